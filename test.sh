@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds RUDO with its tests and runs them all.
+set -euo pipefail
+source "$(dirname "$0")/scripts/setup.sh"
+rudo_install_packages
+rudo_configure
+cmake --build "$BUILD_DIR"
+cd "$BUILD_DIR"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"

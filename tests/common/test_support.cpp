@@ -1,0 +1,45 @@
+#include "common/test_support.h"
+
+#include "platform/app_paths.h"
+#include "platform/asset_store.h"
+#include "platform/secure_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace rudo::test {
+namespace {
+MemorySecureStore* g_keychain = nullptr;
+}
+
+QString documentsDir() { return AppPaths::documentsDir(); }
+QString tempDir() { return AppPaths::tempDir(); }
+
+MemorySecureStore& keychain()
+{
+    if (!g_keychain) {
+        auto store = std::make_unique<MemorySecureStore>();
+        g_keychain = store.get();
+        SecureStore::setInstance(std::move(store));
+    }
+    return *g_keychain;
+}
+
+void resetKeychain()
+{
+    g_keychain = nullptr;
+    keychain();
+}
+
+QString fixture(const QString& name) { return QStringLiteral(RUDO_TEST_FIXTURES "/") + name; }
+
+void processEventsFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace rudo::test

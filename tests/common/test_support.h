@@ -1,0 +1,82 @@
+#pragma once
+// Shared helpers of the test executables. Every test starts with fresh temporary
+// documents / support / temp folders and an empty in-memory keychain.
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace rudo {
+class MemorySecureStore;
+}
+
+namespace rudo::test {
+
+// The folders of the running test (removed when it ends).
+QString documentsDir();
+QString tempDir();
+// The in-memory keychain of the running test.
+MemorySecureStore& keychain();
+// A file under tests/fixtures.
+QString fixture(const QString& name);
+
+namespace detail {
+template <typename T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T>* out, std::exception_ptr* err, bool* done,
+                    QEventLoop* loop)
+{
+    try {
+        out->emplace(co_await std::move(task));
+    } catch (...) {
+        *err = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+
+inline QCoro::Task<> driveVoid(QCoro::Task<> task, std::exception_ptr* err, bool* done, QEventLoop* loop)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *err = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+} // namespace detail
+
+// Runs a task to completion on a local event loop and returns its result
+// (rethrowing its exception).
+template <typename T>
+T runTask(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    std::optional<T> out;
+    std::exception_ptr err;
+    bool done = false;
+    auto driver = detail::drive<T>(std::move(task), &out, &err, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (err)
+        std::rethrow_exception(err);
+    return std::move(*out);
+}
+
+inline void runTask(QCoro::Task<> task)
+{
+    QEventLoop loop;
+    std::exception_ptr err;
+    bool done = false;
+    auto driver = detail::driveVoid(std::move(task), &err, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (err)
+        std::rethrow_exception(err);
+}
+
+// Spins the event loop for about ms milliseconds.
+void processEventsFor(int ms);
+
+} // namespace rudo::test
