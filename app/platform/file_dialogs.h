@@ -1,0 +1,32 @@
+#pragma once
+// The one entry to the platform's file-open dialog for a single file.
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace rudo {
+
+struct PickedFile {
+    QString name; // the file's own name
+    QString path;
+    // The file's bytes; StorageError when it cannot be read.
+    QByteArray readAll() const;
+};
+
+struct PickFileRequest {
+    // Extensions without dots; empty: any file.
+    QStringList allowedExtensions;
+    QString dialogTitle;
+};
+
+// The picked file, or nothing when the user picked nothing.
+QCoro::Task<std::optional<PickedFile>> pickSingleFile(PickFileRequest request = {});
+
+// Tests answer the dialog with a path (or nothing) instead of showing it.
+using FilePickerOverride = std::function<std::optional<QString>(const PickFileRequest&)>;
+void setFilePickerOverride(FilePickerOverride picker);
+
+} // namespace rudo
