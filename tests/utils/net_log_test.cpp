@@ -84,8 +84,14 @@ TEST_F(NetLogTest, EachFetchLeavesOneEntry)
 TEST_F(NetLogTest, KeepsTheNewest400)
 {
     const QUrl url(QStringLiteral("https://a.example/x"));
-    for (int i = 0; i < 401; ++i)
-        NetLog::instance().record(QStringLiteral("j%1").arg(i), i, 200, url);
+    Record list = Record::array();
+    for (int i = 0; i < 398; ++i)
+        list.push_back(entryAt(QDateTime::currentDateTime(), QStringLiteral("j%1").arg(i), 0).toMap());
+    box->put(QStringLiteral("entries"), list);
+    NetLog::instance().record(QStringLiteral("j398"), 1, 200, url);
+    NetLog::instance().record(QStringLiteral("j399"), 1, 200, url);
+    EXPECT_EQ(NetLog::instance().all().size(), 400u);
+    NetLog::instance().record(QStringLiteral("j400"), 1, 200, url);
     const auto entries = NetLog::instance().all();
     ASSERT_EQ(entries.size(), 400u);
     EXPECT_EQ(entries.front().job, QStringLiteral("j1"));
