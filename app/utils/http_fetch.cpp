@@ -82,8 +82,9 @@ private:
     bool m_posted = false;
 };
 
-// The final response's headers are in: a redirect that the client is about
-// to follow does not count.
+// The final response's headers are in. A redirect status counts only once the
+// reply has finished with it (a redirect the client did not follow): while the
+// client follows one, the old status stays until the next response arrives.
 bool headersArrived(QNetworkReply* reply)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -91,7 +92,7 @@ bool headersArrived(QNetworkReply* reply)
         return false;
     const int code = status.toInt();
     const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-    return !redirect || reply->isFinished() || !reply->hasRawHeader("Location");
+    return !redirect || reply->isFinished();
 }
 
 QString describeClientError(QNetworkReply* reply, const QUrl& address)
