@@ -42,6 +42,14 @@ inline uint32_t rd32(const char* p)
     return v;
 }
 
+bool isAscii(const char* p, size_t n)
+{
+    unsigned char any = 0;
+    for (size_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
+}
+
 inline void wr32(char* p, uint32_t v)
 {
     memcpy(p, &v, 4);
@@ -296,12 +304,14 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
     };
     const uint8_t keyType = static_cast<uint8_t>(frame[4]);
     uint32_t headerLength = 0;
-    std::optional<BoxKey> key;
+    BoxIndex::KeyRef key;
+    QByteArray normalized;
     if (keyType == 0) {
         headerLength = 9;
         if (length < headerLength + 4)
             cut();
-        key.emplace(rd32(frame + 5));
+        key.isInt = true;
+        key.intValue = rd32(frame + 5);
     } else if (keyType == 1) {
         if (length < 6 + 4)
             cut();
@@ -309,17 +319,24 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
         headerLength = 6 + n;
         if (length < headerLength + 4)
             cut();
-        key.emplace(QString::fromUtf8(frame + 6, n));
+        key.text = frame + 6;
+        key.length = n;
+        // Keys are compared as UTF-8 bytes: a key that is not valid UTF-8 is
+        // taken the way it reads as text (with replacement characters).
+        if (!isAscii(key.text, n)) {
+            normalized = QString::fromUtf8(key.text, n).toUtf8();
+            if (normalized.size() <= 255 && normalized != QByteArray::fromRawData(key.text, n)) {
+                key.text = normalized.constData();
+                key.length = static_cast<uint32_t>(normalized.size());
+            }
+        }
     } else {
         fail(QStringLiteral("Kutu dosyası bozuk (bilinmeyen anahtar türü %1): %2").arg(keyType).arg(m_name));
     }
     const uint32_t valueLength = length - headerLength - 4;
     if (valueLength == 0) {
-        const auto it = m_index.find(*key);
-        if (it != m_index.end()) {
-            m_index.erase(it);
+        if (m_index.erase(key))
             ++m_deleted;
-        }
         return true;
     }
     Entry entry;
@@ -350,11 +367,8 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
             cut();
         }
     }
-    auto [it, inserted] = m_index.try_emplace(std::move(*key), entry);
-    if (!inserted) {
-        it->second = entry;
+    if (m_index.put(key, entry))
         ++m_deleted;
-    }
     return true;
 }
 
@@ -571,17 +585,19 @@ std::optional<Record> BoxFile::get(const BoxKey& key) const
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
-    const auto it = m_index.find(key);
-    if (it == m_index.end())
+    QByteArray utf8;
+    const Entry* entry = m_index.find(BoxIndex::keyOf(key, utf8));
+    if (!entry)
         return std::nullopt;
-    return readValue(it->second);
+    return readValue(*entry);
 }
 
 bool BoxFile::containsKey(const BoxKey& key) const
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
-    return m_index.contains(key);
+    QByteArray utf8;
+    return m_index.find(BoxIndex::keyOf(key, utf8)) != nullptr;
 }
 
 std::vector<BoxKey> BoxFile::keys() const
@@ -590,8 +606,7 @@ std::vector<BoxKey> BoxFile::keys() const
     ensureOpen();
     std::vector<BoxKey> out;
     out.reserve(m_index.size());
-    for (const auto& [key, entry] : m_index)
-        out.push_back(key);
+    m_index.forEachInOrder([&](const BoxIndex::Node& node, const Entry&) { out.push_back(m_index.keyOf(node)); });
     return out;
 }
 
@@ -601,8 +616,7 @@ std::vector<Record> BoxFile::values() const
     ensureOpen();
     std::vector<Record> out;
     out.reserve(m_index.size());
-    for (const auto& [key, entry] : m_index)
-        out.push_back(readValue(entry));
+    m_index.forEachInOrder([&](const BoxIndex::Node&, const Entry& entry) { out.push_back(readValue(entry)); });
     return out;
 }
 
@@ -692,7 +706,9 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         const QByteArray utf8 = key.isInt() ? QByteArray() : textKeyBytes(key, m_name);
         if (!op.value) {
             const auto p = present.find(key);
-            const bool isPresent = p != present.end() ? p->second : m_index.contains(key);
+            QByteArray bytes;
+            const bool isPresent =
+                p != present.end() ? p->second : m_index.find(BoxIndex::keyOf(key, bytes)) != nullptr;
             if (!isPresent)
                 continue;
             present[key] = false;
@@ -744,8 +760,10 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     if (!m_lazy)
         m_values.append(plain.data(), plain.size());
     for (const Pending& item : pending) {
+        QByteArray utf8;
+        const BoxIndex::KeyRef key = BoxIndex::keyOf(*item.key, utf8);
         if (item.remove) {
-            if (m_index.erase(*item.key) > 0)
+            if (m_index.erase(key))
                 ++m_deleted;
             continue;
         }
@@ -755,11 +773,8 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         entry.headerLength = item.headerLength;
         entry.dataOffset = static_cast<qint64>(dataBase + item.dataOffset);
         entry.dataLength = item.dataLength;
-        auto [it, inserted] = m_index.try_emplace(*item.key, entry);
-        if (!inserted) {
-            it->second = entry;
+        if (m_index.put(key, entry))
             ++m_deleted;
-        }
     }
     m_end += static_cast<qint64>(frames.size());
     askCompaction();
@@ -820,10 +835,7 @@ void BoxFile::compactLocked()
         ~Reset() { flag = false; }
     } reset{m_compacting};
 
-    std::vector<Entry*> live;
-    live.reserve(m_index.size());
-    for (auto& [key, entry] : m_index)
-        live.push_back(&entry);
+    std::vector<Entry*> live = m_index.entries();
     std::sort(live.begin(), live.end(),
               [](const Entry* a, const Entry* b) { return a->frameOffset < b->frameOffset; });
 

@@ -2,6 +2,7 @@
 // The file engine of the box store: one box kept in a ".hive" file of frames,
 // with its ".lock" file locked for exclusive use while it is open.
 #include "platform/box.h"
+#include "platform/box_index.h"
 
 #include <QString>
 #include <map>
@@ -56,13 +57,7 @@ public:
     static constexpr size_t kChunkSize = 64000;
 
 private:
-    struct Entry {
-        qint64 frameOffset = 0;   // offset of the frame in the file
-        uint32_t frameLength = 0; // whole frame
-        uint32_t headerLength = 0; // length field + key type + key
-        qint64 dataOffset = 0;     // plain encoded value in the value store (not lazy)
-        uint32_t dataLength = 0;
-    };
+    using Entry = BoxIndex::Entry;
     // Plain encoded values of a box that is not lazy.
     class ValueStore {
     public:
@@ -123,7 +118,7 @@ private:
     bool m_compacting = false;
     qint64 m_end = 0;
     int m_deleted = 0;
-    std::map<BoxKey, Entry> m_index;
+    BoxIndex m_index;
     ValueStore m_values;
     mutable std::recursive_mutex m_mutex;
 };
