@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <memory>
 #include <unistd.h>
 
@@ -42,8 +43,12 @@ struct Boxes {
     QString dir;
     Boxes()
     {
-        dir = tmp.path();
+        // RUDO_BENCH_DIR keeps the generated boxes between runs (for profiling).
+        dir = qEnvironmentVariable("RUDO_BENCH_DIR", tmp.path());
+        QDir().mkpath(dir);
         for (bool encrypted : {false, true}) {
+            if (QFile::exists(path(encrypted)) && dir != tmp.path())
+                continue;
             BoxOptions options;
             if (encrypted)
                 options.encryptionKey = benchKey();
@@ -81,28 +86,47 @@ Boxes& boxes()
     return b;
 }
 
+// The raw read of a box file: sequentially through a 1 MiB buffer (I/O only)
+// and whole into one buffer held in memory as the open does (same allocation).
 void BM_RawSequentialRead(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(boxes().path(state.range(0) != 0));
+    const bool whole = state.range(1) != 0;
     size_t total = 0;
+    auto chunk = std::make_unique_for_overwrite<char[]>(1 << 20);
     for (auto _ : state) {
         const int fd = ::open(path.constData(), O_RDONLY);
         const off_t size = ::lseek(fd, 0, SEEK_END);
-        auto buf = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
         size_t done = 0;
-        while (done < static_cast<size_t>(size)) {
-            const ssize_t n = ::pread(fd, buf.get() + done, static_cast<size_t>(size) - done, static_cast<off_t>(done));
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
+        if (whole) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            ::madvise(p, static_cast<size_t>(size), MADV_HUGEPAGE);
+            char* buf = static_cast<char*>(p);
+            while (done < static_cast<size_t>(size)) {
+                const ssize_t n = ::pread(fd, buf + done, static_cast<size_t>(size) - done, static_cast<off_t>(done));
+                if (n <= 0)
+                    break;
+                done += static_cast<size_t>(n);
+            }
+            benchmark::DoNotOptimize(buf);
+            ::munmap(p, static_cast<size_t>(size));
+        } else {
+            for (;;) {
+                const ssize_t n = ::pread(fd, chunk.get(), 1 << 20, static_cast<off_t>(done));
+                if (n <= 0)
+                    break;
+                done += static_cast<size_t>(n);
+                benchmark::DoNotOptimize(chunk.get());
+            }
         }
         ::close(fd);
-        benchmark::DoNotOptimize(buf.get());
         total = done;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
 }
-BENCHMARK(BM_RawSequentialRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSequentialRead)->Args({0, 0})->Args({0, 1})->Args({1, 0})->ArgNames({"encrypted", "whole"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Open(benchmark::State& state)
 {

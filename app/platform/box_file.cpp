@@ -2,6 +2,7 @@
 
 #include "platform/box_cipher.h"
 #include "platform/box_codec.h"
+#include "platform/box_memory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,9 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,21 +156,28 @@ void appendKey(std::string& out, const BoxKey& key, const QByteArray& utf8)
 
 // ---- value store ----
 
-void BoxFile::ValueStore::adopt(std::unique_ptr<char[]> buf, size_t size, size_t capacity)
+BoxFile::ValueStore& BoxFile::ValueStore::operator=(ValueStore&& other) noexcept
 {
-    m_buf = std::move(buf);
-    m_size = size;
-    m_capacity = capacity;
+    if (this != &other) {
+        reset();
+        m_buf = std::exchange(other.m_buf, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
 }
 
 void BoxFile::ValueStore::reserve(size_t capacity)
 {
     if (capacity <= m_capacity)
         return;
-    auto next = std::make_unique_for_overwrite<char[]>(capacity);
+    char* next = static_cast<char*>(boxmemory::allocate(capacity));
     if (m_size)
-        memcpy(next.get(), m_buf.get(), m_size);
-    m_buf = std::move(next);
+        memcpy(next, m_buf, m_size);
+    const size_t size = m_size;
+    reset();
+    m_buf = next;
+    m_size = size;
     m_capacity = capacity;
 }
 
@@ -173,13 +185,14 @@ void BoxFile::ValueStore::append(const char* p, size_t n)
 {
     if (m_size + n > m_capacity)
         reserve(std::max(m_size + n, m_capacity + m_capacity / 2 + 4096));
-    memcpy(m_buf.get() + m_size, p, n);
+    memcpy(m_buf + m_size, p, n);
     m_size += n;
 }
 
 void BoxFile::ValueStore::reset()
 {
-    m_buf.reset();
+    boxmemory::release(m_buf, m_capacity);
+    m_buf = nullptr;
     m_size = 0;
     m_capacity = 0;
 }
@@ -284,7 +297,9 @@ void BoxFile::openFiles()
         if (m_fd < 0)
             failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
         if (m_lazy)
-            readLazy();
+            readStreamed(kChunkSize);
+        else if (m_cipher)
+            readStreamed(1u << 20);
         else
             readAll();
         m_open = true;
@@ -353,7 +368,7 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
                 cut();
             entry.dataOffset = static_cast<qint64>(m_values.size());
             entry.dataLength = static_cast<uint32_t>(n);
-            m_values.truncate(m_values.size() + static_cast<size_t>(n));
+            m_values.resize(m_values.size() + static_cast<size_t>(n));
         } else {
             entry.dataOffset = value - valueBase;
             entry.dataLength = valueLength;
@@ -374,24 +389,32 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
 
 void BoxFile::readAll()
 {
+    // A plain box: the whole file is read in one go into the value store, and
+    // the values stay where they are in it.
     struct stat st;
     if (::fstat(m_fd, &st) != 0)
         failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
     const size_t size = static_cast<size_t>(st.st_size);
-    // The whole file in one read.
-    auto buf = std::make_unique_for_overwrite<char[]>(size + 1);
-    const ssize_t got = preadAll(m_fd, buf.get(), size, 0);
+    m_values.reserve(size + 1);
+    const ssize_t got = preadAll(m_fd, m_values.data(), size, 0);
     if (got < 0)
         failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
     const size_t fileSize = static_cast<size_t>(got);
-    const char* file = buf.get();
-    if (m_cipher) {
-        // Plain values are decrypted into a store of their own.
-        m_values.reserve(fileSize + 1);
-    } else {
-        m_values.adopt(std::move(buf), fileSize, size + 1);
-        file = m_values.data();
+    m_values.resize(fileSize);
+    const char* file = m_values.data();
+    // A first hop over the frame lengths sizes the index once.
+    size_t frameCount = 0;
+    size_t keyBytes = 0;
+    for (size_t at = 0; fileSize - at >= 6;) {
+        const uint32_t length = rd32(file + at);
+        if (length < 8 || length > fileSize - at)
+            break;
+        ++frameCount;
+        if (file[at + 4] == 1)
+            keyBytes += static_cast<uint8_t>(file[at + 5]);
+        at += length;
     }
+    m_index.reserve(frameCount, keyBytes);
     qint64 badOffset = -1;
     size_t pos = 0;
     while (pos < fileSize) {
@@ -412,14 +435,19 @@ void BoxFile::readAll()
         recoverAt(badOffset);
 }
 
-void BoxFile::readLazy()
+void BoxFile::readStreamed(size_t bufferSize)
 {
     struct stat st;
     if (::fstat(m_fd, &st) != 0)
         failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
     const qint64 fileSize = static_cast<qint64>(st.st_size);
-    // The file is read through one buffer of kChunkSize bytes; a frame larger
-    // than the buffer is read on its own.
+    // Values of an encrypted box that is not lazy are decrypted into the value
+    // store; a plain value is always shorter than its encrypted frame.
+    if (!m_lazy)
+        m_values.reserve(static_cast<size_t>(fileSize) + 1);
+    // The file is read through one buffer; a frame larger than the buffer is
+    // read on its own.
+    const size_t kChunkSize = bufferSize;
     std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(kChunkSize);
     std::unique_ptr<char[]> big;
     qint64 bufStart = 0; // file offset of buf[0]
@@ -802,7 +830,7 @@ int BoxFile::clear()
     syncFile(m_fd);
     const int count = static_cast<int>(m_index.size());
     m_index.clear();
-    m_values.truncate(0);
+    m_values.resize(0);
     m_deleted = 0;
     m_end = 0;
     return count;

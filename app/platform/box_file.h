@@ -58,20 +58,24 @@ public:
 
 private:
     using Entry = BoxIndex::Entry;
-    // Plain encoded values of a box that is not lazy.
+    // Plain encoded values of a box that is not lazy (see box_memory.h).
     class ValueStore {
     public:
-        char* data() { return m_buf.get(); }
-        const char* data() const { return m_buf.get(); }
+        ValueStore() = default;
+        ValueStore(ValueStore&& other) noexcept { *this = std::move(other); }
+        ValueStore& operator=(ValueStore&& other) noexcept;
+        ~ValueStore() { reset(); }
+
+        char* data() { return m_buf; }
+        const char* data() const { return m_buf; }
         size_t size() const { return m_size; }
-        void adopt(std::unique_ptr<char[]> buf, size_t size, size_t capacity);
         void reserve(size_t capacity);
         void append(const char* p, size_t n);
-        void truncate(size_t n) { m_size = n; }
+        void resize(size_t n) { m_size = n; } // within the capacity
         void reset();
 
     private:
-        std::unique_ptr<char[]> m_buf;
+        char* m_buf = nullptr;
         size_t m_size = 0;
         size_t m_capacity = 0;
     };
@@ -84,7 +88,8 @@ private:
 
     void openFiles();
     void readAll();
-    void readLazy();
+    // Reads the frames through a buffer of bufferSize bytes.
+    void readStreamed(size_t bufferSize);
     // Checks and applies one frame read from `offset`; false when its checksum
     // does not match. Throws StorageError for a damaged frame.
     bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase);

@@ -89,7 +89,8 @@ size_t BoxIndex::probe(const KeyRef& key, uint32_t hash, bool& found) const
     size_t i = hash & mask;
     size_t firstTomb = SIZE_MAX;
     for (;;) {
-        const uint32_t s = m_slots[i];
+        const Slot slot = m_slots[i];
+        const uint32_t s = slot.node;
         if (s == kEmpty) {
             found = false;
             return firstTomb != SIZE_MAX ? firstTomb : i;
@@ -97,7 +98,7 @@ size_t BoxIndex::probe(const KeyRef& key, uint32_t hash, bool& found) const
         if (s == kTomb) {
             if (firstTomb == SIZE_MAX)
                 firstTomb = i;
-        } else if (matches(m_nodes[s - 1], key, hash)) {
+        } else if (slot.hash == hash && matches(m_nodes[s - 1], key, hash)) {
             found = true;
             return i;
         }
@@ -105,11 +106,12 @@ size_t BoxIndex::probe(const KeyRef& key, uint32_t hash, bool& found) const
     }
 }
 
-void BoxIndex::reserve(size_t count)
+void BoxIndex::reserve(size_t count, size_t textBytes)
 {
     m_nodes.reserve(count);
+    m_keys.reserve(textBytes);
     size_t capacity = 16;
-    while (capacity < count * 2)
+    while (capacity < count * 4)
         capacity *= 2;
     if (capacity > m_slots.size())
         rehash(capacity);
@@ -127,15 +129,15 @@ void BoxIndex::clear()
 
 void BoxIndex::rehash(size_t slotCount)
 {
-    m_slots.assign(slotCount, kEmpty);
+    m_slots.assign(slotCount, Slot{});
     const size_t mask = slotCount - 1;
     for (size_t n = 0; n < m_nodes.size(); ++n) {
         if (m_nodes[n].kind == kDead)
             continue;
         size_t i = m_nodes[n].hash & mask;
-        while (m_slots[i] != kEmpty)
+        while (m_slots[i].node != kEmpty)
             i = (i + 1) & mask;
-        m_slots[i] = static_cast<uint32_t>(n + 1);
+        m_slots[i] = Slot{static_cast<uint32_t>(n + 1), m_nodes[n].hash};
     }
     m_used = m_live;
 }
@@ -146,7 +148,7 @@ BoxIndex::Entry* BoxIndex::find(const KeyRef& key)
         return nullptr;
     bool found = false;
     const size_t i = probe(key, hashOf(key), found);
-    return found ? &m_nodes[m_slots[i] - 1].entry : nullptr;
+    return found ? &m_nodes[m_slots[i].node - 1].entry : nullptr;
 }
 
 const BoxIndex::Entry* BoxIndex::find(const KeyRef& key) const
@@ -167,7 +169,7 @@ bool BoxIndex::put(const KeyRef& key, const Entry& entry)
     bool found = false;
     const size_t i = probe(key, hash, found);
     if (found) {
-        m_nodes[m_slots[i] - 1].entry = entry;
+        m_nodes[m_slots[i].node - 1].entry = entry;
         return true;
     }
     Node node;
@@ -180,11 +182,11 @@ bool BoxIndex::put(const KeyRef& key, const Entry& entry)
         node.kind = kText;
         node.keyOffset = static_cast<uint32_t>(m_keys.size());
         node.keyLength = static_cast<uint8_t>(key.length);
-        m_keys.append(key.text, key.length);
+        m_keys.insert(m_keys.end(), key.text, key.text + key.length);
     }
-    if (m_slots[i] == kEmpty)
+    if (m_slots[i].node == kEmpty)
         ++m_used;
-    m_slots[i] = static_cast<uint32_t>(m_nodes.size() + 1);
+    m_slots[i] = Slot{static_cast<uint32_t>(m_nodes.size() + 1), hash};
     m_nodes.push_back(node);
     ++m_live;
     if (m_orderValid && !m_order.empty()) {
@@ -212,8 +214,8 @@ bool BoxIndex::erase(const KeyRef& key)
     const size_t i = probe(key, hashOf(key), found);
     if (!found)
         return false;
-    m_nodes[m_slots[i] - 1].kind = kDead;
-    m_slots[i] = kTomb;
+    m_nodes[m_slots[i].node - 1].kind = kDead;
+    m_slots[i].node = kTomb;
     --m_live;
     ++m_dead;
     m_orderValid = false;
@@ -224,16 +226,17 @@ bool BoxIndex::erase(const KeyRef& key)
 
 void BoxIndex::dropDeadNodes()
 {
-    std::vector<Node> nodes;
+    Array<Node> nodes;
     nodes.reserve(m_live);
-    std::string keys;
+    Array<char> keys;
     for (const Node& node : m_nodes) {
         if (node.kind == kDead)
             continue;
         Node copy = node;
         if (node.kind == kText) {
             copy.keyOffset = static_cast<uint32_t>(keys.size());
-            keys.append(m_keys, node.keyOffset, node.keyLength);
+            keys.insert(keys.end(), m_keys.begin() + node.keyOffset,
+                        m_keys.begin() + node.keyOffset + node.keyLength);
         }
         nodes.push_back(copy);
     }

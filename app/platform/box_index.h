@@ -4,6 +4,7 @@
 // an open-addressing hash table, so that reading a large box allocates nothing
 // per record; the key order is computed when it is first asked for.
 #include "platform/box.h"
+#include "platform/box_memory.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -33,7 +34,8 @@ public:
     static KeyRef keyOf(const BoxKey& key, QByteArray& utf8);
 
     size_t size() const { return m_live; }
-    void reserve(size_t count);
+    // Room for count records with textBytes bytes of text keys.
+    void reserve(size_t count, size_t textBytes);
     void clear();
 
     Entry* find(const KeyRef& key);
@@ -82,13 +84,21 @@ private:
     void sortIfNeeded() const;
     bool textLess(const Node& a, const Node& b) const;
 
-    std::vector<Node> m_nodes;
-    std::string m_keys;
-    std::vector<uint32_t> m_slots; // node index + 1, kEmpty or kTomb
+    template <typename T>
+    using Array = std::vector<T, boxmemory::Allocator<T>>;
+    Array<Node> m_nodes;
+    Array<char> m_keys; // the bytes of the text keys
+    // A slot: node index + 1 (or kEmpty, kTomb) and the key's hash, so that
+    // probing compares hashes without touching the nodes.
+    struct Slot {
+        uint32_t node = 0;
+        uint32_t hash = 0;
+    };
+    Array<Slot> m_slots;
     size_t m_live = 0;
     size_t m_used = 0; // slots that are not empty (tombstones included)
     size_t m_dead = 0;
-    mutable std::vector<uint32_t> m_order;
+    mutable Array<uint32_t> m_order;
     mutable bool m_orderValid = true;
 };
 
