@@ -2,13 +2,13 @@
 // (plain and encrypted): opening, lazy opening, single puts and compaction,
 // against a raw sequential read of the same file.
 #include "platform/box_file.h"
+#include "platform/box_memory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <memory>
 #include <unistd.h>
 
@@ -99,9 +99,7 @@ void BM_RawSequentialRead(benchmark::State& state)
         const off_t size = ::lseek(fd, 0, SEEK_END);
         size_t done = 0;
         if (whole) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            ::madvise(p, static_cast<size_t>(size), MADV_HUGEPAGE);
+            void* p = boxmemory::allocate(static_cast<size_t>(size));
             char* buf = static_cast<char*>(p);
             while (done < static_cast<size_t>(size)) {
                 const ssize_t n = ::pread(fd, buf + done, static_cast<size_t>(size) - done, static_cast<off_t>(done));
@@ -110,7 +108,7 @@ void BM_RawSequentialRead(benchmark::State& state)
                 done += static_cast<size_t>(n);
             }
             benchmark::DoNotOptimize(buf);
-            ::munmap(p, static_cast<size_t>(size));
+            boxmemory::release(p, static_cast<size_t>(size));
         } else {
             for (;;) {
                 const ssize_t n = ::pread(fd, chunk.get(), 1 << 20, static_cast<off_t>(done));

@@ -451,14 +451,170 @@ Record decode(const char* data, size_t length)
     }
 }
 
+namespace {
+
+// Walks one encoded value without building it: the check of every value when
+// a box is opened.
+class Skipper {
+public:
+    Skipper(const char* data, size_t length)
+        : m_p(reinterpret_cast<const uint8_t*>(data)), m_end(m_p + length)
+    {
+    }
+    DecodeFault fault = DecodeFault::None;
+
+    bool value(int depth)
+    {
+        if (depth > kMaxDepth)
+            return cut();
+        uint8_t id8 = 0;
+        if (!u8(id8))
+            return false;
+        uint32_t id = id8;
+        if (id == ExtendedId) {
+            if (!need(2))
+                return false;
+            uint16_t v;
+            memcpy(&v, m_p, 2);
+            m_p += 2;
+            id = v;
+        }
+        uint32_t n = 0;
+        switch (id) {
+        case Null:
+            return true;
+        case Integer:
+        case Float:
+        case DateNoZone:
+        case Duration:
+        case TimeOfDay:
+            return skip(8);
+        case Bool:
+            return skip(1);
+        case DateTime:
+            return skip(9);
+        case Text:
+        case ByteList:
+            return u32(n) && skip(n);
+        case IntList:
+        case FloatList:
+        case IntSet:
+        case FloatSet:
+            return u32(n) && skip(size_t(n) * 8);
+        case BoolList:
+            return u32(n) && skip(n);
+        case TextList:
+        case TextSet:
+            if (!u32(n))
+                return false;
+            for (uint32_t i = 0; i < n; ++i) {
+                uint32_t len = 0;
+                if (!u32(len) || !skip(len))
+                    return false;
+            }
+            return true;
+        case AnyList:
+        case AnySet:
+            if (!u32(n) || static_cast<size_t>(m_end - m_p) < n)
+                return cut();
+            for (uint32_t i = 0; i < n; ++i) {
+                if (!value(depth + 1))
+                    return false;
+            }
+            return true;
+        case Map:
+            if (!u32(n) || static_cast<size_t>(m_end - m_p) / 2 < n)
+                return cut();
+            for (uint32_t i = 0; i < n; ++i) {
+                if (!value(depth + 1) || !value(depth + 1))
+                    return false;
+            }
+            return true;
+        case Links: {
+            uint8_t nameLength = 0;
+            if (!u32(n) || static_cast<size_t>(m_end - m_p) / 2 < n || !u8(nameLength) || !skip(nameLength))
+                return cut();
+            for (uint32_t i = 0; i < n; ++i) {
+                uint8_t kind = 0;
+                if (!u8(kind))
+                    return false;
+                if (kind == 0) {
+                    if (!skip(4))
+                        return false;
+                } else if (kind == 1) {
+                    uint8_t len = 0;
+                    if (!u8(len) || !skip(len))
+                        return false;
+                } else {
+                    fault = DecodeFault::UnknownType;
+                    return false;
+                }
+            }
+            return true;
+        }
+        case BigInt: {
+            uint8_t len = 0;
+            return u8(len) && skip(len);
+        }
+        case Colour: {
+            uint8_t fields = 0;
+            if (!u8(fields))
+                return false;
+            for (uint8_t i = 0; i < fields; ++i) {
+                if (!skip(1) || !value(depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        default:
+            fault = DecodeFault::UnknownType;
+            return false;
+        }
+    }
+
+private:
+    const uint8_t* m_p;
+    const uint8_t* m_end;
+
+    bool cut()
+    {
+        if (fault == DecodeFault::None)
+            fault = DecodeFault::Cut;
+        return false;
+    }
+    bool need(size_t n) { return static_cast<size_t>(m_end - m_p) >= n || cut(); }
+    bool skip(size_t n)
+    {
+        if (!need(n))
+            return false;
+        m_p += n;
+        return true;
+    }
+    bool u8(uint8_t& v)
+    {
+        if (!need(1))
+            return false;
+        v = *m_p++;
+        return true;
+    }
+    bool u32(uint32_t& v)
+    {
+        if (!need(4))
+            return false;
+        memcpy(&v, m_p, 4);
+        m_p += 4;
+        return true;
+    }
+};
+
+} // namespace
+
 DecodeFault validate(const char* data, size_t length)
 {
-    try {
-        Reader<false>(data, length).value(0);
+    Skipper skipper(data, length);
+    if (skipper.value(0))
         return DecodeFault::None;
-    } catch (const Fault& f) {
-        return f.kind;
-    }
+    return skipper.fault;
 }
 
 } // namespace rudo::boxcodec

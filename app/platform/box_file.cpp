@@ -309,7 +309,8 @@ void BoxFile::openFiles()
     }
 }
 
-bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase)
+bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
+                         uint32_t keyHash)
 {
     const uint32_t stored = rd32(frame + length - 4);
     if (boxCrc32(m_seed, frame, length - 4) != stored)
@@ -327,6 +328,7 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
             cut();
         key.isInt = true;
         key.intValue = rd32(frame + 5);
+        key.hash = keyHash;
     } else if (keyType == 1) {
         if (length < 6 + 4)
             cut();
@@ -336,6 +338,7 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
             cut();
         key.text = frame + 6;
         key.length = n;
+        key.hash = keyHash;
         // Keys are compared as UTF-8 bytes: a key that is not valid UTF-8 is
         // taken the way it reads as text (with replacement characters).
         if (!isAscii(key.text, n)) {
@@ -343,6 +346,7 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
             if (normalized.size() <= 255 && normalized != QByteArray::fromRawData(key.text, n)) {
                 key.text = normalized.constData();
                 key.length = static_cast<uint32_t>(normalized.size());
+                key.hash = 0;
             }
         }
     } else {
@@ -402,29 +406,40 @@ void BoxFile::readAll()
     const size_t fileSize = static_cast<size_t>(got);
     m_values.resize(fileSize);
     const char* file = m_values.data();
-    // A first hop over the frame lengths sizes the index once.
-    size_t frameCount = 0;
-    size_t keyBytes = 0;
-    for (size_t at = 0; fileSize - at >= 6;) {
-        const uint32_t length = rd32(file + at);
-        if (length < 8 || length > fileSize - at)
-            break;
-        ++frameCount;
-        if (file[at + 4] == 1)
-            keyBytes += static_cast<uint8_t>(file[at + 5]);
-        at += length;
-    }
-    m_index.reserve(frameCount, keyBytes);
+    // Room for the most records the file can hold (frames of ~40 bytes and
+    // more); what is not used is never touched.
+    m_index.reserve(fileSize / 40 + 16, fileSize);
     qint64 badOffset = -1;
     size_t pos = 0;
+    uint32_t nextHash = 0;
     while (pos < fileSize) {
         if (fileSize - pos < 4) {
             badOffset = static_cast<qint64>(pos);
             break;
         }
         const uint32_t length = rd32(file + pos);
+        const uint32_t hash = nextHash;
+        nextHash = 0;
+        if (length >= 8 && length <= fileSize - pos) {
+            // The next frame's table slot loads while this frame is checked.
+            const size_t next = pos + length;
+            if (fileSize - next >= 10) {
+                BoxIndex::KeyRef key;
+                if (file[next + 4] == 0) {
+                    key.isInt = true;
+                    key.intValue = rd32(file + next + 5);
+                    m_index.prefetch(key);
+                    nextHash = key.hash;
+                } else if (static_cast<size_t>(static_cast<uint8_t>(file[next + 5])) + 6 <= fileSize - next) {
+                    key.text = file + next + 6;
+                    key.length = static_cast<uint8_t>(file[next + 5]);
+                    m_index.prefetch(key);
+                    nextHash = key.hash;
+                }
+            }
+        }
         if (length < 8 || length > fileSize - pos
-            || !applyFrame(file + pos, length, static_cast<qint64>(pos), file)) {
+            || !applyFrame(file + pos, length, static_cast<qint64>(pos), file, hash)) {
             badOffset = static_cast<qint64>(pos);
             break;
         }
@@ -445,6 +460,7 @@ void BoxFile::readStreamed(size_t bufferSize)
     // store; a plain value is always shorter than its encrypted frame.
     if (!m_lazy)
         m_values.reserve(static_cast<size_t>(fileSize) + 1);
+    m_index.reserve(static_cast<size_t>(fileSize) / 40 + 16, static_cast<size_t>(fileSize));
     // The file is read through one buffer; a frame larger than the buffer is
     // read on its own.
     const size_t kChunkSize = bufferSize;

@@ -92,7 +92,9 @@ private:
     void readStreamed(size_t bufferSize);
     // Checks and applies one frame read from `offset`; false when its checksum
     // does not match. Throws StorageError for a damaged frame.
-    bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase);
+    // keyHash: the key's hash when already known (else 0).
+    bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
+                    uint32_t keyHash = 0);
     void recoverAt(qint64 offset);
     void releaseFiles() noexcept;
 

@@ -54,8 +54,10 @@ BoxKey BoxIndex::keyOf(const Node& node) const
 
 uint32_t BoxIndex::hashOf(const KeyRef& key)
 {
+    if (key.hash)
+        return key.hash;
     if (key.isInt)
-        return static_cast<uint32_t>(mix(key.intValue ^ 0x9E3779B97F4A7C15ULL));
+        return key.hash = static_cast<uint32_t>(mix(key.intValue ^ 0x9E3779B97F4A7C15ULL) | 1u);
     uint64_t h = 0x84222325cbf29ce4ULL ^ key.length;
     const char* p = key.text;
     size_t n = key.length;
@@ -70,7 +72,7 @@ uint32_t BoxIndex::hashOf(const KeyRef& key)
     uint64_t tail = 0;
     memcpy(&tail, p, n);
     h = (h ^ tail) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<uint32_t>(mix(h) | 1u);
+    return key.hash = static_cast<uint32_t>(mix(h) | 1u);
 }
 
 bool BoxIndex::matches(const Node& node, const KeyRef& key, uint32_t hash) const
@@ -110,11 +112,6 @@ void BoxIndex::reserve(size_t count, size_t textBytes)
 {
     m_nodes.reserve(count);
     m_keys.reserve(textBytes);
-    size_t capacity = 16;
-    while (capacity < count * 4)
-        capacity *= 2;
-    if (capacity > m_slots.size())
-        rehash(capacity);
 }
 
 void BoxIndex::clear()

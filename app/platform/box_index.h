@@ -29,14 +29,24 @@ public:
         uint32_t intValue = 0;
         const char* text = nullptr;
         uint32_t length = 0;
+        // The key's hash once computed (never 0).
+        mutable uint32_t hash = 0;
     };
     // The key of a BoxKey; `utf8` holds the text bytes for as long as the KeyRef is used.
     static KeyRef keyOf(const BoxKey& key, QByteArray& utf8);
 
     size_t size() const { return m_live; }
-    // Room for count records with textBytes bytes of text keys.
+    // Room for about count records with textBytes bytes of text keys. Large
+    // arrays are mapped, so room that is never used costs no memory.
     void reserve(size_t count, size_t textBytes);
     void clear();
+
+    // Starts loading the table slot of a key that is about to be looked up.
+    void prefetch(const KeyRef& key) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hashOf(key) & (m_slots.size() - 1)]);
+    }
 
     Entry* find(const KeyRef& key);
     const Entry* find(const KeyRef& key) const;
@@ -67,6 +77,8 @@ public:
     };
     BoxKey keyOf(const Node& node) const;
 
+    static uint32_t hashOf(const KeyRef& key);
+
 private:
     static constexpr uint8_t kInt = 0;
     static constexpr uint8_t kText = 1;
@@ -74,7 +86,6 @@ private:
     static constexpr uint32_t kEmpty = 0;
     static constexpr uint32_t kTomb = 0xFFFFFFFFu;
 
-    static uint32_t hashOf(const KeyRef& key);
     bool matches(const Node& node, const KeyRef& key, uint32_t hash) const;
     // The slot holding the key, or the slot where it would be inserted (with
     // found false).
