@@ -181,10 +181,15 @@ void BoxFile::ValueStore::reserve(size_t capacity)
     m_capacity = capacity;
 }
 
-void BoxFile::ValueStore::append(const char* p, size_t n)
+void BoxFile::ValueStore::ensureRoom(size_t n)
 {
     if (m_size + n > m_capacity)
         reserve(std::max(m_size + n, m_capacity + m_capacity / 2 + 4096));
+}
+
+void BoxFile::ValueStore::append(const char* p, size_t n)
+{
+    ensureRoom(n);
     memcpy(m_buf + m_size, p, n);
     m_size += n;
 }
@@ -399,7 +404,9 @@ void BoxFile::readAll()
     if (::fstat(m_fd, &st) != 0)
         failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
     const size_t size = static_cast<size_t>(st.st_size);
-    m_values.reserve(size + 1);
+    // Room for later values too: the store is not copied at the first put
+    // (untouched room of a large store costs no memory).
+    m_values.reserve(size + size / 2 + 4096);
     const ssize_t got = preadAll(m_fd, m_values.data(), size, 0);
     if (got < 0)
         failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
@@ -459,7 +466,7 @@ void BoxFile::readStreamed(size_t bufferSize)
     // Values of an encrypted box that is not lazy are decrypted into the value
     // store; a plain value is always shorter than its encrypted frame.
     if (!m_lazy)
-        m_values.reserve(static_cast<size_t>(fileSize) + 1);
+        m_values.reserve(static_cast<size_t>(fileSize) + static_cast<size_t>(fileSize) / 2 + 4096);
     m_index.reserve(static_cast<size_t>(fileSize) / 40 + 16, static_cast<size_t>(fileSize));
     // The file is read through one buffer; a frame larger than the buffer is
     // read on its own.
@@ -790,6 +797,9 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     }
     if (pending.empty())
         return;
+    // Room first: once the frames are in the file, applying them must not fail.
+    if (!m_lazy)
+        m_values.ensureRoom(plain.size());
 
     if (!pwriteAll(m_fd, frames.data(), frames.size(), m_end)) {
         const int err = errno;
@@ -969,7 +979,7 @@ void BoxFile::compactLocked()
         size_t total = 0;
         for (const Entry* entry : live)
             total += entry->dataLength;
-        packed.reserve(total + 1);
+        packed.reserve(total + total / 2 + 4096);
         for (Entry* entry : live) {
             const qint64 from = entry->dataOffset;
             entry->dataOffset = static_cast<qint64>(packed.size());

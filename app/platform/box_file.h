@@ -70,6 +70,7 @@ private:
         const char* data() const { return m_buf; }
         size_t size() const { return m_size; }
         void reserve(size_t capacity);
+        void ensureRoom(size_t n);
         void append(const char* p, size_t n);
         void resize(size_t n) { m_size = n; } // within the capacity
         void reset();
