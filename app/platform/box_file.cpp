@@ -298,9 +298,12 @@ void BoxFile::openFiles()
                 syncDirectory(m_directory);
             }
         }
+        const bool created = !exists(m_path);
         m_fd = ::open(hive.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
             failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
+        if (created)
+            syncDirectory(m_directory); // the new file's name is on disk too
         if (m_lazy)
             readStreamed(kChunkSize);
         else if (m_cipher)
