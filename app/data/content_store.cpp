@@ -7,6 +7,11 @@ const QString kContentBox = QStringLiteral("content_items");
 
 QCoro::Task<> ContentStore::release() { co_return; }
 
+std::optional<Record> ContentStore::read(const QString& id)
+{
+    return BoxStore::isBoxOpen(kContentBox) ? BoxStore::box(kContentBox)->get(id) : std::nullopt;
+}
+
 QCoro::Task<> ContentStore::write(QString id, Record record)
 {
     BoxStore::box(kContentBox)->put(id, record);

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <functional>
+#include <optional>
 
 namespace rudo {
 
@@ -12,6 +13,8 @@ class ContentStore {
 public:
     // Moves the content items into memory and closes the box (nothing yet).
     static QCoro::Task<> release();
+    // The stored record of a content item, or nothing.
+    static std::optional<Record> read(const QString& id);
     // Writes one content record.
     static QCoro::Task<> write(QString id, Record record);
     // The number of content items.

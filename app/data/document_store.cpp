@@ -13,7 +13,7 @@ QCoro::Task<> DocumentStore::ensureOpen() { co_return; }
 QCoro::Task<std::shared_ptr<DocumentBlobStore>> DocumentStore::blobs()
 {
     co_await ensureOpen();
-    co_return nullptr;
+    co_return std::shared_ptr<DocumentBlobStore>();
 }
 
 } // namespace rudo

@@ -299,7 +299,8 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
                 report.error = name + QStringLiteral(" açılamadı: ") + text;
         }
     }
-    co_return report;
+    // An explicit copy: the compiler would move from a returned reference.
+    co_return PersonalBoxesReport(report);
 }
 
 } // namespace rudo

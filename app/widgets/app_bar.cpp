@@ -15,6 +15,7 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     setObjectName(QStringLiteral("appBar"));
     setAttribute(Qt::WA_StyledBackground);
     setMinimumHeight(56);
+    setStyleSheet(QStringLiteral("#appBar { border-bottom: 1px solid rgba(0, 0, 0, 40); }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 12, 4);
     m_back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back")));
@@ -24,7 +25,8 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] { AppShell::popPageOf(this); });
     QFont f = m_title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.35);
+    f.setPixelSize(20);
+    f.setWeight(QFont::Medium);
     m_title->setFont(f);
     m_title->setTextFormat(Qt::PlainText);
     layout->addWidget(m_back);
