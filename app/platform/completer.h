@@ -55,10 +55,13 @@ class Completer {
 
     static QCoro::Task<T> wait(std::shared_ptr<State> state)
     {
+        // A named awaiter: GCC 12 destroys a temporary awaiter of a co_await
+        // that does not suspend twice, releasing the shared state once too often.
+        Awaiter awaiter{state};
         if constexpr (std::is_void_v<T>) {
-            co_await Awaiter{state};
+            co_await awaiter;
         } else {
-            co_return co_await Awaiter{state};
+            co_return co_await awaiter;
         }
     }
 
