@@ -17,8 +17,7 @@ MembershipGateScreen::MembershipGateScreen(QWidget* parent) : QWidget(parent)
     QVBoxLayout* column = centredColumn(this, 380);
     QWidget* host = column->parentWidget();
     auto* icon = MaterialIcons::label(QStringLiteral("medication"), 64, AppTheme::current().scheme.primary, host);
-    icon->setAlignment(Qt::AlignHCenter);
-    column->addWidget(icon);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto* name = textLabel(QStringLiteral("RUDO"), 28, host);
     TextScale::setFont(name, 28, QFont::ExtraBold);

@@ -21,8 +21,7 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
     QVBoxLayout* column = centredColumn(this, 480);
     QWidget* host = column->parentWidget();
     auto* icon = MaterialIcons::label(QStringLiteral("local_pharmacy"), 72, AppTheme::current().scheme.primary, host);
-    icon->setAlignment(Qt::AlignHCenter);
-    column->addWidget(icon);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto* heading = textLabel(QStringLiteral("Ana sayfa"), 22, host);
     TextScale::setFont(heading, 22, QFont::DemiBold);

@@ -1,7 +1,6 @@
 #include "widgets/app_theme.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +10,6 @@ namespace rudo {
 namespace {
 
 const char* kSizeProperty = "rudoTextSize";
-const char* kWeightProperty = "rudoTextWeight";
 
 AppTheme& currentTheme()
 {
@@ -130,8 +128,7 @@ QPalette AppTheme::palette() const
 QString AppTheme::styleSheet(double textScale) const
 {
     const ColorScheme& s = scheme;
-    const double base = TextScale::basePointSize() * textScale;
-    const auto pt = [base](double size) { return QString::number(base * size / TextScale::kBodySize, 'f', 1); };
+    const double titlePoints = TextScale::basePointSize() * textScale * 19 / TextScale::kBodySize;
     const QColor appBarBg = isDark() ? s.surfaceContainerHigh : s.primary;
     const QColor appBarFg = isDark() ? s.onSurface : QColor(Qt::white);
     const QColor fabBg = isDark() ? s.primaryContainer : s.primary;
@@ -142,7 +139,7 @@ QString AppTheme::styleSheet(double textScale) const
                "QWidget#appBar > QLabel { color: %2; font-size: %3pt; font-weight: 700;"
                " qproperty-alignment: AlignCenter; }"
                "QWidget#appBar QToolButton { color: %2; }")
-               .arg(rgb(appBarBg), rgb(appBarFg), pt(19));
+               .arg(rgb(appBarBg), rgb(appBarFg), QString::number(titlePoints, 'f', 1));
     // Cards and list tiles.
     css += QStringLiteral("QFrame[card=\"true\"] { background: %1; border: none; border-radius: 16px; }"
                           "QFrame[listTile=\"true\"] { border-radius: 12px; }")
@@ -195,41 +192,34 @@ double TextScale::basePointSize() { return captureBase().pointSizeF(); }
 
 double TextScale::factor() { return currentFactor(); }
 
+void TextScale::trackOwnSizes()
+{
+    const QFont base = captureBase();
+    const double factor = currentFactor();
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (w->property(kSizeProperty).isValid() || !w->testAttribute(Qt::WA_SetFont))
+            continue;
+        const double points = w->font().pointSizeF();
+        if (points > 0)
+            w->setProperty(kSizeProperty, points / (base.pointSizeF() * factor) * kBodySize);
+    }
+}
+
 void TextScale::apply(double factor)
 {
     const QFont base = captureBase();
-    const double old = currentFactor();
+    trackOwnSizes();
     currentFactor() = factor;
-
-    // Widgets with a size of their own: note their size before the application
-    // font changes, so the ones that do not follow it can be rescaled.
-    QHash<QWidget*, double> ownSizes;
-    const auto widgets = QApplication::allWidgets();
-    for (QWidget* w : widgets) {
-        if (w->property(kSizeProperty).isValid() || !w->testAttribute(Qt::WA_SetFont))
-            continue;
-        ownSizes.insert(w, w->font().pointSizeF());
-    }
-
     QFont appFont = base;
     appFont.setPointSizeF(base.pointSizeF() * factor);
     QApplication::setFont(appFont);
-
-    const double ratio = old > 0 ? factor / old : 1.0;
     for (QWidget* w : QApplication::allWidgets()) {
         const QVariant size = w->property(kSizeProperty);
-        if (size.isValid()) {
-            setFont(w, size.toDouble(), static_cast<QFont::Weight>(w->property(kWeightProperty).toInt()));
+        if (!size.isValid())
             continue;
-        }
-        const auto it = ownSizes.constFind(w);
-        if (it == ownSizes.constEnd() || *it <= 0 || qFuzzyCompare(ratio, 1.0))
-            continue;
-        if (qFuzzyCompare(w->font().pointSizeF(), *it)) {
-            QFont f = w->font();
-            f.setPointSizeF(*it * ratio);
-            w->setFont(f);
-        }
+        QFont f = w->font();
+        f.setPointSizeF(base.pointSizeF() * factor * size.toDouble() / kBodySize);
+        w->setFont(f);
     }
 }
 
@@ -244,7 +234,6 @@ QFont TextScale::font(double size, QFont::Weight weight)
 void TextScale::setFont(QWidget* widget, double size, QFont::Weight weight)
 {
     widget->setProperty(kSizeProperty, size);
-    widget->setProperty(kWeightProperty, static_cast<int>(weight));
     widget->setFont(font(size, weight));
 }
 

@@ -38,7 +38,8 @@ struct AppTheme {
 
     bool isDark() const { return brightness == Brightness::dark; }
     QPalette palette() const;
-    // The application style sheet; font sizes in it follow the text scale.
+    // The application style sheet. Setting a new sheet puts widget fonts back
+    // to what they were when first styled: apply the text scale after it.
     QString styleSheet(double textScale = 1.0) const;
 
     // The theme in force (light until the root view applies one).
@@ -56,10 +57,14 @@ public:
     // The application font's point size for body text at factor 1.
     static double basePointSize();
     static double factor();
-    // Sets the application font to the base size times the factor, and
-    // rescales every widget whose own font size was set, so open screens
-    // follow at once.
+    // Sets the application font to the base size times the factor and
+    // rescales every widget with a font size of its own, so open screens
+    // follow at once. A widget that set its own size is kept at the same size
+    // relative to body text from then on.
     static void apply(double factor);
+    // Marks the widgets that set a font size of their own so that apply()
+    // keeps them at the same size relative to body text.
+    static void trackOwnSizes();
     // The application font at the given Material size and weight.
     static QFont font(double size, QFont::Weight weight = QFont::Normal);
     // Sets the widget's font to that size and weight.
