@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QPropertyAnimation>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -173,6 +175,13 @@ void RudoApp::applyAppearance()
     if (!styled) {
         styled = true;
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // The toolkit's own texts (standard buttons, context menus) in Turkish.
+        auto* translator = new QTranslator(app);
+        if (translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
+                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
     }
     const AppSettings& settings = AppSettings::instance();
     const Brightness brightness = settings.isDark() ? Brightness::dark : Brightness::light;

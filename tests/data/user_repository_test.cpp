@@ -441,6 +441,10 @@ TEST_F(AccountFixture, AnUndecodableRecordIsSkippedCountedAndKept)
     repo.setRemember(ali.id, false);
     EXPECT_EQ(users->get(QStringLiteral("bozuk")), broken);
     EXPECT_EQ(users->length(), 2);
+    // The start-up's automatic login goes on past it.
+    repo.setRemember(ali.id, true);
+    EXPECT_TRUE(runTask(AuthController::instance().tryAutoLogin()));
+    repo.setRemember(ali.id, false);
     // The box is not empty: neither a first run nor a second owner.
     EXPECT_FALSE(repo.needsFirstRunSetup());
     users->remove(ali.id);

@@ -90,6 +90,7 @@ TEST_F(RootViewTest, AFreshDeviceGoesFromTheOwnerFormThroughTheTermsToTheHome)
 {
     start();
     EXPECT_EQ(QLocale().name(), QStringLiteral("tr_TR"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("İptal"));
     ASSERT_EQ(shown(), AppRoot::Screen::firstRun);
     auto* form = screen<FirstRunScreen>();
     ASSERT_NE(form, nullptr);
