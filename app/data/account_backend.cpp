@@ -4,7 +4,7 @@ namespace rudo {
 
 AccountBackend& AccountBackend::instance()
 {
-    static AccountBackend* backend = new AccountBackend;
+    static AccountBackend* backend = new LocalAccountBackend;
     return *backend;
 }
 

@@ -3,14 +3,22 @@
 
 namespace rudo {
 
-// The account back-end: only the local one exists; it holds nothing.
+// The account back-end. Its only form is the local one, which has no
+// operations and holds nothing.
 class AccountBackend : public QObject {
     Q_OBJECT
 public:
+    // Created on first use.
     static AccountBackend& instance();
 
-private:
+protected:
     AccountBackend() = default;
+};
+
+class LocalAccountBackend : public AccountBackend {
+    Q_OBJECT
+public:
+    LocalAccountBackend() = default;
 };
 
 } // namespace rudo

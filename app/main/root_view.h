@@ -1,7 +1,7 @@
 #pragma once
-// The first screen after a successful start-up. This is where the root view
-// with its theme and first-screen choice (set-up guard, first run, terms,
-// membership gate or home) plugs in; until then it shows a plain home page.
+// The first screen after a successful start-up: the root view RudoApp with its
+// theme and first-screen choice (set-up guard, first run, terms, membership
+// gate or home).
 #include <QString>
 
 class QWidget;
@@ -10,8 +10,8 @@ namespace rudo {
 
 struct PersonalBoxesReport;
 
-// The application frame holding the first screen, with the personal-data
-// notice above it when the opening report asks for one.
+// The root view (an AppShell) with the personal-data notice above it when the
+// opening report asks for one.
 QWidget* buildRootView();
 
 // The notice for a personal-box report: why personal data is not encrypted or

@@ -1,5 +1,7 @@
 #include "main/app_entry.h"
 #include "startup_test_support.h"
+#include "main/rudo_app.h"
+#include "screens/first_run_screen.h"
 #include "widgets/app_shell.h"
 
 #include <QMainWindow>
@@ -16,9 +18,11 @@ TEST_F(HostWindowTest, EntryPointTitlesTheWindowAndStartsTheApplication)
     EXPECT_NE(window.centralWidget(), nullptr);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(rudo::test::waitForStartup(), rudo::StartupState::Succeeded);
-    auto* shell = qobject_cast<rudo::AppShell*>(window.centralWidget());
-    ASSERT_NE(shell, nullptr);
-    EXPECT_EQ(shell->currentPage()->objectName(), QStringLiteral("homePage"));
-    EXPECT_TRUE(shell->persistentNotice().isEmpty());
-    rudo::test::saveScreenshot(&window, QStringLiteral("home"));
+    auto* app = qobject_cast<rudo::RudoApp*>(window.centralWidget());
+    ASSERT_NE(app, nullptr);
+    // A fresh device starts with the owner-account form.
+    EXPECT_EQ(app->root()->shownScreen(), rudo::AppRoot::Screen::firstRun);
+    EXPECT_NE(qobject_cast<rudo::FirstRunScreen*>(app->root()->currentScreen()), nullptr);
+    EXPECT_TRUE(app->persistentNotice().isEmpty());
+    rudo::test::saveScreenshot(&window, QStringLiteral("first_run"));
 }

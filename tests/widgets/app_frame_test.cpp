@@ -1,4 +1,7 @@
 #include "common/test_support.h"
+#include "data/password_hash.h"
+#include "data/user_repository.h"
+#include "platform/box.h"
 #include "platform/completer.h"
 #include "platform/storage_error.h"
 #include "widgets/app_bar.h"
@@ -265,6 +268,16 @@ TEST_F(AppFrameTest, OwnPasswordConfirmationNeedsAUserAndRefusesAWrongPassword)
     // Nobody is logged in and no user is named: no dialog, no.
     EXPECT_FALSE(test::runTask(confirmOwnPassword(&window, QStringLiteral("Emin misiniz?"), QStringLiteral("Onay"))));
 
+    // The named user's account.
+    BoxStore::init(test::documentsDir());
+    const auto users = BoxStore::openBox(UserRepository::kBoxName);
+    AppUser eczaci;
+    eczaci.id = QStringLiteral("u1");
+    eczaci.username = QStringLiteral("eczaci");
+    eczaci.passwordSalt = generateSalt();
+    eczaci.passwordHash = hashPassword(QStringLiteral("dogru1234"), eczaci.passwordSalt);
+    users->put(eczaci.id, eczaci.toMap());
+
     auto asked = confirmOwnPassword(&window, QStringLiteral("Devam etmek için şifrenizi girin."),
                                     QStringLiteral("Şifre onayı"), QStringLiteral("Devam"),
                                     QStringLiteral("eczaci"));
@@ -279,6 +292,15 @@ TEST_F(AppFrameTest, OwnPasswordConfirmationNeedsAUserAndRefusesAWrongPassword)
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("passwordError"))->text(), QStringLiteral("Şifre hatalı."));
     button(d, QStringLiteral("Vazgeç"))->click();
     EXPECT_FALSE(test::runTask(std::move(asked)));
+
+    auto right = confirmOwnPassword(&window, QStringLiteral("Devam etmek için şifrenizi girin."),
+                                    QStringLiteral("Şifre onayı"), QStringLiteral("Devam"), QStringLiteral("eczaci"));
+    d = openDialog();
+    ASSERT_NE(d, nullptr);
+    d->findChild<QLineEdit*>(QStringLiteral("currentPassword"))->setText(QStringLiteral("dogru1234"));
+    button(d, QStringLiteral("Devam"))->click();
+    EXPECT_TRUE(test::runTask(std::move(right)));
+    BoxStore::closeAll();
 }
 
 TEST(MaterialIconsTest, DrawsGlyphsByNameWithStyleFallback)

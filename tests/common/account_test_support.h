@@ -1,0 +1,74 @@
+#pragma once
+// Shared pieces of the account tests: the account, access and settings boxes in
+// the test's documents folder, a fixed clock, and fresh account state.
+#include "common/test_support.h"
+#include "data/auth_controller.h"
+#include "data/badge_service.h"
+#include "data/password_hash.h"
+#include "data/personal_boxes.h"
+#include "data/usage_service.h"
+#include "data/user_repository.h"
+#include "platform/app_paths.h"
+#include "platform/box.h"
+#include "platform/secure_store.h"
+#include "utils/safe_decode.h"
+#include "utils/tr_date.h"
+
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace rudo::test {
+
+class AccountFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BoxStore::init(AppPaths::documentsDir());
+        users = BoxStore::openBox(UserRepository::kBoxName);
+        access = BoxStore::openBox(QStringLiteral("be_access"));
+        settings = BoxStore::openBox(QStringLiteral("be_settings"));
+        usage = BoxStore::openBox(UsageService::kBoxName);
+        activity = BoxStore::openBox(BadgeService::kBoxName);
+        PersonalBoxes::reset();
+        UserRepository::resetSetupMarkerState();
+        AuthController::resetInstance();
+        UsageService::resetInstance();
+        BadgeService::resetInstance();
+        CorruptRecords::reset();
+        TrClock::setNow(QDateTime(QDate(2026, 10, 6), QTime(12, 0)));
+    }
+    void TearDown() override
+    {
+        AuthController::resetInstance();
+        UserRepository::resetSetupMarkerState();
+        PersonalBoxes::reset();
+        BoxStore::closeAll();
+        TrClock::reset();
+        UsageService::resetInstance();
+        BadgeService::resetInstance();
+    }
+
+    static void advanceSeconds(qint64 s) { TrClock::setNow(TrClock::now().addSecs(s)); }
+
+    // An account made directly in the box (no marker, no login).
+    AppUser addUser(const QString& name, const QString& password, bool disabled = false)
+    {
+        AppUser u;
+        u.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        u.username = name;
+        u.passwordSalt = generateSalt();
+        u.passwordHash = hashPassword(password, u.passwordSalt);
+        u.disabled = disabled;
+        users->put(u.id, u.toMap());
+        return u;
+    }
+    AppUser stored(const QString& id) const { return AppUser::fromMap(users->get(id).value()); }
+
+    std::shared_ptr<Box> users;
+    std::shared_ptr<Box> access;
+    std::shared_ptr<Box> settings;
+    std::shared_ptr<Box> usage;
+    std::shared_ptr<Box> activity;
+};
+
+} // namespace rudo::test
