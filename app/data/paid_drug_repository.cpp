@@ -1,0 +1,18 @@
+#include "data/paid_drug_repository.h"
+
+namespace rudo {
+
+std::optional<QString> atcGuncel(const std::optional<QString>& code)
+{
+    if (!code)
+        return std::nullopt;
+    QString out;
+    for (const QChar c : *code)
+        if (!c.isSpace())
+            out.append(c);
+    if (out.isEmpty())
+        return std::nullopt;
+    return out.toUpper();
+}
+
+} // namespace rudo
