@@ -1,11 +1,11 @@
 #pragma once
-// The compaction rule of the two big reference boxes ("menu_nodes",
-// "content_items"), used when they are opened in full and lazily.
+// The compaction rule of the two large reference boxes (menu nodes and content
+// items), passed when they are opened.
 
 namespace rudo {
 
-// True when more than 50 entries are deleted, the box has records and the
-// deleted entries are more than a tenth of the records.
+// True when the deleted entries are more than 50, the records more than 0 and
+// deleted entries / records more than 0.1.
 bool shouldCompactBox(int entries, int deletedEntries);
 
 } // namespace rudo

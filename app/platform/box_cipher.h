@@ -1,0 +1,46 @@
+#pragma once
+// AES-256-CBC encryption of box values and the CRC-32 of box frames.
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rudo {
+
+// The CRC-32 (IEEE 802.3, zlib) of data, continued from crc.
+uint32_t boxCrc32(uint32_t crc, const void* data, size_t length);
+
+// The cipher of a box: a 32-byte key, its key CRC (the frame checksum seed)
+// and per-value AES-256-CBC with a fresh random IV and PKCS#7 padding.
+class BoxCipher {
+public:
+    // Throws StorageError when the key is not 32 bytes long.
+    explicit BoxCipher(const QByteArray& key);
+    ~BoxCipher();
+    BoxCipher(const BoxCipher&) = delete;
+    BoxCipher& operator=(const BoxCipher&) = delete;
+
+    // 32 bytes from the secure random source: a new box key.
+    static QByteArray generateKey();
+
+    // crc32(0, sha256(key)).
+    uint32_t keyCrc() const { return m_keyCrc; }
+
+    // The encrypted size of a plain value of the given size (IV + padded blocks).
+    static size_t encryptedSize(size_t plainSize) { return 16 + (plainSize / 16 + 1) * 16; }
+
+    // Appends IV + ciphertext of plain to out. Throws StorageError on failure.
+    void encrypt(const char* plain, size_t length, std::string& out);
+    // Decrypts IV + ciphertext into out (which must have room for length bytes) and
+    // yields the plain length, or -1 when the data or padding is malformed.
+    long long decrypt(const char* data, size_t length, char* out);
+
+private:
+    QByteArray m_key;
+    uint32_t m_keyCrc = 0;
+    struct Ctx;
+    std::unique_ptr<Ctx> m_ctx;
+};
+
+} // namespace rudo
