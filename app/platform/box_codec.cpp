@@ -203,7 +203,7 @@ private:
         if (!std::isfinite(ms) || std::fabs(ms) > 8.64e15)
             return {};
         const qint64 m = static_cast<qint64>(std::trunc(ms));
-        const QDateTime dt = utc ? QDateTime::fromMSecsSinceEpoch(m, QTimeZone::utc())
+        const QDateTime dt = utc ? QDateTime::fromMSecsSinceEpoch(m, Qt::UTC)
                                  : QDateTime::fromMSecsSinceEpoch(m).toLocalTime();
         return dt.toString(Qt::ISODateWithMs).toStdString();
     }

@@ -415,11 +415,15 @@ void BoxFile::readLazy()
     // Makes at least n bytes from pos available in the buffer (n <= kChunkSize);
     // false at the end of the file.
     const auto fill = [&](size_t n) -> bool {
-        size_t start = static_cast<size_t>(pos - bufStart);
-        if (start + n <= bufLength)
+        const qint64 start = pos - bufStart;
+        if (start >= 0 && static_cast<size_t>(start) + n <= bufLength)
             return true;
-        const size_t keep = bufLength - start;
-        memmove(buf.get(), buf.get() + start, keep);
+        // Keeps the unread rest of the buffer (none after a frame read on its own).
+        const size_t keep = start >= 0 && static_cast<size_t>(start) < bufLength
+            ? bufLength - static_cast<size_t>(start)
+            : 0;
+        if (keep > 0)
+            memmove(buf.get(), buf.get() + start, keep);
         bufStart = pos;
         bufLength = keep;
         const ssize_t got = preadAll(m_fd, buf.get() + keep, kChunkSize - keep, pos + static_cast<qint64>(keep));

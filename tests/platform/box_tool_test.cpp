@@ -1,0 +1,104 @@
+// The boxtool developer program, run as a separate process.
+#include "box_test_support.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace rudo;
+using test::BoxTest;
+
+namespace {
+
+QString toolPath()
+{
+    const QString buildDir = qEnvironmentVariable("RUDO_BUILD_DIR");
+    if (!buildDir.isEmpty())
+        return buildDir + QStringLiteral("/tools/boxtool/boxtool");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/boxtool/boxtool");
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun runTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(toolPath(), args);
+    ToolRun r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+TEST_F(BoxTest, BoxToolPutsDeletesDumpsAndCompacts)
+{
+    ASSERT_TRUE(QFileInfo::exists(toolPath())) << toolPath().toStdString();
+    const QString d = dir();
+    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("b"), QStringLiteral(R"({"n":3,"x":1.5})")}).exitCode, 0);
+    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("a"), QStringLiteral(R"("çay")")}).exitCode, 0);
+    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("7"), QStringLiteral("null"), QStringLiteral("--int-key")}).exitCode, 0);
+    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("c"), QStringLiteral("1")}).exitCode, 0);
+    EXPECT_EQ(runTool({QStringLiteral("delete"), d, QStringLiteral("kutu"), QStringLiteral("c")}).exitCode, 0);
+    const ToolRun bad = runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("c"), QStringLiteral("{oops")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains("Geçersiz JSON"));
+
+    const ToolRun dump = runTool({QStringLiteral("dump"), d, QStringLiteral("kutu")});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    EXPECT_EQ(dump.out, QByteArray("{\"key\":7,\"value\":null}\n"
+                                   "{\"key\":\"a\",\"value\":\"çay\"}\n"
+                                   "{\"key\":\"b\",\"value\":{\"n\":3,\"x\":1.5}}\n"));
+
+    EXPECT_EQ(runTool({QStringLiteral("compact"), d, QStringLiteral("kutu")}).exitCode, 0);
+    auto box = BoxStore::openBox(QStringLiteral("kutu"));
+    EXPECT_EQ(box->deletedEntries(), 0);
+    EXPECT_EQ(box->get(QStringLiteral("b"))->at("n"), Record(3));
+    EXPECT_TRUE(box->get(QStringLiteral("b"))->at("n").is_number_integer());
+
+    // The box is open here: the tool is refused by the lock.
+    const ToolRun held = runTool({QStringLiteral("dump"), d, QStringLiteral("kutu")});
+    EXPECT_EQ(held.exitCode, 1);
+    EXPECT_TRUE(held.err.contains("Kutu kilitli: kutu")) << held.err.toStdString();
+    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("z"), QStringLiteral("1")}).exitCode, 1);
+    box->close();
+
+    const ToolRun missing = runTool({QStringLiteral("dump"), d, QStringLiteral("yok")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("yok.hive"))));
+}
+
+TEST_F(BoxTest, BoxToolDumpNeverRepairsAndReadsEncryptedBoxes)
+{
+    const QByteArray key(32, 'q');
+    const QString key64 = QString::fromLatin1(key.toBase64());
+    BoxOptions options;
+    options.encryptionKey = key;
+    auto box = BoxStore::openBox(QStringLiteral("enc"), options);
+    box->put(QStringLiteral("k"), Record{{"gizli", true}});
+    box->close();
+
+    const ToolRun dump = runTool({QStringLiteral("dump"), dir(), QStringLiteral("enc"), QStringLiteral("--key-base64"), key64});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    EXPECT_EQ(dump.out, QByteArray("{\"key\":\"k\",\"value\":{\"gizli\":true}}\n"));
+    const ToolRun noKey = runTool({QStringLiteral("dump"), dir(), QStringLiteral("enc")});
+    EXPECT_EQ(noKey.exitCode, 1);
+
+    // A damaged tail: dump fails and leaves the file as it was.
+    QByteArray bytes = readFile(file(QStringLiteral("enc.hive")));
+    bytes.append("\x05\x00", 2);
+    writeFile(file(QStringLiteral("enc.hive")), bytes);
+    const ToolRun damaged = runTool({QStringLiteral("dump"), dir(), QStringLiteral("enc"), QStringLiteral("--key-base64"), key64});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_TRUE(damaged.err.contains("sağlama toplamı")) << damaged.err.toStdString();
+    EXPECT_EQ(readFile(file(QStringLiteral("enc.hive"))), bytes);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("enc.lock"))));
+}
