@@ -35,8 +35,9 @@ public:
     // release has installed it, otherwise the open "menu_nodes" box (throws
     // StorageError when that is not open).
     static std::shared_ptr<Box> menuBox();
-    // The installed view, or null.
+    // The installed view, or null (before release and during a bulk job).
     static std::shared_ptr<Box> view();
+    static std::shared_ptr<Box> releasedView() { return view(); }
 
     // Closes the lazy box, removes the view and forgets every state (tests).
     static void resetForTests();
