@@ -1,5 +1,6 @@
 #include "data/content_repository.h"
 
+#include "data/box_decode.h"
 #include "data/code_list_store.h"
 #include "data/content_store.h"
 #include "data/note_versions.h"
@@ -33,10 +34,10 @@ ContentCache& cache()
 
 QString boxName() { return QString::fromLatin1(kContentBoxName); }
 
-std::map<QString, ContentItem> decodeBox(const Box& box)
+std::map<QString, ContentItem> decodeItems(const Box& box)
 {
     std::map<QString, ContentItem> out;
-    for (ContentItem& item : decodeAll<ContentItem>(box.values(), ContentItem::fromMap, boxName())) {
+    for (ContentItem& item : decodeBox<ContentItem>(box, ContentItem::fromMap, boxName())) {
         QString id = item.id;
         out.insert_or_assign(std::move(id), std::move(item));
     }
@@ -48,7 +49,7 @@ std::map<QString, ContentItem>& itemMap()
     auto& c = cache();
     if (!c.items) {
         const auto box = ContentStore::openBox();
-        c.items = box ? decodeBox(*box) : std::map<QString, ContentItem>{};
+        c.items = box ? decodeItems(*box) : std::map<QString, ContentItem>{};
     }
     return *c.items;
 }
@@ -192,7 +193,7 @@ QCoro::Task<> ContentRepository::reorder(QStringList ids)
 void ContentRepository::reloadFrom(const Box& box)
 {
     auto& c = cache();
-    c.items = decodeBox(box);
+    c.items = decodeItems(box);
     c.derived.reset();
     CodeListStore::dropItemIndex();
 }

@@ -1,5 +1,6 @@
 #include "data/menu_repository.h"
 
+#include "data/box_decode.h"
 #include "data/menu_store.h"
 #include "utils/safe_decode.h"
 
@@ -54,7 +55,7 @@ Derived& derived()
     std::vector<MenuNode> list;
     if (MenuStore::isOpenState()) {
         const auto box = MenuStore::menuBox();
-        list = decodeAll<MenuNode>(box->values(), MenuNode::fromMap, boxName());
+        list = decodeBox<MenuNode>(*box, MenuNode::fromMap, boxName());
     } else {
         list = c.nodes; // copies: callers changing a node never change the store
     }
@@ -154,7 +155,7 @@ QCoro::Task<> MenuRepository::setPublished(QString id, bool published)
 void MenuRepository::reloadFrom(const Box& box)
 {
     auto& c = cache();
-    auto list = decodeAll<MenuNode>(box.values(), MenuNode::fromMap, boxName());
+    auto list = decodeBox<MenuNode>(box, MenuNode::fromMap, boxName());
     c.nodes.clear();
     c.index.clear();
     for (MenuNode& n : list) {

@@ -1,6 +1,5 @@
 #include "models/record_fields.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace rudo::fields {
@@ -71,13 +70,18 @@ QString isoText(const QDateTime& time)
 
 QDateTime parseIso(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    QString s = text.trimmed();
+    if (s.isEmpty())
         return {};
     // Qt reads at most milliseconds: cut longer fractions (microseconds) to three digits.
-    static const QRegularExpression longFraction(QStringLiteral("(\\.\\d{3})\\d+"));
-    QString s = t;
-    s.replace(longFraction, QStringLiteral("\\1"));
+    const qsizetype dot = s.indexOf(QLatin1Char('.'), 19);
+    if (dot >= 0) {
+        qsizetype end = dot + 1;
+        while (end < s.size() && s.at(end).isDigit() && s.at(end).unicode() < 128)
+            ++end;
+        if (end - dot - 1 > 3)
+            s.remove(dot + 4, end - dot - 4);
+    }
     // A space between date and time is accepted as "T".
     if (s.size() > 10 && s.at(10) == QLatin1Char(' '))
         s[10] = QLatin1Char('T');

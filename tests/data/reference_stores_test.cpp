@@ -279,3 +279,18 @@ TEST_F(ReferenceStoresTest, CorruptRecordsAreSkippedCountedAndKept)
     EXPECT_TRUE(reopened->containsKey("g2"));
     EXPECT_TRUE(reopened->containsKey("g3"));
 }
+
+TEST_F(ReferenceStoresTest, DamagedRecordsAreCountedAcrossTheWholeBox)
+{
+    auto box = open("menu_nodes");
+    std::vector<std::pair<BoxKey, Record>> batch;
+    for (int i = 0; i < 1100; ++i) {
+        const QString id = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0'));
+        batch.emplace_back(id, (i == 10 || i == 1090) ? Record{{"id", id.toStdString()}} : menu("x", "X").toMap());
+        batch.back().second["id"] = id.toStdString();
+    }
+    box->putAll(batch);
+    MenuRepository::reloadFrom(*box);
+    EXPECT_EQ(MenuRepository::storedNodes().size(), 1098u);
+    EXPECT_EQ(CorruptRecords::counts().value(QStringLiteral("menu_nodes")), 2);
+}
