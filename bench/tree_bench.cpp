@@ -178,9 +178,28 @@ QCoro::Task<> rewriteItems()
     }
 }
 
-// Opening the three reference boxes in full and walking every value: the floor
-// of any start-up that reads the tree.
-void BM_RawRead(benchmark::State& state)
+// Baseline 1: the bytes of the three reference box files read into memory.
+void BM_RawFileRead(benchmark::State& state)
+{
+    Fixture::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetTree();
+        const QString work = Fixture::instance().freshCopy();
+        state.ResumeTiming();
+        qint64 n = 0;
+        for (const char* name : {"menu_nodes", "content_items", "code_lists"}) {
+            QFile f(work + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".hive"));
+            if (f.open(QIODevice::ReadOnly))
+                n += f.readAll().size();
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// Baseline 2: the box engine opening the three boxes in full (every frame read
+// and decoded into records) and reading every value once.
+void BM_RawBoxRead(benchmark::State& state)
 {
     Fixture::instance();
     for (auto _ : state) {
@@ -191,8 +210,8 @@ void BM_RawRead(benchmark::State& state)
         size_t n = 0;
         for (const char* name : {"menu_nodes", "content_items", "code_lists"}) {
             auto box = BoxStore::openBox(QString::fromLatin1(name));
-            for (const Record& v : box->values())
-                n += v.size();
+            for (const BoxKey& key : box->keys())
+                n += box->get(key)->size();
         }
         benchmark::DoNotOptimize(n);
         state.PauseTiming();
@@ -268,7 +287,8 @@ void BM_ReleasedWrites(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawFileRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawBoxRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenSeedAndRelease)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SeedAndReleaseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BulkJob)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -163,12 +163,18 @@ QCoro::Task<> MenuStore::withFullBox(Job job)
         std::rethrow_exception(reloadError);
 }
 
-void MenuStore::resetForTests()
+void MenuStore::shutdown()
 {
     auto& s = st();
     closeLazy();
     if (s.view && BoxStore::isBoxOpen(boxName()) && BoxStore::box(boxName()) == s.view)
         BoxStore::unregisterBox(boxName());
+}
+
+void MenuStore::resetForTests()
+{
+    auto& s = st();
+    shutdown();
     s.fullBox.reset();
     s.view.reset();
     s.released = false;

@@ -39,6 +39,9 @@ public:
     static std::shared_ptr<Box> view();
     static std::shared_ptr<Box> releasedView() { return view(); }
 
+    // At exit, before the box registry closes every box: closes the lazy box and
+    // takes the view (which refuses to be closed) out of the registry.
+    static void shutdown();
     // Closes the lazy box, removes the view and forgets every state (tests).
     static void resetForTests();
 };
