@@ -161,6 +161,13 @@ TEST_F(ReferenceStoresTest, ReleaseLoadsCachesClosesBoxesAndInstallsTheMenuView)
     runTask(CodeListStore::release());
     EXPECT_EQ(BoxStore::box(QStringLiteral("menu_nodes")), box);
     EXPECT_FALSE(lockExists("menu_nodes"));
+
+    // At exit the view leaves the registry, so closing every box succeeds.
+    runTask(MenuStore::write(QStringLiteral("m7"), menu("m7", "YEDİ").toMap()));
+    EXPECT_TRUE(lockExists("menu_nodes"));
+    MenuStore::shutdown();
+    EXPECT_NO_THROW(BoxStore::closeAll());
+    EXPECT_FALSE(lockExists("menu_nodes"));
 }
 
 TEST_F(ReferenceStoresTest, QueuedWritesLandInOrderAndAFailureDoesNotStopTheNext)
