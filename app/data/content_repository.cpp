@@ -120,6 +120,13 @@ std::vector<ContentItem> ContentRepository::boxItems()
 
 int ContentRepository::boxItemCount() { return static_cast<int>(itemMap().size()); }
 
+const ContentItem* ContentRepository::storedItem(const QString& id)
+{
+    const auto& items = itemMap();
+    const auto it = items.find(id);
+    return it == items.end() ? nullptr : &it->second;
+}
+
 const std::vector<ContentItem>& ContentRepository::itemsOf(const QString& menuId)
 {
     Derived& d = derived();

@@ -23,6 +23,8 @@ public:
     // The stored items only, in id order.
     static std::vector<ContentItem> boxItems();
     static int boxItemCount();
+    // The stored item with that id (code-list entries not included), or null.
+    static const ContentItem* storedItem(const QString& id);
     // The items of a menu (stored and code-list entries), by sortOrder.
     static const std::vector<ContentItem>& itemsOf(const QString& menuId);
 

@@ -123,6 +123,21 @@ QCoro::Task<std::optional<Record>> ContentStore::read(QString id)
     co_return mapOrNothing(lazyBox().get(id));
 }
 
+std::optional<Record> ContentStore::readNow(const QString& id)
+{
+    if (!isOpenState()) {
+        const ContentItem* item = ContentRepository::storedItem(id);
+        return item ? std::optional<Record>(item->toMap()) : std::nullopt;
+    }
+    const auto box = openBox();
+    if (!box)
+        return std::nullopt;
+    const auto value = box->get(id);
+    if (!value || !value->is_object())
+        return std::nullopt;
+    return value;
+}
+
 int ContentStore::length()
 {
     if (!isOpenState())

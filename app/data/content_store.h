@@ -27,6 +27,11 @@ public:
     // The stored map of one item, or nothing. Throws RecordTypeError when the
     // stored value is not a map.
     static QCoro::Task<std::optional<Record>> read(QString id);
+    // The stored map of one item at once, for synchronous readers: the open box's
+    // value before release and during a bulk job, afterwards the map form of the
+    // cached item (the cache takes every stored write). Nothing when absent or
+    // not a map.
+    static std::optional<Record> readNow(const QString& id);
     // The number of stored content items (code-list entries not included).
     static int length();
 

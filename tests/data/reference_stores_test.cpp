@@ -187,6 +187,8 @@ TEST_F(ReferenceStoresTest, QueuedWritesLandInOrderAndAFailureDoesNotStopTheNext
     const auto stored = runTask(ContentStore::read(QStringLiteral("i9")));
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["noteText"], "iki");
+    EXPECT_EQ(ContentStore::readNow(QStringLiteral("i9")), stored); // from the cache, at once
+    EXPECT_EQ(ContentStore::readNow(QStringLiteral("a1")), std::nullopt); // code-list entries are not stored
     EXPECT_EQ(ContentStore::length(), 2);
     EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("m1")).size(), 2u);
 
