@@ -2,6 +2,16 @@
 
 namespace rudo {
 
+PaidDrugRepository& PaidDrugRepository::instance()
+{
+    static PaidDrugRepository repository;
+    return repository;
+}
+
+void PaidDrugRepository::ensureLoaded() {}
+
+QCoro::Task<> PaidDrugRepository::releaseBox() { co_return; }
+
 std::optional<QString> atcGuncel(const std::optional<QString>& code)
 {
     if (!code)

@@ -1,5 +1,7 @@
 #pragma once
-// Reimbursed drugs and their current ATC codes.
+// The reimbursed-drug list (box paid_drugs; not loaded into memory yet) and the
+// current ATC codes of drugs.
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -11,6 +13,14 @@ struct PaidDrug {
     QString name;
     std::optional<QString> atc;
     std::optional<QString> activeSubstance;
+};
+
+class PaidDrugRepository {
+public:
+    static PaidDrugRepository& instance();
+    void ensureLoaded();
+    // Closes paid_drugs once a non-empty list is in memory.
+    QCoro::Task<> releaseBox();
 };
 
 // The current ATC code of a code: nothing for nothing or a blank text; otherwise

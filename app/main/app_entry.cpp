@@ -1,6 +1,15 @@
 #include "main/app_entry.h"
 
+#include "data/menu_store.h"
+#include "data/personal_boxes.h"
+#include "main/error_recording.h"
+#include "main/startup.h"
+#include "platform/box.h"
+#include "platform/system_theme.h"
+#include "utils/background_tasks.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QWidget>
 
 namespace rudo {
@@ -9,13 +18,33 @@ RudoApplication::RudoApplication(int& argc, char** argv) : QApplication(argc, ar
 {
     setApplicationName(QStringLiteral("RUDO"));
     setApplicationVersion(QStringLiteral(RUDO_VERSION));
+    captureSystemPalette();
+}
+
+bool RudoApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleFrameworkError(std::current_exception());
+        return false;
+    }
 }
 
 void startApp(QMainWindow& window)
 {
     window.setWindowTitle(QStringLiteral("RUDO"));
-    if (!window.centralWidget())
-        window.setCentralWidget(new QWidget(&window));
+    window.setCentralWidget(new QWidget(&window));
+    static bool cleanupConnected = false;
+    if (!cleanupConnected && QCoreApplication::instance()) {
+        cleanupConnected = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+            MenuStore::shutdown(); // the read-only menu view refuses close()
+            BoxStore::closeAll();
+            PersonalBoxes::discardPlaceholders();
+        });
+    }
+    startDetached(runApplication(QPointer<QMainWindow>(&window)), QStringLiteral("main"));
 }
 
 } // namespace rudo

@@ -8,6 +8,7 @@
 #include "data/menu_fill.h"
 #include "data/menu_repository.h"
 #include "data/menu_store.h"
+#include "data/reference_stores.h"
 #include "models/content_item.h"
 #include "models/menu_node.h"
 #include "platform/app_paths.h"
@@ -21,12 +22,7 @@ namespace rudo::test {
 
 inline void resetReferenceTree()
 {
-    MenuStore::resetForTests();
-    ContentStore::resetForTests();
-    CodeListStore::resetForTests();
-    MenuRepository::resetForTests();
-    ContentRepository::resetForTests();
-    MenuFill::resetForTests();
+    resetReferenceStoresForTests();
     CorruptRecords::reset();
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+// The central services (feedback, library proposals, notices). Their channels
+// and outboxes are not built yet: starting publishes an instance that has
+// nothing to deliver.
+#include <QCoro/QCoroTask>
+
+namespace rudo {
+
+class FeedbackChannel {
+public:
+    // The process-wide feedback channel, or nullptr.
+    static FeedbackChannel* instance();
+    static void setInstance(FeedbackChannel* channel);
+};
+
+class CentralServices {
+public:
+    // Opens the central cache, builds the channels and publishes the instance.
+    static QCoro::Task<CentralServices*> start();
+    // The running instance, or nullptr before start.
+    static CentralServices* instance();
+
+    FeedbackChannel* feedbackChannel() { return &m_feedback; }
+    // Delivers the pending feedback and flushes the library outbox.
+    QCoro::Task<> syncAll();
+
+private:
+    FeedbackChannel m_feedback;
+};
+
+class CaseCandidateService {
+public:
+    // Scans for new court decisions when a scan is due; never fails.
+    static QCoro::Task<> autoCheck();
+};
+
+class RemoteNoticeService {
+public:
+    // Fetches and caches the remote notices; never fails on the network.
+    static QCoro::Task<> refresh();
+};
+
+class CannedReplyRepository {
+public:
+    // Writes the default canned replies into an empty box. Their full list
+    // belongs to the central services and is not here yet; since defaults go
+    // only into an empty box, a partial list would stay for good, so nothing
+    // is written.
+    static QCoro::Task<> seedDefaultsIfEmpty();
+};
+
+} // namespace rudo

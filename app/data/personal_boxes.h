@@ -1,0 +1,62 @@
+#pragma once
+// The personal boxes: 44 boxes stored encrypted under one key kept in the
+// keychain. A plain box from an earlier version is migrated once (with a copy of
+// its file kept until the encrypted box is verified); a box that cannot be
+// opened becomes an empty placeholder for the rest of the process.
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace rudo {
+
+// The personal boxes in their opening order.
+const QStringList& encryptedBoxNames();
+
+struct PersonalBoxesReport {
+    QStringList encrypted; // opened encrypted, the migrated ones included
+    QStringList migrated;  // plain records moved into the encrypted form in this run
+    QStringList locked;    // replaced by a placeholder
+    QStringList plain;     // left plain because no key was available
+    std::optional<QString> error; // the first error of the opening
+
+    bool allEncrypted() const { return locked.isEmpty() && plain.isEmpty(); }
+};
+
+// The box key in the keychain, as its standard Base64 text.
+class SecureBoxKeyStore {
+public:
+    // The keychain entry that holds the key.
+    static QString entryName();
+    // The decoded key, or nothing when the entry is absent. Throws KeychainError
+    // when the keychain fails or does not answer in time, and when the stored
+    // text is not Base64.
+    static QCoro::Task<std::optional<QByteArray>> read();
+    static QCoro::Task<> write(QByteArray key);
+
+    // The longest wait for one keychain call; past it the call counts as failed.
+    static void setTimeLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds timeLimit();
+};
+
+class PersonalBoxes {
+public:
+    static constexpr const char* kMarkerBox = "be_secure_meta";
+
+    // Opens (or migrates, or replaces by placeholders) every personal box in the
+    // documents directory at path. Fails only when the stored key does not have
+    // 32 bytes.
+    static QCoro::Task<PersonalBoxesReport> open(QString path);
+    // The report of the current process (empty until open starts).
+    static const PersonalBoxesReport& last();
+
+    // Closes the placeholder boxes and removes their temporary folders.
+    static void discardPlaceholders();
+    // Forgets the report (tests).
+    static void reset();
+};
+
+} // namespace rudo

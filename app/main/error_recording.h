@@ -1,0 +1,34 @@
+#pragma once
+// The recording of errors that no code handled: exceptions that escape an event
+// handler or slot (framework errors, place "widgets") and failures of work that
+// nobody waits for (platform errors, place "platform"). Both go to the usage
+// records; neither can raise a second error, and neither ends the program.
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace rudo {
+
+// Where recorded errors go: (message, stack or nothing, place). By default the
+// usage records' error list.
+using ErrorSink = std::function<void(const QString& message, const std::optional<QString>& stack, const QString& where)>;
+void setErrorSink(ErrorSink sink);
+// Back to the usage records.
+void resetErrorSink();
+
+// Installs both handlers (start-up step "_installErrorRecording").
+void installErrorRecording();
+// Removes them and restores the handler of uncaught errors found at install
+// (tests).
+void uninstallErrorRecording();
+bool isErrorRecordingInstalled();
+
+// An exception escaped an event handler: recorded (once installed) with the
+// place "widgets", then printed to the console. Never throws.
+void handleFrameworkError(const std::exception_ptr& error);
+
+} // namespace rudo

@@ -1,0 +1,21 @@
+#pragma once
+// The first screen after a successful start-up. This is where the root view
+// with its theme and first-screen choice (set-up guard, first run, terms,
+// membership gate or home) plugs in; until then it shows a plain home page.
+#include <QString>
+
+class QWidget;
+
+namespace rudo {
+
+struct PersonalBoxesReport;
+
+// The application frame holding the first screen, with the personal-data
+// notice above it when the opening report asks for one.
+QWidget* buildRootView();
+
+// The notice for a personal-box report: why personal data is not encrypted or
+// not kept; empty when every personal box opened encrypted.
+QString personalDataNotice(const PersonalBoxesReport& report);
+
+} // namespace rudo

@@ -1,0 +1,24 @@
+#pragma once
+// Modal dialogs awaited like pushed pages, and the two button looks of dialogs.
+#include <QCoro/QCoroTask>
+
+class QDialog;
+class QPushButton;
+class QWidget;
+
+namespace rudo {
+
+// Opens the dialog modal over its parent window without blocking, and completes
+// with its result code when it closes (QDialog::Rejected when it is destroyed
+// first). The caller still owns the dialog.
+QCoro::Task<int> showDialog(QDialog* dialog);
+
+// The parent for a dialog opened from a widget: the widget's window.
+QWidget* dialogParent(QWidget* context);
+
+// The emphasised action of a dialog (filled, default on Enter).
+QPushButton* makeFilledButton(const QString& text, QWidget* parent = nullptr);
+// A plain text action.
+QPushButton* makeTextButton(const QString& text, QWidget* parent = nullptr);
+
+} // namespace rudo

@@ -1,0 +1,47 @@
+#include "widgets/save_error.h"
+
+#include "utils/background_tasks.h"
+#include "utils/mask_home_dir.h"
+#include "widgets/snack_bar.h"
+
+#include <QPointer>
+
+namespace rudo {
+
+void showSaveError(QWidget* context, const QString& error, const QString& prefix)
+{
+    if (!context)
+        return;
+    if (SnackBarHost* host = SnackBarHost::of(context))
+        host->showMessage(prefix + QStringLiteral(": ") + error);
+}
+
+QCoro::Task<bool> guardedWrite(QWidget* context, std::function<QCoro::Task<>()> action, QString what)
+{
+    QPointer<SnackBarHost> host = SnackBarHost::of(context);
+    QString failure;
+    try {
+        co_await action();
+        co_return true;
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (host)
+        host->showMessage(what + QStringLiteral(": ") + maskHomeDir(failure));
+    co_return false;
+}
+
+bool guardedWriteSync(QWidget* context, const std::function<void()>& action, const QString& what)
+{
+    QPointer<SnackBarHost> host = SnackBarHost::of(context);
+    try {
+        action();
+        return true;
+    } catch (...) {
+        if (host)
+            host->showMessage(what + QStringLiteral(": ") + maskHomeDir(exceptionText(std::current_exception())));
+        return false;
+    }
+}
+
+} // namespace rudo

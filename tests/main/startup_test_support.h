@@ -1,0 +1,64 @@
+#pragma once
+// Shared set-up of the start-up tests: every singleton the sequence touches is
+// fresh before a test and every box is closed after it.
+#include "common/test_support.h"
+#include "data/app_settings.h"
+#include "data/nav_history.h"
+#include "data/personal_boxes.h"
+#include "data/reference_stores.h"
+#include "data/usage_service.h"
+#include "data/usage_tracker.h"
+#include "main/error_recording.h"
+#include "main/startup.h"
+#include "platform/box.h"
+
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace rudo::test {
+
+inline void resetStartupSingletons()
+{
+    resetReferenceStoresForTests(); // the released menu view leaves the registry first
+    BoxStore::closeAll();
+    PersonalBoxes::discardPlaceholders();
+    PersonalBoxes::reset();
+    AppSettings::reset();
+    UsageService::resetInstance();
+    UsageTracker::resetInstance();
+    uninstallErrorRecording();
+    resetErrorSink();
+    resetStartupState();
+    NavHistory::setVisitHook({});
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetStartupSingletons(); }
+    void TearDown() override { resetStartupSingletons(); }
+};
+
+// Spins the event loop until start-up has shown its outcome (at most 20 s).
+inline StartupState waitForStartup()
+{
+    for (int i = 0; i < 2000 && startupState() == StartupState::Running; ++i)
+        processEventsFor(10);
+    return startupState();
+}
+
+// Saves a picture of the widget when RUDO_SCREENSHOT_DIR names a folder.
+inline void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("RUDO_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !widget)
+        return;
+    QDir().mkpath(dir);
+    processEventsFor(50);
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace rudo::test
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
