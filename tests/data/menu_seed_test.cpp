@@ -87,3 +87,14 @@ TEST_F(MenuSeedTest, ListsMissingRootsOnceAndRunsAgainWhenTheMarkerIsDamaged)
         ->put(MenuSeedService::markerKey(), Record{{"missingRoots", {"A", 3, "B"}}});
     EXPECT_EQ(MenuSeedService::lastResult(), (MenuSeedResult{0, {"A", "B"}}));
 }
+
+TEST_F(MenuSeedTest, FreshRootsGetAllFortyMenus)
+{
+    putMenu(menu("bv", "BİLİMSEL VERİLER", {}, 0));
+    putMenu(menu("ee", "ECZANE ECZACILIĞI", {}, 1));
+    putMenu(menu("kv", "KLİNİK VERİLER", {}, 2));
+    const MenuSeedResult r = runTask(MenuSeedService::run());
+    EXPECT_EQ(r.createdCount, 40);
+    EXPECT_EQ(MenuRepository::all().size(), 43u);
+    EXPECT_EQ(MenuRepository::childrenOf(QStringLiteral("ee")).size(), 3u);
+}
