@@ -287,6 +287,7 @@ QCoro::Task<> CodeListStore::writeGroup(QString menuId, QStringList flat)
             box->remove(menuId);
         else
             box->put(menuId, flatRecord(flat));
+        dropItemIndex();
         co_return;
     }
     auto turn = co_await s.queue.acquire();
