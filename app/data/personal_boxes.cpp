@@ -120,6 +120,24 @@ bool migrate(const QString& path, const QString& name, const QByteArray& key)
     std::vector<std::pair<BoxKey, Record>> records;
     bool moved = false;
     if (QFileInfo(file).exists() && QFileInfo(file).size() > 0) {
+        // A file that does not read as a plain box may be an encrypted box whose
+        // marker was lost (a damaged marker box): opening it plain with crash
+        // recovery would cut it to nothing. Such a box is taken as it is.
+        BoxOptions strictPlain;
+        strictPlain.directory = path;
+        strictPlain.crashRecovery = false;
+        bool damaged = false;
+        try {
+            BoxStore::openBox(name, strictPlain);
+        } catch (const StorageError&) {
+            try {
+                openEncrypted(path, name, key);
+                return false;
+            } catch (const StorageError&) {
+                // Neither: a plain box with a damaged tail, read as far as it goes.
+                damaged = true;
+            }
+        }
         BoxOptions plainOptions;
         plainOptions.directory = path;
         auto plain = BoxStore::openBox(name, plainOptions);
@@ -128,6 +146,13 @@ bool migrate(const QString& path, const QString& name, const QByteArray& key)
                 records.emplace_back(k, std::move(*value));
         }
         BoxStore::closeBox(name);
+        if (damaged && records.empty()) {
+            // Not one frame could be read: an encrypted box under another key
+            // or a ruined file. Its bytes go back in place and it is not touched.
+            removeFile(file);
+            copyFile(copy, file);
+            throw StorageError(name + QStringLiteral(": kutu dosyası okunamadı"));
+        }
         BoxStore::deleteBoxFromDisk(name, path);
         moved = true;
     } else {

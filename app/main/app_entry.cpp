@@ -23,12 +23,7 @@ RudoApplication::RudoApplication(int& argc, char** argv) : QApplication(argc, ar
 
 bool RudoApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        handleFrameworkError(std::current_exception());
-        return false;
-    }
+    return deliverGuarded([&] { return QApplication::notify(receiver, event); });
 }
 
 void startApp(QMainWindow& window)

@@ -31,4 +31,18 @@ bool isErrorRecordingInstalled();
 // place "widgets", then printed to the console. Never throws.
 void handleFrameworkError(const std::exception_ptr& error);
 
+// Delivers an event (the application's notify) so that an exception escaping
+// its handler is handled as a framework error; the event then counts as not
+// handled.
+template <typename Deliver>
+bool deliverGuarded(Deliver&& deliver) noexcept
+{
+    try {
+        return deliver();
+    } catch (...) {
+        handleFrameworkError(std::current_exception());
+        return false;
+    }
+}
+
 } // namespace rudo

@@ -8,8 +8,11 @@
 
 namespace rudo {
 
-// The CRC-32 (IEEE 802.3, zlib) of data, continued from crc.
+// The CRC-32 (IEEE 802.3, zlib) of data, continued from crc: zlib's crc32,
+// with long runs folded by carry-less multiplication where the processor has it.
 uint32_t boxCrc32(uint32_t crc, const void* data, size_t length);
+// Whether boxCrc32 uses the carry-less multiplication path.
+bool boxCrc32Accelerated();
 
 // The cipher of a box: a 32-byte key, its key CRC (the frame checksum seed)
 // and per-value AES-256-CBC with a fresh random IV and PKCS#7 padding.

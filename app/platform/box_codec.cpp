@@ -110,8 +110,7 @@ struct Fault {
     uint32_t typeId;
 };
 
-// Reads one value; with Build false it only walks the bytes.
-template <bool Build>
+// Reads one value into a Record.
 class Reader {
 public:
     Reader(const char* data, size_t length)
@@ -212,30 +211,26 @@ private:
     {
         const uint32_t n = u32();
         const char* p = bytes(n);
-        if constexpr (Build)
-            return Record(std::string(p, n));
-        else
-            return {};
+        return Record(std::string(p, n));
     }
 
     Record list(uint32_t elemId, int depth)
     {
         const size_t minSize = elemId == Bool ? 1 : elemId == Text ? 4 : elemId == AnyList ? 1 : 8;
         const uint32_t n = count(minSize);
-        Record arr = Build ? Record::array() : Record();
-        if constexpr (Build)
-            arr.get_ref<Record::array_t&>().reserve(n);
+        Record arr = Record::array();
+        arr.get_ref<Record::array_t&>().reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
             Record item;
             switch (elemId) {
             case Integer:
-                item = Build ? integerFrom(f64()) : (f64(), Record());
+                item = integerFrom(f64());
                 break;
             case Float:
-                item = Build ? Record(f64()) : (f64(), Record());
+                item = Record(f64());
                 break;
             case Bool:
-                item = Build ? Record(u8() != 0) : (u8(), Record());
+                item = Record(u8() != 0);
                 break;
             case Text:
                 item = text();
@@ -244,8 +239,7 @@ private:
                 item = value(depth + 1);
                 break;
             }
-            if constexpr (Build)
-                arr.get_ref<Record::array_t&>().push_back(std::move(item));
+            arr.get_ref<Record::array_t&>().push_back(std::move(item));
         }
         return arr;
     }
@@ -260,34 +254,26 @@ private:
     Record map(int depth)
     {
         const uint32_t n = count(2);
-        if constexpr (!Build) {
-            for (uint32_t i = 0; i < n; ++i) {
-                value(depth + 1);
-                value(depth + 1);
+        Record obj = Record::object();
+        auto& m = obj.get_ref<Record::object_t&>();
+        m.reserve(n);
+        // The map's own insert looks for an equal key first, which makes
+        // large maps quadratic; keys are checked through a hash set instead.
+        std::unordered_set<std::string> seen;
+        const bool large = n > 32;
+        for (uint32_t i = 0; i < n; ++i) {
+            std::string k = keyText(value(depth + 1));
+            Record v = value(depth + 1);
+            if (large) {
+                if (seen.insert(k).second)
+                    m.Container::emplace_back(std::move(k), std::move(v));
+                else
+                    m[k] = std::move(v);
+            } else {
+                m[std::move(k)] = std::move(v);
             }
-            return {};
-        } else {
-            Record obj = Record::object();
-            auto& m = obj.get_ref<Record::object_t&>();
-            m.reserve(n);
-            // The map's own insert looks for an equal key first, which makes
-            // large maps quadratic; keys are checked through a hash set instead.
-            std::unordered_set<std::string> seen;
-            const bool large = n > 32;
-            for (uint32_t i = 0; i < n; ++i) {
-                std::string k = keyText(value(depth + 1));
-                Record v = value(depth + 1);
-                if (large) {
-                    if (seen.insert(k).second)
-                        m.Container::emplace_back(std::move(k), std::move(v));
-                    else
-                        m[k] = std::move(v);
-                } else {
-                    m[std::move(k)] = std::move(v);
-                }
-            }
-            return obj;
         }
+        return obj;
     }
 
     Record links()
@@ -296,7 +282,7 @@ private:
         const uint32_t n = count(2);
         const uint8_t nameLength = u8();
         bytes(nameLength);
-        Record arr = Build ? Record::array() : Record();
+        Record arr = Record::array();
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t kind = u8();
             Record key;
@@ -305,13 +291,11 @@ private:
             } else if (kind == 1) {
                 const uint8_t len = u8();
                 const char* p = bytes(len);
-                if constexpr (Build)
-                    key = Record(std::string(p, len));
+                key = Record(std::string(p, len));
             } else {
                 throw Fault{DecodeFault::UnknownType, Links};
             }
-            if constexpr (Build)
-                arr.push_back(std::move(key));
+            arr.push_back(std::move(key));
         }
         return arr;
     }
@@ -323,13 +307,9 @@ private:
         for (uint8_t i = 0; i < fields; ++i) {
             const uint8_t index = u8();
             Record v = value(depth + 1);
-            if constexpr (Build) {
-                if (index < 4 && v.is_number())
-                    parts[index] = v.get<double>();
-            }
+            if (index < 4 && v.is_number())
+                parts[index] = v.get<double>();
         }
-        if constexpr (!Build)
-            return {};
         uint32_t argb = 0;
         for (double part : parts) {
             double c = std::round(part * 255.0);
@@ -346,8 +326,6 @@ private:
     {
         const uint8_t n = u8();
         const char* p = bytes(n);
-        if constexpr (!Build)
-            return {};
         const std::string digits(p, n);
         const QByteArray b = QByteArray::fromRawData(p, n);
         bool ok = false;
@@ -367,26 +345,23 @@ private:
             return {};
         case Integer: {
             const double d = f64();
-            return Build ? integerFrom(d) : Record();
+            return integerFrom(d);
         }
         case Float: {
             const double d = f64();
-            return Build ? Record(d) : Record();
+            return Record(d);
         }
         case Bool: {
             const uint8_t b = u8();
-            return Build ? Record(b != 0) : Record();
+            return Record(b != 0);
         }
         case Text:
             return text();
         case ByteList: {
             const uint32_t n = u32();
             const char* p = bytes(n);
-            if constexpr (Build)
-                return Record::binary(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(p),
-                                                           reinterpret_cast<const uint8_t*>(p) + n));
-            else
-                return {};
+            return Record::binary(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(p),
+                                                       reinterpret_cast<const uint8_t*>(p) + n));
         }
         case IntList:
         case IntSet:
@@ -408,24 +383,24 @@ private:
             return links();
         case DateNoZone: {
             const double ms = f64();
-            return Build ? Record(isoDate(ms, false)) : Record();
+            return Record(isoDate(ms, false));
         }
         case BigInt:
             return bigInt();
         case DateTime: {
             const double ms = f64();
             const bool utc = u8() == 1;
-            return Build ? Record(isoDate(ms, utc)) : Record();
+            return Record(isoDate(ms, utc));
         }
         case Duration: {
             const double ms = f64();
-            return Build ? integerFrom(ms) : Record();
+            return integerFrom(ms);
         }
         case Colour:
             return colour(depth);
         case TimeOfDay: {
             const double minutes = f64();
-            return Build ? integerFrom(minutes) : Record();
+            return integerFrom(minutes);
         }
         default:
             throw Fault{DecodeFault::UnknownType, id};
@@ -443,7 +418,7 @@ void encode(const Record& value, std::string& out)
 Record decode(const char* data, size_t length)
 {
     try {
-        return Reader<true>(data, length).value(0);
+        return Reader(data, length).value(0);
     } catch (const Fault& f) {
         if (f.kind == DecodeFault::UnknownType)
             throw StorageError(QStringLiteral("Kutu dosyası bozuk (bilinmeyen değer türü %1).").arg(f.typeId));
@@ -451,14 +426,170 @@ Record decode(const char* data, size_t length)
     }
 }
 
+namespace {
+
+// Walks one encoded value without building it: the check of every value when
+// a box is opened.
+class Skipper {
+public:
+    Skipper(const char* data, size_t length)
+        : m_p(reinterpret_cast<const uint8_t*>(data)), m_end(m_p + length)
+    {
+    }
+    DecodeFault fault = DecodeFault::None;
+
+    bool value(int depth)
+    {
+        if (depth > kMaxDepth)
+            return cut();
+        uint8_t id8 = 0;
+        if (!u8(id8))
+            return false;
+        uint32_t id = id8;
+        if (id == ExtendedId) {
+            if (!need(2))
+                return false;
+            uint16_t v;
+            memcpy(&v, m_p, 2);
+            m_p += 2;
+            id = v;
+        }
+        uint32_t n = 0;
+        switch (id) {
+        case Null:
+            return true;
+        case Integer:
+        case Float:
+        case DateNoZone:
+        case Duration:
+        case TimeOfDay:
+            return skip(8);
+        case Bool:
+            return skip(1);
+        case DateTime:
+            return skip(9);
+        case Text:
+        case ByteList:
+            return u32(n) && skip(n);
+        case IntList:
+        case FloatList:
+        case IntSet:
+        case FloatSet:
+            return u32(n) && skip(size_t(n) * 8);
+        case BoolList:
+            return u32(n) && skip(n);
+        case TextList:
+        case TextSet:
+            if (!u32(n))
+                return false;
+            for (uint32_t i = 0; i < n; ++i) {
+                uint32_t len = 0;
+                if (!u32(len) || !skip(len))
+                    return false;
+            }
+            return true;
+        case AnyList:
+        case AnySet:
+            if (!u32(n) || static_cast<size_t>(m_end - m_p) < n)
+                return cut();
+            for (uint32_t i = 0; i < n; ++i) {
+                if (!value(depth + 1))
+                    return false;
+            }
+            return true;
+        case Map:
+            if (!u32(n) || static_cast<size_t>(m_end - m_p) / 2 < n)
+                return cut();
+            for (uint32_t i = 0; i < n; ++i) {
+                if (!value(depth + 1) || !value(depth + 1))
+                    return false;
+            }
+            return true;
+        case Links: {
+            uint8_t nameLength = 0;
+            if (!u32(n) || static_cast<size_t>(m_end - m_p) / 2 < n || !u8(nameLength) || !skip(nameLength))
+                return cut();
+            for (uint32_t i = 0; i < n; ++i) {
+                uint8_t kind = 0;
+                if (!u8(kind))
+                    return false;
+                if (kind == 0) {
+                    if (!skip(4))
+                        return false;
+                } else if (kind == 1) {
+                    uint8_t len = 0;
+                    if (!u8(len) || !skip(len))
+                        return false;
+                } else {
+                    fault = DecodeFault::UnknownType;
+                    return false;
+                }
+            }
+            return true;
+        }
+        case BigInt: {
+            uint8_t len = 0;
+            return u8(len) && skip(len);
+        }
+        case Colour: {
+            uint8_t fields = 0;
+            if (!u8(fields))
+                return false;
+            for (uint8_t i = 0; i < fields; ++i) {
+                if (!skip(1) || !value(depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        default:
+            fault = DecodeFault::UnknownType;
+            return false;
+        }
+    }
+
+private:
+    const uint8_t* m_p;
+    const uint8_t* m_end;
+
+    bool cut()
+    {
+        if (fault == DecodeFault::None)
+            fault = DecodeFault::Cut;
+        return false;
+    }
+    bool need(size_t n) { return static_cast<size_t>(m_end - m_p) >= n || cut(); }
+    bool skip(size_t n)
+    {
+        if (!need(n))
+            return false;
+        m_p += n;
+        return true;
+    }
+    bool u8(uint8_t& v)
+    {
+        if (!need(1))
+            return false;
+        v = *m_p++;
+        return true;
+    }
+    bool u32(uint32_t& v)
+    {
+        if (!need(4))
+            return false;
+        memcpy(&v, m_p, 4);
+        m_p += 4;
+        return true;
+    }
+};
+
+} // namespace
+
 DecodeFault validate(const char* data, size_t length)
 {
-    try {
-        Reader<false>(data, length).value(0);
+    Skipper skipper(data, length);
+    if (skipper.value(0))
         return DecodeFault::None;
-    } catch (const Fault& f) {
-        return f.kind;
-    }
+    return skipper.fault;
 }
 
 } // namespace rudo::boxcodec

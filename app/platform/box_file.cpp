@@ -2,6 +2,7 @@
 
 #include "platform/box_cipher.h"
 #include "platform/box_codec.h"
+#include "platform/box_memory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,9 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +45,14 @@ inline uint32_t rd32(const char* p)
     uint32_t v;
     memcpy(&v, p, 4);
     return v;
+}
+
+bool isAscii(const char* p, size_t n)
+{
+    unsigned char any = 0;
+    for (size_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
 }
 
 inline void wr32(char* p, uint32_t v)
@@ -143,35 +156,48 @@ void appendKey(std::string& out, const BoxKey& key, const QByteArray& utf8)
 
 // ---- value store ----
 
-void BoxFile::ValueStore::adopt(std::unique_ptr<char[]> buf, size_t size, size_t capacity)
+BoxFile::ValueStore& BoxFile::ValueStore::operator=(ValueStore&& other) noexcept
 {
-    m_buf = std::move(buf);
-    m_size = size;
-    m_capacity = capacity;
+    if (this != &other) {
+        reset();
+        m_buf = std::exchange(other.m_buf, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
 }
 
 void BoxFile::ValueStore::reserve(size_t capacity)
 {
     if (capacity <= m_capacity)
         return;
-    auto next = std::make_unique_for_overwrite<char[]>(capacity);
+    char* next = static_cast<char*>(boxmemory::allocate(capacity));
     if (m_size)
-        memcpy(next.get(), m_buf.get(), m_size);
-    m_buf = std::move(next);
+        memcpy(next, m_buf, m_size);
+    const size_t size = m_size;
+    reset();
+    m_buf = next;
+    m_size = size;
     m_capacity = capacity;
+}
+
+void BoxFile::ValueStore::ensureRoom(size_t n)
+{
+    if (m_size + n > m_capacity)
+        reserve(std::max(m_size + n, m_capacity + m_capacity / 2 + 4096));
 }
 
 void BoxFile::ValueStore::append(const char* p, size_t n)
 {
-    if (m_size + n > m_capacity)
-        reserve(std::max(m_size + n, m_capacity + m_capacity / 2 + 4096));
-    memcpy(m_buf.get() + m_size, p, n);
+    ensureRoom(n);
+    memcpy(m_buf + m_size, p, n);
     m_size += n;
 }
 
 void BoxFile::ValueStore::reset()
 {
-    m_buf.reset();
+    boxmemory::release(m_buf, m_capacity);
+    m_buf = nullptr;
     m_size = 0;
     m_capacity = 0;
 }
@@ -272,11 +298,16 @@ void BoxFile::openFiles()
                 syncDirectory(m_directory);
             }
         }
+        const bool created = !exists(m_path);
         m_fd = ::open(hive.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
             failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
+        if (created)
+            syncDirectory(m_directory); // the new file's name is on disk too
         if (m_lazy)
-            readLazy();
+            readStreamed(kChunkSize);
+        else if (m_cipher)
+            readStreamed(1u << 20);
         else
             readAll();
         m_open = true;
@@ -286,7 +317,8 @@ void BoxFile::openFiles()
     }
 }
 
-bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase)
+bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
+                         uint32_t keyHash)
 {
     const uint32_t stored = rd32(frame + length - 4);
     if (boxCrc32(m_seed, frame, length - 4) != stored)
@@ -296,12 +328,15 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
     };
     const uint8_t keyType = static_cast<uint8_t>(frame[4]);
     uint32_t headerLength = 0;
-    std::optional<BoxKey> key;
+    BoxIndex::KeyRef key;
+    QByteArray normalized;
     if (keyType == 0) {
         headerLength = 9;
         if (length < headerLength + 4)
             cut();
-        key.emplace(rd32(frame + 5));
+        key.isInt = true;
+        key.intValue = rd32(frame + 5);
+        key.hash = keyHash;
     } else if (keyType == 1) {
         if (length < 6 + 4)
             cut();
@@ -309,17 +344,26 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
         headerLength = 6 + n;
         if (length < headerLength + 4)
             cut();
-        key.emplace(QString::fromUtf8(frame + 6, n));
+        key.text = frame + 6;
+        key.length = n;
+        key.hash = keyHash;
+        // Keys are compared as UTF-8 bytes: a key that is not valid UTF-8 is
+        // taken the way it reads as text (with replacement characters).
+        if (!isAscii(key.text, n)) {
+            normalized = QString::fromUtf8(key.text, n).toUtf8();
+            if (normalized.size() <= 255 && normalized != QByteArray::fromRawData(key.text, n)) {
+                key.text = normalized.constData();
+                key.length = static_cast<uint32_t>(normalized.size());
+                key.hash = 0;
+            }
+        }
     } else {
         fail(QStringLiteral("Kutu dosyası bozuk (bilinmeyen anahtar türü %1): %2").arg(keyType).arg(m_name));
     }
     const uint32_t valueLength = length - headerLength - 4;
     if (valueLength == 0) {
-        const auto it = m_index.find(*key);
-        if (it != m_index.end()) {
-            m_index.erase(it);
+        if (m_index.erase(key))
             ++m_deleted;
-        }
         return true;
     }
     Entry entry;
@@ -336,7 +380,7 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
                 cut();
             entry.dataOffset = static_cast<qint64>(m_values.size());
             entry.dataLength = static_cast<uint32_t>(n);
-            m_values.truncate(m_values.size() + static_cast<size_t>(n));
+            m_values.resize(m_values.size() + static_cast<size_t>(n));
         } else {
             entry.dataOffset = value - valueBase;
             entry.dataLength = valueLength;
@@ -350,44 +394,62 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
             cut();
         }
     }
-    auto [it, inserted] = m_index.try_emplace(std::move(*key), entry);
-    if (!inserted) {
-        it->second = entry;
+    if (m_index.put(key, entry))
         ++m_deleted;
-    }
     return true;
 }
 
 void BoxFile::readAll()
 {
+    // A plain box: the whole file is read in one go into the value store, and
+    // the values stay where they are in it.
     struct stat st;
     if (::fstat(m_fd, &st) != 0)
         failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
     const size_t size = static_cast<size_t>(st.st_size);
-    // The whole file in one read.
-    auto buf = std::make_unique_for_overwrite<char[]>(size + 1);
-    const ssize_t got = preadAll(m_fd, buf.get(), size, 0);
+    // Room for later values too: the store is not copied at the first put
+    // (untouched room of a large store costs no memory).
+    m_values.reserve(size + size / 2 + 4096);
+    const ssize_t got = preadAll(m_fd, m_values.data(), size, 0);
     if (got < 0)
         failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
     const size_t fileSize = static_cast<size_t>(got);
-    const char* file = buf.get();
-    if (m_cipher) {
-        // Plain values are decrypted into a store of their own.
-        m_values.reserve(fileSize + 1);
-    } else {
-        m_values.adopt(std::move(buf), fileSize, size + 1);
-        file = m_values.data();
-    }
+    m_values.resize(fileSize);
+    const char* file = m_values.data();
+    // Room for the most records the file can hold (frames of ~40 bytes and
+    // more); what is not used is never touched.
+    m_index.reserve(fileSize / 40 + 16, fileSize);
     qint64 badOffset = -1;
     size_t pos = 0;
+    uint32_t nextHash = 0;
     while (pos < fileSize) {
         if (fileSize - pos < 4) {
             badOffset = static_cast<qint64>(pos);
             break;
         }
         const uint32_t length = rd32(file + pos);
+        const uint32_t hash = nextHash;
+        nextHash = 0;
+        if (length >= 8 && length <= fileSize - pos) {
+            // The next frame's table slot loads while this frame is checked.
+            const size_t next = pos + length;
+            if (fileSize - next >= 10) {
+                BoxIndex::KeyRef key;
+                if (file[next + 4] == 0) {
+                    key.isInt = true;
+                    key.intValue = rd32(file + next + 5);
+                    m_index.prefetch(key);
+                    nextHash = key.hash;
+                } else if (static_cast<size_t>(static_cast<uint8_t>(file[next + 5])) + 6 <= fileSize - next) {
+                    key.text = file + next + 6;
+                    key.length = static_cast<uint8_t>(file[next + 5]);
+                    m_index.prefetch(key);
+                    nextHash = key.hash;
+                }
+            }
+        }
         if (length < 8 || length > fileSize - pos
-            || !applyFrame(file + pos, length, static_cast<qint64>(pos), file)) {
+            || !applyFrame(file + pos, length, static_cast<qint64>(pos), file, hash)) {
             badOffset = static_cast<qint64>(pos);
             break;
         }
@@ -398,14 +460,20 @@ void BoxFile::readAll()
         recoverAt(badOffset);
 }
 
-void BoxFile::readLazy()
+void BoxFile::readStreamed(size_t bufferSize)
 {
     struct stat st;
     if (::fstat(m_fd, &st) != 0)
         failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
     const qint64 fileSize = static_cast<qint64>(st.st_size);
-    // The file is read through one buffer of kChunkSize bytes; a frame larger
-    // than the buffer is read on its own.
+    // Values of an encrypted box that is not lazy are decrypted into the value
+    // store; a plain value is always shorter than its encrypted frame.
+    if (!m_lazy)
+        m_values.reserve(static_cast<size_t>(fileSize) + static_cast<size_t>(fileSize) / 2 + 4096);
+    m_index.reserve(static_cast<size_t>(fileSize) / 40 + 16, static_cast<size_t>(fileSize));
+    // The file is read through one buffer; a frame larger than the buffer is
+    // read on its own.
+    const size_t kChunkSize = bufferSize;
     std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(kChunkSize);
     std::unique_ptr<char[]> big;
     qint64 bufStart = 0; // file offset of buf[0]
@@ -571,17 +639,19 @@ std::optional<Record> BoxFile::get(const BoxKey& key) const
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
-    const auto it = m_index.find(key);
-    if (it == m_index.end())
+    QByteArray utf8;
+    const Entry* entry = m_index.find(BoxIndex::keyOf(key, utf8));
+    if (!entry)
         return std::nullopt;
-    return readValue(it->second);
+    return readValue(*entry);
 }
 
 bool BoxFile::containsKey(const BoxKey& key) const
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
-    return m_index.contains(key);
+    QByteArray utf8;
+    return m_index.find(BoxIndex::keyOf(key, utf8)) != nullptr;
 }
 
 std::vector<BoxKey> BoxFile::keys() const
@@ -590,8 +660,7 @@ std::vector<BoxKey> BoxFile::keys() const
     ensureOpen();
     std::vector<BoxKey> out;
     out.reserve(m_index.size());
-    for (const auto& [key, entry] : m_index)
-        out.push_back(key);
+    m_index.forEachInOrder([&](const BoxIndex::Node& node, const Entry&) { out.push_back(m_index.keyOf(node)); });
     return out;
 }
 
@@ -601,8 +670,7 @@ std::vector<Record> BoxFile::values() const
     ensureOpen();
     std::vector<Record> out;
     out.reserve(m_index.size());
-    for (const auto& [key, entry] : m_index)
-        out.push_back(readValue(entry));
+    m_index.forEachInOrder([&](const BoxIndex::Node&, const Entry& entry) { out.push_back(readValue(entry)); });
     return out;
 }
 
@@ -692,7 +760,9 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         const QByteArray utf8 = key.isInt() ? QByteArray() : textKeyBytes(key, m_name);
         if (!op.value) {
             const auto p = present.find(key);
-            const bool isPresent = p != present.end() ? p->second : m_index.contains(key);
+            QByteArray bytes;
+            const bool isPresent =
+                p != present.end() ? p->second : m_index.find(BoxIndex::keyOf(key, bytes)) != nullptr;
             if (!isPresent)
                 continue;
             present[key] = false;
@@ -730,6 +800,9 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     }
     if (pending.empty())
         return;
+    // Room first: once the frames are in the file, applying them must not fail.
+    if (!m_lazy)
+        m_values.ensureRoom(plain.size());
 
     if (!pwriteAll(m_fd, frames.data(), frames.size(), m_end)) {
         const int err = errno;
@@ -744,8 +817,10 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     if (!m_lazy)
         m_values.append(plain.data(), plain.size());
     for (const Pending& item : pending) {
+        QByteArray utf8;
+        const BoxIndex::KeyRef key = BoxIndex::keyOf(*item.key, utf8);
         if (item.remove) {
-            if (m_index.erase(*item.key) > 0)
+            if (m_index.erase(key))
                 ++m_deleted;
             continue;
         }
@@ -755,11 +830,8 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         entry.headerLength = item.headerLength;
         entry.dataOffset = static_cast<qint64>(dataBase + item.dataOffset);
         entry.dataLength = item.dataLength;
-        auto [it, inserted] = m_index.try_emplace(*item.key, entry);
-        if (!inserted) {
-            it->second = entry;
+        if (m_index.put(key, entry))
             ++m_deleted;
-        }
     }
     m_end += static_cast<qint64>(frames.size());
     askCompaction();
@@ -787,7 +859,7 @@ int BoxFile::clear()
     syncFile(m_fd);
     const int count = static_cast<int>(m_index.size());
     m_index.clear();
-    m_values.truncate(0);
+    m_values.resize(0);
     m_deleted = 0;
     m_end = 0;
     return count;
@@ -820,10 +892,7 @@ void BoxFile::compactLocked()
         ~Reset() { flag = false; }
     } reset{m_compacting};
 
-    std::vector<Entry*> live;
-    live.reserve(m_index.size());
-    for (auto& [key, entry] : m_index)
-        live.push_back(&entry);
+    std::vector<Entry*> live = m_index.entries();
     std::sort(live.begin(), live.end(),
               [](const Entry* a, const Entry* b) { return a->frameOffset < b->frameOffset; });
 
@@ -913,7 +982,7 @@ void BoxFile::compactLocked()
         size_t total = 0;
         for (const Entry* entry : live)
             total += entry->dataLength;
-        packed.reserve(total + 1);
+        packed.reserve(total + total / 2 + 4096);
         for (Entry* entry : live) {
             const qint64 from = entry->dataOffset;
             entry->dataOffset = static_cast<qint64>(packed.size());

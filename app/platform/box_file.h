@@ -2,6 +2,7 @@
 // The file engine of the box store: one box kept in a ".hive" file of frames,
 // with its ".lock" file locked for exclusive use while it is open.
 #include "platform/box.h"
+#include "platform/box_index.h"
 
 #include <QString>
 #include <map>
@@ -56,27 +57,26 @@ public:
     static constexpr size_t kChunkSize = 64000;
 
 private:
-    struct Entry {
-        qint64 frameOffset = 0;   // offset of the frame in the file
-        uint32_t frameLength = 0; // whole frame
-        uint32_t headerLength = 0; // length field + key type + key
-        qint64 dataOffset = 0;     // plain encoded value in the value store (not lazy)
-        uint32_t dataLength = 0;
-    };
-    // Plain encoded values of a box that is not lazy.
+    using Entry = BoxIndex::Entry;
+    // Plain encoded values of a box that is not lazy (see box_memory.h).
     class ValueStore {
     public:
-        char* data() { return m_buf.get(); }
-        const char* data() const { return m_buf.get(); }
+        ValueStore() = default;
+        ValueStore(ValueStore&& other) noexcept { *this = std::move(other); }
+        ValueStore& operator=(ValueStore&& other) noexcept;
+        ~ValueStore() { reset(); }
+
+        char* data() { return m_buf; }
+        const char* data() const { return m_buf; }
         size_t size() const { return m_size; }
-        void adopt(std::unique_ptr<char[]> buf, size_t size, size_t capacity);
         void reserve(size_t capacity);
+        void ensureRoom(size_t n);
         void append(const char* p, size_t n);
-        void truncate(size_t n) { m_size = n; }
+        void resize(size_t n) { m_size = n; } // within the capacity
         void reset();
 
     private:
-        std::unique_ptr<char[]> m_buf;
+        char* m_buf = nullptr;
         size_t m_size = 0;
         size_t m_capacity = 0;
     };
@@ -89,10 +89,13 @@ private:
 
     void openFiles();
     void readAll();
-    void readLazy();
+    // Reads the frames through a buffer of bufferSize bytes.
+    void readStreamed(size_t bufferSize);
     // Checks and applies one frame read from `offset`; false when its checksum
     // does not match. Throws StorageError for a damaged frame.
-    bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase);
+    // keyHash: the key's hash when already known (else 0).
+    bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
+                    uint32_t keyHash = 0);
     void recoverAt(qint64 offset);
     void releaseFiles() noexcept;
 
@@ -123,7 +126,7 @@ private:
     bool m_compacting = false;
     qint64 m_end = 0;
     int m_deleted = 0;
-    std::map<BoxKey, Entry> m_index;
+    BoxIndex m_index;
     ValueStore m_values;
     mutable std::recursive_mutex m_mutex;
 };

@@ -41,8 +41,11 @@ class Completer {
         }
     };
 
+    // Holds a plain pointer: the waiting coroutine keeps the state alive, and
+    // GCC 12 may destroy a temporary awaiter of a co_await expression twice,
+    // which must not touch a reference count.
     struct Awaiter {
-        std::shared_ptr<State> state;
+        State* state;
         bool await_ready() const noexcept { return state->done; }
         void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
         Stored await_resume() const
@@ -56,9 +59,9 @@ class Completer {
     static QCoro::Task<T> wait(std::shared_ptr<State> state)
     {
         if constexpr (std::is_void_v<T>) {
-            co_await Awaiter{state};
+            co_await Awaiter{state.get()};
         } else {
-            co_return co_await Awaiter{state};
+            co_return co_await Awaiter{state.get()};
         }
     }
 

@@ -1,7 +1,17 @@
 #include "utils/safe_decode.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 namespace rudo {
 namespace {
+// Decoding may run on a background thread (restore, index builds).
+QMutex& tableLock()
+{
+    static QMutex m;
+    return m;
+}
+
 QHash<QString, int>& table()
 {
     static QHash<QString, int> t;
@@ -11,13 +21,23 @@ QHash<QString, int>& table()
 
 void CorruptRecords::report(const QString& boxName, int count)
 {
+    QMutexLocker lock(&tableLock());
     if (count >= 1)
         table().insert(boxName, count);
     else
         table().remove(boxName);
 }
 
-QHash<QString, int> CorruptRecords::counts() { return table(); }
-void CorruptRecords::reset() { table().clear(); }
+QHash<QString, int> CorruptRecords::counts()
+{
+    QMutexLocker lock(&tableLock());
+    return table();
+}
+
+void CorruptRecords::reset()
+{
+    QMutexLocker lock(&tableLock());
+    table().clear();
+}
 
 } // namespace rudo

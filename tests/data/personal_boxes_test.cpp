@@ -248,3 +248,53 @@ TEST_F(PersonalBoxesTest, DamagedEncryptedBoxBecomesAPlaceholderAndStaysOnDisk)
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
 }
+
+TEST_F(PersonalBoxesTest, AnEncryptedBoxWhoseMarkerWasLostKeepsItsRecords)
+{
+    open();
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("a"), Record{{"name", "Vakıf"}});
+    restart();
+    // The marker box was damaged and lost every marker.
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("be_secure_meta.hive"))));
+
+    const auto report = open();
+    EXPECT_TRUE(report.allEncrypted());
+    EXPECT_FALSE(report.migrated.contains(QStringLiteral("be_banks")));
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("a")), (Record{{"name", "Vakıf"}}));
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_secure_meta"))->get(QStringLiteral("be_banks")), Record("enc"));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("be_banks.hive.premigrate"))));
+}
+
+TEST_F(PersonalBoxesTest, AnUnreadableUnmarkedBoxIsNeverCutShort)
+{
+    open();
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("a"), Record("veri"));
+    restart();
+    const QByteArray before = [this] {
+        QFile f(file(QStringLiteral("be_banks.hive")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Both the markers and the key are gone: a new key cannot read the box.
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("be_secure_meta.hive"))));
+    test::keychain().entries.clear();
+
+    const auto report = open();
+    EXPECT_TRUE(report.locked.contains(QStringLiteral("be_banks")));
+    restart();
+    QFile after(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
+TEST_F(PersonalBoxesTest, APlainBoxWithADamagedTailIsMigratedWithWhatCanBeRead)
+{
+    writePlainBox(QStringLiteral("be_banks"), bankRecords());
+    QFile f(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\x30\x00\x00\x00\x01\x03xyz", 9); // a cut frame after the good ones
+    f.close();
+
+    const auto report = open();
+    EXPECT_EQ(report.migrated, QStringList{QStringLiteral("be_banks")});
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->length(), 2);
+}

@@ -246,6 +246,21 @@ TEST_F(StartupSequenceTest, FrameworkErrorsAreRecordedOnlyOnceInstalled)
     EXPECT_FALSE(recorded[0].stack.has_value());
 }
 
+TEST_F(StartupSequenceTest, AnExceptionEscapingAnEventHandlerIsRecordedAndTheEventDropped)
+{
+    std::vector<Recorded> recorded;
+    setErrorSink([&recorded](const QString& m, const std::optional<QString>& s, const QString& w) {
+        recorded.push_back({m, s, w});
+    });
+    installErrorRecording();
+    EXPECT_TRUE(deliverGuarded([] { return true; }));
+    const bool handled = deliverGuarded([]() -> bool { throw std::runtime_error("tıklama işlenemedi"); });
+    EXPECT_FALSE(handled);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].message, QStringLiteral("tıklama işlenemedi"));
+    EXPECT_EQ(recorded[0].where, QStringLiteral("widgets"));
+}
+
 TEST_F(StartupSequenceTest, TheInstallDoneCallbackCountsOnlyOnce)
 {
     Completer<> installed;

@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <cstring>
+#include <zlib.h>
 
 using namespace rudo;
 using test::BoxTest;
@@ -254,4 +255,28 @@ TEST_F(BoxTest, AFrameWithAnUnknownKeyTypeOrValueTypeFailsTheOpening)
         EXPECT_FALSE(QFile::exists(file(QStringLiteral("d.lock"))));
     }
     EXPECT_EQ(QDir(dir()).entryList({QStringLiteral("*corrupt*")}, QDir::Files).size(), 0);
+}
+
+TEST(BoxCrcTest, AgreesWithZlibForEveryLengthAndSeed)
+{
+    std::vector<unsigned char> data(4096 + 3);
+    uint32_t x = 2463534242u;
+    for (auto& b : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<unsigned char>(x);
+    }
+    for (uint32_t seed : {0u, 0xFFFFFFFFu, 0x1234ABCDu}) {
+        for (size_t offset : {0u, 1u, 3u}) {
+            for (size_t length = 0; length + offset <= data.size(); length += (length < 300 ? 1 : 97)) {
+                const uLong expected = crc32(seed, data.data() + offset, static_cast<uInt>(length));
+                ASSERT_EQ(boxCrc32(seed, data.data() + offset, length), expected) << seed << " " << offset << " " << length;
+            }
+        }
+    }
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("pclmul"))
+        EXPECT_TRUE(boxCrc32Accelerated());
+#endif
 }

@@ -150,7 +150,7 @@ TEST_F(BoxTest, ClearTruncatesAndDeleteFromDiskRemovesTheFiles)
     EXPECT_TRUE(QDir(dir()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(BoxTest, KeysLongerThan255BytesAreRefusedBeforeWriting)
+TEST_F(BoxTest, UnstorableKeysAndValuesFailTheWholeBatch)
 {
     auto box = BoxStore::openBox(QStringLiteral("k"));
     box->put(QString(255, QLatin1Char('a')), 1);
@@ -160,4 +160,11 @@ TEST_F(BoxTest, KeysLongerThan255BytesAreRefusedBeforeWriting)
     EXPECT_EQ(QFileInfo(box->path()).size(), size);
     EXPECT_FALSE(box->containsKey(QStringLiteral("ok")));
     EXPECT_EQ(box->length(), 1);
+
+    // A value without an encoding: nothing of its batch is written.
+    EXPECT_THROW(box->putAll({{QStringLiteral("ok"), 1}, {QStringLiteral("x"), Record(Record::value_t::discarded)}}),
+                 StorageError);
+    EXPECT_EQ(QFileInfo(box->path()).size(), size);
+    EXPECT_FALSE(box->containsKey(QStringLiteral("ok")));
+    EXPECT_EQ(box->deletedEntries(), 0);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the box store tests: a fixture that points the store at the
+// Shared helpers of the box store tests: a fixture that points the store at the
 // test's documents folder and closes every box afterwards, and file helpers.
 #include "common/test_support.h"
 #include "platform/box.h"

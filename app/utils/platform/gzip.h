@@ -1,0 +1,49 @@
+#pragma once
+// gzip decoding (RFC 1952), whole or piece by piece; a stream of several
+// concatenated gzip members decodes to their contents one after the other.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+namespace rudo {
+
+// Data that is not valid gzip, or that ends inside a member.
+class GzipError : public std::runtime_error {
+public:
+    explicit GzipError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A decoder fed with consecutive pieces of a gzip stream.
+class GunzipStream {
+public:
+    GunzipStream();
+    ~GunzipStream();
+    GunzipStream(const GunzipStream&) = delete;
+    GunzipStream& operator=(const GunzipStream&) = delete;
+
+    // Decodes the next piece and returns the bytes it completes. Throws GzipError
+    // on data that is not valid gzip; the stream is unusable afterwards.
+    QByteArray feed(QByteArrayView piece);
+
+    // Declares the end of the input. Throws GzipError when the stream was empty
+    // or ends inside a member (cut short).
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// Decodes a whole gzip stream. Throws GzipError (see GunzipStream).
+QByteArray gunzip(QByteArrayView data);
+
+} // namespace rudo
