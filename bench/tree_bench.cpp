@@ -86,6 +86,13 @@ public:
 private:
     Fixture()
     {
+        // Awaited tasks need an event loop; the benchmark main makes no application.
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "rudo_bench";
+            static char* argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
         QDir().mkpath(dir());
         BoxStore::init(dir());
         auto menus = BoxStore::openBox(QStringLiteral("menu_nodes"));
