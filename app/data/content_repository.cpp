@@ -200,8 +200,10 @@ QCoro::Task<> ContentRepository::reorder(QStringList ids)
 void ContentRepository::reloadFrom(const Box& box)
 {
     auto& c = cache();
-    c.items = decodeItems(box);
+    // The old cache goes first, so the new one is built in the memory it frees.
     c.derived.reset();
+    c.items.reset();
+    c.items = decodeItems(box);
     CodeListStore::dropItemIndex();
 }
 

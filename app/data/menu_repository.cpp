@@ -155,9 +155,10 @@ QCoro::Task<> MenuRepository::setPublished(QString id, bool published)
 void MenuRepository::reloadFrom(const Box& box)
 {
     auto& c = cache();
-    auto list = decodeBox<MenuNode>(box, MenuNode::fromMap, boxName());
+    c.derived.reset();
     c.nodes.clear();
     c.index.clear();
+    auto list = decodeBox<MenuNode>(box, MenuNode::fromMap, boxName());
     for (MenuNode& n : list) {
         auto it = c.index.constFind(n.id);
         if (it != c.index.constEnd()) {
