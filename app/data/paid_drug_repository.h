@@ -1,8 +1,19 @@
 #pragma once
-// The reimbursed-drug list (box paid_drugs); not loaded into memory yet.
+// The reimbursed-drug list (box paid_drugs; not loaded into memory yet) and the
+// current ATC codes of drugs.
 #include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
 
 namespace rudo {
+
+// A reimbursed drug.
+struct PaidDrug {
+    QString barcode;
+    QString name;
+    std::optional<QString> atc;
+    std::optional<QString> activeSubstance;
+};
 
 class PaidDrugRepository {
 public:
@@ -11,5 +22,9 @@ public:
     // Closes paid_drugs once a non-empty list is in memory.
     QCoro::Task<> releaseBox();
 };
+
+// The current ATC code of a code: nothing for nothing or a blank text; otherwise
+// the text without white space, upper-cased (no retired codes are mapped yet).
+std::optional<QString> atcGuncel(const std::optional<QString>& code);
 
 } // namespace rudo

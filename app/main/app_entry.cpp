@@ -1,5 +1,6 @@
 #include "main/app_entry.h"
 
+#include "data/menu_store.h"
 #include "data/personal_boxes.h"
 #include "main/error_recording.h"
 #include "main/startup.h"
@@ -33,6 +34,7 @@ void startApp(QMainWindow& window)
     if (!cleanupConnected && QCoreApplication::instance()) {
         cleanupConnected = true;
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+            MenuStore::shutdown(); // the read-only menu view refuses close()
             BoxStore::closeAll();
             PersonalBoxes::discardPlaceholders();
         });

@@ -69,7 +69,7 @@ QCoro::Task<> Startup::run(ShowScreen show)
 
     step(3, "UsageService.setCurrentUserProvider");
     UsageService::instance().setCurrentUserProvider([] { return AuthController::instance().currentUserId(); });
-    UsageService::instance().setContentLookup(ContentStore::read);
+    UsageService::instance().setContentLookup(ContentStore::readNow);
     UsageService::instance().setMenuLookup(menuRecord);
 
     step(4, "NavHistory.setVisitHook");

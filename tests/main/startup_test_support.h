@@ -5,6 +5,7 @@
 #include "data/app_settings.h"
 #include "data/nav_history.h"
 #include "data/personal_boxes.h"
+#include "data/reference_stores.h"
 #include "data/usage_service.h"
 #include "data/usage_tracker.h"
 #include "main/error_recording.h"
@@ -20,6 +21,7 @@ namespace rudo::test {
 
 inline void resetStartupSingletons()
 {
+    resetReferenceStoresForTests(); // the released menu view leaves the registry first
     BoxStore::closeAll();
     PersonalBoxes::discardPlaceholders();
     PersonalBoxes::reset();
