@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -127,8 +128,19 @@ void BoxStore::closeAll()
     std::lock_guard lock(r.mutex);
     auto boxes = std::move(r.boxes);
     r.boxes.clear();
-    for (auto& [name, box] : boxes)
-        box->close();
+    // Every box gets its close even when an earlier one fails (a read-only
+    // view refuses it); the first failure is passed on afterwards.
+    std::exception_ptr first;
+    for (auto& [name, box] : boxes) {
+        try {
+            box->close();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)

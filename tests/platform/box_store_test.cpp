@@ -1,5 +1,6 @@
 // Opening, writing, deleting and closing boxes through the registry.
 #include "box_test_support.h"
+#include "common/failing_box.h"
 #include "platform/box_file.h"
 
 #include <QFileInfo>
@@ -167,4 +168,27 @@ TEST_F(BoxTest, UnstorableKeysAndValuesFailTheWholeBatch)
     EXPECT_EQ(QFileInfo(box->path()).size(), size);
     EXPECT_FALSE(box->containsKey(QStringLiteral("ok")));
     EXPECT_EQ(box->deletedEntries(), 0);
+}
+
+namespace {
+// A registered view that refuses to close, as a read-only view does.
+class UnclosableBox : public test::FailingBox {
+public:
+    using FailingBox::FailingBox;
+    void close() override { throw StorageError(QStringLiteral("kapatılamaz")); }
+};
+} // namespace
+
+TEST_F(BoxTest, CloseAllClosesEveryBoxEvenWhenOneRefuses)
+{
+    auto first = BoxStore::openBox(QStringLiteral("a_kutu"));
+    auto viewed = BoxStore::openBox(QStringLiteral("b_kutu"));
+    auto last = BoxStore::openBox(QStringLiteral("c_kutu"));
+    BoxStore::registerBox(QStringLiteral("b_kutu"), std::make_shared<UnclosableBox>(viewed));
+    EXPECT_THROW(BoxStore::closeAll(), StorageError);
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_FALSE(last->isOpen());
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("c_kutu.lock"))));
+    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("a_kutu")));
+    viewed->close();
 }
