@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 using namespace rudo;
+using rudo::test::runTask;
 
 namespace {
 
