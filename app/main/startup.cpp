@@ -9,6 +9,7 @@
 #include "data/code_list_store.h"
 #include "data/content_store.h"
 #include "data/data_pack_service.h"
+#include "data/document_migration.h"
 #include "data/document_store.h"
 #include "data/kisisel/notification_service.h"
 #include "data/menu_seed_service.h"
@@ -45,7 +46,7 @@ QCoro::Task<> pruneUsage()
 // into the document store.
 QCoro::Task<> migrateLegacyDocuments()
 {
-    co_return;
+    co_await migrateContentDocuments(DocumentStore::blobs());
 }
 
 QCoro::Task<> refreshNoticesThenUpdate()

@@ -1,5 +1,6 @@
 #include "data/app_database.h"
 #include "data/content_repository.h"
+#include "data/document_store.h"
 #include "data/menu_repository.h"
 #include "data/menu_seed_service.h"
 #include "data/menu_store.h"
@@ -49,4 +50,34 @@ TEST_F(ReferenceStartupTest, StartUpSeedsAndReleasesTheReferenceTree)
     EXPECT_FALSE(lockExists("content_items"));
     EXPECT_EQ(MainBoxes::menu(), MenuStore::view());
     EXPECT_EQ(AppDatabase::totalContentCount(), 1);
+}
+
+TEST_F(ReferenceStartupTest, StartUpMovesLegacyDocumentsIntoTheDocumentStore)
+{
+    const QString legacy = test::documentsDir() + QStringLiteral("/eski_belge.pdf");
+    {
+        QFile f(legacy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF eski");
+    }
+    BoxStore::init(test::documentsDir());
+    ContentItem item;
+    item.id = QStringLiteral("belge-1");
+    item.menuNodeId = QStringLiteral("m1");
+    item.type = ContentType::document;
+    item.title = QStringLiteral("Eski belge");
+    item.createdAt = QDateTime(QDate(2024, 1, 2), QTime(8, 0));
+    item.filePath = legacy;
+    BoxStore::openBox(QStringLiteral("content_items"))->put(item.id, item.toMap());
+    BoxStore::closeAll();
+
+    test::runTask(Startup::run(kDropScreen));
+    test::processEventsFor(50);
+
+    const ContentItem* moved = ContentRepository::storedItem(QStringLiteral("belge-1"));
+    ASSERT_NE(moved, nullptr);
+    ASSERT_TRUE(moved->fileId.has_value());
+    EXPECT_FALSE(moved->filePath.has_value());
+    EXPECT_EQ(moved->fileName, QStringLiteral("eski_belge.pdf"));
+    EXPECT_EQ(DocumentStore::bytes(*moved->fileId), QByteArray("%PDF eski"));
 }
