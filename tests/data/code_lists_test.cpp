@@ -1,8 +1,11 @@
 #include "data/code_node_info.h"
+#include "tree_test_support.h"
 
 #include <gtest/gtest.h>
 
 using namespace rudo;
+using rudo::test::item;
+using rudo::test::node;
 
 TEST(CodeTitlesTest, SplitsCodesOfEveryKnownForm)
 {
@@ -48,23 +51,6 @@ TEST(CodeTitlesTest, ParsesCodeTitlesAndFindsTheCodeTree)
 }
 
 namespace {
-MenuNode node(const char* id, const char* title, const char* parent = nullptr)
-{
-    MenuNode n;
-    n.id = QString::fromUtf8(id);
-    n.title = QString::fromUtf8(title);
-    if (parent)
-        n.parentId = QString::fromUtf8(parent);
-    return n;
-}
-ContentItem item(const char* id, const char* menuId)
-{
-    ContentItem c;
-    c.id = QString::fromUtf8(id);
-    c.menuNodeId = QString::fromUtf8(menuId);
-    c.title = c.id;
-    return c;
-}
 PaidDrug drug(const char* name, const char* atc)
 {
     return PaidDrug{QStringLiteral("869"), QString::fromUtf8(name),

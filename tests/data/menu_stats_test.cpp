@@ -6,23 +6,6 @@ using namespace rudo;
 using namespace rudo::test;
 
 namespace {
-MenuNode node(const char* id, const char* title, const char* parent = nullptr)
-{
-    MenuNode n;
-    n.id = QString::fromUtf8(id);
-    n.title = QString::fromUtf8(title);
-    if (parent)
-        n.parentId = QString::fromUtf8(parent);
-    return n;
-}
-ContentItem item(const char* id, const char* menuId)
-{
-    ContentItem c;
-    c.id = QString::fromUtf8(id);
-    c.menuNodeId = QString::fromUtf8(menuId);
-    c.title = c.id;
-    return c;
-}
 QStringList idsOf(const std::vector<MenuNode>& nodes)
 {
     QStringList out;

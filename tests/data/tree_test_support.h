@@ -94,4 +94,24 @@ protected:
     }
 };
 
+// A menu node or content item with just the fields the tree walks need.
+inline MenuNode node(const char* id, const char* title, const char* parent = nullptr)
+{
+    MenuNode n;
+    n.id = QString::fromUtf8(id);
+    n.title = QString::fromUtf8(title);
+    if (parent)
+        n.parentId = QString::fromUtf8(parent);
+    return n;
+}
+
+inline ContentItem item(const char* id, const char* menuId)
+{
+    ContentItem c;
+    c.id = QString::fromUtf8(id);
+    c.menuNodeId = QString::fromUtf8(menuId);
+    c.title = c.id;
+    return c;
+}
+
 } // namespace rudo::test
