@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPixmap>
+#include <QWidget>
 
 namespace rudo::test {
 namespace {
@@ -40,6 +42,22 @@ void processEventsFor(int ms)
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool saveScreenshot(QWidget* widget, const QString& name, int settleMs)
+{
+    if (!widget)
+        return false;
+    processEventsFor(settleMs);
+    const QPixmap picture = widget->grab();
+    if (picture.isNull())
+        return false;
+    const QString dir = qEnvironmentVariable("RUDO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    return true;
 }
 
 } // namespace rudo::test

@@ -2,10 +2,13 @@
 // Shared helpers of the test executables. Every test starts with fresh temporary
 // documents / support / temp folders and an empty in-memory keychain.
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
 #include <exception>
 #include <optional>
+
+class QWidget;
 
 namespace rudo {
 class MemorySecureStore;
@@ -78,5 +81,22 @@ inline void runTask(QCoro::Task<> task)
 
 // Spins the event loop for about ms milliseconds.
 void processEventsFor(int ms);
+
+// Spins the event loop until the condition holds or ms milliseconds pass;
+// yields the condition's last value.
+template <typename F>
+bool waitFor(F condition, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < ms)
+        processEventsFor(5);
+    return condition();
+}
+
+// Lets the widget settle for settleMs, grabs it and, when RUDO_SCREENSHOT_DIR
+// names a folder, saves the picture there as <name>.png. Yields false when the
+// widget could not be drawn.
+bool saveScreenshot(QWidget* widget, const QString& name, int settleMs = 50);
 
 } // namespace rudo::test

@@ -65,14 +65,7 @@ protected:
             throw std::runtime_error("no root view");
         return *app;
     }
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!condition() && t.elapsed() < 5000)
-            test::processEventsFor(5);
-        return condition();
-    }
+    static bool waitFor(const std::function<bool()>& condition) { return test::waitFor(condition); }
     // Fills and sends the owner form; yields once the terms are shown.
     static void createOwner(RudoApp& app)
     {

@@ -23,32 +23,17 @@
 using namespace rudo;
 using rudo::test::processEventsFor;
 using rudo::test::runTask;
+using rudo::test::waitFor;
 
 namespace {
 const QString kPassword = QStringLiteral("parola123");
 
-template <typename F>
-bool waitFor(F condition, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < ms)
-        processEventsFor(5);
-    return condition();
-}
 
-// Saves a picture of the widget into RUDO_SCREENSHOT_DIR when it is set; the
-// picture is always taken, so a screen that cannot be drawn fails the test.
+// The picture is always taken (past a theme cross-fade), so a screen that
+// cannot be drawn fails the test.
 void screenshot(QWidget* widget, const QString& name)
 {
-    processEventsFor(300); // past a theme cross-fade
-    const QPixmap picture = widget->grab();
-    EXPECT_FALSE(picture.isNull());
-    const QString dir = qEnvironmentVariable("RUDO_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    EXPECT_TRUE(test::saveScreenshot(widget, name, 300));
 }
 
 class RootViewTest : public test::AccountFixture {

@@ -48,17 +48,6 @@ inline StartupState waitForStartup()
     return startupState();
 }
 
-// Saves a picture of the widget when RUDO_SCREENSHOT_DIR names a folder.
-inline void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("RUDO_SCREENSHOT_DIR");
-    if (dir.isEmpty() || !widget)
-        return;
-    QDir().mkpath(dir);
-    processEventsFor(50);
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 } // namespace rudo::test
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

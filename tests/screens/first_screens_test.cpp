@@ -22,20 +22,11 @@ using namespace rudo;
 using rudo::test::AccountFixture;
 using rudo::test::runTask;
 using rudo::test::processEventsFor;
+using rudo::test::waitFor;
 
 namespace {
 const QString kPassword = QStringLiteral("parola123");
 
-// Waits (bounded) until the condition holds.
-template <typename F>
-bool waitFor(F condition, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < ms)
-        processEventsFor(5);
-    return condition();
-}
 
 struct Form {
     FirstRunScreen* screen;

@@ -178,10 +178,5 @@ TEST_F(NetTrafficScreenTest, RendersToAPicture)
     NetTrafficScreen screen;
     screen.resize(440, 1000);
     screen.show();
-    test::processEventsFor(30);
-    const QString out = qEnvironmentVariable("RUDO_SCREENSHOT_DIR");
-    const QImage image = screen.grab().toImage();
-    EXPECT_FALSE(image.isNull());
-    if (!out.isEmpty())
-        image.save(out + QStringLiteral("/net_traffic_screen.png"));
+    EXPECT_TRUE(test::saveScreenshot(&screen, QStringLiteral("net_traffic_screen"), 30));
 }
