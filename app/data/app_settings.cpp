@@ -4,6 +4,7 @@
 #include "platform/system_theme.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace rudo {
@@ -24,7 +25,11 @@ std::shared_ptr<Box> settingsBox()
     return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
 }
 
-double clampScale(double f) { return std::clamp(f, AppSettings::kMinTextScale, AppSettings::kMaxTextScale); }
+// A factor that is not a number counts as the default 1.0 (clamping keeps NaN).
+double clampScale(double f)
+{
+    return std::isnan(f) ? 1.0 : std::clamp(f, AppSettings::kMinTextScale, AppSettings::kMaxTextScale);
+}
 } // namespace
 
 QString themeModeName(ThemeMode mode)

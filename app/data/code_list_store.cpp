@@ -326,14 +326,23 @@ QCoro::Task<> CodeListStore::withFullBox(Job job)
     } catch (...) {
         error = std::current_exception();
     }
-    s.groups = readGroups(*full);
-    reindexGroups();
+    // A reload that fails (the job closed the box) still leaves the bulk state;
+    // the groups then stay as they were.
+    std::exception_ptr reloadError;
+    try {
+        s.groups = readGroups(*full);
+        reindexGroups();
+    } catch (...) {
+        reloadError = std::current_exception();
+    }
     s.bulk = false;
     s.fullBox.reset();
     dropItemIndex();
     closeBoxHandle(full);
     if (error)
         std::rethrow_exception(error);
+    if (reloadError)
+        std::rethrow_exception(reloadError);
 }
 
 void CodeListStore::resetForTests()

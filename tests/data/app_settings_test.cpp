@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace rudo;
 
@@ -37,6 +38,8 @@ TEST_F(AppSettingsTest, LoadReadsStoredValuesLeniently)
         {Record("Dark"), Record("1.2"), Record(0), ThemeMode::System, 1.0, true},
         {Record("mavi"), Record(1.15), Record("false"), ThemeMode::System, 1.15, true},
         {Record(), Record(), Record(true), ThemeMode::System, 1.0, true},
+        // A scale that is not a number (a damaged or foreign record) is no scale.
+        {Record(), Record(std::numeric_limits<double>::quiet_NaN()), Record(true), ThemeMode::System, 1.0, true},
     };
     for (const Case& c : cases) {
         auto box = BoxStore::openBox(QStringLiteral("be_settings"));

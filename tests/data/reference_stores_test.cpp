@@ -244,6 +244,29 @@ TEST_F(ReferenceStoresTest, FailingBulkJobReloadsEveryCacheClosesTheBoxesAndReth
     EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("m2")).size(), 1u);
 }
 
+QCoro::Task<> closeCodeListsJob()
+{
+    BoxStore::closeBox(QStringLiteral("code_lists"));
+    co_return;
+}
+
+TEST_F(ReferenceStoresTest, BulkJobWhoseCodeListReloadFailsStillLeavesTheBulkState)
+{
+    fillAndRelease();
+    // A job that closes the full code-list box (as a restore replacing the
+    // files would): the reload cannot read it and fails.
+    EXPECT_THROW(runTask(ContentStore::withFullBox(ContentStore::Job(closeCodeListsJob))), StorageError);
+    EXPECT_FALSE(CodeListStore::inBulkJob());
+    EXPECT_FALSE(MenuStore::inBulkJob());
+    EXPECT_FALSE(ContentStore::inBulkJob());
+    EXPECT_FALSE(lockExists("code_lists"));
+
+    // The store goes on with its lazy box.
+    runTask(CodeListStore::writeGroup(QStringLiteral("g5"), {QStringLiteral("b1"), QStringLiteral("B01 - Kan")}));
+    EXPECT_EQ(CodeListStore::itemsFor(QStringLiteral("g5")).size(), 1u);
+    EXPECT_TRUE(BoxStore::box(QStringLiteral("code_lists"))->isLazy());
+}
+
 TEST_F(ReferenceStoresTest, BulkJobBeforeReleaseRunsOnTheOpenBoxes)
 {
     openReferenceBoxes();

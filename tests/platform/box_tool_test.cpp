@@ -102,3 +102,31 @@ TEST_F(BoxTest, BoxToolDumpNeverRepairsAndReadsEncryptedBoxes)
     EXPECT_EQ(readFile(file(QStringLiteral("enc.hive"))), bytes);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("enc.lock"))));
 }
+
+TEST_F(BoxTest, BoxToolEditsNeverCutAnEncryptedBoxOpenedWithoutItsKey)
+{
+    const QByteArray key(32, 'q');
+    BoxOptions options;
+    options.encryptionKey = key;
+    auto box = BoxStore::openBox(QStringLiteral("enc"), options);
+    box->put(QStringLiteral("k"), Record{{"gizli", true}});
+    box->close();
+    const QByteArray bytes = readFile(file(QStringLiteral("enc.hive")));
+    const QString wrongKey = QString::fromLatin1(QByteArray(32, 'w').toBase64());
+
+    // Without the key, or with another one, every frame fails its checksum: an
+    // edit must fail and leave the encrypted records where they are.
+    const QList<QStringList> edits{
+        {QStringLiteral("put"), dir(), QStringLiteral("enc"), QStringLiteral("x"), QStringLiteral("1")},
+        {QStringLiteral("delete"), dir(), QStringLiteral("enc"), QStringLiteral("k")},
+        {QStringLiteral("compact"), dir(), QStringLiteral("enc")},
+        {QStringLiteral("put"), dir(), QStringLiteral("enc"), QStringLiteral("x"), QStringLiteral("1"),
+         QStringLiteral("--key-base64"), wrongKey},
+    };
+    for (const QStringList& args : edits) {
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.err.contains("sağlama toplamı")) << run.err.toStdString();
+        EXPECT_EQ(readFile(file(QStringLiteral("enc.hive"))), bytes) << args.join(QLatin1Char(' ')).toStdString();
+    }
+}

@@ -3,8 +3,9 @@
 //   boxtool put DIR BOX KEY JSON [--int-key] [--key-base64 K]
 //   boxtool delete DIR BOX KEY [--int-key] [--key-base64 K]
 //   boxtool compact DIR BOX [--key-base64 K]
-// A box held by another process is never opened (its lock refuses it). dump
-// opens with crash recovery off, so inspecting never changes a file.
+// A box held by another process is never opened (its lock refuses it). Every
+// command opens with crash recovery off: a damaged box, or an encrypted one
+// opened without its key, fails instead of being cut short.
 #include "platform/box.h"
 #include "utils/mask_home_dir.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     BoxOptions options;
     options.directory = positional[1];
     options.encryptionKey = key;
+    options.crashRecovery = false;
     const QString name = positional[2];
 
     const auto boxKey = [&](const QString& text) -> std::optional<BoxKey> {
@@ -84,7 +86,6 @@ int main(int argc, char** argv)
 
     try {
         if (command == QLatin1String("dump") && positional.size() == 3) {
-            options.crashRecovery = false;
             if (!BoxStore::boxExists(name, options.directory))
                 return failWith(QStringLiteral("Kutu bulunamadı: %1").arg(name));
             const auto box = BoxStore::openBox(name, options);
