@@ -304,8 +304,12 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
                 removeFile(premigratePath(path, name));
                 report.encrypted << name;
             } else if (!key) {
+                // Without a key an unmarked box may still be an encrypted one whose
+                // marker was lost: never cut it, a box that does not read cleanly
+                // becomes a placeholder and keeps its bytes.
                 BoxOptions plainOptions;
                 plainOptions.directory = path;
+                plainOptions.crashRecovery = false;
                 BoxStore::openBox(name, plainOptions);
                 report.plain << name;
             } else {

@@ -286,6 +286,32 @@ TEST_F(PersonalBoxesTest, AnUnreadableUnmarkedBoxIsNeverCutShort)
     EXPECT_EQ(after.readAll(), before);
 }
 
+TEST_F(PersonalBoxesTest, AnEncryptedBoxWithoutMarkerIsNotCutWhenTheKeychainFails)
+{
+    open();
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("a"), Record("veri"));
+    restart();
+    const QByteArray before = [this] {
+        QFile f(file(QStringLiteral("be_banks.hive")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // The markers are gone and the keychain cannot be read at this start.
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("be_secure_meta.hive"))));
+    test::keychain().failing = true;
+
+    const auto report = open();
+    EXPECT_TRUE(report.locked.contains(QStringLiteral("be_banks")));
+    restart();
+    QFile after(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+
+    // With the keychain back the box and its records return.
+    test::keychain().failing = false;
+    open();
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("a")), Record("veri"));
+}
+
 TEST_F(PersonalBoxesTest, APlainBoxWithADamagedTailIsMigratedWithWhatCanBeRead)
 {
     writePlainBox(QStringLiteral("be_banks"), bankRecords());
