@@ -25,21 +25,13 @@ ContentState& st()
 
 QString boxName() { return QString::fromLatin1(kContentBoxName); }
 
-BoxOptions contentBoxOptions(bool lazy)
-{
-    BoxOptions o;
-    o.compactionRule = shouldCompactBox;
-    o.lazy = lazy;
-    return o;
-}
-
 Box& lazyBox()
 {
     auto& s = st();
     if (s.lazyBox && s.lazyBox->isOpen())
         return *s.lazyBox;
     s.lazyBox.reset();
-    s.lazyBox = BoxStore::openBox(boxName(), contentBoxOptions(true));
+    s.lazyBox = BoxStore::openBox(boxName(), mainBoxOptions(true));
     return *s.lazyBox;
 }
 
@@ -160,7 +152,7 @@ QCoro::Task<> ContentStore::withFullBoxContentLevel(Job job)
     }
     auto turn = co_await s.queue.acquire();
     closeLazy();
-    auto full = BoxStore::openBox(boxName(), contentBoxOptions(false));
+    auto full = BoxStore::openBox(boxName(), mainBoxOptions(false));
     s.bulkBox = full;
     std::exception_ptr error;
     try {

@@ -26,14 +26,6 @@ MenuState& st()
 
 QString boxName() { return QString::fromLatin1(kMenuBoxName); }
 
-BoxOptions menuBoxOptions(bool lazy)
-{
-    BoxOptions o;
-    o.compactionRule = shouldCompactBox;
-    o.lazy = lazy;
-    return o;
-}
-
 void installView()
 {
     if (st().view)
@@ -50,7 +42,7 @@ Box& lazyBox()
     s.lazyBox.reset();
     BoxStore::unregisterBox(boxName());
     try {
-        auto box = BoxStore::openBox(boxName(), menuBoxOptions(true));
+        auto box = BoxStore::openBox(boxName(), mainBoxOptions(true));
         installView();
         s.lazyBox = box;
     } catch (...) {
@@ -131,7 +123,7 @@ QCoro::Task<> MenuStore::withFullBox(Job job)
     BoxStore::unregisterBox(boxName());
     std::shared_ptr<Box> full;
     try {
-        full = BoxStore::openBox(boxName(), menuBoxOptions(false));
+        full = BoxStore::openBox(boxName(), mainBoxOptions(false));
     } catch (...) {
         installView();
         throw;
