@@ -1,5 +1,6 @@
 #include "data/code_list_store.h"
 
+#include "data/reference_stores.h"
 #include "data/content_store.h"
 #include "data/serial_queue.h"
 #include "models/record_fields.h"
@@ -94,13 +95,7 @@ Box& lazyBox()
     return *s.lazyBox;
 }
 
-void closeBoxHandle(const std::shared_ptr<Box>& box)
-{
-    if (BoxStore::isBoxOpen(boxName()) && BoxStore::box(boxName()) == box)
-        BoxStore::closeBox(boxName());
-    else
-        box->close();
-}
+void closeBoxHandle(const std::shared_ptr<Box>& box) { closeReferenceBox(boxName(), box); }
 
 void closeLazy()
 {

@@ -1,6 +1,7 @@
 #include "data/content_store.h"
 
 #include "data/box_compaction_rule.h"
+#include "data/reference_stores.h"
 #include "data/content_repository.h"
 #include "data/menu_store.h"
 #include "data/serial_queue.h"
@@ -42,10 +43,7 @@ void closeLazy()
         return;
     auto box = std::exchange(s.lazyBox, nullptr);
     try {
-        if (BoxStore::isBoxOpen(boxName()) && BoxStore::box(boxName()) == box)
-            BoxStore::closeBox(boxName());
-        else
-            box->close();
+        closeReferenceBox(boxName(), box);
     } catch (...) {
     }
 }
@@ -167,10 +165,7 @@ QCoro::Task<> ContentStore::withFullBoxContentLevel(Job job)
         reloadError = std::current_exception();
     }
     s.bulkBox.reset();
-    if (BoxStore::isBoxOpen(boxName()) && BoxStore::box(boxName()) == full)
-        BoxStore::closeBox(boxName());
-    else
-        full->close();
+    closeReferenceBox(boxName(), full);
     if (error)
         std::rethrow_exception(error);
     if (reloadError)

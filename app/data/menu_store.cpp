@@ -1,6 +1,7 @@
 #include "data/menu_store.h"
 
 #include "data/box_compaction_rule.h"
+#include "data/reference_stores.h"
 #include "data/code_list_store.h"
 #include "data/menu_repository.h"
 #include "data/serial_queue.h"
@@ -144,10 +145,7 @@ QCoro::Task<> MenuStore::withFullBox(Job job)
     }
     s.bulk = false;
     s.fullBox.reset();
-    if (BoxStore::isBoxOpen(boxName()) && BoxStore::box(boxName()) == full)
-        BoxStore::closeBox(boxName());
-    else
-        full->close();
+    closeReferenceBox(boxName(), full);
     installView();
     if (error)
         std::rethrow_exception(error);

@@ -9,6 +9,14 @@
 
 namespace rudo {
 
+void closeReferenceBox(const QString& name, const std::shared_ptr<Box>& box)
+{
+    if (BoxStore::isBoxOpen(name) && BoxStore::box(name) == box)
+        BoxStore::closeBox(name);
+    else
+        box->close();
+}
+
 void resetReferenceStoresForTests()
 {
     MenuStore::resetForTests();
