@@ -1,8 +1,8 @@
 // Box engine benchmarks over a box of 100,000 records of about 300 bytes each
 // (plain and encrypted): opening, lazy opening, single puts and compaction,
 // against a raw sequential read of the same file.
-#include "platform/box_file.h"
-#include "platform/box_memory.h"
+#include "storage/box_file.h"
+#include "storage/box_memory.h"
 
 #include <QDir>
 #include <QFile>

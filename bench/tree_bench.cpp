@@ -2,16 +2,16 @@
 // into caches) and a full bulk job, each against a raw read of the same box
 // files. The tree has 5,000 menus and 50,000 content items with notes of about
 // 2 KB, plus code lists.
-#include "data/code_list_store.h"
-#include "data/content_repository.h"
-#include "data/content_store.h"
-#include "data/menu_fill.h"
-#include "data/menu_repository.h"
-#include "data/menu_seed_service.h"
-#include "data/menu_store.h"
-#include "models/content_item.h"
-#include "models/menu_node.h"
-#include "platform/box.h"
+#include "reference/code_list_store.h"
+#include "reference/content_repository.h"
+#include "reference/content_store.h"
+#include "reference/menu_fill.h"
+#include "reference/menu_repository.h"
+#include "reference/menu_seed_service.h"
+#include "reference/menu_store.h"
+#include "reference/content_item.h"
+#include "reference/menu_node.h"
+#include "storage/box.h"
 
 #include <QCoreApplication>
 #include <QDir>

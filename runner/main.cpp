@@ -2,7 +2,7 @@
 // window to the App library and runs until the window closes or the program is
 // asked to stop (SIGTERM / SIGINT), always leaving through the event loop so the
 // application can close its files.
-#include "main/app_entry.h"
+#include "shell/app_entry.h"
 #include "main_window.h"
 
 #include <QSocketNotifier>

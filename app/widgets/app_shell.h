@@ -2,7 +2,7 @@
 // The content of the main window: a navigation stack of pages, a persistent
 // notice strip above it and the snack-bar host at its foot. push() yields, once
 // the page is popped, the result it was popped with.
-#include "platform/completer.h"
+#include "core/completer.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

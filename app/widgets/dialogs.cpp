@@ -1,6 +1,6 @@
 #include "widgets/dialogs.h"
 
-#include "platform/completer.h"
+#include "core/completer.h"
 
 #include <QDialog>
 #include <QPushButton>

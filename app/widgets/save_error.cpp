@@ -1,7 +1,7 @@
 #include "widgets/save_error.h"
 
-#include "utils/background_tasks.h"
-#include "utils/mask_home_dir.h"
+#include "core/background_tasks.h"
+#include "core/mask_home_dir.h"
 #include "widgets/snack_bar.h"
 
 #include <QPointer>

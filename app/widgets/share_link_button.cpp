@@ -1,6 +1,6 @@
 #include "widgets/share_link_button.h"
 
-#include "utils/deep_link.h"
+#include "core/deep_link.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "widgets/turkish_money_input_formatter.h"
 
-#include "utils/money_format.h"
+#include "core/money_format.h"
 
 #include <QLineEdit>
 

@@ -2,17 +2,17 @@
 // Shared pieces of the account tests: the account, access and settings boxes in
 // the test's documents folder, a fixed clock, and fresh account state.
 #include "common/test_support.h"
-#include "data/auth_controller.h"
-#include "data/badge_service.h"
-#include "data/password_hash.h"
-#include "data/personal_boxes.h"
-#include "data/usage_service.h"
-#include "data/user_repository.h"
-#include "platform/app_paths.h"
-#include "platform/box.h"
-#include "platform/secure_store.h"
-#include "utils/safe_decode.h"
-#include "utils/tr_date.h"
+#include "accounts/auth_controller.h"
+#include "system/badge_service.h"
+#include "accounts/password_hash.h"
+#include "system/personal_boxes.h"
+#include "system/usage_service.h"
+#include "accounts/user_repository.h"
+#include "core/app_paths.h"
+#include "storage/box.h"
+#include "core/secure_store.h"
+#include "storage/safe_decode.h"
+#include "core/tr_date.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A box view whose reads go to a real box and whose writes all fail, to test
 // how screens handle a storage failure.
-#include "platform/box.h"
+#include "storage/box.h"
 
 #include <memory>
 

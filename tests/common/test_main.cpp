@@ -2,8 +2,8 @@
 // each test fresh temporary folders and an empty in-memory keychain.
 #include "common/test_support.h"
 
-#include "platform/app_paths.h"
-#include "platform/asset_store.h"
+#include "core/app_paths.h"
+#include "core/asset_store.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

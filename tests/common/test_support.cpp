@@ -1,8 +1,10 @@
 #include "common/test_support.h"
 
-#include "platform/app_paths.h"
-#include "platform/asset_store.h"
-#include "platform/secure_store.h"
+#include "common/test_paths.h"
+
+#include "core/app_paths.h"
+#include "core/asset_store.h"
+#include "core/secure_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "utils/money_format.h"
+#include "core/money_format.h"
 #include "widgets/turkish_money_input_formatter.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 // A box held by another process is never opened (its lock refuses it). Every
 // command opens with crash recovery off: a damaged box, or an encrypted one
 // opened without its key, fails instead of being cut short.
-#include "platform/box.h"
-#include "utils/mask_home_dir.h"
+#include "storage/box.h"
+#include "core/mask_home_dir.h"
 
 #include <QCoreApplication>
 #include <QStringList>

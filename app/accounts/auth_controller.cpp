@@ -1,0 +1,103 @@
+#include "accounts/auth_controller.h"
+
+#include "system/badge_service.h"
+#include "system/usage_service.h"
+#include "core/background_tasks.h"
+#include "core/mask_home_dir.h"
+#include "core/tr_date.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace rudo {
+
+AuthController& AuthController::instance()
+{
+    static AuthController* controller = new AuthController;
+    return *controller;
+}
+
+void AuthController::resetInstance() { instance().m_currentUser.reset(); }
+
+std::optional<QString> AuthController::currentUserId() const
+{
+    return m_currentUser ? std::optional<QString>(m_currentUser->id) : std::nullopt;
+}
+
+std::optional<QString> AuthController::currentUserName() const
+{
+    return m_currentUser ? std::optional<QString>(m_currentUser->username) : std::nullopt;
+}
+
+void AuthController::announceLogin()
+{
+    const QString id = m_currentUser->id;
+    emit changed();
+    try {
+        BadgeService::instance().record(id, BadgeAction::login);
+    } catch (...) {
+        reportUncaughtError(exceptionText(std::current_exception()), QStringLiteral("BadgeService.record"));
+    }
+    UsageService::instance().recordLogin(id);
+}
+
+std::optional<QString> AuthController::login(const QString& name, const QString& password)
+{
+    LoginResult result = m_repository.checkLogin(name, password);
+    switch (result.status) {
+    case LoginStatus::invalid:
+        return QStringLiteral("E-posta/kullanıcı adı veya şifre hatalı.");
+    case LoginStatus::disabled:
+        return QStringLiteral("Hesabınız yönetici tarafından pasife alındı. Yönetici ile iletişime geçin.");
+    case LoginStatus::locked: {
+        qint64 minutes = 1;
+        if (const auto until = m_repository.loginLockedUntil(name)) {
+            const qint64 seconds = TrClock::now().secsTo(*until);
+            minutes = std::max<qint64>(1, (seconds + 59) / 60);
+        }
+        return QStringLiteral("Çok fazla hatalı deneme. %1 dakika sonra yeniden deneyin.").arg(minutes);
+    }
+    case LoginStatus::ok:
+        break;
+    }
+    m_currentUser = std::move(result.user);
+    announceLogin();
+    return std::nullopt;
+}
+
+void AuthController::logout()
+{
+    const std::optional<AppUser> previous = std::move(m_currentUser);
+    m_currentUser.reset();
+    if (previous) {
+        try {
+            m_repository.setRemember(previous->id, false);
+        } catch (...) {
+            qDebug().noquote() << QStringLiteral("Oturum işareti silinemedi: ")
+                                      + maskHomeDir(exceptionText(std::current_exception()));
+        }
+    }
+    emit changed();
+}
+
+QCoro::Task<bool> AuthController::tryAutoLogin()
+{
+    std::optional<AppUser> user = m_repository.rememberedUser();
+    if (!user)
+        co_return false;
+    m_currentUser = std::move(user);
+    m_repository.setRemember(m_currentUser->id, true);
+    announceLogin();
+    co_return true;
+}
+
+void AuthController::applyRemember(bool remember)
+{
+    if (m_currentUser)
+        m_repository.setRemember(m_currentUser->id, remember);
+}
+
+bool AuthController::registrationOpen() const { return m_repository.allUsers().empty(); }
+
+} // namespace rudo

@@ -1,0 +1,63 @@
+#include "accounts/user_access.h"
+
+#include "system/personal_boxes.h"
+#include "storage/box.h"
+
+#include <optional>
+
+namespace rudo {
+namespace {
+// The yes/no under key, or nothing when the box is closed, the key absent or
+// the value of another kind.
+std::optional<bool> storedSwitch(const QString& key)
+{
+    if (!BoxStore::isBoxOpen(UserAccess::kBoxName))
+        return std::nullopt;
+    const auto value = BoxStore::box(UserAccess::kBoxName)->get(key);
+    if (!value || !value->is_boolean())
+        return std::nullopt;
+    return value->get<bool>();
+}
+} // namespace
+
+UserAccess& UserAccess::instance()
+{
+    static UserAccess* access = new UserAccess;
+    return *access;
+}
+
+QString UserAccess::featureKey(AppFeature feature)
+{
+    return QStringLiteral("access_feature_") + appFeatureKey(feature);
+}
+
+bool UserAccess::isEnabledFor(AppFeature feature, bool loggedIn) const
+{
+    if (loggedIn)
+        return true;
+    return storedSwitch(featureKey(feature)).value_or(appFeatureDefault(feature));
+}
+
+bool UserAccess::requireMembership() const { return storedSwitch(kRequireMembershipKey).value_or(false); }
+
+QCoro::Task<> UserAccess::migrateFromSettings()
+{
+    const QString settings = QStringLiteral("be_settings");
+    if (!BoxStore::isBoxOpen(kBoxName) || !BoxStore::isBoxOpen(settings)
+        || PersonalBoxes::last().locked.contains(kBoxName))
+        co_return;
+    const auto target = BoxStore::box(kBoxName);
+    const auto source = BoxStore::box(settings);
+    for (const BoxKey& key : source->keys()) {
+        if (key.isInt() || !key.text().startsWith(QStringLiteral("access_")))
+            continue;
+        const auto present = target->get(key);
+        if (!present || present->is_null()) {
+            if (const auto value = source->get(key))
+                target->put(key, *value);
+        }
+        source->remove(key);
+    }
+}
+
+} // namespace rudo

@@ -1,0 +1,52 @@
+#include "core/background_tasks.h"
+
+#include "core/secure_store.h"
+#include "core/storage_error.h"
+#include "core/mask_home_dir.h"
+
+#include <QDebug>
+
+namespace rudo {
+namespace {
+UncaughtErrorHandler& handlerSlot()
+{
+    static UncaughtErrorHandler handler;
+    return handler;
+}
+} // namespace
+
+UncaughtErrorHandler setUncaughtErrorHandler(UncaughtErrorHandler handler)
+{
+    auto previous = std::move(handlerSlot());
+    handlerSlot() = std::move(handler);
+    return previous;
+}
+
+void reportUncaughtError(const QString& message, const QString& stack)
+{
+    try {
+        if (auto& handler = handlerSlot())
+            handler(message, stack);
+    } catch (...) {
+        // The handler must not raise a second error.
+    }
+    qWarning().noquote() << QStringLiteral("Yakalanmamış hata:") << maskHomeDir(message)
+                         << (stack.isEmpty() ? QString() : QStringLiteral("\n") + maskHomeDir(stack));
+}
+
+QString exceptionText(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const StorageError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Bilinmeyen hata");
+    }
+}
+
+} // namespace rudo

@@ -1,0 +1,43 @@
+#pragma once
+// Typed reads of record map fields. A field of the wrong type raises
+// RecordTypeError, which the safe decoding of whole boxes skips and counts.
+#include "core/record.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace rudo {
+
+// A stored value whose shape is not the expected one.
+class RecordTypeError : public std::runtime_error {
+public:
+    explicit RecordTypeError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+namespace fields {
+
+// A required text field.
+QString requireText(const Record& map, const char* key);
+// A text or null field; missing reads as null.
+std::optional<QString> optText(const Record& map, const char* key);
+// An integer field; missing or null reads as fallback.
+int intOr(const Record& map, const char* key, int fallback);
+// A boolean field; missing or null reads as fallback.
+bool boolOr(const Record& map, const char* key, bool fallback);
+
+// A text or null value as a record value.
+Record textOrNull(const std::optional<QString>& text);
+inline Record text(const QString& t) { return t.toStdString(); }
+// A record value read as text, or nothing when it is not a text.
+std::optional<QString> asText(const Record& value);
+
+// ISO-8601 text of a time: date, "T", time with milliseconds; "Z" for UTC,
+// no zone designator for a local time (other offsets are written as UTC).
+QString isoText(const QDateTime& time);
+// Parses an ISO-8601 date or date-time; an invalid QDateTime when it is not one.
+QDateTime parseIso(const QString& text);
+
+} // namespace fields
+} // namespace rudo

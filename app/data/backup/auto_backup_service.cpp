@@ -1,7 +1,0 @@
-#include "data/backup/auto_backup_service.h"
-
-namespace rudo {
-
-QCoro::Task<> AutoBackupService::maybeRunAutoBackup() { co_return; }
-
-} // namespace rudo

@@ -1,7 +1,0 @@
-#include "data/kisisel/expense_category_repository.h"
-
-namespace rudo {
-
-QCoro::Task<> ExpenseCategoryRepository::seedDefaultsIfEmpty() { co_return; }
-
-} // namespace rudo

@@ -1,7 +1,0 @@
-#include "data/kisisel/notification_service.h"
-
-namespace rudo {
-
-QCoro::Task<> NotificationService::resync() { co_return; }
-
-} // namespace rudo

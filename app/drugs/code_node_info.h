@@ -1,0 +1,60 @@
+#pragma once
+// Code titles ("A10BA02 - Metformin") split into code and text for display, and
+// what is known about a node of the ATC, ICD-10 and ICD-11 code trees.
+#include "notes/global_search.h"
+#include "drugs/paid_drug_repository.h"
+#include "reference/content_item.h"
+#include "reference/menu_node.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace rudo {
+
+struct CodeAndText {
+    QString code;
+    QString text;
+    friend bool operator==(const CodeAndText&, const CodeAndText&) = default;
+};
+
+// The code and text of a list title, for showing the code apart; nothing when
+// the title carries no code of a known form.
+std::optional<CodeAndText> splitCodeTitle(const QString& title);
+
+enum class CodeTree { atc, icd10, icd11 };
+
+struct CodeNodeInfo {
+    CodeTree tree = CodeTree::atc;
+    QString code;
+    QString title;
+    QStringList path; // titles between the tree's root menu and the node, both excluded
+    std::vector<ContentItem> notes; // at most 8
+    std::vector<PaidDrug> drugs;    // at most 15; ATC only
+    bool hasAnything() const { return !notes.empty() || !drugs.empty(); }
+};
+
+// The code tree named by the first title that names one.
+std::optional<CodeTree> codeTreeOfPath(const QStringList& titles);
+// "N02BE01 - Parasetamol" -> ("N02BE01", "Parasetamol").
+std::optional<CodeAndText> parseCodeTitle(const QString& title);
+
+using SearchFunction = std::function<GlobalSearchResult(const std::vector<ContentItem>&, bool,
+                                                        const std::vector<MenuNode>&, const QString&)>;
+
+// The notes that mention a code node's code or text (outside its own code tree)
+// and, for ATC, the reimbursed drugs of the group; nothing when the node is not
+// in a code tree or its title carries no code.
+std::optional<CodeNodeInfo> buildCodeNodeInfo(const std::vector<ContentItem>& allItems,
+                                              const std::vector<PaidDrug>& drugs, bool includeUnpublished,
+                                              const std::vector<MenuNode>& menus, const MenuNode& node);
+// The same with a given search (tests).
+std::optional<CodeNodeInfo> buildCodeNodeInfo(const std::vector<ContentItem>& allItems,
+                                              const std::vector<PaidDrug>& drugs, bool includeUnpublished,
+                                              const std::vector<MenuNode>& menus, const MenuNode& node,
+                                              const SearchFunction& search);
+
+} // namespace rudo

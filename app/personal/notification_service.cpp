@@ -1,0 +1,7 @@
+#include "personal/notification_service.h"
+
+namespace rudo {
+
+QCoro::Task<> NotificationService::resync() { co_return; }
+
+} // namespace rudo

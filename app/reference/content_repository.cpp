@@ -1,0 +1,239 @@
+#include "reference/content_repository.h"
+
+#include "storage/box_decode.h"
+#include "reference/code_list_store.h"
+#include "reference/content_store.h"
+#include "reference/note_versions.h"
+#include "storage/safe_decode.h"
+
+#include <QHash>
+#include <QUuid>
+#include <algorithm>
+#include <map>
+
+namespace rudo {
+
+namespace {
+
+struct Derived {
+    std::shared_ptr<const std::vector<ContentItem>> all;
+    QHash<QString, std::vector<ContentItem>> byMenu;
+};
+
+struct ContentCache {
+    // The item map, ordered by id; missing in the open state until first needed.
+    std::optional<std::map<QString, ContentItem>> items;
+    std::optional<Derived> derived;
+};
+
+ContentCache& cache()
+{
+    static ContentCache c;
+    return c;
+}
+
+QString boxName() { return QString::fromLatin1(kContentBoxName); }
+
+std::map<QString, ContentItem> decodeItems(const Box& box)
+{
+    std::map<QString, ContentItem> out;
+    for (ContentItem& item : decodeBox<ContentItem>(box, ContentItem::fromMap, boxName())) {
+        QString id = item.id;
+        out.insert_or_assign(std::move(id), std::move(item));
+    }
+    return out;
+}
+
+std::map<QString, ContentItem>& itemMap()
+{
+    auto& c = cache();
+    if (!c.items) {
+        const auto box = ContentStore::openBox();
+        c.items = box ? decodeItems(*box) : std::map<QString, ContentItem>{};
+    }
+    return *c.items;
+}
+
+Derived& derived()
+{
+    auto& c = cache();
+    if (c.derived)
+        return *c.derived;
+    const auto& items = itemMap();
+    const auto& entries = CodeListStore::allItems();
+    std::vector<ContentItem> list;
+    list.reserve(items.size() + entries.size());
+    for (const auto& [id, item] : items)
+        list.push_back(item);
+    list.insert(list.end(), entries.begin(), entries.end());
+    Derived d;
+    for (const ContentItem& item : list)
+        d.byMenu[item.menuNodeId].push_back(item);
+    for (auto& group : d.byMenu)
+        std::stable_sort(group.begin(), group.end(),
+                         [](const ContentItem& a, const ContentItem& b) { return a.sortOrder < b.sortOrder; });
+    d.all = std::make_shared<const std::vector<ContentItem>>(std::move(list));
+    c.derived = std::move(d);
+    return *c.derived;
+}
+
+const std::vector<ContentItem>& emptyItems()
+{
+    static const std::vector<ContentItem> empty;
+    return empty;
+}
+
+ContentItem newItem(const QString& menuId, ContentType type, const QString& title)
+{
+    ContentItem c;
+    c.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    c.menuNodeId = menuId;
+    c.type = type;
+    c.title = title;
+    c.sortOrder = static_cast<int>(ContentRepository::itemsOf(menuId).size());
+    c.createdAt = QDateTime::currentDateTime();
+    return c;
+}
+
+QCoro::Task<ContentItem> store(ContentItem item)
+{
+    co_await ContentStore::write(item.id, item.toMap());
+    ContentRepository::invalidateCache();
+    co_return item;
+}
+
+} // namespace
+
+const std::vector<ContentItem>& ContentRepository::all() { return *derived().all; }
+
+std::shared_ptr<const std::vector<ContentItem>> ContentRepository::allList() { return derived().all; }
+
+std::vector<ContentItem> ContentRepository::boxItems()
+{
+    std::vector<ContentItem> out;
+    const auto& items = itemMap();
+    out.reserve(items.size());
+    for (const auto& [id, item] : items)
+        out.push_back(item);
+    return out;
+}
+
+int ContentRepository::boxItemCount() { return static_cast<int>(itemMap().size()); }
+
+const ContentItem* ContentRepository::storedItem(const QString& id)
+{
+    const auto& items = itemMap();
+    const auto it = items.find(id);
+    return it == items.end() ? nullptr : &it->second;
+}
+
+const std::vector<ContentItem>& ContentRepository::itemsOf(const QString& menuId)
+{
+    Derived& d = derived();
+    auto it = d.byMenu.constFind(menuId);
+    return it == d.byMenu.constEnd() ? emptyItems() : it.value();
+}
+
+QCoro::Task<ContentItem> ContentRepository::addNote(QString menuId, QString title, QString noteText)
+{
+    ContentItem c = newItem(menuId, ContentType::note, title);
+    c.noteText = noteText;
+    co_return co_await store(std::move(c));
+}
+
+QCoro::Task<ContentItem> ContentRepository::addLink(QString menuId, QString title, QString linkUrl)
+{
+    ContentItem c = newItem(menuId, ContentType::link, title);
+    c.linkUrl = linkUrl;
+    co_return co_await store(std::move(c));
+}
+
+QCoro::Task<ContentItem> ContentRepository::addDocument(QString menuId, QString title, QString fileId,
+                                                        QString fileName)
+{
+    ContentItem c = newItem(menuId, ContentType::document, title);
+    c.fileId = fileId;
+    c.fileName = fileName;
+    co_return co_await store(std::move(c));
+}
+
+QCoro::Task<> ContentRepository::update(ContentItem item)
+{
+    co_await CodeListStore::removeItem(item.id); // an edited code-list entry leaves its group
+    std::optional<QString> previous;
+    if (const auto stored = co_await ContentStore::read(item.id)) {
+        auto it = stored->find("noteText");
+        if (it != stored->end() && it->is_string())
+            previous = QString::fromStdString(it->get_ref<const std::string&>());
+    }
+    co_await ContentStore::write(item.id, item.toMap());
+    if (BoxStore::isBoxOpen(QStringLiteral("content_versions")))
+        co_await NoteVersions::recordIfChanged(BoxStore::box(QStringLiteral("content_versions")), item.id,
+                                               item.noteText, previous);
+    invalidateCache();
+}
+
+QCoro::Task<ContentItem> ContentRepository::moveTo(ContentItem item, QString menuId)
+{
+    Record map = item.toMap();
+    map["menuNodeId"] = menuId.toStdString();
+    map["sortOrder"] = static_cast<int>(itemsOf(menuId).size());
+    ContentItem moved = ContentItem::fromMap(map);
+    co_await ContentStore::write(moved.id, moved.toMap());
+    invalidateCache();
+    co_return moved;
+}
+
+QCoro::Task<> ContentRepository::reorder(QStringList ids)
+{
+    for (int i = 0; i < ids.size(); ++i) {
+        const auto stored = co_await ContentStore::read(ids[i]);
+        if (!stored)
+            continue;
+        ContentItem item = ContentItem::fromMap(*stored);
+        item.sortOrder = i;
+        co_await ContentStore::write(ids[i], item.toMap());
+    }
+    invalidateCache();
+}
+
+void ContentRepository::reloadFrom(const Box& box)
+{
+    auto& c = cache();
+    // The old cache goes first, so the new one is built in the memory it frees.
+    c.derived.reset();
+    c.items.reset();
+    c.items = decodeItems(box);
+    CodeListStore::dropItemIndex();
+}
+
+void ContentRepository::applyWrite(const QString& id, const Record& map)
+{
+    auto& c = cache();
+    if (c.items) {
+        try {
+            c.items->insert_or_assign(id, ContentItem::fromMap(map));
+        } catch (...) {
+            c.items->erase(id);
+        }
+    }
+    c.derived.reset();
+}
+
+void ContentRepository::invalidateCache()
+{
+    auto& c = cache();
+    c.derived.reset();
+    CodeListStore::dropItemIndex();
+    if (ContentStore::isOpenState())
+        c.items.reset();
+}
+
+void ContentRepository::resetForTests()
+{
+    auto& c = cache();
+    c.items.reset();
+    c.derived.reset();
+}
+
+} // namespace rudo

@@ -1,0 +1,48 @@
+#pragma once
+// The document migration run at every start: documents that old content
+// records still name by "filePath" move into the document store, and stored
+// documents that no content record names by "fileId" are deleted.
+#include "storage/document_blob_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace rudo {
+
+struct DocumentMigrationResult {
+    int moved = 0;   // documents moved into the store
+    int missing = 0; // content records whose file was missing (or lies outside the data folder)
+    int skipped = 0; // files that were empty or larger than 25 MiB
+    int orphans = 0; // stored documents deleted because nothing referred to them
+};
+
+// Writes the updated content records (by content id) back, one after another.
+using DocumentWriteBack = std::function<QCoro::Task<>(QHash<QString, Record>)>;
+// The document ids that content records name by "fileId" at this moment, or
+// nothing when they cannot all be known (damaged content records); asked once,
+// right before unreferenced documents are deleted.
+using DocumentReferences = std::function<std::optional<QSet<QString>>()>;
+
+// The migration over the given content record maps. A "filePath" is taken only
+// when it resolves to a file inside the data folder; anything else counts as
+// missing. A stored document is deleted only when neither the given records
+// nor the current references name it, and it was added before the migration
+// started; without current references nothing is deleted.
+QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> records, DocumentBlobStore store,
+                                                            DocumentWriteBack writeBack,
+                                                            DocumentReferences currentReferences);
+
+// The document ids named by the stored content items right now (the live
+// content cache), or nothing when the content box has damaged records.
+std::optional<QSet<QString>> contentDocumentReferences();
+
+// The start-up run: the stored content items as maps, written back through the
+// content store one after another, with the live content cache as references.
+QCoro::Task<DocumentMigrationResult> migrateContentDocuments(DocumentBlobStore store);
+
+} // namespace rudo

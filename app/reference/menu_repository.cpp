@@ -1,0 +1,218 @@
+#include "reference/menu_repository.h"
+
+#include "storage/box_decode.h"
+#include "reference/menu_store.h"
+#include "storage/safe_decode.h"
+
+#include <QUuid>
+#include <algorithm>
+
+namespace rudo {
+
+namespace {
+
+struct Derived {
+    std::shared_ptr<const std::vector<MenuNode>> all;
+    std::vector<MenuNode> roots;
+    QHash<QString, std::vector<MenuNode>> children;
+    std::optional<QHash<QString, MenuNode>> byId;
+};
+
+struct MenuCache {
+    // The node store: insertion order, with an index from id to position.
+    std::vector<MenuNode> nodes;
+    QHash<QString, int> index;
+    std::optional<Derived> derived;
+};
+
+MenuCache& cache()
+{
+    static MenuCache c;
+    return c;
+}
+
+QString boxName() { return QString::fromLatin1(kMenuBoxName); }
+
+void reindex()
+{
+    auto& c = cache();
+    c.index.clear();
+    for (int i = 0; i < static_cast<int>(c.nodes.size()); ++i)
+        c.index.insert(c.nodes[i].id, i);
+}
+
+void sortBySortOrder(std::vector<MenuNode>& list)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const MenuNode& a, const MenuNode& b) { return a.sortOrder < b.sortOrder; });
+}
+
+Derived& derived()
+{
+    auto& c = cache();
+    if (c.derived)
+        return *c.derived;
+    std::vector<MenuNode> list;
+    if (MenuStore::isOpenState()) {
+        const auto box = MenuStore::menuBox();
+        list = decodeBox<MenuNode>(*box, MenuNode::fromMap, boxName());
+    } else {
+        list = c.nodes; // copies: callers changing a node never change the store
+    }
+    Derived d;
+    for (const MenuNode& n : list) {
+        if (n.parentId)
+            d.children[*n.parentId].push_back(n);
+        else
+            d.roots.push_back(n);
+    }
+    sortBySortOrder(d.roots);
+    for (auto& group : d.children)
+        sortBySortOrder(group);
+    d.all = std::make_shared<const std::vector<MenuNode>>(std::move(list));
+    c.derived = std::move(d);
+    return *c.derived;
+}
+
+const std::vector<MenuNode>& emptyNodes()
+{
+    static const std::vector<MenuNode> empty;
+    return empty;
+}
+
+} // namespace
+
+const std::vector<MenuNode>& MenuRepository::all() { return *derived().all; }
+
+std::shared_ptr<const std::vector<MenuNode>> MenuRepository::allList() { return derived().all; }
+
+const std::vector<MenuNode>& MenuRepository::childrenOf(const std::optional<QString>& parentId)
+{
+    Derived& d = derived();
+    if (!parentId)
+        return d.roots;
+    auto it = d.children.constFind(*parentId);
+    return it == d.children.constEnd() ? emptyNodes() : it.value();
+}
+
+const QHash<QString, MenuNode>& MenuRepository::byId()
+{
+    Derived& d = derived();
+    if (!d.byId) {
+        QHash<QString, MenuNode> map;
+        map.reserve(static_cast<qsizetype>(d.all->size()));
+        for (const MenuNode& n : *d.all)
+            map.insert(n.id, n);
+        d.byId = std::move(map);
+    }
+    return *d.byId;
+}
+
+std::optional<MenuNode> MenuRepository::findById(const QString& id)
+{
+    const auto value = MenuStore::menuBox()->get(id);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return MenuNode::fromMap(*value);
+}
+
+QCoro::Task<MenuNode> MenuRepository::addNode(std::optional<QString> parentId, QString title)
+{
+    MenuNode n;
+    n.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    n.title = title;
+    n.parentId = parentId;
+    n.sortOrder = static_cast<int>(childrenOf(parentId).size());
+    n.colorHex = std::nullopt;
+    n.isPublished = true;
+    co_await MenuStore::write(n.id, n.toMap());
+    invalidateCache();
+    co_return n;
+}
+
+QCoro::Task<> MenuRepository::reorder(QStringList ids)
+{
+    for (int i = 0; i < ids.size(); ++i) {
+        auto node = findById(ids[i]);
+        if (!node)
+            continue;
+        node->sortOrder = i;
+        co_await MenuStore::write(node->id, node->toMap());
+    }
+    invalidateCache();
+}
+
+QCoro::Task<> MenuRepository::setPublished(QString id, bool published)
+{
+    auto node = findById(id);
+    if (!node)
+        co_return;
+    node->isPublished = published;
+    co_await MenuStore::write(node->id, node->toMap());
+    invalidateCache();
+}
+
+void MenuRepository::reloadFrom(const Box& box)
+{
+    auto& c = cache();
+    c.derived.reset();
+    c.nodes.clear();
+    c.index.clear();
+    auto list = decodeBox<MenuNode>(box, MenuNode::fromMap, boxName());
+    for (MenuNode& n : list) {
+        auto it = c.index.constFind(n.id);
+        if (it != c.index.constEnd()) {
+            c.nodes[it.value()] = std::move(n);
+        } else {
+            c.index.insert(n.id, static_cast<int>(c.nodes.size()));
+            c.nodes.push_back(std::move(n));
+        }
+    }
+    invalidateCache();
+}
+
+void MenuRepository::applyWrite(const QString& id, const Record& map)
+{
+    auto& c = cache();
+    std::optional<MenuNode> node;
+    try {
+        node = MenuNode::fromMap(map);
+    } catch (...) {
+        node.reset();
+    }
+    auto it = c.index.constFind(id);
+    if (node) {
+        if (it != c.index.constEnd()) {
+            c.nodes[it.value()] = std::move(*node);
+        } else {
+            c.index.insert(id, static_cast<int>(c.nodes.size()));
+            c.nodes.push_back(std::move(*node));
+        }
+    } else if (it != c.index.constEnd()) {
+        // A map that cannot be read leaves no stale node behind.
+        c.nodes.erase(c.nodes.begin() + it.value());
+        reindex();
+    }
+    invalidateCache();
+}
+
+void MenuRepository::invalidateCache() { cache().derived.reset(); }
+
+const std::vector<MenuNode>& MenuRepository::storedNodes() { return cache().nodes; }
+
+const MenuNode* MenuRepository::storedNode(const QString& id)
+{
+    auto& c = cache();
+    auto it = c.index.constFind(id);
+    return it == c.index.constEnd() ? nullptr : &c.nodes[it.value()];
+}
+
+void MenuRepository::resetForTests()
+{
+    auto& c = cache();
+    c.nodes.clear();
+    c.index.clear();
+    c.derived.reset();
+}
+
+} // namespace rudo

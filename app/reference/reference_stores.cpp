@@ -1,0 +1,30 @@
+#include "reference/reference_stores.h"
+
+#include "reference/code_list_store.h"
+#include "reference/content_repository.h"
+#include "reference/content_store.h"
+#include "reference/menu_fill.h"
+#include "reference/menu_repository.h"
+#include "reference/menu_store.h"
+
+namespace rudo {
+
+void closeReferenceBox(const QString& name, const std::shared_ptr<Box>& box)
+{
+    if (BoxStore::isBoxOpen(name) && BoxStore::box(name) == box)
+        BoxStore::closeBox(name);
+    else
+        box->close();
+}
+
+void resetReferenceStoresForTests()
+{
+    MenuStore::resetForTests();
+    ContentStore::resetForTests();
+    CodeListStore::resetForTests();
+    MenuRepository::resetForTests();
+    ContentRepository::resetForTests();
+    MenuFill::resetForTests();
+}
+
+} // namespace rudo

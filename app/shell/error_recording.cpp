@@ -1,0 +1,82 @@
+#include "shell/error_recording.h"
+
+#include "system/usage_service.h"
+#include "core/background_tasks.h"
+#include "core/mask_home_dir.h"
+
+#include <QDebug>
+
+namespace rudo {
+namespace {
+const QString kFrameworkLibrary = QStringLiteral("widgets");
+
+void recordToUsage(const QString& message, const std::optional<QString>& stack, const QString& where)
+{
+    UsageService::instance().recordError(message, stack, where);
+}
+
+ErrorSink& sinkSlot()
+{
+    static ErrorSink sink = recordToUsage;
+    return sink;
+}
+
+bool g_installed = false;
+UncaughtErrorHandler g_previousUncaught;
+
+void record(const QString& message, const std::optional<QString>& stack, const QString& where) noexcept
+{
+    try {
+        if (auto& sink = sinkSlot())
+            sink(message, stack, where);
+    } catch (...) {
+    }
+}
+
+std::optional<QString> maskedStack(const QString& stack)
+{
+    return stack.isEmpty() ? std::nullopt : std::optional<QString>(maskHomeDir(stack));
+}
+} // namespace
+
+void setErrorSink(ErrorSink sink) { sinkSlot() = std::move(sink); }
+void resetErrorSink() { sinkSlot() = recordToUsage; }
+
+void installErrorRecording()
+{
+    if (g_installed)
+        return;
+    g_installed = true;
+    // Platform errors: recorded, then passed to the handler that was there before.
+    g_previousUncaught = setUncaughtErrorHandler([](const QString& message, const QString& stack) {
+        record(maskHomeDir(message), maskedStack(stack), QStringLiteral("platform"));
+        if (g_previousUncaught)
+            g_previousUncaught(message, stack);
+    });
+}
+
+void uninstallErrorRecording()
+{
+    if (!g_installed)
+        return;
+    g_installed = false;
+    setUncaughtErrorHandler(std::move(g_previousUncaught));
+    g_previousUncaught = nullptr;
+}
+
+bool isErrorRecordingInstalled() { return g_installed; }
+
+void handleFrameworkError(const std::exception_ptr& error)
+{
+    try {
+        const QString message = exceptionText(error);
+        // Qt reports no stack trace and no location of the failing widget, so
+        // the place is the library alone.
+        if (g_installed)
+            record(maskHomeDir(message), std::nullopt, maskHomeDir(kFrameworkLibrary));
+        qWarning().noquote() << QStringLiteral("Olay işlenirken hata (%1): %2").arg(kFrameworkLibrary, maskHomeDir(message));
+    } catch (...) {
+    }
+}
+
+} // namespace rudo

@@ -1,0 +1,186 @@
+#include "shell/startup.h"
+
+#include "accounts/account_backend.h"
+#include "shell/app_database.h"
+#include "system/app_settings.h"
+#include "accounts/auth_controller.h"
+#include "backup/auto_backup_service.h"
+#include "central/central_services.h"
+#include "reference/code_list_store.h"
+#include "reference/content_store.h"
+#include "datapacks/data_pack_service.h"
+#include "reference/document_migration.h"
+#include "reference/document_store.h"
+#include "personal/notification_service.h"
+#include "reference/menu_seed_service.h"
+#include "reference/menu_store.h"
+#include "system/nav_history.h"
+#include "drugs/recall_watcher.h"
+#include "system/usage_service.h"
+#include "system/usage_tracker.h"
+#include "shell/error_recording.h"
+#include "shell/root_view.h"
+#include "shell/startup_failure_app.h"
+#include "core/completer.h"
+#include "datapacks/ui/data_pack_install_app.h"
+#include "core/background_tasks.h"
+#include "core/mask_home_dir.h"
+
+#include <QDebug>
+#include <QMainWindow>
+
+namespace rudo {
+namespace {
+QString g_step;
+StartupState g_state = StartupState::NotStarted;
+
+void step(int number, const char* name) { g_step = QString::number(number) + QStringLiteral(". ") + QLatin1String(name); }
+
+QCoro::Task<> pruneUsage()
+{
+    UsageService::instance().prune();
+    co_return;
+}
+
+// The legacy documents that content records still name by a file path move
+// into the document store.
+QCoro::Task<> migrateLegacyDocuments()
+{
+    co_await migrateContentDocuments(DocumentStore::blobs());
+}
+
+QCoro::Task<> refreshNoticesThenUpdate()
+{
+    co_await RemoteNoticeService::refresh();
+    startDetached(DataPackAutoUpdate::run(), QStringLiteral("DataPackAutoUpdate.run"));
+}
+
+std::optional<Record> menuRecord(const QString& id) { return MainBoxes::menu()->get(id); }
+} // namespace
+
+QString Startup::currentStep() { return g_step; }
+
+QCoro::Task<> Startup::run(ShowScreen show)
+{
+    step(1, "AppDatabase.openBoxes");
+    co_await AppDatabase::openBoxes();
+
+    step(2, "AppSettings.load");
+    AppSettings::instance().load();
+
+    step(3, "UsageService.setCurrentUserProvider");
+    UsageService::instance().setCurrentUserProvider([] { return AuthController::instance().currentUserId(); });
+    UsageService::instance().setContentLookup(ContentStore::readNow);
+    UsageService::instance().setMenuLookup(menuRecord);
+
+    step(4, "NavHistory.setVisitHook");
+    NavHistory::setVisitHook([](const QString& reference) { UsageService::instance().recordNavVisit(reference); });
+
+    step(5, "_installErrorRecording");
+    installErrorRecording();
+
+    step(6, "UsageService.prune");
+    startDetached(pruneUsage(), QStringLiteral("UsageService.prune"));
+
+    step(7, "UsageTracker.start");
+    UsageTracker::instance().start();
+
+    step(8, "DataPackService.loadExtraRoots");
+    startDetached(DataPackService::instance().loadExtraRoots(), QStringLiteral("DataPackService.loadExtraRoots"));
+
+    step(9, "RecallWatcher.start");
+    RecallWatcher::instance().start();
+
+    step(10, "DataPackService.shouldAutoInstallBundled");
+    if (co_await DataPackService::instance().shouldAutoInstallBundled()) {
+        Completer<> installed;
+        // Only the first call of the done callback counts.
+        show(new DataPackInstallApp([installed]() mutable { installed.complete(); }));
+        co_await installed.future();
+    }
+
+    step(11, "AppDatabase.seedDefaults");
+    co_await AppDatabase::seedDefaults();
+
+    step(12, "DocumentStore.blobs");
+    startDetached(migrateLegacyDocuments(), QStringLiteral("DocumentStore.blobs"));
+
+    step(13, "AuthController.tryAutoLogin");
+    co_await AuthController::instance().tryAutoLogin();
+
+    step(14, "CentralServices.start");
+    CentralServices* central = co_await CentralServices::start();
+
+    step(15, "AccountBackend");
+    AccountBackend::instance();
+    FeedbackChannel::setInstance(central->feedbackChannel());
+
+    step(16, "CentralServices.syncAll");
+    startDetached(central->syncAll(), QStringLiteral("CentralServices.syncAll"));
+
+    step(17, "CaseCandidateService.autoCheck");
+    if (AuthController::instance().canPublish())
+        startDetached(CaseCandidateService::autoCheck(), QStringLiteral("CaseCandidateService.autoCheck"));
+
+    step(18, "MenuSeedService.run");
+    co_await MenuSeedService::run();
+
+    step(19, "ContentStore.release");
+    co_await ContentStore::release();
+    step(19, "MenuStore.release");
+    co_await MenuStore::release();
+    step(19, "CodeListStore.release");
+    co_await CodeListStore::release();
+
+    step(20, "AutoBackupService.maybeRunAutoBackup");
+    startDetached(AutoBackupService::maybeRunAutoBackup(), QStringLiteral("AutoBackupService.maybeRunAutoBackup"));
+
+    step(21, "AppDatabase.openReferenceBoxes");
+    startDetached(AppDatabase::openReferenceBoxes(), QStringLiteral("AppDatabase.openReferenceBoxes"));
+
+    step(22, "RemoteNoticeService.refresh");
+    startDetached(refreshNoticesThenUpdate(), QStringLiteral("RemoteNoticeService.refresh"));
+
+    step(23, "NotificationService.resync");
+    startDetached(NotificationService::resync(), QStringLiteral("NotificationService.resync"));
+}
+
+StartupState startupState() { return g_state; }
+void resetStartupState()
+{
+    g_state = StartupState::NotStarted;
+    g_step.clear();
+}
+
+QCoro::Task<> runApplication(QPointer<QMainWindow> window)
+{
+    g_state = StartupState::Running;
+    const ShowScreen show = [window](QWidget* screen) {
+        if (window)
+            window->setCentralWidget(screen);
+        else
+            delete screen;
+    };
+    QString error;
+    bool failed = false;
+    try {
+        co_await Startup::run(show);
+    } catch (...) {
+        failed = true;
+        error = exceptionText(std::current_exception());
+    }
+    if (failed) {
+        g_state = StartupState::Failed;
+        const QString stack = QStringLiteral("_startup › ") + g_step;
+        qDebug().noquote() << QStringLiteral("RUDO açılamadı: ") + maskHomeDir(error) + QStringLiteral("\n")
+                                  + maskHomeDir(stack);
+        if (window)
+            window->setCentralWidget(new StartupFailureApp(maskHomeDir(error), maskHomeDir(stack)));
+        co_return;
+    }
+    g_state = StartupState::Succeeded;
+    if (window)
+        window->setCentralWidget(buildRootView());
+}
+
+} // namespace rudo

@@ -1,0 +1,189 @@
+#include "storage/box.h"
+
+#include "core/app_paths.h"
+#include "storage/box_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <exception>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace rudo {
+
+bool defaultCompactionRule(int entries, int deletedEntries)
+{
+    return deletedEntries > 60 && static_cast<double>(deletedEntries) / entries > 0.15;
+}
+
+namespace {
+
+struct Registry {
+    std::recursive_mutex mutex;
+    std::map<QString, std::shared_ptr<Box>> boxes; // by lower-case name
+    QString directory;
+    bool adaptersRegistered = false;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+QString boxDirectory(const QString& directory)
+{
+    return directory.isEmpty() ? BoxStore::directory() : directory;
+}
+
+QString boxFilePath(const QString& directory, const QString& name, const char* extension)
+{
+    return QDir::cleanPath(boxDirectory(directory)) + QLatin1Char('/') + name.toLower()
+        + QLatin1String(extension);
+}
+
+} // namespace
+
+void BoxStore::init(const QString& directory)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.directory = directory;
+    // The colour (200) and time-of-day (201) adapters: the value decoder reads
+    // their type ids (232 and 233) once the engine is initialised.
+    r.adaptersRegistered = true;
+}
+
+QString BoxStore::directory()
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.directory.isEmpty() ? AppPaths::documentsDir() : r.directory;
+}
+
+std::shared_ptr<Box> BoxStore::openBox(const QString& name, const BoxOptions& options)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    const QString key = name.toLower();
+    const auto it = r.boxes.find(key);
+    if (it != r.boxes.end() && it->second->isOpen())
+        return it->second;
+    auto box = BoxFile::open(name, boxDirectory(options.directory), options);
+    r.boxes[key] = box;
+    return box;
+}
+
+bool BoxStore::isBoxOpen(const QString& name)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.boxes.find(name.toLower());
+    return it != r.boxes.end() && it->second->isOpen();
+}
+
+std::shared_ptr<Box> BoxStore::box(const QString& name)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.boxes.find(name.toLower());
+    if (it == r.boxes.end() || !it->second->isOpen())
+        throw StorageError(QStringLiteral("Kutu açık değil: %1").arg(name));
+    return it->second;
+}
+
+void BoxStore::registerBox(const QString& name, std::shared_ptr<Box> box)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.boxes[name.toLower()] = std::move(box);
+}
+
+void BoxStore::unregisterBox(const QString& name)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.boxes.erase(name.toLower());
+}
+
+void BoxStore::closeBox(const QString& name)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.boxes.find(name.toLower());
+    if (it == r.boxes.end())
+        return;
+    const auto box = it->second;
+    r.boxes.erase(it);
+    box->close();
+}
+
+void BoxStore::closeAll()
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto boxes = std::move(r.boxes);
+    r.boxes.clear();
+    // Every box gets its close even when an earlier one fails (a read-only
+    // view refuses it); the first failure is passed on afterwards.
+    std::exception_ptr first;
+    for (auto& [name, box] : boxes) {
+        try {
+            box->close();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    const QString hive = boxFilePath(directory, name, ".hive");
+    const auto it = r.boxes.find(name.toLower());
+    if (it != r.boxes.end() && it->second->isOpen()
+        && (directory.isEmpty() || QDir::cleanPath(it->second->path()) == hive)) {
+        const auto box = it->second;
+        r.boxes.erase(it);
+        box->deleteFromDisk();
+        return;
+    }
+    // A box that is not open here may still be open in another process: its
+    // files are deleted only while its lock can be taken.
+    const QString lockPath = boxFilePath(directory, name, ".lock");
+    const QByteArray lockNative = QFile::encodeName(lockPath);
+    int lockFd = -1;
+    if (QFile::exists(lockPath)) {
+        lockFd = ::open(lockNative.constData(), O_RDWR | O_CLOEXEC);
+        if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lockFd);
+            throw StorageError(
+                QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(name));
+        }
+    }
+    QString failed;
+    for (const QString& path : {hive, boxFilePath(directory, name, ".hivec"), lockPath}) {
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            failed = path;
+    }
+    if (lockFd >= 0)
+        ::close(lockFd);
+    if (!failed.isEmpty())
+        throw StorageError(QStringLiteral("Kutu dosyası silinemedi: %1").arg(failed));
+}
+
+bool BoxStore::boxExists(const QString& name, const QString& directory)
+{
+    return QFile::exists(boxFilePath(directory, name, ".hive"))
+        || QFile::exists(boxFilePath(directory, name, ".hivec"));
+}
+
+} // namespace rudo

@@ -1,0 +1,142 @@
+#pragma once
+// The key-value box store: named boxes of records kept in ".hive" files of the
+// frame format (length, key, value, CRC-32), optionally AES-256-CBC encrypted per
+// value. Reads are from memory (lazy boxes read values from the file); writes
+// append one batch of frames per call and throw StorageError on failure.
+#include "core/record.h"
+#include "core/storage_error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <compare>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace rudo {
+
+// A box key: a text of at most 255 UTF-8 bytes, or an unsigned 32-bit integer.
+// Integer keys sort before text keys; texts sort by their UTF-16 code units.
+class BoxKey {
+public:
+    BoxKey(const QString& text) : m_text(text) {}           // NOLINT(implicit)
+    BoxKey(const char* text) : m_text(QString::fromUtf8(text)) {} // NOLINT(implicit)
+    BoxKey(uint32_t value) : m_isInt(true), m_int(value) {}  // NOLINT(implicit)
+    BoxKey(int value) : m_isInt(true), m_int(static_cast<uint32_t>(value)) {} // NOLINT(implicit)
+
+    bool isInt() const { return m_isInt; }
+    uint32_t intValue() const { return m_int; }
+    const QString& text() const { return m_text; }
+    // The text key, or the integer in decimal.
+    QString toString() const { return m_isInt ? QString::number(m_int) : m_text; }
+
+    friend bool operator==(const BoxKey& a, const BoxKey& b)
+    {
+        return a.m_isInt == b.m_isInt && (a.m_isInt ? a.m_int == b.m_int : a.m_text == b.m_text);
+    }
+    friend bool operator<(const BoxKey& a, const BoxKey& b)
+    {
+        if (a.m_isInt != b.m_isInt)
+            return a.m_isInt;
+        return a.m_isInt ? a.m_int < b.m_int : a.m_text < b.m_text;
+    }
+
+private:
+    bool m_isInt = false;
+    uint32_t m_int = 0;
+    QString m_text;
+};
+
+// Asked after every written batch with (records, deleted entries); true compacts.
+using CompactionRule = std::function<bool(int entries, int deletedEntries)>;
+
+// The store's default rule: more than 60 deleted entries and a ratio of deleted
+// entries to records above 0.15.
+bool defaultCompactionRule(int entries, int deletedEntries);
+
+struct BoxOptions {
+    // The 32-byte AES key of a box with a cipher; empty for a plain box.
+    // Any other length is refused with
+    // "The encryption key has to be a 32 byte (256 bit) array.".
+    QByteArray encryptionKey;
+    // Empty: the default rule.
+    CompactionRule compactionRule;
+    // Off: a bad frame fails the opening and leaves the file untouched.
+    bool crashRecovery = true;
+    // Empty: the directory the store was initialised with.
+    QString directory;
+    // A lazy box keeps only keys and offsets in memory.
+    bool lazy = false;
+};
+
+// One open box. Implemented by the file engine and by in-memory views.
+class Box {
+public:
+    virtual ~Box() = default;
+
+    virtual QString name() const = 0;
+    // The box file's path.
+    virtual QString path() const = 0;
+    virtual bool isOpen() const = 0;
+    virtual bool isLazy() const = 0;
+
+    // Nothing when the key is absent. Throws StorageError when the box is closed
+    // or (lazy box) the value cannot be read.
+    virtual std::optional<Record> get(const BoxKey& key) const = 0;
+    virtual bool containsKey(const BoxKey& key) const = 0;
+    // In key order.
+    virtual std::vector<BoxKey> keys() const = 0;
+    // In key order.
+    virtual std::vector<Record> values() const = 0;
+    virtual int length() const = 0;
+    bool isEmpty() const { return length() == 0; }
+    // Frames in the file that were replaced or deleted since the last compaction.
+    virtual int deletedEntries() const = 0;
+
+    // Each write call is one batch appended in one write; on failure nothing of
+    // the batch remains (in memory or in the file) and StorageError is thrown.
+    virtual void put(const BoxKey& key, const Record& value) = 0;
+    virtual void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) = 0;
+    // Deleting absent keys writes nothing.
+    virtual void remove(const BoxKey& key) = 0;
+    virtual void removeAll(const std::vector<BoxKey>& keys) = 0;
+    // Empties the box (the file is truncated); yields the number of records removed.
+    virtual int clear() = 0;
+    virtual void flush() = 0;
+    virtual void compact() = 0;
+    // Closes the files, releases the lock and deletes the lock file.
+    virtual void close() = 0;
+    // Closes the box and deletes its file.
+    virtual void deleteFromDisk() = 0;
+};
+
+// The process-wide box registry: boxes are opened once by name and looked up by
+// name until closed. Names are used in lower case for the files.
+class BoxStore {
+public:
+    // Sets the default directory and registers the built-in value adapters.
+    static void init(const QString& directory);
+    static QString directory();
+
+    // Opens the named box, or yields the already open one. Throws StorageError
+    // (held lock, file error, bad frame with crash recovery off, bad key).
+    static std::shared_ptr<Box> openBox(const QString& name, const BoxOptions& options = {});
+    static bool isBoxOpen(const QString& name);
+    // The open box; throws StorageError when the box is not open.
+    static std::shared_ptr<Box> box(const QString& name);
+    // Replaces the registry entry (in-memory views installed by their stores).
+    static void registerBox(const QString& name, std::shared_ptr<Box> box);
+    static void unregisterBox(const QString& name);
+
+    static void closeBox(const QString& name);
+    static void closeAll();
+    // Deletes an unopened box's ".hive", ".hivec" and ".lock" files (or closes
+    // and deletes an open one).
+    static void deleteBoxFromDisk(const QString& name, const QString& directory = {});
+    static bool boxExists(const QString& name, const QString& directory = {});
+};
+
+} // namespace rudo

@@ -1,0 +1,54 @@
+#pragma once
+// The value encoding of box frames: a type id, then the payload (little-endian
+// integers, IEEE 754 binary64 numbers, UTF-8 texts).
+#include "storage/box.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace rudo::boxcodec {
+
+// Type ids of the encoding.
+enum TypeId : uint32_t {
+    Null = 0,
+    Integer = 1,
+    Float = 2,
+    Bool = 3,
+    Text = 4,
+    ByteList = 5,
+    IntList = 6,
+    FloatList = 7,
+    BoolList = 8,
+    TextList = 9,
+    AnyList = 10,
+    Map = 11,
+    Links = 12,
+    IntSet = 13,
+    FloatSet = 14,
+    TextSet = 15,
+    DateNoZone = 16,
+    BigInt = 17,
+    DateTime = 18,
+    AnySet = 19,
+    Duration = 20,
+    ExtendedId = 21, // prefix of a 16-bit type id
+    Colour = 232,    // adapter 200
+    TimeOfDay = 233, // adapter 201
+};
+
+// Why a value could not be decoded.
+enum class DecodeFault { None, UnknownType, Cut };
+
+// Appends the encoded value to out. Throws StorageError for a value that has no
+// encoding (discarded JSON, a text or list longer than 4 GiB); out is then left
+// in an unspecified state beyond its former size.
+void encode(const Record& value, std::string& out);
+
+// Decodes one value. Throws StorageError (unknown type id or cut value).
+Record decode(const char* data, size_t length);
+
+// Checks that data starts with a well-formed value without building it.
+DecodeFault validate(const char* data, size_t length);
+
+} // namespace rudo::boxcodec

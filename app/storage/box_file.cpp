@@ -1,0 +1,1013 @@
+#include "storage/box_file.h"
+
+#include "storage/box_cipher.h"
+#include "storage/box_codec.h"
+#include "storage/box_memory.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rudo {
+
+namespace {
+
+constexpr const char kLockJson[] = "{\"isolated\":false}";
+constexpr size_t kMaxKeyBytes = 255;
+
+std::atomic<qint64> g_failNextWrite{-1};
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(strerror(err));
+}
+
+inline uint32_t rd32(const char* p)
+{
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+bool isAscii(const char* p, size_t n)
+{
+    unsigned char any = 0;
+    for (size_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
+}
+
+inline void wr32(char* p, uint32_t v)
+{
+    memcpy(p, &v, 4);
+}
+
+// Writes all of data at offset; false with errno set on failure.
+bool pwriteAll(int fd, const char* data, size_t length, qint64 offset)
+{
+    qint64 limit = g_failNextWrite.exchange(-1);
+    size_t toWrite = length;
+    bool injectFailure = false;
+    if (limit >= 0 && static_cast<size_t>(limit) < length) {
+        toWrite = static_cast<size_t>(limit);
+        injectFailure = true;
+    }
+    size_t done = 0;
+    while (done < toWrite) {
+        const ssize_t n = ::pwrite(fd, data + done, toWrite - done, offset + static_cast<qint64>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (injectFailure) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+// Reads exactly length bytes at offset (fewer only at the end of the file);
+// yields the count read or -1 with errno set.
+ssize_t preadAll(int fd, char* data, size_t length, qint64 offset)
+{
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, data + done, length - done, offset + static_cast<qint64>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool syncFile(int fd)
+{
+#if defined(__APPLE__)
+    return ::fcntl(fd, F_FULLFSYNC) == 0 || ::fsync(fd) == 0;
+#else
+    return ::fdatasync(fd) == 0;
+#endif
+}
+
+void syncDirectory(const QString& dir)
+{
+    const int fd = ::open(nativePath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool exists(const QString& path)
+{
+    struct stat st;
+    return ::stat(nativePath(path).constData(), &st) == 0;
+}
+
+// The UTF-8 bytes of a text key; throws when they exceed one length byte.
+QByteArray textKeyBytes(const BoxKey& key, const QString& boxName)
+{
+    QByteArray utf8 = key.text().toUtf8();
+    if (static_cast<size_t>(utf8.size()) > kMaxKeyBytes)
+        throw StorageError(QStringLiteral("Kutu anahtarı 255 bayttan uzun olamaz: %1").arg(boxName));
+    return utf8;
+}
+
+void appendKey(std::string& out, const BoxKey& key, const QByteArray& utf8)
+{
+    if (key.isInt()) {
+        out.push_back('\0');
+        const uint32_t v = key.intValue();
+        out.append(reinterpret_cast<const char*>(&v), 4);
+    } else {
+        out.push_back('\1');
+        out.push_back(static_cast<char>(static_cast<uint8_t>(utf8.size())));
+        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+}
+
+} // namespace
+
+// ---- value store ----
+
+BoxFile::ValueStore& BoxFile::ValueStore::operator=(ValueStore&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_buf = std::exchange(other.m_buf, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+}
+
+void BoxFile::ValueStore::reserve(size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    char* next = static_cast<char*>(boxmemory::allocate(capacity));
+    if (m_size)
+        memcpy(next, m_buf, m_size);
+    const size_t size = m_size;
+    reset();
+    m_buf = next;
+    m_size = size;
+    m_capacity = capacity;
+}
+
+void BoxFile::ValueStore::ensureRoom(size_t n)
+{
+    if (m_size + n > m_capacity)
+        reserve(std::max(m_size + n, m_capacity + m_capacity / 2 + 4096));
+}
+
+void BoxFile::ValueStore::append(const char* p, size_t n)
+{
+    ensureRoom(n);
+    memcpy(m_buf + m_size, p, n);
+    m_size += n;
+}
+
+void BoxFile::ValueStore::reset()
+{
+    boxmemory::release(m_buf, m_capacity);
+    m_buf = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+}
+
+// ---- opening ----
+
+BoxFile::BoxFile(const QString& name, const QString& directory, const BoxOptions& options)
+    : m_name(name),
+      m_lowerName(name.toLower()),
+      m_directory(QDir::cleanPath(directory)),
+      m_lazy(options.lazy),
+      m_crashRecovery(options.crashRecovery),
+      m_rule(options.compactionRule ? options.compactionRule : CompactionRule(defaultCompactionRule))
+{
+    m_path = m_directory + QLatin1Char('/') + m_lowerName + QStringLiteral(".hive");
+    m_lockPath = m_directory + QLatin1Char('/') + m_lowerName + QStringLiteral(".lock");
+    m_compactPath = m_directory + QLatin1Char('/') + m_lowerName + QStringLiteral(".hivec");
+    if (!options.encryptionKey.isEmpty()) {
+        m_cipher = std::make_unique<BoxCipher>(options.encryptionKey);
+        m_seed = m_cipher->keyCrc();
+    }
+}
+
+std::shared_ptr<BoxFile> BoxFile::open(const QString& name, const QString& directory,
+                                       const BoxOptions& options)
+{
+    std::shared_ptr<BoxFile> box(new BoxFile(name, directory, options));
+    box->openFiles();
+    return box;
+}
+
+BoxFile::~BoxFile()
+{
+    releaseFiles();
+}
+
+void BoxFile::fail(const QString& what) const
+{
+    throw StorageError(what);
+}
+
+void BoxFile::failErrno(const QString& what, int err) const
+{
+    throw StorageError(QStringLiteral("%1: %2 (%3)").arg(what, m_name, errnoText(err)));
+}
+
+void BoxFile::openFiles()
+{
+    if (!QDir().mkpath(m_directory))
+        fail(QStringLiteral("Kutu klasörü oluşturulamadı: %1").arg(m_directory));
+
+    // The lock comes first, so that nothing below touches the files of a box
+    // that another process holds (its compaction file included).
+    const QByteArray lockPath = nativePath(m_lockPath);
+    for (int attempt = 0; attempt < 8 && m_lockFd < 0; ++attempt) {
+        const int fd = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            failErrno(QStringLiteral("Kutu kilit dosyası açılamadı"), errno);
+        const size_t n = sizeof(kLockJson) - 1;
+        if (::write(fd, kLockJson, n) != static_cast<ssize_t>(n)) {
+            const int err = errno;
+            ::close(fd);
+            failErrno(QStringLiteral("Kutu kilit dosyası yazılamadı"), err);
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK)
+                fail(QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(m_name));
+            failErrno(QStringLiteral("Kutu kilitlenemedi"), err);
+        }
+        // The holder before us may have deleted the lock file while we waited
+        // for it: the lock must be on the file that is at the path now.
+        struct stat held;
+        struct stat current;
+        if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &current) == 0
+            && held.st_ino == current.st_ino && held.st_dev == current.st_dev) {
+            m_lockFd = fd;
+        } else {
+            ::close(fd);
+        }
+    }
+    if (m_lockFd < 0)
+        fail(QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(m_name));
+
+    try {
+        // An interrupted compaction: a compaction file beside the box file did not
+        // finish; one alone finished writing but was not renamed yet.
+        const QByteArray hive = nativePath(m_path);
+        const QByteArray hivec = nativePath(m_compactPath);
+        if (exists(m_compactPath)) {
+            if (exists(m_path)) {
+                if (::unlink(hivec.constData()) != 0)
+                    failErrno(QStringLiteral("Yarım kalan sıkıştırma dosyası silinemedi"), errno);
+            } else {
+                if (::rename(hivec.constData(), hive.constData()) != 0)
+                    failErrno(QStringLiteral("Sıkıştırma dosyası kutu dosyası yapılamadı"), errno);
+                syncDirectory(m_directory);
+            }
+        }
+        const bool created = !exists(m_path);
+        m_fd = ::open(hive.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
+        if (created)
+            syncDirectory(m_directory); // the new file's name is on disk too
+        if (m_lazy)
+            readStreamed(kChunkSize);
+        else if (m_cipher)
+            readStreamed(1u << 20);
+        else
+            readAll();
+        m_open = true;
+    } catch (...) {
+        releaseFiles();
+        throw;
+    }
+}
+
+bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
+                         uint32_t keyHash)
+{
+    const uint32_t stored = rd32(frame + length - 4);
+    if (boxCrc32(m_seed, frame, length - 4) != stored)
+        return false;
+    const auto cut = [this]() {
+        fail(QStringLiteral("Kutu dosyası bozuk (eksik değer): %1").arg(m_name));
+    };
+    const uint8_t keyType = static_cast<uint8_t>(frame[4]);
+    uint32_t headerLength = 0;
+    BoxIndex::KeyRef key;
+    QByteArray normalized;
+    if (keyType == 0) {
+        headerLength = 9;
+        if (length < headerLength + 4)
+            cut();
+        key.isInt = true;
+        key.intValue = rd32(frame + 5);
+        key.hash = keyHash;
+    } else if (keyType == 1) {
+        if (length < 6 + 4)
+            cut();
+        const uint8_t n = static_cast<uint8_t>(frame[5]);
+        headerLength = 6 + n;
+        if (length < headerLength + 4)
+            cut();
+        key.text = frame + 6;
+        key.length = n;
+        key.hash = keyHash;
+        // Keys are compared as UTF-8 bytes: a key that is not valid UTF-8 is
+        // taken the way it reads as text (with replacement characters).
+        if (!isAscii(key.text, n)) {
+            normalized = QString::fromUtf8(key.text, n).toUtf8();
+            if (normalized.size() <= 255 && normalized != QByteArray::fromRawData(key.text, n)) {
+                key.text = normalized.constData();
+                key.length = static_cast<uint32_t>(normalized.size());
+                key.hash = 0;
+            }
+        }
+    } else {
+        fail(QStringLiteral("Kutu dosyası bozuk (bilinmeyen anahtar türü %1): %2").arg(keyType).arg(m_name));
+    }
+    const uint32_t valueLength = length - headerLength - 4;
+    if (valueLength == 0) {
+        if (m_index.erase(key))
+            ++m_deleted;
+        return true;
+    }
+    Entry entry;
+    entry.frameOffset = offset;
+    entry.frameLength = length;
+    entry.headerLength = headerLength;
+    if (!m_lazy) {
+        const char* value = frame + headerLength;
+        if (m_cipher) {
+            // Values are decrypted into the value store, which was sized to the
+            // file: a plain value is always shorter than its encrypted frame.
+            const long long n = m_cipher->decrypt(value, valueLength, m_values.data() + m_values.size());
+            if (n < 0)
+                cut();
+            entry.dataOffset = static_cast<qint64>(m_values.size());
+            entry.dataLength = static_cast<uint32_t>(n);
+            m_values.resize(m_values.size() + static_cast<size_t>(n));
+        } else {
+            entry.dataOffset = value - valueBase;
+            entry.dataLength = valueLength;
+        }
+        switch (boxcodec::validate(m_values.data() + entry.dataOffset, entry.dataLength)) {
+        case boxcodec::DecodeFault::None:
+            break;
+        case boxcodec::DecodeFault::UnknownType:
+            fail(QStringLiteral("Kutu dosyası bozuk (bilinmeyen değer türü): %1").arg(m_name));
+        case boxcodec::DecodeFault::Cut:
+            cut();
+        }
+    }
+    if (m_index.put(key, entry))
+        ++m_deleted;
+    return true;
+}
+
+void BoxFile::readAll()
+{
+    // A plain box: the whole file is read in one go into the value store, and
+    // the values stay where they are in it.
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
+    const size_t size = static_cast<size_t>(st.st_size);
+    // Room for later values too: the store is not copied at the first put
+    // (untouched room of a large store costs no memory).
+    m_values.reserve(size + size / 2 + 4096);
+    const ssize_t got = preadAll(m_fd, m_values.data(), size, 0);
+    if (got < 0)
+        failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
+    const size_t fileSize = static_cast<size_t>(got);
+    m_values.resize(fileSize);
+    const char* file = m_values.data();
+    // Room for the most records the file can hold (frames of ~40 bytes and
+    // more); what is not used is never touched.
+    m_index.reserve(fileSize / 40 + 16, fileSize);
+    qint64 badOffset = -1;
+    size_t pos = 0;
+    uint32_t nextHash = 0;
+    while (pos < fileSize) {
+        if (fileSize - pos < 4) {
+            badOffset = static_cast<qint64>(pos);
+            break;
+        }
+        const uint32_t length = rd32(file + pos);
+        const uint32_t hash = nextHash;
+        nextHash = 0;
+        if (length >= 8 && length <= fileSize - pos) {
+            // The next frame's table slot loads while this frame is checked.
+            const size_t next = pos + length;
+            if (fileSize - next >= 10) {
+                BoxIndex::KeyRef key;
+                if (file[next + 4] == 0) {
+                    key.isInt = true;
+                    key.intValue = rd32(file + next + 5);
+                    m_index.prefetch(key);
+                    nextHash = key.hash;
+                } else if (static_cast<size_t>(static_cast<uint8_t>(file[next + 5])) + 6 <= fileSize - next) {
+                    key.text = file + next + 6;
+                    key.length = static_cast<uint8_t>(file[next + 5]);
+                    m_index.prefetch(key);
+                    nextHash = key.hash;
+                }
+            }
+        }
+        if (length < 8 || length > fileSize - pos
+            || !applyFrame(file + pos, length, static_cast<qint64>(pos), file, hash)) {
+            badOffset = static_cast<qint64>(pos);
+            break;
+        }
+        pos += length;
+    }
+    m_end = static_cast<qint64>(pos);
+    if (badOffset >= 0)
+        recoverAt(badOffset);
+}
+
+void BoxFile::readStreamed(size_t bufferSize)
+{
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
+    const qint64 fileSize = static_cast<qint64>(st.st_size);
+    // Values of an encrypted box that is not lazy are decrypted into the value
+    // store; a plain value is always shorter than its encrypted frame.
+    if (!m_lazy)
+        m_values.reserve(static_cast<size_t>(fileSize) + static_cast<size_t>(fileSize) / 2 + 4096);
+    m_index.reserve(static_cast<size_t>(fileSize) / 40 + 16, static_cast<size_t>(fileSize));
+    // The file is read through one buffer; a frame larger than the buffer is
+    // read on its own.
+    const size_t kChunkSize = bufferSize;
+    std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(kChunkSize);
+    std::unique_ptr<char[]> big;
+    qint64 bufStart = 0; // file offset of buf[0]
+    size_t bufLength = 0;
+    qint64 pos = 0;
+    qint64 badOffset = -1;
+    // Makes at least n bytes from pos available in the buffer (n <= kChunkSize);
+    // false at the end of the file.
+    const auto fill = [&](size_t n) -> bool {
+        const qint64 start = pos - bufStart;
+        if (start >= 0 && static_cast<size_t>(start) + n <= bufLength)
+            return true;
+        // Keeps the unread rest of the buffer (none after a frame read on its own).
+        const size_t keep = start >= 0 && static_cast<size_t>(start) < bufLength
+            ? bufLength - static_cast<size_t>(start)
+            : 0;
+        if (keep > 0)
+            memmove(buf.get(), buf.get() + start, keep);
+        bufStart = pos;
+        bufLength = keep;
+        const ssize_t got = preadAll(m_fd, buf.get() + keep, kChunkSize - keep, pos + static_cast<qint64>(keep));
+        if (got < 0)
+            failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
+        bufLength += static_cast<size_t>(got);
+        return n <= bufLength;
+    };
+    while (pos < fileSize) {
+        if (!fill(4)) {
+            badOffset = pos;
+            break;
+        }
+        const uint32_t length = rd32(buf.get() + (pos - bufStart));
+        if (length < 8 || length > fileSize - pos) {
+            badOffset = pos;
+            break;
+        }
+        const char* frame = nullptr;
+        if (length <= kChunkSize) {
+            if (!fill(length)) {
+                badOffset = pos;
+                break;
+            }
+            frame = buf.get() + (pos - bufStart);
+        } else {
+            big = std::make_unique_for_overwrite<char[]>(length);
+            const ssize_t got = preadAll(m_fd, big.get(), length, pos);
+            if (got < 0)
+                failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
+            if (static_cast<size_t>(got) < length) {
+                badOffset = pos;
+                break;
+            }
+            frame = big.get();
+        }
+        if (!applyFrame(frame, length, pos, nullptr)) {
+            badOffset = pos;
+            break;
+        }
+        big.reset();
+        pos += length;
+    }
+    m_end = pos;
+    if (badOffset >= 0)
+        recoverAt(badOffset);
+}
+
+void BoxFile::recoverAt(qint64 offset)
+{
+    if (!m_crashRecovery)
+        fail(QStringLiteral("Kutu dosyası bozuk (sağlama toplamı hatası): %1").arg(m_name));
+    // Before the damaged tail is cut off, the whole file is kept aside: frames
+    // after the damage may still be good and are then not lost for good.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString aside = m_path + QStringLiteral(".corrupt-") + stamp;
+    for (int i = 2; exists(aside); ++i)
+        aside = m_path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(i);
+    const int out = ::open(nativePath(aside).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        failErrno(QStringLiteral("Bozuk kutu dosyasının kopyası alınamadı"), errno);
+    bool ok = true;
+    {
+        auto chunk = std::make_unique_for_overwrite<char[]>(1 << 20);
+        qint64 at = 0;
+        for (;;) {
+            const ssize_t n = preadAll(m_fd, chunk.get(), 1 << 20, at);
+            if (n < 0 || (n > 0 && !pwriteAll(out, chunk.get(), static_cast<size_t>(n), at))) {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            at += n;
+        }
+        ok = ok && syncFile(out);
+    }
+    const int err = errno;
+    ::close(out);
+    if (!ok) {
+        ::unlink(nativePath(aside).constData());
+        failErrno(QStringLiteral("Bozuk kutu dosyasının kopyası alınamadı"), err);
+    }
+    syncDirectory(m_directory);
+    qWarning("Kutu dosyası bozuk, %lld. bayttan sonrası kesildi; eski dosya %s olarak saklandı.",
+             static_cast<long long>(offset), qPrintable(QFileInfo(aside).fileName()));
+    if (::ftruncate(m_fd, offset) != 0)
+        failErrno(QStringLiteral("Kutu dosyası onarılamadı"), errno);
+    syncFile(m_fd);
+    m_end = offset;
+}
+
+void BoxFile::releaseFiles() noexcept
+{
+    if (m_fd >= 0) {
+        syncFile(m_fd);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_lockFd >= 0) {
+        // Deleted while still locked, so no other process can lock this file
+        // after it was released and before it disappears.
+        ::unlink(nativePath(m_lockPath).constData());
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    m_open = false;
+    m_index.clear();
+    m_values.reset();
+}
+
+// ---- reading ----
+
+bool BoxFile::isOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open;
+}
+
+void BoxFile::ensureOpen() const
+{
+    if (!m_open)
+        fail(QStringLiteral("Kutu kapalı: %1").arg(m_name));
+}
+
+Record BoxFile::readValue(const Entry& entry) const
+{
+    if (!m_lazy)
+        return boxcodec::decode(m_values.data() + entry.dataOffset, entry.dataLength);
+    const size_t length = entry.frameLength - entry.headerLength - 4;
+    auto buf = std::make_unique_for_overwrite<char[]>(length);
+    const ssize_t got = preadAll(m_fd, buf.get(), length, entry.frameOffset + entry.headerLength);
+    if (got != static_cast<ssize_t>(length))
+        fail(QStringLiteral("Kutu değeri okunamadı: %1").arg(m_name));
+    if (!m_cipher)
+        return boxcodec::decode(buf.get(), length);
+    auto plain = std::make_unique_for_overwrite<char[]>(length);
+    const long long n = m_cipher->decrypt(buf.get(), length, plain.get());
+    if (n < 0)
+        fail(QStringLiteral("Kutu dosyası bozuk (eksik değer): %1").arg(m_name));
+    return boxcodec::decode(plain.get(), static_cast<size_t>(n));
+}
+
+std::optional<Record> BoxFile::get(const BoxKey& key) const
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    QByteArray utf8;
+    const Entry* entry = m_index.find(BoxIndex::keyOf(key, utf8));
+    if (!entry)
+        return std::nullopt;
+    return readValue(*entry);
+}
+
+bool BoxFile::containsKey(const BoxKey& key) const
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    QByteArray utf8;
+    return m_index.find(BoxIndex::keyOf(key, utf8)) != nullptr;
+}
+
+std::vector<BoxKey> BoxFile::keys() const
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    std::vector<BoxKey> out;
+    out.reserve(m_index.size());
+    m_index.forEachInOrder([&](const BoxIndex::Node& node, const Entry&) { out.push_back(m_index.keyOf(node)); });
+    return out;
+}
+
+std::vector<Record> BoxFile::values() const
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    std::vector<Record> out;
+    out.reserve(m_index.size());
+    m_index.forEachInOrder([&](const BoxIndex::Node&, const Entry& entry) { out.push_back(readValue(entry)); });
+    return out;
+}
+
+int BoxFile::length() const
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    return static_cast<int>(m_index.size());
+}
+
+int BoxFile::deletedEntries() const
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    return m_deleted;
+}
+
+qint64 BoxFile::fileSize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_end;
+}
+
+// ---- writing ----
+
+void BoxFile::failNextWriteForTesting(qint64 bytes)
+{
+    g_failNextWrite.store(bytes);
+}
+
+void BoxFile::put(const BoxKey& key, const Record& value)
+{
+    writeBatch({Op{&key, &value}});
+}
+
+void BoxFile::putAll(const std::vector<std::pair<BoxKey, Record>>& entries)
+{
+    std::vector<Op> ops;
+    ops.reserve(entries.size());
+    for (const auto& [key, value] : entries)
+        ops.push_back(Op{&key, &value});
+    writeBatch(ops);
+}
+
+void BoxFile::remove(const BoxKey& key)
+{
+    writeBatch({Op{&key, nullptr}});
+}
+
+void BoxFile::removeAll(const std::vector<BoxKey>& keys)
+{
+    std::vector<Op> ops;
+    ops.reserve(keys.size());
+    for (const auto& key : keys)
+        ops.push_back(Op{&key, nullptr});
+    writeBatch(ops);
+}
+
+void BoxFile::writeBatch(const std::vector<Op>& ops)
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+
+    struct Pending {
+        const BoxKey* key;
+        bool remove;
+        size_t frameOffset; // in the batch buffer
+        uint32_t frameLength;
+        uint32_t headerLength;
+        size_t dataOffset; // in the batch's plain values
+        uint32_t dataLength;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(ops.size());
+    std::string frames;
+    std::string plain;   // plain encoded values (box that is not lazy)
+    std::string scratch; // one encoded value before encryption
+    // Whether keys are present after the earlier ops of this batch; needed only
+    // when the batch deletes, since a delete writes nothing for an absent key.
+    const bool hasRemove = std::any_of(ops.begin(), ops.end(), [](const Op& op) { return !op.value; });
+    std::map<BoxKey, bool> present;
+
+    // Everything is encoded before anything is written or changed: a key or a
+    // value that cannot be stored fails the whole batch.
+    for (const Op& op : ops) {
+        const BoxKey& key = *op.key;
+        const QByteArray utf8 = key.isInt() ? QByteArray() : textKeyBytes(key, m_name);
+        if (!op.value) {
+            const auto p = present.find(key);
+            QByteArray bytes;
+            const bool isPresent =
+                p != present.end() ? p->second : m_index.find(BoxIndex::keyOf(key, bytes)) != nullptr;
+            if (!isPresent)
+                continue;
+            present[key] = false;
+        } else if (hasRemove) {
+            present[key] = true;
+        }
+        Pending item{&key, !op.value, frames.size(), 0, 0, plain.size(), 0};
+        frames.append(4, '\0');
+        appendKey(frames, key, utf8);
+        item.headerLength = static_cast<uint32_t>(frames.size() - item.frameOffset);
+        if (op.value) {
+            if (m_cipher) {
+                scratch.clear();
+                boxcodec::encode(*op.value, scratch);
+                m_cipher->encrypt(scratch.data(), scratch.size(), frames);
+                if (!m_lazy)
+                    plain.append(scratch);
+                item.dataLength = static_cast<uint32_t>(scratch.size());
+            } else {
+                const size_t valueStart = frames.size();
+                boxcodec::encode(*op.value, frames);
+                if (!m_lazy)
+                    plain.append(frames, valueStart, std::string::npos);
+                item.dataLength = static_cast<uint32_t>(frames.size() - valueStart);
+            }
+        }
+        const size_t frameLength = frames.size() - item.frameOffset + 4;
+        if (frameLength > 0xFFFFFFFFu)
+            fail(QStringLiteral("Değer kaydedilemiyor: değer çok büyük."));
+        item.frameLength = static_cast<uint32_t>(frameLength);
+        wr32(frames.data() + item.frameOffset, item.frameLength);
+        const uint32_t crc = boxCrc32(m_seed, frames.data() + item.frameOffset, frameLength - 4);
+        frames.append(reinterpret_cast<const char*>(&crc), 4);
+        pending.push_back(item);
+    }
+    if (pending.empty())
+        return;
+    // Room first: once the frames are in the file, applying them must not fail.
+    if (!m_lazy)
+        m_values.ensureRoom(plain.size());
+
+    if (!pwriteAll(m_fd, frames.data(), frames.size(), m_end)) {
+        const int err = errno;
+        // Partial bytes of the batch are cut off again, so that a later, shorter
+        // batch cannot leave a damaged tail behind it.
+        if (::ftruncate(m_fd, m_end) != 0)
+            qWarning("Kutu dosyası eski boyuna döndürülemedi");
+        failErrno(QStringLiteral("Kutuya yazılamadı"), err);
+    }
+
+    const size_t dataBase = m_values.size();
+    if (!m_lazy)
+        m_values.append(plain.data(), plain.size());
+    for (const Pending& item : pending) {
+        QByteArray utf8;
+        const BoxIndex::KeyRef key = BoxIndex::keyOf(*item.key, utf8);
+        if (item.remove) {
+            if (m_index.erase(key))
+                ++m_deleted;
+            continue;
+        }
+        Entry entry;
+        entry.frameOffset = m_end + static_cast<qint64>(item.frameOffset);
+        entry.frameLength = item.frameLength;
+        entry.headerLength = item.headerLength;
+        entry.dataOffset = static_cast<qint64>(dataBase + item.dataOffset);
+        entry.dataLength = item.dataLength;
+        if (m_index.put(key, entry))
+            ++m_deleted;
+    }
+    m_end += static_cast<qint64>(frames.size());
+    askCompaction();
+}
+
+void BoxFile::askCompaction()
+{
+    if (m_compacting || !m_rule(static_cast<int>(m_index.size()), m_deleted))
+        return;
+    try {
+        compactLocked();
+    } catch (const StorageError& e) {
+        // The batch itself is stored; a compaction that failed leaves the old
+        // file in place and is tried again after a later batch.
+        qWarning("Kutu sıkıştırılamadı: %s", e.what());
+    }
+}
+
+int BoxFile::clear()
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    if (::ftruncate(m_fd, 0) != 0)
+        failErrno(QStringLiteral("Kutu boşaltılamadı"), errno);
+    syncFile(m_fd);
+    const int count = static_cast<int>(m_index.size());
+    m_index.clear();
+    m_values.resize(0);
+    m_deleted = 0;
+    m_end = 0;
+    return count;
+}
+
+void BoxFile::flush()
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    if (!syncFile(m_fd))
+        failErrno(QStringLiteral("Kutu diske yazılamadı"), errno);
+}
+
+// ---- compaction ----
+
+void BoxFile::compact()
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    compactLocked();
+}
+
+void BoxFile::compactLocked()
+{
+    if (m_deleted == 0 || m_compacting)
+        return;
+    m_compacting = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_compacting};
+
+    std::vector<Entry*> live = m_index.entries();
+    std::sort(live.begin(), live.end(),
+              [](const Entry* a, const Entry* b) { return a->frameOffset < b->frameOffset; });
+
+    const QByteArray compactPath = nativePath(m_compactPath);
+    const int out = ::open(compactPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0)
+        failErrno(QStringLiteral("Sıkıştırma dosyası açılamadı"), errno);
+    const auto abandon = [&](const QString& what, int err) {
+        ::close(out);
+        ::unlink(compactPath.constData());
+        failErrno(what, err);
+    };
+
+    // Frames are copied unchanged: the source is read in chunks of kChunkSize
+    // bytes and the output is written in chunks of the same size.
+    auto in = std::make_unique_for_overwrite<char[]>(kChunkSize);
+    auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
+    qint64 inStart = 0;
+    size_t inLength = 0;
+    size_t outLength = 0;
+    qint64 written = 0;
+    for (const Entry* entry : live) {
+        qint64 at = entry->frameOffset;
+        size_t left = entry->frameLength;
+        while (left > 0) {
+            if (at < inStart || at >= inStart + static_cast<qint64>(inLength)) {
+                const ssize_t got = preadAll(m_fd, in.get(), kChunkSize, at);
+                if (got <= 0)
+                    abandon(QStringLiteral("Kutu dosyası okunamadı"), got < 0 ? errno : EIO);
+                inStart = at;
+                inLength = static_cast<size_t>(got);
+            }
+            const size_t available = static_cast<size_t>(inStart + static_cast<qint64>(inLength) - at);
+            const size_t n = std::min({left, available, kChunkSize - outLength});
+            memcpy(buffer.get() + outLength, in.get() + (at - inStart), n);
+            outLength += n;
+            at += static_cast<qint64>(n);
+            left -= n;
+            if (outLength == kChunkSize) {
+                if (!pwriteAll(out, buffer.get(), outLength, written))
+                    abandon(QStringLiteral("Sıkıştırma dosyası yazılamadı"), errno);
+                written += static_cast<qint64>(outLength);
+                outLength = 0;
+            }
+        }
+    }
+    if (outLength > 0) {
+        if (!pwriteAll(out, buffer.get(), outLength, written))
+            abandon(QStringLiteral("Sıkıştırma dosyası yazılamadı"), errno);
+        written += static_cast<qint64>(outLength);
+    }
+    if (!syncFile(out))
+        abandon(QStringLiteral("Sıkıştırma dosyası diske yazılamadı"), errno);
+    ::close(out);
+
+    // The new file takes the box file's name; the box goes on with it.
+    const QByteArray boxPath = nativePath(m_path);
+    ::close(m_fd);
+    m_fd = -1;
+    if (::rename(compactPath.constData(), boxPath.constData()) != 0) {
+        const int err = errno;
+        ::unlink(compactPath.constData());
+        m_fd = ::open(boxPath.constData(), O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            releaseFiles();
+        failErrno(QStringLiteral("Kutu sıkıştırılamadı"), err);
+    }
+    syncDirectory(m_directory);
+    m_fd = ::open(boxPath.constData(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0) {
+        const int err = errno;
+        releaseFiles();
+        failErrno(QStringLiteral("Kutu dosyası yeniden açılamadı"), err);
+    }
+
+    qint64 offset = 0;
+    for (Entry* entry : live) {
+        entry->frameOffset = offset;
+        offset += entry->frameLength;
+    }
+    m_end = offset;
+    m_deleted = 0;
+
+    if (!m_lazy) {
+        // The value store drops the values of replaced and deleted records.
+        ValueStore packed;
+        size_t total = 0;
+        for (const Entry* entry : live)
+            total += entry->dataLength;
+        packed.reserve(total + total / 2 + 4096);
+        for (Entry* entry : live) {
+            const qint64 from = entry->dataOffset;
+            entry->dataOffset = static_cast<qint64>(packed.size());
+            packed.append(m_values.data() + from, entry->dataLength);
+        }
+        m_values = std::move(packed);
+    }
+}
+
+// ---- closing ----
+
+void BoxFile::close()
+{
+    std::lock_guard lock(m_mutex);
+    releaseFiles();
+}
+
+void BoxFile::deleteFromDisk()
+{
+    std::lock_guard lock(m_mutex);
+    releaseFiles();
+    for (const QString& path : {m_path, m_compactPath}) {
+        if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
+            failErrno(QStringLiteral("Kutu dosyası silinemedi"), errno);
+    }
+}
+
+} // namespace rudo

@@ -1,0 +1,134 @@
+#pragma once
+// The file engine of the box store: one box kept in a ".hive" file of frames,
+// with its ".lock" file locked for exclusive use while it is open.
+#include "storage/box.h"
+#include "storage/box_index.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace rudo {
+
+class BoxCipher;
+
+class BoxFile final : public Box {
+public:
+    // Opens (creating when missing) the box `name` in `directory`: resolves an
+    // interrupted compaction, takes the lock and reads the frames. Throws
+    // StorageError (held lock, file error, damaged frame).
+    static std::shared_ptr<BoxFile> open(const QString& name, const QString& directory,
+                                         const BoxOptions& options);
+    ~BoxFile() override;
+
+    QString name() const override { return m_name; }
+    QString path() const override { return m_path; }
+    bool isOpen() const override;
+    bool isLazy() const override { return m_lazy; }
+
+    std::optional<Record> get(const BoxKey& key) const override;
+    bool containsKey(const BoxKey& key) const override;
+    std::vector<BoxKey> keys() const override;
+    std::vector<Record> values() const override;
+    int length() const override;
+    int deletedEntries() const override;
+
+    void put(const BoxKey& key, const Record& value) override;
+    void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) override;
+    void remove(const BoxKey& key) override;
+    void removeAll(const std::vector<BoxKey>& keys) override;
+    int clear() override;
+    void flush() override;
+    void compact() override;
+    void close() override;
+    void deleteFromDisk() override;
+
+    // The size of the box file as this box sees it (the end of the last frame).
+    qint64 fileSize() const;
+
+    // Test hook: the next append writes only `bytes` bytes and then fails the
+    // way a full disk does.
+    static void failNextWriteForTesting(qint64 bytes);
+
+    // The size of the buffers used to read a lazy box and to copy frames
+    // during compaction.
+    static constexpr size_t kChunkSize = 64000;
+
+private:
+    using Entry = BoxIndex::Entry;
+    // Plain encoded values of a box that is not lazy (see box_memory.h).
+    class ValueStore {
+    public:
+        ValueStore() = default;
+        ValueStore(ValueStore&& other) noexcept { *this = std::move(other); }
+        ValueStore& operator=(ValueStore&& other) noexcept;
+        ~ValueStore() { reset(); }
+
+        char* data() { return m_buf; }
+        const char* data() const { return m_buf; }
+        size_t size() const { return m_size; }
+        void reserve(size_t capacity);
+        void ensureRoom(size_t n);
+        void append(const char* p, size_t n);
+        void resize(size_t n) { m_size = n; } // within the capacity
+        void reset();
+
+    private:
+        char* m_buf = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+    struct Op {
+        const BoxKey* key;
+        const Record* value; // null: delete
+    };
+
+    BoxFile(const QString& name, const QString& directory, const BoxOptions& options);
+
+    void openFiles();
+    void readAll();
+    // Reads the frames through a buffer of bufferSize bytes.
+    void readStreamed(size_t bufferSize);
+    // Checks and applies one frame read from `offset`; false when its checksum
+    // does not match. Throws StorageError for a damaged frame.
+    // keyHash: the key's hash when already known (else 0).
+    bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
+                    uint32_t keyHash = 0);
+    void recoverAt(qint64 offset);
+    void releaseFiles() noexcept;
+
+    void ensureOpen() const;
+    Record readValue(const Entry& entry) const;
+    void writeBatch(const std::vector<Op>& ops);
+    void compactLocked();
+    void askCompaction();
+
+    [[noreturn]] void fail(const QString& what) const;
+    [[noreturn]] void failErrno(const QString& what, int err) const;
+
+    QString m_name;
+    QString m_lowerName;
+    QString m_directory;
+    QString m_path;
+    QString m_lockPath;
+    QString m_compactPath;
+    bool m_lazy = false;
+    bool m_crashRecovery = true;
+    CompactionRule m_rule;
+    std::unique_ptr<BoxCipher> m_cipher;
+    uint32_t m_seed = 0;
+
+    int m_fd = -1;
+    int m_lockFd = -1;
+    bool m_open = false;
+    bool m_compacting = false;
+    qint64 m_end = 0;
+    int m_deleted = 0;
+    BoxIndex m_index;
+    ValueStore m_values;
+    mutable std::recursive_mutex m_mutex;
+};
+
+} // namespace rudo

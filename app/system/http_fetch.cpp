@@ -1,0 +1,322 @@
+#include "system/http_fetch.h"
+
+#include "core/mask_home_dir.h"
+#include "system/net_log.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <coroutine>
+#include <utility>
+
+namespace rudo {
+
+namespace http {
+const QString kDefaultJob = QStringLiteral("dış kaynak");
+const QByteArray kUserAgent = QByteArrayLiteral("RUDO/1.0 (eczacilik bilgi uygulamasi)");
+const QByteArray kJsonBodyType = QByteArrayLiteral("application/json; charset=utf-8");
+} // namespace http
+
+namespace {
+
+const QString kBadAddress = QStringLiteral("Adres geçerli bir http(s) adresi olmalı.");
+const QString kHttpsRequired = QStringLiteral("Veri paketi adresi https olmalı.");
+const QString kTooLarge = QStringLiteral("Yanıt beklenenden büyük.");
+const QString kTimedOut = QStringLiteral("Sunucu zamanında yanıt vermedi.");
+const QString kCertificate = QStringLiteral("Güvenli bağlantı kurulamadı (sertifika).");
+const QString kUnreachable = QStringLiteral("İnternet bağlantısı yok ya da sunucuya ulaşılamıyor.");
+const QString kUnreadable = QStringLiteral("Yanıt okunamadı.");
+const QString kNotJson = QStringLiteral("Sunucu geçerli JSON döndürmedi.");
+const QString kConnectionPrefix = QStringLiteral("Bağlantı hatası: ");
+
+// Suspends the request's coroutine until the reply makes progress (headers,
+// data, end, error) or a time limit passes. Every suspension is resumed exactly
+// once, from the event loop, never inside one of the reply's own signals.
+class ReplyWaiter : public QObject {
+public:
+    explicit ReplyWaiter(QNetworkReply* reply) : QObject(reply)
+    {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWaiter::wake);
+        connect(reply, &QIODevice::readyRead, this, &ReplyWaiter::wake);
+        connect(reply, &QNetworkReply::finished, this, &ReplyWaiter::wake);
+        connect(reply, &QNetworkReply::errorOccurred, this, &ReplyWaiter::wake);
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &ReplyWaiter::wake);
+    }
+
+    struct Awaiter {
+        ReplyWaiter* waiter;
+        std::chrono::milliseconds limit;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            waiter->m_handle = handle;
+            waiter->m_timer.start(limit);
+        }
+        void await_resume() const noexcept {}
+    };
+    Awaiter next(std::chrono::milliseconds limit) { return Awaiter{this, limit}; }
+
+private:
+    void wake()
+    {
+        if (!m_handle || m_posted)
+            return;
+        m_posted = true;
+        m_timer.stop();
+        QMetaObject::invokeMethod(this, &ReplyWaiter::resumeNow, Qt::QueuedConnection);
+    }
+    void resumeNow()
+    {
+        m_posted = false;
+        if (auto handle = std::exchange(m_handle, {}))
+            handle.resume();
+    }
+
+    QTimer m_timer;
+    std::coroutine_handle<> m_handle;
+    bool m_posted = false;
+};
+
+// The final response's headers are in. A redirect status counts only once the
+// reply has finished with it (a redirect the client did not follow): while the
+// client follows one, the old status stays until the next response arrives.
+bool headersArrived(QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return false;
+    const int code = status.toInt();
+    const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+    return !redirect || reply->isFinished();
+}
+
+QString describeClientError(QNetworkReply* reply, const QUrl& address)
+{
+    QString text = reply->errorString();
+    if (http::detail::isHandshakeError(text))
+        return kCertificate;
+    switch (reply->error()) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return kCertificate;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return kUnreachable;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return kTimedOut;
+    case QNetworkReply::ProtocolFailure:
+        return kUnreadable;
+    default:
+        break;
+    }
+    // The client's own message, without the address.
+    for (const QString& form : {address.toString(), address.toDisplayString()})
+        if (!form.isEmpty())
+            text.remove(form);
+    text = text.simplified();
+    if (text.startsWith(QStringLiteral("Error transferring - ")))
+        text = text.mid(21);
+    return kConnectionPrefix + maskHomeDir(text);
+}
+
+struct ReplyDisposer {
+    QNetworkAccessManager* manager = nullptr;
+    QNetworkReply* reply = nullptr;
+    ~ReplyDisposer()
+    {
+        if (reply) {
+            if (reply->isRunning())
+                reply->abort();
+            reply->deleteLater();
+        }
+        if (manager)
+            manager->deleteLater();
+    }
+};
+
+Record decodeJson(const QString& text)
+{
+    try {
+        return Record::parse(text.toStdString());
+    } catch (const nlohmann::json::parse_error&) {
+        throw HttpFetchException(kNotJson);
+    }
+}
+
+} // namespace
+
+bool isLoopbackHost(const QString& host)
+{
+    const QString h = host.toLower();
+    return h == QLatin1String("localhost") || h == QLatin1String("127.0.0.1") || h == QLatin1String("[::1]")
+        || h == QLatin1String("::1");
+}
+
+QUrl parseHttpUri(const QString& text, bool httpsOnly)
+{
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw HttpFetchException(kBadAddress);
+    if (url.host().isEmpty())
+        throw HttpFetchException(kBadAddress);
+    if (httpsOnly && scheme == QLatin1String("http") && !isLoopbackHost(url.host()))
+        throw HttpFetchException(kHttpsRequired);
+    return url;
+}
+
+namespace http::detail {
+
+bool isHandshakeError(const QString& text)
+{
+    return text.contains(QLatin1String("HandshakeException")) || text.contains(QLatin1String("CERTIFICATE_VERIFY_FAILED"));
+}
+
+QCoro::Task<QString> sendRaw(QUrl address, std::optional<QByteArray> body, HttpHeaders headers, qint64 maxBytes,
+                             QByteArray method, std::function<void(qint64)> onBytes,
+                             std::function<void(int)> onStatus, std::chrono::milliseconds limit)
+{
+    // A client of its own for this one request, released on every way out.
+    ReplyDisposer disposer;
+    disposer.manager = new QNetworkAccessManager;
+    disposer.manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    QNetworkRequest request(address);
+    request.setRawHeader("User-Agent", http::kUserAgent);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name.toUtf8(), value.toUtf8()); // replaces a same-named header, any case
+    if (body)
+        request.setRawHeader("Content-Type", http::kJsonBodyType);
+
+    // GET and POST go through their own calls: the client follows redirects
+    // only for those, not for custom verbs.
+    QNetworkReply* reply = nullptr;
+    if (method == "GET" && !body)
+        reply = disposer.manager->get(request);
+    else if (method == "POST")
+        reply = disposer.manager->post(request, body.value_or(QByteArray()));
+    else
+        reply = body ? disposer.manager->sendCustomRequest(request, method, *body)
+                     : disposer.manager->sendCustomRequest(request, method);
+    disposer.reply = reply;
+    auto* waiter = new ReplyWaiter(reply);
+
+    // Whether a wait that started at `since` has used up its limit.
+    auto timedOut = [](const QElapsedTimer& since, std::chrono::milliseconds lim) {
+        return since.elapsed() >= lim.count();
+    };
+
+    // 1. The response headers, within the limit.
+    QElapsedTimer wait;
+    wait.start();
+    while (!headersArrived(reply) && !reply->isFinished()) {
+        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, limit.count() - wait.elapsed()));
+        co_await waiter->next(remaining);
+        if (!headersArrived(reply) && !reply->isFinished() && timedOut(wait, limit))
+            throw HttpFetchException(kTimedOut);
+    }
+    if (!headersArrived(reply)) {
+        // Finished before any answer: a client error.
+        throw HttpFetchException(describeClientError(reply, address));
+    }
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    onStatus(status);
+    if (status != 200)
+        throw HttpFetchException(QStringLiteral("Sunucu %1 döndürdü.").arg(status), status);
+
+    // 2. The body, piece by piece; the limit applies to each wait for the next piece.
+    QByteArray data;
+    wait.restart();
+    while (true) {
+        const QByteArray chunk = reply->readAll();
+        if (!chunk.isEmpty()) {
+            data.append(chunk);
+            onBytes(data.size());
+            if (data.size() > maxBytes)
+                throw HttpFetchException(kTooLarge);
+            wait.restart();
+            continue;
+        }
+        if (reply->isFinished())
+            break;
+        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, limit.count() - wait.elapsed()));
+        co_await waiter->next(remaining);
+        if (reply->bytesAvailable() == 0 && !reply->isFinished() && timedOut(wait, limit))
+            throw HttpFetchException(kTimedOut);
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw HttpFetchException(describeClientError(reply, address));
+
+    co_return QString::fromUtf8(data);
+}
+
+QCoro::Task<QString> send(QUrl address, HttpHeaders headers, QString job, std::chrono::milliseconds limit,
+                          std::optional<QByteArray> body, qint64 maxBytes, QByteArray method)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    std::optional<int> status;
+    qint64 bytes = 0;
+    auto onBytes = [&bytes](qint64 n) { bytes = n; };
+    auto onStatus = [&status](int s) { status = s; };
+    // The log entry is written after the request settles; a failing log write
+    // never changes the request's outcome.
+    auto log = [&](qint64 loggedBytes, std::optional<QString> error) {
+        try {
+            NetLog::instance().record(job, stopwatch.elapsed(), status, address, loggedBytes, std::move(error));
+        } catch (const std::exception& e) {
+            qWarning("net_log: %s", qPrintable(maskHomeDir(QString::fromUtf8(e.what()))));
+        }
+    };
+    QString text;
+    try {
+        text = co_await sendRaw(address, std::move(body), std::move(headers), maxBytes, std::move(method), onBytes,
+                                onStatus, limit);
+    } catch (const HttpFetchException& e) {
+        log(0, e.message());
+        throw;
+    }
+    log(bytes, std::nullopt);
+    co_return text;
+}
+
+} // namespace http::detail
+
+QCoro::Task<QString> httpGetText(QString address, HttpGetOptions options)
+{
+    const QUrl url = parseHttpUri(address);
+    co_return co_await http::detail::send(url, std::move(options.headers), std::move(options.job), options.timeout,
+                                          std::nullopt, options.maxBytes);
+}
+
+QCoro::Task<Record> httpGetJson(QString address)
+{
+    HttpGetOptions options;
+    options.headers = {{QStringLiteral("Accept"), QStringLiteral("application/json")}};
+    const QString text = co_await httpGetText(std::move(address), std::move(options));
+    co_return decodeJson(text);
+}
+
+QCoro::Task<Record> httpPostJson(QString address, Record body, HttpHeaders headers, QString job)
+{
+    const QUrl url = parseHttpUri(address);
+    HttpHeaders all{{QStringLiteral("Accept"), QStringLiteral("application/json")}};
+    all.append(headers);
+    const QByteArray payload = QByteArray::fromStdString(body.dump());
+    const QString text = co_await http::detail::send(url, std::move(all), std::move(job), http::kPostTimeout,
+                                                     payload, http::kDefaultMaxBytes, "POST");
+    co_return decodeJson(text);
+}
+
+} // namespace rudo

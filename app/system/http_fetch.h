@@ -1,0 +1,81 @@
+#pragma once
+// The one road for small text and JSON requests to outside services: fixed
+// time limits, a response cap, the user agent, Turkish error messages, one
+// error type and one network-log entry per attempted request. Nothing is retried.
+#include "storage/box.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace rudo {
+
+class HttpFetchException : public std::runtime_error {
+public:
+    explicit HttpFetchException(const QString& message, std::optional<int> statusCode = std::nullopt)
+        : std::runtime_error(message.toStdString()), m_message(message), m_statusCode(statusCode)
+    {
+    }
+    const QString& message() const { return m_message; }
+    // The HTTP status when the server answered with one other than 200.
+    std::optional<int> statusCode() const { return m_statusCode; }
+
+private:
+    QString m_message;
+    std::optional<int> m_statusCode;
+};
+
+// Header name and value pairs, in order; names compare without regard to case.
+using HttpHeaders = QList<QPair<QString, QString>>;
+
+namespace http {
+extern const QString kDefaultJob; // "dış kaynak"
+constexpr qint64 kDefaultMaxBytes = 4 * 1024 * 1024;
+constexpr std::chrono::milliseconds kGetTimeout{15000};
+constexpr std::chrono::milliseconds kPostTimeout{20000};
+extern const QByteArray kUserAgent;
+extern const QByteArray kJsonBodyType;
+} // namespace http
+
+struct HttpGetOptions {
+    HttpHeaders headers;
+    QString job = http::kDefaultJob;
+    qint64 maxBytes = http::kDefaultMaxBytes;
+    // Applies to the arrival of the response headers and to each wait for the
+    // next piece of the body; the whole transfer is not bounded.
+    std::chrono::milliseconds timeout = http::kGetTimeout;
+};
+
+// The response body decoded as UTF-8 (malformed sequences become U+FFFD).
+QCoro::Task<QString> httpGetText(QString address, HttpGetOptions options = {});
+// The decoded JSON answer of a GET with "Accept: application/json".
+QCoro::Task<Record> httpGetJson(QString address);
+// POSTs `body` as compact JSON and decodes the JSON answer.
+QCoro::Task<Record> httpPostJson(QString address, Record body, HttpHeaders headers = {},
+                                 QString job = http::kDefaultJob);
+
+// The trimmed address when it is an http(s) address with a host; with
+// httpsOnly, plain http is accepted only for the loopback host.
+QUrl parseHttpUri(const QString& text, bool httpsOnly = false);
+bool isLoopbackHost(const QString& host);
+
+namespace http::detail {
+// One request with its network-log entry.
+QCoro::Task<QString> send(QUrl address, HttpHeaders headers, QString job, std::chrono::milliseconds limit,
+                          std::optional<QByteArray> body = std::nullopt,
+                          qint64 maxBytes = kDefaultMaxBytes, QByteArray method = "GET");
+// The request itself; reports the status and the running byte count.
+QCoro::Task<QString> sendRaw(QUrl address, std::optional<QByteArray> body, HttpHeaders headers, qint64 maxBytes,
+                             QByteArray method, std::function<void(qint64)> onBytes,
+                             std::function<void(int)> onStatus, std::chrono::milliseconds limit);
+bool isHandshakeError(const QString& text);
+} // namespace http::detail
+
+} // namespace rudo

@@ -1,0 +1,335 @@
+#include "system/personal_boxes.h"
+
+#include "storage/box.h"
+#include "storage/box_cipher.h"
+#include "core/app_paths.h"
+#include "core/secure_store.h"
+#include "core/storage_error.h"
+#include "core/task_timeout.h"
+#include "core/background_tasks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
+
+namespace rudo {
+namespace {
+using namespace std::chrono_literals;
+
+std::chrono::milliseconds g_timeLimit = 3000ms;
+
+PersonalBoxesReport& lastReport()
+{
+    static PersonalBoxesReport report;
+    return report;
+}
+
+struct Placeholder {
+    QString name;
+    QString dir;
+};
+
+std::vector<Placeholder>& placeholders()
+{
+    static std::vector<Placeholder> list;
+    return list;
+}
+
+std::exception_ptr keychainTimeout()
+{
+    return std::make_exception_ptr(KeychainError("Anahtar deposu zamanında yanıt vermedi."));
+}
+
+// Maps compare without regard to their order; lists element by element; other
+// values by value (an integer equals the same floating-point number).
+bool deepEqual(const Record& a, const Record& b)
+{
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto found = b.find(it.key());
+            if (found == b.end() || !deepEqual(it.value(), *found))
+                return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!deepEqual(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+QString boxFilePath(const QString& path, const QString& name)
+{
+    return QDir::cleanPath(path) + QLatin1Char('/') + name + QStringLiteral(".hive");
+}
+
+QString premigratePath(const QString& path, const QString& name)
+{
+    return boxFilePath(path, name) + QStringLiteral(".premigrate");
+}
+
+void removeFile(const QString& file)
+{
+    if (QFile::exists(file) && !QFile::remove(file))
+        throw StorageError(QStringLiteral("Dosya silinemedi: %1").arg(file));
+}
+
+void copyFile(const QString& from, const QString& to)
+{
+    if (!QFile::copy(from, to))
+        throw StorageError(QStringLiteral("Dosya kopyalanamadı: %1").arg(to));
+}
+
+// Crash recovery off: a damaged encrypted file is never cut short; it stays on
+// disk and the opening fails.
+std::shared_ptr<Box> openEncrypted(const QString& path, const QString& name, const QByteArray& key)
+{
+    BoxOptions options;
+    options.encryptionKey = key;
+    options.crashRecovery = false;
+    options.directory = path;
+    return BoxStore::openBox(name, options);
+}
+
+// Moves a plain box into its encrypted form; yields whether a non-empty plain
+// file was read.
+bool migrate(const QString& path, const QString& name, const QByteArray& key)
+{
+    const QString file = boxFilePath(path, name);
+    const QString copy = premigratePath(path, name);
+    if (QFile::exists(copy)) {
+        // An earlier migration did not finish: start again from its copy.
+        removeFile(file);
+        copyFile(copy, file);
+    } else if (QFileInfo(file).exists() && QFileInfo(file).size() > 0) {
+        copyFile(file, copy);
+    }
+
+    std::vector<std::pair<BoxKey, Record>> records;
+    bool moved = false;
+    if (QFileInfo(file).exists() && QFileInfo(file).size() > 0) {
+        // A file that does not read as a plain box may be an encrypted box whose
+        // marker was lost (a damaged marker box): opening it plain with crash
+        // recovery would cut it to nothing. Such a box is taken as it is.
+        BoxOptions strictPlain;
+        strictPlain.directory = path;
+        strictPlain.crashRecovery = false;
+        bool damaged = false;
+        try {
+            BoxStore::openBox(name, strictPlain);
+        } catch (const StorageError&) {
+            try {
+                openEncrypted(path, name, key);
+                return false;
+            } catch (const StorageError&) {
+                // Neither: a plain box with a damaged tail, read as far as it goes.
+                damaged = true;
+            }
+        }
+        BoxOptions plainOptions;
+        plainOptions.directory = path;
+        auto plain = BoxStore::openBox(name, plainOptions);
+        for (const BoxKey& k : plain->keys()) {
+            if (auto value = plain->get(k))
+                records.emplace_back(k, std::move(*value));
+        }
+        BoxStore::closeBox(name);
+        if (damaged && records.empty()) {
+            // Not one frame could be read: an encrypted box under another key
+            // or a ruined file. Its bytes go back in place and it is not touched.
+            removeFile(file);
+            copyFile(copy, file);
+            throw StorageError(name + QStringLiteral(": kutu dosyası okunamadı"));
+        }
+        BoxStore::deleteBoxFromDisk(name, path);
+        moved = true;
+    } else {
+        removeFile(file);
+    }
+
+    auto box = openEncrypted(path, name, key);
+    if (records.empty())
+        return moved;
+    box->putAll(records);
+    box->flush();
+
+    bool same = box->length() == static_cast<int>(records.size());
+    for (std::size_t i = 0; same && i < records.size(); ++i) {
+        const auto stored = box->get(records[i].first);
+        same = stored && deepEqual(*stored, records[i].second);
+    }
+    if (!same) {
+        BoxStore::closeBox(name);
+        throw StorageError(name + QStringLiteral(": taşıma doğrulaması tutmadı"));
+    }
+    return moved;
+}
+
+void openPlaceholder(const QString& name)
+{
+    if (BoxStore::isBoxOpen(name.toLower()))
+        BoxStore::closeBox(name.toLower());
+    QTemporaryDir dir(QDir::cleanPath(AppPaths::tempDir()) + QStringLiteral("/rudo_locked_XXXXXX"));
+    if (!dir.isValid())
+        throw StorageError(QStringLiteral("Geçici klasör oluşturulamadı: %1").arg(dir.errorString()));
+    dir.setAutoRemove(false);
+    BoxOptions options;
+    options.directory = dir.path();
+    BoxStore::openBox(name, options);
+    placeholders().push_back({name, dir.path()});
+}
+} // namespace
+
+const QStringList& encryptedBoxNames()
+{
+    static const QStringList names{
+        QStringLiteral("be_access"), QStringLiteral("be_annotations"), QStringLiteral("be_appointments"),
+        QStringLiteral("be_attachments"), QStringLiteral("be_banks"), QStringLiteral("be_birthdays"),
+        QStringLiteral("be_credit_cards"), QStringLiteral("be_dashboard_hidden_reminders"),
+        QStringLiteral("be_doctor_appointments"), QStringLiteral("be_expense_categories"),
+        QStringLiteral("be_expenses"), QStringLiteral("be_expiry"), QStringLiteral("be_financial_documents"),
+        QStringLiteral("be_fire_extinguishers"), QStringLiteral("be_insurance_records"),
+        QStringLiteral("be_investments"), QStringLiteral("be_lease_contracts"), QStringLiteral("be_leave_records"),
+        QStringLiteral("be_loans"), QStringLiteral("be_net_worth"), QStringLiteral("be_official_documents"),
+        QStringLiteral("be_pharmacy_data"), QStringLiteral("be_pharmacy_task_done"),
+        QStringLiteral("be_pharmacy_tasks"), QStringLiteral("be_scale_calibrations"),
+        QStringLiteral("be_sgk_countries"), QStringLiteral("be_sgk_invoices"), QStringLiteral("be_sgk_medula"),
+        QStringLiteral("be_sgk_payments"), QStringLiteral("be_special_days"),
+        QStringLiteral("be_special_tracking_types"), QStringLiteral("be_staff"), QStringLiteral("be_suppliers"),
+        QStringLiteral("be_tax_deadlines"), QStringLiteral("be_trash"), QStringLiteral("be_vehicle_types"),
+        QStringLiteral("be_vehicles"), QStringLiteral("be_saved_passwords"), QStringLiteral("be_password_lock"),
+        QStringLiteral("be_patients"), QStringLiteral("be_patient_visits"), QStringLiteral("be_patient_lock"),
+        QStringLiteral("app_users"), QStringLiteral("rudo_central")};
+    return names;
+}
+
+QString SecureBoxKeyStore::entryName() { return QStringLiteral("evea_hmbuuank_erz_dks_x2"); }
+
+void SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds limit) { g_timeLimit = limit; }
+std::chrono::milliseconds SecureBoxKeyStore::timeLimit() { return g_timeLimit; }
+
+QCoro::Task<std::optional<QByteArray>> SecureBoxKeyStore::read()
+{
+    const auto text = co_await withTimeout(SecureStore::instance().read(entryName()), g_timeLimit, keychainTimeout);
+    if (!text)
+        co_return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw KeychainError("Anahtar kaydı çözülemedi.");
+    co_return *decoded;
+}
+
+QCoro::Task<> SecureBoxKeyStore::write(QByteArray key)
+{
+    co_await withTimeout(SecureStore::instance().write(entryName(), QString::fromLatin1(key.toBase64())),
+                         g_timeLimit, keychainTimeout);
+}
+
+const PersonalBoxesReport& PersonalBoxes::last() { return lastReport(); }
+
+void PersonalBoxes::reset() { lastReport() = PersonalBoxesReport{}; }
+
+void PersonalBoxes::discardPlaceholders()
+{
+    auto list = std::move(placeholders());
+    placeholders().clear();
+    for (const auto& p : list) {
+        try {
+            if (BoxStore::isBoxOpen(p.name)) {
+                const auto box = BoxStore::box(p.name);
+                if (QFileInfo(box->path()).absolutePath() == QFileInfo(p.dir).absoluteFilePath())
+                    BoxStore::closeBox(p.name);
+            }
+        } catch (...) {
+        }
+        QDir(p.dir).removeRecursively();
+    }
+}
+
+QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
+{
+    PersonalBoxesReport& report = lastReport();
+    report = PersonalBoxesReport{};
+
+    BoxOptions markerOptions;
+    markerOptions.directory = path;
+    auto marker = BoxStore::openBox(QString::fromLatin1(kMarkerBox), markerOptions);
+    const auto isMarked = [&marker](const QString& name) {
+        const auto value = marker->get(name);
+        return value && value->is_string() && value->get<std::string>() == "enc";
+    };
+    bool anyMarked = false;
+    for (const QString& name : encryptedBoxNames())
+        anyMarked = anyMarked || isMarked(name);
+
+    std::optional<QByteArray> key;
+    std::optional<QString> failure;
+    try {
+        key = co_await SecureBoxKeyStore::read();
+        if (!key && !anyMarked) {
+            const QByteArray fresh = BoxCipher::generateKey();
+            co_await SecureBoxKeyStore::write(fresh);
+            key = fresh;
+        }
+    } catch (...) {
+        key.reset();
+        failure = exceptionText(std::current_exception());
+    }
+
+    if (!key) {
+        report.error = failure ? QStringLiteral("Anahtar deposuna erişilemedi: ") + *failure
+                               : QStringLiteral("Şifreleme anahtarı bulunamadı.");
+    } else if (key->size() != 32) {
+        throw StorageError(QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
+    }
+
+    for (const QString& name : encryptedBoxNames()) {
+        try {
+            if (isMarked(name)) {
+                if (!key)
+                    throw StorageError(QStringLiteral("anahtar yok"));
+                openEncrypted(path, name, *key);
+                removeFile(premigratePath(path, name));
+                report.encrypted << name;
+            } else if (!key) {
+                // Without a key an unmarked box may still be an encrypted one whose
+                // marker was lost: never cut it, a box that does not read cleanly
+                // becomes a placeholder and keeps its bytes.
+                BoxOptions plainOptions;
+                plainOptions.directory = path;
+                plainOptions.crashRecovery = false;
+                BoxStore::openBox(name, plainOptions);
+                report.plain << name;
+            } else {
+                const bool moved = migrate(path, name, *key);
+                marker->put(name, Record("enc"));
+                removeFile(premigratePath(path, name));
+                report.encrypted << name;
+                if (moved)
+                    report.migrated << name;
+            }
+        } catch (...) {
+            const QString text = exceptionText(std::current_exception());
+            openPlaceholder(name);
+            report.locked << name;
+            if (!report.error)
+                report.error = name + QStringLiteral(" açılamadı: ") + text;
+        }
+    }
+    // An explicit copy: the compiler would move from a returned reference.
+    co_return PersonalBoxesReport(report);
+}
+
+} // namespace rudo

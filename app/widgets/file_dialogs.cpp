@@ -1,0 +1,68 @@
+#include "widgets/file_dialogs.h"
+
+#include "core/storage_error.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace rudo {
+
+namespace {
+FilePickerOverride& pickerOverride()
+{
+    static FilePickerOverride picker;
+    return picker;
+}
+
+QString nameFilter(const QStringList& extensions)
+{
+    QStringList patterns;
+    for (const QString& ext : extensions) {
+        patterns << QStringLiteral("*.") + ext.toLower();
+        if (ext.toUpper() != ext.toLower())
+            patterns << QStringLiteral("*.") + ext.toUpper();
+    }
+    return QStringLiteral("Dosyalar (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+} // namespace
+
+QByteArray PickedFile::readAll() const
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw StorageError(QStringLiteral("Dosya okunamadı (%1): %2").arg(name, f.errorString()));
+    return f.readAll();
+}
+
+void setFilePickerOverride(FilePickerOverride picker) { pickerOverride() = std::move(picker); }
+
+QCoro::Task<std::optional<PickedFile>> pickSingleFile(PickFileRequest request)
+{
+    std::optional<QString> path;
+    if (pickerOverride()) {
+        path = pickerOverride()(request);
+    } else {
+        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), request.dialogTitle);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        if (!request.allowedExtensions.isEmpty())
+            dialog->setNameFilter(nameFilter(request.allowedExtensions));
+        dialog->open();
+        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        if (dialog) {
+            if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+                path = dialog->selectedFiles().constFirst();
+            dialog->deleteLater();
+        }
+    }
+    if (!path || path->isEmpty())
+        co_return std::nullopt;
+    co_return PickedFile{QFileInfo(*path).fileName(), *path};
+}
+
+} // namespace rudo

@@ -1,0 +1,207 @@
+#include "reference/document_migration.h"
+#include "reference/document_store.h"
+#include "tree_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace rudo;
+using rudo::test::runTask;
+
+namespace {
+
+const char* kOldTime = "2020-01-01T09:00:00.000";
+
+QString dataPath(const QString& relative) { return AppPaths::documentsDir() + QLatin1Char('/') + relative; }
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+ContentItem documentItem(const char* id, std::optional<QString> filePath, std::optional<QString> fileId = {},
+                         std::optional<QString> fileName = {})
+{
+    ContentItem c;
+    c.id = QString::fromUtf8(id);
+    c.menuNodeId = QStringLiteral("m1");
+    c.type = ContentType::document;
+    c.title = QString::fromUtf8(id);
+    c.createdAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0));
+    c.filePath = std::move(filePath);
+    c.fileId = std::move(fileId);
+    c.fileName = std::move(fileName);
+    return c;
+}
+
+// A document stored well before any migration of the test.
+void storeOldDocument(const QString& id, const QByteArray& bytes)
+{
+    Record r = documentRecord(bytes, id + QStringLiteral(".pdf"));
+    r["addedAt"] = kOldTime;
+    DocumentStore::blobs().write(id, r);
+}
+
+QStringList storedIds()
+{
+    QStringList ids;
+    for (const QString& id : DocumentStore::blobs().keys())
+        ids << id;
+    ids.sort();
+    return ids;
+}
+
+Record storedItem(const char* id)
+{
+    return runTask(ContentStore::read(QString::fromUtf8(id))).value_or(Record());
+}
+
+class DocumentMigrationTest : public test::TreeTest {
+protected:
+    void SetUp() override
+    {
+        test::TreeTest::SetUp();
+        DocumentStore::reset();
+        openReferenceBoxes();
+    }
+    void TearDown() override
+    {
+        test::TreeTest::TearDown();
+        DocumentStore::reset();
+    }
+};
+
+// What a concurrent part of the program does while the migration writes back:
+// a content record naming an existing document, and a freshly stored document.
+QString g_addedDuringRun;
+QCoro::Task<> writeBackWithConcurrentChanges(QHash<QString, Record> records)
+{
+    for (auto it = records.cbegin(); it != records.cend(); ++it)
+        co_await ContentStore::write(it.key(), it.value());
+    co_await ContentStore::write(QStringLiteral("later"),
+                                 documentItem("later", std::nullopt, QStringLiteral("named-later")).toMap());
+    g_addedDuringRun = DocumentStore::put("yeni belge", QStringLiteral("Yeni.pdf"));
+}
+
+} // namespace
+
+TEST_F(DocumentMigrationTest, MovesOwnedLegacyFilesAndLeavesEverythingElseAsItWas)
+{
+    const QByteArray report("%PDF-1.4 rapor");
+    writeFile(dataPath(QStringLiteral("eski/Rapor.pdf")), report);
+    writeFile(dataPath(QStringLiteral("eski/bos.pdf")), QByteArray());
+    writeFile(dataPath(QStringLiteral("eski/buyuk.pdf")), QByteArray("x"));
+    ASSERT_TRUE(QFile(dataPath(QStringLiteral("eski/buyuk.pdf"))).resize(DocumentStore::kMaxBytes + 1));
+    const QString outside = test::tempDir() + QStringLiteral("/disarida.pdf");
+    writeFile(outside, "dışarıdaki dosya");
+    ASSERT_TRUE(QFile::link(outside, dataPath(QStringLiteral("eski/baglanti.pdf"))));
+    storeOldDocument(QStringLiteral("kept-doc"), "kayıtlı");
+    storeOldDocument(QStringLiteral("orphan-doc"), "sahipsiz");
+
+    const std::vector<ContentItem> items = {
+        documentItem("a-owned", dataPath(QStringLiteral("eski/Rapor.pdf"))),
+        documentItem("b-passwd", QStringLiteral("/etc/passwd")),
+        documentItem("c-outside", outside),
+        documentItem("d-escape", dataPath(QStringLiteral("eski/../../tmp/disarida.pdf"))),
+        documentItem("e-link", dataPath(QStringLiteral("eski/baglanti.pdf"))),
+        documentItem("f-gone", dataPath(QStringLiteral("eski/yok.pdf"))),
+        documentItem("g-both", dataPath(QStringLiteral("eski/Rapor.pdf")), QStringLiteral("kept-doc")),
+        documentItem("h-empty", dataPath(QStringLiteral("eski/bos.pdf"))),
+        documentItem("i-large", dataPath(QStringLiteral("eski/buyuk.pdf"))),
+        documentItem("j-named", dataPath(QStringLiteral("eski/Rapor.pdf")), std::nullopt, QStringLiteral("Özel ad.pdf")),
+    };
+    ContentItem noteWithPath = note("k-note", "m1");
+    noteWithPath.filePath = dataPath(QStringLiteral("eski/Rapor.pdf"));
+    for (const ContentItem& c : items)
+        putItem(c);
+    putItem(noteWithPath);
+
+    const auto result = runTask(migrateContentDocuments(DocumentStore::blobs()));
+    EXPECT_EQ(result.moved, 2);
+    EXPECT_EQ(result.missing, 5); // /etc/passwd, outside, "..", a link leading outside, a vanished file
+    EXPECT_EQ(result.skipped, 2);
+    EXPECT_EQ(result.orphans, 1);
+
+    // The owned file is now a stored document named by the record.
+    const Record moved = storedItem("a-owned");
+    ASSERT_TRUE(moved["fileId"].is_string());
+    const QString newId = QString::fromStdString(moved["fileId"].get<std::string>());
+    EXPECT_TRUE(moved["filePath"].is_null());
+    EXPECT_EQ(moved["fileName"], Record("Rapor.pdf"));
+    EXPECT_EQ(DocumentStore::bytes(newId), report);
+    EXPECT_EQ(DocumentStore::name(newId), QStringLiteral("Rapor.pdf"));
+    const Record named = storedItem("j-named");
+    EXPECT_EQ(named["fileName"], Record("Özel ad.pdf"));
+    EXPECT_EQ(DocumentStore::name(QString::fromStdString(named["fileId"].get<std::string>())),
+              QStringLiteral("Özel ad.pdf"));
+    EXPECT_TRUE(QFile::exists(dataPath(QStringLiteral("eski/Rapor.pdf")))); // old files stay
+
+    // Everything else is unchanged, and nothing of theirs was stored.
+    for (const ContentItem& c : items) {
+        if (c.id != QStringLiteral("a-owned") && c.id != QStringLiteral("j-named")) {
+            EXPECT_EQ(storedItem(c.id.toUtf8().constData()), c.toMap()) << c.id.toStdString();
+        }
+    }
+    EXPECT_EQ(storedItem("k-note"), noteWithPath.toMap());
+    const QStringList ids = storedIds();
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_TRUE(ids.contains(QStringLiteral("kept-doc")));
+    EXPECT_FALSE(ids.contains(QStringLiteral("orphan-doc")));
+    EXPECT_FALSE(QFile::exists(DocumentStore::documentsFolder() + QStringLiteral("/orphan-doc")));
+
+    // A second run moves nothing more and deletes what is no longer named.
+    putItem(documentItem("g-both", std::nullopt)); // the record lets go of "kept-doc"
+    const auto again = runTask(migrateContentDocuments(DocumentStore::blobs()));
+    EXPECT_EQ(again.moved, 0);
+    EXPECT_EQ(again.missing, 5);
+    EXPECT_EQ(again.skipped, 2);
+    EXPECT_EQ(again.orphans, 1);
+    EXPECT_FALSE(storedIds().contains(QStringLiteral("kept-doc")));
+    EXPECT_EQ(storedIds().size(), 2);
+}
+
+TEST_F(DocumentMigrationTest, KeepsDocumentsNamedOrAddedWhileItRuns)
+{
+    writeFile(dataPath(QStringLiteral("eski/Rapor.pdf")), "rapor");
+    putItem(documentItem("a-owned", dataPath(QStringLiteral("eski/Rapor.pdf"))));
+    storeOldDocument(QStringLiteral("named-later"), "sonradan bağlanan");
+    storeOldDocument(QStringLiteral("orphan-doc"), "sahipsiz");
+    releaseAll(); // writes now go through the serial queue into the cache
+
+    std::vector<Record> snapshot;
+    for (const ContentItem& item : ContentRepository::boxItems())
+        snapshot.push_back(item.toMap());
+    g_addedDuringRun.clear();
+    const auto result = runTask(migrateLegacyDocuments(snapshot, DocumentStore::blobs(),
+                                                       writeBackWithConcurrentChanges, contentDocumentReferences));
+
+    EXPECT_EQ(result.moved, 1);
+    EXPECT_EQ(result.orphans, 1);
+    const QStringList ids = storedIds();
+    EXPECT_TRUE(ids.contains(QStringLiteral("named-later")));
+    ASSERT_FALSE(g_addedDuringRun.isEmpty());
+    EXPECT_TRUE(ids.contains(g_addedDuringRun));
+    EXPECT_FALSE(ids.contains(QStringLiteral("orphan-doc")));
+    EXPECT_TRUE(ContentRepository::storedItem(QStringLiteral("a-owned"))->fileId.has_value());
+}
+
+TEST_F(DocumentMigrationTest, DamagedContentRecordsStopEveryDeletion)
+{
+    storeOldDocument(QStringLiteral("orphan-doc"), "belki bozuk kayıtta");
+    open("content_items")->put("bozuk", Record{{"id", "bozuk"}, {"type", "document"}, {"fileId", 7}});
+    for (const bool released : {false, true}) {
+        if (released)
+            releaseAll();
+        const auto result = runTask(migrateContentDocuments(DocumentStore::blobs()));
+        EXPECT_EQ(result.orphans, 0) << released;
+        EXPECT_TRUE(storedIds().contains(QStringLiteral("orphan-doc"))) << released;
+    }
+    // Without current references nothing is deleted either.
+    const auto result = runTask(migrateLegacyDocuments({}, DocumentStore::blobs(), {}, {}));
+    EXPECT_EQ(result.orphans, 0);
+    EXPECT_TRUE(storedIds().contains(QStringLiteral("orphan-doc")));
+}

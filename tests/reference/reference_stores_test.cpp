@@ -1,0 +1,330 @@
+#include "core/serial_queue.h"
+#include "tree_test_support.h"
+
+#include <QCoro/QCoroTimer>
+#include <chrono>
+
+using namespace rudo;
+using namespace rudo::test;
+
+namespace {
+
+const std::string kBulkError = "iş bozuldu";
+
+QCoro::Task<> queuedJob(SerialQueue* queue, QStringList* log, QString name, int ms, bool fail)
+{
+    auto turn = co_await queue->acquire();
+    log->append(name + QString::fromLatin1(" start"));
+    if (ms > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    log->append(name + QString::fromLatin1(" end"));
+    if (fail)
+        throw std::runtime_error(kBulkError);
+}
+
+QCoro::Task<> settle(QCoro::Task<> a, QCoro::Task<> b, QCoro::Task<> c)
+{
+    for (QCoro::Task<>* t : {&a, &b, &c}) {
+        try {
+            co_await std::move(*t);
+        } catch (...) {
+        }
+    }
+}
+
+int nestedRuns = 0;
+
+QCoro::Task<> nestedJob()
+{
+    ++nestedRuns;
+    co_return;
+}
+
+QCoro::Task<int> answer42() { co_return 42; }
+
+struct BulkProbe {
+    bool nestedRan = false;
+    bool menuBoxIsView = true;
+    bool writesSeenInBoxAtOnce = false;
+    int cachedItemsDuringJob = -1;
+};
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+
+QCoro::Task<> failingBulkJob(BulkProbe* probe)
+{
+    probe->menuBoxIsView = MenuStore::menuBox() == MenuStore::view();
+    MenuNode m3;
+    m3.id = qs("m3");
+    m3.title = qs("Yeni");
+    co_await MenuStore::write(m3.id, m3.toMap());
+    ContentItem c;
+    c.id = qs("i2");
+    c.menuNodeId = qs("m1");
+    c.title = qs("İkinci");
+    c.createdAt = QDateTime::currentDateTime();
+    co_await ContentStore::write(c.id, c.toMap());
+    const QString groupId = qs("g2");
+    const QStringList flat{qs("e1"), qs("E01 - Bir")};
+    co_await CodeListStore::writeGroup(groupId, flat);
+    const auto stored = co_await ContentStore::read(c.id);
+    probe->writesSeenInBoxAtOnce = BoxStore::box(qs("menu_nodes"))->containsKey(qs("m3")) && stored.has_value()
+        && BoxStore::box(qs("code_lists"))->containsKey(qs("g2"));
+    probe->cachedItemsDuringJob = ContentRepository::boxItemCount();
+    // A bulk job inside a bulk job runs at once on the same open boxes.
+    co_await ContentStore::withFullBox(ContentStore::Job(nestedJob));
+    probe->nestedRan = nestedRuns == 1;
+    throw std::runtime_error(kBulkError);
+}
+
+} // namespace
+
+TEST(SerialQueueTest, RunsJobsOneAfterAnotherWhateverTheOutcome)
+{
+    SerialQueue queue;
+    QStringList log;
+    auto a = queuedJob(&queue, &log, QStringLiteral("a"), 30, true);
+    auto b = queuedJob(&queue, &log, QStringLiteral("b"), 10, false);
+    auto c = queuedJob(&queue, &log, QStringLiteral("c"), 0, false);
+    EXPECT_EQ(log, QStringList{QStringLiteral("a start")}); // b and c wait for their turn
+    runTask(settle(std::move(a), std::move(b), std::move(c)));
+    EXPECT_EQ(log, (QStringList{"a start", "a end", "b start", "b end", "c start", "c end"}));
+    EXPECT_FALSE(queue.busy());
+}
+
+class ReferenceStoresTest : public TreeTest {
+protected:
+    void fillAndRelease()
+    {
+        openReferenceBoxes();
+        putMenu(menu("m1", "KÖK"));
+        putMenu(menu("m2", "ALT", QStringLiteral("m1")));
+        putItem(note("i1", "m1"));
+        open("code_lists")->put("g1", list({"a1", "A01 - Sindirim", "a2", "A02 - Asit"}));
+        m_menuPath = BoxStore::box(QStringLiteral("menu_nodes"))->path();
+        releaseAll();
+    }
+    QString m_menuPath;
+};
+
+TEST_F(ReferenceStoresTest, ReleaseLoadsCachesClosesBoxesAndInstallsTheMenuView)
+{
+    fillAndRelease();
+    for (const char* name : {"menu_nodes", "content_items", "code_lists"})
+        EXPECT_FALSE(lockExists(name)) << name;
+    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("content_items")));
+    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("code_lists")));
+
+    // Reads come from the caches.
+    EXPECT_EQ(MenuRepository::all().size(), 2u);
+    EXPECT_EQ(ContentStore::length(), 1); // code-list entries are not stored items
+    EXPECT_EQ(ContentRepository::all().size(), 3u);
+    EXPECT_EQ(CodeListStore::totalEntries(), 2);
+
+    // The registry answers with the read-only view.
+    auto box = BoxStore::box(QStringLiteral("menu_nodes"));
+    ASSERT_EQ(box, MenuStore::view());
+    ASSERT_EQ(box, MenuStore::menuBox());
+    EXPECT_EQ(box->path(), m_menuPath);
+    EXPECT_EQ(box->length(), 2);
+    EXPECT_FALSE(box->isEmpty());
+    EXPECT_TRUE(box->containsKey("m2"));
+    EXPECT_FALSE(box->containsKey(7));
+    EXPECT_EQ(box->get(7), std::nullopt);
+    EXPECT_EQ((*box->get("m2"))["parentId"], "m1");
+    EXPECT_EQ(box->keys().size(), 2u);
+    EXPECT_EQ(box->values()[0]["title"], "KÖK");
+    EXPECT_EQ(static_cast<MenuBoxView&>(*box).toMap().size(), 2u);
+
+    const struct {
+        const char* op;
+        std::function<void()> call;
+    } refused[] = {
+        {"put", [&] { box->put("x", Record::object()); }},
+        {"delete", [&] { box->remove("m1"); }},
+        {"close", [&] { box->close(); }},
+        {"compact", [&] { box->compact(); }},
+    };
+    for (const auto& r : refused) {
+        try {
+            r.call();
+            ADD_FAILURE() << r.op << " did not fail";
+        } catch (const StorageError& e) {
+            EXPECT_EQ(e.message(), MenuBoxView::refusal(QString::fromLatin1(r.op)));
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Menü kutusu bellekten bırakıldı; bu işlem (")));
+        }
+    }
+
+    // A second release changes nothing.
+    runTask(ContentStore::release());
+    runTask(MenuStore::release());
+    runTask(CodeListStore::release());
+    EXPECT_EQ(BoxStore::box(QStringLiteral("menu_nodes")), box);
+    EXPECT_FALSE(lockExists("menu_nodes"));
+
+    // At exit the view leaves the registry, so closing every box succeeds.
+    runTask(MenuStore::write(QStringLiteral("m7"), menu("m7", "YEDİ").toMap()));
+    EXPECT_TRUE(lockExists("menu_nodes"));
+    MenuStore::shutdown();
+    EXPECT_NO_THROW(BoxStore::closeAll());
+    EXPECT_FALSE(lockExists("menu_nodes"));
+}
+
+TEST_F(ReferenceStoresTest, QueuedWritesLandInOrderAndAFailureDoesNotStopTheNext)
+{
+    fillAndRelease();
+    ContentItem first = note("i9", "m1", 0, "bir");
+    ContentItem second = note("i9", "m1", 0, "iki");
+    const QString badId(300, QLatin1Char('k')); // longer than a box key can be
+    auto bad = ContentStore::write(badId, first.toMap());
+    auto w1 = ContentStore::write(first.id, first.toMap());
+    auto w2 = ContentStore::write(second.id, second.toMap());
+    EXPECT_THROW(runTask(std::move(bad)), StorageError);
+    runTask(std::move(w1));
+    runTask(std::move(w2));
+    EXPECT_TRUE(lockExists("content_items")); // the lazy box is open now
+    EXPECT_TRUE(BoxStore::box(QStringLiteral("content_items"))->isLazy());
+    const auto stored = runTask(ContentStore::read(QStringLiteral("i9")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["noteText"], "iki");
+    EXPECT_EQ(ContentStore::readNow(QStringLiteral("i9")), stored); // from the cache, at once
+    EXPECT_EQ(ContentStore::readNow(QStringLiteral("a1")), std::nullopt); // code-list entries are not stored
+    EXPECT_EQ(ContentStore::length(), 2);
+    EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("m1")).size(), 2u);
+
+    // Menu writes go through the lazy box behind the view and into the cache.
+    MenuNode n = menu("m5", "BEŞ", QStringLiteral("m1"), 1);
+    runTask(MenuStore::write(n.id, n.toMap()));
+    EXPECT_TRUE(lockExists("menu_nodes"));
+    EXPECT_EQ(BoxStore::box(QStringLiteral("menu_nodes")), MenuStore::view());
+    EXPECT_EQ(MenuRepository::childrenOf(QStringLiteral("m1")).size(), 2u);
+    EXPECT_EQ(MenuRepository::findById(QStringLiteral("m5"))->title, QStringLiteral("BEŞ"));
+}
+
+TEST_F(ReferenceStoresTest, FailingBulkJobReloadsEveryCacheClosesTheBoxesAndRethrows)
+{
+    fillAndRelease();
+    MenuNode m4 = menu("m4", "LAZY");
+    runTask(MenuStore::write(m4.id, m4.toMap())); // opens the lazy menu box
+    runTask(CodeListStore::writeGroup(QStringLiteral("g3"), {QStringLiteral("z1"), QStringLiteral("Z")}));
+    ASSERT_TRUE(lockExists("menu_nodes"));
+    const int itemsBefore = ContentRepository::boxItemCount();
+
+    BulkProbe probe;
+    nestedRuns = 0;
+    try {
+        runTask(ContentStore::withFullBox(ContentStore::Job([&probe] { return failingBulkJob(&probe); })));
+        ADD_FAILURE() << "the job's error was swallowed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "iş bozuldu");
+    }
+    EXPECT_FALSE(probe.menuBoxIsView); // during the job the menu box is the open box
+    EXPECT_TRUE(probe.writesSeenInBoxAtOnce);
+    EXPECT_EQ(itemsBefore, 1);
+    EXPECT_EQ(probe.cachedItemsDuringJob, 1); // the cache learns of job writes at the reload
+    EXPECT_TRUE(probe.nestedRan);
+
+    for (const char* name : {"menu_nodes", "content_items", "code_lists"})
+        EXPECT_FALSE(lockExists(name)) << name;
+    EXPECT_FALSE(MenuStore::inBulkJob());
+    EXPECT_FALSE(ContentStore::inBulkJob());
+    EXPECT_FALSE(CodeListStore::inBulkJob());
+    EXPECT_EQ(BoxStore::box(QStringLiteral("menu_nodes")), MenuStore::view());
+
+    // All three caches were reloaded from the boxes.
+    EXPECT_EQ(MenuRepository::all().size(), 4u);
+    EXPECT_TRUE(MenuRepository::byId().contains(QStringLiteral("m3")));
+    EXPECT_EQ(ContentRepository::boxItemCount(), 2);
+    EXPECT_EQ(CodeListStore::itemsFor(QStringLiteral("g2")).size(), 1u);
+    EXPECT_EQ(CodeListStore::rawLengths().value(QStringLiteral("g3")), 2);
+
+    // The view refuses writes again; the lazy boxes reopen on the next write.
+    EXPECT_THROW(BoxStore::box(QStringLiteral("menu_nodes"))->put("x", Record::object()), StorageError);
+    runTask(ContentStore::write(QStringLiteral("i3"), note("i3", "m2").toMap()));
+    EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("m2")).size(), 1u);
+}
+
+QCoro::Task<> closeCodeListsJob()
+{
+    BoxStore::closeBox(QStringLiteral("code_lists"));
+    co_return;
+}
+
+TEST_F(ReferenceStoresTest, BulkJobWhoseCodeListReloadFailsStillLeavesTheBulkState)
+{
+    fillAndRelease();
+    // A job that closes the full code-list box (as a restore replacing the
+    // files would): the reload cannot read it and fails.
+    EXPECT_THROW(runTask(ContentStore::withFullBox(ContentStore::Job(closeCodeListsJob))), StorageError);
+    EXPECT_FALSE(CodeListStore::inBulkJob());
+    EXPECT_FALSE(MenuStore::inBulkJob());
+    EXPECT_FALSE(ContentStore::inBulkJob());
+    EXPECT_FALSE(lockExists("code_lists"));
+
+    // The store goes on with its lazy box.
+    runTask(CodeListStore::writeGroup(QStringLiteral("g5"), {QStringLiteral("b1"), QStringLiteral("B01 - Kan")}));
+    EXPECT_EQ(CodeListStore::itemsFor(QStringLiteral("g5")).size(), 1u);
+    EXPECT_TRUE(BoxStore::box(QStringLiteral("code_lists"))->isLazy());
+}
+
+TEST_F(ReferenceStoresTest, BulkJobBeforeReleaseRunsOnTheOpenBoxes)
+{
+    openReferenceBoxes();
+    auto menuBox = BoxStore::box(QStringLiteral("menu_nodes"));
+    bool ran = false;
+    runTask(ContentStore::withFullBox(ContentStore::Job([&ran] {
+        ran = true;
+        return ContentStore::write(QStringLiteral("i1"), note("i1", "m1").toMap());
+    })));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(BoxStore::box(QStringLiteral("menu_nodes")), menuBox);
+    EXPECT_TRUE(BoxStore::box(QStringLiteral("content_items"))->containsKey("i1"));
+    EXPECT_EQ(ContentStore::length(), 1);
+
+    const int answer = runTask(ContentStore::withFullBox<int>(std::function<QCoro::Task<int>()>(answer42)));
+    EXPECT_EQ(answer, 42);
+}
+
+TEST_F(ReferenceStoresTest, CorruptRecordsAreSkippedCountedAndKept)
+{
+    openReferenceBoxes();
+    putMenu(menu("m1", "KÖK"));
+    open("menu_nodes")->put("bad", Record{{"id", "bad"}, {"title", 5}});
+    putItem(note("i1", "m1"));
+    open("content_items")->put("txt", Record("düz metin"));
+    auto codes = open("code_lists");
+    codes->put("g1", list({"a1", "A01 - Sindirim"}));
+    codes->put("g2", Record{{"not", "a list"}});
+    codes->put("g3", Record::array({"a", 5}));
+    releaseAll(); // one damaged group must not stop start-up
+
+    EXPECT_EQ(MenuRepository::all().size(), 1u);
+    EXPECT_EQ(ContentRepository::boxItemCount(), 1);
+    EXPECT_EQ(CodeListStore::totalEntries(), 1);
+    const auto counts = CorruptRecords::counts();
+    EXPECT_EQ(counts.value(QStringLiteral("menu_nodes")), 1);
+    EXPECT_EQ(counts.value(QStringLiteral("content_items")), 1);
+    EXPECT_EQ(counts.value(QStringLiteral("code_lists")), 2);
+
+    // The damaged values stay stored.
+    BoxOptions lazy;
+    lazy.lazy = true;
+    auto reopened = BoxStore::openBox(QStringLiteral("code_lists"), lazy);
+    EXPECT_TRUE(reopened->containsKey("g2"));
+    EXPECT_TRUE(reopened->containsKey("g3"));
+}
+
+TEST_F(ReferenceStoresTest, DamagedRecordsAreCountedAcrossTheWholeBox)
+{
+    auto box = open("menu_nodes");
+    std::vector<std::pair<BoxKey, Record>> batch;
+    for (int i = 0; i < 1100; ++i) {
+        const QString id = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0'));
+        batch.emplace_back(id, (i == 10 || i == 1090) ? Record{{"id", id.toStdString()}} : menu("x", "X").toMap());
+        batch.back().second["id"] = id.toStdString();
+    }
+    box->putAll(batch);
+    MenuRepository::reloadFrom(*box);
+    EXPECT_EQ(MenuRepository::storedNodes().size(), 1098u);
+    EXPECT_EQ(CorruptRecords::counts().value(QStringLiteral("menu_nodes")), 2);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The fixture of the reference tree tests: boxes in the test's documents folder,
+// every store and cache reset before and after each test.
+#include "common/test_support.h"
+#include "reference/code_list_store.h"
+#include "reference/content_repository.h"
+#include "reference/content_store.h"
+#include "reference/menu_fill.h"
+#include "reference/menu_repository.h"
+#include "reference/menu_store.h"
+#include "reference/reference_stores.h"
+#include "reference/content_item.h"
+#include "reference/menu_node.h"
+#include "core/app_paths.h"
+#include "storage/box.h"
+#include "storage/safe_decode.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace rudo::test {
+
+inline void resetReferenceTree()
+{
+    resetReferenceStoresForTests();
+    CorruptRecords::reset();
+}
+
+class TreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetReferenceTree();
+        BoxStore::init(AppPaths::documentsDir());
+    }
+    void TearDown() override
+    {
+        resetReferenceTree();
+        BoxStore::closeAll();
+    }
+
+    static std::shared_ptr<Box> open(const char* name) { return BoxStore::openBox(QString::fromLatin1(name)); }
+    static void openReferenceBoxes()
+    {
+        open("menu_nodes");
+        open("content_items");
+        open("code_lists");
+        open("be_settings");
+    }
+    static void releaseAll()
+    {
+        runTask(ContentStore::release());
+        runTask(MenuStore::release());
+        runTask(CodeListStore::release());
+    }
+    static bool lockExists(const char* name)
+    {
+        return QFile::exists(AppPaths::documentsDir() + QLatin1Char('/') + QString::fromLatin1(name) +
+                             QStringLiteral(".lock"));
+    }
+
+    static MenuNode menu(const char* id, const char* title, std::optional<QString> parent = {}, int sort = 0)
+    {
+        MenuNode n;
+        n.id = QString::fromUtf8(id);
+        n.title = QString::fromUtf8(title);
+        n.parentId = parent;
+        n.sortOrder = sort;
+        return n;
+    }
+    static ContentItem note(const char* id, const char* menuId, int sort = 0, const char* text = "metin")
+    {
+        ContentItem c;
+        c.id = QString::fromUtf8(id);
+        c.menuNodeId = QString::fromUtf8(menuId);
+        c.type = ContentType::note;
+        c.title = QString::fromUtf8(id);
+        c.sortOrder = sort;
+        c.createdAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0));
+        c.noteText = QString::fromUtf8(text);
+        return c;
+    }
+    static void putMenu(const MenuNode& n) { BoxStore::box(QStringLiteral("menu_nodes"))->put(n.id, n.toMap()); }
+    static void putItem(const ContentItem& c)
+    {
+        BoxStore::box(QStringLiteral("content_items"))->put(c.id, c.toMap());
+    }
+    static Record list(std::initializer_list<const char*> texts)
+    {
+        Record r = Record::array();
+        for (const char* t : texts)
+            r.push_back(t);
+        return r;
+    }
+};
+
+// A menu node or content item with just the fields the tree walks need.
+inline MenuNode node(const char* id, const char* title, const char* parent = nullptr)
+{
+    MenuNode n;
+    n.id = QString::fromUtf8(id);
+    n.title = QString::fromUtf8(title);
+    if (parent)
+        n.parentId = QString::fromUtf8(parent);
+    return n;
+}
+
+inline ContentItem item(const char* id, const char* menuId)
+{
+    ContentItem c;
+    c.id = QString::fromUtf8(id);
+    c.menuNodeId = QString::fromUtf8(menuId);
+    c.title = c.id;
+    return c;
+}
+
+} // namespace rudo::test

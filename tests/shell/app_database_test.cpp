@@ -1,0 +1,195 @@
+#include "common/test_support.h"
+#include "shell/app_database.h"
+#include "finance/net_worth_history_repository.h"
+#include "system/personal_boxes.h"
+#include "accounts/user_access.h"
+#include "storage/box.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace rudo;
+
+namespace {
+
+class AppDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { BoxStore::init(test::documentsDir()); }
+    void TearDown() override
+    {
+        BoxStore::closeAll();
+        PersonalBoxes::discardPlaceholders();
+        PersonalBoxes::reset();
+    }
+    static std::shared_ptr<Box> box(const char* name) { return BoxStore::box(QString::fromLatin1(name)); }
+};
+
+std::vector<Record> values(const char* boxName) { return BoxStore::box(QString::fromLatin1(boxName))->values(); }
+
+} // namespace
+
+TEST_F(AppDatabaseTest, SchemaVersionIsWrittenOnceAndNeverLowered)
+{
+    struct Case {
+        Record stored;
+        Record expectedVersion;
+        bool writesAppVersion;
+    };
+    const std::vector<Case> cases{
+        {Record(), Record(1), true},
+        {Record("1"), Record(1), true},
+        {Record(1), Record(1), true},
+        {Record(0), Record(1), true},
+        {Record(3), Record(3), false},
+    };
+    for (const Case& c : cases) {
+        auto schema = BoxStore::openBox(QStringLiteral("app_schema"));
+        schema->clear();
+        if (!c.stored.is_null())
+            schema->put(QStringLiteral("version"), c.stored);
+        test::runTask(SchemaMigrations::run());
+        EXPECT_EQ(schema->get(QStringLiteral("version")), c.expectedVersion) << c.stored.dump();
+        const auto written = schema->get(QStringLiteral("lastAppVersion"));
+        EXPECT_EQ(written.has_value(), c.writesAppVersion) << c.stored.dump();
+        if (written) {
+            EXPECT_EQ(*written, Record("1.50.0"));
+        }
+        EXPECT_TRUE(schema->get(QStringLiteral("version"))->is_number_integer());
+    }
+}
+
+TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)
+{
+    test::runTask(AppDatabase::openBoxes());
+    for (const QString& name : AppDatabase::plainBoxNames())
+        EXPECT_TRUE(BoxStore::isBoxOpen(name)) << name.toStdString();
+    EXPECT_EQ(AppDatabase::mainBoxPath(), test::documentsDir() + QStringLiteral("/menu_nodes.hive"));
+
+    test::runTask(AppDatabase::seedDefaults());
+
+    // The first menus: five roots in order, their children under them in order.
+    const auto menus = values("menu_nodes");
+    ASSERT_EQ(menus.size(), 21u);
+    QMap<QString, Record> byId;
+    for (const Record& m : menus)
+        byId.insert(QString::fromStdString(m["id"].get<std::string>()), m);
+    QStringList roots(5);
+    QMap<QString, QStringList> children;
+    for (const Record& m : menus) {
+        EXPECT_EQ(m["isPublished"], Record(true));
+        EXPECT_TRUE(m["colorHex"].is_null());
+        std::vector<std::string> keys;
+        for (auto it = m.begin(); it != m.end(); ++it)
+            keys.push_back(it.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "parentId", "sortOrder", "colorHex", "isPublished"}));
+        const QString title = QString::fromStdString(m["title"].get<std::string>());
+        const int order = m["sortOrder"].get<int>();
+        if (m["parentId"].is_null()) {
+            roots[order] = title;
+        } else {
+            const QString parent = QString::fromStdString(byId.value(QString::fromStdString(m["parentId"].get<std::string>()))["title"].get<std::string>());
+            QStringList& list = children[parent];
+            while (list.size() <= order)
+                list << QString();
+            list[order] = title;
+        }
+    }
+    EXPECT_EQ(roots, (QStringList{"HUKUK", "SGK", "BİLİMSEL", "ECZANE", "EDEBİYAT"}));
+    EXPECT_EQ(children["HUKUK"], (QStringList{"YASALAR", "YÖNETMELİKLER", "TÜZÜKLER", "DİĞER"}));
+    EXPECT_EQ(children["SGK"], (QStringList{"PROTOKOL", "SUT", "SUT EKLERİ", "ED-NORMAL", "ED-ONKOLOJİ", "RESMİ YAZIŞMALAR"}));
+    EXPECT_EQ(children["BİLİMSEL"], (QStringList{"ICD-10", "ICD-11", "ATC", "NFC"}));
+    EXPECT_EQ(children["ECZANE"], (QStringList{"KISITLI DAĞITIM"}));
+    EXPECT_EQ(children["EDEBİYAT"], (QStringList{"DENEME"}));
+
+    // The record defaults.
+    QStringList vehicleTypes;
+    for (const Record& r : values("be_vehicle_types")) {
+        vehicleTypes << QString::fromStdString(r["name"].get<std::string>());
+        EXPECT_EQ(r.size(), 3u);
+    }
+    vehicleTypes.sort();
+    EXPECT_EQ(vehicleTypes, (QStringList{"Kurye Aracı", "Şahsi Araç"}));
+    EXPECT_EQ(values("be_special_tracking_types").size(), 2u);
+    const auto passwords = values("be_saved_passwords");
+    ASSERT_EQ(passwords.size(), 4u);
+    for (const Record& p : passwords) {
+        EXPECT_TRUE(p["username"].is_null());
+        EXPECT_EQ(p["value"], Record(""));
+        EXPECT_TRUE(p["note"].is_null());
+    }
+    const auto deadlines = values("be_tax_deadlines");
+    ASSERT_EQ(deadlines.size(), 3u);
+    for (const Record& d : deadlines) {
+        if (d["title"] == Record("Geçici Vergi Beyannamesi")) {
+            EXPECT_EQ(d["monthsDue"], Record::array({2, 5, 8, 11}));
+            EXPECT_EQ(d["dayOfMonth"], Record(17));
+        } else {
+            EXPECT_EQ(d["monthsDue"].size(), 12u);
+            EXPECT_EQ(d["dayOfMonth"], Record(26));
+        }
+        EXPECT_TRUE(d["lastCompletedCycleKey"].is_null());
+    }
+    // Partly known lists stay unwritten.
+    EXPECT_TRUE(box("be_expense_categories")->isEmpty());
+    EXPECT_TRUE(box("canned_replies")->isEmpty());
+
+    // A second seeding writes nothing into boxes that hold records.
+    box("be_vehicle_types")->remove(box("be_vehicle_types")->keys().front());
+    test::runTask(AppDatabase::seedDefaults());
+    EXPECT_EQ(values("menu_nodes").size(), 21u);
+    EXPECT_EQ(values("be_vehicle_types").size(), 1u);
+    EXPECT_EQ(values("be_tax_deadlines").size(), 3u);
+}
+
+TEST_F(AppDatabaseTest, AMenuBoxWithAnyRecordIsNotSeeded)
+{
+    auto menu = BoxStore::openBox(QStringLiteral("menu_nodes"));
+    menu->put(QStringLiteral("x"), Record{{"id", "x"}, {"title", "Kendi"}});
+    BoxStore::closeBox(QStringLiteral("menu_nodes"));
+    test::runTask(AppDatabase::openBoxes());
+    test::runTask(AppDatabase::seedDefaults());
+    EXPECT_EQ(values("menu_nodes").size(), 1u);
+}
+
+TEST_F(AppDatabaseTest, APlainBoxLockedByAnotherProcessFailsTheOpening)
+{
+    QProcess holder;
+    const QString lock = test::documentsDir() + QStringLiteral("/content_items.lock");
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), lock, QStringLiteral("-c"), QStringLiteral("echo held; sleep 30")});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    try {
+        test::runTask(AppDatabase::openBoxes());
+        ADD_FAILURE() << "expected the opening to fail";
+    } catch (const StorageError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("content_items"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(test::documentsDir())) << e.message().toStdString();
+    }
+    holder.kill();
+    holder.waitForFinished();
+    // The boxes before it stay open; nothing after it was opened.
+    EXPECT_TRUE(BoxStore::isBoxOpen(QStringLiteral("menu_nodes")));
+    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("be_settings")));
+}
+
+TEST_F(AppDatabaseTest, OldSettingsKeysMoveIntoTheirPersonalBoxes)
+{
+    auto settings = BoxStore::openBox(QStringLiteral("be_settings"));
+    settings->put(QStringLiteral("net_worth_snapshots"), Record::array({1, 2}));
+    settings->put(QStringLiteral("access_feature_market"), Record(false));
+    settings->put(QStringLiteral("access_require_membership"), Record(true));
+    settings->put(QStringLiteral("app_theme_mode"), Record("dark"));
+    BoxStore::closeBox(QStringLiteral("be_settings"));
+    auto access = BoxStore::openBox(QStringLiteral("be_access"));
+    access->put(QStringLiteral("access_require_membership"), Record(false));
+    BoxStore::closeBox(QStringLiteral("be_access"));
+
+    test::runTask(AppDatabase::openBoxes());
+    settings = box("be_settings");
+    EXPECT_EQ(box("be_net_worth")->get(QStringLiteral("net_worth_snapshots")), Record::array({1, 2}));
+    EXPECT_FALSE(settings->containsKey(QStringLiteral("net_worth_snapshots")));
+    EXPECT_EQ(box("be_access")->get(QStringLiteral("access_feature_market")), Record(false));
+    EXPECT_EQ(box("be_access")->get(QStringLiteral("access_require_membership")), Record(false));
+    for (const BoxKey& k : settings->keys())
+        EXPECT_FALSE(k.text().startsWith(QStringLiteral("access_"))) << k.text().toStdString();
+    EXPECT_EQ(settings->get(QStringLiteral("app_theme_mode")), Record("dark"));
+}

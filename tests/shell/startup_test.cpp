@@ -1,0 +1,273 @@
+#include "shell/app_database.h"
+#include "central/central_services.h"
+#include "drugs/recall_watcher.h"
+#include "shell/root_view.h"
+#include "shell/startup_failure_app.h"
+#include "core/completer.h"
+#include "core/secure_store.h"
+#include "startup_test_support.h"
+#include "core/background_tasks.h"
+#include "widgets/app_shell.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDirIterator>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTimer>
+
+using namespace rudo;
+
+namespace {
+using StartupSequenceTest = test::StartupTest;
+
+const ShowScreen kNoScreen = [](QWidget* w) { delete w; };
+
+QStringList hiveFiles()
+{
+    QStringList names;
+    QDirIterator it(test::documentsDir(), {QStringLiteral("*.hive")}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        names << it.fileInfo().completeBaseName();
+    }
+    names.sort();
+    return names;
+}
+
+struct Recorded {
+    QString message;
+    std::optional<QString> stack;
+    QString where;
+};
+
+QCoro::Task<> failAfterTurn(QString message)
+{
+    Completer<> turn;
+    QTimer::singleShot(0, [turn]() mutable { turn.complete(); });
+    co_await turn.future();
+    throw StorageError(message);
+}
+} // namespace
+
+TEST_F(StartupSequenceTest, FirstStartOnAnEmptyDataFolderOpensEncryptsAndSeedsEverything)
+{
+    test::runTask(Startup::run(kNoScreen));
+
+    QStringList expected = AppDatabase::plainBoxNames() + encryptedBoxNames();
+    expected << QStringLiteral("be_secure_meta");
+    // The drug reference boxes, opened by the last steps.
+    expected << QStringLiteral("paid_drugs") << QStringLiteral("paid_drug_meta") << QStringLiteral("drug_prices")
+             << QStringLiteral("drug_price_meta");
+    // The document store's lazy box, opened in the background of step 1.
+    expected << QStringLiteral("content_files");
+    expected.sort();
+    const QStringList files = hiveFiles();
+    for (const QString& name : expected)
+        EXPECT_TRUE(files.contains(name)) << "missing " << name.toStdString();
+    for (const QString& name : files)
+        EXPECT_TRUE(expected.contains(name)) << "unexpected " << name.toStdString();
+    EXPECT_EQ(expected.size(), 13 + 1 + 44 + 4 + 1);
+
+    const auto meta = BoxStore::box(QStringLiteral("be_secure_meta"));
+    EXPECT_EQ(meta->length(), 44);
+    for (const QString& name : encryptedBoxNames())
+        EXPECT_EQ(meta->get(name), Record("enc"));
+    const QString key = test::keychain().entries.value(SecureBoxKeyStore::entryName());
+    EXPECT_EQ(QByteArray::fromBase64(key.toLatin1()).size(), 32);
+    EXPECT_TRUE(PersonalBoxes::last().allEncrypted());
+
+    const auto schema = BoxStore::box(QStringLiteral("app_schema"));
+    EXPECT_EQ(schema->get(QStringLiteral("version")), Record(1));
+    EXPECT_EQ(schema->get(QStringLiteral("lastAppVersion")), Record("1.50.0"));
+
+    const auto menus = MainBoxes::menu()->values();
+    ASSERT_EQ(menus.size(), 21u);
+    int roots = 0;
+    for (const Record& m : menus) {
+        EXPECT_EQ(m["isPublished"], Record(true));
+        EXPECT_TRUE(m["colorHex"].is_null());
+        if (m["parentId"].is_null()) {
+            ++roots;
+            EXPECT_LT(m["sortOrder"].get<int>(), 5);
+        }
+    }
+    EXPECT_EQ(roots, 5);
+
+    // The hooks and services the sequence starts.
+    EXPECT_TRUE(isErrorRecordingInstalled());
+    EXPECT_TRUE(RecallWatcher::instance().isStarted());
+    EXPECT_TRUE(UsageTracker::instance().isRunning());
+    EXPECT_TRUE(static_cast<bool>(NavHistory::visitHook()));
+    EXPECT_NE(FeedbackChannel::instance(), nullptr);
+    EXPECT_EQ(FeedbackChannel::instance(), CentralServices::instance()->feedbackChannel());
+    EXPECT_EQ(AppSettings::instance().themeMode(), ThemeMode::System);
+}
+
+TEST_F(StartupSequenceTest, SettingsStoredEarlierAreLoaded)
+{
+    BoxStore::init(test::documentsDir());
+    auto settings = BoxStore::openBox(QStringLiteral("be_settings"));
+    settings->put(QStringLiteral("app_text_scale"), Record(2));
+    settings->put(QStringLiteral("app_theme_mode"), Record("gece"));
+    BoxStore::closeAll();
+    test::runTask(Startup::run(kNoScreen));
+    EXPECT_DOUBLE_EQ(AppSettings::instance().textScale(), 1.5);
+    EXPECT_EQ(AppSettings::instance().themeMode(), ThemeMode::System);
+}
+
+TEST_F(StartupSequenceTest, WithoutAKeychainTheHomePageWarnsThatPersonalDataIsNotEncrypted)
+{
+    test::keychain().failing = true;
+    QMainWindow window;
+    test::runTask(runApplication(&window));
+    EXPECT_EQ(startupState(), StartupState::Succeeded);
+    auto* shell = qobject_cast<AppShell*>(window.centralWidget());
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->persistentNotice().contains(QStringLiteral("şifrelenmeden saklanıyor")));
+    EXPECT_EQ(PersonalBoxes::last().plain.size(), 44);
+    window.resize(1000, 700);
+    window.show();
+    test::saveScreenshot(&window, QStringLiteral("home_without_keychain"));
+}
+
+TEST_F(StartupSequenceTest, PersonalDataNoticeNamesLockedBoxesAndMasksTheError)
+{
+    PersonalBoxesReport report;
+    EXPECT_TRUE(personalDataNotice(report).isEmpty());
+    report.locked << QStringLiteral("be_banks") << QStringLiteral("be_loans");
+    report.error = QStringLiteral("be_banks açılamadı: ") + QDir::homePath() + QStringLiteral("/x.hive");
+    const QString notice = personalDataNotice(report);
+    EXPECT_TRUE(notice.contains(QStringLiteral("2 kişisel veri kutusu açılamadı")));
+    EXPECT_TRUE(notice.contains(QStringLiteral("kaydedilmiyor")));
+    EXPECT_FALSE(notice.contains(QDir::homePath()));
+}
+
+TEST_F(StartupSequenceTest, APlainBoxHeldByAnotherProcessShowsTheFailureScreen)
+{
+    // The documents folder lies inside the home folder of this run.
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString home = QFileInfo(test::documentsDir()).absolutePath();
+    qputenv("HOME", home.toUtf8());
+
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), test::documentsDir() + QStringLiteral("/menu_nodes.lock"),
+                                           QStringLiteral("-c"), QStringLiteral("echo held; sleep 30")});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+
+    QMainWindow window;
+    window.resize(900, 640);
+    test::runTask(runApplication(&window));
+    holder.kill();
+    holder.waitForFinished();
+
+    EXPECT_EQ(startupState(), StartupState::Failed);
+    auto* failure = qobject_cast<StartupFailureApp*>(window.centralWidget());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->errorText().contains(QStringLiteral("menu_nodes")));
+    EXPECT_TRUE(failure->errorText().contains(QStringLiteral("~/documents/menu_nodes.hive"))) << failure->errorText().toStdString();
+    EXPECT_FALSE(failure->errorText().contains(home));
+    EXPECT_EQ(failure->stackText(), QStringLiteral("_startup › 1. AppDatabase.openBoxes"));
+
+    QStringList texts;
+    for (auto* label : failure->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("RUDO açılamadı")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Uygulama açılırken bir hata oluştu ve başlatılamadı.")));
+    EXPECT_TRUE(texts.contains(failure->errorText()));
+    EXPECT_FALSE(failure->detailsLabel()->isVisibleTo(failure));
+
+    failure->copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), failure->errorText() + QStringLiteral("\n\n") + failure->stackText());
+
+    window.show();
+    test::saveScreenshot(&window, QStringLiteral("startup_failure"));
+    failure->detailsToggle()->click();
+    EXPECT_TRUE(failure->detailsLabel()->isVisibleTo(failure));
+    qputenv("HOME", oldHome);
+}
+
+TEST_F(StartupSequenceTest, AFailingBackgroundTaskIsRecordedAsAPlatformErrorAndTheProgramGoesOn)
+{
+    std::vector<Recorded> recorded;
+    setErrorSink([&recorded](const QString& m, const std::optional<QString>& s, const QString& w) {
+        recorded.push_back({m, s, w});
+    });
+
+    // Before the recording is installed the error is only printed.
+    startDetached(failAfterTurn(QStringLiteral("erken")), QStringLiteral("Erken.iş"));
+    test::processEventsFor(30);
+    EXPECT_TRUE(recorded.empty());
+
+    installErrorRecording();
+    const QString home = QDir::homePath();
+    startDetached(failAfterTurn(home + QStringLiteral("/belge.pdf okunamadı")), QStringLiteral("Arka.iş"));
+    bool laterRan = false;
+    QTimer::singleShot(20, [&laterRan] { laterRan = true; });
+    test::processEventsFor(60);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].where, QStringLiteral("platform"));
+    EXPECT_EQ(recorded[0].message, QStringLiteral("~/belge.pdf okunamadı"));
+    EXPECT_EQ(recorded[0].stack, QStringLiteral("Arka.iş"));
+    EXPECT_TRUE(laterRan);
+}
+
+TEST_F(StartupSequenceTest, RecordedErrorsReachTheUsageRecords)
+{
+    BoxStore::init(test::documentsDir());
+    auto usage = BoxStore::openBox(QStringLiteral("usage_stats"));
+    installErrorRecording();
+    startDetached(failAfterTurn(QStringLiteral("arka plan hatası")), QStringLiteral("İş"));
+    handleFrameworkError(std::make_exception_ptr(std::runtime_error("olay hatası")));
+    test::processEventsFor(50);
+
+    const auto errors = usage->get(QStringLiteral("errors"));
+    ASSERT_TRUE(errors && errors->is_array());
+    ASSERT_EQ(errors->size(), 2u);
+    EXPECT_EQ((*errors)[0]["m"], Record("olay hatası"));
+    EXPECT_EQ((*errors)[0]["w"], Record("widgets"));
+    EXPECT_FALSE((*errors)[0].contains("s"));
+    EXPECT_EQ((*errors)[1]["m"], Record("arka plan hatası"));
+    EXPECT_EQ((*errors)[1]["w"], Record("platform"));
+}
+
+TEST_F(StartupSequenceTest, FrameworkErrorsAreRecordedOnlyOnceInstalled)
+{
+    std::vector<Recorded> recorded;
+    setErrorSink([&recorded](const QString& m, const std::optional<QString>& s, const QString& w) {
+        recorded.push_back({m, s, w});
+    });
+    handleFrameworkError(std::make_exception_ptr(std::runtime_error("önce")));
+    EXPECT_TRUE(recorded.empty());
+    installErrorRecording();
+    handleFrameworkError(std::make_exception_ptr(StorageError(QDir::homePath() + QStringLiteral("/a yazılamadı"))));
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].message, QStringLiteral("~/a yazılamadı"));
+    EXPECT_EQ(recorded[0].where, QStringLiteral("widgets"));
+    EXPECT_FALSE(recorded[0].stack.has_value());
+}
+
+TEST_F(StartupSequenceTest, AnExceptionEscapingAnEventHandlerIsRecordedAndTheEventDropped)
+{
+    std::vector<Recorded> recorded;
+    setErrorSink([&recorded](const QString& m, const std::optional<QString>& s, const QString& w) {
+        recorded.push_back({m, s, w});
+    });
+    installErrorRecording();
+    EXPECT_TRUE(deliverGuarded([] { return true; }));
+    const bool handled = deliverGuarded([]() -> bool { throw std::runtime_error("tıklama işlenemedi"); });
+    EXPECT_FALSE(handled);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].message, QStringLiteral("tıklama işlenemedi"));
+    EXPECT_EQ(recorded[0].where, QStringLiteral("widgets"));
+}
+
+TEST_F(StartupSequenceTest, TheInstallDoneCallbackCountsOnlyOnce)
+{
+    Completer<> installed;
+    auto done = [installed]() mutable { return installed.complete(); };
+    EXPECT_TRUE(done());
+    EXPECT_FALSE(done());
+    EXPECT_TRUE(installed.isCompleted());
+}

@@ -1,0 +1,326 @@
+#include "common/test_support.h"
+#include "system/personal_boxes.h"
+#include "storage/box.h"
+#include "core/completer.h"
+#include "core/secure_store.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <gtest/gtest.h>
+
+using namespace rudo;
+
+namespace {
+
+class PersonalBoxesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = test::documentsDir();
+        BoxStore::init(m_dir);
+    }
+    void TearDown() override
+    {
+        BoxStore::closeAll();
+        PersonalBoxes::discardPlaceholders();
+        PersonalBoxes::reset();
+        SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds(3000));
+    }
+
+    PersonalBoxesReport open() { return test::runTask(PersonalBoxes::open(m_dir)); }
+    void restart()
+    {
+        BoxStore::closeAll();
+        PersonalBoxes::discardPlaceholders();
+    }
+    QString file(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
+
+    // A plain box file as an older version left it.
+    void writePlainBox(const QString& name, const std::vector<std::pair<BoxKey, Record>>& records)
+    {
+        auto box = BoxStore::openBox(name);
+        box->putAll(records);
+        BoxStore::closeBox(name);
+    }
+
+    QMap<QString, QByteArray> fileBytes() const
+    {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(m_dir, {QStringLiteral("*.hive")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                out.insert(f.fileName(), f.readAll());
+        }
+        return out;
+    }
+
+    QString m_dir;
+};
+
+std::vector<std::pair<BoxKey, Record>> bankRecords()
+{
+    return {{QStringLiteral("b1"), Record{{"id", "b1"}, {"name", "Ziraat"}, {"iban", "TR00 0001"}, {"n", 3}}},
+            {QStringLiteral("b2"), Record{{"id", "b2"}, {"tags", Record::array({"a", 2.5, nullptr})}}}};
+}
+
+// A keychain that never answers, like one behind a D-Bus that does not reply.
+class SilentKeychain : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        co_await Completer<>().future();
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(QString, QString) override { co_await Completer<>().future(); }
+    QCoro::Task<> remove(QString) override { co_return; }
+};
+
+} // namespace
+
+TEST_F(PersonalBoxesTest, FirstStartCreatesAKeyAndEveryBoxEncryptedAndMarked)
+{
+    const auto report = open();
+    EXPECT_EQ(report.encrypted, encryptedBoxNames());
+    EXPECT_EQ(encryptedBoxNames().size(), 44);
+    EXPECT_TRUE(report.migrated.isEmpty());
+    EXPECT_TRUE(report.allEncrypted());
+    EXPECT_FALSE(report.error.has_value());
+
+    const auto stored = test::keychain().entries.value(SecureBoxKeyStore::entryName());
+    EXPECT_EQ(QByteArray::fromBase64(stored.toLatin1()).size(), 32);
+    EXPECT_TRUE(stored.endsWith(QLatin1Char('='))); // standard Base64 with fill
+
+    const auto meta = BoxStore::box(QStringLiteral("be_secure_meta"));
+    for (const QString& name : encryptedBoxNames()) {
+        EXPECT_EQ(meta->get(name), Record("enc")) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(file(name + QStringLiteral(".hive")))) << name.toStdString();
+    }
+
+    // A write lands encrypted: the text is not in the file.
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("x"), Record{{"name", "GizliBanka"}});
+    BoxStore::box(QStringLiteral("be_banks"))->flush();
+    QFile f(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("GizliBanka"));
+
+    // The next start opens them with the same key.
+    restart();
+    const auto again = open();
+    EXPECT_TRUE(again.allEncrypted());
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("x")), (Record{{"name", "GizliBanka"}}));
+}
+
+TEST_F(PersonalBoxesTest, PlainBoxesFromAnEarlierVersionAreMigratedOnce)
+{
+    writePlainBox(QStringLiteral("be_banks"), bankRecords());
+    // A zero-byte file is replaced by an empty encrypted box, not migrated.
+    QFile empty(file(QStringLiteral("be_loans.hive")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    const auto report = open();
+    EXPECT_EQ(report.migrated, QStringList{QStringLiteral("be_banks")});
+    EXPECT_TRUE(report.encrypted.contains(QStringLiteral("be_loans")));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("be_banks.hive.premigrate"))));
+    auto banks = BoxStore::box(QStringLiteral("be_banks"));
+    ASSERT_EQ(banks->length(), 2);
+    for (const auto& [key, value] : bankRecords())
+        EXPECT_EQ(banks->get(key), value);
+
+    restart();
+    const auto again = open();
+    EXPECT_TRUE(again.migrated.isEmpty());
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("b1")), bankRecords()[0].second);
+}
+
+TEST_F(PersonalBoxesTest, LeftoverPremigrateCopyIsPutBackBeforeMigrating)
+{
+    writePlainBox(QStringLiteral("be_banks"), bankRecords());
+    ASSERT_TRUE(QFile::copy(file(QStringLiteral("be_banks.hive")), file(QStringLiteral("be_banks.hive.premigrate"))));
+    // The interrupted run had already replaced the box file.
+    BoxStore::deleteBoxFromDisk(QStringLiteral("be_banks"));
+    writePlainBox(QStringLiteral("be_banks"), {{QStringLiteral("half"), Record("written")}});
+
+    const auto report = open();
+    EXPECT_EQ(report.migrated, QStringList{QStringLiteral("be_banks")});
+    auto banks = BoxStore::box(QStringLiteral("be_banks"));
+    EXPECT_EQ(banks->length(), 2);
+    EXPECT_FALSE(banks->containsKey(QStringLiteral("half")));
+    EXPECT_EQ(banks->get(QStringLiteral("b2")), bankRecords()[1].second);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("be_banks.hive.premigrate"))));
+}
+
+TEST_F(PersonalBoxesTest, MissingKeyAfterMigrationLeavesPlaceholdersAndTheFilesUntouched)
+{
+    writePlainBox(QStringLiteral("be_banks"), bankRecords());
+    open();
+    restart();
+    const auto before = fileBytes();
+    test::keychain().entries.clear();
+
+    const auto report = open();
+    EXPECT_EQ(report.error, QStringLiteral("Şifreleme anahtarı bulunamadı."));
+    EXPECT_EQ(report.locked, encryptedBoxNames());
+    EXPECT_TRUE(report.encrypted.isEmpty());
+    EXPECT_FALSE(report.allEncrypted());
+    EXPECT_TRUE(test::keychain().entries.isEmpty()); // no new key was made
+
+    // Placeholders: empty, writable, and somewhere else.
+    auto banks = BoxStore::box(QStringLiteral("be_banks"));
+    EXPECT_TRUE(banks->isEmpty());
+    banks->put(QStringLiteral("temp"), Record(1));
+    EXPECT_FALSE(banks->path().startsWith(m_dir));
+    EXPECT_TRUE(banks->path().contains(QStringLiteral("rudo_locked_")));
+
+    restart();
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(PersonalBoxesTest, UnreadableKeychainLeavesUnmarkedBoxesPlain)
+{
+    test::keychain().failing = true;
+    const auto report = open();
+    ASSERT_TRUE(report.error.has_value());
+    EXPECT_TRUE(report.error->startsWith(QStringLiteral("Anahtar deposuna erişilemedi: ")));
+    EXPECT_EQ(report.plain, encryptedBoxNames());
+    EXPECT_TRUE(report.locked.isEmpty());
+    EXPECT_FALSE(report.allEncrypted());
+    EXPECT_TRUE(test::keychain().entries.isEmpty());
+    EXPECT_TRUE(BoxStore::box(QStringLiteral("be_secure_meta"))->isEmpty());
+    // A plain box keeps what is written to it.
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("k"), Record("v"));
+    restart();
+    test::keychain().failing = false;
+    const auto later = open();
+    EXPECT_EQ(later.migrated, QStringList{QStringLiteral("be_banks")});
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("k")), Record("v"));
+}
+
+TEST_F(PersonalBoxesTest, AKeychainThatNeverAnswersCountsAsFailedAfterTheTimeLimit)
+{
+    SecureStore::setInstance(std::make_unique<SilentKeychain>());
+    SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds(150));
+    QElapsedTimer timer;
+    timer.start();
+    const auto report = open();
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_TRUE(report.error.has_value());
+    EXPECT_TRUE(report.error->startsWith(QStringLiteral("Anahtar deposuna erişilemedi: ")));
+    EXPECT_EQ(report.plain.size(), 44);
+    test::keychain(); // back to the in-memory keychain for the next test
+}
+
+TEST_F(PersonalBoxesTest, StoredKeyOfAnotherLengthFailsTheOpening)
+{
+    test::keychain().entries.insert(SecureBoxKeyStore::entryName(), QString::fromLatin1(QByteArray(16, 'k').toBase64()));
+    try {
+        open();
+        FAIL() << "expected a failure";
+    } catch (const StorageError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
+    }
+}
+
+TEST_F(PersonalBoxesTest, DamagedEncryptedBoxBecomesAPlaceholderAndStaysOnDisk)
+{
+    open();
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("a"), Record("1"));
+    restart();
+    QFile f(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    bytes[bytes.size() - 6] = static_cast<char>(bytes[bytes.size() - 6] ^ 0x5A);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    const auto report = open();
+    EXPECT_EQ(report.locked, QStringList{QStringLiteral("be_banks")});
+    ASSERT_TRUE(report.error.has_value());
+    EXPECT_TRUE(report.error->startsWith(QStringLiteral("be_banks açılamadı: ")));
+    EXPECT_TRUE(BoxStore::box(QStringLiteral("be_banks"))->isEmpty());
+    restart();
+    QFile after(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+}
+
+TEST_F(PersonalBoxesTest, AnEncryptedBoxWhoseMarkerWasLostKeepsItsRecords)
+{
+    open();
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("a"), Record{{"name", "Vakıf"}});
+    restart();
+    // The marker box was damaged and lost every marker.
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("be_secure_meta.hive"))));
+
+    const auto report = open();
+    EXPECT_TRUE(report.allEncrypted());
+    EXPECT_FALSE(report.migrated.contains(QStringLiteral("be_banks")));
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("a")), (Record{{"name", "Vakıf"}}));
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_secure_meta"))->get(QStringLiteral("be_banks")), Record("enc"));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("be_banks.hive.premigrate"))));
+}
+
+TEST_F(PersonalBoxesTest, AnUnreadableUnmarkedBoxIsNeverCutShort)
+{
+    open();
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("a"), Record("veri"));
+    restart();
+    const QByteArray before = [this] {
+        QFile f(file(QStringLiteral("be_banks.hive")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Both the markers and the key are gone: a new key cannot read the box.
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("be_secure_meta.hive"))));
+    test::keychain().entries.clear();
+
+    const auto report = open();
+    EXPECT_TRUE(report.locked.contains(QStringLiteral("be_banks")));
+    restart();
+    QFile after(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
+TEST_F(PersonalBoxesTest, AnEncryptedBoxWithoutMarkerIsNotCutWhenTheKeychainFails)
+{
+    open();
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("a"), Record("veri"));
+    restart();
+    const QByteArray before = [this] {
+        QFile f(file(QStringLiteral("be_banks.hive")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // The markers are gone and the keychain cannot be read at this start.
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("be_secure_meta.hive"))));
+    test::keychain().failing = true;
+
+    const auto report = open();
+    EXPECT_TRUE(report.locked.contains(QStringLiteral("be_banks")));
+    restart();
+    QFile after(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+
+    // With the keychain back the box and its records return.
+    test::keychain().failing = false;
+    open();
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("a")), Record("veri"));
+}
+
+TEST_F(PersonalBoxesTest, APlainBoxWithADamagedTailIsMigratedWithWhatCanBeRead)
+{
+    writePlainBox(QStringLiteral("be_banks"), bankRecords());
+    QFile f(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\x30\x00\x00\x00\x01\x03xyz", 9); // a cut frame after the good ones
+    f.close();
+
+    const auto report = open();
+    EXPECT_EQ(report.migrated, QStringList{QStringLiteral("be_banks")});
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->length(), 2);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Shared pieces of the usage and badge tests: the boxes opened in the test's
+// documents folder, a fixed clock and fresh service instances.
+#include "common/test_support.h"
+#include "system/badge_service.h"
+#include "system/usage_service.h"
+#include "system/usage_tracker.h"
+#include "core/app_paths.h"
+#include "storage/box.h"
+#include "core/tr_date.h"
+
+#include <gtest/gtest.h>
+
+namespace rudo::test {
+
+class UsageFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BoxStore::init(AppPaths::documentsDir());
+        usageBox = BoxStore::openBox(UsageService::kBoxName);
+        activityBox = BoxStore::openBox(BadgeService::kBoxName);
+        settingsBox = BoxStore::openBox(BadgeService::kSettingsBoxName);
+        UsageService::resetInstance();
+        BadgeService::resetInstance();
+        setNow(QDate(2026, 10, 6), QTime(12, 0));
+        UsageTracker::resetInstance();
+    }
+    void TearDown() override
+    {
+        BoxStore::closeAll();
+        TrClock::reset();
+        UsageService::resetInstance();
+        BadgeService::resetInstance();
+        UsageTracker::resetInstance();
+    }
+
+    static void setNow(const QDate& date, const QTime& time) { TrClock::setNow(QDateTime(date, time)); }
+    static void advanceMs(qint64 ms) { TrClock::setNow(TrClock::now().addMSecs(ms)); }
+    static void logIn(const std::optional<QString>& userId)
+    {
+        UsageService::instance().setCurrentUserProvider([userId] { return userId; });
+    }
+    Record day(const QString& dayKey) const
+    {
+        return usageBox->get(QStringLiteral("d:") + dayKey).value_or(Record());
+    }
+    Record errors() const { return usageBox->get(QStringLiteral("errors")).value_or(Record::array()); }
+
+    std::shared_ptr<Box> usageBox;
+    std::shared_ptr<Box> activityBox;
+    std::shared_ptr<Box> settingsBox;
+};
+
+} // namespace rudo::test
