@@ -1,4 +1,4 @@
-#include "utils/money_format.h"
+#include "core/money_format.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "platform/box_codec.h"
+#include "storage/box_codec.h"
 
 #include <QDateTime>
 #include <QTimeZone>
