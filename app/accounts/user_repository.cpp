@@ -25,7 +25,7 @@ SetupMarkerState g_markerState = SetupMarkerState::unknown;
 
 std::exception_ptr keychainTimeout()
 {
-    return std::make_exception_ptr(KeychainError("Anahtar deposu zamanında yanıt vermedi."));
+    return std::make_exception_ptr(KeychainError(QStringLiteral("Anahtar deposu zamanında yanıt vermedi.")));
 }
 
 QString newUserId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -69,7 +69,7 @@ int minutesLeft(const QDateTime& now, const QDateTime& until)
 // ---------------------------------------------------------------------------
 
 MemberRegistrationException::MemberRegistrationException(FieldErrors errors)
-    : std::runtime_error("member registration refused"), m_errors(std::move(errors))
+    : AppError(QStringLiteral("member registration refused")), m_errors(std::move(errors))
 {
 }
 

@@ -8,6 +8,7 @@
 // Stateless: make an instance wherever one is needed. Box errors throw
 // StorageError. A record that cannot be decoded is skipped (and counted under
 // the box's name), never removed.
+#include "core/app_errors.h"
 #include "accounts/app_user.h"
 #include "storage/box.h"
 
@@ -64,7 +65,7 @@ using FieldErrors = std::vector<std::pair<QString, QString>>;
 // Whether the district belongs to the province.
 using DistrictCheck = std::function<bool(const QString& province, const QString& district)>;
 
-class MemberRegistrationException : public std::runtime_error {
+class MemberRegistrationException : public AppError {
 public:
     explicit MemberRegistrationException(FieldErrors errors);
     const FieldErrors& errors() const { return m_errors; }

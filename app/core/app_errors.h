@@ -1,34 +1,31 @@
 #pragma once
-// Errors with a Turkish message that callers show as they stand: a refused
-// argument (an empty or too large file, an unusable id) and an operation that
-// cannot run in the current state (a document missing from its store).
+// The base of every error this application throws, and the errors with a
+// Turkish message that callers show as they stand: a refused argument (an empty
+// or too large file, an unusable id) and an operation that cannot run in the
+// current state (a document missing from its store).
 #include <QString>
 #include <stdexcept>
 
 namespace rudo {
 
-class ArgumentError : public std::invalid_argument {
+// An error with its message as text; what() gives the same message in UTF-8.
+class AppError : public std::runtime_error {
 public:
-    explicit ArgumentError(const QString& message)
-        : std::invalid_argument(message.toStdString()), m_message(message)
-    {
-    }
+    explicit AppError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:
     QString m_message;
 };
 
-class StateError : public std::logic_error {
+class ArgumentError : public AppError {
 public:
-    explicit StateError(const QString& message)
-        : std::logic_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
+    using AppError::AppError;
+};
 
-private:
-    QString m_message;
+class StateError : public AppError {
+public:
+    using AppError::AppError;
 };
 
 } // namespace rudo

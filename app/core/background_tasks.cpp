@@ -40,7 +40,7 @@ QString exceptionText(const std::exception_ptr& error)
         return {};
     try {
         std::rethrow_exception(error);
-    } catch (const StorageError& e) {
+    } catch (const AppError& e) {
         return e.message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

@@ -1,6 +1,7 @@
 #pragma once
 // gzip decoding (RFC 1952), whole or piece by piece; a stream of several
 // concatenated gzip members decodes to their contents one after the other.
+#include "core/app_errors.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -10,16 +11,9 @@
 namespace rudo {
 
 // Data that is not valid gzip, or that ends inside a member.
-class GzipError : public std::runtime_error {
+class GzipError : public AppError {
 public:
-    explicit GzipError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using AppError::AppError;
 };
 
 // A decoder fed with consecutive pieces of a gzip stream.

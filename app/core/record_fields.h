@@ -1,6 +1,7 @@
 #pragma once
 // Typed reads of record map fields. A field of the wrong type raises
 // RecordTypeError, which the safe decoding of whole boxes skips and counts.
+#include "core/app_errors.h"
 #include "core/record.h"
 
 #include <QDateTime>
@@ -11,9 +12,9 @@
 namespace rudo {
 
 // A stored value whose shape is not the expected one.
-class RecordTypeError : public std::runtime_error {
+class RecordTypeError : public AppError {
 public:
-    explicit RecordTypeError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    using AppError::AppError;
 };
 
 namespace fields {

@@ -39,7 +39,7 @@ QCoro::Task<std::optional<QString>> QtKeychainStore::read(QString key)
     if (job.error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job.error() != QKeychain::NoError)
-        throw KeychainError(job.errorString().toStdString());
+        throw KeychainError(job.errorString());
     co_return job.textData();
 }
 
@@ -50,7 +50,7 @@ QCoro::Task<> QtKeychainStore::write(QString key, QString value)
     job.setTextData(value);
     co_await finish(job);
     if (job.error() != QKeychain::NoError)
-        throw KeychainError(job.errorString().toStdString());
+        throw KeychainError(job.errorString());
 }
 
 QCoro::Task<> QtKeychainStore::remove(QString key)
@@ -59,13 +59,13 @@ QCoro::Task<> QtKeychainStore::remove(QString key)
     job.setKey(key);
     co_await finish(job);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
-        throw KeychainError(job.errorString().toStdString());
+        throw KeychainError(job.errorString());
 }
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
     if (failing)
-        throw KeychainError("keychain unavailable");
+        throw KeychainError(QStringLiteral("keychain unavailable"));
     auto it = entries.constFind(key);
     if (it == entries.constEnd())
         co_return std::nullopt;
@@ -75,7 +75,7 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 {
     if (failing)
-        throw KeychainError("keychain unavailable");
+        throw KeychainError(QStringLiteral("keychain unavailable"));
     entries.insert(key, value);
     co_return;
 }
@@ -83,7 +83,7 @@ QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 QCoro::Task<> MemorySecureStore::remove(QString key)
 {
     if (failing)
-        throw KeychainError("keychain unavailable");
+        throw KeychainError(QStringLiteral("keychain unavailable"));
     entries.remove(key);
     co_return;
 }

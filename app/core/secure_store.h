@@ -1,4 +1,5 @@
 #pragma once
+#include "core/app_errors.h"
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
@@ -10,9 +11,9 @@ namespace rudo {
 
 // A failure of the keychain itself (no back-end, access refused), as opposed to
 // an entry that is simply absent.
-class KeychainError : public std::runtime_error {
+class KeychainError : public AppError {
 public:
-    using std::runtime_error::runtime_error;
+    using AppError::AppError;
 };
 
 // The keychain-backed secure string store: the only place secrets are kept.

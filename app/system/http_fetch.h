@@ -2,6 +2,7 @@
 // The one road for small text and JSON requests to outside services: fixed
 // time limits, a response cap, the user agent, Turkish error messages, one
 // error type and one network-log entry per attempted request. Nothing is retried.
+#include "core/app_errors.h"
 #include "storage/box.h"
 
 #include <QByteArray>
@@ -17,18 +18,16 @@
 
 namespace rudo {
 
-class HttpFetchException : public std::runtime_error {
+class HttpFetchException : public AppError {
 public:
     explicit HttpFetchException(const QString& message, std::optional<int> statusCode = std::nullopt)
-        : std::runtime_error(message.toStdString()), m_message(message), m_statusCode(statusCode)
+        : AppError(message), m_statusCode(statusCode)
     {
     }
-    const QString& message() const { return m_message; }
     // The HTTP status when the server answered with one other than 200.
     std::optional<int> statusCode() const { return m_statusCode; }
 
 private:
-    QString m_message;
     std::optional<int> m_statusCode;
 };
 

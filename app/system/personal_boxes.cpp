@@ -41,7 +41,7 @@ std::vector<Placeholder>& placeholders()
 
 std::exception_ptr keychainTimeout()
 {
-    return std::make_exception_ptr(KeychainError("Anahtar deposu zamanında yanıt vermedi."));
+    return std::make_exception_ptr(KeychainError(QStringLiteral("Anahtar deposu zamanında yanıt vermedi.")));
 }
 
 // Maps compare without regard to their order; lists element by element; other
@@ -227,7 +227,7 @@ QCoro::Task<std::optional<QByteArray>> SecureBoxKeyStore::read()
         co_return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw KeychainError("Anahtar kaydı çözülemedi.");
+        throw KeychainError(QStringLiteral("Anahtar kaydı çözülemedi."));
     co_return *decoded;
 }
 
