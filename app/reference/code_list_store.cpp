@@ -5,6 +5,7 @@
 #include "core/serial_queue.h"
 #include "core/record_fields.h"
 #include "storage/safe_decode.h"
+#include "reference/reference_boxes.h"
 
 #include <QTimeZone>
 
@@ -34,7 +35,7 @@ CodeListState& st()
     return s;
 }
 
-QString boxName() { return QString::fromLatin1(kCodeListBoxName); }
+QString boxName() { return kCodeListBox; }
 
 void reindexGroups()
 {

@@ -6,6 +6,7 @@
 #include "reference/menu_store.h"
 #include "core/serial_queue.h"
 #include "core/record_fields.h"
+#include "reference/reference_boxes.h"
 
 namespace rudo {
 
@@ -24,7 +25,7 @@ ContentState& st()
     return s;
 }
 
-QString boxName() { return QString::fromLatin1(kContentBoxName); }
+QString boxName() { return kContentBox; }
 
 Box& lazyBox()
 {

@@ -13,8 +13,6 @@
 
 namespace rudo {
 
-inline constexpr const char* kContentBoxName = "content_items";
-
 class ContentStore {
 public:
     using Job = std::function<QCoro::Task<>()>;

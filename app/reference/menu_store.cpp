@@ -5,6 +5,7 @@
 #include "reference/code_list_store.h"
 #include "reference/menu_repository.h"
 #include "core/serial_queue.h"
+#include "reference/reference_boxes.h"
 
 namespace rudo {
 
@@ -25,7 +26,7 @@ MenuState& st()
     return s;
 }
 
-QString boxName() { return QString::fromLatin1(kMenuBoxName); }
+QString boxName() { return kMenuBox; }
 
 void installView()
 {

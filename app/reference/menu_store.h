@@ -13,8 +13,6 @@
 
 namespace rudo {
 
-inline constexpr const char* kMenuBoxName = "menu_nodes";
-
 class MenuStore {
 public:
     using Job = std::function<QCoro::Task<>()>;
