@@ -7,8 +7,7 @@ namespace rudo {
 
 QCoro::Task<> VehicleTypeRepository::seedDefaultsIfEmpty()
 {
-    seedNamedTypesIfEmpty(kVehicleTypesBox,
-                          {QStringLiteral("Kurye Aracı"), QStringLiteral("Şahsi Araç")});
+    seedNamedTypesIfEmpty(kVehicleTypesBox, {QStringLiteral("Kurye Aracı"), QStringLiteral("Şahsi Araç")});
     co_return;
 }
 

@@ -10,7 +10,6 @@
 
 namespace rudo {
 
-
 QString AttachmentStore::put(const QByteArray& bytes, const QString& fileName)
 {
     if (bytes.isEmpty())

@@ -7,8 +7,7 @@ namespace rudo {
 
 QCoro::Task<> SpecialTrackingTypeRepository::seedDefaultsIfEmpty()
 {
-    seedNamedTypesIfEmpty(kSpecialTrackingTypesBox,
-                          {QStringLiteral("Genel"), QStringLiteral("İlaç")});
+    seedNamedTypesIfEmpty(kSpecialTrackingTypesBox, {QStringLiteral("Genel"), QStringLiteral("İlaç")});
     co_return;
 }
 
