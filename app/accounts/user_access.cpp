@@ -2,6 +2,7 @@
 
 #include "system/personal_boxes.h"
 #include "storage/box.h"
+#include "core/service_registry.h"
 
 #include <optional>
 
@@ -22,7 +23,10 @@ std::optional<bool> storedSwitch(const QString& key)
 
 UserAccess& UserAccess::instance()
 {
-    static UserAccess* access = new UserAccess;
+    static UserAccess* access = [] {
+        ServiceRegistry::add(QStringLiteral("UserAccess"), {});
+        return new UserAccess;
+    }();
     return *access;
 }
 

@@ -3,6 +3,7 @@
 #include "accounts/account_backend.h"
 #include "system/disclaimer.h"
 #include "accounts/user_access.h"
+#include "core/service_registry.h"
 
 #include <QSignalSpy>
 
@@ -99,7 +100,7 @@ TEST_F(AccountFixture, RememberedUserIsLoggedInAtTheNextStartUntilLogout)
     const QString firstMark = stored(ali.id).rememberUntil.value();
 
     // The next start, a day later.
-    AuthController::resetInstance();
+    ServiceRegistry::reset(QStringLiteral("AuthController"));
     advanceSeconds(86400);
     QSignalSpy changed(&auth, &AuthController::changed);
     EXPECT_TRUE(runTask(auth.tryAutoLogin()));
@@ -112,7 +113,7 @@ TEST_F(AccountFixture, RememberedUserIsLoggedInAtTheNextStartUntilLogout)
 
     auth.logout();
     EXPECT_FALSE(stored(ali.id).rememberUntil);
-    AuthController::resetInstance();
+    ServiceRegistry::reset(QStringLiteral("AuthController"));
     EXPECT_FALSE(runTask(auth.tryAutoLogin()));
     EXPECT_FALSE(auth.currentUser());
 }

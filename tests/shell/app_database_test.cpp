@@ -15,12 +15,8 @@ namespace {
 class AppDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override { BoxStore::init(test::documentsDir()); }
-    void TearDown() override
-    {
-        BoxStore::closeAll();
-        PersonalBoxes::discardPlaceholders();
-        PersonalBoxes::reset();
-    }
+    // The placeholders and the report go with the shared test main's reset.
+    void TearDown() override { BoxStore::closeAll(); }
     static std::shared_ptr<Box> box(const char* name) { return BoxStore::box(QString::fromLatin1(name)); }
 };
 

@@ -29,20 +29,12 @@ protected:
     void SetUp() override
     {
         StartupTest::SetUp();
-        resetAccounts();
         TrClock::setNow(QDateTime(QDate(2026, 10, 6), QTime(9, 0)));
     }
     void TearDown() override
     {
         window.reset();
-        resetAccounts();
-        TrClock::reset();
         StartupTest::TearDown();
-    }
-    static void resetAccounts()
-    {
-        AuthController::resetInstance();
-        UserRepository::resetSetupMarkerState();
     }
 
     // Quits the running application and starts it again.
@@ -50,7 +42,6 @@ protected:
     {
         window.reset();
         test::resetStartupSingletons();
-        resetAccounts();
         return start();
     }
     RudoApp& start()
@@ -104,7 +95,6 @@ TEST_F(FirstStartTest, AnEmptiedAccountBoxSendsTheNextStartToRestoreInsteadOfANe
     // The account box file vanishes while the application is closed.
     window.reset();
     test::resetStartupSingletons();
-    resetAccounts();
     ASSERT_TRUE(QFile::remove(QDir(test::documentsDir()).filePath(QStringLiteral("app_users.hive"))));
     RudoApp& third = start();
     EXPECT_EQ(third.root()->shownScreen(), AppRoot::Screen::setupGuard);
