@@ -511,8 +511,8 @@ TEST_F(RegisterScreenTest, AFailingWriteIsShownMaskedAndKeepsTheForm)
 {
     open();
     fillValidForm();
-    BoxStore::registerBox(UserRepository::kBoxName,
-                          std::make_shared<HomePathFailingBox>(BoxStore::box(UserRepository::kBoxName)));
+    BoxStore::registerBox(kUsersBox,
+                          std::make_shared<HomePathFailingBox>(BoxStore::box(kUsersBox)));
     clickSubmit();
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("Kaydedilemedi: ~/RUDO/app_users.hive yazılamadı."));
     EXPECT_TRUE(screen->submitButton()->isEnabled());
