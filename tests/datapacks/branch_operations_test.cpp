@@ -2,6 +2,7 @@
 #include "core/app_errors.h"
 #include "datapacks/data_pack_core.h"
 #include "reference/menu_store.h"
+#include "reference/reference_boxes.h"
 #include "reference/reference_stores.h"
 #include "storage/box.h"
 
@@ -31,9 +32,9 @@ protected:
     {
         resetReferenceStoresForTests();
         BoxStore::init(test::documentsDir());
-        menus = BoxStore::openBox(qs("menu_nodes"));
-        contents = BoxStore::openBox(qs("content_items"));
-        codes = BoxStore::openBox(qs("code_lists"));
+        menus = BoxStore::openBox(kMenuBox);
+        contents = BoxStore::openBox(kContentBox);
+        codes = BoxStore::openBox(kCodeListBox);
     }
     void TearDown() override
     {
