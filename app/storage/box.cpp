@@ -1,6 +1,7 @@
 #include "storage/box.h"
 
 #include "core/app_paths.h"
+#include "core/service_registry.h"
 #include "storage/box_file.h"
 #include "storage/box_files.h"
 
@@ -28,6 +29,7 @@ struct Registry {
     std::map<QString, std::shared_ptr<Box>> boxes; // by lower-case name
     QString directory;
     bool adaptersRegistered = false;
+    BoxDamageHook damageHook;
 };
 
 Registry& registry()
@@ -179,6 +181,35 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
         ::close(lockFd);
     if (!failed.isEmpty())
         throw StorageError(QStringLiteral("Kutu dosyası silinemedi: %1").arg(failed));
+}
+
+void BoxStore::setDamageHook(BoxDamageHook hook)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    ServiceRegistry::add(QStringLiteral("BoxStore.damageHook"), [] {
+        auto& reg = registry();
+        std::lock_guard inner(reg.mutex);
+        reg.damageHook = {};
+    });
+    r.damageHook = std::move(hook);
+}
+
+void reportBoxDamage(const BoxDamage& damage) noexcept
+{
+    BoxDamageHook hook;
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        hook = r.damageHook;
+    }
+    if (!hook)
+        return;
+    try {
+        hook(damage);
+    } catch (...) {
+        // What records the damage must not fail the opening that repaired it.
+    }
 }
 
 bool BoxStore::boxExists(const QString& name, const QString& directory)

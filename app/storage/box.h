@@ -64,13 +64,32 @@ struct BoxOptions {
     QByteArray encryptionKey;
     // Empty: the default rule.
     CompactionRule compactionRule;
-    // Off: a bad frame fails the opening and leaves the file untouched.
+    // On: the file is cut at its first bad frame (after the whole file was
+    // copied aside). Off: a bad frame fails the opening and leaves the file
+    // untouched, except for a torn tail (below).
     bool crashRecovery = true;
+    // A torn tail: the file ends inside its last frame (a write cut short by a
+    // crash). On, that frame is cut off like a bad frame with recovery on, also
+    // when recovery is off: it was never confirmed, so nothing committed is
+    // lost. Off (with recovery off), it fails the opening like any bad frame.
+    bool cutTornTail = true;
     // Empty: the directory the store was initialised with.
     QString directory;
     // A lazy box keeps only keys and offsets in memory.
     bool lazy = false;
 };
+
+// A damaged box file that the store cut short at opening, after copying the
+// whole file aside.
+struct BoxDamage {
+    QString name;
+    QString path;      // the box file
+    QString copyPath;  // the damaged file as it was: "<box file>.corrupt-<time>[-n]"
+    qint64 offset = 0; // where the file was cut: the start of its first bad frame
+    qint64 fileSize = 0; // the damaged file's length
+    bool tornTail = false; // the only damage was a last frame the file ends inside
+};
+using BoxDamageHook = std::function<void(const BoxDamage&)>;
 
 // One open box. Implemented by the file engine and by in-memory views.
 class Box {
@@ -137,6 +156,15 @@ public:
     // and deletes an open one).
     static void deleteBoxFromDisk(const QString& name, const QString& directory = {});
     static bool boxExists(const QString& name, const QString& directory = {});
+
+    // Copies of a damaged box file kept beside it: the newest ones, the one
+    // just made always among them.
+    static constexpr size_t kKeptDamagedCopies = 3;
+    // Called (on the opening thread, never throwing into the store) for every
+    // damaged file cut short at opening; the store depends on nobody, so the
+    // start-up installs what records it. Registered with the ServiceRegistry,
+    // whose reset removes it.
+    static void setDamageHook(BoxDamageHook hook);
 };
 
 } // namespace rudo

@@ -170,7 +170,17 @@ void BoxCipher::encrypt(const char* plain, size_t length, std::string& out)
 {
     const size_t start = out.size();
     out.resize(start + encryptedSize(length));
-    auto* dst = reinterpret_cast<unsigned char*>(out.data() + start);
+    try {
+        encryptInto(plain, length, out.data() + start);
+    } catch (...) {
+        out.resize(start);
+        throw;
+    }
+}
+
+void BoxCipher::encryptInto(const char* plain, size_t length, char* out)
+{
+    auto* dst = reinterpret_cast<unsigned char*>(out);
     const QByteArray iv = secureRandomBytes(16);
     memcpy(dst, iv.constData(), 16);
     int n1 = 0;
@@ -180,10 +190,8 @@ void BoxCipher::encrypt(const char* plain, size_t length, std::string& out)
         || EVP_EncryptUpdate(m_ctx->enc, dst + 16, &n1, reinterpret_cast<const unsigned char*>(plain),
                              static_cast<int>(length)) != 1
         || EVP_EncryptFinal_ex(m_ctx->enc, dst + 16 + n1, &n2) != 1
-        || static_cast<size_t>(16 + n1 + n2) != encryptedSize(length)) {
-        out.resize(start);
+        || static_cast<size_t>(16 + n1 + n2) != encryptedSize(length))
         throw StorageError(QStringLiteral("Değer şifrelenemedi."));
-    }
 }
 
 long long BoxCipher::decrypt(const char* data, size_t length, char* out)

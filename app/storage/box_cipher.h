@@ -35,6 +35,8 @@ public:
 
     // Appends IV + ciphertext of plain to out. Throws StorageError on failure.
     void encrypt(const char* plain, size_t length, std::string& out);
+    // Writes IV + ciphertext (encryptedSize(length) bytes) to out.
+    void encryptInto(const char* plain, size_t length, char* out);
     // Decrypts IV + ciphertext into out (which must have room for length bytes) and
     // yields the plain length, or -1 when the data or padding is malformed.
     long long decrypt(const char* data, size_t length, char* out);

@@ -25,25 +25,54 @@ QString encodeError()
 
 // ---- writing ----
 
-inline void putU8(std::string& out, uint8_t v)
+// Where encoded bytes go: a growing text, a counter (the size alone) or a
+// buffer that already has room for them.
+struct StringSink {
+    std::string& out;
+    void put(char c) { out.push_back(c); }
+    void put(const char* p, size_t n) { out.append(p, n); }
+};
+
+struct CountSink {
+    size_t count = 0;
+    void put(char) { ++count; }
+    void put(const char*, size_t n) { count += n; }
+};
+
+struct RawSink {
+    char* at;
+    void put(char c) { *at++ = c; }
+    void put(const char* p, size_t n)
+    {
+        if (n)
+            memcpy(at, p, n);
+        at += n;
+    }
+};
+
+template <typename Sink>
+inline void putU8(Sink& out, uint8_t v)
 {
-    out.push_back(static_cast<char>(v));
+    out.put(static_cast<char>(v));
 }
 
-inline void putU32(std::string& out, size_t v)
+template <typename Sink>
+inline void putU32(Sink& out, size_t v)
 {
     if (v > 0xFFFFFFFFu)
         throw StorageError(QStringLiteral("Değer kaydedilemiyor: değer çok büyük."));
     const uint32_t x = static_cast<uint32_t>(v);
-    out.append(reinterpret_cast<const char*>(&x), 4);
+    out.put(reinterpret_cast<const char*>(&x), 4);
 }
 
-inline void putF64(std::string& out, double v)
+template <typename Sink>
+inline void putF64(Sink& out, double v)
 {
-    out.append(reinterpret_cast<const char*>(&v), 8);
+    out.put(reinterpret_cast<const char*>(&v), 8);
 }
 
-void encodeValue(const Record& value, std::string& out, int depth)
+template <typename Sink>
+void encodeValue(const Record& value, Sink& out, int depth)
 {
     if (depth > kMaxDepth)
         throw StorageError(QStringLiteral("Değer kaydedilemiyor: iç içe geçme çok derin."));
@@ -71,14 +100,14 @@ void encodeValue(const Record& value, std::string& out, int depth)
         const auto& s = value.get_ref<const std::string&>();
         putU8(out, Text);
         putU32(out, s.size());
-        out.append(s);
+        out.put(s.data(), s.size());
         return;
     }
     case Record::value_t::binary: {
         const auto& b = value.get_binary();
         putU8(out, ByteList);
         putU32(out, b.size());
-        out.append(reinterpret_cast<const char*>(b.data()), b.size());
+        out.put(reinterpret_cast<const char*>(b.data()), b.size());
         return;
     }
     case Record::value_t::array:
@@ -93,7 +122,7 @@ void encodeValue(const Record& value, std::string& out, int depth)
         for (auto it = value.begin(); it != value.end(); ++it) {
             putU8(out, Text);
             putU32(out, it.key().size());
-            out.append(it.key());
+            out.put(it.key().data(), it.key().size());
             encodeValue(it.value(), out, depth + 1);
         }
         return;
@@ -412,7 +441,21 @@ private:
 
 void encode(const Record& value, std::string& out)
 {
-    encodeValue(value, out, 0);
+    StringSink sink{out};
+    encodeValue(value, sink, 0);
+}
+
+size_t encodedSize(const Record& value)
+{
+    CountSink sink;
+    encodeValue(value, sink, 0);
+    return sink.count;
+}
+
+void encodeInto(const Record& value, char* out)
+{
+    RawSink sink{out};
+    encodeValue(value, sink, 0);
 }
 
 Record decode(const char* data, size_t length)

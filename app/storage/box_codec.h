@@ -44,6 +44,11 @@ enum class DecodeFault { None, UnknownType, Cut };
 // encoding (discarded JSON, a text or list longer than 4 GiB); out is then left
 // in an unspecified state beyond its former size.
 void encode(const Record& value, std::string& out);
+// The size of the encoded value; throws as encode does, so a value that passes
+// here is written by encodeInto without failing.
+size_t encodedSize(const Record& value);
+// Writes the encoded value to out, which has room for encodedSize(value) bytes.
+void encodeInto(const Record& value, char* out);
 
 // Decodes one value. Throws StorageError (unknown type id or cut value).
 Record decode(const char* data, size_t length);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,7 +20,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <climits>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace rudo {
@@ -86,6 +89,117 @@ bool pwriteAll(int fd, const char* data, size_t length, qint64 offset)
         return false;
     }
     return true;
+}
+
+// Writes the segments one after another from offset (as many calls as the
+// system's segment limit needs); false with errno set on failure.
+bool pwritevAll(int fd, std::vector<iovec>& segments, qint64 offset)
+{
+    const qint64 limit = g_failNextWrite.exchange(-1);
+    size_t total = 0;
+    for (const iovec& v : segments)
+        total += v.iov_len;
+    bool injectFailure = false;
+    if (limit >= 0 && static_cast<size_t>(limit) < total) {
+        size_t left = static_cast<size_t>(limit);
+        size_t kept = 0;
+        for (; kept < segments.size() && left > 0; ++kept) {
+            segments[kept].iov_len = std::min(segments[kept].iov_len, left);
+            left -= segments[kept].iov_len;
+        }
+        segments.resize(kept);
+        injectFailure = true;
+    }
+    size_t i = 0;
+    while (i < segments.size()) {
+        const int count = static_cast<int>(std::min<size_t>(segments.size() - i, IOV_MAX));
+        const ssize_t n = ::pwritev(fd, segments.data() + i, count, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        offset += n;
+        size_t done = static_cast<size_t>(n);
+        while (i < segments.size() && done >= segments[i].iov_len) {
+            done -= segments[i].iov_len;
+            ++i;
+        }
+        if (done > 0) {
+            segments[i].iov_base = static_cast<char*>(segments[i].iov_base) + done;
+            segments[i].iov_len -= done;
+        }
+    }
+    if (injectFailure) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+// The bytes of one batch as segments to write: small pieces are gathered in
+// one buffer, large ones are referred to where they lie.
+class Gather {
+public:
+    // Room for n bytes at the end of the buffer (valid until the next call).
+    char* room(size_t n)
+    {
+        if (!m_parts.empty() && m_parts.back().inBuffer)
+            m_parts.back().length += n;
+        else
+            m_parts.push_back({true, m_buffer.size(), nullptr, n});
+        m_buffer.resize(m_buffer.size() + n);
+        return m_buffer.data() + m_buffer.size() - n;
+    }
+    void copy(const void* p, size_t n) { memcpy(room(n), p, n); }
+    void refer(const char* p, size_t n) { m_parts.push_back({false, 0, p, n}); }
+
+    std::vector<iovec> segments()
+    {
+        std::vector<iovec> out;
+        out.reserve(m_parts.size());
+        for (const Part& part : m_parts) {
+            const char* p = part.inBuffer ? m_buffer.data() + part.at : part.data;
+            out.push_back({const_cast<char*>(p), part.length});
+        }
+        return out;
+    }
+
+private:
+    struct Part {
+        bool inBuffer;
+        size_t at;        // in the buffer
+        const char* data; // elsewhere
+        size_t length;
+    };
+    std::string m_buffer;
+    std::vector<Part> m_parts;
+};
+
+// A copy of a damaged box file: "<file>.corrupt-<yyyyMMddHHmmss>", with
+// "-<n>" from the second copy made within the same second.
+struct DamagedCopy {
+    QString stamp;
+    int sequence = 1;
+    QString path;
+};
+
+std::vector<DamagedCopy> damagedCopies(const QString& directory, const QString& fileName)
+{
+    static const QRegularExpression suffix(QStringLiteral("^(\\d{14})(?:-(\\d+))?$"));
+    const QString prefix = fileName + QStringLiteral(".corrupt-");
+    std::vector<DamagedCopy> out;
+    const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix))
+            continue;
+        const auto match = suffix.match(QStringView(name).mid(prefix.size()));
+        if (!match.hasMatch())
+            continue;
+        const int sequence = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+        out.push_back({match.captured(1), sequence, directory + QLatin1Char('/') + name});
+    }
+    return out;
 }
 
 // Reads exactly length bytes at offset (fewer only at the end of the file);
@@ -172,13 +286,9 @@ void BoxFile::ValueStore::reserve(size_t capacity)
 {
     if (capacity <= m_capacity)
         return;
-    char* next = static_cast<char*>(boxmemory::allocate(capacity));
-    if (m_size)
-        memcpy(next, m_buf, m_size);
-    const size_t size = m_size;
-    reset();
-    m_buf = next;
-    m_size = size;
+    // A large store grows by remapping its pages, not by copying its values.
+    m_buf = static_cast<char*>(m_buf ? boxmemory::grow(m_buf, m_capacity, capacity, m_size)
+                                     : boxmemory::allocate(capacity));
     m_capacity = capacity;
 }
 
@@ -210,6 +320,7 @@ BoxFile::BoxFile(const QString& name, const QString& directory, const BoxOptions
       m_directory(QDir::cleanPath(directory)),
       m_lazy(options.lazy),
       m_crashRecovery(options.crashRecovery),
+      m_cutTornTail(options.cutTornTail),
       m_rule(options.compactionRule ? options.compactionRule : CompactionRule(defaultCompactionRule))
 {
     m_path = boxFilePath(m_directory, name);
@@ -420,11 +531,13 @@ void BoxFile::readAll()
     // more); what is not used is never touched.
     m_index.reserve(fileSize / 40 + 16, fileSize);
     qint64 badOffset = -1;
+    bool tornTail = false;
     size_t pos = 0;
     uint32_t nextHash = 0;
     while (pos < fileSize) {
         if (fileSize - pos < 4) {
             badOffset = static_cast<qint64>(pos);
+            tornTail = true;
             break;
         }
         const uint32_t length = rd32(file + pos);
@@ -451,13 +564,14 @@ void BoxFile::readAll()
         if (length < 8 || length > fileSize - pos
             || !applyFrame(file + pos, length, static_cast<qint64>(pos), file, hash)) {
             badOffset = static_cast<qint64>(pos);
+            tornTail = length >= 8 && length > fileSize - pos;
             break;
         }
         pos += length;
     }
     m_end = static_cast<qint64>(pos);
     if (badOffset >= 0)
-        recoverAt(badOffset);
+        recoverAt(badOffset, tornTail, static_cast<qint64>(fileSize));
 }
 
 void BoxFile::readStreamed(size_t bufferSize)
@@ -480,6 +594,8 @@ void BoxFile::readStreamed(size_t bufferSize)
     size_t bufLength = 0;
     qint64 pos = 0;
     qint64 badOffset = -1;
+    // The file ends inside its last frame (a write that was cut short).
+    bool tornTail = false;
     // Makes at least n bytes from pos available in the buffer (n <= kChunkSize);
     // false at the end of the file.
     const auto fill = [&](size_t n) -> bool {
@@ -503,17 +619,20 @@ void BoxFile::readStreamed(size_t bufferSize)
     while (pos < fileSize) {
         if (!fill(4)) {
             badOffset = pos;
+            tornTail = true;
             break;
         }
         const uint32_t length = rd32(buf.get() + (pos - bufStart));
         if (length < 8 || length > fileSize - pos) {
             badOffset = pos;
+            tornTail = length >= 8;
             break;
         }
         const char* frame = nullptr;
         if (length <= kChunkSize) {
             if (!fill(length)) {
                 badOffset = pos;
+                tornTail = true;
                 break;
             }
             frame = buf.get() + (pos - bufStart);
@@ -524,6 +643,7 @@ void BoxFile::readStreamed(size_t bufferSize)
                 failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
             if (static_cast<size_t>(got) < length) {
                 badOffset = pos;
+                tornTail = true;
                 break;
             }
             frame = big.get();
@@ -537,19 +657,28 @@ void BoxFile::readStreamed(size_t bufferSize)
     }
     m_end = pos;
     if (badOffset >= 0)
-        recoverAt(badOffset);
+        recoverAt(badOffset, tornTail, fileSize);
 }
 
-void BoxFile::recoverAt(qint64 offset)
+void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
 {
-    if (!m_crashRecovery)
+    // Crash recovery off still cuts a last frame that the file ends inside: it
+    // was never confirmed to its writer, so nothing committed goes with it.
+    if (!m_crashRecovery && !(tornTail && m_cutTornTail))
         fail(QStringLiteral("Kutu dosyası bozuk (sağlama toplamı hatası): %1").arg(m_name));
     // Before the damaged tail is cut off, the whole file is kept aside: frames
     // after the damage may still be good and are then not lost for good.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-    QString aside = m_path + QStringLiteral(".corrupt-") + stamp;
-    for (int i = 2; exists(aside); ++i)
-        aside = m_path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(i);
+    const QString fileName = QFileInfo(m_path).fileName();
+    std::vector<DamagedCopy> copies = damagedCopies(m_directory, fileName);
+    DamagedCopy made{QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), 1, {}};
+    for (const DamagedCopy& c : copies) {
+        if (c.stamp == made.stamp)
+            made.sequence = std::max(made.sequence, c.sequence + 1);
+    }
+    QString aside = m_path + QStringLiteral(".corrupt-") + made.stamp;
+    if (made.sequence > 1)
+        aside += QLatin1Char('-') + QString::number(made.sequence);
+    made.path = aside;
     const int out = ::open(nativePath(aside).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0)
         failErrno(QStringLiteral("Bozuk kutu dosyasının kopyası alınamadı"), errno);
@@ -575,6 +704,13 @@ void BoxFile::recoverAt(qint64 offset)
         ::unlink(nativePath(aside).constData());
         failErrno(QStringLiteral("Bozuk kutu dosyasının kopyası alınamadı"), err);
     }
+    // Only the newest copies stay (the one just made always among them): a box
+    // damaged at every start must not fill the disk with copies of itself.
+    std::sort(copies.begin(), copies.end(), [](const DamagedCopy& a, const DamagedCopy& b) {
+        return a.stamp != b.stamp ? a.stamp > b.stamp : a.sequence > b.sequence;
+    });
+    for (size_t i = BoxStore::kKeptDamagedCopies - 1; i < copies.size(); ++i)
+        ::unlink(nativePath(copies[i].path).constData());
     syncDirectory(m_directory);
     qWarning("Kutu dosyası bozuk, %lld. bayttan sonrası kesildi; eski dosya %s olarak saklandı.",
              static_cast<long long>(offset), qPrintable(QFileInfo(aside).fileName()));
@@ -582,6 +718,7 @@ void BoxFile::recoverAt(qint64 offset)
         failErrno(QStringLiteral("Kutu dosyası onarılamadı"), errno);
     syncFile(m_fd);
     m_end = offset;
+    reportBoxDamage(BoxDamage{m_name, m_path, aside, offset, fileSize, tornTail});
 }
 
 void BoxFile::releaseFiles() noexcept
@@ -736,25 +873,24 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
 
     struct Pending {
         const BoxKey* key;
-        bool remove;
-        size_t frameOffset; // in the batch buffer
+        const Record* value;   // null: delete
+        size_t headerOffset;   // in `headers`
+        uint32_t headerLength; // length field, key type and key
+        size_t plainOffset;    // in the batch's encoded values
+        uint32_t plainLength;
         uint32_t frameLength;
-        uint32_t headerLength;
-        size_t dataOffset; // in the batch's plain values
-        uint32_t dataLength;
     };
     std::vector<Pending> pending;
     pending.reserve(ops.size());
-    std::string frames;
-    std::string plain;   // plain encoded values (box that is not lazy)
-    std::string scratch; // one encoded value before encryption
+    std::string headers;
+    size_t plainTotal = 0;
     // Whether keys are present after the earlier ops of this batch; needed only
     // when the batch deletes, since a delete writes nothing for an absent key.
     const bool hasRemove = std::any_of(ops.begin(), ops.end(), [](const Op& op) { return !op.value; });
     std::map<BoxKey, bool> present;
 
-    // Everything is encoded before anything is written or changed: a key or a
-    // value that cannot be stored fails the whole batch.
+    // Everything that can refuse the batch (a key or a value that cannot be
+    // stored) does so here, before anything is written or changed.
     for (const Op& op : ops) {
         const BoxKey& key = *op.key;
         const QByteArray utf8 = key.isInt() ? QByteArray() : textKeyBytes(key, m_name);
@@ -769,42 +905,86 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         } else if (hasRemove) {
             present[key] = true;
         }
-        Pending item{&key, !op.value, frames.size(), 0, 0, plain.size(), 0};
-        frames.append(4, '\0');
-        appendKey(frames, key, utf8);
-        item.headerLength = static_cast<uint32_t>(frames.size() - item.frameOffset);
+        Pending item{&key, op.value, headers.size(), 0, plainTotal, 0, 0};
+        headers.append(4, '\0');
+        appendKey(headers, key, utf8);
+        item.headerLength = static_cast<uint32_t>(headers.size() - item.headerOffset);
+        size_t stored = 0;
         if (op.value) {
-            if (m_cipher) {
-                scratch.clear();
-                boxcodec::encode(*op.value, scratch);
-                m_cipher->encrypt(scratch.data(), scratch.size(), frames);
-                if (!m_lazy)
-                    plain.append(scratch);
-                item.dataLength = static_cast<uint32_t>(scratch.size());
-            } else {
-                const size_t valueStart = frames.size();
-                boxcodec::encode(*op.value, frames);
-                if (!m_lazy)
-                    plain.append(frames, valueStart, std::string::npos);
-                item.dataLength = static_cast<uint32_t>(frames.size() - valueStart);
-            }
+            const size_t size = boxcodec::encodedSize(*op.value);
+            if (size > 0xFFFFFFFFu)
+                fail(QStringLiteral("Değer kaydedilemiyor: değer çok büyük."));
+            item.plainLength = static_cast<uint32_t>(size);
+            plainTotal += size;
+            stored = m_cipher ? BoxCipher::encryptedSize(size) : size;
         }
-        const size_t frameLength = frames.size() - item.frameOffset + 4;
+        const size_t frameLength = item.headerLength + stored + 4;
         if (frameLength > 0xFFFFFFFFu)
             fail(QStringLiteral("Değer kaydedilemiyor: değer çok büyük."));
         item.frameLength = static_cast<uint32_t>(frameLength);
-        wr32(frames.data() + item.frameOffset, item.frameLength);
-        const uint32_t crc = boxCrc32(m_seed, frames.data() + item.frameOffset, frameLength - 4);
-        frames.append(reinterpret_cast<const char*>(&crc), 4);
+        wr32(headers.data() + item.headerOffset, item.frameLength);
         pending.push_back(item);
     }
     if (pending.empty())
         return;
-    // Room first: once the frames are in the file, applying them must not fail.
-    if (!m_lazy)
-        m_values.ensureRoom(plain.size());
 
-    if (!pwriteAll(m_fd, frames.data(), frames.size(), m_end)) {
+    // Each value is encoded once: a box that is not lazy encodes it straight
+    // into the free room of its value store (room first: once the frames are in
+    // the file, applying them must not fail), a lazy box into a scratch buffer.
+    std::unique_ptr<char[]> scratch;
+    char* plain = nullptr;
+    if (!m_lazy) {
+        m_values.ensureRoom(plainTotal);
+        plain = m_values.data() + m_values.size();
+    } else if (plainTotal > 0) {
+        scratch = std::make_unique_for_overwrite<char[]>(plainTotal);
+        plain = scratch.get();
+    }
+    for (const Pending& item : pending) {
+        if (item.value)
+            boxcodec::encodeInto(*item.value, plain + item.plainOffset);
+    }
+
+    // The frames: headers, checksums and small values are gathered in one
+    // buffer; a large value is written from where it lies (encrypted: from the
+    // one buffer that its encryption needs).
+    Gather out;
+    std::vector<std::unique_ptr<char[]>> sealed;
+    for (const Pending& item : pending) {
+        const char* header = headers.data() + item.headerOffset;
+        uint32_t crc = boxCrc32(m_seed, header, item.headerLength);
+        out.copy(header, item.headerLength);
+        if (item.value) {
+            const char* value = plain + item.plainOffset;
+            size_t length = item.plainLength;
+            if (m_cipher) {
+                const size_t sealedLength = BoxCipher::encryptedSize(length);
+                char* target = nullptr;
+                if (sealedLength >= kChunkSize) {
+                    sealed.push_back(std::make_unique_for_overwrite<char[]>(sealedLength));
+                    target = sealed.back().get();
+                } else {
+                    target = out.room(sealedLength);
+                }
+                m_cipher->encryptInto(value, length, target);
+                value = target;
+                length = sealedLength;
+                crc = boxCrc32(crc, value, length);
+                if (sealedLength >= kChunkSize)
+                    out.refer(value, length);
+            } else {
+                crc = boxCrc32(crc, value, length);
+                if (length >= kChunkSize)
+                    out.refer(value, length);
+                else
+                    out.copy(value, length);
+            }
+        }
+        out.copy(&crc, 4);
+    }
+
+    std::vector<iovec> segments = out.segments();
+    if (!pwritevAll(m_fd, segments, m_end)) {
         const int err = errno;
         // Partial bytes of the batch are cut off again, so that a later, shorter
         // batch cannot leave a damaged tail behind it.
@@ -815,25 +995,27 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
 
     const size_t dataBase = m_values.size();
     if (!m_lazy)
-        m_values.append(plain.data(), plain.size());
+        m_values.resize(dataBase + plainTotal);
+    qint64 at = m_end;
     for (const Pending& item : pending) {
         QByteArray utf8;
         const BoxIndex::KeyRef key = BoxIndex::keyOf(*item.key, utf8);
-        if (item.remove) {
+        if (!item.value) {
             if (m_index.erase(key))
                 ++m_deleted;
-            continue;
+        } else {
+            Entry entry;
+            entry.frameOffset = at;
+            entry.frameLength = item.frameLength;
+            entry.headerLength = item.headerLength;
+            entry.dataOffset = static_cast<qint64>(dataBase + item.plainOffset);
+            entry.dataLength = item.plainLength;
+            if (m_index.put(key, entry))
+                ++m_deleted;
         }
-        Entry entry;
-        entry.frameOffset = m_end + static_cast<qint64>(item.frameOffset);
-        entry.frameLength = item.frameLength;
-        entry.headerLength = item.headerLength;
-        entry.dataOffset = static_cast<qint64>(dataBase + item.dataOffset);
-        entry.dataLength = item.dataLength;
-        if (m_index.put(key, entry))
-            ++m_deleted;
+        at += item.frameLength;
     }
-    m_end += static_cast<qint64>(frames.size());
+    m_end = at;
     askCompaction();
 }
 

@@ -14,6 +14,9 @@ namespace rudo {
 
 class BoxCipher;
 
+// Hands a damaged file that was cut short to the store's damage hook.
+void reportBoxDamage(const BoxDamage& damage) noexcept;
+
 class BoxFile final : public Box {
 public:
     // Opens (creating when missing) the box `name` in `directory`: resolves an
@@ -96,7 +99,9 @@ private:
     // keyHash: the key's hash when already known (else 0).
     bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
                     uint32_t keyHash = 0);
-    void recoverAt(qint64 offset);
+    // Cuts the file at the first bad frame after copying it aside, or fails
+    // when the box may not be repaired.
+    void recoverAt(qint64 offset, bool tornTail, qint64 fileSize);
     void releaseFiles() noexcept;
 
     void ensureOpen() const;
@@ -115,6 +120,7 @@ private:
     QString m_compactPath;
     bool m_lazy = false;
     bool m_crashRecovery = true;
+    bool m_cutTornTail = true;
     CompactionRule m_rule;
     std::unique_ptr<BoxCipher> m_cipher;
     uint32_t m_seed = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace rudo::boxmemory {
@@ -48,6 +49,30 @@ void release(void* p, size_t bytes) noexcept
         ::munmap(p, mappedSize(bytes));
     else
         ::free(p);
+}
+
+void* grow(void* p, size_t oldBytes, size_t newBytes, size_t used)
+{
+#if defined(__linux__)
+    if (p && oldBytes >= kLargeBlock && newBytes >= kLargeBlock) {
+        const size_t from = mappedSize(oldBytes);
+        const size_t to = mappedSize(newBytes);
+        if (to == from)
+            return p;
+        void* moved = ::mremap(p, from, to, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(moved, to, MADV_HUGEPAGE);
+#endif
+        return moved;
+    }
+#endif
+    void* next = allocate(newBytes);
+    if (used)
+        memcpy(next, p, used);
+    release(p, oldBytes);
+    return next;
 }
 
 } // namespace rudo::boxmemory

@@ -12,6 +12,10 @@ constexpr size_t kLargeBlock = size_t(2) << 20;
 
 void* allocate(size_t bytes);
 void release(void* p, size_t bytes) noexcept;
+// Moves a block of oldBytes to one of newBytes (larger), keeping its first
+// `used` bytes. Mapped blocks are moved by remapping their pages, so a large
+// block grows without its bytes being copied.
+void* grow(void* p, size_t oldBytes, size_t newBytes, size_t used);
 
 // A std::allocator that places large arrays as above.
 template <typename T>

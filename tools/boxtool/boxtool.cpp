@@ -3,15 +3,23 @@
 //   boxtool put DIR BOX KEY JSON [--int-key] [--key-base64 K]
 //   boxtool delete DIR BOX KEY [--int-key] [--key-base64 K]
 //   boxtool compact DIR BOX [--key-base64 K]
+//   boxtool recover DIR BOX [--key-base64 K]          the one repair: copy aside, cut at the first bad frame
 // A box held by another process is never opened (its lock refuses it). Every
-// command opens with crash recovery off: a damaged box, or an encrypted one
-// opened without its key, fails instead of being cut short.
+// command but recover opens with crash recovery off and leaves a torn tail in
+// place: a damaged box, or an encrypted one opened without its key, fails
+// instead of being cut short. Opening still finishes an interrupted compaction:
+// a compaction file (".hivec") without its box file is renamed to the box file.
 #include "storage/box.h"
+#include "storage/box_cipher.h"
+#include "storage/box_files.h"
 #include "core/mask_home_dir.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 using namespace rudo;
 
@@ -23,7 +31,13 @@ int usage()
           "  boxtool dump DIR BOX [--key-base64 K]\n"
           "  boxtool put DIR BOX KEY JSON [--int-key] [--key-base64 K]\n"
           "  boxtool delete DIR BOX KEY [--int-key] [--key-base64 K]\n"
-          "  boxtool compact DIR BOX [--key-base64 K]\n",
+          "  boxtool compact DIR BOX [--key-base64 K]\n"
+          "  boxtool recover DIR BOX [--key-base64 K]\n"
+          "recover dışındaki komutlar bozuk bir kutuyu onarmaz, hata verir. Yalnızca\n"
+          "recover onarır: dosyanın tamamını \"<kutu>.hive.corrupt-<zaman>\" olarak\n"
+          "kopyalar, sonra dosyayı ilk bozuk çerçevede keser. Her komut kutuyu açarken\n"
+          "yarım kalmış bir sıkıştırmayı tamamlar: kutu dosyası olmadan duran bir\n"
+          "\".hivec\" dosyasının adı \".hive\" yapılır.\n",
           stderr);
     return 2;
 }
@@ -34,11 +48,68 @@ int failWith(const QString& message)
     return 1;
 }
 
+void printLine(const QString& text)
+{
+    const QByteArray utf8 = maskHomeDir(text).toUtf8();
+    fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
+    fputc('\n', stdout);
+}
+
 Record keyJson(const BoxKey& key)
 {
     if (key.isInt())
         return Record(key.intValue());
     return Record(key.text().toStdString());
+}
+
+// Whether the file's first frame fails its checksum under the given key (none:
+// a plain box). Recovery would then keep nothing: with a wrong or missing key
+// every frame of an encrypted box fails, so such a file is not touched.
+bool firstFrameFails(const QString& path, const QByteArray& key)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 4)
+        return false;
+    const QByteArray head = f.read(4);
+    uint32_t length = 0;
+    memcpy(&length, head.constData(), 4);
+    if (length < 8 || length > f.size())
+        return false; // a torn or broken first frame: recovery keeps nothing anyway
+    f.seek(0);
+    const QByteArray frame = f.read(length);
+    if (frame.size() != static_cast<qsizetype>(length))
+        return false;
+    const uint32_t seed = key.isEmpty() ? 0 : BoxCipher(key).keyCrc();
+    uint32_t stored = 0;
+    memcpy(&stored, frame.constData() + length - 4, 4);
+    return boxCrc32(seed, frame.constData(), length - 4) != stored;
+}
+
+int recover(const QString& name, BoxOptions options)
+{
+    if (!BoxStore::boxExists(name, options.directory))
+        return failWith(QStringLiteral("Kutu bulunamadı: %1").arg(name));
+    const QString path = boxFilePath(options.directory, name);
+    if (firstFrameFails(path, options.encryptionKey))
+        return failWith(QStringLiteral("%1: ilk çerçeve bile okunamıyor; anahtar eksik ya da yanlış olabilir. "
+                                       "Dosya değiştirilmedi.")
+                            .arg(name));
+    std::optional<BoxDamage> damage;
+    BoxStore::setDamageHook([&damage](const BoxDamage& d) { damage = d; });
+    options.crashRecovery = true;
+    const auto box = BoxStore::openBox(name, options);
+    const int kept = box->length();
+    if (!damage) {
+        printLine(QStringLiteral("%1: kutu sağlam, %2 kayıt; değişiklik yapılmadı.").arg(name).arg(kept));
+        return 0;
+    }
+    printLine(QStringLiteral("%1: %2 kayıt tutuldu; dosya %3 bayttan %4 bayta kesildi.")
+                  .arg(name)
+                  .arg(kept)
+                  .arg(damage->fileSize)
+                  .arg(damage->offset));
+    printLine(QStringLiteral("Bozuk dosyanın tamamı: %1").arg(damage->copyPath));
+    return 0;
 }
 
 } // namespace
@@ -72,6 +143,7 @@ int main(int argc, char** argv)
     options.directory = positional[1];
     options.encryptionKey = key;
     options.crashRecovery = false;
+    options.cutTornTail = false;
     const QString name = positional[2];
 
     const auto boxKey = [&](const QString& text) -> std::optional<BoxKey> {
@@ -84,6 +156,7 @@ int main(int argc, char** argv)
         return BoxKey(static_cast<uint32_t>(value));
     };
 
+    int status = 0;
     try {
         if (command == QLatin1String("dump") && positional.size() == 3) {
             if (!BoxStore::boxExists(name, options.directory))
@@ -117,6 +190,8 @@ int main(int argc, char** argv)
         } else if (command == QLatin1String("compact") && positional.size() == 3) {
             const auto box = BoxStore::openBox(name, options);
             box->compact();
+        } else if (command == QLatin1String("recover") && positional.size() == 3) {
+            status = recover(name, options);
         } else {
             return usage();
         }
@@ -126,5 +201,5 @@ int main(int argc, char** argv)
         return failWith(e.message());
     }
     fflush(stdout);
-    return 0;
+    return status;
 }
