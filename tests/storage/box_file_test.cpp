@@ -376,3 +376,41 @@ TEST_F(BoxTest, AFailedWriteLeavesNeitherBytesNorChanges)
         EXPECT_EQ(box->deletedEntries(), 0);
     }
 }
+
+TEST_F(BoxTest, LargeValuesAreStoredWholeAndAFailedLargeWriteLeavesNothing)
+{
+    std::string large(1500000, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>('a' + i % 23);
+    for (const bool encrypted : {false, true}) {
+        for (const bool lazy : {false, true}) {
+            BoxOptions options;
+            if (encrypted)
+                options.encryptionKey = key32('L');
+            options.lazy = lazy;
+            options.crashRecovery = false;
+            const QString name = QStringLiteral("buyuk%1%2").arg(encrypted).arg(lazy);
+            auto box = BoxStore::openBox(name, options);
+            // Small and large values in one batch, then growing past the room
+            // the value store started with.
+            box->putAll({{QStringLiteral("a"), 1}, {QStringLiteral("b"), large}, {QStringLiteral("c"), "üç"}});
+            for (int i = 0; i < 6; ++i)
+                box->put(QStringLiteral("d%1").arg(i), large.substr(static_cast<size_t>(i)));
+            const QByteArray before = readFile(box->path());
+            BoxFile::failNextWriteForTesting(700000);
+            EXPECT_THROW(box->putAll({{QStringLiteral("a"), large}, {QStringLiteral("e"), large}}), StorageError);
+            EXPECT_EQ(readFile(box->path()), before);
+            EXPECT_EQ(box->get(QStringLiteral("a")), Record(1));
+            EXPECT_FALSE(box->containsKey(QStringLiteral("e")));
+
+            for (int reopen = 0; reopen < 2; ++reopen) {
+                EXPECT_EQ(box->length(), 9);
+                EXPECT_EQ(box->get(QStringLiteral("b")), Record(large));
+                EXPECT_EQ(box->get(QStringLiteral("c")), Record("üç"));
+                EXPECT_EQ(box->get(QStringLiteral("d5")), Record(large.substr(5)));
+                box->close();
+                box = BoxStore::openBox(name, options);
+            }
+        }
+    }
+}

@@ -130,3 +130,57 @@ TEST_F(BoxTest, BoxToolEditsNeverCutAnEncryptedBoxOpenedWithoutItsKey)
         EXPECT_EQ(readFile(file(QStringLiteral("enc.hive"))), bytes) << args.join(QLatin1Char(' ')).toStdString();
     }
 }
+
+TEST_F(BoxTest, BoxToolRecoverKeepsTheRecordsBeforeABadFrameAndACopy)
+{
+    const QByteArray key(32, 'r');
+    const QString key64 = QString::fromLatin1(key.toBase64());
+    for (const bool encrypted : {false, true}) {
+        const QString name = encrypted ? QStringLiteral("sifreli") : QStringLiteral("duz");
+        BoxOptions options;
+        if (encrypted)
+            options.encryptionKey = key;
+        auto box = BoxStore::openBox(name, options);
+        box->put(QStringLiteral("a"), Record{{"n", 1}});
+        box->put(QStringLiteral("b"), "iki");
+        const qint64 cutAt = QFileInfo(box->path()).size();
+        box->put(QStringLiteral("c"), "üç");
+        box->put(QStringLiteral("d"), 4);
+        box->close();
+        const QString path = file(name + QStringLiteral(".hive"));
+        QByteArray bytes = readFile(path);
+        bytes[cutAt + 7] = static_cast<char>(bytes[cutAt + 7] ^ 0x10); // inside frame "c"
+        writeFile(path, bytes);
+        QStringList keyArgs;
+        if (encrypted)
+            keyArgs << QStringLiteral("--key-base64") << key64;
+
+        // dump refuses the damaged box and leaves it as it is.
+        const ToolRun dump = runTool(QStringList{QStringLiteral("dump"), dir(), name} + keyArgs);
+        EXPECT_EQ(dump.exitCode, 1);
+        EXPECT_EQ(readFile(path), bytes);
+        EXPECT_TRUE(QDir(dir()).entryList({name + QStringLiteral(".hive.corrupt-*")}).isEmpty());
+        if (encrypted) {
+            // Without the key no frame reads: recover refuses rather than keep nothing.
+            const ToolRun noKey = runTool({QStringLiteral("recover"), dir(), name});
+            EXPECT_EQ(noKey.exitCode, 1);
+            EXPECT_TRUE(noKey.err.contains("Dosya değiştirilmedi")) << noKey.err.toStdString();
+            EXPECT_EQ(readFile(path), bytes);
+        }
+
+        const ToolRun recover = runTool(QStringList{QStringLiteral("recover"), dir(), name} + keyArgs);
+        EXPECT_EQ(recover.exitCode, 0) << recover.err.toStdString();
+        const QStringList copies = QDir(dir()).entryList({name + QStringLiteral(".hive.corrupt-*")});
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(readFile(file(copies[0])), bytes);
+        EXPECT_TRUE(recover.out.contains("2 kayıt tutuldu")) << recover.out.toStdString();
+        EXPECT_TRUE(recover.out.contains(copies[0].toUtf8())) << recover.out.toStdString();
+        EXPECT_EQ(QFileInfo(path).size(), cutAt);
+
+        const ToolRun after = runTool(QStringList{QStringLiteral("dump"), dir(), name} + keyArgs);
+        EXPECT_EQ(after.out, QByteArray("{\"key\":\"a\",\"value\":{\"n\":1}}\n{\"key\":\"b\",\"value\":\"iki\"}\n"));
+        const ToolRun again = runTool(QStringList{QStringLiteral("recover"), dir(), name} + keyArgs);
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_TRUE(again.out.contains("kutu sağlam")) << again.out.toStdString();
+    }
+}
