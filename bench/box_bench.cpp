@@ -1,6 +1,8 @@
 // Box engine benchmarks over a box of 100,000 records of about 300 bytes each
 // (plain and encrypted): opening, lazy opening, single puts and compaction,
-// against a raw sequential read of the same file.
+// against a raw sequential read of the same file; and the put of one large
+// value (an attachment of 1, 12.5 or 25 MB) against a plain file write of the
+// same bytes.
 #include "storage/box_file.h"
 #include "storage/box_files.h"
 #include "storage/box_memory.h"
@@ -210,6 +212,69 @@ void BM_Compact(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Compact)->Arg(0)->Arg(1)->ArgName("encrypted")->Unit(benchmark::kMillisecond);
+
+// One attachment-like record of `size` bytes.
+Record largeRecord(size_t size)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    return Record{{"name", "tarama.pdf"}, {"size", size}, {"bytes", Record::binary(std::move(bytes))}};
+}
+
+constexpr int64_t kLargeSizes[] = {1000000, 12500000, 25000000};
+
+// The baseline: the same number of bytes written to a new file in one write.
+void BM_LargeFileWrite(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0));
+    const std::string bytes(size, '\x5a');
+    const QByteArray path = QFile::encodeName(boxes().dir + QStringLiteral("/raw.bin"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        state.ResumeTiming();
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd, bytes.data() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        state.PauseTiming();
+        ::close(fd);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_LargeFileWrite)->ArgName("bytes")->Arg(kLargeSizes[0])->Arg(kLargeSizes[1])->Arg(kLargeSizes[2])
+    ->Unit(benchmark::kMillisecond);
+
+// One put of a large value into a fresh box (plain or encrypted; lazy like
+// the attachments box, or holding its values in memory).
+void BM_LargeValuePut(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    const bool lazy = state.range(2) != 0;
+    const Record value = largeRecord(size);
+    const BoxKey key(QStringLiteral("3f2a9c1e-5b7d-4e08-a1c2-9d8e7f6a5b4c"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        BoxStore::deleteBoxFromDisk(QStringLiteral("large"), boxes().dir);
+        auto box = BoxFile::open(QStringLiteral("large"), boxes().dir, boxes().options(encrypted, lazy));
+        state.ResumeTiming();
+        box->put(key, value);
+        state.PauseTiming();
+        box->close();
+        box.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_LargeValuePut)->ArgNames({"bytes", "encrypted", "lazy"})
+    ->ArgsProduct({{kLargeSizes[0], kLargeSizes[1], kLargeSizes[2]}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -30,7 +30,7 @@ QByteArray readWholeFile(const QString& path)
 
 bool isSafeStoredId(const QString& id)
 {
-    if (id.isEmpty() || id.size() > 255 || id.startsWith(QLatin1Char('.')) || id.contains(QLatin1String("..")))
+    if (id.isEmpty() || id.size() > kMaxStoredIdLength || id.startsWith(QLatin1Char('.')) || id.contains(QLatin1String("..")))
         return false;
     for (const QChar c : id) {
         const ushort u = c.unicode();

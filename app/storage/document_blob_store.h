@@ -14,9 +14,13 @@
 
 namespace rudo {
 
+// The longest id: its temporary file "<id>.yazilan" must still fit in a file
+// name of 255 bytes.
+inline constexpr qsizetype kMaxStoredIdLength = 255 - 8;
+
 // Whether an id may name a stored file: letters, digits, "_", "." and "-",
-// no leading dot, no "..", at most 255 characters. Ids arrive from data packs
-// and restored backups, so every operation checks them.
+// no leading dot, no "..", at most kMaxStoredIdLength characters. Ids arrive
+// from data packs and restored backups, so every operation checks them.
 bool isSafeStoredId(const QString& id);
 // Throws ArgumentError "Geçersiz belge kimliği." for an unsafe id.
 void requireSafeStoredId(const QString& id);

@@ -142,6 +142,23 @@ TEST_F(DocumentStoreTest, UnsafeIdsAreRefusedEverywhere)
     EXPECT_TRUE(isSafeStoredId(QStringLiteral("3f2a-B_c.1")));
 }
 
+TEST_F(DocumentStoreTest, TheLongestIdWritesReadsAndDeletesAndOneMoreIsRefused)
+{
+    auto blobs = DocumentStore::blobs();
+    const QString longest(kMaxStoredIdLength, QLatin1Char('a'));
+    blobs.write(longest, documentRecord("uzun", QStringLiteral("u.pdf")));
+    EXPECT_TRUE(QFile::exists(*blobs.file(longest)));
+    EXPECT_EQ(DocumentStore::bytes(longest), QByteArray("uzun"));
+    DocumentStore::remove(longest);
+    EXPECT_FALSE(blobs.raw(longest).has_value());
+    EXPECT_FALSE(QFile::exists(*blobs.file(longest)));
+
+    const QString tooLong = longest + QLatin1Char('a');
+    EXPECT_EQ(argumentErrorOf([&] { blobs.write(tooLong, documentRecord("x", QStringLiteral("a"))); }),
+              QStringLiteral("Geçersiz belge kimliği."));
+    EXPECT_EQ(argumentErrorOf([&] { DocumentStore::bytes(tooLong); }), QStringLiteral("Geçersiz belge kimliği."));
+}
+
 TEST_F(DocumentStoreTest, BlobStoreWithAndWithoutFolder)
 {
     auto box = BoxStore::openBox(QStringLiteral("blob_test"));
