@@ -92,14 +92,23 @@ void copyFile(const QString& from, const QString& to)
         throw StorageError(QStringLiteral("Dosya kopyalanamadı: %1").arg(to));
 }
 
+// The personal boxes whose values are read from the file when asked for:
+// attachments keep up to 25 MiB each and cost nothing until shown.
+bool opensLazily(const QString& name)
+{
+    return name == QStringLiteral("be_attachments");
+}
+
 // Crash recovery off: a damaged encrypted file is never cut short; it stays on
-// disk and the opening fails.
+// disk and the opening fails. Only a torn last frame (a write cut short, never
+// confirmed) is cut off, after the whole file was copied aside.
 std::shared_ptr<Box> openEncrypted(const QString& path, const QString& name, const QByteArray& key)
 {
     BoxOptions options;
     options.encryptionKey = key;
     options.crashRecovery = false;
     options.directory = path;
+    options.lazy = opensLazily(name);
     return BoxStore::openBox(name, options);
 }
 

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -244,6 +245,53 @@ TEST_F(PersonalBoxesTest, DamagedEncryptedBoxBecomesAPlaceholderAndStaysOnDisk)
     QFile after(file(QStringLiteral("be_banks.hive")));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+TEST_F(PersonalBoxesTest, AnEncryptedBoxCutInsideItsLastFrameOpensWithEveryEarlierRecord)
+{
+    open();
+    auto attachments = BoxStore::box(QStringLiteral("be_attachments"));
+    EXPECT_TRUE(attachments->isLazy());
+    attachments->put(QStringLiteral("a"), Record{{"name", "a.pdf"}});
+    attachments->put(QStringLiteral("b"), Record{{"name", "b.pdf"}});
+    const qint64 lastFrame = QFileInfo(file(QStringLiteral("be_attachments.hive"))).size();
+    attachments->put(QStringLiteral("c"), Record{{"name", "c.pdf"}, {"bytes", Record::binary(std::vector<std::uint8_t>(1500000, 7))}});
+    restart();
+
+    // A crash in the middle of the large write: the file ends inside its frame.
+    QFile f(file(QStringLiteral("be_attachments.hive")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(lastFrame + 900000));
+    f.seek(0);
+    const QByteArray torn = f.readAll();
+    f.close();
+
+    const auto report = open();
+    EXPECT_TRUE(report.allEncrypted());
+    EXPECT_TRUE(report.encrypted.contains(QStringLiteral("be_attachments")));
+    attachments = BoxStore::box(QStringLiteral("be_attachments"));
+    EXPECT_EQ(attachments->keys(), (std::vector<BoxKey>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(attachments->get(QStringLiteral("b")), (Record{{"name", "b.pdf"}}));
+    EXPECT_EQ(QFileInfo(file(QStringLiteral("be_attachments.hive"))).size(), lastFrame);
+    const QStringList copies = QDir(m_dir).entryList({QStringLiteral("be_attachments.hive.corrupt-*")});
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(file(copies[0]));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), torn);
+
+    // A checksum error before the end: a placeholder, and the file as it was.
+    restart();
+    QByteArray bytes = torn.left(lastFrame);
+    bytes[10] = static_cast<char>(bytes[10] ^ 0x5A);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    const auto damaged = open();
+    EXPECT_EQ(damaged.locked, QStringList{QStringLiteral("be_attachments")});
+    restart();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    EXPECT_EQ(QDir(m_dir).entryList({QStringLiteral("be_attachments.hive.corrupt-*")}).size(), 1);
 }
 
 TEST_F(PersonalBoxesTest, AnEncryptedBoxWhoseMarkerWasLostKeepsItsRecords)
