@@ -1,11 +1,16 @@
 #include "shell/error_recording.h"
 
+#include "storage/box.h"
+#include "system/system_boxes.h"
 #include "system/usage_service.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/service_registry.h"
 
 #include <QDebug>
+
+#include <utility>
+#include <vector>
 
 namespace rudo {
 namespace {
@@ -39,6 +44,25 @@ std::optional<QString> maskedStack(const QString& stack)
     return stack.isEmpty() ? std::nullopt : std::optional<QString>(maskHomeDir(stack));
 }
 
+std::vector<QString>& pendingBoxDamage()
+{
+    static std::vector<QString> pending;
+    return pending;
+}
+
+QString boxDamageMessage(const BoxDamage& damage)
+{
+    if (damage.tornTail)
+        return QStringLiteral("%1 kutusunun dosyası yazılırken yarıda kalmış; tamamlanmamış son kayıt atıldı. "
+                              "Dosyanın önceki hâli %2 olarak saklandı.")
+            .arg(damage.name, damage.copyPath);
+    return QStringLiteral("%1 kutusunun dosyası bozuk; %2. bayttan sonrası kesildi. "
+                          "Dosyanın önceki hâli %3 olarak saklandı.")
+        .arg(damage.name)
+        .arg(damage.offset)
+        .arg(damage.copyPath);
+}
+
 void uninstallErrorRecording()
 {
     if (!g_installed)
@@ -70,6 +94,25 @@ void installErrorRecording()
 }
 
 bool isErrorRecordingInstalled() { return g_installed; }
+
+void installBoxDamageRecording()
+{
+    ServiceRegistry::add(QStringLiteral("BoxDamageRecording"), [] { pendingBoxDamage().clear(); });
+    BoxStore::setDamageHook([](const BoxDamage& damage) {
+        const QString message = maskHomeDir(boxDamageMessage(damage));
+        if (BoxStore::isBoxOpen(kUsageStatsBox))
+            record(message, std::nullopt, QStringLiteral("platform"));
+        else
+            pendingBoxDamage().push_back(message);
+    });
+}
+
+void recordPendingBoxDamage()
+{
+    const std::vector<QString> pending = std::exchange(pendingBoxDamage(), {});
+    for (const QString& message : pending)
+        record(message, std::nullopt, QStringLiteral("platform"));
+}
 
 void handleFrameworkError(const std::exception_ptr& error)
 {

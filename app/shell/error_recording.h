@@ -24,6 +24,15 @@ void setErrorSink(ErrorSink sink);
 void installErrorRecording();
 bool isErrorRecordingInstalled();
 
+// Copies of damaged box files: the box store cuts a damaged file short after
+// copying it aside and reports each case to the hook installed here (at the
+// start of the start-up, before any box opens). Each is recorded with the place
+// "platform", naming the box and its copy; those made before the usage records
+// are open wait for recordPendingBoxDamage (once the boxes are open). The
+// ServiceRegistry's reset drops the waiting ones.
+void installBoxDamageRecording();
+void recordPendingBoxDamage();
+
 // An exception escaped an event handler: recorded (once installed) with the
 // place "widgets", then printed to the console. Never throws.
 void handleFrameworkError(const std::exception_ptr& error);

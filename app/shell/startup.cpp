@@ -64,7 +64,9 @@ QString Startup::currentStep() { return g_step; }
 QCoro::Task<> Startup::run(ShowScreen show)
 {
     step(1, "AppDatabase.openBoxes");
+    installBoxDamageRecording();
     co_await AppDatabase::openBoxes();
+    recordPendingBoxDamage();
 
     step(2, "AppSettings.load");
     AppSettings::instance().load();

@@ -278,3 +278,44 @@ TEST_F(StartupSequenceTest, TheInstallDoneCallbackCountsOnlyOnce)
     EXPECT_FALSE(done());
     EXPECT_TRUE(installed.isCompleted());
 }
+
+TEST_F(StartupSequenceTest, ABoxDamagedAtEveryStartKeepsThreeCopiesAndRecordsEachOne)
+{
+    test::runTask(Startup::run(kNoScreen));
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("b1"), Record{{"name", "Ziraat"}});
+    test::resetStartupSingletons();
+    const QString banks = test::documentsDir() + QStringLiteral("/be_banks.hive");
+    for (int start = 0; start < 5; ++start) {
+        // A crash in the middle of a write: a last frame the file ends inside.
+        QFile f(banks);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray("\x00\x10\x00\x00\x01\x02", 6) + QByteArray::number(start));
+        f.close();
+        test::runTask(Startup::run(kNoScreen));
+        EXPECT_TRUE(PersonalBoxes::last().allEncrypted());
+        EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("b1")), (Record{{"name", "Ziraat"}}));
+        if (start < 4)
+            test::resetStartupSingletons();
+    }
+    const QStringList copies = QDir(test::documentsDir()).entryList({QStringLiteral("be_banks.hive.corrupt-*")});
+    EXPECT_EQ(copies.size(), 3);
+
+    const auto errors = BoxStore::box(kUsageStatsBox)->get(QStringLiteral("errors"));
+    ASSERT_TRUE(errors && errors->is_array());
+    int recorded = 0;
+    for (const Record& e : *errors) {
+        const QString message = QString::fromStdString(e["m"].get<std::string>());
+        if (!message.startsWith(QStringLiteral("be_banks kutusunun dosyası")))
+            continue;
+        ++recorded;
+        EXPECT_EQ(e["w"], Record("platform"));
+        EXPECT_TRUE(message.contains(QStringLiteral("be_banks.hive.corrupt-"))) << message.toStdString();
+    }
+    EXPECT_EQ(recorded, 5);
+    // The newest copies are the ones the last three entries name.
+    for (size_t i = errors->size() - 3; i < errors->size(); ++i) {
+        const QString message = QString::fromStdString((*errors)[i]["m"].get<std::string>());
+        const QString copy = message.section(QStringLiteral("/"), -1).section(QLatin1Char(' '), 0, 0);
+        EXPECT_TRUE(copies.contains(copy)) << message.toStdString();
+    }
+}
