@@ -5,7 +5,7 @@
 #include "core/app_paths.h"
 #include "core/secure_store.h"
 #include "core/storage_error.h"
-#include "core/task_timeout.h"
+#include "core/keyring_wait.h"
 #include "core/background_tasks.h"
 #include "system/system_boxes.h"
 #include "storage/box_files.h"
@@ -41,11 +41,6 @@ std::vector<Placeholder>& placeholders()
 {
     static std::vector<Placeholder> list;
     return list;
-}
-
-std::exception_ptr keychainTimeout()
-{
-    return std::make_exception_ptr(KeychainError(QStringLiteral("Anahtar deposu zamanında yanıt vermedi.")));
 }
 
 // Maps compare without regard to their order; lists element by element; other
@@ -235,7 +230,7 @@ std::chrono::milliseconds SecureBoxKeyStore::timeLimit() { return g_timeLimit; }
 
 QCoro::Task<std::optional<QByteArray>> SecureBoxKeyStore::read()
 {
-    const auto text = co_await withTimeout(SecureStore::instance().read(entryName()), g_timeLimit, keychainTimeout);
+    const auto text = co_await KeyringWait::instance().read(entryName(), g_timeLimit);
     if (!text)
         co_return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -246,8 +241,7 @@ QCoro::Task<std::optional<QByteArray>> SecureBoxKeyStore::read()
 
 QCoro::Task<> SecureBoxKeyStore::write(QByteArray key)
 {
-    co_await withTimeout(SecureStore::instance().write(entryName(), QString::fromLatin1(key.toBase64())),
-                         g_timeLimit, keychainTimeout);
+    co_await KeyringWait::instance().write(entryName(), QString::fromLatin1(key.toBase64()), g_timeLimit);
 }
 
 const PersonalBoxesReport& PersonalBoxes::last() { return lastReport(); }
@@ -298,6 +292,11 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
             co_await SecureBoxKeyStore::write(fresh);
             key = fresh;
         }
+    } catch (const KeychainError& e) {
+        key.reset();
+        failure = e.message();
+        if (!e.detail().isEmpty())
+            report.errorDetail = e.detail();
     } catch (...) {
         key.reset();
         failure = exceptionText(std::current_exception());

@@ -23,6 +23,9 @@ struct PersonalBoxesReport {
     QStringList locked;    // replaced by a placeholder
     QStringList plain;     // left plain because no key was available
     std::optional<QString> error; // the first error of the opening
+    // The keychain library's own text of a key-store failure (shown only as
+    // technical detail; the error holds the Turkish sentence).
+    std::optional<QString> errorDetail;
 
     bool allEncrypted() const { return locked.isEmpty() && plain.isEmpty(); }
 };
@@ -33,13 +36,15 @@ public:
     // The keychain entry that holds the key.
     static QString entryName();
     // The decoded key, or nothing when the entry is absent. Throws KeychainError
-    // when the keychain fails or does not answer in time, and when the stored
-    // text is not Base64.
+    // when the keychain fails, when nothing answers in time or the user gives
+    // up waiting for the keyring (KeyringWait), and when the stored text is not
+    // Base64.
     static QCoro::Task<std::optional<QByteArray>> read();
     static QCoro::Task<> write(QByteArray key);
 
-    // The longest wait for one keychain call; past it the call counts as failed
-    // (3 s until set; the ServiceRegistry's reset returns to it).
+    // The longest wait for one keychain call that nothing answers; past it the
+    // call counts as failed (3 s until set; the ServiceRegistry's reset
+    // returns to it). A keyring that answers and asks the user is waited for.
     static void setTimeLimit(std::chrono::milliseconds limit);
     static std::chrono::milliseconds timeLimit();
 };

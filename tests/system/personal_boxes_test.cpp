@@ -2,7 +2,9 @@
 #include "system/personal_boxes.h"
 #include "storage/box.h"
 #include "core/completer.h"
+#include "core/keyring_wait.h"
 #include "core/secure_store.h"
+#include "common/secret_service_double.h"
 #include "system/system_boxes.h"
 
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace rudo;
@@ -75,6 +79,32 @@ public:
     }
     QCoro::Task<> write(QString, QString) override { co_await Completer<>().future(); }
     QCoro::Task<> remove(QString) override { co_return; }
+};
+
+// A keychain reached over a bus: the probe asks the Secret Service there; a
+// read answers after answerMs (never when negative), the way a keyring answers
+// once the user has typed its password (and at once from then on).
+class BusKeychain : public MemorySecureStore {
+public:
+    explicit BusKeychain(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    int answerMs = -1;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_await answer();
+        co_return co_await MemorySecureStore::read(key);
+    }
+    QCoro::Task<KeyringState> probe() override { co_return co_await probeSecretService(m_bus); }
+
+private:
+    QCoro::Task<> answer()
+    {
+        Completer<> done;
+        if (answerMs >= 0)
+            QTimer::singleShot(answerMs, [done]() mutable { done.complete(); });
+        co_await done.future();
+    }
+    QDBusConnection m_bus;
 };
 
 } // namespace
@@ -210,6 +240,47 @@ TEST_F(PersonalBoxesTest, AKeychainThatNeverAnswersCountsAsFailedAfterTheTimeLim
     EXPECT_TRUE(report.error->startsWith(QStringLiteral("Anahtar deposuna erişilemedi: ")));
     EXPECT_EQ(report.plain.size(), 44);
     test::keychain(); // back to the in-memory keychain for the next test
+}
+
+TEST_F(PersonalBoxesTest, ALockedKeyringIsWaitedForWhileNothingAnsweringStillFailsWithinTheLimit)
+{
+    test::PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    QElapsedTimer timer;
+
+    // Nothing on the bus answers for the keyring: the default limit of 3 s.
+    {
+        auto store = std::make_unique<BusKeychain>(bus.connect(QStringLiteral("rudo")));
+        SecureStore::setInstance(std::move(store));
+        timer.start();
+        const auto report = open();
+        EXPECT_GE(timer.elapsed(), 2900);
+        EXPECT_LT(timer.elapsed(), 3500);
+        EXPECT_EQ(report.error, QStringLiteral("Anahtar deposuna erişilemedi: Bu oturumda sistem anahtarlığı hizmeti bulunamadı."));
+        EXPECT_EQ(report.plain.size(), 44);
+        restart();
+        ASSERT_TRUE(QDir(m_dir).removeRecursively());
+    }
+
+    // A locked keyring: its prompt is waited for, shown as waiting, and the
+    // first start then encrypts.
+    test::SecretServiceDouble service(bus.connect(QStringLiteral("anahtarlik")), true, true);
+    auto store = std::make_unique<BusKeychain>(bus.connect(QStringLiteral("rudo2")));
+    store->answerMs = 3600;
+    BusKeychain& keychain = *store;
+    SecureStore::setInstance(std::move(store));
+    QSignalSpy waiting(&KeyringWait::instance(), &KeyringWait::waitingChanged);
+    timer.start();
+    const auto report = open();
+    EXPECT_GE(timer.elapsed(), 3600);
+    EXPECT_TRUE(report.allEncrypted());
+    EXPECT_FALSE(report.error.has_value());
+    EXPECT_EQ(report.encrypted.size(), 44);
+    EXPECT_TRUE(keychain.entries.contains(SecureBoxKeyStore::entryName()));
+    ASSERT_GE(waiting.count(), 2);
+    EXPECT_TRUE(waiting.first()[0].toBool());
+    EXPECT_FALSE(waiting.last()[0].toBool());
 }
 
 TEST_F(PersonalBoxesTest, StoredKeyOfAnotherLengthFailsTheOpening)
