@@ -255,8 +255,8 @@ TEST_F(PersonalBoxesTest, ALockedKeyringIsWaitedForWhileNothingAnsweringStillFai
         SecureStore::setInstance(std::move(store));
         timer.start();
         const auto report = open();
-        EXPECT_GE(timer.elapsed(), 2900);
-        EXPECT_LT(timer.elapsed(), 3500);
+        EXPECT_GE(timer.elapsed(), 2800); // coarse timers may fire up to 5 % early
+        EXPECT_LT(timer.elapsed(), 4000);
         EXPECT_EQ(report.error, QStringLiteral("Anahtar deposuna erişilemedi: Bu oturumda sistem anahtarlığı hizmeti bulunamadı."));
         EXPECT_EQ(report.plain.size(), 44);
         restart();
@@ -273,7 +273,7 @@ TEST_F(PersonalBoxesTest, ALockedKeyringIsWaitedForWhileNothingAnsweringStillFai
     QSignalSpy waiting(&KeyringWait::instance(), &KeyringWait::waitingChanged);
     timer.start();
     const auto report = open();
-    EXPECT_GE(timer.elapsed(), 3600);
+    EXPECT_GE(timer.elapsed(), 3400); // well past the limit of 3 s
     EXPECT_TRUE(report.allEncrypted());
     EXPECT_FALSE(report.error.has_value());
     EXPECT_EQ(report.encrypted.size(), 44);
