@@ -6,6 +6,7 @@
 #include "system/personal_boxes.h"
 #include "shell/error_recording.h"
 #include "shell/startup.h"
+#include "shell/startup_screen.h"
 #include "storage/box.h"
 #include "core/system_theme.h"
 #include "core/background_tasks.h"
@@ -32,7 +33,7 @@ bool RudoApplication::notify(QObject* receiver, QEvent* event)
 void startApp(QMainWindow& window)
 {
     window.setWindowTitle(QStringLiteral("RUDO"));
-    window.setCentralWidget(new QWidget(&window));
+    window.setCentralWidget(new StartupScreen(&window));
     static bool cleanupConnected = false;
     if (!cleanupConnected && QCoreApplication::instance()) {
         cleanupConnected = true;

@@ -23,10 +23,18 @@ QString personalDataNotice(const PersonalBoxesReport& report)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString personalDataNoticeDetail(const PersonalBoxesReport& report)
+{
+    if (personalDataNotice(report).isEmpty() || !report.errorDetail)
+        return {};
+    return maskHomeDir(*report.errorDetail);
+}
+
 QWidget* buildRootView()
 {
     auto* app = new RudoApp;
-    app->setPersistentNotice(personalDataNotice(PersonalBoxes::last()));
+    const PersonalBoxesReport& report = PersonalBoxes::last();
+    app->setPersistentNotice(personalDataNotice(report), personalDataNoticeDetail(report));
     return app;
 }
 

@@ -17,5 +17,8 @@ QWidget* buildRootView();
 // The notice for a personal-box report: why personal data is not encrypted or
 // not kept; empty when every personal box opened encrypted.
 QString personalDataNotice(const PersonalBoxesReport& report);
+// The keychain library's own text behind a key-store failure (masked), shown
+// only as the notice's technical detail; empty when there is none.
+QString personalDataNoticeDetail(const PersonalBoxesReport& report);
 
 } // namespace rudo

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace rudo {
@@ -24,7 +25,9 @@ AppShell::AppShell(QWidget* parent)
     m_noticeBar->setObjectName(QStringLiteral("persistentNotice"));
     m_noticeBar->setAttribute(Qt::WA_StyledBackground);
     m_noticeBar->setStyleSheet(QStringLiteral("#persistentNotice { background: #FFF3E0; border-bottom: 1px solid #FFB74D; }"
-                                              "#persistentNotice QLabel { color: #5D4037; }"));
+                                              "#persistentNotice QLabel { color: #5D4037; }"
+                                              "#persistentNotice QToolButton { color: #5D4037; border: none; "
+                                              "background: transparent; padding: 0; }"));
     auto* noticeLayout = new QHBoxLayout(m_noticeBar);
     noticeLayout->setContentsMargins(16, 8, 16, 8);
     noticeLayout->addWidget(MaterialIcons::label(QStringLiteral("warning_amber"), 20, QColor(0xE6, 0x51, 0x00)),
@@ -32,7 +35,29 @@ AppShell::AppShell(QWidget* parent)
     m_noticeText->setWordWrap(true);
     m_noticeText->setTextFormat(Qt::PlainText);
     m_noticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    noticeLayout->addWidget(m_noticeText, 1);
+    auto* noticeColumn = new QVBoxLayout;
+    noticeColumn->setSpacing(2);
+    noticeColumn->addWidget(m_noticeText);
+    m_noticeDetailToggle = new QToolButton(m_noticeBar);
+    m_noticeDetailToggle->setObjectName(QStringLiteral("persistentNoticeDetailToggle"));
+    m_noticeDetailToggle->setText(QStringLiteral("Teknik ayrıntı"));
+    m_noticeDetailToggle->setCheckable(true);
+    m_noticeDetailToggle->setAutoRaise(true);
+    m_noticeDetailToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_noticeDetailToggle->setArrowType(Qt::RightArrow);
+    noticeColumn->addWidget(m_noticeDetailToggle, 0, Qt::AlignLeft);
+    m_noticeDetail = new QLabel(m_noticeBar);
+    m_noticeDetail->setObjectName(QStringLiteral("persistentNoticeDetail"));
+    m_noticeDetail->setWordWrap(true);
+    m_noticeDetail->setTextFormat(Qt::PlainText);
+    m_noticeDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_noticeDetail->hide();
+    noticeColumn->addWidget(m_noticeDetail);
+    noticeLayout->addLayout(noticeColumn, 1);
+    connect(m_noticeDetailToggle, &QToolButton::toggled, this, [this](bool open) {
+        m_noticeDetailToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        m_noticeDetail->setVisible(open);
+    });
     m_noticeBar->hide();
 
     layout->addWidget(m_noticeBar);
@@ -101,9 +126,12 @@ bool AppShell::popPageOf(QWidget* context, const QVariant& result)
 
 QWidget* AppShell::currentPage() const { return m_entries.empty() ? nullptr : m_entries.back().page.data(); }
 
-void AppShell::setPersistentNotice(const QString& text)
+void AppShell::setPersistentNotice(const QString& text, const QString& detail)
 {
     m_noticeText->setText(text);
+    m_noticeDetail->setText(detail);
+    m_noticeDetailToggle->setChecked(false);
+    m_noticeDetailToggle->setVisible(!detail.isEmpty());
     m_noticeBar->setVisible(!text.isEmpty());
 }
 

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QStackedWidget;
+class QToolButton;
 
 namespace rudo {
 
@@ -42,7 +43,8 @@ public:
     SnackBarHost* snackBars() const { return m_snackBars; }
 
     // A notice that stays above the pages until cleared (empty text hides it).
-    void setPersistentNotice(const QString& text);
+    // A detail, when given, is shown only under the collapsed "Teknik ayrıntı".
+    void setPersistentNotice(const QString& text, const QString& detail = {});
     QString persistentNotice() const;
 
     // The shell holding the widget, or nullptr.
@@ -61,6 +63,8 @@ private:
 
     QWidget* m_noticeBar;
     QLabel* m_noticeText;
+    QToolButton* m_noticeDetailToggle;
+    QLabel* m_noticeDetail;
     QStackedWidget* m_stack;
     SnackBarHost* m_snackBars;
     std::vector<Entry> m_entries;

@@ -8,6 +8,8 @@
 #include "drugs/recall_watcher.h"
 #include "shell/root_view.h"
 #include "shell/startup_failure_app.h"
+#include "shell/startup_screen.h"
+#include "core/keyring_wait.h"
 #include "core/completer.h"
 #include "core/secure_store.h"
 #include "startup_test_support.h"
@@ -24,6 +26,8 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QTimer>
+#include <QTest>
+#include <QToolButton>
 
 using namespace rudo;
 
@@ -134,9 +138,61 @@ TEST_F(StartupSequenceTest, WithoutAKeychainTheHomePageWarnsThatPersonalDataIsNo
     ASSERT_NE(shell, nullptr);
     EXPECT_TRUE(shell->persistentNotice().contains(QStringLiteral("şifrelenmeden saklanıyor")));
     EXPECT_EQ(PersonalBoxes::last().plain.size(), 44);
+    // A Turkish sentence in the notice; the keychain library's own text only
+    // under the collapsed technical detail.
+    EXPECT_TRUE(shell->persistentNotice().contains(
+        QStringLiteral("Anahtar deposuna erişilemedi: Bu oturumda sistem anahtarlığı hizmeti bulunamadı.")));
+    EXPECT_FALSE(shell->persistentNotice().contains(QStringLiteral("keychain unavailable")));
+    auto* detail = shell->findChild<QLabel*>(QStringLiteral("persistentNoticeDetail"));
+    auto* toggle = shell->findChild<QToolButton*>(QStringLiteral("persistentNoticeDetailToggle"));
+    ASSERT_TRUE(detail && toggle);
+    EXPECT_EQ(detail->text(), QStringLiteral("keychain unavailable"));
     window.resize(1000, 700);
     window.show();
+    EXPECT_FALSE(detail->isVisible());
     test::saveScreenshot(&window, QStringLiteral("home_without_keychain"));
+    toggle->click();
+    EXPECT_TRUE(detail->isVisible());
+    test::saveScreenshot(&window, QStringLiteral("home_without_keychain_detail"));
+}
+
+TEST_F(StartupSequenceTest, TheStartupScreenShowsTheWaitForTheKeyringAndCanGoOnWithoutIt)
+{
+    // A keyring that asks for its password and is never unlocked.
+    class PromptingKeychain : public MemorySecureStore {
+    public:
+        QCoro::Task<std::optional<QString>> read(QString) override
+        {
+            co_await Completer<>().future();
+            co_return std::nullopt;
+        }
+        QCoro::Task<KeyringState> probe() override { co_return KeyringState::NeedsUser; }
+    };
+    SecureStore::setInstance(std::make_unique<PromptingKeychain>());
+    QMainWindow window;
+    auto* screen = new StartupScreen(&window);
+    window.setCentralWidget(screen);
+    window.resize(1000, 700);
+    window.show();
+    EXPECT_FALSE(screen->isShowingKeyringWait());
+    const QPointer<StartupScreen> guard(screen);
+    auto run = runApplication(&window);
+    ASSERT_TRUE(test::waitFor([&] { return guard && guard->isShowingKeyringWait(); }));
+    EXPECT_EQ(startupState(), StartupState::Running);
+    // Past the time limit of a keychain that does not answer, it still waits.
+    test::processEventsFor(static_cast<int>(SecureBoxKeyStore::timeLimit().count()) + 300);
+    ASSERT_TRUE(guard && guard->isShowingKeyringWait());
+    EXPECT_TRUE(guard->findChild<QLabel*>(QStringLiteral("keyringWaitTitle"))->isVisible());
+    test::saveScreenshot(&window, QStringLiteral("startup_keyring_wait"));
+
+    QTest::mouseClick(guard->goOnButton(), Qt::LeftButton);
+    ASSERT_EQ(test::waitForStartup(), StartupState::Succeeded);
+    EXPECT_EQ(PersonalBoxes::last().error,
+              QStringLiteral("Anahtar deposuna erişilemedi: Anahtarlık beklenmeden devam edildi."));
+    EXPECT_EQ(PersonalBoxes::last().plain.size(), 44);
+    auto* shell = qobject_cast<AppShell*>(window.centralWidget());
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->persistentNotice().contains(QStringLiteral("Anahtarlık beklenmeden devam edildi.")));
 }
 
 TEST_F(StartupSequenceTest, PersonalDataNoticeNamesLockedBoxesAndMasksTheError)
