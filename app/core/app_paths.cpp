@@ -1,38 +1,107 @@
 #include "core/app_paths.h"
 
+#include "core/app_errors.h"
+#include "core/service_registry.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rudo {
 namespace {
 QString g_documents, g_support, g_temp;
+// This process's private temporary folder, once made.
+QString g_private;
 
 QString ensured(const QString& dir)
 {
     QDir().mkpath(dir);
     return dir;
 }
+
+QString appFolderIn(QStandardPaths::StandardLocation location)
+{
+    return QStandardPaths::writableLocation(location) + QLatin1Char('/') + QCoreApplication::applicationName();
+}
+
+void removePrivateTemp()
+{
+    if (!g_private.isEmpty())
+        QDir(g_private).removeRecursively();
+    g_private.clear();
+}
+
+// A fresh folder "rudo-XXXXXX" in base, made with the mode 0700 under a name
+// nobody could take before; empty when it cannot be made or is not private.
+QString freshPrivateDir(const QString& base)
+{
+    if (base.isEmpty())
+        return {};
+    QTemporaryDir dir(QDir::cleanPath(base) + QStringLiteral("/rudo-XXXXXX"));
+    if (!dir.isValid())
+        return {};
+    dir.setAutoRemove(false);
+    if (!isPrivateDir(dir.path())) {
+        QDir(dir.path()).removeRecursively();
+        return {};
+    }
+    return dir.path();
+}
+
+QString privateTempDir()
+{
+    if (!g_private.isEmpty() && isPrivateDir(g_private))
+        return g_private;
+    ServiceRegistry::add(QStringLiteral("AppPaths.tempDir"), removePrivateTemp, removePrivateTemp);
+    // The runtime folder only when the session provides one: without it Qt
+    // would fall back to a fixed name in the temporary folder.
+    QString made;
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty() && isPrivateDir(runtime))
+            made = freshPrivateDir(runtime);
+    }
+    if (made.isEmpty())
+        made = freshPrivateDir(QDir::tempPath());
+    if (made.isEmpty())
+        throw StateError(QStringLiteral("Geçici klasör oluşturulamadı."));
+    g_private = made;
+    return g_private;
+}
 } // namespace
+
+bool isPrivateDir(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
 
 QString AppPaths::documentsDir()
 {
     if (!g_documents.isEmpty())
         return ensured(g_documents);
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return ensured(appFolderIn(QStandardPaths::GenericDataLocation));
 }
 
 QString AppPaths::supportDir()
 {
     if (!g_support.isEmpty())
         return ensured(g_support);
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    return ensured(appFolderIn(QStandardPaths::GenericConfigLocation));
 }
 
 QString AppPaths::tempDir()
 {
     if (!g_temp.isEmpty())
         return ensured(g_temp);
-    return ensured(QDir::tempPath() + QStringLiteral("/rudo-") + qEnvironmentVariable("USER", QStringLiteral("user")));
+    return privateTempDir();
 }
 
 void AppPaths::setDocumentsDir(const QString& dir) { g_documents = dir; }

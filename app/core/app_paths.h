@@ -7,11 +7,18 @@ namespace rudo {
 // folders with the setters; an empty override falls back to the system path.
 class AppPaths {
 public:
-    // Where the box files and document folders live.
+    // Where the box files and document folders live: the user's data folder
+    // followed by the application name (the organization name is not part of
+    // it, so the folder stays where earlier versions put it).
     static QString documentsDir();
-    // Application support: small state that is not user data.
+    // Application support: small state that is not user data; the user's
+    // configuration folder followed by the application name.
     static QString supportDir();
-    // Scratch space for files handed to other programs.
+    // Scratch space (placeholder boxes, files handed to other programs): a
+    // folder of this process that only this user can enter, made on first use
+    // in the runtime folder ($XDG_RUNTIME_DIR) when there is one, else in the
+    // system's temporary folder, and removed at exit (the ServiceRegistry's
+    // shutdown and reset). Throws StateError when no such folder can be made.
     static QString tempDir();
 
     static void setDocumentsDir(const QString& dir);
@@ -19,5 +26,9 @@ public:
     static void setTempDir(const QString& dir);
     static void resetOverrides();
 };
+
+// Whether the folder is a directory (not a link) owned by this user with the
+// mode 0700.
+bool isPrivateDir(const QString& path);
 
 } // namespace rudo

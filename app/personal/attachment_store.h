@@ -1,6 +1,8 @@
 #pragma once
 // The attachments of the personal records: bytes stored inside the box
-// "be_attachments" (no folder), one record per attachment under a new id.
+// "be_attachments" (no folder), one record per attachment under a new id. The
+// box is opened lazily, so an attachment's bytes are read from the file only
+// when it is shown.
 #include <QByteArray>
 #include <QString>
 

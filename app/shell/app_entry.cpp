@@ -12,15 +12,35 @@
 #include "core/background_tasks.h"
 #include "core/service_registry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QWidget>
 
 namespace rudo {
 
+void setApplicationNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("RUDO"));
+    QCoreApplication::setApplicationName(QStringLiteral("RUDO"));
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString oldFolder = config + QStringLiteral("/Unknown Organization");
+    const QString oldFile = oldFolder + QStringLiteral("/RUDO.conf");
+    const QString file = QSettings().fileName();
+    if (!QFile::exists(oldFile) || QFile::exists(file))
+        return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (QFile::rename(oldFile, file))
+        QDir().rmdir(oldFolder); // only when nothing else is left in it
+}
+
 RudoApplication::RudoApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("RUDO"));
+    setApplicationNames();
     setApplicationVersion(appVersion());
     captureSystemPalette();
 }

@@ -16,6 +16,12 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Sets the organization and application names ("RUDO" both), so that the
+// window's settings live in "<config>/RUDO/RUDO.conf"; a settings file that an
+// earlier version left in "<config>/Unknown Organization/RUDO.conf" is moved
+// there once. The data folders do not depend on the organization name.
+void setApplicationNames();
+
 // The entry point of the App library: the host hands over its main window,
 // start-up runs, and the window then shows the application (or the start-up
 // failure screen). Every box is closed when the application quits, then the

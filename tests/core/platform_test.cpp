@@ -3,9 +3,12 @@
 #include "core/asset_store.h"
 #include "core/secure_random.h"
 #include "core/secure_store.h"
+#include "core/service_registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace rudo;
@@ -51,4 +54,53 @@ TEST(SecureRandomTest, DrawsDistinctBytesAndBoundedIntegers)
     EXPECT_NE(secureRandomBytes(32), secureRandomBytes(32));
     for (int i = 0; i < 1000; ++i)
         EXPECT_LT(secureRandomBelow(7), 7u);
+}
+
+TEST(AppPathsTest, TheTemporaryFolderIsPrivateAndNotStoppedByTheOldFixedName)
+{
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    // The fixed name of earlier versions taken by a file (and, when this runs
+    // as root, a runtime folder that belongs to another user).
+    const QString fixedName = QDir::tempPath() + QStringLiteral("/rudo-") + qEnvironmentVariable("USER", QStringLiteral("user"));
+    const bool madeFixed = !QFileInfo::exists(fixedName);
+    if (madeFixed) {
+        QFile f(fixedName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString foreignRuntime = test::documentsDir() + QStringLiteral("/runtime");
+    QDir().mkpath(foreignRuntime);
+    QFile::setPermissions(foreignRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const bool foreign = ::geteuid() == 0 && ::chown(QFile::encodeName(foreignRuntime).constData(), 65534, 65534) == 0;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(foreignRuntime));
+
+    AppPaths::setTempDir({});
+    const QString temp = AppPaths::tempDir();
+    EXPECT_TRUE(isPrivateDir(temp)) << temp.toStdString();
+    EXPECT_NE(temp, fixedName);
+    if (foreign) {
+        EXPECT_FALSE(temp.startsWith(foreignRuntime)) << temp.toStdString();
+    }
+    EXPECT_EQ(AppPaths::tempDir(), temp); // one folder per process
+    QFile inside(temp + QStringLiteral("/x"));
+    EXPECT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+
+    // A private runtime folder of this user is used when the session has one.
+    const QString runtime = test::documentsDir() + QStringLiteral("/own-runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    ServiceRegistry::reset(QStringLiteral("AppPaths.tempDir")); // as at exit: the folder goes
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    const QString again = AppPaths::tempDir();
+    EXPECT_TRUE(again.startsWith(runtime + QStringLiteral("/rudo-"))) << again.toStdString();
+    EXPECT_TRUE(isPrivateDir(again));
+
+    ServiceRegistry::reset(QStringLiteral("AppPaths.tempDir"));
+    if (oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    if (madeFixed)
+        QFile::remove(fixedName);
 }
