@@ -17,6 +17,7 @@
 #include "reference/menu_store.h"
 #include "drugs/paid_drug_repository.h"
 #include "system/personal_boxes.h"
+#include "system/usage_service.h"
 #include "core/record_time.h"
 #include "accounts/user_access.h"
 #include "accounts/user_repository.h"
@@ -175,10 +176,19 @@ QCoro::Task<> AppDatabase::seedDefaults()
 
 QCoro::Task<> AppDatabase::openReferenceBoxes()
 {
-    for (const char* name : {"paid_drugs", "paid_drug_meta", "drug_prices", "drug_price_meta"})
-        openIfClosed(QString::fromLatin1(name));
-    co_await seedDrugPricesFromAsset();
-    co_await DrugPriceRepository::instance().releaseBox();
+    openIfClosed(PaidDrugRepository::kBoxName);
+    openIfClosed(PaidDrugRepository::kMetaBoxName);
+    // The prices are an extra of the drug card: a failure of their steps is
+    // recorded and the drug list still loads.
+    try {
+        openIfClosed(DrugPriceRepository::kBoxName);
+        openIfClosed(DrugPriceRepository::kMetaBoxName);
+        co_await seedDrugPricesFromAsset();
+        co_await DrugPriceRepository::instance().releaseBox();
+    } catch (...) {
+        UsageService::instance().recordError(exceptionText(std::current_exception()), std::nullopt,
+                                             QStringLiteral("platform"));
+    }
     PaidDrugRepository::instance().ensureLoaded();
     co_await PaidDrugRepository::instance().releaseBox();
 }
