@@ -1,19 +1,15 @@
 #pragma once
 // Shared set-up of the drug tests: fresh repositories and closed boxes around
-// each test, drug records as data packs carry them, and price assets written
-// as gzip files under a test asset folder.
+// each test, and drug records as data packs carry them.
 #include "common/test_support.h"
-#include "core/asset_store.h"
+#include "drugs/price_asset_support.h"
 #include "core/record_fields.h"
 #include "drugs/drug_price_repository.h"
 #include "drugs/paid_drug_repository.h"
 #include "storage/box.h"
 #include "storage/safe_decode.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace rudo::test {
 
@@ -55,37 +51,6 @@ inline void putDrugs(const std::vector<Record>& maps)
     for (const Record& m : maps)
         box->put(QString::fromStdString(m["barcode"].get<std::string>()), m);
 }
-
-inline QByteArray gzipBytes(const QByteArray& data)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 32, Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
-// Writes the bytes as the built-in price asset of a test asset folder and points
-// the asset store at it.
-inline void installPriceAsset(const QByteArray& fileBytes)
-{
-    const QString root = tempDir() + QStringLiteral("/assets");
-    QDir().mkpath(root + QStringLiteral("/data"));
-    QFile f(root + QStringLiteral("/data/rudo_prices.ndjson.gz"));
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(fileBytes);
-    f.close();
-    AssetStore::setRootOverride(root);
-}
-
-// The asset from its text lines, gzip-compressed.
-inline void installPriceLines(const QByteArray& text) { installPriceAsset(gzipBytes(text)); }
 
 } // namespace rudo::test
 

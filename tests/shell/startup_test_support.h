@@ -2,6 +2,8 @@
 // Shared set-up of the start-up tests: every singleton the sequence touches is
 // fresh before a test and every box is closed after it.
 #include "common/test_support.h"
+#include "drugs/drug_price_repository.h"
+#include "drugs/paid_drug_repository.h"
 #include "system/app_settings.h"
 #include "system/nav_history.h"
 #include "system/personal_boxes.h"
@@ -32,6 +34,8 @@ inline void resetStartupSingletons()
     resetErrorSink();
     resetStartupState();
     NavHistory::setVisitHook({});
+    PaidDrugRepository::resetForTests();
+    DrugPriceRepository::resetForTests();
 }
 
 class StartupTest : public ::testing::Test {
