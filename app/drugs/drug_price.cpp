@@ -4,6 +4,8 @@
 #include "core/tr_date.h"
 #include "core/turkish_text.h"
 
+#include <cstdio>
+
 namespace rudo {
 
 namespace {
@@ -77,10 +79,15 @@ DrugPrice DrugPrice::fromMap(const Record& map)
     x.rt = textOrEmpty(map, "rt");
     x.r = fields::optText(map, "r");
     if (const auto v = fields::optText(map, "v")) {
-        const QDateTime parsed = fields::parseIso(*v);
-        if (!parsed.isValid())
-            throw RecordTypeError(wrongType("v", "ISO tarihi"));
-        x.v = parsed.date();
+        // A plain date needs no time-zone work; a date-time is read in full.
+        QDate date = v->size() == 10 ? QDate::fromString(*v, Qt::ISODate) : QDate();
+        if (!date.isValid()) {
+            const QDateTime parsed = fields::parseIso(*v);
+            if (!parsed.isValid())
+                throw RecordTypeError(wrongType("v", "ISO tarihi"));
+            date = parsed.date();
+        }
+        x.v = date;
     }
     return x;
 }
@@ -109,8 +116,11 @@ Record DrugPrice::toMap() const
         map["rt"] = rt.toStdString();
     if (r)
         map["r"] = r->toStdString();
-    if (v)
-        map["v"] = v->toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    if (v) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", v->year(), v->month(), v->day());
+        map["v"] = text;
+    }
     return map;
 }
 

@@ -4,28 +4,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
 namespace rudo {
 
 namespace {
 
-// Folding is local to each character and collapses separators, so the folded
-// join of several texts is the join of their non-empty folded forms.
-void appendFolded(QString& out, const QString& text)
+void appendRaw(QString& out, const QString& text)
 {
-    const QString folded = foldSearch(text);
-    if (folded.isEmpty())
-        return;
-    if (!out.isEmpty())
-        out.append(QLatin1Char(' '));
-    out.append(folded);
+    out.append(QLatin1Char(' '));
+    out.append(text);
 }
 
-void appendFolded(QString& out, const std::optional<QString>& text)
+void appendRaw(QString& out, const std::optional<QString>& text)
 {
     if (text)
-        appendFolded(out, *text);
+        appendRaw(out, *text);
 }
 
 // UTF-8 substring tests agree with code-point substring tests on valid UTF-8.
@@ -45,76 +38,102 @@ PaidDrugIndex::PaidDrugIndex(std::vector<PaidDrug> drugs) : m_drugs(std::move(dr
     for (const PaidDrug& d : m_drugs) {
         Entry e;
         const QString name = foldSearch(d.name);
-        QString text = name;
-        appendFolded(text, d.barcode);
+        // Folding is local to each character and collapses separators, so the
+        // fields are joined first and folded once.
+        QString rest = d.barcode;
         for (const QString& old : d.oldBarcodes)
-            appendFolded(text, old);
-        appendFolded(text, d.publicNo);
-        appendFolded(text, d.activeSubstance);
-        appendFolded(text, d.atc);
-        appendFolded(text, d.atcName);
-        appendFolded(text, d.company);
-        appendFolded(text, d.equivalentGroup);
-        appendFolded(text, d.trGroup);
+            appendRaw(rest, old);
+        appendRaw(rest, d.publicNo);
+        appendRaw(rest, d.activeSubstance);
+        appendRaw(rest, d.atc);
+        appendRaw(rest, d.atcName);
+        appendRaw(rest, d.company);
+        appendRaw(rest, d.equivalentGroup);
+        appendRaw(rest, d.trGroup);
         for (const SgkCode& c : d.sgkCodes) {
-            appendFolded(text, c.code);
-            appendFolded(text, c.name);
+            appendRaw(rest, c.code);
+            appendRaw(rest, c.name);
         }
+        const QString foldedRest = foldSearch(rest);
+        const QString text = name.isEmpty() || foldedRest.isEmpty() ? name + foldedRest
+                                                                    : name + QLatin1Char(' ') + foldedRest;
         e.name = name.toUtf8();
-        e.text = text.toUtf8();
+        m_starts.push_back(m_texts.size());
+        m_texts += text.toUtf8();
+        m_texts += '\n';
         e.barcodes.reserve(1 + d.oldBarcodes.size());
         e.barcodes << d.barcode << d.oldBarcodes;
         m_entries.push_back(std::move(e));
         names.push_back(name);
     }
+    m_starts.push_back(m_texts.size());
     m_nameOrder.resize(m_entries.size());
     for (size_t i = 0; i < m_nameOrder.size(); ++i)
         m_nameOrder[i] = int(i);
     std::stable_sort(m_nameOrder.begin(), m_nameOrder.end(),
                      [&names](int a, int b) { return names[size_t(a)] < names[size_t(b)]; });
+    for (size_t rank = 0; rank < m_nameOrder.size(); ++rank)
+        m_entries[size_t(m_nameOrder[rank])].nameRank = int(rank);
 }
 
 std::vector<const PaidDrug*> PaidDrugIndex::search(const QString& query, const PaidDrugFilter& filter) const
 {
-    const QString folded = foldSearch(query);
-    const QStringList tokens = folded.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList tokens = foldSearch(query).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool filtered = !(filter == PaidDrugFilter{});
+    std::vector<const PaidDrug*> out;
+
+    if (tokens.isEmpty()) {
+        // Every accepted drug scores 0: folded-name order.
+        for (const int i : m_nameOrder)
+            if (!filtered || filter.accepts(m_drugs[size_t(i)]))
+                out.push_back(&m_drugs[size_t(i)]);
+        return out;
+    }
+
     std::vector<QByteArray> tokens8;
     tokens8.reserve(size_t(tokens.size()));
     for (const QString& t : tokens)
         tokens8.push_back(t.toUtf8());
-    const bool filtered = !(filter == PaidDrugFilter{});
 
     struct Hit {
         int score;
+        int rank;
         int entry;
     };
     std::vector<Hit> hits;
-    for (const int i : m_nameOrder) {
-        const Entry& e = m_entries[size_t(i)];
-        if (filtered && !filter.accepts(m_drugs[size_t(i)]))
-            continue;
+    // The entries holding the first token, found in one pass over all texts;
+    // the other tokens are tested inside each such entry's own text.
+    const char* const base = m_texts.constData();
+    const size_t total = size_t(m_texts.size());
+    const QByteArray& first = tokens8[0];
+    size_t at = 0;
+    while (at < total) {
+        const void* found = memmem(base + at, total - at, first.constData(), size_t(first.size()));
+        if (!found)
+            break;
+        const qsizetype pos = static_cast<const char*>(found) - base;
+        const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
+        const int i = int(next - m_starts.begin()) - 1;
+        at = size_t(*next); // one hit per entry is enough
+        const char* text = base + m_starts[size_t(i)];
+        const size_t length = size_t(*next - m_starts[size_t(i)]);
         bool all = true;
-        for (const QByteArray& t : tokens8)
-            if (!contains(e.text, t)) {
-                all = false;
-                break;
-            }
-        if (!all)
+        for (size_t t = 1; t < tokens8.size() && all; ++t)
+            all = memmem(text, length, tokens8[t].constData(), size_t(tokens8[t].size())) != nullptr;
+        if (!all || (filtered && !filter.accepts(m_drugs[size_t(i)])))
             continue;
+        const Entry& e = m_entries[size_t(i)];
         int score = 0;
-        if (!tokens8.empty()) {
-            if (tokens.size() == 1 && e.barcodes.contains(tokens[0]))
-                score += 1000;
-            if (e.name.startsWith(tokens8[0]))
-                score += 50;
-            if (std::all_of(tokens8.begin(), tokens8.end(), [&e](const QByteArray& t) { return contains(e.name, t); }))
-                score += 10;
-        }
-        hits.push_back({score, i});
+        if (tokens.size() == 1 && e.barcodes.contains(tokens[0]))
+            score += 1000;
+        if (e.name.startsWith(first))
+            score += 50;
+        if (std::all_of(tokens8.begin(), tokens8.end(), [&e](const QByteArray& t) { return contains(e.name, t); }))
+            score += 10;
+        hits.push_back({score, e.nameRank, i});
     }
-    // Hits are in folded-name order already; a stable sort by score keeps it.
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.score > b.score; });
-    std::vector<const PaidDrug*> out;
+    std::sort(hits.begin(), hits.end(),
+              [](const Hit& a, const Hit& b) { return a.score != b.score ? a.score > b.score : a.rank < b.rank; });
     out.reserve(hits.size());
     for (const Hit& h : hits)
         out.push_back(&m_drugs[size_t(h.entry)]);

@@ -31,12 +31,16 @@ public:
 private:
     struct Entry {
         QByteArray name; // folded name, UTF-8
-        QByteArray text; // folded search text, UTF-8
         QStringList barcodes;
+        int nameRank = 0; // place in folded-name order
     };
     std::vector<PaidDrug> m_drugs;
-    std::vector<Entry> m_entries;  // parallel to m_drugs
+    std::vector<Entry> m_entries; // parallel to m_drugs
     std::vector<int> m_nameOrder; // entry positions by folded name
+    // The folded search texts (UTF-8) one after the other, each ended by "\n",
+    // which no folded text holds; entry i spans m_starts[i] .. m_starts[i+1]-1.
+    QByteArray m_texts;
+    std::vector<qsizetype> m_starts;
 };
 
 } // namespace rudo
