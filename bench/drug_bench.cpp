@@ -6,6 +6,7 @@
 // load of a later start, against the box engine's own read of the price box.
 #include "core/asset_store.h"
 #include "core/gzip.h"
+#include "core/service_registry.h"
 #include "core/turkish_text.h"
 #include "drugs/drug_price_repository.h"
 #include "drugs/paid_drug_repository.h"
@@ -217,7 +218,7 @@ private:
         boxDir = tmp.path() + QStringLiteral("/src");
         QDir().mkpath(boxDir);
         BoxStore::init(boxDir);
-        auto box = BoxStore::openBox(PaidDrugRepository::kBoxName);
+        auto box = BoxStore::openBox(kPaidDrugsBox);
         std::vector<std::pair<BoxKey, Record>> batch;
         for (const Record& m : drugMaps) {
             batch.emplace_back(QString::fromStdString(m["barcode"].get<std::string>()), m);
@@ -284,8 +285,8 @@ const PaidDrugIndex& loadedIndex()
 {
     static std::shared_ptr<const PaidDrugIndex> index = [] {
         auto work = freshCopy();
-        PaidDrugRepository::resetForTests();
-        BoxStore::openBox(PaidDrugRepository::kBoxName);
+        ServiceRegistry::reset(QStringLiteral("PaidDrugRepository"));
+        BoxStore::openBox(kPaidDrugsBox);
         PaidDrugRepository::instance().load();
         run(releaseDrugs());
         return PaidDrugRepository::instance().index();
@@ -480,19 +481,19 @@ void BM_LoadDrugs(benchmark::State& state)
 
         t0 = Clock::now();
         {
-            auto box = BoxStore::openBox(PaidDrugRepository::kBoxName);
+            auto box = BoxStore::openBox(kPaidDrugsBox);
             benchmark::DoNotOptimize(box->values().size());
-            BoxStore::closeBox(PaidDrugRepository::kBoxName);
+            BoxStore::closeBox(kPaidDrugsBox);
         }
         engine.push_back(msSince(t0));
 
-        PaidDrugRepository::resetForTests();
+        ServiceRegistry::reset(QStringLiteral("PaidDrugRepository"));
         t0 = Clock::now();
-        BoxStore::openBox(PaidDrugRepository::kBoxName);
+        BoxStore::openBox(kPaidDrugsBox);
         PaidDrugRepository::instance().load();
         run(releaseDrugs());
         load.push_back(msSince(t0));
-        if (BoxStore::isBoxOpen(PaidDrugRepository::kBoxName))
+        if (BoxStore::isBoxOpen(kPaidDrugsBox))
             state.SkipWithError("drug box not released");
     }
     state.counters["drugs"] = double(PaidDrugRepository::instance().all().size());
@@ -501,7 +502,7 @@ void BM_LoadDrugs(benchmark::State& state)
     state.counters["load_ms"] = median(load);
     state.counters["x_file"] = median(load) / median(raw);
     state.counters["x_box"] = median(load) / median(engine);
-    PaidDrugRepository::resetForTests();
+    ServiceRegistry::reset(QStringLiteral("PaidDrugRepository"));
 }
 
 // Baseline: a plain gunzip of the price asset. Measured: the seed into an empty
@@ -515,9 +516,9 @@ void BM_SeedPrices(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto work = freshCopy();
-        DrugPriceRepository::resetForTests();
-        BoxStore::openBox(DrugPriceRepository::kBoxName);
-        BoxStore::openBox(DrugPriceRepository::kMetaBoxName);
+        ServiceRegistry::reset(QStringLiteral("DrugPriceRepository"));
+        BoxStore::openBox(kDrugPricesBox);
+        BoxStore::openBox(kDrugPriceMetaBox);
         state.ResumeTiming();
         auto t0 = Clock::now();
         benchmark::DoNotOptimize(gunzip(asset).size());
@@ -526,7 +527,7 @@ void BM_SeedPrices(benchmark::State& state)
         t0 = Clock::now();
         run(seedAndRelease());
         seed.push_back(msSince(t0));
-        if (DrugPriceRepository::instance().size() != kDrugs || BoxStore::isBoxOpen(DrugPriceRepository::kBoxName))
+        if (DrugPriceRepository::instance().size() != kDrugs || BoxStore::isBoxOpen(kDrugPricesBox))
             state.SkipWithError("prices not seeded and released");
     }
     state.counters["prices"] = double(DrugPriceRepository::instance().size());
@@ -535,7 +536,7 @@ void BM_SeedPrices(benchmark::State& state)
     state.counters["seed_ms"] = median(seed);
     state.counters["x_gunzip"] = median(seed) / median(plain);
     AssetStore::setRootOverride({});
-    DrugPriceRepository::resetForTests();
+    ServiceRegistry::reset(QStringLiteral("DrugPriceRepository"));
     BoxStore::closeAll();
 }
 
@@ -548,28 +549,28 @@ void BM_LoadStoredPrices(benchmark::State& state)
     const auto& d = Data::instance();
     AssetStore::setRootOverride(d.assetRoot);
     auto work = freshCopy();
-    DrugPriceRepository::resetForTests();
-    BoxStore::openBox(DrugPriceRepository::kBoxName);
-    BoxStore::openBox(DrugPriceRepository::kMetaBoxName);
+    ServiceRegistry::reset(QStringLiteral("DrugPriceRepository"));
+    BoxStore::openBox(kDrugPricesBox);
+    BoxStore::openBox(kDrugPriceMetaBox);
     run(seedAndRelease());
     BoxStore::closeAll();
     std::vector<double> engine, load;
     for (auto _ : state) {
         auto t0 = Clock::now();
         {
-            auto box = BoxStore::openBox(DrugPriceRepository::kBoxName);
+            auto box = BoxStore::openBox(kDrugPricesBox);
             benchmark::DoNotOptimize(box->values().size());
-            BoxStore::closeBox(DrugPriceRepository::kBoxName);
+            BoxStore::closeBox(kDrugPricesBox);
         }
         engine.push_back(msSince(t0));
 
-        DrugPriceRepository::resetForTests();
+        ServiceRegistry::reset(QStringLiteral("DrugPriceRepository"));
         t0 = Clock::now();
-        BoxStore::openBox(DrugPriceRepository::kBoxName);
-        BoxStore::openBox(DrugPriceRepository::kMetaBoxName);
+        BoxStore::openBox(kDrugPricesBox);
+        BoxStore::openBox(kDrugPriceMetaBox);
         run(seedAndRelease());
         load.push_back(msSince(t0));
-        if (DrugPriceRepository::instance().size() != kDrugs || BoxStore::isBoxOpen(DrugPriceRepository::kBoxName))
+        if (DrugPriceRepository::instance().size() != kDrugs || BoxStore::isBoxOpen(kDrugPricesBox))
             state.SkipWithError("prices not loaded and released");
         BoxStore::closeAll();
     }
@@ -577,7 +578,7 @@ void BM_LoadStoredPrices(benchmark::State& state)
     state.counters["load_ms"] = median(load);
     state.counters["x_box"] = median(load) / median(engine);
     AssetStore::setRootOverride({});
-    DrugPriceRepository::resetForTests();
+    ServiceRegistry::reset(QStringLiteral("DrugPriceRepository"));
 }
 
 } // namespace

@@ -14,9 +14,10 @@ namespace rudo {
 class UserAccess : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kBoxName = QStringLiteral("be_access");
     static inline const QString kRequireMembershipKey = QStringLiteral("access_require_membership");
 
+    // Created on first use and kept for the whole process (registered with the
+    // ServiceRegistry; it holds nothing to reset).
     static UserAccess& instance();
 
     // Yes when logged in; otherwise the device switch, or the default without one.

@@ -11,6 +11,8 @@
 #include "accounts/recovery_code.h"
 #include "storage/safe_decode.h"
 #include "core/tr_date.h"
+#include "accounts/account_boxes.h"
+#include "core/service_registry.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -22,6 +24,13 @@ namespace rudo {
 namespace {
 
 SetupMarkerState g_markerState = SetupMarkerState::unknown;
+
+void setMarkerState(SetupMarkerState state)
+{
+    ServiceRegistry::add(QStringLiteral("UserRepository.setupMarker"),
+                         [] { g_markerState = SetupMarkerState::unknown; });
+    g_markerState = state;
+}
 
 std::exception_ptr keychainTimeout()
 {
@@ -112,17 +121,17 @@ std::optional<QDateTime> UserRepository::parseTimeStamp(const std::optional<QStr
     return t;
 }
 
-std::shared_ptr<Box> UserRepository::box() const { return BoxStore::box(kBoxName); }
+std::shared_ptr<Box> UserRepository::box() const { return BoxStore::box(kUsersBox); }
 
-bool UserRepository::boxLocked() const { return PersonalBoxes::last().locked.contains(kBoxName); }
+bool UserRepository::boxLocked() const { return PersonalBoxes::last().locked.contains(kUsersBox); }
 
-bool UserRepository::boxEmpty() const { return BoxStore::isBoxOpen(kBoxName) && box()->isEmpty(); }
+bool UserRepository::boxEmpty() const { return BoxStore::isBoxOpen(kUsersBox) && box()->isEmpty(); }
 
 void UserRepository::save(const AppUser& user) { box()->put(user.id, user.toMap()); }
 
 std::vector<AppUser> UserRepository::allUsers() const
 {
-    auto users = decodeAll<AppUser>(box()->values(), &AppUser::fromMap, kBoxName);
+    auto users = decodeAll<AppUser>(box()->values(), &AppUser::fromMap, kUsersBox);
     std::stable_sort(users.begin(), users.end(), [](const AppUser& a, const AppUser& b) {
         return a.username.toLower() < b.username.toLower();
     });
@@ -132,7 +141,7 @@ std::vector<AppUser> UserRepository::allUsers() const
 std::optional<AppUser> UserRepository::findByUsername(const QString& name) const
 {
     const QString wanted = name.trimmed().toLower();
-    for (AppUser& user : decodeAll<AppUser>(box()->values(), &AppUser::fromMap, kBoxName)) {
+    for (AppUser& user : decodeAll<AppUser>(box()->values(), &AppUser::fromMap, kUsersBox)) {
         if (user.username.toLower() == wanted)
             return std::move(user);
     }
@@ -458,7 +467,7 @@ QCoro::Task<std::optional<QString>> UserRepository::createFirstOwner(QString use
     save(user);
     try {
         co_await SecureSetupMarkerStore::write();
-        g_markerState = SetupMarkerState::yes;
+        setMarkerState(SetupMarkerState::yes);
     } catch (const std::exception&) {
         // The account exists all the same; the next start-up writes the marker.
     }
@@ -469,13 +478,13 @@ QCoro::Task<> UserRepository::loadSetupMarker()
 {
     try {
         bool marked = co_await SecureSetupMarkerStore::read();
-        if (!marked && BoxStore::isBoxOpen(kBoxName) && !box()->isEmpty() && !boxLocked()) {
+        if (!marked && BoxStore::isBoxOpen(kUsersBox) && !box()->isEmpty() && !boxLocked()) {
             co_await SecureSetupMarkerStore::write();
             marked = true;
         }
-        g_markerState = marked ? SetupMarkerState::yes : SetupMarkerState::no;
+        setMarkerState(marked ? SetupMarkerState::yes : SetupMarkerState::no);
     } catch (const std::exception&) {
-        g_markerState = SetupMarkerState::unknown;
+        setMarkerState(SetupMarkerState::unknown);
     }
 }
 
@@ -490,7 +499,5 @@ bool UserRepository::needsFirstRunSetup() const
 }
 
 SetupMarkerState UserRepository::setupMarkerState() { return g_markerState; }
-
-void UserRepository::resetSetupMarkerState() { g_markerState = SetupMarkerState::unknown; }
 
 } // namespace rudo

@@ -90,7 +90,6 @@ enum class SetupMarkerState { unknown, yes, no };
 
 class UserRepository {
 public:
-    static inline const QString kBoxName = QStringLiteral("app_users");
     static constexpr int kRememberSeconds = 30 * 86400;
     static constexpr int kMaxFailuresBeforeLock = 5;
     static constexpr int kRecoveryLockSeconds = 900;
@@ -133,9 +132,9 @@ public:
     // The account box opened, it is empty and the device was never set up.
     bool needsFirstRunSetup() const;
 
+    // Unknown until loaded; registered with the ServiceRegistry once known,
+    // whose reset returns it to unknown.
     static SetupMarkerState setupMarkerState();
-    // Back to unknown (tests).
-    static void resetSetupMarkerState();
 
     // Time stamps as stored: local ISO-8601 with milliseconds and no zone.
     static QString timeStamp(const QDateTime& time);

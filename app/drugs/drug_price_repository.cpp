@@ -1,9 +1,11 @@
 #include "drugs/drug_price_repository.h"
 
+#include "core/service_registry.h"
 #include "core/asset_store.h"
 #include "core/gzip.h"
 #include "core/record_fields.h"
 #include "storage/box.h"
+#include "storage/box_files.h"
 #include "storage/safe_decode.h"
 
 #include <QStringDecoder>
@@ -162,11 +164,9 @@ std::optional<QDateTime> assetBuiltAt()
 
 DrugPriceRepository& DrugPriceRepository::instance()
 {
-    static DrugPriceRepository repository;
-    return repository;
+    static RegisteredService<DrugPriceRepository> repository(QStringLiteral("DrugPriceRepository"));
+    return repository.get([] { return new DrugPriceRepository; });
 }
-
-void DrugPriceRepository::resetForTests() { instance() = DrugPriceRepository(); }
 
 void DrugPriceRepository::ensureLoaded()
 {
@@ -176,14 +176,14 @@ void DrugPriceRepository::ensureLoaded()
 
 void DrugPriceRepository::load()
 {
-    if (BoxStore::isBoxOpen(kBoxName)) {
+    if (BoxStore::isBoxOpen(kDrugPricesBox)) {
         m_released = false;
         std::vector<DrugPrice> prices =
-            decodeAll<DrugPrice>(BoxStore::box(kBoxName)->values(), DrugPrice::fromMap, kBoxName);
+            decodeAll<DrugPrice>(BoxStore::box(kDrugPricesBox)->values(), DrugPrice::fromMap, kDrugPricesBox);
         std::optional<DrugPriceMeta> meta;
-        if (BoxStore::isBoxOpen(kMetaBoxName)) {
+        if (BoxStore::isBoxOpen(kDrugPriceMetaBox)) {
             int bad = 0;
-            if (const auto stored = BoxStore::box(kMetaBoxName)->get(QStringLiteral("meta"))) {
+            if (const auto stored = BoxStore::box(kDrugPriceMetaBox)->get(QStringLiteral("meta"))) {
                 try {
                     if (!stored->is_object())
                         throw RecordTypeError(QStringLiteral("Fiyat listesi künyesi bir harita değil."));
@@ -192,7 +192,7 @@ void DrugPriceRepository::load()
                     bad = 1;
                 }
             }
-            CorruptRecords::report(kMetaBoxName, bad);
+            CorruptRecords::report(kDrugPriceMetaBox, bad);
         }
         set(std::move(prices), std::move(meta));
     } else if (!m_released) {
@@ -226,10 +226,10 @@ std::optional<DrugPrice> DrugPriceRepository::forBarcode(const QString& barcode)
 
 QCoro::Task<> DrugPriceRepository::replaceAll(std::vector<DrugPrice> prices, DrugPriceMeta meta)
 {
-    if (m_released && !BoxStore::isBoxOpen(kBoxName))
-        BoxStore::openBox(kBoxName);
-    if (BoxStore::isBoxOpen(kBoxName)) {
-        const auto box = BoxStore::box(kBoxName);
+    if (m_released && !BoxStore::isBoxOpen(kDrugPricesBox))
+        openPlainBox(kDrugPricesBox);
+    if (BoxStore::isBoxOpen(kDrugPricesBox)) {
+        const auto box = BoxStore::box(kDrugPricesBox);
         std::vector<std::pair<BoxKey, Record>> entries;
         entries.reserve(prices.size());
         for (const DrugPrice& p : prices)
@@ -237,16 +237,16 @@ QCoro::Task<> DrugPriceRepository::replaceAll(std::vector<DrugPrice> prices, Dru
         box->clear();
         box->putAll(entries);
     }
-    if (BoxStore::isBoxOpen(kMetaBoxName))
-        BoxStore::box(kMetaBoxName)->put(QStringLiteral("meta"), meta.toMap());
+    if (BoxStore::isBoxOpen(kDrugPriceMetaBox))
+        BoxStore::box(kDrugPriceMetaBox)->put(QStringLiteral("meta"), meta.toMap());
     set(std::move(prices), std::move(meta));
     co_await releaseBox();
 }
 
 QCoro::Task<> DrugPriceRepository::releaseBox()
 {
-    if (m_loaded && !m_prices.isEmpty() && BoxStore::isBoxOpen(kBoxName)) {
-        BoxStore::closeBox(kBoxName);
+    if (m_loaded && !m_prices.isEmpty() && BoxStore::isBoxOpen(kDrugPricesBox)) {
+        BoxStore::closeBox(kDrugPricesBox);
         m_released = true;
     }
     co_return;
@@ -267,7 +267,7 @@ QCoro::Task<int> seedDrugPricesFromAsset()
     std::optional<PriceAsset> asset = readAsset();
     if (!asset)
         co_return 0;
-    CorruptRecords::report(DrugPriceRepository::kBoxName, asset->bad);
+    CorruptRecords::report(kDrugPricesBox, asset->bad);
     if (asset->prices.empty())
         co_return 0;
     const int count = int(asset->prices.size());

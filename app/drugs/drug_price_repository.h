@@ -6,6 +6,7 @@
 // The asset "assets/data/rudo_prices.ndjson.gz" is gzip-compressed UTF-8 text,
 // one JSON object per line: {"k":"p","v":<price map>} or {"k":"pm","v":{"source",
 // "file","builtAt"}}; other kinds are ignored.
+#include "drugs/drug_boxes.h"
 #include "drugs/drug_price.h"
 
 #include <QCoro/QCoroTask>
@@ -19,13 +20,9 @@ namespace rudo {
 
 class DrugPriceRepository {
 public:
-    static inline const QString kBoxName = QStringLiteral("drug_prices");
-    static inline const QString kMetaBoxName = QStringLiteral("drug_price_meta");
     static inline const QString kAssetPath = QStringLiteral("assets/data/rudo_prices.ndjson.gz");
 
     static DrugPriceRepository& instance();
-    // A fresh, unloaded repository (tests).
-    static void resetForTests();
 
     // load() unless prices are loaded.
     void ensureLoaded();

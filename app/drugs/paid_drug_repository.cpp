@@ -1,7 +1,9 @@
 #include "drugs/paid_drug_repository.h"
 
+#include "core/service_registry.h"
 #include "core/barcode_code.h"
 #include "core/record_fields.h"
+#include "storage/box_files.h"
 #include "storage/safe_decode.h"
 
 #include <QSet>
@@ -11,11 +13,9 @@ namespace rudo {
 
 PaidDrugRepository& PaidDrugRepository::instance()
 {
-    static PaidDrugRepository repository;
-    return repository;
+    static RegisteredService<PaidDrugRepository> repository(QStringLiteral("PaidDrugRepository"));
+    return repository.get([] { return new PaidDrugRepository; });
 }
-
-void PaidDrugRepository::resetForTests() { instance() = PaidDrugRepository(); }
 
 void PaidDrugRepository::ensureLoaded()
 {
@@ -25,13 +25,13 @@ void PaidDrugRepository::ensureLoaded()
 
 void PaidDrugRepository::load()
 {
-    if (BoxStore::isBoxOpen(kBoxName)) {
+    if (BoxStore::isBoxOpen(kPaidDrugsBox)) {
         m_released = false;
-        std::vector<PaidDrug> drugs = decodeAll<PaidDrug>(BoxStore::box(kBoxName)->values(), PaidDrug::fromMap, kBoxName);
+        std::vector<PaidDrug> drugs = decodeAll<PaidDrug>(BoxStore::box(kPaidDrugsBox)->values(), PaidDrug::fromMap, kPaidDrugsBox);
         std::optional<PaidDrugMeta> meta;
-        if (BoxStore::isBoxOpen(kMetaBoxName)) {
+        if (BoxStore::isBoxOpen(kPaidDrugMetaBox)) {
             int bad = 0;
-            if (const auto stored = BoxStore::box(kMetaBoxName)->get(QStringLiteral("meta"))) {
+            if (const auto stored = BoxStore::box(kPaidDrugMetaBox)->get(QStringLiteral("meta"))) {
                 try {
                     if (!stored->is_object())
                         throw RecordTypeError(QStringLiteral("Liste künyesi bir harita değil."));
@@ -40,7 +40,7 @@ void PaidDrugRepository::load()
                     bad = 1;
                 }
             }
-            CorruptRecords::report(kMetaBoxName, bad);
+            CorruptRecords::report(kPaidDrugMetaBox, bad);
         }
         setAll(std::move(drugs), std::move(meta));
     } else if (!m_released) {
@@ -70,14 +70,17 @@ void PaidDrugRepository::setAll(std::vector<PaidDrug> drugs, std::optional<PaidD
 
 QCoro::Task<> PaidDrugRepository::releaseBox()
 {
-    if (m_loaded && !isEmpty() && BoxStore::isBoxOpen(kBoxName)) {
-        BoxStore::closeBox(kBoxName);
+    if (m_loaded && !isEmpty() && BoxStore::isBoxOpen(kPaidDrugsBox)) {
+        BoxStore::closeBox(kPaidDrugsBox);
         m_released = true;
     }
     co_return;
 }
 
-QCoro::Task<std::shared_ptr<Box>> PaidDrugRepository::openBox() { co_return BoxStore::openBox(kBoxName); }
+QCoro::Task<std::shared_ptr<Box>> PaidDrugRepository::openBox()
+{
+    co_return BoxStore::isBoxOpen(kPaidDrugsBox) ? BoxStore::box(kPaidDrugsBox) : openPlainBox(kPaidDrugsBox);
+}
 
 const std::vector<PaidDrug>& PaidDrugRepository::all() const
 {

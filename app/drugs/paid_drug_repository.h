@@ -3,6 +3,7 @@
 // memory once and kept there after its box is closed; lookups by barcode (old
 // barcodes too), by equivalent group and through the search index. Also the
 // current ATC codes of drugs.
+#include "drugs/drug_boxes.h"
 #include "drugs/paid_drug.h"
 #include "drugs/paid_drug_index.h"
 #include "storage/box.h"
@@ -19,12 +20,7 @@ namespace rudo {
 
 class PaidDrugRepository {
 public:
-    static inline const QString kBoxName = QStringLiteral("paid_drugs");
-    static inline const QString kMetaBoxName = QStringLiteral("paid_drug_meta");
-
     static PaidDrugRepository& instance();
-    // A fresh, unloaded repository (tests).
-    static void resetForTests();
 
     // load() unless a list is loaded.
     void ensureLoaded();

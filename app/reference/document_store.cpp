@@ -2,7 +2,9 @@
 
 #include "core/app_errors.h"
 #include "core/app_paths.h"
+#include "core/service_registry.h"
 #include "core/storage_error.h"
+#include "reference/reference_boxes.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -13,8 +15,6 @@
 
 namespace rudo {
 
-const QString DocumentStore::kBoxName = QStringLiteral("content_files");
-
 namespace {
 struct State {
     QString folder;
@@ -23,9 +23,14 @@ struct State {
     bool searchTextsLoaded = false;
 };
 
+// Registered with the ServiceRegistry when first used; its reset forgets
+// the folder, the opening and the search texts.
 State& state()
 {
-    static State s;
+    static State s = [] {
+        ServiceRegistry::add(QStringLiteral("DocumentStore"), [] { state() = State{}; });
+        return State{};
+    }();
     return s;
 }
 
@@ -41,7 +46,7 @@ QString DocumentStore::documentsFolder()
     return AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler");
 }
 
-bool DocumentStore::isOpen() { return BoxStore::isBoxOpen(kBoxName); }
+bool DocumentStore::isOpen() { return BoxStore::isBoxOpen(kContentFilesBox); }
 
 void DocumentStore::ensureOpen()
 {
@@ -53,11 +58,11 @@ void DocumentStore::ensureOpen()
         state().opened = false;
         BoxOptions options;
         options.lazy = true;
-        BoxStore::openBox(kBoxName, options);
+        BoxStore::openBox(kContentFilesBox, options);
     }
     state().opened = true;
     try {
-        DocumentBlobStore(BoxStore::box(kBoxName), documentsFolder()).migrateBytesToFiles();
+        DocumentBlobStore(BoxStore::box(kContentFilesBox), documentsFolder()).migrateBytesToFiles();
     } catch (const std::exception&) {
         // A record that cannot be moved keeps its bytes and is tried at the next opening.
     }
@@ -66,7 +71,7 @@ void DocumentStore::ensureOpen()
 DocumentBlobStore DocumentStore::blobs()
 {
     ensureOpen();
-    return DocumentBlobStore(BoxStore::box(kBoxName), documentsFolder());
+    return DocumentBlobStore(BoxStore::box(kContentFilesBox), documentsFolder());
 }
 
 Record documentRecord(const QByteArray& bytes, const QString& fileName)
@@ -202,11 +207,6 @@ void DocumentStore::invalidateSearchTexts()
 {
     state().searchTexts.clear();
     state().searchTextsLoaded = false;
-}
-
-void DocumentStore::reset()
-{
-    state() = State{};
 }
 
 } // namespace rudo

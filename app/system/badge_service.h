@@ -15,14 +15,11 @@ namespace rudo {
 class BadgeService : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kBoxName = QStringLiteral("user_activity");
-    static inline const QString kSettingsBoxName = QStringLiteral("be_settings");
     static inline const QString kThresholdsKey = QStringLiteral("badge_thresholds");
     static constexpr qint64 kKeepSeconds = 45LL * 86400;
 
+    // Created on first use; registered with the ServiceRegistry.
     static BadgeService& instance();
-    // Back to a fresh instance (tests).
-    static void resetInstance();
 
     // Counts the action for the user today and answers the points earned (0 when
     // refused by the daily cap or the once-per-key rule, or when the box is not

@@ -1,5 +1,7 @@
 #include "system/nav_history.h"
 
+#include "core/service_registry.h"
+
 namespace rudo {
 namespace {
 NavHistory::VisitHook& hookSlot()
@@ -9,7 +11,11 @@ NavHistory::VisitHook& hookSlot()
 }
 } // namespace
 
-void NavHistory::setVisitHook(VisitHook hook) { hookSlot() = std::move(hook); }
+void NavHistory::setVisitHook(VisitHook hook)
+{
+    ServiceRegistry::add(QStringLiteral("NavHistory"), [] { hookSlot() = nullptr; });
+    hookSlot() = std::move(hook);
+}
 const NavHistory::VisitHook& NavHistory::visitHook() { return hookSlot(); }
 
 } // namespace rudo

@@ -3,6 +3,8 @@
 #include "core/app_errors.h"
 #include "system/http_fetch.h"
 #include "core/mask_home_dir.h"
+#include "system/system_boxes.h"
+#include "core/service_registry.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -12,7 +14,6 @@
 
 namespace rudo {
 
-const QString NetLog::kBoxName = QStringLiteral("net_log");
 const QString NetLog::kManifestJob = QStringLiteral("veri paketi manifesti");
 
 namespace {
@@ -37,9 +38,9 @@ qint64 intOrZero(const Record& map, const char* key)
 
 std::shared_ptr<Box> openLogBox()
 {
-    if (!BoxStore::isBoxOpen(NetLog::kBoxName))
+    if (!BoxStore::isBoxOpen(kNetLogBox))
         return nullptr;
-    return BoxStore::box(NetLog::kBoxName);
+    return BoxStore::box(kNetLogBox);
 }
 
 QElapsedTimer& clock()
@@ -90,8 +91,8 @@ NetLogEntry NetLogEntry::fromMap(const Record& map)
 
 NetLog& NetLog::instance()
 {
-    static NetLog log;
-    return log;
+    static RegisteredService<NetLog> log(QStringLiteral("NetLog"));
+    return log.get([] { return new NetLog; });
 }
 
 void NetLog::record(const QString& job, qint64 elapsedMs, std::optional<int> status, const QUrl& address,

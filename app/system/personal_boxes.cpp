@@ -7,6 +7,9 @@
 #include "core/storage_error.h"
 #include "core/task_timeout.h"
 #include "core/background_tasks.h"
+#include "system/system_boxes.h"
+#include "storage/box_files.h"
+#include "core/service_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +23,8 @@ namespace rudo {
 namespace {
 using namespace std::chrono_literals;
 
-std::chrono::milliseconds g_timeLimit = 3000ms;
+constexpr std::chrono::milliseconds kDefaultTimeLimit = 3000ms;
+std::chrono::milliseconds g_timeLimit = kDefaultTimeLimit;
 
 PersonalBoxesReport& lastReport()
 {
@@ -70,11 +74,7 @@ bool deepEqual(const Record& a, const Record& b)
     return a == b;
 }
 
-QString boxFilePath(const QString& path, const QString& name)
-{
-    return QDir::cleanPath(path) + QLatin1Char('/') + name + QStringLiteral(".hive");
-}
-
+// The copy of a plain box file kept until its encrypted form is verified.
 QString premigratePath(const QString& path, const QString& name)
 {
     return boxFilePath(path, name) + QStringLiteral(".premigrate");
@@ -217,7 +217,11 @@ const QStringList& encryptedBoxNames()
 
 QString SecureBoxKeyStore::entryName() { return QStringLiteral("evea_hmbuuank_erz_dks_x2"); }
 
-void SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds limit) { g_timeLimit = limit; }
+void SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds limit)
+{
+    ServiceRegistry::add(QStringLiteral("SecureBoxKeyStore"), [] { g_timeLimit = kDefaultTimeLimit; });
+    g_timeLimit = limit;
+}
 std::chrono::milliseconds SecureBoxKeyStore::timeLimit() { return g_timeLimit; }
 
 QCoro::Task<std::optional<QByteArray>> SecureBoxKeyStore::read()
@@ -239,8 +243,6 @@ QCoro::Task<> SecureBoxKeyStore::write(QByteArray key)
 
 const PersonalBoxesReport& PersonalBoxes::last() { return lastReport(); }
 
-void PersonalBoxes::reset() { lastReport() = PersonalBoxesReport{}; }
-
 void PersonalBoxes::discardPlaceholders()
 {
     auto list = std::move(placeholders());
@@ -260,12 +262,16 @@ void PersonalBoxes::discardPlaceholders()
 
 QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
 {
+    ServiceRegistry::add(QStringLiteral("PersonalBoxes"), [] {
+        discardPlaceholders();
+        lastReport() = PersonalBoxesReport{};
+    });
     PersonalBoxesReport& report = lastReport();
     report = PersonalBoxesReport{};
 
     BoxOptions markerOptions;
     markerOptions.directory = path;
-    auto marker = BoxStore::openBox(QString::fromLatin1(kMarkerBox), markerOptions);
+    auto marker = BoxStore::openBox(kSecureMetaBox, markerOptions);
     const auto isMarked = [&marker](const QString& name) {
         const auto value = marker->get(name);
         return value && value->is_string() && value->get<std::string>() == "enc";

@@ -18,7 +18,6 @@ namespace rudo {
 
 class UsageService {
 public:
-    static inline const QString kBoxName = QStringLiteral("usage_stats");
     static constexpr int kMaxErrors = 200;
     static constexpr int kMaxPromotions = 500;
     static constexpr int kMaxMessageLength = 300;
@@ -31,9 +30,8 @@ public:
     // A stored record by id, or nothing (the content store, the menu node store).
     using RecordLookup = std::function<std::optional<Record>(const QString& id)>;
 
+    // Created on first use; registered with the ServiceRegistry.
     static UsageService& instance();
-    // Back to a fresh instance (tests).
-    static void resetInstance();
 
     void setCurrentUserProvider(UserProvider provider);
     // The provider's answer; an empty id counts as nobody.

@@ -3,6 +3,9 @@
 #include "accounts/account_backend.h"
 #include "system/disclaimer.h"
 #include "accounts/user_access.h"
+#include "accounts/account_boxes.h"
+#include "system/system_boxes.h"
+#include "core/service_registry.h"
 
 #include <QSignalSpy>
 
@@ -99,7 +102,7 @@ TEST_F(AccountFixture, RememberedUserIsLoggedInAtTheNextStartUntilLogout)
     const QString firstMark = stored(ali.id).rememberUntil.value();
 
     // The next start, a day later.
-    AuthController::resetInstance();
+    ServiceRegistry::reset(QStringLiteral("AuthController"));
     advanceSeconds(86400);
     QSignalSpy changed(&auth, &AuthController::changed);
     EXPECT_TRUE(runTask(auth.tryAutoLogin()));
@@ -112,14 +115,14 @@ TEST_F(AccountFixture, RememberedUserIsLoggedInAtTheNextStartUntilLogout)
 
     auth.logout();
     EXPECT_FALSE(stored(ali.id).rememberUntil);
-    AuthController::resetInstance();
+    ServiceRegistry::reset(QStringLiteral("AuthController"));
     EXPECT_FALSE(runTask(auth.tryAutoLogin()));
     EXPECT_FALSE(auth.currentUser());
 }
 
 TEST_F(AccountFixture, AutoLoginRaisesBoxErrors)
 {
-    BoxStore::closeBox(UserRepository::kBoxName);
+    BoxStore::closeBox(kUsersBox);
     EXPECT_THROW(runTask(AuthController::instance().tryAutoLogin()), StorageError);
     // Without a user, logout only notifies.
     QSignalSpy changed(&AuthController::instance(), &AuthController::changed);
@@ -152,7 +155,7 @@ TEST_F(AccountFixture, FeatureSwitchesFollowTheDefaultsTheBoxAndTheLogin)
     EXPECT_TRUE(ua.isEnabledFor(AppFeature::events, false));
     EXPECT_TRUE(ua.requireMembership());
 
-    BoxStore::closeBox(UserAccess::kBoxName);
+    BoxStore::closeBox(kAccessBox);
     EXPECT_TRUE(ua.isEnabledFor(AppFeature::market, false));
     EXPECT_FALSE(ua.isEnabledFor(AppFeature::personal, false));
     EXPECT_FALSE(ua.requireMembership());
@@ -199,7 +202,7 @@ TEST_F(AccountFixture, TermsCountAsAcceptedFromVersionOneOn)
     markDisclaimerAccepted();
     EXPECT_EQ(settings->get(kDisclaimerAcceptedKey), Record(1));
 
-    BoxStore::closeBox(QStringLiteral("be_settings"));
+    BoxStore::closeBox(kSettingsBox);
     EXPECT_TRUE(disclaimerAccepted());
     EXPECT_NO_THROW(markDisclaimerAccepted());
 }

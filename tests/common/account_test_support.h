@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the account tests: the account, access and settings boxes in
-// the test's documents folder, a fixed clock, and fresh account state.
+// the test's documents folder and a fixed clock. The account state is fresh
+// through the shared test main's reset of the ServiceRegistry.
 #include "common/test_support.h"
 #include "accounts/auth_controller.h"
 #include "system/badge_service.h"
@@ -13,6 +14,8 @@
 #include "core/secure_store.h"
 #include "storage/safe_decode.h"
 #include "core/tr_date.h"
+#include "accounts/account_boxes.h"
+#include "system/system_boxes.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -24,29 +27,14 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        users = BoxStore::openBox(UserRepository::kBoxName);
-        access = BoxStore::openBox(QStringLiteral("be_access"));
-        settings = BoxStore::openBox(QStringLiteral("be_settings"));
-        usage = BoxStore::openBox(UsageService::kBoxName);
-        activity = BoxStore::openBox(BadgeService::kBoxName);
-        PersonalBoxes::reset();
-        UserRepository::resetSetupMarkerState();
-        AuthController::resetInstance();
-        UsageService::resetInstance();
-        BadgeService::resetInstance();
-        CorruptRecords::reset();
+        users = BoxStore::openBox(kUsersBox);
+        access = BoxStore::openBox(kAccessBox);
+        settings = BoxStore::openBox(kSettingsBox);
+        usage = BoxStore::openBox(kUsageStatsBox);
+        activity = BoxStore::openBox(kUserActivityBox);
         TrClock::setNow(QDateTime(QDate(2026, 10, 6), QTime(12, 0)));
     }
-    void TearDown() override
-    {
-        AuthController::resetInstance();
-        UserRepository::resetSetupMarkerState();
-        PersonalBoxes::reset();
-        BoxStore::closeAll();
-        TrClock::reset();
-        UsageService::resetInstance();
-        BadgeService::resetInstance();
-    }
+    void TearDown() override { BoxStore::closeAll(); }
 
     static void advanceSeconds(qint64 s) { TrClock::setNow(TrClock::now().addSecs(s)); }
 

@@ -80,7 +80,6 @@ TEST(DrugPriceTest, ListAgeAndMeta)
     EXPECT_FALSE(meta.isStale());
     meta.builtAt = QDateTime(QDate(2025, 3, 1), QTime(0, 0));
     EXPECT_TRUE(meta.isStale());
-    TrClock::reset();
 
     const Record map = meta.toMap();
     EXPECT_EQ(map.size(), 5u);
@@ -100,7 +99,7 @@ TEST_F(DrugPriceRepositoryTest, ComparesEquivalentsAgainstTheAvailableOnes)
         priceLine("C", 90, R"(,"fm":"TABLET","s":10,"a":20)"),
         priceLine("S", 80, R"(,"m":"available","fm":"SURUP","s":10,"a":10)"),
     }));
-    BoxStore::openBox(DrugPriceRepository::kBoxName);
+    BoxStore::openBox(kDrugPricesBox);
     EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 4);
     const auto& repo = DrugPriceRepository::instance();
 
@@ -133,30 +132,30 @@ TEST_F(DrugPriceRepositoryTest, SeedsAnEmptyStoreOnceAndReleasesTheBox)
     test::installPriceLines(lines({metaLine("2025-03-01T08:00:00"), "", priceLine("8690000000001", 10),
                                    priceLine("8690000000002", 20) + "\r", "{\"k\":\"x\",\"v\":{}}",
                                    "{\"k\":\"p\",\"v\":5}"}));
-    BoxStore::openBox(DrugPriceRepository::kBoxName);
-    BoxStore::openBox(DrugPriceRepository::kMetaBoxName);
+    BoxStore::openBox(kDrugPricesBox);
+    BoxStore::openBox(kDrugPriceMetaBox);
     auto& repo = DrugPriceRepository::instance();
     EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 2);
     EXPECT_FALSE(CorruptRecords::counts().contains(QStringLiteral("drug_prices")));
-    EXPECT_FALSE(BoxStore::isBoxOpen(DrugPriceRepository::kBoxName));
-    EXPECT_TRUE(BoxStore::isBoxOpen(DrugPriceRepository::kMetaBoxName));
+    EXPECT_FALSE(BoxStore::isBoxOpen(kDrugPricesBox));
+    EXPECT_TRUE(BoxStore::isBoxOpen(kDrugPriceMetaBox));
     EXPECT_TRUE(repo.isReleased());
     EXPECT_EQ(repo.forBarcode(QStringLiteral(" 8690000000002 "))->p, 20);
     EXPECT_EQ(repo.forBarcode(QStringLiteral("  ")), std::nullopt);
     ASSERT_TRUE(repo.meta());
     EXPECT_EQ(repo.meta()->source, QStringLiteral("Test"));
     EXPECT_EQ(repo.meta()->builtAt, QDateTime(QDate(2025, 3, 1), QTime(8, 0)));
-    const auto storedMeta = BoxStore::box(DrugPriceRepository::kMetaBoxName)->get(QStringLiteral("meta"));
+    const auto storedMeta = BoxStore::box(kDrugPriceMetaBox)->get(QStringLiteral("meta"));
     EXPECT_EQ((*storedMeta)["euroValue"], Record(29.1164));
 
     // The next run: the same asset writes nothing, and the stored prices load.
     BoxStore::closeAll();
-    DrugPriceRepository::resetForTests();
-    BoxStore::openBox(DrugPriceRepository::kBoxName);
-    BoxStore::openBox(DrugPriceRepository::kMetaBoxName);
-    const int deletedBefore = BoxStore::box(DrugPriceRepository::kBoxName)->deletedEntries();
+    ServiceRegistry::reset(QStringLiteral("DrugPriceRepository"));
+    BoxStore::openBox(kDrugPricesBox);
+    BoxStore::openBox(kDrugPriceMetaBox);
+    const int deletedBefore = BoxStore::box(kDrugPricesBox)->deletedEntries();
     EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 0);
-    EXPECT_EQ(BoxStore::box(DrugPriceRepository::kBoxName)->deletedEntries(), deletedBefore);
+    EXPECT_EQ(BoxStore::box(kDrugPricesBox)->deletedEntries(), deletedBefore);
     EXPECT_EQ(DrugPriceRepository::instance().size(), 2);
     EXPECT_EQ(DrugPriceRepository::instance().meta()->builtAt, QDateTime(QDate(2025, 3, 1), QTime(8, 0)));
 
@@ -166,9 +165,9 @@ TEST_F(DrugPriceRepositoryTest, SeedsAnEmptyStoreOnceAndReleasesTheBox)
     EXPECT_EQ(DrugPriceRepository::instance().size(), 1);
     EXPECT_EQ(DrugPriceRepository::instance().forBarcode(QStringLiteral("8690000000001")), std::nullopt);
     BoxStore::closeAll();
-    DrugPriceRepository::resetForTests();
-    BoxStore::openBox(DrugPriceRepository::kBoxName);
-    BoxStore::openBox(DrugPriceRepository::kMetaBoxName);
+    ServiceRegistry::reset(QStringLiteral("DrugPriceRepository"));
+    BoxStore::openBox(kDrugPricesBox);
+    BoxStore::openBox(kDrugPriceMetaBox);
     DrugPriceRepository::instance().load();
     EXPECT_EQ(DrugPriceRepository::instance().size(), 1);
     EXPECT_TRUE(DrugPriceRepository::instance().forBarcode(QStringLiteral("8690000000003")));
@@ -183,7 +182,7 @@ TEST_F(DrugPriceRepositoryTest, SeedsAnEmptyStoreOnceAndReleasesTheBox)
 
 TEST_F(DrugPriceRepositoryTest, BadAssetsSeedNothingAndBadLinesAreSkippedAndCounted)
 {
-    BoxStore::openBox(DrugPriceRepository::kBoxName);
+    BoxStore::openBox(kDrugPricesBox);
     auto& repo = DrugPriceRepository::instance();
     // Missing, not gzip, not UTF-8, only a meta line.
     EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 0);
@@ -194,7 +193,7 @@ TEST_F(DrugPriceRepositoryTest, BadAssetsSeedNothingAndBadLinesAreSkippedAndCoun
     test::installPriceLines(lines({metaLine("2025-03-01")}));
     EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 0);
     EXPECT_TRUE(repo.isEmpty());
-    EXPECT_TRUE(BoxStore::box(DrugPriceRepository::kBoxName)->isEmpty());
+    EXPECT_TRUE(BoxStore::box(kDrugPricesBox)->isEmpty());
 
     // One line that is no JSON and one price whose v is no date: the rest is stored.
     test::installPriceLines(lines({priceLine("1", 1), "{bozuk", priceLine("2", 2, R"(,"v":"dün")"), "[1]",
@@ -204,9 +203,9 @@ TEST_F(DrugPriceRepositoryTest, BadAssetsSeedNothingAndBadLinesAreSkippedAndCoun
     EXPECT_TRUE(repo.forBarcode(QStringLiteral("3")));
 
     // A stored record that does not decode is skipped and counted on load; a bad meta is none.
-    auto box = BoxStore::openBox(DrugPriceRepository::kBoxName);
+    auto box = BoxStore::openBox(kDrugPricesBox);
     box->put(QStringLiteral("4"), json(R"({"b":"4","p":"dört"})"));
-    BoxStore::openBox(DrugPriceRepository::kMetaBoxName)->put(QStringLiteral("meta"), json(R"({"euroValue":"x"})"));
+    BoxStore::openBox(kDrugPriceMetaBox)->put(QStringLiteral("meta"), json(R"({"euroValue":"x"})"));
     repo.load();
     EXPECT_EQ(repo.size(), 2);
     EXPECT_EQ(CorruptRecords::counts().value(QStringLiteral("drug_prices")), 1);

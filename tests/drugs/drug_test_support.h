@@ -1,9 +1,10 @@
 #pragma once
-// Shared set-up of the drug tests: fresh repositories and closed boxes around
-// each test, and drug records as data packs carry them.
+// Shared set-up of the drug tests: closed boxes around each test, and drug
+// records as data packs carry them.
 #include "common/test_support.h"
 #include "drugs/price_asset_support.h"
 #include "core/record_fields.h"
+#include "core/service_registry.h"
 #include "drugs/drug_price_repository.h"
 #include "drugs/paid_drug_repository.h"
 #include "storage/box.h"
@@ -13,22 +14,15 @@
 
 namespace rudo::test {
 
-inline void resetDrugState()
-{
-    BoxStore::closeAll();
-    PaidDrugRepository::resetForTests();
-    DrugPriceRepository::resetForTests();
-    CorruptRecords::reset();
-}
-
+// The repositories and the corrupt-record counts are reset by the test main.
 class DrugTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetDrugState();
+        BoxStore::closeAll();
         BoxStore::init(documentsDir());
     }
-    void TearDown() override { resetDrugState(); }
+    void TearDown() override { BoxStore::closeAll(); }
 };
 
 inline Record json(const char* text) { return Record::parse(text); }
@@ -47,7 +41,7 @@ inline Record drugMap(const char* barcode, const char* name, Record extra = Reco
 // Stores the maps under their "barcode" in paid_drugs, as a data-pack install does.
 inline void putDrugs(const std::vector<Record>& maps)
 {
-    auto box = BoxStore::openBox(PaidDrugRepository::kBoxName);
+    auto box = BoxStore::openBox(kPaidDrugsBox);
     for (const Record& m : maps)
         box->put(QString::fromStdString(m["barcode"].get<std::string>()), m);
 }

@@ -74,9 +74,9 @@ TEST_F(PaidDrugRepositoryTest, LoadSkipsBadRecordsAndBadMetaAndAnswersLookups)
         // Has the first drug's old barcode as its current one.
         drugMap("8690000000004", "BETA", json(R"({"oldBarcodes": ["8690000000001", "8690000000005"]})")),
     });
-    auto box = BoxStore::box(PaidDrugRepository::kBoxName);
+    auto box = BoxStore::box(kPaidDrugsBox);
     box->put(QStringLiteral("bad"), json(R"({"barcode": "bad"})"));
-    BoxStore::openBox(PaidDrugRepository::kMetaBoxName)->put(QStringLiteral("meta"), json(R"({"discountTiers": [1]})"));
+    BoxStore::openBox(kPaidDrugMetaBox)->put(QStringLiteral("meta"), json(R"({"discountTiers": [1]})"));
 
     auto& repo = PaidDrugRepository::instance();
     repo.ensureLoaded();
@@ -99,7 +99,7 @@ TEST_F(PaidDrugRepositoryTest, LoadSkipsBadRecordsAndBadMetaAndAnswersLookups)
     EXPECT_TRUE(repo.equivalents(*repo.lookupBarcode(QStringLiteral("8690000000004"))).empty());
 
     // A valid meta reads; a meta box value that is not a map counts as none.
-    BoxStore::box(PaidDrugRepository::kMetaBoxName)
+    BoxStore::box(kPaidDrugMetaBox)
         ->put(QStringLiteral("meta"),
               json(R"({"builtAt": "2025-01-02", "discountTiers": ["a", "b"], "sources": [{"name": "TİTCK"}]})"));
     repo.load();
@@ -107,7 +107,7 @@ TEST_F(PaidDrugRepositoryTest, LoadSkipsBadRecordsAndBadMetaAndAnswersLookups)
     EXPECT_EQ(repo.meta()->builtAt, QStringLiteral("2025-01-02"));
     EXPECT_EQ(repo.meta()->sources, (std::vector<PaidDrugSource>{{"TİTCK", ""}}));
     EXPECT_FALSE(CorruptRecords::counts().contains(QStringLiteral("paid_drug_meta")));
-    BoxStore::box(PaidDrugRepository::kMetaBoxName)->put(QStringLiteral("meta"), json("[1]"));
+    BoxStore::box(kPaidDrugMetaBox)->put(QStringLiteral("meta"), json("[1]"));
     repo.load();
     EXPECT_EQ(repo.meta(), std::nullopt);
     EXPECT_EQ(repo.all().size(), 4u);
@@ -122,16 +122,16 @@ TEST_F(PaidDrugRepositoryTest, ReleaseKeepsTheListAndAnInstallReloadsIt)
     EXPECT_TRUE(repo.index()->search(QString()).empty());
 
     // An empty open box: loaded, but the box stays open for the next install.
-    BoxStore::openBox(PaidDrugRepository::kBoxName);
+    BoxStore::openBox(kPaidDrugsBox);
     repo.ensureLoaded();
     EXPECT_TRUE(repo.isLoaded());
     test::runTask(repo.releaseBox());
-    EXPECT_TRUE(BoxStore::isBoxOpen(PaidDrugRepository::kBoxName));
+    EXPECT_TRUE(BoxStore::isBoxOpen(kPaidDrugsBox));
 
     test::putDrugs({drugMap("8690000000001", "PAROL")});
     repo.load();
     test::runTask(repo.releaseBox());
-    EXPECT_FALSE(BoxStore::isBoxOpen(PaidDrugRepository::kBoxName));
+    EXPECT_FALSE(BoxStore::isBoxOpen(kPaidDrugsBox));
     repo.load(); // released: the list in memory stays
     EXPECT_EQ(repo.all().size(), 1u);
 
@@ -141,7 +141,7 @@ TEST_F(PaidDrugRepositoryTest, ReleaseKeepsTheListAndAnInstallReloadsIt)
     box->put(QStringLiteral("8690000000002"), drugMap("8690000000002", "MAJEZİK"));
     repo.load();
     test::runTask(repo.releaseBox());
-    EXPECT_FALSE(BoxStore::isBoxOpen(PaidDrugRepository::kBoxName));
+    EXPECT_FALSE(BoxStore::isBoxOpen(kPaidDrugsBox));
     EXPECT_TRUE(repo.lookupBarcode(QStringLiteral("8690000000002")));
     ASSERT_EQ(repo.index()->search(QStringLiteral("majezik")).size(), 1u);
     EXPECT_EQ(index->drugs().size(), 1u); // an index held across the load keeps its list

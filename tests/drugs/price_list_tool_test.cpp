@@ -50,7 +50,7 @@ TEST_F(PriceListToolTest, ConvertsATsvListIntoAnAssetThatSeedsThePrices)
     EXPECT_TRUE(run.err.contains(QStringLiteral("aciklama")));
 
     AssetStore::setRootOverride(root);
-    BoxStore::openBox(DrugPriceRepository::kBoxName);
+    BoxStore::openBox(kDrugPricesBox);
     EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 2);
     const auto& repo = DrugPriceRepository::instance();
     const auto tablet = repo.forBarcode(QStringLiteral("0000000000017"));

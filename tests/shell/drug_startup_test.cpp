@@ -1,4 +1,7 @@
 #include "shell/app_database.h"
+#include "drugs/drug_boxes.h"
+#include "drugs/drug_price_repository.h"
+#include "drugs/paid_drug_repository.h"
 #include "drugs/price_asset_support.h"
 #include "startup_test_support.h"
 #include "storage/safe_decode.h"
@@ -37,7 +40,7 @@ bool referenceStepDone() { return PaidDrugRepository::instance().isLoaded(); }
 TEST_F(DrugStartupTest, StartUpLoadsDrugsAndPricesAndClosesTheirBoxes)
 {
     BoxStore::init(test::documentsDir());
-    BoxStore::openBox(QStringLiteral("paid_drugs"))->put(QStringLiteral("8690000000001"), drug("8690000000001", "PAROL"));
+    BoxStore::openBox(kPaidDrugsBox)->put(QStringLiteral("8690000000001"), drug("8690000000001", "PAROL"));
     BoxStore::closeAll();
     installPrices();
 
@@ -46,10 +49,10 @@ TEST_F(DrugStartupTest, StartUpLoadsDrugsAndPricesAndClosesTheirBoxes)
     test::processEventsFor(20);
 
     auto& drugs = PaidDrugRepository::instance();
-    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("paid_drugs")));
-    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("drug_prices")));
-    EXPECT_TRUE(BoxStore::isBoxOpen(QStringLiteral("paid_drug_meta")));
-    EXPECT_TRUE(BoxStore::isBoxOpen(QStringLiteral("drug_price_meta")));
+    EXPECT_FALSE(BoxStore::isBoxOpen(kPaidDrugsBox));
+    EXPECT_FALSE(BoxStore::isBoxOpen(kDrugPricesBox));
+    EXPECT_TRUE(BoxStore::isBoxOpen(kPaidDrugMetaBox));
+    EXPECT_TRUE(BoxStore::isBoxOpen(kDrugPriceMetaBox));
     EXPECT_EQ(drugs.all().size(), 1u);
     EXPECT_EQ(DrugPriceRepository::instance().forBarcode(QStringLiteral("8690000000001"))->p, 4);
     // The non-JSON line and the price without a date are skipped and counted.
@@ -60,7 +63,7 @@ TEST_F(DrugStartupTest, StartUpLoadsDrugsAndPricesAndClosesTheirBoxes)
     box->put(QStringLiteral("8690000000002"), drug("8690000000002", "MAJEZİK"));
     drugs.load();
     test::runTask(drugs.releaseBox());
-    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("paid_drugs")));
+    EXPECT_FALSE(BoxStore::isBoxOpen(kPaidDrugsBox));
     EXPECT_EQ(drugs.lookupBarcode(QStringLiteral("8690000000002"))->name, QStringLiteral("MAJEZİK"));
     EXPECT_EQ(drugs.index()->search(QStringLiteral("majezik")).size(), 1u);
 }
@@ -80,8 +83,8 @@ TEST_F(DrugStartupTest, AnEmptyDrugBoxStaysOpenAndAFailedPriceStepIsRecorded)
     ::close(fd);
 
     EXPECT_TRUE(PaidDrugRepository::instance().isLoaded());
-    EXPECT_TRUE(BoxStore::isBoxOpen(QStringLiteral("paid_drugs")));
-    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("drug_prices")));
+    EXPECT_TRUE(BoxStore::isBoxOpen(kPaidDrugsBox));
+    EXPECT_FALSE(BoxStore::isBoxOpen(kDrugPricesBox));
     EXPECT_TRUE(DrugPriceRepository::instance().isEmpty());
     const auto errors = usage->get(QStringLiteral("errors"));
     ASSERT_TRUE(errors && errors->size() == 1u);

@@ -11,6 +11,7 @@
 #include "accounts/ui/first_run_screen.h"
 #include "accounts/ui/setup_tampered_screen.h"
 #include "core/tr_date.h"
+#include "accounts/account_boxes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,20 +30,12 @@ protected:
     void SetUp() override
     {
         StartupTest::SetUp();
-        resetAccounts();
         TrClock::setNow(QDateTime(QDate(2026, 10, 6), QTime(9, 0)));
     }
     void TearDown() override
     {
         window.reset();
-        resetAccounts();
-        TrClock::reset();
         StartupTest::TearDown();
-    }
-    static void resetAccounts()
-    {
-        AuthController::resetInstance();
-        UserRepository::resetSetupMarkerState();
     }
 
     // Quits the running application and starts it again.
@@ -50,7 +43,6 @@ protected:
     {
         window.reset();
         test::resetStartupSingletons();
-        resetAccounts();
         return start();
     }
     RudoApp& start()
@@ -95,7 +87,7 @@ TEST_F(FirstStartTest, AnEmptiedAccountBoxSendsTheNextStartToRestoreInsteadOfANe
     ASSERT_EQ(first.root()->shownScreen(), AppRoot::Screen::firstRun);
     createOwner(first);
     acceptTerms(first);
-    EXPECT_EQ(BoxStore::box(UserRepository::kBoxName)->length(), 1);
+    EXPECT_EQ(BoxStore::box(kUsersBox)->length(), 1);
 
     // The next start of a set-up device goes straight home.
     RudoApp& second = restart();
@@ -104,7 +96,6 @@ TEST_F(FirstStartTest, AnEmptiedAccountBoxSendsTheNextStartToRestoreInsteadOfANe
     // The account box file vanishes while the application is closed.
     window.reset();
     test::resetStartupSingletons();
-    resetAccounts();
     ASSERT_TRUE(QFile::remove(QDir(test::documentsDir()).filePath(QStringLiteral("app_users.hive"))));
     RudoApp& third = start();
     EXPECT_EQ(third.root()->shownScreen(), AppRoot::Screen::setupGuard);
@@ -138,7 +129,7 @@ TEST_F(FirstStartTest, WithMembershipRequiredTheGateComesBeforeTheHome)
     RudoApp& first = start();
     createOwner(first);
     acceptTerms(first);
-    BoxStore::box(UserAccess::kBoxName)->put(UserAccess::kRequireMembershipKey, Record(true));
+    BoxStore::box(kAccessBox)->put(UserAccess::kRequireMembershipKey, Record(true));
     RudoApp& second = restart();
     EXPECT_FALSE(AuthController::instance().currentUser());
     EXPECT_EQ(second.root()->shownScreen(), AppRoot::Screen::membershipGate);

@@ -1,6 +1,8 @@
 #include "common/test_support.h"
 #include "system/app_settings.h"
+#include "core/service_registry.h"
 #include "storage/box.h"
+#include "system/system_boxes.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -11,16 +13,8 @@ using namespace rudo;
 namespace {
 class AppSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        BoxStore::init(test::documentsDir());
-        AppSettings::reset();
-    }
-    void TearDown() override
-    {
-        BoxStore::closeAll();
-        AppSettings::reset();
-    }
+    void SetUp() override { BoxStore::init(test::documentsDir()); }
+    void TearDown() override { BoxStore::closeAll(); }
 };
 } // namespace
 
@@ -42,14 +36,14 @@ TEST_F(AppSettingsTest, LoadReadsStoredValuesLeniently)
         {Record(), Record(std::numeric_limits<double>::quiet_NaN()), Record(true), ThemeMode::System, 1.0, true},
     };
     for (const Case& c : cases) {
-        auto box = BoxStore::openBox(QStringLiteral("be_settings"));
+        auto box = BoxStore::openBox(kSettingsBox);
         box->clear();
         if (!c.theme.is_null())
             box->put(QStringLiteral("app_theme_mode"), c.theme);
         if (!c.scale.is_null())
             box->put(QStringLiteral("app_text_scale"), c.scale);
         box->put(QStringLiteral("app_life_day_banner"), c.banner);
-        AppSettings::reset();
+        ServiceRegistry::reset(QStringLiteral("AppSettings")); // a fresh instance with the defaults
         AppSettings::instance().load();
         EXPECT_EQ(AppSettings::instance().themeMode(), c.expectedTheme) << c.theme.dump();
         EXPECT_DOUBLE_EQ(AppSettings::instance().textScale(), c.expectedScale) << c.scale.dump();
@@ -70,7 +64,7 @@ TEST_F(AppSettingsTest, LoadWithoutTheSettingsBoxKeepsTheDefaults)
 
 TEST_F(AppSettingsTest, SettersNotifyOnRealChangesAndStoreTheValue)
 {
-    auto box = BoxStore::openBox(QStringLiteral("be_settings"));
+    auto box = BoxStore::openBox(kSettingsBox);
     auto& s = AppSettings::instance();
     QSignalSpy themes(&s, &AppSettings::themeModeChanged);
     QSignalSpy scales(&s, &AppSettings::textScaleChanged);
