@@ -2,6 +2,7 @@
 // (plain and encrypted): opening, lazy opening, single puts and compaction,
 // against a raw sequential read of the same file.
 #include "storage/box_file.h"
+#include "storage/box_files.h"
 #include "storage/box_memory.h"
 
 #include <QDir>
@@ -67,7 +68,7 @@ struct Boxes {
         }
     }
     static QString name(bool encrypted) { return encrypted ? QStringLiteral("enc") : QStringLiteral("plain"); }
-    QString path(bool encrypted) const { return dir + QLatin1Char('/') + name(encrypted) + QStringLiteral(".hive"); }
+    QString path(bool encrypted) const { return boxFilePath(dir, name(encrypted)); }
     BoxOptions options(bool encrypted, bool lazy = false) const
     {
         BoxOptions o;
@@ -160,7 +161,7 @@ BENCHMARK(BM_OpenAndReadAll)->Arg(0)->Arg(1)->ArgName("encrypted")->Unit(benchma
 // A fresh copy of a benchmark box, so that writes leave the originals alone.
 QString copyOf(bool encrypted, const QString& name)
 {
-    const QString target = boxes().dir + QLatin1Char('/') + name + QStringLiteral(".hive");
+    const QString target = boxFilePath(boxes().dir, name);
     QFile::remove(target);
     QFile::copy(boxes().path(encrypted), target);
     return name;

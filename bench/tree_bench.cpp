@@ -11,7 +11,10 @@
 #include "reference/menu_store.h"
 #include "reference/content_item.h"
 #include "reference/menu_node.h"
+#include "reference/reference_boxes.h"
 #include "storage/box.h"
+#include "storage/box_files.h"
+#include "system/system_boxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,8 +35,7 @@ constexpr int kRewritten = 1000;
 
 const QStringList& boxNames()
 {
-    static const QStringList names = {QStringLiteral("menu_nodes"), QStringLiteral("content_items"),
-                                      QStringLiteral("code_lists"), QStringLiteral("be_settings")};
+    static const QStringList names = {kMenuBox, kContentBox, kCodeListBox, kSettingsBox};
     return names;
 }
 
@@ -77,8 +79,7 @@ public:
         m_work = std::make_unique<QTemporaryDir>();
         const QString work = m_work->path();
         for (const QString& name : boxNames())
-            QFile::copy(dir() + QLatin1Char('/') + name + QStringLiteral(".hive"),
-                        work + QLatin1Char('/') + name + QStringLiteral(".hive"));
+            QFile::copy(boxFilePath(dir(), name), boxFilePath(work, name));
         BoxStore::init(work);
         return work;
     }
@@ -95,10 +96,10 @@ private:
         }
         QDir().mkpath(dir());
         BoxStore::init(dir());
-        auto menus = BoxStore::openBox(QStringLiteral("menu_nodes"));
-        auto items = BoxStore::openBox(QStringLiteral("content_items"));
-        auto codes = BoxStore::openBox(QStringLiteral("code_lists"));
-        BoxStore::openBox(QStringLiteral("be_settings"));
+        auto menus = BoxStore::openBox(kMenuBox);
+        auto items = BoxStore::openBox(kContentBox);
+        auto codes = BoxStore::openBox(kCodeListBox);
+        BoxStore::openBox(kSettingsBox);
 
         std::vector<std::pair<BoxKey, Record>> batch;
         const QStringList roots = {QStringLiteral("BİLİMSEL VERİLER"), QStringLiteral("ECZANE ECZACILIĞI"),
@@ -195,8 +196,8 @@ void BM_RawFileRead(benchmark::State& state)
         const QString work = Fixture::instance().freshCopy();
         state.ResumeTiming();
         qint64 n = 0;
-        for (const char* name : {"menu_nodes", "content_items", "code_lists"}) {
-            QFile f(work + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".hive"));
+        for (const QString& name : {kMenuBox, kContentBox, kCodeListBox}) {
+            QFile f(boxFilePath(work, name));
             if (f.open(QIODevice::ReadOnly))
                 n += f.readAll().size();
         }
@@ -215,8 +216,8 @@ void BM_RawBoxRead(benchmark::State& state)
         Fixture::instance().freshCopy();
         state.ResumeTiming();
         size_t n = 0;
-        for (const char* name : {"menu_nodes", "content_items", "code_lists"}) {
-            auto box = BoxStore::openBox(QString::fromLatin1(name));
+        for (const QString& name : {kMenuBox, kContentBox, kCodeListBox}) {
+            auto box = BoxStore::openBox(name);
             for (const BoxKey& key : box->keys())
                 n += box->get(key)->size();
         }

@@ -2,6 +2,8 @@
 
 #include "system/personal_boxes.h"
 #include "storage/box.h"
+#include "accounts/account_boxes.h"
+#include "system/system_boxes.h"
 
 #include <optional>
 
@@ -11,9 +13,9 @@ namespace {
 // the value of another kind.
 std::optional<bool> storedSwitch(const QString& key)
 {
-    if (!BoxStore::isBoxOpen(UserAccess::kBoxName))
+    if (!BoxStore::isBoxOpen(kAccessBox))
         return std::nullopt;
-    const auto value = BoxStore::box(UserAccess::kBoxName)->get(key);
+    const auto value = BoxStore::box(kAccessBox)->get(key);
     if (!value || !value->is_boolean())
         return std::nullopt;
     return value->get<bool>();
@@ -42,12 +44,11 @@ bool UserAccess::requireMembership() const { return storedSwitch(kRequireMembers
 
 QCoro::Task<> UserAccess::migrateFromSettings()
 {
-    const QString settings = QStringLiteral("be_settings");
-    if (!BoxStore::isBoxOpen(kBoxName) || !BoxStore::isBoxOpen(settings)
-        || PersonalBoxes::last().locked.contains(kBoxName))
+    if (!BoxStore::isBoxOpen(kAccessBox) || !BoxStore::isBoxOpen(kSettingsBox)
+        || PersonalBoxes::last().locked.contains(kAccessBox))
         co_return;
-    const auto target = BoxStore::box(kBoxName);
-    const auto source = BoxStore::box(settings);
+    const auto target = BoxStore::box(kAccessBox);
+    const auto source = BoxStore::box(kSettingsBox);
     for (const BoxKey& key : source->keys()) {
         if (key.isInt() || !key.text().startsWith(QStringLiteral("access_")))
             continue;

@@ -14,7 +14,6 @@ namespace rudo {
 class UserAccess : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kBoxName = QStringLiteral("be_access");
     static inline const QString kRequireMembershipKey = QStringLiteral("access_require_membership");
 
     static UserAccess& instance();

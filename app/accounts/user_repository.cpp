@@ -11,6 +11,7 @@
 #include "accounts/recovery_code.h"
 #include "storage/safe_decode.h"
 #include "core/tr_date.h"
+#include "accounts/account_boxes.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -112,17 +113,17 @@ std::optional<QDateTime> UserRepository::parseTimeStamp(const std::optional<QStr
     return t;
 }
 
-std::shared_ptr<Box> UserRepository::box() const { return BoxStore::box(kBoxName); }
+std::shared_ptr<Box> UserRepository::box() const { return BoxStore::box(kUsersBox); }
 
-bool UserRepository::boxLocked() const { return PersonalBoxes::last().locked.contains(kBoxName); }
+bool UserRepository::boxLocked() const { return PersonalBoxes::last().locked.contains(kUsersBox); }
 
-bool UserRepository::boxEmpty() const { return BoxStore::isBoxOpen(kBoxName) && box()->isEmpty(); }
+bool UserRepository::boxEmpty() const { return BoxStore::isBoxOpen(kUsersBox) && box()->isEmpty(); }
 
 void UserRepository::save(const AppUser& user) { box()->put(user.id, user.toMap()); }
 
 std::vector<AppUser> UserRepository::allUsers() const
 {
-    auto users = decodeAll<AppUser>(box()->values(), &AppUser::fromMap, kBoxName);
+    auto users = decodeAll<AppUser>(box()->values(), &AppUser::fromMap, kUsersBox);
     std::stable_sort(users.begin(), users.end(), [](const AppUser& a, const AppUser& b) {
         return a.username.toLower() < b.username.toLower();
     });
@@ -132,7 +133,7 @@ std::vector<AppUser> UserRepository::allUsers() const
 std::optional<AppUser> UserRepository::findByUsername(const QString& name) const
 {
     const QString wanted = name.trimmed().toLower();
-    for (AppUser& user : decodeAll<AppUser>(box()->values(), &AppUser::fromMap, kBoxName)) {
+    for (AppUser& user : decodeAll<AppUser>(box()->values(), &AppUser::fromMap, kUsersBox)) {
         if (user.username.toLower() == wanted)
             return std::move(user);
     }
@@ -469,7 +470,7 @@ QCoro::Task<> UserRepository::loadSetupMarker()
 {
     try {
         bool marked = co_await SecureSetupMarkerStore::read();
-        if (!marked && BoxStore::isBoxOpen(kBoxName) && !box()->isEmpty() && !boxLocked()) {
+        if (!marked && BoxStore::isBoxOpen(kUsersBox) && !box()->isEmpty() && !boxLocked()) {
             co_await SecureSetupMarkerStore::write();
             marked = true;
         }

@@ -90,7 +90,6 @@ enum class SetupMarkerState { unknown, yes, no };
 
 class UserRepository {
 public:
-    static inline const QString kBoxName = QStringLiteral("app_users");
     static constexpr int kRememberSeconds = 30 * 86400;
     static constexpr int kMaxFailuresBeforeLock = 5;
     static constexpr int kRecoveryLockSeconds = 900;

@@ -2,6 +2,7 @@
 
 #include "core/record_time.h"
 #include "storage/box.h"
+#include "finance/finance_boxes.h"
 
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace rudo {
 
 QCoro::Task<> TaxDeadlineRepository::seedDefaultsIfEmpty()
 {
-    const auto box = BoxStore::box(QStringLiteral("be_tax_deadlines"));
+    const auto box = BoxStore::box(kTaxDeadlinesBox);
     if (!box->isEmpty())
         co_return;
     struct Default {

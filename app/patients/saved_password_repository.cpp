@@ -2,12 +2,13 @@
 
 #include "core/record_time.h"
 #include "storage/box.h"
+#include "patients/patient_boxes.h"
 
 namespace rudo {
 
 QCoro::Task<> SavedPasswordRepository::seedDefaultsIfEmpty()
 {
-    const auto box = BoxStore::box(QStringLiteral("be_saved_passwords"));
+    const auto box = BoxStore::box(kSavedPasswordsBox);
     if (!box->isEmpty())
         co_return;
     for (const QString& label : {QStringLiteral("Modem"), QStringLiteral("Medula"),

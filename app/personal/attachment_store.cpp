@@ -4,12 +4,11 @@
 #include "reference/document_store.h"
 #include "core/app_errors.h"
 #include "storage/box.h"
+#include "personal/personal_record_boxes.h"
 
 #include <QUuid>
 
 namespace rudo {
-
-const QString AttachmentStore::kBoxName = QStringLiteral("be_attachments");
 
 QString AttachmentStore::put(const QByteArray& bytes, const QString& fileName)
 {
@@ -20,7 +19,7 @@ QString AttachmentStore::put(const QByteArray& bytes, const QString& fileName)
         throw ArgumentError(QStringLiteral("Dosya çok büyük (%1 MB); en fazla 25 MB eklenebilir.").arg(mb));
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    DocumentBlobStore(BoxStore::box(kBoxName), std::nullopt).write(id, documentRecord(bytes, fileName));
+    DocumentBlobStore(BoxStore::box(kAttachmentsBox), std::nullopt).write(id, documentRecord(bytes, fileName));
     return id;
 }
 

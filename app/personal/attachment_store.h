@@ -8,7 +8,6 @@ namespace rudo {
 
 class AttachmentStore {
 public:
-    static const QString kBoxName; // "be_attachments"
     static constexpr qint64 kMaxBytes = 26214400; // 25 MiB
 
     // Stores the attachment and returns its id. ArgumentError "Dosya boş." for

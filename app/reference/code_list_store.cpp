@@ -1,10 +1,9 @@
 #include "reference/code_list_store.h"
 
-#include "reference/reference_stores.h"
-#include "reference/content_store.h"
-#include "core/serial_queue.h"
+#include "reference/store_state.h"
 #include "core/record_fields.h"
 #include "storage/safe_decode.h"
+#include "reference/reference_boxes.h"
 
 #include <QTimeZone>
 
@@ -14,12 +13,7 @@ namespace {
 
 using Group = std::pair<QString, std::vector<ContentItem>>;
 
-struct CodeListState {
-    bool released = false;
-    bool bulk = false;
-    std::shared_ptr<Box> lazyBox;
-    std::shared_ptr<Box> fullBox; // during a bulk job
-    SerialQueue queue;
+struct CodeListCache {
     // Menu id to its entries, in the order of the box's keys.
     std::vector<Group> groups;
     QHash<QString, int> groupIndex;
@@ -28,17 +22,19 @@ struct CodeListState {
     QHash<QString, QString> itemMenu;
 };
 
-CodeListState& st()
+CodeListCache& cache()
 {
-    static CodeListState s;
-    return s;
+    static CodeListCache c;
+    return c;
 }
 
-QString boxName() { return QString::fromLatin1(kCodeListBoxName); }
+StoreStateMachine& st();
+
+QString boxName() { return kCodeListBox; }
 
 void reindexGroups()
 {
-    auto& s = st();
+    auto& s = cache();
     s.groupIndex.clear();
     for (int i = 0; i < static_cast<int>(s.groups.size()); ++i)
         s.groupIndex.insert(s.groups[i].first, i);
@@ -74,51 +70,14 @@ std::vector<Group> readGroups(const Box& box)
     return out;
 }
 
-// The full box of the open state (bulk job, or before release), or null.
-std::shared_ptr<Box> openFullBox()
-{
-    auto& s = st();
-    if (s.bulk && s.fullBox)
-        return s.fullBox;
-    if (!s.released && BoxStore::isBoxOpen(boxName()))
-        return BoxStore::box(boxName());
-    return nullptr;
-}
-
-Box& lazyBox()
-{
-    auto& s = st();
-    if (s.lazyBox && s.lazyBox->isOpen())
-        return *s.lazyBox;
-    s.lazyBox.reset();
-    BoxOptions options;
-    options.lazy = true;
-    s.lazyBox = BoxStore::openBox(boxName(), options);
-    return *s.lazyBox;
-}
-
-void closeBoxHandle(const std::shared_ptr<Box>& box) { closeReferenceBox(boxName(), box); }
-
-void closeLazy()
-{
-    auto& s = st();
-    if (!s.lazyBox)
-        return;
-    auto box = std::exchange(s.lazyBox, nullptr);
-    try {
-        closeBoxHandle(box);
-    } catch (...) {
-    }
-}
-
 void buildIndex()
 {
-    auto& s = st();
+    auto& s = cache();
     if (s.items)
         return;
     std::vector<ContentItem> items;
     if (CodeListStore::isOpenState()) {
-        if (auto box = openFullBox())
+        if (auto box = st().openFullBox())
             for (auto& [menuId, entries] : readGroups(*box))
                 for (auto& e : entries)
                     items.push_back(std::move(e));
@@ -141,10 +100,11 @@ Record flatRecord(const QStringList& flat)
     return list;
 }
 
-void applyGroup(const QString& menuId, const QStringList& flat)
+// Takes a group written to the lazy box into the groups (nothing: removed).
+void applyGroup(const QString& menuId, const std::optional<Record>& value)
 {
-    auto& s = st();
-    if (flat.isEmpty()) {
+    auto& s = cache();
+    if (!value) {
         auto it = s.groupIndex.find(menuId);
         if (it != s.groupIndex.end()) {
             s.groups.erase(s.groups.begin() + it.value());
@@ -152,7 +112,7 @@ void applyGroup(const QString& menuId, const QStringList& flat)
         }
         return;
     }
-    auto entries = CodeListStore::readGroup(menuId, flatRecord(flat)).value_or(std::vector<ContentItem>{});
+    auto entries = CodeListStore::readGroup(menuId, *value).value_or(std::vector<ContentItem>{});
     auto it = s.groupIndex.find(menuId);
     if (it != s.groupIndex.end()) {
         s.groups[it.value()].second = std::move(entries);
@@ -162,11 +122,34 @@ void applyGroup(const QString& menuId, const QStringList& flat)
     }
 }
 
+// Plain options (no compaction rule) for the lazy box and the bulk job's full box.
+BoxOptions boxOptions(bool lazy)
+{
+    BoxOptions options;
+    options.lazy = lazy;
+    return options;
+}
+
+StoreStateMachine& st()
+{
+    static StoreStateMachine s(boxName(),
+                               {.options = boxOptions,
+                                .load =
+                                    [](const Box& box) {
+                                        cache().groups = readGroups(box);
+                                        reindexGroups();
+                                    },
+                                .applyWrite = applyGroup,
+                                .stateChanged = CodeListStore::dropItemIndex,
+                                .makeView = {}});
+    return s;
+}
+
 } // namespace
 
-bool CodeListStore::isReleased() { return st().released; }
-bool CodeListStore::inBulkJob() { return st().bulk; }
-bool CodeListStore::isOpenState() { return !st().released || st().bulk; }
+bool CodeListStore::isReleased() { return st().isReleased(); }
+bool CodeListStore::inBulkJob() { return st().inBulkJob(); }
+bool CodeListStore::isOpenState() { return st().isOpenState(); }
 
 QDateTime CodeListStore::syntheticCreatedAt()
 {
@@ -199,31 +182,24 @@ std::optional<std::vector<ContentItem>> CodeListStore::readGroup(const QString& 
 
 QCoro::Task<> CodeListStore::release()
 {
-    auto& s = st();
-    if (s.released || !BoxStore::isBoxOpen(boxName()))
-        co_return;
-    auto box = BoxStore::box(boxName());
-    s.groups = readGroups(*box);
-    reindexGroups();
-    s.released = true;
-    dropItemIndex();
-    BoxStore::closeBox(boxName());
+    st().release();
+    co_return;
 }
 
 const std::vector<ContentItem>& CodeListStore::allItems()
 {
     buildIndex();
-    return *st().items;
+    return *cache().items;
 }
 
 std::vector<ContentItem> CodeListStore::itemsFor(const QString& menuId)
 {
-    auto& s = st();
+    auto& s = cache();
     if (!isOpenState()) {
         auto it = s.groupIndex.find(menuId);
         return it == s.groupIndex.end() ? std::vector<ContentItem>{} : s.groups[it.value()].second;
     }
-    auto box = openFullBox();
+    auto box = st().openFullBox();
     if (!box)
         return {};
     std::optional<Record> value;
@@ -240,8 +216,8 @@ std::vector<ContentItem> CodeListStore::itemsFor(const QString& menuId)
 std::optional<ContentItem> CodeListStore::byId(const QString& id)
 {
     buildIndex();
-    auto it = st().itemMenu.constFind(id);
-    if (it == st().itemMenu.constEnd())
+    auto it = cache().itemMenu.constFind(id);
+    if (it == cache().itemMenu.constEnd())
         return std::nullopt;
     for (ContentItem& e : itemsFor(it.value()))
         if (e.id == id)
@@ -254,7 +230,7 @@ int CodeListStore::totalEntries() { return static_cast<int>(allItems().size()); 
 QHash<QString, int> CodeListStore::rawLengths()
 {
     QHash<QString, int> out;
-    for (const auto& [menuId, entries] : st().groups)
+    for (const auto& [menuId, entries] : cache().groups)
         out.insert(menuId, static_cast<int>(entries.size()) * 2);
     return out;
 }
@@ -275,83 +251,26 @@ QCoro::Task<bool> CodeListStore::removeItem(QString id)
 
 QCoro::Task<> CodeListStore::writeGroup(QString menuId, QStringList flat)
 {
-    auto& s = st();
-    if (isOpenState()) {
-        auto box = openFullBox();
-        if (!box)
-            box = BoxStore::box(boxName()); // throws the store's "not open" error
-        if (flat.isEmpty())
-            box->remove(menuId);
-        else
-            box->put(menuId, flatRecord(flat));
-        dropItemIndex();
-        co_return;
-    }
-    auto turn = co_await s.queue.acquire();
-    Box& box = lazyBox();
-    if (flat.isEmpty())
-        box.remove(menuId);
-    else
-        box.put(menuId, flatRecord(flat));
-    turn.release();
-    applyGroup(menuId, flat);
+    std::optional<Record> value;
+    if (!flat.isEmpty())
+        value = flatRecord(flat);
+    co_await st().write(menuId, std::move(value));
     dropItemIndex();
 }
 
 void CodeListStore::dropItemIndex()
 {
-    st().items.reset();
-    st().itemMenu.clear();
+    cache().items.reset();
+    cache().itemMenu.clear();
 }
 
-QCoro::Task<> CodeListStore::withFullBox(Job job)
-{
-    auto& s = st();
-    if (!s.released || s.bulk) {
-        co_await ContentStore::withFullBoxContentLevel(std::move(job));
-        co_return;
-    }
-    auto turn = co_await s.queue.acquire();
-    closeLazy();
-    auto full = BoxStore::openBox(boxName());
-    s.fullBox = full;
-    s.bulk = true;
-    dropItemIndex();
-    std::exception_ptr error;
-    try {
-        co_await ContentStore::withFullBoxContentLevel(std::move(job));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    // A reload that fails (the job closed the box) still leaves the bulk state;
-    // the groups then stay as they were.
-    std::exception_ptr reloadError;
-    try {
-        s.groups = readGroups(*full);
-        reindexGroups();
-    } catch (...) {
-        reloadError = std::current_exception();
-    }
-    s.bulk = false;
-    s.fullBox.reset();
-    dropItemIndex();
-    closeBoxHandle(full);
-    if (error)
-        std::rethrow_exception(error);
-    if (reloadError)
-        std::rethrow_exception(reloadError);
-}
+QCoro::Task<> CodeListStore::withFullBox(Job job) { return st().withFullBox(std::move(job)); }
 
 void CodeListStore::resetForTests()
 {
-    auto& s = st();
-    closeLazy();
-    s.fullBox.reset();
-    s.released = false;
-    s.bulk = false;
-    s.queue.reset();
-    s.groups.clear();
-    s.groupIndex.clear();
+    st().resetForTests();
+    cache().groups.clear();
+    cache().groupIndex.clear();
     dropItemIndex();
 }
 

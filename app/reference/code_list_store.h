@@ -18,8 +18,6 @@
 
 namespace rudo {
 
-inline constexpr const char* kCodeListBoxName = "code_lists";
-
 class CodeListStore {
 public:
     using Job = std::function<QCoro::Task<>()>;

@@ -5,6 +5,7 @@
 #include "reference/content_store.h"
 #include "reference/note_versions.h"
 #include "storage/safe_decode.h"
+#include "reference/reference_boxes.h"
 
 #include <QHash>
 #include <QUuid>
@@ -32,7 +33,7 @@ ContentCache& cache()
     return c;
 }
 
-QString boxName() { return QString::fromLatin1(kContentBoxName); }
+QString boxName() { return kContentBox; }
 
 std::map<QString, ContentItem> decodeItems(const Box& box)
 {
@@ -167,8 +168,8 @@ QCoro::Task<> ContentRepository::update(ContentItem item)
             previous = QString::fromStdString(it->get_ref<const std::string&>());
     }
     co_await ContentStore::write(item.id, item.toMap());
-    if (BoxStore::isBoxOpen(QStringLiteral("content_versions")))
-        co_await NoteVersions::recordIfChanged(BoxStore::box(QStringLiteral("content_versions")), item.id,
+    if (BoxStore::isBoxOpen(kContentVersionsBox))
+        co_await NoteVersions::recordIfChanged(BoxStore::box(kContentVersionsBox), item.id,
                                                item.noteText, previous);
     invalidateCache();
 }

@@ -2,7 +2,9 @@
 // The store of the box "content_items", and the bulk-job operation over the
 // three reference boxes. States: open (before release: the full box is open),
 // released (caches in memory, writes through a serial queue into a lazily
-// opened box) and bulk (inside withFullBox: the full box is open again).
+// opened box) and bulk (inside withFullBox: the full box is open again). The
+// content cache belongs to the content repository, handed in through setCache.
+#include "reference/content_item.h"
 #include "storage/box.h"
 
 #include <QCoro/QCoroTask>
@@ -13,11 +15,21 @@
 
 namespace rudo {
 
-inline constexpr const char* kContentBoxName = "content_items";
-
 class ContentStore {
 public:
     using Job = std::function<QCoro::Task<>()>;
+
+    // The content cache the store fills and reads after release.
+    struct Cache {
+        // Replaces the cached items with the decoded values of a box.
+        void (*reload)(const Box& box) = nullptr;
+        // Puts one written item map into the cache.
+        void (*applyWrite)(const QString& id, const Record& map) = nullptr;
+        // The cached item with that id (or null), and the number of cached items.
+        const ContentItem* (*item)(const QString& id) = nullptr;
+        int (*itemCount)() = nullptr;
+    };
+    static void setCache(const Cache& cache);
 
     // Loads the content cache from the open box and closes it. Does nothing when
     // already released or when the box is not open.

@@ -6,6 +6,7 @@
 #include "core/app_paths.h"
 #include "core/storage_error.h"
 #include "storage/safe_decode.h"
+#include "reference/reference_boxes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -167,7 +168,7 @@ std::optional<QSet<QString>> contentDocumentReferences()
     for (const ContentItem& item : currentContentItems())
         if (item.fileId && !item.fileId->isEmpty())
             ids.insert(*item.fileId);
-    if (CorruptRecords::counts().contains(QString::fromLatin1(kContentBoxName)))
+    if (CorruptRecords::counts().contains(kContentBox))
         return std::nullopt;
     return ids;
 }

@@ -3,6 +3,7 @@
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/storage_error.h"
+#include "reference/reference_boxes.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -12,8 +13,6 @@
 #include <unistd.h>
 
 namespace rudo {
-
-const QString DocumentStore::kBoxName = QStringLiteral("content_files");
 
 namespace {
 struct State {
@@ -41,7 +40,7 @@ QString DocumentStore::documentsFolder()
     return AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler");
 }
 
-bool DocumentStore::isOpen() { return BoxStore::isBoxOpen(kBoxName); }
+bool DocumentStore::isOpen() { return BoxStore::isBoxOpen(kContentFilesBox); }
 
 void DocumentStore::ensureOpen()
 {
@@ -53,11 +52,11 @@ void DocumentStore::ensureOpen()
         state().opened = false;
         BoxOptions options;
         options.lazy = true;
-        BoxStore::openBox(kBoxName, options);
+        BoxStore::openBox(kContentFilesBox, options);
     }
     state().opened = true;
     try {
-        DocumentBlobStore(BoxStore::box(kBoxName), documentsFolder()).migrateBytesToFiles();
+        DocumentBlobStore(BoxStore::box(kContentFilesBox), documentsFolder()).migrateBytesToFiles();
     } catch (const std::exception&) {
         // A record that cannot be moved keeps its bytes and is tried at the next opening.
     }
@@ -66,7 +65,7 @@ void DocumentStore::ensureOpen()
 DocumentBlobStore DocumentStore::blobs()
 {
     ensureOpen();
-    return DocumentBlobStore(BoxStore::box(kBoxName), documentsFolder());
+    return DocumentBlobStore(BoxStore::box(kContentFilesBox), documentsFolder());
 }
 
 Record documentRecord(const QByteArray& bytes, const QString& fileName)

@@ -13,7 +13,6 @@ namespace rudo {
 
 class DocumentStore {
 public:
-    static const QString kBoxName; // "content_files"
     static constexpr qint64 kMaxBytes = 26214400; // 25 MiB
 
     // The documents folder; fixed at start-up, by default the documents

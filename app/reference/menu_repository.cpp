@@ -3,6 +3,7 @@
 #include "storage/box_decode.h"
 #include "reference/menu_store.h"
 #include "storage/safe_decode.h"
+#include "reference/reference_boxes.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -31,7 +32,7 @@ MenuCache& cache()
     return c;
 }
 
-QString boxName() { return QString::fromLatin1(kMenuBoxName); }
+QString boxName() { return kMenuBox; }
 
 void reindex()
 {

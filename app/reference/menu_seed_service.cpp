@@ -4,6 +4,7 @@
 #include "core/record_fields.h"
 #include "storage/box.h"
 #include "core/turkish_text.h"
+#include "system/system_boxes.h"
 
 namespace rudo {
 
@@ -61,8 +62,6 @@ const std::vector<SeedGroup>& seedGroups()
     return groups;
 }
 
-QString settingsBoxName() { return QStringLiteral("be_settings"); }
-
 bool titlesMatch(const QString& a, const QString& b)
 {
     return turkishLower(a.trimmed()) == turkishLower(b.trimmed());
@@ -91,9 +90,9 @@ QString MenuSeedService::markerKey() { return QStringLiteral("menu_seed_last_res
 
 std::optional<MenuSeedResult> MenuSeedService::lastResult()
 {
-    if (!BoxStore::isBoxOpen(settingsBoxName()))
+    if (!BoxStore::isBoxOpen(kSettingsBox))
         return std::nullopt;
-    const auto value = BoxStore::box(settingsBoxName())->get(markerKey());
+    const auto value = BoxStore::box(kSettingsBox)->get(markerKey());
     if (!value || !value->is_object())
         return std::nullopt;
     MenuSeedResult r;
@@ -134,7 +133,7 @@ QCoro::Task<MenuSeedResult> MenuSeedService::run()
     for (const QString& t : missing)
         roots.push_back(t.toStdString());
     map["missingRoots"] = roots;
-    BoxStore::box(settingsBoxName())->put(markerKey(), map);
+    BoxStore::box(kSettingsBox)->put(markerKey(), map);
     co_return result;
 }
 

@@ -1,176 +1,66 @@
 #include "reference/menu_store.h"
 
 #include "storage/box_compaction_rule.h"
-#include "reference/reference_stores.h"
-#include "reference/code_list_store.h"
-#include "reference/menu_repository.h"
-#include "core/serial_queue.h"
+#include "reference/store_state.h"
+#include "reference/reference_boxes.h"
 
 namespace rudo {
 
 namespace {
 
-struct MenuState {
-    bool released = false;
-    bool bulk = false;
-    std::shared_ptr<Box> lazyBox;
-    std::shared_ptr<Box> fullBox; // during a bulk job
-    std::shared_ptr<MenuBoxView> view;
-    SerialQueue queue;
-};
+QString boxName() { return kMenuBox; }
 
-MenuState& st()
+MenuStore::Cache& cache()
 {
-    static MenuState s;
+    static MenuStore::Cache c;
+    return c;
+}
+
+StoreStateMachine& st()
+{
+    static StoreStateMachine s(boxName(),
+                               {.options = mainBoxOptions,
+                                .load = [](const Box& box) { cache().reload(box); },
+                                .applyWrite = [](const QString& id,
+                                                 const std::optional<Record>& map) { cache().applyWrite(id, *map); },
+                                .stateChanged = {},
+                                .makeView = [](const Box& box) -> std::shared_ptr<Box> {
+                                    return std::make_shared<MenuBoxView>(box.path());
+                                }});
     return s;
-}
-
-QString boxName() { return QString::fromLatin1(kMenuBoxName); }
-
-void installView()
-{
-    if (st().view)
-        BoxStore::registerBox(boxName(), st().view);
-}
-
-// Opens the lazy box behind the view. The registry keeps the view under the
-// box's name, so the lazy box is opened while the view is out of the way.
-Box& lazyBox()
-{
-    auto& s = st();
-    if (s.lazyBox && s.lazyBox->isOpen())
-        return *s.lazyBox;
-    s.lazyBox.reset();
-    BoxStore::unregisterBox(boxName());
-    try {
-        auto box = BoxStore::openBox(boxName(), mainBoxOptions(true));
-        installView();
-        s.lazyBox = box;
-    } catch (...) {
-        installView();
-        throw;
-    }
-    return *s.lazyBox;
-}
-
-void closeLazy()
-{
-    auto& s = st();
-    if (s.lazyBox) {
-        auto box = std::exchange(s.lazyBox, nullptr);
-        try {
-            box->close();
-        } catch (...) {
-        }
-    }
 }
 
 } // namespace
 
-bool MenuStore::isReleased() { return st().released; }
-bool MenuStore::inBulkJob() { return st().bulk; }
-bool MenuStore::isOpenState() { return !st().released || st().bulk; }
+void MenuStore::setCache(const Cache& c) { cache() = c; }
 
-std::shared_ptr<Box> MenuStore::view()
-{
-    return st().bulk ? nullptr : std::static_pointer_cast<Box>(st().view);
-}
+bool MenuStore::isReleased() { return st().isReleased(); }
+bool MenuStore::inBulkJob() { return st().inBulkJob(); }
+bool MenuStore::isOpenState() { return st().isOpenState(); }
+std::shared_ptr<Box> MenuStore::view() { return st().view(); }
 
 std::shared_ptr<Box> MenuStore::menuBox()
 {
-    auto& s = st();
-    if (s.bulk && s.fullBox)
-        return s.fullBox;
-    if (s.view)
-        return s.view;
+    if (st().inBulkJob())
+        return st().openFullBox();
+    if (auto view = st().view())
+        return view;
     return BoxStore::box(boxName());
 }
 
 QCoro::Task<> MenuStore::release()
 {
-    auto& s = st();
-    if (s.released || !BoxStore::isBoxOpen(boxName()))
-        co_return;
-    auto box = BoxStore::box(boxName());
-    MenuRepository::reloadFrom(*box);
-    s.view = std::make_shared<MenuBoxView>(box->path());
-    s.released = true;
-    BoxStore::closeBox(boxName());
-    installView();
+    st().release();
+    co_return;
 }
 
-QCoro::Task<> MenuStore::write(QString id, Record map)
-{
-    auto& s = st();
-    if (isOpenState()) {
-        menuBox()->put(id, map);
-        co_return;
-    }
-    auto turn = co_await s.queue.acquire();
-    lazyBox().put(id, map);
-    turn.release();
-    MenuRepository::applyWrite(id, map);
-}
+QCoro::Task<> MenuStore::write(QString id, Record map) { return st().write(std::move(id), std::move(map)); }
 
-QCoro::Task<> MenuStore::withFullBox(Job job)
-{
-    auto& s = st();
-    if (!s.released || s.bulk) {
-        co_await CodeListStore::withFullBox(std::move(job));
-        co_return;
-    }
-    auto turn = co_await s.queue.acquire();
-    closeLazy();
-    BoxStore::unregisterBox(boxName());
-    std::shared_ptr<Box> full;
-    try {
-        full = BoxStore::openBox(boxName(), mainBoxOptions(false));
-    } catch (...) {
-        installView();
-        throw;
-    }
-    s.fullBox = full;
-    s.bulk = true;
-    std::exception_ptr error;
-    try {
-        co_await CodeListStore::withFullBox(std::move(job));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    std::exception_ptr reloadError;
-    try {
-        MenuRepository::reloadFrom(*full);
-    } catch (...) {
-        reloadError = std::current_exception();
-    }
-    s.bulk = false;
-    s.fullBox.reset();
-    closeReferenceBox(boxName(), full);
-    installView();
-    if (error)
-        std::rethrow_exception(error);
-    if (reloadError)
-        std::rethrow_exception(reloadError);
-}
+QCoro::Task<> MenuStore::withFullBox(Job job) { return st().withFullBox(std::move(job)); }
 
-void MenuStore::shutdown()
-{
-    auto& s = st();
-    closeLazy();
-    if (s.view && BoxStore::isBoxOpen(boxName()) && BoxStore::box(boxName()) == s.view)
-        BoxStore::unregisterBox(boxName());
-}
+void MenuStore::shutdown() { st().shutdown(); }
 
-void MenuStore::resetForTests()
-{
-    auto& s = st();
-    shutdown();
-    s.fullBox.reset();
-    s.view.reset();
-    s.released = false;
-    s.bulk = false;
-    s.queue.reset();
-}
+void MenuStore::resetForTests() { st().resetForTests(); }
 
 // --- the read-only view --------------------------------------------------
 
@@ -180,7 +70,7 @@ std::optional<Record> MenuBoxView::get(const BoxKey& key) const
 {
     if (key.isInt())
         return std::nullopt;
-    const MenuNode* n = MenuRepository::storedNode(key.text());
+    const MenuNode* n = cache().node(key.text());
     if (!n)
         return std::nullopt;
     return n->toMap();
@@ -188,13 +78,13 @@ std::optional<Record> MenuBoxView::get(const BoxKey& key) const
 
 bool MenuBoxView::containsKey(const BoxKey& key) const
 {
-    return !key.isInt() && MenuRepository::storedNode(key.text()) != nullptr;
+    return !key.isInt() && cache().node(key.text()) != nullptr;
 }
 
 std::vector<BoxKey> MenuBoxView::keys() const
 {
     std::vector<BoxKey> out;
-    const auto& nodes = MenuRepository::storedNodes();
+    const auto& nodes = cache().nodes();
     out.reserve(nodes.size());
     for (const MenuNode& n : nodes)
         out.emplace_back(n.id);
@@ -204,19 +94,19 @@ std::vector<BoxKey> MenuBoxView::keys() const
 std::vector<Record> MenuBoxView::values() const
 {
     std::vector<Record> out;
-    const auto& nodes = MenuRepository::storedNodes();
+    const auto& nodes = cache().nodes();
     out.reserve(nodes.size());
     for (const MenuNode& n : nodes)
         out.push_back(n.toMap());
     return out;
 }
 
-int MenuBoxView::length() const { return static_cast<int>(MenuRepository::storedNodes().size()); }
+int MenuBoxView::length() const { return static_cast<int>(cache().nodes().size()); }
 
 Record MenuBoxView::toMap() const
 {
     Record out = Record::object();
-    for (const MenuNode& n : MenuRepository::storedNodes())
+    for (const MenuNode& n : cache().nodes())
         out[n.id.toStdString()] = n.toMap();
     return out;
 }

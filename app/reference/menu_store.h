@@ -4,27 +4,41 @@
 // installs a read-only in-memory view in its place in the box registry; later
 // writes go one at a time through a serial queue into a lazily opened box and
 // then into the cache. A bulk job reopens the full box and reloads the cache.
+// The cache belongs to the menu repository, which hands it in through setCache.
+#include "reference/menu_node.h"
 #include "storage/box.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace rudo {
-
-inline constexpr const char* kMenuBoxName = "menu_nodes";
 
 class MenuStore {
 public:
     using Job = std::function<QCoro::Task<>()>;
+
+    // The menu cache the store fills and the view reads.
+    struct Cache {
+        // Replaces the cached nodes with the decoded values of a box.
+        void (*reload)(const Box& box) = nullptr;
+        // Puts one written node map into the cache.
+        void (*applyWrite)(const QString& id, const Record& map) = nullptr;
+        // The cached nodes in insertion order, and one of them (or null).
+        const std::vector<MenuNode>& (*nodes)() = nullptr;
+        const MenuNode* (*node)(const QString& id) = nullptr;
+    };
+    static void setCache(const Cache& cache);
 
     // Loads the menu cache from the open box, installs the view and closes the
     // box. Does nothing when already released or when the box is not open.
     static QCoro::Task<> release();
     // Stores one menu node map under its id (and, after release, in the cache).
     static QCoro::Task<> write(QString id, Record map);
-    // The menu level of ContentStore::withFullBox.
+    // The menu level of ContentStore::withFullBox: runs the job with the full
+    // menu box open (at once before release and inside a bulk job).
     static QCoro::Task<> withFullBox(Job job);
 
     static bool isReleased();

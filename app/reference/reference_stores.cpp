@@ -9,6 +9,26 @@
 
 namespace rudo {
 
+namespace {
+
+// The menu and content stores fill and read caches that belong to the
+// repositories above them. Handed in once, when the program loads: every program
+// with a store has this file, as the stores close their boxes through
+// closeReferenceBox.
+[[maybe_unused]] const bool cachesHandedIn = [] {
+    MenuStore::setCache({.reload = MenuRepository::reloadFrom,
+                         .applyWrite = MenuRepository::applyWrite,
+                         .nodes = MenuRepository::storedNodes,
+                         .node = MenuRepository::storedNode});
+    ContentStore::setCache({.reload = ContentRepository::reloadFrom,
+                            .applyWrite = ContentRepository::applyWrite,
+                            .item = ContentRepository::storedItem,
+                            .itemCount = ContentRepository::boxItemCount});
+    return true;
+}();
+
+} // namespace
+
 void closeReferenceBox(const QString& name, const std::shared_ptr<Box>& box)
 {
     if (BoxStore::isBoxOpen(name) && BoxStore::box(name) == box)

@@ -1,127 +1,43 @@
 #include "shell/app_database.h"
 
-#include "core/app_version.h"
-
-#include "storage/box_compaction_rule.h"
+#include "accounts/user_access.h"
+#include "accounts/user_repository.h"
+#include "backup/backup_boxes.h"
+#include "central/central_boxes.h"
 #include "central/central_services.h"
+#include "core/app_paths.h"
+#include "core/app_version.h"
+#include "core/background_tasks.h"
+#include "core/mask_home_dir.h"
+#include "datapacks/data_pack_boxes.h"
+#include "drugs/drug_boxes.h"
+#include "drugs/drug_price_repository.h"
+#include "drugs/paid_drug_repository.h"
+#include "finance/expense_category_repository.h"
+#include "finance/net_worth_history_repository.h"
+#include "finance/tax_deadline_repository.h"
+#include "office/vehicle_type_repository.h"
+#include "patients/saved_password_repository.h"
+#include "personal/special_tracking_type_repository.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
 #include "reference/document_store.h"
-#include "drugs/drug_price_repository.h"
-#include "finance/expense_category_repository.h"
-#include "finance/net_worth_history_repository.h"
-#include "patients/saved_password_repository.h"
-#include "personal/special_tracking_type_repository.h"
-#include "finance/tax_deadline_repository.h"
-#include "office/vehicle_type_repository.h"
 #include "reference/menu_store.h"
-#include "drugs/paid_drug_repository.h"
+#include "reference/reference_boxes.h"
 #include "system/personal_boxes.h"
-#include "core/record_time.h"
-#include "accounts/user_access.h"
-#include "accounts/user_repository.h"
-#include "core/app_paths.h"
-#include "core/background_tasks.h"
-#include "core/mask_home_dir.h"
+#include "system/system_boxes.h"
 
 #include <QDebug>
-#include <QDir>
-
-#include <vector>
 
 namespace rudo {
 namespace {
-const QString kMenuBox = QStringLiteral("menu_nodes");
-const QString kContentBox = QStringLiteral("content_items");
-const QString kSchemaBox = QStringLiteral("app_schema");
-
-// A plain box that cannot be opened stops start-up; its error names the file.
-void openPlain(const QString& name, CompactionRule rule = {})
-{
-    BoxOptions options;
-    options.compactionRule = std::move(rule);
-    try {
-        BoxStore::openBox(name, options);
-    } catch (const StorageError& e) {
-        const QString file = QDir::cleanPath(BoxStore::directory()) + QLatin1Char('/') + name + QStringLiteral(".hive");
-        throw StorageError(QStringLiteral("%1 kutusu açılamadı (%2): %3").arg(name, file, e.message()));
-    }
-}
-
-void openIfClosed(const QString& name)
-{
-    if (!BoxStore::isBoxOpen(name))
-        openPlain(name);
-}
-
-struct MenuGroup {
-    QString title;
-    QStringList children;
-};
-
-const std::vector<MenuGroup>& initialMenus()
-{
-    static const std::vector<MenuGroup> groups{
-        {QStringLiteral("HUKUK"),
-         {QStringLiteral("YASALAR"), QStringLiteral("YÖNETMELİKLER"), QStringLiteral("TÜZÜKLER"),
-          QStringLiteral("DİĞER")}},
-        {QStringLiteral("SGK"),
-         {QStringLiteral("PROTOKOL"), QStringLiteral("SUT"), QStringLiteral("SUT EKLERİ"),
-          QStringLiteral("ED-NORMAL"), QStringLiteral("ED-ONKOLOJİ"), QStringLiteral("RESMİ YAZIŞMALAR")}},
-        {QStringLiteral("BİLİMSEL"),
-         {QStringLiteral("ICD-10"), QStringLiteral("ICD-11"), QStringLiteral("ATC"), QStringLiteral("NFC")}},
-        {QStringLiteral("ECZANE"), {QStringLiteral("KISITLI DAĞITIM")}},
-        {QStringLiteral("EDEBİYAT"), {QStringLiteral("DENEME")}},
-    };
-    return groups;
-}
-
-Record menuRecord(const QString& id, const QString& title, const std::optional<QString>& parentId, int sortOrder)
-{
-    Record r = Record::object();
-    r["id"] = id.toStdString();
-    r["title"] = title.toStdString();
-    r["parentId"] = parentId ? Record(parentId->toStdString()) : Record(nullptr);
-    r["sortOrder"] = sortOrder;
-    r["colorHex"] = nullptr;
-    r["isPublished"] = true;
-    return r;
-}
-
-void seedInitialMenus()
-{
-    const auto menu = MainBoxes::menu();
-    int rootOrder = 0;
-    for (const MenuGroup& group : initialMenus()) {
-        const QString rootId = newRecordId();
-        menu->put(rootId, menuRecord(rootId, group.title, std::nullopt, rootOrder++));
-        int childOrder = 0;
-        for (const QString& child : group.children) {
-            const QString id = newRecordId();
-            menu->put(id, menuRecord(id, child, rootId, childOrder++));
-        }
-    }
-}
-
 QCoro::Task<> compactJob()
 {
     MainBoxes::menu()->compact();
-    BoxStore::box(kContentBox)->compact();
+    MainBoxes::content()->compact();
     co_return;
 }
-} // namespace
 
-const QStringList& AppDatabase::plainBoxNames()
-{
-    static const QStringList names{
-        kMenuBox, kContentBox, QStringLiteral("feedback_items"), QStringLiteral("canned_replies"),
-        QStringLiteral("be_auto_backup_settings"), QStringLiteral("be_settings"), QStringLiteral("data_pack_meta"),
-        QStringLiteral("code_lists"), QStringLiteral("user_activity"), QStringLiteral("usage_stats"),
-        QStringLiteral("net_log"), QStringLiteral("content_versions"), kSchemaBox};
-    return names;
-}
-
-namespace {
 // The document store opens synchronously; run it as a started task so that a
 // failure is recorded like every other background step.
 QCoro::Task<> openDocumentStore()
@@ -131,16 +47,23 @@ QCoro::Task<> openDocumentStore()
 }
 } // namespace
 
+const QStringList& AppDatabase::plainBoxNames()
+{
+    static const QStringList names{
+        kMenuBox, kContentBox, kFeedbackBox, kCannedRepliesBox, kAutoBackupSettingsBox,
+        kSettingsBox, kDataPackMetaBox, kCodeListBox, kUserActivityBox, kUsageStatsBox,
+        kNetLogBox, kContentVersionsBox, kSchemaBox};
+    return names;
+}
+
 QCoro::Task<> AppDatabase::openBoxes()
 {
     const QString path = AppPaths::documentsDir();
     BoxStore::init(path);
 
-    openPlain(kMenuBox, shouldCompactBox);
-    openPlain(kContentBox, shouldCompactBox);
-    openPlain(QStringLiteral("feedback_items"));
-    openPlain(QStringLiteral("canned_replies"));
-    openPlain(QStringLiteral("be_auto_backup_settings"));
+    openMainReferenceBoxes();
+    openCentralBoxes();
+    openBackupBoxes();
 
     const PersonalBoxesReport report = co_await PersonalBoxes::open(path);
     if (report.error)
@@ -149,13 +72,14 @@ QCoro::Task<> AppDatabase::openBoxes()
     co_await UserRepository().loadSetupMarker();
     DocumentStore::setDocumentsFolder(path + QStringLiteral("/rudo_belgeler"));
 
-    openPlain(QStringLiteral("be_settings"));
+    openSettingsBox();
     co_await NetWorthHistoryRepository::migrateFromSettings();
     co_await UserAccess::migrateFromSettings();
 
-    for (const char* name : {"data_pack_meta", "code_lists", "user_activity", "usage_stats", "net_log",
-                             "content_versions"})
-        openPlain(QString::fromLatin1(name));
+    openDataPackBoxes();
+    openCodeListBox();
+    openUsageBoxes();
+    openContentVersionsBox();
 
     co_await SchemaMigrations::run();
     startDetached(openDocumentStore(), QStringLiteral("DocumentStore.ensureOpen"));
@@ -163,8 +87,7 @@ QCoro::Task<> AppDatabase::openBoxes()
 
 QCoro::Task<> AppDatabase::seedDefaults()
 {
-    if (MainBoxes::menu()->isEmpty())
-        seedInitialMenus();
+    seedInitialMenus(*MainBoxes::menu());
     co_await CannedReplyRepository::seedDefaultsIfEmpty();
     co_await VehicleTypeRepository::seedDefaultsIfEmpty();
     co_await SpecialTrackingTypeRepository::seedDefaultsIfEmpty();
@@ -175,8 +98,7 @@ QCoro::Task<> AppDatabase::seedDefaults()
 
 QCoro::Task<> AppDatabase::openReferenceBoxes()
 {
-    for (const char* name : {"paid_drugs", "paid_drug_meta", "drug_prices", "drug_price_meta"})
-        openIfClosed(QString::fromLatin1(name));
+    openDrugBoxes();
     co_await seedDrugPricesFromAsset();
     co_await DrugPriceRepository::instance().releaseBox();
     PaidDrugRepository::instance().ensureLoaded();

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "storage/box_file.h"
+#include "storage/box_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,10 +41,10 @@ QString boxDirectory(const QString& directory)
     return directory.isEmpty() ? BoxStore::directory() : directory;
 }
 
-QString boxFilePath(const QString& directory, const QString& name, const char* extension)
+// A box file in the given directory, or in the store's when none is given.
+QString fileIn(const QString& directory, const QString& name, QLatin1StringView extension)
 {
-    return QDir::cleanPath(boxDirectory(directory)) + QLatin1Char('/') + name.toLower()
-        + QLatin1String(extension);
+    return boxFilePath(boxDirectory(directory), name, extension);
 }
 
 } // namespace
@@ -147,7 +148,7 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
 {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    const QString hive = boxFilePath(directory, name, ".hive");
+    const QString hive = fileIn(directory, name, kBoxFileExtension);
     const auto it = r.boxes.find(name.toLower());
     if (it != r.boxes.end() && it->second->isOpen()
         && (directory.isEmpty() || QDir::cleanPath(it->second->path()) == hive)) {
@@ -158,7 +159,7 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
     }
     // A box that is not open here may still be open in another process: its
     // files are deleted only while its lock can be taken.
-    const QString lockPath = boxFilePath(directory, name, ".lock");
+    const QString lockPath = fileIn(directory, name, kLockFileExtension);
     const QByteArray lockNative = QFile::encodeName(lockPath);
     int lockFd = -1;
     if (QFile::exists(lockPath)) {
@@ -170,7 +171,7 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
         }
     }
     QString failed;
-    for (const QString& path : {hive, boxFilePath(directory, name, ".hivec"), lockPath}) {
+    for (const QString& path : {hive, fileIn(directory, name, kCompactFileExtension), lockPath}) {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             failed = path;
     }
@@ -182,8 +183,8 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
 
 bool BoxStore::boxExists(const QString& name, const QString& directory)
 {
-    return QFile::exists(boxFilePath(directory, name, ".hive"))
-        || QFile::exists(boxFilePath(directory, name, ".hivec"));
+    return QFile::exists(fileIn(directory, name, kBoxFileExtension))
+        || QFile::exists(fileIn(directory, name, kCompactFileExtension));
 }
 
 } // namespace rudo

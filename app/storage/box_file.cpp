@@ -2,6 +2,7 @@
 
 #include "storage/box_cipher.h"
 #include "storage/box_codec.h"
+#include "storage/box_files.h"
 #include "storage/box_memory.h"
 
 #include <QDateTime>
@@ -206,15 +207,14 @@ void BoxFile::ValueStore::reset()
 
 BoxFile::BoxFile(const QString& name, const QString& directory, const BoxOptions& options)
     : m_name(name),
-      m_lowerName(name.toLower()),
       m_directory(QDir::cleanPath(directory)),
       m_lazy(options.lazy),
       m_crashRecovery(options.crashRecovery),
       m_rule(options.compactionRule ? options.compactionRule : CompactionRule(defaultCompactionRule))
 {
-    m_path = m_directory + QLatin1Char('/') + m_lowerName + QStringLiteral(".hive");
-    m_lockPath = m_directory + QLatin1Char('/') + m_lowerName + QStringLiteral(".lock");
-    m_compactPath = m_directory + QLatin1Char('/') + m_lowerName + QStringLiteral(".hivec");
+    m_path = boxFilePath(m_directory, name);
+    m_lockPath = boxFilePath(m_directory, name, kLockFileExtension);
+    m_compactPath = boxFilePath(m_directory, name, kCompactFileExtension);
     if (!options.encryptionKey.isEmpty()) {
         m_cipher = std::make_unique<BoxCipher>(options.encryptionKey);
         m_seed = m_cipher->keyCrc();

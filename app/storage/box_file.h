@@ -109,7 +109,6 @@ private:
     [[noreturn]] void failErrno(const QString& what, int err) const;
 
     QString m_name;
-    QString m_lowerName;
     QString m_directory;
     QString m_path;
     QString m_lockPath;

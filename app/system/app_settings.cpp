@@ -2,6 +2,7 @@
 
 #include "storage/box.h"
 #include "core/system_theme.h"
+#include "system/system_boxes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 
 namespace rudo {
 namespace {
-const QString kSettingsBox = QStringLiteral("be_settings");
 const QString kThemeKey = QStringLiteral("app_theme_mode");
 const QString kScaleKey = QStringLiteral("app_text_scale");
 const QString kBannerKey = QStringLiteral("app_life_day_banner");

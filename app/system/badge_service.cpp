@@ -4,6 +4,7 @@
 #include "system/user_rank.h"
 #include "storage/box.h"
 #include "core/tr_date.h"
+#include "system/system_boxes.h"
 
 #include <cmath>
 #include <memory>
@@ -72,8 +73,8 @@ QString BadgeService::dayKey(const QDate& date)
 
 std::vector<qint64> BadgeService::thresholds()
 {
-    if (BoxStore::isBoxOpen(kSettingsBoxName)) {
-        const std::optional<Record> stored = BoxStore::box(kSettingsBoxName)->get(kThresholdsKey);
+    if (BoxStore::isBoxOpen(kSettingsBox)) {
+        const std::optional<Record> stored = BoxStore::box(kSettingsBox)->get(kThresholdsKey);
         if (stored && stored->is_array()) {
             std::vector<qint64> custom;
             for (const Record& v : *stored) {
@@ -95,9 +96,9 @@ std::vector<qint64> BadgeService::thresholds()
 
 int BadgeService::record(const QString& userId, BadgeAction action, const std::optional<QString>& key)
 {
-    if (!BoxStore::isBoxOpen(kBoxName))
+    if (!BoxStore::isBoxOpen(kUserActivityBox))
         return 0;
-    const auto box = BoxStore::box(kBoxName);
+    const auto box = BoxStore::box(kUserActivityBox);
     const QDateTime now = TrClock::now();
     const std::string today = dayKey(now.date()).toStdString();
     const std::string name = badgeActionName(action).toStdString();

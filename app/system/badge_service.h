@@ -15,8 +15,6 @@ namespace rudo {
 class BadgeService : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kBoxName = QStringLiteral("user_activity");
-    static inline const QString kSettingsBoxName = QStringLiteral("be_settings");
     static inline const QString kThresholdsKey = QStringLiteral("badge_thresholds");
     static constexpr qint64 kKeepSeconds = 45LL * 86400;
 

@@ -1,11 +1,9 @@
 #include "system/disclaimer.h"
 
 #include "storage/box.h"
+#include "system/system_boxes.h"
 
 namespace rudo {
-namespace {
-const QString kSettingsBox = QStringLiteral("be_settings");
-}
 
 bool disclaimerAccepted()
 {

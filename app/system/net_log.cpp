@@ -3,6 +3,7 @@
 #include "core/app_errors.h"
 #include "system/http_fetch.h"
 #include "core/mask_home_dir.h"
+#include "system/system_boxes.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -12,7 +13,6 @@
 
 namespace rudo {
 
-const QString NetLog::kBoxName = QStringLiteral("net_log");
 const QString NetLog::kManifestJob = QStringLiteral("veri paketi manifesti");
 
 namespace {
@@ -37,9 +37,9 @@ qint64 intOrZero(const Record& map, const char* key)
 
 std::shared_ptr<Box> openLogBox()
 {
-    if (!BoxStore::isBoxOpen(NetLog::kBoxName))
+    if (!BoxStore::isBoxOpen(kNetLogBox))
         return nullptr;
-    return BoxStore::box(NetLog::kBoxName);
+    return BoxStore::box(kNetLogBox);
 }
 
 QElapsedTimer& clock()

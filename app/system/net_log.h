@@ -46,7 +46,6 @@ struct NetLogProbe {
 class NetLog {
 public:
     static constexpr int kMaxEntries = 400;
-    static const QString kBoxName;     // "net_log"
     static const QString kManifestJob; // "veri paketi manifesti"
 
     static NetLog& instance();

@@ -7,6 +7,8 @@
 #include "core/storage_error.h"
 #include "core/task_timeout.h"
 #include "core/background_tasks.h"
+#include "system/system_boxes.h"
+#include "storage/box_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,11 +72,7 @@ bool deepEqual(const Record& a, const Record& b)
     return a == b;
 }
 
-QString boxFilePath(const QString& path, const QString& name)
-{
-    return QDir::cleanPath(path) + QLatin1Char('/') + name + QStringLiteral(".hive");
-}
-
+// The copy of a plain box file kept until its encrypted form is verified.
 QString premigratePath(const QString& path, const QString& name)
 {
     return boxFilePath(path, name) + QStringLiteral(".premigrate");
@@ -265,7 +263,7 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
 
     BoxOptions markerOptions;
     markerOptions.directory = path;
-    auto marker = BoxStore::openBox(QString::fromLatin1(kMarkerBox), markerOptions);
+    auto marker = BoxStore::openBox(kSecureMetaBox, markerOptions);
     const auto isMarked = [&marker](const QString& name) {
         const auto value = marker->get(name);
         return value && value->is_string() && value->get<std::string>() == "enc";

@@ -1,8 +1,9 @@
 #pragma once
 // The personal boxes: 44 boxes stored encrypted under one key kept in the
-// keychain. A plain box from an earlier version is migrated once (with a copy of
-// its file kept until the encrypted box is verified); a box that cannot be
-// opened becomes an empty placeholder for the rest of the process.
+// keychain; the marker box (kSecureMetaBox) records which are encrypted. A
+// plain box from an earlier version is migrated once (with a copy of its file
+// kept until the encrypted box is verified); a box that cannot be opened
+// becomes an empty placeholder for the rest of the process.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -44,8 +45,6 @@ public:
 
 class PersonalBoxes {
 public:
-    static constexpr const char* kMarkerBox = "be_secure_meta";
-
     // Opens (or migrates, or replaces by placeholders) every personal box in the
     // documents directory at path. Fails only when the stored key does not have
     // 32 bytes.

@@ -3,6 +3,7 @@
 #include "core/storage_error.h"
 #include "core/mask_home_dir.h"
 #include "core/tr_date.h"
+#include "system/system_boxes.h"
 
 #include <QCryptographicHash>
 #include <memory>
@@ -19,9 +20,9 @@ std::unique_ptr<UsageService>& holder()
 
 std::shared_ptr<Box> openUsageBox()
 {
-    if (!BoxStore::isBoxOpen(UsageService::kBoxName))
+    if (!BoxStore::isBoxOpen(kUsageStatsBox))
         return nullptr;
-    return BoxStore::box(UsageService::kBoxName);
+    return BoxStore::box(kUsageStatsBox);
 }
 
 QString text(const Record& value)

@@ -18,7 +18,6 @@ namespace rudo {
 
 class UsageService {
 public:
-    static inline const QString kBoxName = QStringLiteral("usage_stats");
     static constexpr int kMaxErrors = 200;
     static constexpr int kMaxPromotions = 500;
     static constexpr int kMaxMessageLength = 300;

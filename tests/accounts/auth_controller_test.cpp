@@ -3,6 +3,8 @@
 #include "accounts/account_backend.h"
 #include "system/disclaimer.h"
 #include "accounts/user_access.h"
+#include "accounts/account_boxes.h"
+#include "system/system_boxes.h"
 
 #include <QSignalSpy>
 
@@ -119,7 +121,7 @@ TEST_F(AccountFixture, RememberedUserIsLoggedInAtTheNextStartUntilLogout)
 
 TEST_F(AccountFixture, AutoLoginRaisesBoxErrors)
 {
-    BoxStore::closeBox(UserRepository::kBoxName);
+    BoxStore::closeBox(kUsersBox);
     EXPECT_THROW(runTask(AuthController::instance().tryAutoLogin()), StorageError);
     // Without a user, logout only notifies.
     QSignalSpy changed(&AuthController::instance(), &AuthController::changed);
@@ -152,7 +154,7 @@ TEST_F(AccountFixture, FeatureSwitchesFollowTheDefaultsTheBoxAndTheLogin)
     EXPECT_TRUE(ua.isEnabledFor(AppFeature::events, false));
     EXPECT_TRUE(ua.requireMembership());
 
-    BoxStore::closeBox(UserAccess::kBoxName);
+    BoxStore::closeBox(kAccessBox);
     EXPECT_TRUE(ua.isEnabledFor(AppFeature::market, false));
     EXPECT_FALSE(ua.isEnabledFor(AppFeature::personal, false));
     EXPECT_FALSE(ua.requireMembership());
@@ -199,7 +201,7 @@ TEST_F(AccountFixture, TermsCountAsAcceptedFromVersionOneOn)
     markDisclaimerAccepted();
     EXPECT_EQ(settings->get(kDisclaimerAcceptedKey), Record(1));
 
-    BoxStore::closeBox(QStringLiteral("be_settings"));
+    BoxStore::closeBox(kSettingsBox);
     EXPECT_TRUE(disclaimerAccepted());
     EXPECT_NO_THROW(markDisclaimerAccepted());
 }

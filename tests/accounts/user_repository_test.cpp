@@ -1,6 +1,7 @@
 #include "common/account_test_support.h"
 
 #include "accounts/recovery_code.h"
+#include "accounts/account_boxes.h"
 
 using namespace rudo;
 using rudo::test::AccountFixture;
@@ -433,7 +434,7 @@ TEST_F(AccountFixture, AnUndecodableRecordIsSkippedCountedAndKept)
     const AppUser ali = addUser(QStringLiteral("ali"), kPassword);
     UserRepository repo;
     ASSERT_EQ(repo.allUsers().size(), 1u);
-    EXPECT_EQ(CorruptRecords::counts().value(UserRepository::kBoxName), 1);
+    EXPECT_EQ(CorruptRecords::counts().value(kUsersBox), 1);
 
     EXPECT_EQ(repo.checkLogin(QStringLiteral("ali"), kPassword).status, LoginStatus::ok);
     repo.setRemember(ali.id, true);
@@ -454,7 +455,7 @@ TEST_F(AccountFixture, AnUndecodableRecordIsSkippedCountedAndKept)
 
 TEST_F(AccountFixture, ClosedAccountBoxRaisesStorageErrors)
 {
-    BoxStore::closeBox(UserRepository::kBoxName);
+    BoxStore::closeBox(kUsersBox);
     UserRepository repo;
     EXPECT_THROW(repo.allUsers(), StorageError);
     EXPECT_THROW(repo.checkLogin(QStringLiteral("ali"), kPassword), StorageError);

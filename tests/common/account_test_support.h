@@ -13,6 +13,8 @@
 #include "core/secure_store.h"
 #include "storage/safe_decode.h"
 #include "core/tr_date.h"
+#include "accounts/account_boxes.h"
+#include "system/system_boxes.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -24,11 +26,11 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        users = BoxStore::openBox(UserRepository::kBoxName);
-        access = BoxStore::openBox(QStringLiteral("be_access"));
-        settings = BoxStore::openBox(QStringLiteral("be_settings"));
-        usage = BoxStore::openBox(UsageService::kBoxName);
-        activity = BoxStore::openBox(BadgeService::kBoxName);
+        users = BoxStore::openBox(kUsersBox);
+        access = BoxStore::openBox(kAccessBox);
+        settings = BoxStore::openBox(kSettingsBox);
+        usage = BoxStore::openBox(kUsageStatsBox);
+        activity = BoxStore::openBox(kUserActivityBox);
         PersonalBoxes::reset();
         UserRepository::resetSetupMarkerState();
         AuthController::resetInstance();

@@ -1,6 +1,7 @@
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
 #include "tree_test_support.h"
+#include "reference/reference_boxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,7 +193,7 @@ TEST_F(DocumentMigrationTest, KeepsDocumentsNamedOrAddedWhileItRuns)
 TEST_F(DocumentMigrationTest, DamagedContentRecordsStopEveryDeletion)
 {
     storeOldDocument(QStringLiteral("orphan-doc"), "belki bozuk kayıtta");
-    open("content_items")->put("bozuk", Record{{"id", "bozuk"}, {"type", "document"}, {"fileId", 7}});
+    open(kContentBox)->put("bozuk", Record{{"id", "bozuk"}, {"type", "document"}, {"fileId", 7}});
     for (const bool released : {false, true}) {
         if (released)
             releaseAll();

@@ -4,6 +4,8 @@
 #include "personal/attachment_store.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
+#include "personal/personal_record_boxes.h"
+#include "reference/reference_boxes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -60,7 +62,7 @@ TEST_F(DocumentStoreTest, PutStoresUpTo25MiBAsAFileWithItsRecord)
     EXPECT_EQ(readFile(folder() + QLatin1Char('/') + id), bytes);
     EXPECT_FALSE(QFile::exists(folder() + QLatin1Char('/') + id + QStringLiteral(".yazilan")));
 
-    const auto stored = BoxStore::box(QStringLiteral("content_files"))->get(id);
+    const auto stored = BoxStore::box(kContentFilesBox)->get(id);
     ASSERT_TRUE(stored.has_value());
     std::vector<std::string> keys;
     for (auto it = stored->begin(); it != stored->end(); ++it)
@@ -75,12 +77,12 @@ TEST_F(DocumentStoreTest, PutStoresUpTo25MiBAsAFileWithItsRecord)
     EXPECT_EQ(DocumentStore::bytes(id), bytes);
     EXPECT_EQ(DocumentStore::name(id), QStringLiteral("Genelge.pdf"));
 
-    const int before = BoxStore::box(QStringLiteral("content_files"))->length();
+    const int before = BoxStore::box(kContentFilesBox)->length();
     EXPECT_EQ(argumentErrorOf([] { DocumentStore::put(QByteArray(26214401, 'x'), QStringLiteral("b.pdf")); }),
               QStringLiteral("Dosya çok büyük (25.0 MB); en fazla 25 MB yüklenebilir."));
     EXPECT_EQ(argumentErrorOf([] { DocumentStore::put(QByteArray(), QStringLiteral("b.pdf")); }),
               QStringLiteral("Dosya boş."));
-    EXPECT_EQ(BoxStore::box(QStringLiteral("content_files"))->length(), before);
+    EXPECT_EQ(BoxStore::box(kContentFilesBox)->length(), before);
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
 }
 
@@ -204,7 +206,7 @@ TEST_F(DocumentStoreTest, WriteRemoteMetaKeepsContentOnlyForTheSameDigest)
 TEST_F(DocumentStoreTest, OpeningMovesBytesOutOfTheBox)
 {
     {
-        auto box = BoxStore::openBox(DocumentStore::kBoxName);
+        auto box = BoxStore::openBox(kContentFilesBox);
         box->put(QStringLiteral("eski-1"), documentRecord("bir", QStringLiteral("1.pdf")));
         box->put(QStringLiteral("eski-2"), documentRecord("iki", QStringLiteral("2.pdf")));
         box->put(QStringLiteral("meta"), Record{{"name", "m"}});
@@ -255,12 +257,12 @@ TEST_F(DocumentStoreTest, ReopensAfterTheBoxWasClosed)
     EXPECT_FALSE(DocumentStore::isOpen());
     EXPECT_EQ(DocumentStore::bytes(id), QByteArray("veri"));
     EXPECT_TRUE(DocumentStore::isOpen());
-    EXPECT_TRUE(BoxStore::box(DocumentStore::kBoxName)->isLazy());
+    EXPECT_TRUE(BoxStore::box(kContentFilesBox)->isLazy());
 }
 
 TEST_F(DocumentStoreTest, AttachmentsKeepTheirBytesInTheBox)
 {
-    auto box = BoxStore::openBox(AttachmentStore::kBoxName);
+    auto box = BoxStore::openBox(kAttachmentsBox);
     const QString id = AttachmentStore::put("ek", QStringLiteral("ek.pdf"));
     EXPECT_EQ(bytesFromValue((*box->get(id))["bytes"]), QByteArray("ek"));
     EXPECT_FALSE(box->get(id)->contains("file"));

@@ -1,5 +1,7 @@
 #include "reference/menu_seed_service.h"
 #include "tree_test_support.h"
+#include "reference/reference_boxes.h"
+#include "system/system_boxes.h"
 
 using namespace rudo;
 using namespace rudo::test;
@@ -53,16 +55,16 @@ TEST_F(MenuSeedTest, CreatesTheMissingMenusOnceAndRecordsItsResult)
     EXPECT_EQ(MenuSeedService::lastResult(), r);
 
     // A second start returns the stored result and writes nothing.
-    const auto menuBox = BoxStore::box(QStringLiteral("menu_nodes"));
+    const auto menuBox = BoxStore::box(kMenuBox);
     const qint64 sizeBefore = QFileInfo(menuBox->path()).size();
-    const int settingsBefore = BoxStore::box(QStringLiteral("be_settings"))->length();
+    const int settingsBefore = BoxStore::box(kSettingsBox)->length();
     putMenu(menu("nv", "KLİNİK VERİLER 2"));
     const qint64 sizeAfterPut = QFileInfo(menuBox->path()).size();
     EXPECT_GT(sizeAfterPut, sizeBefore);
     MenuRepository::invalidateCache();
     EXPECT_EQ(runTask(MenuSeedService::run()), r);
     EXPECT_EQ(QFileInfo(menuBox->path()).size(), sizeAfterPut);
-    EXPECT_EQ(BoxStore::box(QStringLiteral("be_settings"))->length(), settingsBefore);
+    EXPECT_EQ(BoxStore::box(kSettingsBox)->length(), settingsBefore);
 }
 
 TEST_F(MenuSeedTest, ListsMissingRootsOnceAndRunsAgainWhenTheMarkerIsDamaged)
@@ -72,10 +74,10 @@ TEST_F(MenuSeedTest, ListsMissingRootsOnceAndRunsAgainWhenTheMarkerIsDamaged)
     const MenuSeedResult r = runTask(MenuSeedService::run());
     EXPECT_EQ(r.createdCount, 2);
     EXPECT_EQ(r.missingRoots, (QStringList{"ECZANE ECZACILIĞI", "KLİNİK VERİLER"}));
-    const Record stored = *BoxStore::box(QStringLiteral("be_settings"))->get(MenuSeedService::markerKey());
+    const Record stored = *BoxStore::box(kSettingsBox)->get(MenuSeedService::markerKey());
     EXPECT_EQ(stored, (Record{{"createdCount", 2}, {"missingRoots", {"ECZANE ECZACILIĞI", "KLİNİK VERİLER"}}}));
 
-    BoxStore::box(QStringLiteral("be_settings"))->put(MenuSeedService::markerKey(), Record("bozuk"));
+    BoxStore::box(kSettingsBox)->put(MenuSeedService::markerKey(), Record("bozuk"));
     EXPECT_EQ(MenuSeedService::lastResult(), std::nullopt);
     putMenu(menu("kv", "KLİNİK VERİLER", {}, 2));
     MenuRepository::invalidateCache();
@@ -83,7 +85,7 @@ TEST_F(MenuSeedTest, ListsMissingRootsOnceAndRunsAgainWhenTheMarkerIsDamaged)
     EXPECT_EQ(again.createdCount, 2); // TOKSİKOLOJİ and DOPİNG; the earlier menus are found
     EXPECT_EQ(again.missingRoots, QStringList{"ECZANE ECZACILIĞI"});
 
-    BoxStore::box(QStringLiteral("be_settings"))
+    BoxStore::box(kSettingsBox)
         ->put(MenuSeedService::markerKey(), Record{{"missingRoots", {"A", 3, "B"}}});
     EXPECT_EQ(MenuSeedService::lastResult(), (MenuSeedResult{0, {"A", "B"}}));
 }

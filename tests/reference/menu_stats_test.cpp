@@ -1,6 +1,7 @@
 #include "reference/menu_fill.h"
 #include "reference/menu_stats.h"
 #include "tree_test_support.h"
+#include "reference/reference_boxes.h"
 
 using namespace rudo;
 using namespace rudo::test;
@@ -104,8 +105,8 @@ class MenuFillTest : public TreeTest {};
 
 TEST_F(MenuFillTest, SummaryIsKeptUntilTheTreeChanges)
 {
-    open("menu_nodes");
-    open("content_items");
+    open(kMenuBox);
+    open(kContentBox);
     putMenu(menu("m1", "BİR"));
     putMenu(menu("m2", "İKİ"));
     releaseAll();

@@ -1,4 +1,5 @@
 #include "tree_test_support.h"
+#include "reference/reference_boxes.h"
 
 using namespace rudo;
 using namespace rudo::test;
@@ -70,7 +71,7 @@ TEST_P(RepositoriesBothStatesTest, CodeListEntriesJoinTheContentsAndAnEditedEntr
 {
     putMenu(menu("atc", "ATC"));
     putItem(note("s1", "atc", 1));
-    open("code_lists")->put("atc", list({"a1", "A01 - Sindirim", "a2", "A02 - Asit", "x"}));
+    open(kCodeListBox)->put("atc", list({"a1", "A01 - Sindirim", "a2", "A02 - Asit", "x"}));
     maybeRelease();
 
     const auto entries = CodeListStore::itemsFor(QStringLiteral("atc"));
@@ -141,19 +142,19 @@ TEST_F(RepositoriesTest, AfterReleaseHandedOutNodesAreCopies)
 
 TEST_F(RepositoriesTest, CodeListRemovalDeletesAnEmptiedGroup)
 {
-    auto codes = open("code_lists");
+    auto codes = open(kCodeListBox);
     codes->put("g1", list({"a1", "A", "a2", "B", "a3", "C"}));
     codes->put("g2", list({"b1", "Tek"}));
     releaseAll();
     EXPECT_EQ(CodeListStore::rawLengths().value(QStringLiteral("g1")), 6);
     EXPECT_FALSE(runTask(CodeListStore::removeItem(QStringLiteral("nope"))));
-    EXPECT_FALSE(lockExists("code_lists")); // nothing was written
+    EXPECT_FALSE(lockExists(kCodeListBox)); // nothing was written
 
     EXPECT_TRUE(runTask(CodeListStore::removeItem(QStringLiteral("b1"))));
     EXPECT_FALSE(CodeListStore::rawLengths().contains(QStringLiteral("g2")));
-    EXPECT_FALSE(BoxStore::box(QStringLiteral("code_lists"))->containsKey("g2"));
+    EXPECT_FALSE(BoxStore::box(kCodeListBox)->containsKey("g2"));
     EXPECT_TRUE(runTask(CodeListStore::removeItem(QStringLiteral("a2"))));
-    EXPECT_EQ(*BoxStore::box(QStringLiteral("code_lists"))->get("g1"), list({"a1", "A", "a3", "C"}));
+    EXPECT_EQ(*BoxStore::box(kCodeListBox)->get("g1"), list({"a1", "A", "a3", "C"}));
     EXPECT_EQ(CodeListStore::byId(QStringLiteral("a3"))->sortOrder, 1);
     EXPECT_EQ(CodeListStore::totalEntries(), 2);
 }

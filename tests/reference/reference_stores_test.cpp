@@ -1,5 +1,6 @@
 #include "core/serial_queue.h"
 #include "tree_test_support.h"
+#include "reference/reference_boxes.h"
 
 #include <QCoro/QCoroTimer>
 #include <chrono>
@@ -68,8 +69,8 @@ QCoro::Task<> failingBulkJob(BulkProbe* probe)
     const QStringList flat{qs("e1"), qs("E01 - Bir")};
     co_await CodeListStore::writeGroup(groupId, flat);
     const auto stored = co_await ContentStore::read(c.id);
-    probe->writesSeenInBoxAtOnce = BoxStore::box(qs("menu_nodes"))->containsKey(qs("m3")) && stored.has_value()
-        && BoxStore::box(qs("code_lists"))->containsKey(qs("g2"));
+    probe->writesSeenInBoxAtOnce = BoxStore::box(kMenuBox)->containsKey(qs("m3")) && stored.has_value()
+        && BoxStore::box(kCodeListBox)->containsKey(qs("g2"));
     probe->cachedItemsDuringJob = ContentRepository::boxItemCount();
     // A bulk job inside a bulk job runs at once on the same open boxes.
     co_await ContentStore::withFullBox(ContentStore::Job(nestedJob));
@@ -100,8 +101,8 @@ protected:
         putMenu(menu("m1", "KÖK"));
         putMenu(menu("m2", "ALT", QStringLiteral("m1")));
         putItem(note("i1", "m1"));
-        open("code_lists")->put("g1", list({"a1", "A01 - Sindirim", "a2", "A02 - Asit"}));
-        m_menuPath = BoxStore::box(QStringLiteral("menu_nodes"))->path();
+        open(kCodeListBox)->put("g1", list({"a1", "A01 - Sindirim", "a2", "A02 - Asit"}));
+        m_menuPath = BoxStore::box(kMenuBox)->path();
         releaseAll();
     }
     QString m_menuPath;
@@ -110,10 +111,10 @@ protected:
 TEST_F(ReferenceStoresTest, ReleaseLoadsCachesClosesBoxesAndInstallsTheMenuView)
 {
     fillAndRelease();
-    for (const char* name : {"menu_nodes", "content_items", "code_lists"})
-        EXPECT_FALSE(lockExists(name)) << name;
-    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("content_items")));
-    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("code_lists")));
+    for (const QString& name : {kMenuBox, kContentBox, kCodeListBox})
+        EXPECT_FALSE(lockExists(name)) << name.toStdString();
+    EXPECT_FALSE(BoxStore::isBoxOpen(kContentBox));
+    EXPECT_FALSE(BoxStore::isBoxOpen(kCodeListBox));
 
     // Reads come from the caches.
     EXPECT_EQ(MenuRepository::all().size(), 2u);
@@ -122,7 +123,7 @@ TEST_F(ReferenceStoresTest, ReleaseLoadsCachesClosesBoxesAndInstallsTheMenuView)
     EXPECT_EQ(CodeListStore::totalEntries(), 2);
 
     // The registry answers with the read-only view.
-    auto box = BoxStore::box(QStringLiteral("menu_nodes"));
+    auto box = BoxStore::box(kMenuBox);
     ASSERT_EQ(box, MenuStore::view());
     ASSERT_EQ(box, MenuStore::menuBox());
     EXPECT_EQ(box->path(), m_menuPath);
@@ -159,15 +160,15 @@ TEST_F(ReferenceStoresTest, ReleaseLoadsCachesClosesBoxesAndInstallsTheMenuView)
     runTask(ContentStore::release());
     runTask(MenuStore::release());
     runTask(CodeListStore::release());
-    EXPECT_EQ(BoxStore::box(QStringLiteral("menu_nodes")), box);
-    EXPECT_FALSE(lockExists("menu_nodes"));
+    EXPECT_EQ(BoxStore::box(kMenuBox), box);
+    EXPECT_FALSE(lockExists(kMenuBox));
 
     // At exit the view leaves the registry, so closing every box succeeds.
     runTask(MenuStore::write(QStringLiteral("m7"), menu("m7", "YEDİ").toMap()));
-    EXPECT_TRUE(lockExists("menu_nodes"));
+    EXPECT_TRUE(lockExists(kMenuBox));
     MenuStore::shutdown();
     EXPECT_NO_THROW(BoxStore::closeAll());
-    EXPECT_FALSE(lockExists("menu_nodes"));
+    EXPECT_FALSE(lockExists(kMenuBox));
 }
 
 TEST_F(ReferenceStoresTest, QueuedWritesLandInOrderAndAFailureDoesNotStopTheNext)
@@ -182,8 +183,8 @@ TEST_F(ReferenceStoresTest, QueuedWritesLandInOrderAndAFailureDoesNotStopTheNext
     EXPECT_THROW(runTask(std::move(bad)), StorageError);
     runTask(std::move(w1));
     runTask(std::move(w2));
-    EXPECT_TRUE(lockExists("content_items")); // the lazy box is open now
-    EXPECT_TRUE(BoxStore::box(QStringLiteral("content_items"))->isLazy());
+    EXPECT_TRUE(lockExists(kContentBox)); // the lazy box is open now
+    EXPECT_TRUE(BoxStore::box(kContentBox)->isLazy());
     const auto stored = runTask(ContentStore::read(QStringLiteral("i9")));
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["noteText"], "iki");
@@ -195,8 +196,8 @@ TEST_F(ReferenceStoresTest, QueuedWritesLandInOrderAndAFailureDoesNotStopTheNext
     // Menu writes go through the lazy box behind the view and into the cache.
     MenuNode n = menu("m5", "BEŞ", QStringLiteral("m1"), 1);
     runTask(MenuStore::write(n.id, n.toMap()));
-    EXPECT_TRUE(lockExists("menu_nodes"));
-    EXPECT_EQ(BoxStore::box(QStringLiteral("menu_nodes")), MenuStore::view());
+    EXPECT_TRUE(lockExists(kMenuBox));
+    EXPECT_EQ(BoxStore::box(kMenuBox), MenuStore::view());
     EXPECT_EQ(MenuRepository::childrenOf(QStringLiteral("m1")).size(), 2u);
     EXPECT_EQ(MenuRepository::findById(QStringLiteral("m5"))->title, QStringLiteral("BEŞ"));
 }
@@ -207,7 +208,7 @@ TEST_F(ReferenceStoresTest, FailingBulkJobReloadsEveryCacheClosesTheBoxesAndReth
     MenuNode m4 = menu("m4", "LAZY");
     runTask(MenuStore::write(m4.id, m4.toMap())); // opens the lazy menu box
     runTask(CodeListStore::writeGroup(QStringLiteral("g3"), {QStringLiteral("z1"), QStringLiteral("Z")}));
-    ASSERT_TRUE(lockExists("menu_nodes"));
+    ASSERT_TRUE(lockExists(kMenuBox));
     const int itemsBefore = ContentRepository::boxItemCount();
 
     BulkProbe probe;
@@ -224,12 +225,12 @@ TEST_F(ReferenceStoresTest, FailingBulkJobReloadsEveryCacheClosesTheBoxesAndReth
     EXPECT_EQ(probe.cachedItemsDuringJob, 1); // the cache learns of job writes at the reload
     EXPECT_TRUE(probe.nestedRan);
 
-    for (const char* name : {"menu_nodes", "content_items", "code_lists"})
-        EXPECT_FALSE(lockExists(name)) << name;
+    for (const QString& name : {kMenuBox, kContentBox, kCodeListBox})
+        EXPECT_FALSE(lockExists(name)) << name.toStdString();
     EXPECT_FALSE(MenuStore::inBulkJob());
     EXPECT_FALSE(ContentStore::inBulkJob());
     EXPECT_FALSE(CodeListStore::inBulkJob());
-    EXPECT_EQ(BoxStore::box(QStringLiteral("menu_nodes")), MenuStore::view());
+    EXPECT_EQ(BoxStore::box(kMenuBox), MenuStore::view());
 
     // All three caches were reloaded from the boxes.
     EXPECT_EQ(MenuRepository::all().size(), 4u);
@@ -239,14 +240,14 @@ TEST_F(ReferenceStoresTest, FailingBulkJobReloadsEveryCacheClosesTheBoxesAndReth
     EXPECT_EQ(CodeListStore::rawLengths().value(QStringLiteral("g3")), 2);
 
     // The view refuses writes again; the lazy boxes reopen on the next write.
-    EXPECT_THROW(BoxStore::box(QStringLiteral("menu_nodes"))->put("x", Record::object()), StorageError);
+    EXPECT_THROW(BoxStore::box(kMenuBox)->put("x", Record::object()), StorageError);
     runTask(ContentStore::write(QStringLiteral("i3"), note("i3", "m2").toMap()));
     EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("m2")).size(), 1u);
 }
 
 QCoro::Task<> closeCodeListsJob()
 {
-    BoxStore::closeBox(QStringLiteral("code_lists"));
+    BoxStore::closeBox(kCodeListBox);
     co_return;
 }
 
@@ -259,26 +260,26 @@ TEST_F(ReferenceStoresTest, BulkJobWhoseCodeListReloadFailsStillLeavesTheBulkSta
     EXPECT_FALSE(CodeListStore::inBulkJob());
     EXPECT_FALSE(MenuStore::inBulkJob());
     EXPECT_FALSE(ContentStore::inBulkJob());
-    EXPECT_FALSE(lockExists("code_lists"));
+    EXPECT_FALSE(lockExists(kCodeListBox));
 
     // The store goes on with its lazy box.
     runTask(CodeListStore::writeGroup(QStringLiteral("g5"), {QStringLiteral("b1"), QStringLiteral("B01 - Kan")}));
     EXPECT_EQ(CodeListStore::itemsFor(QStringLiteral("g5")).size(), 1u);
-    EXPECT_TRUE(BoxStore::box(QStringLiteral("code_lists"))->isLazy());
+    EXPECT_TRUE(BoxStore::box(kCodeListBox)->isLazy());
 }
 
 TEST_F(ReferenceStoresTest, BulkJobBeforeReleaseRunsOnTheOpenBoxes)
 {
     openReferenceBoxes();
-    auto menuBox = BoxStore::box(QStringLiteral("menu_nodes"));
+    auto menuBox = BoxStore::box(kMenuBox);
     bool ran = false;
     runTask(ContentStore::withFullBox(ContentStore::Job([&ran] {
         ran = true;
         return ContentStore::write(QStringLiteral("i1"), note("i1", "m1").toMap());
     })));
     EXPECT_TRUE(ran);
-    EXPECT_EQ(BoxStore::box(QStringLiteral("menu_nodes")), menuBox);
-    EXPECT_TRUE(BoxStore::box(QStringLiteral("content_items"))->containsKey("i1"));
+    EXPECT_EQ(BoxStore::box(kMenuBox), menuBox);
+    EXPECT_TRUE(BoxStore::box(kContentBox)->containsKey("i1"));
     EXPECT_EQ(ContentStore::length(), 1);
 
     const int answer = runTask(ContentStore::withFullBox<int>(std::function<QCoro::Task<int>()>(answer42)));
@@ -289,10 +290,10 @@ TEST_F(ReferenceStoresTest, CorruptRecordsAreSkippedCountedAndKept)
 {
     openReferenceBoxes();
     putMenu(menu("m1", "KÖK"));
-    open("menu_nodes")->put("bad", Record{{"id", "bad"}, {"title", 5}});
+    open(kMenuBox)->put("bad", Record{{"id", "bad"}, {"title", 5}});
     putItem(note("i1", "m1"));
-    open("content_items")->put("txt", Record("düz metin"));
-    auto codes = open("code_lists");
+    open(kContentBox)->put("txt", Record("düz metin"));
+    auto codes = open(kCodeListBox);
     codes->put("g1", list({"a1", "A01 - Sindirim"}));
     codes->put("g2", Record{{"not", "a list"}});
     codes->put("g3", Record::array({"a", 5}));
@@ -302,21 +303,21 @@ TEST_F(ReferenceStoresTest, CorruptRecordsAreSkippedCountedAndKept)
     EXPECT_EQ(ContentRepository::boxItemCount(), 1);
     EXPECT_EQ(CodeListStore::totalEntries(), 1);
     const auto counts = CorruptRecords::counts();
-    EXPECT_EQ(counts.value(QStringLiteral("menu_nodes")), 1);
-    EXPECT_EQ(counts.value(QStringLiteral("content_items")), 1);
-    EXPECT_EQ(counts.value(QStringLiteral("code_lists")), 2);
+    EXPECT_EQ(counts.value(kMenuBox), 1);
+    EXPECT_EQ(counts.value(kContentBox), 1);
+    EXPECT_EQ(counts.value(kCodeListBox), 2);
 
     // The damaged values stay stored.
     BoxOptions lazy;
     lazy.lazy = true;
-    auto reopened = BoxStore::openBox(QStringLiteral("code_lists"), lazy);
+    auto reopened = BoxStore::openBox(kCodeListBox, lazy);
     EXPECT_TRUE(reopened->containsKey("g2"));
     EXPECT_TRUE(reopened->containsKey("g3"));
 }
 
 TEST_F(ReferenceStoresTest, DamagedRecordsAreCountedAcrossTheWholeBox)
 {
-    auto box = open("menu_nodes");
+    auto box = open(kMenuBox);
     std::vector<std::pair<BoxKey, Record>> batch;
     for (int i = 0; i < 1100; ++i) {
         const QString id = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -326,5 +327,5 @@ TEST_F(ReferenceStoresTest, DamagedRecordsAreCountedAcrossTheWholeBox)
     box->putAll(batch);
     MenuRepository::reloadFrom(*box);
     EXPECT_EQ(MenuRepository::storedNodes().size(), 1098u);
-    EXPECT_EQ(CorruptRecords::counts().value(QStringLiteral("menu_nodes")), 2);
+    EXPECT_EQ(CorruptRecords::counts().value(kMenuBox), 2);
 }

@@ -13,7 +13,10 @@
 #include "reference/menu_node.h"
 #include "core/app_paths.h"
 #include "storage/box.h"
+#include "storage/box_files.h"
 #include "storage/safe_decode.h"
+#include "reference/reference_boxes.h"
+#include "system/system_boxes.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -39,13 +42,13 @@ protected:
         BoxStore::closeAll();
     }
 
-    static std::shared_ptr<Box> open(const char* name) { return BoxStore::openBox(QString::fromLatin1(name)); }
+    static std::shared_ptr<Box> open(const QString& name) { return BoxStore::openBox(name); }
     static void openReferenceBoxes()
     {
-        open("menu_nodes");
-        open("content_items");
-        open("code_lists");
-        open("be_settings");
+        open(kMenuBox);
+        open(kContentBox);
+        open(kCodeListBox);
+        open(kSettingsBox);
     }
     static void releaseAll()
     {
@@ -53,10 +56,9 @@ protected:
         runTask(MenuStore::release());
         runTask(CodeListStore::release());
     }
-    static bool lockExists(const char* name)
+    static bool lockExists(const QString& name)
     {
-        return QFile::exists(AppPaths::documentsDir() + QLatin1Char('/') + QString::fromLatin1(name) +
-                             QStringLiteral(".lock"));
+        return QFile::exists(boxFilePath(AppPaths::documentsDir(), name, kLockFileExtension));
     }
 
     static MenuNode menu(const char* id, const char* title, std::optional<QString> parent = {}, int sort = 0)
@@ -80,10 +82,10 @@ protected:
         c.noteText = QString::fromUtf8(text);
         return c;
     }
-    static void putMenu(const MenuNode& n) { BoxStore::box(QStringLiteral("menu_nodes"))->put(n.id, n.toMap()); }
+    static void putMenu(const MenuNode& n) { BoxStore::box(kMenuBox)->put(n.id, n.toMap()); }
     static void putItem(const ContentItem& c)
     {
-        BoxStore::box(QStringLiteral("content_items"))->put(c.id, c.toMap());
+        BoxStore::box(kContentBox)->put(c.id, c.toMap());
     }
     static Record list(std::initializer_list<const char*> texts)
     {

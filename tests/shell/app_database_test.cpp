@@ -4,6 +4,14 @@
 #include "system/personal_boxes.h"
 #include "accounts/user_access.h"
 #include "storage/box.h"
+#include "accounts/account_boxes.h"
+#include "central/central_boxes.h"
+#include "finance/finance_boxes.h"
+#include "office/office_boxes.h"
+#include "patients/patient_boxes.h"
+#include "personal/personal_record_boxes.h"
+#include "reference/reference_boxes.h"
+#include "system/system_boxes.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -21,10 +29,10 @@ protected:
         PersonalBoxes::discardPlaceholders();
         PersonalBoxes::reset();
     }
-    static std::shared_ptr<Box> box(const char* name) { return BoxStore::box(QString::fromLatin1(name)); }
+    static std::shared_ptr<Box> box(const QString& name) { return BoxStore::box(name); }
 };
 
-std::vector<Record> values(const char* boxName) { return BoxStore::box(QString::fromLatin1(boxName))->values(); }
+std::vector<Record> values(const QString& boxName) { return BoxStore::box(boxName)->values(); }
 
 } // namespace
 
@@ -43,7 +51,7 @@ TEST_F(AppDatabaseTest, SchemaVersionIsWrittenOnceAndNeverLowered)
         {Record(3), Record(3), false},
     };
     for (const Case& c : cases) {
-        auto schema = BoxStore::openBox(QStringLiteral("app_schema"));
+        auto schema = BoxStore::openBox(kSchemaBox);
         schema->clear();
         if (!c.stored.is_null())
             schema->put(QStringLiteral("version"), c.stored);
@@ -68,7 +76,7 @@ TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)
     test::runTask(AppDatabase::seedDefaults());
 
     // The first menus: five roots in order, their children under them in order.
-    const auto menus = values("menu_nodes");
+    const auto menus = values(kMenuBox);
     ASSERT_EQ(menus.size(), 21u);
     QMap<QString, Record> byId;
     for (const Record& m : menus)
@@ -103,21 +111,21 @@ TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)
 
     // The record defaults.
     QStringList vehicleTypes;
-    for (const Record& r : values("be_vehicle_types")) {
+    for (const Record& r : values(kVehicleTypesBox)) {
         vehicleTypes << QString::fromStdString(r["name"].get<std::string>());
         EXPECT_EQ(r.size(), 3u);
     }
     vehicleTypes.sort();
     EXPECT_EQ(vehicleTypes, (QStringList{"Kurye Aracı", "Şahsi Araç"}));
-    EXPECT_EQ(values("be_special_tracking_types").size(), 2u);
-    const auto passwords = values("be_saved_passwords");
+    EXPECT_EQ(values(kSpecialTrackingTypesBox).size(), 2u);
+    const auto passwords = values(kSavedPasswordsBox);
     ASSERT_EQ(passwords.size(), 4u);
     for (const Record& p : passwords) {
         EXPECT_TRUE(p["username"].is_null());
         EXPECT_EQ(p["value"], Record(""));
         EXPECT_TRUE(p["note"].is_null());
     }
-    const auto deadlines = values("be_tax_deadlines");
+    const auto deadlines = values(kTaxDeadlinesBox);
     ASSERT_EQ(deadlines.size(), 3u);
     for (const Record& d : deadlines) {
         if (d["title"] == Record("Geçici Vergi Beyannamesi")) {
@@ -130,25 +138,25 @@ TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)
         EXPECT_TRUE(d["lastCompletedCycleKey"].is_null());
     }
     // Partly known lists stay unwritten.
-    EXPECT_TRUE(box("be_expense_categories")->isEmpty());
-    EXPECT_TRUE(box("canned_replies")->isEmpty());
+    EXPECT_TRUE(box(kExpenseCategoriesBox)->isEmpty());
+    EXPECT_TRUE(box(kCannedRepliesBox)->isEmpty());
 
     // A second seeding writes nothing into boxes that hold records.
-    box("be_vehicle_types")->remove(box("be_vehicle_types")->keys().front());
+    box(kVehicleTypesBox)->remove(box(kVehicleTypesBox)->keys().front());
     test::runTask(AppDatabase::seedDefaults());
-    EXPECT_EQ(values("menu_nodes").size(), 21u);
-    EXPECT_EQ(values("be_vehicle_types").size(), 1u);
-    EXPECT_EQ(values("be_tax_deadlines").size(), 3u);
+    EXPECT_EQ(values(kMenuBox).size(), 21u);
+    EXPECT_EQ(values(kVehicleTypesBox).size(), 1u);
+    EXPECT_EQ(values(kTaxDeadlinesBox).size(), 3u);
 }
 
 TEST_F(AppDatabaseTest, AMenuBoxWithAnyRecordIsNotSeeded)
 {
-    auto menu = BoxStore::openBox(QStringLiteral("menu_nodes"));
+    auto menu = BoxStore::openBox(kMenuBox);
     menu->put(QStringLiteral("x"), Record{{"id", "x"}, {"title", "Kendi"}});
-    BoxStore::closeBox(QStringLiteral("menu_nodes"));
+    BoxStore::closeBox(kMenuBox);
     test::runTask(AppDatabase::openBoxes());
     test::runTask(AppDatabase::seedDefaults());
-    EXPECT_EQ(values("menu_nodes").size(), 1u);
+    EXPECT_EQ(values(kMenuBox).size(), 1u);
 }
 
 TEST_F(AppDatabaseTest, APlainBoxLockedByAnotherProcessFailsTheOpening)
@@ -161,34 +169,34 @@ TEST_F(AppDatabaseTest, APlainBoxLockedByAnotherProcessFailsTheOpening)
         test::runTask(AppDatabase::openBoxes());
         ADD_FAILURE() << "expected the opening to fail";
     } catch (const StorageError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("content_items"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(kContentBox)) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(test::documentsDir())) << e.message().toStdString();
     }
     holder.kill();
     holder.waitForFinished();
     // The boxes before it stay open; nothing after it was opened.
-    EXPECT_TRUE(BoxStore::isBoxOpen(QStringLiteral("menu_nodes")));
-    EXPECT_FALSE(BoxStore::isBoxOpen(QStringLiteral("be_settings")));
+    EXPECT_TRUE(BoxStore::isBoxOpen(kMenuBox));
+    EXPECT_FALSE(BoxStore::isBoxOpen(kSettingsBox));
 }
 
 TEST_F(AppDatabaseTest, OldSettingsKeysMoveIntoTheirPersonalBoxes)
 {
-    auto settings = BoxStore::openBox(QStringLiteral("be_settings"));
+    auto settings = BoxStore::openBox(kSettingsBox);
     settings->put(QStringLiteral("net_worth_snapshots"), Record::array({1, 2}));
     settings->put(QStringLiteral("access_feature_market"), Record(false));
     settings->put(QStringLiteral("access_require_membership"), Record(true));
     settings->put(QStringLiteral("app_theme_mode"), Record("dark"));
-    BoxStore::closeBox(QStringLiteral("be_settings"));
-    auto access = BoxStore::openBox(QStringLiteral("be_access"));
+    BoxStore::closeBox(kSettingsBox);
+    auto access = BoxStore::openBox(kAccessBox);
     access->put(QStringLiteral("access_require_membership"), Record(false));
-    BoxStore::closeBox(QStringLiteral("be_access"));
+    BoxStore::closeBox(kAccessBox);
 
     test::runTask(AppDatabase::openBoxes());
-    settings = box("be_settings");
-    EXPECT_EQ(box("be_net_worth")->get(QStringLiteral("net_worth_snapshots")), Record::array({1, 2}));
+    settings = box(kSettingsBox);
+    EXPECT_EQ(box(kNetWorthBox)->get(QStringLiteral("net_worth_snapshots")), Record::array({1, 2}));
     EXPECT_FALSE(settings->containsKey(QStringLiteral("net_worth_snapshots")));
-    EXPECT_EQ(box("be_access")->get(QStringLiteral("access_feature_market")), Record(false));
-    EXPECT_EQ(box("be_access")->get(QStringLiteral("access_require_membership")), Record(false));
+    EXPECT_EQ(box(kAccessBox)->get(QStringLiteral("access_feature_market")), Record(false));
+    EXPECT_EQ(box(kAccessBox)->get(QStringLiteral("access_require_membership")), Record(false));
     for (const BoxKey& k : settings->keys())
         EXPECT_FALSE(k.text().startsWith(QStringLiteral("access_"))) << k.text().toStdString();
     EXPECT_EQ(settings->get(QStringLiteral("app_theme_mode")), Record("dark"));

@@ -11,6 +11,7 @@
 #include "accounts/ui/first_run_screen.h"
 #include "accounts/ui/setup_tampered_screen.h"
 #include "core/tr_date.h"
+#include "accounts/account_boxes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -95,7 +96,7 @@ TEST_F(FirstStartTest, AnEmptiedAccountBoxSendsTheNextStartToRestoreInsteadOfANe
     ASSERT_EQ(first.root()->shownScreen(), AppRoot::Screen::firstRun);
     createOwner(first);
     acceptTerms(first);
-    EXPECT_EQ(BoxStore::box(UserRepository::kBoxName)->length(), 1);
+    EXPECT_EQ(BoxStore::box(kUsersBox)->length(), 1);
 
     // The next start of a set-up device goes straight home.
     RudoApp& second = restart();
@@ -138,7 +139,7 @@ TEST_F(FirstStartTest, WithMembershipRequiredTheGateComesBeforeTheHome)
     RudoApp& first = start();
     createOwner(first);
     acceptTerms(first);
-    BoxStore::box(UserAccess::kBoxName)->put(UserAccess::kRequireMembershipKey, Record(true));
+    BoxStore::box(kAccessBox)->put(UserAccess::kRequireMembershipKey, Record(true));
     RudoApp& second = restart();
     EXPECT_FALSE(AuthController::instance().currentUser());
     EXPECT_EQ(second.root()->shownScreen(), AppRoot::Screen::membershipGate);

@@ -6,6 +6,8 @@
 #include "reference/menu_store.h"
 #include "core/app_paths.h"
 #include "startup_test_support.h"
+#include "reference/reference_boxes.h"
+#include "storage/box_files.h"
 
 #include <QFile>
 
@@ -16,9 +18,9 @@ using ReferenceStartupTest = test::StartupTest;
 namespace {
 const ShowScreen kDropScreen = [](QWidget* w) { delete w; };
 
-bool lockExists(const char* name)
+bool lockExists(const QString& name)
 {
-    return QFile::exists(test::documentsDir() + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".lock"));
+    return QFile::exists(boxFilePath(test::documentsDir(), name, kLockFileExtension));
 }
 } // namespace
 
@@ -34,8 +36,8 @@ TEST_F(ReferenceStartupTest, StartUpSeedsAndReleasesTheReferenceTree)
               (QStringList{"BİLİMSEL VERİLER", "ECZANE ECZACILIĞI", "KLİNİK VERİLER"}));
 
     // The three reference boxes are in memory and closed.
-    for (const char* name : {"menu_nodes", "content_items", "code_lists"})
-        EXPECT_FALSE(lockExists(name)) << name;
+    for (const QString& name : {kMenuBox, kContentBox, kCodeListBox})
+        EXPECT_FALSE(lockExists(name)) << name.toStdString();
     EXPECT_TRUE(MenuStore::isReleased());
     EXPECT_EQ(MainBoxes::menu(), MenuStore::view());
     EXPECT_EQ(MainBoxes::menu()->length(), 21);
@@ -47,7 +49,7 @@ TEST_F(ReferenceStartupTest, StartUpSeedsAndReleasesTheReferenceTree)
     test::runTask(ContentRepository::addNote(MenuRepository::childrenOf(std::nullopt)[0].id, QStringLiteral("Not"),
                                              QStringLiteral("metin")));
     test::runTask(AppDatabase::compactMainBoxes());
-    EXPECT_FALSE(lockExists("content_items"));
+    EXPECT_FALSE(lockExists(kContentBox));
     EXPECT_EQ(MainBoxes::menu(), MenuStore::view());
     EXPECT_EQ(AppDatabase::totalContentCount(), 1);
 }
@@ -68,7 +70,7 @@ TEST_F(ReferenceStartupTest, StartUpMovesLegacyDocumentsIntoTheDocumentStore)
     item.title = QStringLiteral("Eski belge");
     item.createdAt = QDateTime(QDate(2024, 1, 2), QTime(8, 0));
     item.filePath = legacy;
-    BoxStore::openBox(QStringLiteral("content_items"))->put(item.id, item.toMap());
+    BoxStore::openBox(kContentBox)->put(item.id, item.toMap());
     BoxStore::closeAll();
 
     test::runTask(Startup::run(kDropScreen));

@@ -11,6 +11,8 @@
 #include "accounts/ui/setup_tampered_screen.h"
 #include "core/background_tasks.h"
 #include "widgets/app_bar.h"
+#include "accounts/account_boxes.h"
+#include "system/system_boxes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,13 +143,13 @@ TEST_F(RootViewTest, ALockedAccountBoxIsNeitherGuardedNorSetUpAgain)
     // The account box is marked encrypted but no key can be read: it becomes a placeholder.
     BoxStore::closeAll();
     BoxStore::init(test::documentsDir());
-    auto meta = BoxStore::openBox(QString::fromLatin1(PersonalBoxes::kMarkerBox));
-    meta->put(UserRepository::kBoxName, Record("enc"));
+    auto meta = BoxStore::openBox(kSecureMetaBox);
+    meta->put(kUsersBox, Record("enc"));
     BoxStore::closeAll();
     test::keychain().failing = true;
     const PersonalBoxesReport report = runTask(PersonalBoxes::open(test::documentsDir()));
-    ASSERT_TRUE(report.locked.contains(UserRepository::kBoxName));
-    settings = BoxStore::openBox(QStringLiteral("be_settings"));
+    ASSERT_TRUE(report.locked.contains(kUsersBox));
+    settings = BoxStore::openBox(kSettingsBox);
     start();
     EXPECT_EQ(shown(), AppRoot::Screen::terms);
     PersonalBoxes::discardPlaceholders();

@@ -8,6 +8,9 @@
 #include "startup_test_support.h"
 #include "core/background_tasks.h"
 #include "widgets/app_shell.h"
+#include "drugs/drug_boxes.h"
+#include "reference/reference_boxes.h"
+#include "system/system_boxes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,12 +59,11 @@ TEST_F(StartupSequenceTest, FirstStartOnAnEmptyDataFolderOpensEncryptsAndSeedsEv
     test::runTask(Startup::run(kNoScreen));
 
     QStringList expected = AppDatabase::plainBoxNames() + encryptedBoxNames();
-    expected << QStringLiteral("be_secure_meta");
+    expected << kSecureMetaBox;
     // The drug reference boxes, opened by the last steps.
-    expected << QStringLiteral("paid_drugs") << QStringLiteral("paid_drug_meta") << QStringLiteral("drug_prices")
-             << QStringLiteral("drug_price_meta");
+    expected << kPaidDrugsBox << kPaidDrugMetaBox << kDrugPricesBox << kDrugPriceMetaBox;
     // The document store's lazy box, opened in the background of step 1.
-    expected << QStringLiteral("content_files");
+    expected << kContentFilesBox;
     expected.sort();
     const QStringList files = hiveFiles();
     for (const QString& name : expected)
@@ -70,7 +72,7 @@ TEST_F(StartupSequenceTest, FirstStartOnAnEmptyDataFolderOpensEncryptsAndSeedsEv
         EXPECT_TRUE(expected.contains(name)) << "unexpected " << name.toStdString();
     EXPECT_EQ(expected.size(), 13 + 1 + 44 + 4 + 1);
 
-    const auto meta = BoxStore::box(QStringLiteral("be_secure_meta"));
+    const auto meta = BoxStore::box(kSecureMetaBox);
     EXPECT_EQ(meta->length(), 44);
     for (const QString& name : encryptedBoxNames())
         EXPECT_EQ(meta->get(name), Record("enc"));
@@ -78,7 +80,7 @@ TEST_F(StartupSequenceTest, FirstStartOnAnEmptyDataFolderOpensEncryptsAndSeedsEv
     EXPECT_EQ(QByteArray::fromBase64(key.toLatin1()).size(), 32);
     EXPECT_TRUE(PersonalBoxes::last().allEncrypted());
 
-    const auto schema = BoxStore::box(QStringLiteral("app_schema"));
+    const auto schema = BoxStore::box(kSchemaBox);
     EXPECT_EQ(schema->get(QStringLiteral("version")), Record(1));
     EXPECT_EQ(schema->get(QStringLiteral("lastAppVersion")), Record("1.50.0"));
 
@@ -108,7 +110,7 @@ TEST_F(StartupSequenceTest, FirstStartOnAnEmptyDataFolderOpensEncryptsAndSeedsEv
 TEST_F(StartupSequenceTest, SettingsStoredEarlierAreLoaded)
 {
     BoxStore::init(test::documentsDir());
-    auto settings = BoxStore::openBox(QStringLiteral("be_settings"));
+    auto settings = BoxStore::openBox(kSettingsBox);
     settings->put(QStringLiteral("app_text_scale"), Record(2));
     settings->put(QStringLiteral("app_theme_mode"), Record("gece"));
     BoxStore::closeAll();
@@ -165,7 +167,7 @@ TEST_F(StartupSequenceTest, APlainBoxHeldByAnotherProcessShowsTheFailureScreen)
     EXPECT_EQ(startupState(), StartupState::Failed);
     auto* failure = qobject_cast<StartupFailureApp*>(window.centralWidget());
     ASSERT_NE(failure, nullptr);
-    EXPECT_TRUE(failure->errorText().contains(QStringLiteral("menu_nodes")));
+    EXPECT_TRUE(failure->errorText().contains(kMenuBox));
     EXPECT_TRUE(failure->errorText().contains(QStringLiteral("~/documents/menu_nodes.hive"))) << failure->errorText().toStdString();
     EXPECT_FALSE(failure->errorText().contains(home));
     EXPECT_EQ(failure->stackText(), QStringLiteral("_startup › 1. AppDatabase.openBoxes"));
@@ -216,7 +218,7 @@ TEST_F(StartupSequenceTest, AFailingBackgroundTaskIsRecordedAsAPlatformErrorAndT
 TEST_F(StartupSequenceTest, RecordedErrorsReachTheUsageRecords)
 {
     BoxStore::init(test::documentsDir());
-    auto usage = BoxStore::openBox(QStringLiteral("usage_stats"));
+    auto usage = BoxStore::openBox(kUsageStatsBox);
     installErrorRecording();
     startDetached(failAfterTurn(QStringLiteral("arka plan hatası")), QStringLiteral("İş"));
     handleFrameworkError(std::make_exception_ptr(std::runtime_error("olay hatası")));

@@ -1,6 +1,7 @@
 #include "common/test_support.h"
 #include "system/app_settings.h"
 #include "storage/box.h"
+#include "system/system_boxes.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST_F(AppSettingsTest, LoadReadsStoredValuesLeniently)
         {Record(), Record(std::numeric_limits<double>::quiet_NaN()), Record(true), ThemeMode::System, 1.0, true},
     };
     for (const Case& c : cases) {
-        auto box = BoxStore::openBox(QStringLiteral("be_settings"));
+        auto box = BoxStore::openBox(kSettingsBox);
         box->clear();
         if (!c.theme.is_null())
             box->put(QStringLiteral("app_theme_mode"), c.theme);
@@ -70,7 +71,7 @@ TEST_F(AppSettingsTest, LoadWithoutTheSettingsBoxKeepsTheDefaults)
 
 TEST_F(AppSettingsTest, SettersNotifyOnRealChangesAndStoreTheValue)
 {
-    auto box = BoxStore::openBox(QStringLiteral("be_settings"));
+    auto box = BoxStore::openBox(kSettingsBox);
     auto& s = AppSettings::instance();
     QSignalSpy themes(&s, &AppSettings::themeModeChanged);
     QSignalSpy scales(&s, &AppSettings::textScaleChanged);

@@ -2,6 +2,7 @@
 
 #include "system/badge_hooks.h"
 #include "system/user_rank.h"
+#include "system/system_boxes.h"
 
 #include <QSignalSpy>
 
@@ -107,9 +108,9 @@ TEST_F(UsageFixture, BadgeThresholdsComeFromTheSettingsWhenValid)
 
 TEST_F(UsageFixture, BadgeHookRecordsOnlyForTheLoggedInUser)
 {
-    BoxStore::closeBox(BadgeService::kBoxName);
+    BoxStore::closeBox(kUserActivityBox);
     EXPECT_EQ(BadgeService::instance().record(kUser, BadgeAction::login), 0);
-    activityBox = BoxStore::openBox(BadgeService::kBoxName);
+    activityBox = BoxStore::openBox(kUserActivityBox);
 
     recordBadge(BadgeAction::useTool, QStringLiteral("barkod"));
     EXPECT_TRUE(activityBox->isEmpty());

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "system/http_fetch.h"
 #include "system/net_log.h"
+#include "system/system_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        box = BoxStore::openBox(NetLog::kBoxName);
+        box = BoxStore::openBox(kNetLogBox);
     }
     void TearDown() override { BoxStore::closeAll(); }
     std::shared_ptr<Box> box;

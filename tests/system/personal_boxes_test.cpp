@@ -3,6 +3,7 @@
 #include "storage/box.h"
 #include "core/completer.h"
 #include "core/secure_store.h"
+#include "system/system_boxes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -94,7 +95,7 @@ TEST_F(PersonalBoxesTest, FirstStartCreatesAKeyAndEveryBoxEncryptedAndMarked)
     EXPECT_EQ(QByteArray::fromBase64(stored.toLatin1()).size(), 32);
     EXPECT_TRUE(stored.endsWith(QLatin1Char('='))); // standard Base64 with fill
 
-    const auto meta = BoxStore::box(QStringLiteral("be_secure_meta"));
+    const auto meta = BoxStore::box(kSecureMetaBox);
     for (const QString& name : encryptedBoxNames()) {
         EXPECT_EQ(meta->get(name), Record("enc")) << name.toStdString();
         EXPECT_TRUE(QFile::exists(file(name + QStringLiteral(".hive")))) << name.toStdString();
@@ -190,7 +191,7 @@ TEST_F(PersonalBoxesTest, UnreadableKeychainLeavesUnmarkedBoxesPlain)
     EXPECT_TRUE(report.locked.isEmpty());
     EXPECT_FALSE(report.allEncrypted());
     EXPECT_TRUE(test::keychain().entries.isEmpty());
-    EXPECT_TRUE(BoxStore::box(QStringLiteral("be_secure_meta"))->isEmpty());
+    EXPECT_TRUE(BoxStore::box(kSecureMetaBox)->isEmpty());
     // A plain box keeps what is written to it.
     BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("k"), Record("v"));
     restart();
@@ -261,7 +262,7 @@ TEST_F(PersonalBoxesTest, AnEncryptedBoxWhoseMarkerWasLostKeepsItsRecords)
     EXPECT_TRUE(report.allEncrypted());
     EXPECT_FALSE(report.migrated.contains(QStringLiteral("be_banks")));
     EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("a")), (Record{{"name", "Vakıf"}}));
-    EXPECT_EQ(BoxStore::box(QStringLiteral("be_secure_meta"))->get(QStringLiteral("be_banks")), Record("enc"));
+    EXPECT_EQ(BoxStore::box(kSecureMetaBox)->get(QStringLiteral("be_banks")), Record("enc"));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("be_banks.hive.premigrate"))));
 }
 

@@ -1,6 +1,7 @@
 #include "usage_test_support.h"
 
 #include "core/storage_error.h"
+#include "system/system_boxes.h"
 
 #include <QDir>
 
@@ -12,7 +13,7 @@ namespace {
 // A box whose every write fails, to prove that recording never throws.
 class FailingBox : public Box {
 public:
-    QString name() const override { return UsageService::kBoxName; }
+    QString name() const override { return kUsageStatsBox; }
     QString path() const override { return {}; }
     bool isOpen() const override { return true; }
     bool isLazy() const override { return false; }
@@ -164,20 +165,20 @@ TEST_F(UsageFixture, PruneDeletesDayRecordsOlderThan400Days)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<QString>{QStringLiteral("a:2020-01-01"), QStringLiteral("d:2025-09-01"),
                                           QStringLiteral("d:2026-10-06"), QStringLiteral("errors")}));
-    BoxStore::closeBox(UsageService::kBoxName);
+    BoxStore::closeBox(kUsageStatsBox);
     EXPECT_EQ(UsageService::instance().prune(), 0);
 }
 
 TEST_F(UsageFixture, NothingIsWrittenOrThrownWhenTheBoxIsClosedOrFailing)
 {
     logIn(QStringLiteral("u1"));
-    BoxStore::closeBox(UsageService::kBoxName);
+    BoxStore::closeBox(kUsageStatsBox);
     UsageService& usage = UsageService::instance();
     usage.recordLogin(QStringLiteral("u1"));
     usage.recordModule(QStringLiteral("x"));
     usage.recordError(QStringLiteral("x"), std::nullopt, QStringLiteral("p"));
 
-    BoxStore::registerBox(UsageService::kBoxName, std::make_shared<FailingBox>());
+    BoxStore::registerBox(kUsageStatsBox, std::make_shared<FailingBox>());
     EXPECT_NO_THROW({
         usage.recordLogin(QStringLiteral("u1"));
         usage.recordModule(QStringLiteral("x"));
@@ -187,7 +188,7 @@ TEST_F(UsageFixture, NothingIsWrittenOrThrownWhenTheBoxIsClosedOrFailing)
         usage.recordNavVisit(QStringLiteral("m:1"));
         EXPECT_EQ(usage.prune(), 0);
     });
-    BoxStore::unregisterBox(UsageService::kBoxName);
+    BoxStore::unregisterBox(kUsageStatsBox);
 }
 
 TEST_F(UsageFixture, NavigationVisitsCountTheRootMenu)

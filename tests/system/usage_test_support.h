@@ -8,6 +8,7 @@
 #include "core/app_paths.h"
 #include "storage/box.h"
 #include "core/tr_date.h"
+#include "system/system_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        usageBox = BoxStore::openBox(UsageService::kBoxName);
-        activityBox = BoxStore::openBox(BadgeService::kBoxName);
-        settingsBox = BoxStore::openBox(BadgeService::kSettingsBoxName);
+        usageBox = BoxStore::openBox(kUsageStatsBox);
+        activityBox = BoxStore::openBox(kUserActivityBox);
+        settingsBox = BoxStore::openBox(kSettingsBox);
         UsageService::resetInstance();
         BadgeService::resetInstance();
         setNow(QDate(2026, 10, 6), QTime(12, 0));

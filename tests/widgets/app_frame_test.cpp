@@ -11,6 +11,7 @@
 #include "widgets/prompt_dialogs.h"
 #include "widgets/save_error.h"
 #include "widgets/snack_bar.h"
+#include "accounts/account_boxes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -270,7 +271,7 @@ TEST_F(AppFrameTest, OwnPasswordConfirmationNeedsAUserAndRefusesAWrongPassword)
 
     // The named user's account.
     BoxStore::init(test::documentsDir());
-    const auto users = BoxStore::openBox(UserRepository::kBoxName);
+    const auto users = BoxStore::openBox(kUsersBox);
     AppUser eczaci;
     eczaci.id = QStringLiteral("u1");
     eczaci.username = QStringLiteral("eczaci");

@@ -10,6 +10,8 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
+#include "accounts/account_boxes.h"
+#include "system/system_boxes.h"
 
 #include <QAction>
 #include <QLabel>
@@ -104,7 +106,7 @@ TEST_F(AccountFixture, FirstRunShowsAStorageFailureAndCanBeUsedAgain)
     runTask(UserRepository().loadSetupMarker());
     FirstRunScreen screen([] {});
     screen.show();
-    test::FailingBox::install(UserRepository::kBoxName);
+    test::FailingBox::install(kUsersBox);
     fill(screen, QStringLiteral("eczaci"), kPassword, kPassword);
     QTest::mouseClick(screen.submitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !screen.isBusy(); }));
@@ -164,7 +166,7 @@ TEST_F(AccountFixture, TermsThatCannotBeStoredStayOnScreenWithTheError)
     auto* flow = new DisclaimerScreen(std::function<void()>([&accepted] { ++accepted; }));
     shell.setRoot(flow);
     shell.show();
-    test::FailingBox::install(QStringLiteral("be_settings"));
+    test::FailingBox::install(kSettingsBox);
     QTest::mouseClick(flow->acceptButton(), Qt::LeftButton);
     EXPECT_EQ(accepted, 0);
     EXPECT_EQ(shell.snackBars()->currentText(), QStringLiteral("Kaydedilemedi: Disk dolu."));

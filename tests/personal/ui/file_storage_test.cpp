@@ -8,6 +8,7 @@
 #include "core/document_launcher.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/file_storage.h"
+#include "personal/personal_record_boxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ TEST(FileStorageNamesTest, IsImagePath)
 TEST_F(FileStorageTest, PickedAttachmentGoesIntoTheAttachmentBox)
 {
     BoxStore::init(AppPaths::documentsDir());
-    auto box = BoxStore::openBox(AttachmentStore::kBoxName);
+    auto box = BoxStore::openBox(kAttachmentsBox);
     picked = makeFile(QStringLiteral("tahlil.pdf"), "sonuç");
     const auto result = test::runTask(pickAttachmentIntoDb());
     ASSERT_TRUE(result.has_value());

@@ -2,6 +2,7 @@
 #include "core/app_paths.h"
 #include "system/ui/net_traffic_screen.h"
 #include "system/net_log.h"
+#include "system/system_boxes.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        box = BoxStore::openBox(NetLog::kBoxName);
+        box = BoxStore::openBox(kNetLogBox);
     }
     void TearDown() override { BoxStore::closeAll(); }
 

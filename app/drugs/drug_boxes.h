@@ -1,0 +1,16 @@
+#pragma once
+// The boxes of the drug lists.
+#include <QString>
+
+namespace rudo {
+
+inline const QString kPaidDrugsBox = QStringLiteral("paid_drugs");
+inline const QString kPaidDrugMetaBox = QStringLiteral("paid_drug_meta");
+inline const QString kDrugPricesBox = QStringLiteral("drug_prices");
+inline const QString kDrugPriceMetaBox = QStringLiteral("drug_price_meta");
+
+// Opens, in the order above, each drug box that is not open yet, plain; throws
+// the first failure.
+void openDrugBoxes();
+
+} // namespace rudo

@@ -1,0 +1,10 @@
+#pragma once
+// The boxes of the patient records and the password vault; personal boxes,
+// opened encrypted with the others (see PersonalBoxes).
+#include <QString>
+
+namespace rudo {
+
+inline const QString kSavedPasswordsBox = QStringLiteral("be_saved_passwords");
+
+} // namespace rudo

@@ -1,0 +1,27 @@
+#pragma once
+// The files of a box in its directory: "<name>.hive" holds the frames,
+// "<name>.hivec" the copy written while compacting, "<name>.lock" the lock held
+// while the box is open. The box name is used in lower case for the files.
+#include "storage/box.h"
+
+#include <QLatin1StringView>
+#include <QString>
+#include <memory>
+
+namespace rudo {
+
+inline constexpr QLatin1StringView kBoxFileExtension(".hive");
+inline constexpr QLatin1StringView kCompactFileExtension(".hivec");
+inline constexpr QLatin1StringView kLockFileExtension(".lock");
+
+// The path of a box's file: the cleaned directory, the box name in lower case
+// and the extension.
+QString boxFilePath(const QString& directory, const QString& name,
+                    QLatin1StringView extension = kBoxFileExtension);
+
+// Opens a plain box of the start-up. A failure (a file error, a lock held by
+// another process) is thrown again as StorageError naming the box and its file:
+// "<name> kutusu açılamadı (<file>): <reason>".
+std::shared_ptr<Box> openPlainBox(const QString& name, const BoxOptions& options = {});
+
+} // namespace rudo
