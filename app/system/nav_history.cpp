@@ -1,10 +1,10 @@
 #include "system/nav_history.h"
 
 #include "storage/box.h"
+#include "system/system_boxes.h"
 
 namespace rudo {
 namespace {
-const QString kSettingsBox = QStringLiteral("be_settings");
 constexpr const char* kRecentsKey = "nav_recents";
 constexpr const char* kFavoritesKey = "nav_favorites";
 

@@ -22,7 +22,7 @@ FavoriteButton::FavoriteButton(const QString& ref, QWidget* parent) : QToolButto
     try {
         m_fav = appNavHistory().isFavorite(m_ref);
     } catch (const StorageError&) {
-        m_fav = false; // no settings box: shown as not starred, like an unread state
+        m_fav = false; // the settings box is closed only outside a started app
     }
     showState();
     connect(this, &QToolButton::clicked, this, &FavoriteButton::toggle);
