@@ -8,7 +8,8 @@ namespace rudo {
 class AccountBackend : public QObject {
     Q_OBJECT
 public:
-    // Created on first use.
+    // Created on first use and kept for the whole process (registered with the
+    // ServiceRegistry; it holds nothing to reset).
     static AccountBackend& instance();
 
 protected:

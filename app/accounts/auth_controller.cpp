@@ -4,6 +4,7 @@
 #include "system/usage_service.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
+#include "core/service_registry.h"
 #include "core/tr_date.h"
 
 #include <QDebug>
@@ -14,11 +15,13 @@ namespace rudo {
 
 AuthController& AuthController::instance()
 {
-    static AuthController* controller = new AuthController;
+    static AuthController* controller = [] {
+        auto* created = new AuthController;
+        ServiceRegistry::add(QStringLiteral("AuthController"), [created] { created->m_currentUser.reset(); });
+        return created;
+    }();
     return *controller;
 }
-
-void AuthController::resetInstance() { instance().m_currentUser.reset(); }
 
 std::optional<QString> AuthController::currentUserId() const
 {

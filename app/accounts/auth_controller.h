@@ -17,9 +17,10 @@ namespace rudo {
 class AuthController : public QObject {
     Q_OBJECT
 public:
+    // Created on first use and kept for the whole process; registered with the
+    // ServiceRegistry, whose reset forgets the logged-in user without touching
+    // any record.
     static AuthController& instance();
-    // Forgets the logged-in user without touching any record (tests).
-    static void resetInstance();
 
     const std::optional<AppUser>& currentUser() const { return m_currentUser; }
     std::optional<QString> currentUserId() const;

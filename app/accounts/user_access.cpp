@@ -4,6 +4,7 @@
 #include "storage/box.h"
 #include "accounts/account_boxes.h"
 #include "system/system_boxes.h"
+#include "core/service_registry.h"
 
 #include <optional>
 
@@ -24,7 +25,10 @@ std::optional<bool> storedSwitch(const QString& key)
 
 UserAccess& UserAccess::instance()
 {
-    static UserAccess* access = new UserAccess;
+    static UserAccess* access = [] {
+        ServiceRegistry::add(QStringLiteral("UserAccess"), {});
+        return new UserAccess;
+    }();
     return *access;
 }
 

@@ -16,6 +16,8 @@ class UserAccess : public QObject {
 public:
     static inline const QString kRequireMembershipKey = QStringLiteral("access_require_membership");
 
+    // Created on first use and kept for the whole process (registered with the
+    // ServiceRegistry; it holds nothing to reset).
     static UserAccess& instance();
 
     // Yes when logged in; otherwise the device switch, or the default without one.

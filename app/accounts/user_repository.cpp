@@ -12,6 +12,7 @@
 #include "storage/safe_decode.h"
 #include "core/tr_date.h"
 #include "accounts/account_boxes.h"
+#include "core/service_registry.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -23,6 +24,13 @@ namespace rudo {
 namespace {
 
 SetupMarkerState g_markerState = SetupMarkerState::unknown;
+
+void setMarkerState(SetupMarkerState state)
+{
+    ServiceRegistry::add(QStringLiteral("UserRepository.setupMarker"),
+                         [] { g_markerState = SetupMarkerState::unknown; });
+    g_markerState = state;
+}
 
 std::exception_ptr keychainTimeout()
 {
@@ -459,7 +467,7 @@ QCoro::Task<std::optional<QString>> UserRepository::createFirstOwner(QString use
     save(user);
     try {
         co_await SecureSetupMarkerStore::write();
-        g_markerState = SetupMarkerState::yes;
+        setMarkerState(SetupMarkerState::yes);
     } catch (const std::exception&) {
         // The account exists all the same; the next start-up writes the marker.
     }
@@ -474,9 +482,9 @@ QCoro::Task<> UserRepository::loadSetupMarker()
             co_await SecureSetupMarkerStore::write();
             marked = true;
         }
-        g_markerState = marked ? SetupMarkerState::yes : SetupMarkerState::no;
+        setMarkerState(marked ? SetupMarkerState::yes : SetupMarkerState::no);
     } catch (const std::exception&) {
-        g_markerState = SetupMarkerState::unknown;
+        setMarkerState(SetupMarkerState::unknown);
     }
 }
 
@@ -491,7 +499,5 @@ bool UserRepository::needsFirstRunSetup() const
 }
 
 SetupMarkerState UserRepository::setupMarkerState() { return g_markerState; }
-
-void UserRepository::resetSetupMarkerState() { g_markerState = SetupMarkerState::unknown; }
 
 } // namespace rudo

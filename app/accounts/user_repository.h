@@ -132,9 +132,9 @@ public:
     // The account box opened, it is empty and the device was never set up.
     bool needsFirstRunSetup() const;
 
+    // Unknown until loaded; registered with the ServiceRegistry once known,
+    // whose reset returns it to unknown.
     static SetupMarkerState setupMarkerState();
-    // Back to unknown (tests).
-    static void resetSetupMarkerState();
 
     // Time stamps as stored: local ISO-8601 with milliseconds and no zone.
     static QString timeStamp(const QDateTime& time);

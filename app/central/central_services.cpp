@@ -1,5 +1,7 @@
 #include "central/central_services.h"
 
+#include "core/service_registry.h"
+
 #include <memory>
 
 namespace rudo {
@@ -10,16 +12,25 @@ std::unique_ptr<CentralServices>& running()
     static std::unique_ptr<CentralServices> services;
     return services;
 }
+
+void stopCentralServices() { running().reset(); }
 } // namespace
 
 FeedbackChannel* FeedbackChannel::instance() { return g_feedback; }
-void FeedbackChannel::setInstance(FeedbackChannel* channel) { g_feedback = channel; }
+void FeedbackChannel::setInstance(FeedbackChannel* channel)
+{
+    const auto withdraw = [] { g_feedback = nullptr; };
+    ServiceRegistry::add(QStringLiteral("FeedbackChannel"), withdraw, withdraw);
+    g_feedback = channel;
+}
 
 QCoro::Task<CentralServices*> CentralServices::start()
 {
     auto& services = running();
-    if (!services)
+    if (!services) {
         services = std::make_unique<CentralServices>();
+        ServiceRegistry::add(QStringLiteral("CentralServices"), stopCentralServices, stopCentralServices);
+    }
     co_return services.get();
 }
 

@@ -8,14 +8,16 @@ namespace rudo {
 
 class FeedbackChannel {
 public:
-    // The process-wide feedback channel, or nullptr.
+    // The process-wide feedback channel, or nullptr. Publishing one registers
+    // it with the ServiceRegistry, whose reset takes it back.
     static FeedbackChannel* instance();
     static void setInstance(FeedbackChannel* channel);
 };
 
 class CentralServices {
 public:
-    // Opens the central cache, builds the channels and publishes the instance.
+    // Opens the central cache, builds the channels and publishes the instance,
+    // registered with the ServiceRegistry (a reset or the exit ends it).
     static QCoro::Task<CentralServices*> start();
     // The running instance, or nullptr before start.
     static CentralServices* instance();

@@ -1,13 +1,15 @@
 #include "core/secure_store.h"
 
+#include "core/service_registry.h"
+
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
 namespace rudo {
 namespace {
-std::unique_ptr<SecureStore>& slot()
+RegisteredService<SecureStore>& slot()
 {
-    static std::unique_ptr<SecureStore> s;
+    static RegisteredService<SecureStore> s(QStringLiteral("SecureStore"));
     return s;
 }
 
@@ -21,13 +23,10 @@ QCoro::Task<> finish(QKeychain::Job& job)
 
 SecureStore& SecureStore::instance()
 {
-    auto& s = slot();
-    if (!s)
-        s = std::make_unique<QtKeychainStore>();
-    return *s;
+    return slot().get([] { return new QtKeychainStore; });
 }
 
-void SecureStore::setInstance(std::unique_ptr<SecureStore> store) { slot() = std::move(store); }
+void SecureStore::setInstance(std::unique_ptr<SecureStore> store) { slot().set(std::move(store)); }
 
 QtKeychainStore::QtKeychainStore(QString service) : m_service(std::move(service)) {}
 

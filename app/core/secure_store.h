@@ -27,7 +27,8 @@ public:
     // Deleting an absent entry is not an error. Throws KeychainError.
     virtual QCoro::Task<> remove(QString key) = 0;
 
-    // The store in use: the system keychain unless one was injected.
+    // The store in use: the system keychain unless one was injected. Both
+    // register it with the ServiceRegistry.
     static SecureStore& instance();
     static void setInstance(std::unique_ptr<SecureStore> store);
 };

@@ -1,5 +1,7 @@
 #include "core/tr_date.h"
 
+#include "core/service_registry.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -27,8 +29,11 @@ QDateTime TrClock::now()
     return f.isValid() ? f : QDateTime::currentDateTime();
 }
 
-void TrClock::setNow(const QDateTime& fixed) { fixedNow() = fixed; }
-void TrClock::reset() { fixedNow() = QDateTime(); }
+void TrClock::setNow(const QDateTime& fixed)
+{
+    ServiceRegistry::add(QStringLiteral("TrClock"), [] { fixedNow() = QDateTime(); });
+    fixedNow() = fixed;
+}
 
 QDateTime dateOnly(const QDateTime& dateTime)
 {

@@ -8,12 +8,12 @@
 
 namespace rudo {
 
-// The clock behind "today" and "now" of these helpers; tests may fix it.
+// The clock behind "today" and "now" of these helpers; tests may fix it (the
+// ServiceRegistry's reset returns it to the real clock).
 class TrClock {
 public:
     static QDateTime now();
     static void setNow(const QDateTime& fixed); // an invalid value returns to the real clock
-    static void reset();
 };
 
 // Local midnight of the same calendar day.

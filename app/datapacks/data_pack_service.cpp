@@ -1,11 +1,13 @@
 #include "datapacks/data_pack_service.h"
 
+#include "core/service_registry.h"
+
 namespace rudo {
 
 DataPackService& DataPackService::instance()
 {
-    static DataPackService service;
-    return service;
+    static RegisteredService<DataPackService> service(QStringLiteral("DataPackService"));
+    return service.get([] { return new DataPackService; });
 }
 
 QCoro::Task<QSet<QString>> DataPackService::loadExtraRoots() { co_return QSet<QString>(); }

@@ -1,11 +1,13 @@
 #include "drugs/paid_drug_repository.h"
 
+#include "core/service_registry.h"
+
 namespace rudo {
 
 PaidDrugRepository& PaidDrugRepository::instance()
 {
-    static PaidDrugRepository repository;
-    return repository;
+    static RegisteredService<PaidDrugRepository> repository(QStringLiteral("PaidDrugRepository"));
+    return repository.get([] { return new PaidDrugRepository; });
 }
 
 void PaidDrugRepository::ensureLoaded() {}

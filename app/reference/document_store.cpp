@@ -2,6 +2,7 @@
 
 #include "core/app_errors.h"
 #include "core/app_paths.h"
+#include "core/service_registry.h"
 #include "core/storage_error.h"
 #include "reference/reference_boxes.h"
 
@@ -22,9 +23,14 @@ struct State {
     bool searchTextsLoaded = false;
 };
 
+// Registered with the ServiceRegistry when first used; its reset forgets
+// the folder, the opening and the search texts.
 State& state()
 {
-    static State s;
+    static State s = [] {
+        ServiceRegistry::add(QStringLiteral("DocumentStore"), [] { state() = State{}; });
+        return State{};
+    }();
     return s;
 }
 
@@ -201,11 +207,6 @@ void DocumentStore::invalidateSearchTexts()
 {
     state().searchTexts.clear();
     state().searchTextsLoaded = false;
-}
-
-void DocumentStore::reset()
-{
-    state() = State{};
 }
 
 } // namespace rudo

@@ -46,9 +46,8 @@ public:
     // the box on the first call after start or after an invalidation.
     static const QHash<QString, QString>& loadSearchTexts();
     static void invalidateSearchTexts();
-
-    // Forgets the opened flag, the search texts and the folder (tests).
-    static void reset();
+    // The opened flag, the search texts and the folder are registered with the
+    // ServiceRegistry, whose reset forgets them.
 };
 
 // The text with \ / : * ? " < > | and control characters replaced by "_",

@@ -7,7 +7,17 @@
 #include "reference/menu_repository.h"
 #include "reference/menu_store.h"
 
+#include "core/service_registry.h"
+
 namespace rudo {
+namespace {
+// The stores of the tree live in static storage from the start, so the tree
+// registers as one entry when the program loads.
+[[maybe_unused]] const bool g_registered = [] {
+    ServiceRegistry::add(QStringLiteral("ReferenceStores"), resetReferenceStoresForTests);
+    return true;
+}();
+} // namespace
 
 namespace {
 

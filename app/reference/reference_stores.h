@@ -14,7 +14,8 @@ namespace rudo {
 void closeReferenceBox(const QString& name, const std::shared_ptr<Box>& box);
 
 // Closes the lazy boxes, takes the menu view out of the box registry and
-// forgets every released state and cache.
+// forgets every released state and cache: the ServiceRegistry's reset of the
+// reference tree, registered as one entry when the program loads.
 void resetReferenceStoresForTests();
 
 } // namespace rudo

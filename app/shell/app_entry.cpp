@@ -9,6 +9,7 @@
 #include "storage/box.h"
 #include "core/system_theme.h"
 #include "core/background_tasks.h"
+#include "core/service_registry.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -39,6 +40,7 @@ void startApp(QMainWindow& window)
             MenuStore::shutdown(); // the read-only menu view refuses close()
             BoxStore::closeAll();
             PersonalBoxes::discardPlaceholders();
+            ServiceRegistry::shutdown(); // every service ends, the newest first
         });
     }
     startDetached(runApplication(QPointer<QMainWindow>(&window)), QStringLiteral("main"));

@@ -18,7 +18,8 @@ public:
 
 // The entry point of the App library: the host hands over its main window,
 // start-up runs, and the window then shows the application (or the start-up
-// failure screen). Every box is closed when the application quits.
+// failure screen). Every box is closed when the application quits, then the
+// ServiceRegistry ends every service.
 void startApp(QMainWindow& window);
 
 } // namespace rudo

@@ -3,6 +3,7 @@
 #include "system/usage_service.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
+#include "core/service_registry.h"
 
 #include <QDebug>
 
@@ -37,23 +38,6 @@ std::optional<QString> maskedStack(const QString& stack)
 {
     return stack.isEmpty() ? std::nullopt : std::optional<QString>(maskHomeDir(stack));
 }
-} // namespace
-
-void setErrorSink(ErrorSink sink) { sinkSlot() = std::move(sink); }
-void resetErrorSink() { sinkSlot() = recordToUsage; }
-
-void installErrorRecording()
-{
-    if (g_installed)
-        return;
-    g_installed = true;
-    // Platform errors: recorded, then passed to the handler that was there before.
-    g_previousUncaught = setUncaughtErrorHandler([](const QString& message, const QString& stack) {
-        record(maskHomeDir(message), maskedStack(stack), QStringLiteral("platform"));
-        if (g_previousUncaught)
-            g_previousUncaught(message, stack);
-    });
-}
 
 void uninstallErrorRecording()
 {
@@ -62,6 +46,27 @@ void uninstallErrorRecording()
     g_installed = false;
     setUncaughtErrorHandler(std::move(g_previousUncaught));
     g_previousUncaught = nullptr;
+}
+} // namespace
+
+void setErrorSink(ErrorSink sink)
+{
+    ServiceRegistry::add(QStringLiteral("ErrorSink"), [] { sinkSlot() = recordToUsage; });
+    sinkSlot() = std::move(sink);
+}
+
+void installErrorRecording()
+{
+    if (g_installed)
+        return;
+    ServiceRegistry::add(QStringLiteral("ErrorRecording"), uninstallErrorRecording);
+    g_installed = true;
+    // Platform errors: recorded, then passed to the handler that was there before.
+    g_previousUncaught = setUncaughtErrorHandler([](const QString& message, const QString& stack) {
+        record(maskHomeDir(message), maskedStack(stack), QStringLiteral("platform"));
+        if (g_previousUncaught)
+            g_previousUncaught(message, stack);
+    });
 }
 
 bool isErrorRecordingInstalled() { return g_installed; }

@@ -14,17 +14,14 @@ class QObject;
 namespace rudo {
 
 // Where recorded errors go: (message, stack or nothing, place). By default the
-// usage records' error list.
+// usage records' error list; the ServiceRegistry's reset returns to it.
 using ErrorSink = std::function<void(const QString& message, const std::optional<QString>& stack, const QString& where)>;
 void setErrorSink(ErrorSink sink);
-// Back to the usage records.
-void resetErrorSink();
 
-// Installs both handlers (start-up step "_installErrorRecording").
+// Installs both handlers (start-up step "_installErrorRecording"). The
+// ServiceRegistry's reset removes them and restores the handler of uncaught
+// errors found at install.
 void installErrorRecording();
-// Removes them and restores the handler of uncaught errors found at install
-// (tests).
-void uninstallErrorRecording();
 bool isErrorRecordingInstalled();
 
 // An exception escaped an event handler: recorded (once installed) with the

@@ -25,6 +25,7 @@
 #include "datapacks/ui/data_pack_install_app.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
+#include "core/service_registry.h"
 
 #include <QDebug>
 #include <QMainWindow>
@@ -146,14 +147,13 @@ QCoro::Task<> Startup::run(ShowScreen show)
 }
 
 StartupState startupState() { return g_state; }
-void resetStartupState()
-{
-    g_state = StartupState::NotStarted;
-    g_step.clear();
-}
 
 QCoro::Task<> runApplication(QPointer<QMainWindow> window)
 {
+    ServiceRegistry::add(QStringLiteral("Startup"), [] {
+        g_state = StartupState::NotStarted;
+        g_step.clear();
+    });
     g_state = StartupState::Running;
     const ShowScreen show = [window](QWidget* screen) {
         if (window)

@@ -33,8 +33,9 @@ enum class StartupState { NotStarted, Running, Succeeded, Failed };
 
 // Runs the sequence, then shows in the window either the first screen of the
 // application or the start-up failure screen. Never throws.
+// The state and the step register with the ServiceRegistry, whose reset
+// returns them to NotStarted.
 QCoro::Task<> runApplication(QPointer<QMainWindow> window);
 StartupState startupState();
-void resetStartupState();
 
 } // namespace rudo

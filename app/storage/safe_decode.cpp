@@ -1,5 +1,7 @@
 #include "storage/safe_decode.h"
 
+#include "core/service_registry.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -17,10 +19,18 @@ QHash<QString, int>& table()
     static QHash<QString, int> t;
     return t;
 }
+
+void clearTable()
+{
+    QMutexLocker lock(&tableLock());
+    table().clear();
+}
 } // namespace
 
 void CorruptRecords::report(const QString& boxName, int count)
 {
+    if (count >= 1)
+        ServiceRegistry::add(QStringLiteral("CorruptRecords"), clearTable);
     QMutexLocker lock(&tableLock());
     if (count >= 1)
         table().insert(boxName, count);
@@ -32,12 +42,6 @@ QHash<QString, int> CorruptRecords::counts()
 {
     QMutexLocker lock(&tableLock());
     return table();
-}
-
-void CorruptRecords::reset()
-{
-    QMutexLocker lock(&tableLock());
-    table().clear();
 }
 
 } // namespace rudo

@@ -10,13 +10,13 @@
 
 namespace rudo {
 
-// Per box, how many records failed to decode at its last decoding.
+// Per box, how many records failed to decode at its last decoding. The table
+// registers with the ServiceRegistry at its first entry.
 class CorruptRecords {
 public:
     // A count of 1 or more replaces the box's entry; below 1 removes it.
     static void report(const QString& boxName, int count);
     static QHash<QString, int> counts();
-    static void reset();
 };
 
 // Decodes every value that is a map with `decode` (which may throw, or return

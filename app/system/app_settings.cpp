@@ -3,6 +3,7 @@
 #include "storage/box.h"
 #include "core/system_theme.h"
 #include "system/system_boxes.h"
+#include "core/service_registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,6 @@ const QString kThemeKey = QStringLiteral("app_theme_mode");
 const QString kScaleKey = QStringLiteral("app_text_scale");
 const QString kBannerKey = QStringLiteral("app_life_day_banner");
 
-std::unique_ptr<AppSettings>& slot()
-{
-    static std::unique_ptr<AppSettings> s;
-    return s;
-}
 
 std::shared_ptr<Box> settingsBox()
 {
@@ -47,13 +43,9 @@ QString themeModeName(ThemeMode mode)
 
 AppSettings& AppSettings::instance()
 {
-    auto& s = slot();
-    if (!s)
-        s.reset(new AppSettings);
-    return *s;
+    static RegisteredService<AppSettings> s(QStringLiteral("AppSettings"));
+    return s.get([] { return new AppSettings; });
 }
-
-void AppSettings::reset() { slot().reset(new AppSettings); }
 
 void AppSettings::load()
 {

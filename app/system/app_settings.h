@@ -17,9 +17,8 @@ public:
     static constexpr double kMinTextScale = 0.85;
     static constexpr double kMaxTextScale = 1.5;
 
+    // Created with the defaults on first use; registered with the ServiceRegistry.
     static AppSettings& instance();
-    // A fresh instance with the defaults (tests).
-    static void reset();
 
     ThemeMode themeMode() const { return m_themeMode; }
     double textScale() const { return m_textScale; }

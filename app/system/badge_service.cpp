@@ -5,6 +5,7 @@
 #include "storage/box.h"
 #include "core/tr_date.h"
 #include "system/system_boxes.h"
+#include "core/service_registry.h"
 
 #include <cmath>
 #include <memory>
@@ -13,12 +14,6 @@
 namespace rudo {
 
 namespace {
-
-std::unique_ptr<BadgeService>& holder()
-{
-    static std::unique_ptr<BadgeService> s;
-    return s;
-}
 
 Record childOrEmpty(const Record& map, const std::string& key, bool list)
 {
@@ -55,15 +50,8 @@ void dropDaysBefore(Record& map, const std::string& cutOff)
 
 BadgeService& BadgeService::instance()
 {
-    auto& s = holder();
-    if (!s)
-        s.reset(new BadgeService);
-    return *s;
-}
-
-void BadgeService::resetInstance()
-{
-    holder().reset(new BadgeService);
+    static RegisteredService<BadgeService> s(QStringLiteral("BadgeService"));
+    return s.get([] { return new BadgeService; });
 }
 
 QString BadgeService::dayKey(const QDate& date)

@@ -18,9 +18,8 @@ public:
     static inline const QString kThresholdsKey = QStringLiteral("badge_thresholds");
     static constexpr qint64 kKeepSeconds = 45LL * 86400;
 
+    // Created on first use; registered with the ServiceRegistry.
     static BadgeService& instance();
-    // Back to a fresh instance (tests).
-    static void resetInstance();
 
     // Counts the action for the user today and answers the points earned (0 when
     // refused by the daily cap or the once-per-key rule, or when the box is not

@@ -1,5 +1,6 @@
 #include "system/nav_history.h"
 
+#include "core/service_registry.h"
 #include "storage/box.h"
 #include "system/system_boxes.h"
 
@@ -20,7 +21,11 @@ QString elementText(const Record& value)
 }
 } // namespace
 
-void NavHistory::setVisitHook(VisitHook hook) { hookSlot() = std::move(hook); }
+void NavHistory::setVisitHook(VisitHook hook)
+{
+    ServiceRegistry::add(QStringLiteral("NavHistory"), [] { hookSlot() = nullptr; });
+    hookSlot() = std::move(hook);
+}
 const NavHistory::VisitHook& NavHistory::visitHook() { return hookSlot(); }
 
 NavHistory::NavHistory(std::shared_ptr<Box> settings) : m_settings(std::move(settings)) {}

@@ -4,6 +4,7 @@
 #include "system/http_fetch.h"
 #include "core/mask_home_dir.h"
 #include "system/system_boxes.h"
+#include "core/service_registry.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -90,8 +91,8 @@ NetLogEntry NetLogEntry::fromMap(const Record& map)
 
 NetLog& NetLog::instance()
 {
-    static NetLog log;
-    return log;
+    static RegisteredService<NetLog> log(QStringLiteral("NetLog"));
+    return log.get([] { return new NetLog; });
 }
 
 void NetLog::record(const QString& job, qint64 elapsedMs, std::optional<int> status, const QUrl& address,

@@ -9,6 +9,7 @@
 #include "core/background_tasks.h"
 #include "system/system_boxes.h"
 #include "storage/box_files.h"
+#include "core/service_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,8 @@ namespace rudo {
 namespace {
 using namespace std::chrono_literals;
 
-std::chrono::milliseconds g_timeLimit = 3000ms;
+constexpr std::chrono::milliseconds kDefaultTimeLimit = 3000ms;
+std::chrono::milliseconds g_timeLimit = kDefaultTimeLimit;
 
 PersonalBoxesReport& lastReport()
 {
@@ -215,7 +217,11 @@ const QStringList& encryptedBoxNames()
 
 QString SecureBoxKeyStore::entryName() { return QStringLiteral("evea_hmbuuank_erz_dks_x2"); }
 
-void SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds limit) { g_timeLimit = limit; }
+void SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds limit)
+{
+    ServiceRegistry::add(QStringLiteral("SecureBoxKeyStore"), [] { g_timeLimit = kDefaultTimeLimit; });
+    g_timeLimit = limit;
+}
 std::chrono::milliseconds SecureBoxKeyStore::timeLimit() { return g_timeLimit; }
 
 QCoro::Task<std::optional<QByteArray>> SecureBoxKeyStore::read()
@@ -237,8 +243,6 @@ QCoro::Task<> SecureBoxKeyStore::write(QByteArray key)
 
 const PersonalBoxesReport& PersonalBoxes::last() { return lastReport(); }
 
-void PersonalBoxes::reset() { lastReport() = PersonalBoxesReport{}; }
-
 void PersonalBoxes::discardPlaceholders()
 {
     auto list = std::move(placeholders());
@@ -258,6 +262,10 @@ void PersonalBoxes::discardPlaceholders()
 
 QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
 {
+    ServiceRegistry::add(QStringLiteral("PersonalBoxes"), [] {
+        discardPlaceholders();
+        lastReport() = PersonalBoxesReport{};
+    });
     PersonalBoxesReport& report = lastReport();
     report = PersonalBoxesReport{};
 

@@ -38,7 +38,8 @@ public:
     static QCoro::Task<std::optional<QByteArray>> read();
     static QCoro::Task<> write(QByteArray key);
 
-    // The longest wait for one keychain call; past it the call counts as failed.
+    // The longest wait for one keychain call; past it the call counts as failed
+    // (3 s until set; the ServiceRegistry's reset returns to it).
     static void setTimeLimit(std::chrono::milliseconds limit);
     static std::chrono::milliseconds timeLimit();
 };
@@ -47,15 +48,14 @@ class PersonalBoxes {
 public:
     // Opens (or migrates, or replaces by placeholders) every personal box in the
     // documents directory at path. Fails only when the stored key does not have
-    // 32 bytes.
+    // 32 bytes. Registers the report and the placeholders with the
+    // ServiceRegistry, whose reset discards both.
     static QCoro::Task<PersonalBoxesReport> open(QString path);
     // The report of the current process (empty until open starts).
     static const PersonalBoxesReport& last();
 
     // Closes the placeholder boxes and removes their temporary folders.
     static void discardPlaceholders();
-    // Forgets the report (tests).
-    static void reset();
 };
 
 } // namespace rudo

@@ -4,6 +4,7 @@
 #include "core/mask_home_dir.h"
 #include "core/tr_date.h"
 #include "system/system_boxes.h"
+#include "core/service_registry.h"
 
 #include <QCryptographicHash>
 #include <memory>
@@ -11,12 +12,6 @@
 namespace rudo {
 
 namespace {
-
-std::unique_ptr<UsageService>& holder()
-{
-    static std::unique_ptr<UsageService> s;
-    return s;
-}
 
 std::shared_ptr<Box> openUsageBox()
 {
@@ -113,15 +108,8 @@ void updateToday(Box& box, Change&& change)
 
 UsageService& UsageService::instance()
 {
-    auto& s = holder();
-    if (!s)
-        s.reset(new UsageService);
-    return *s;
-}
-
-void UsageService::resetInstance()
-{
-    holder().reset(new UsageService);
+    static RegisteredService<UsageService> s(QStringLiteral("UsageService"));
+    return s.get([] { return new UsageService; });
 }
 
 void UsageService::setCurrentUserProvider(UserProvider provider)

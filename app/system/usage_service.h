@@ -30,9 +30,8 @@ public:
     // A stored record by id, or nothing (the content store, the menu node store).
     using RecordLookup = std::function<std::optional<Record>(const QString& id)>;
 
+    // Created on first use; registered with the ServiceRegistry.
     static UsageService& instance();
-    // Back to a fresh instance (tests).
-    static void resetInstance();
 
     void setCurrentUserProvider(UserProvider provider);
     // The provider's answer; an empty id counts as nobody.

@@ -2,6 +2,7 @@
 
 #include "system/usage_service.h"
 #include "core/tr_date.h"
+#include "core/service_registry.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -9,27 +10,12 @@
 
 namespace rudo {
 
-namespace {
-std::unique_ptr<UsageTracker>& holder()
-{
-    static std::unique_ptr<UsageTracker> s;
-    return s;
-}
-} // namespace
-
 UsageTracker::UsageTracker() : m_lastTick(TrClock::now()) {}
 
 UsageTracker& UsageTracker::instance()
 {
-    auto& s = holder();
-    if (!s)
-        s.reset(new UsageTracker);
-    return *s;
-}
-
-void UsageTracker::resetInstance()
-{
-    holder().reset(new UsageTracker);
+    static RegisteredService<UsageTracker> s(QStringLiteral("UsageTracker"));
+    return s.get([] { return new UsageTracker; });
 }
 
 void UsageTracker::start()

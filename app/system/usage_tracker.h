@@ -15,9 +15,9 @@ public:
     static constexpr int kTickMs = 30000;
     static constexpr qint64 kMaxCreditMs = 90000;
 
+    // Created stopped on first use, its last tick then; registered with the
+    // ServiceRegistry.
     static UsageTracker& instance();
-    // Back to a fresh, stopped instance (tests).
-    static void resetInstance();
 
     // Follows the application state and starts the periodic timer; nothing when
     // it already runs.

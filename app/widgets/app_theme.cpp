@@ -71,6 +71,8 @@ AppTheme buildAppTheme(Brightness brightness)
         s.outlineVariant = QColor(0xCA, 0xC4, 0xCF);
         s.error = QColor(0xBA, 0x1A, 0x1A);
         s.onError = QColor(0xFF, 0xFF, 0xFF);
+        s.errorContainer = QColor(0xFF, 0xDA, 0xD6);
+        s.onErrorContainer = QColor(0x41, 0x00, 0x02);
     } else {
         s.primary = QColor(0xCF, 0xBD, 0xFE);
         s.onPrimary = QColor(0x36, 0x26, 0x5D);
@@ -87,6 +89,8 @@ AppTheme buildAppTheme(Brightness brightness)
         s.outlineVariant = QColor(0x49, 0x45, 0x4E);
         s.error = QColor(0xFF, 0xB4, 0xAB);
         s.onError = QColor(0x69, 0x00, 0x05);
+        s.errorContainer = QColor(0x93, 0x00, 0x0A);
+        s.onErrorContainer = QColor(0xFF, 0xDA, 0xD6);
     }
     return t;
 }

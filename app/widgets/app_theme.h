@@ -30,6 +30,8 @@ struct ColorScheme {
     QColor outlineVariant;
     QColor error;
     QColor onError;
+    QColor errorContainer;
+    QColor onErrorContainer;
 };
 
 struct AppTheme {

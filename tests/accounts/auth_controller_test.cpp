@@ -5,6 +5,7 @@
 #include "accounts/user_access.h"
 #include "accounts/account_boxes.h"
 #include "system/system_boxes.h"
+#include "core/service_registry.h"
 
 #include <QSignalSpy>
 
@@ -101,7 +102,7 @@ TEST_F(AccountFixture, RememberedUserIsLoggedInAtTheNextStartUntilLogout)
     const QString firstMark = stored(ali.id).rememberUntil.value();
 
     // The next start, a day later.
-    AuthController::resetInstance();
+    ServiceRegistry::reset(QStringLiteral("AuthController"));
     advanceSeconds(86400);
     QSignalSpy changed(&auth, &AuthController::changed);
     EXPECT_TRUE(runTask(auth.tryAutoLogin()));
@@ -114,7 +115,7 @@ TEST_F(AccountFixture, RememberedUserIsLoggedInAtTheNextStartUntilLogout)
 
     auth.logout();
     EXPECT_FALSE(stored(ali.id).rememberUntil);
-    AuthController::resetInstance();
+    ServiceRegistry::reset(QStringLiteral("AuthController"));
     EXPECT_FALSE(runTask(auth.tryAutoLogin()));
     EXPECT_FALSE(auth.currentUser());
 }

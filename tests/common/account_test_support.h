@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the account tests: the account, access and settings boxes in
-// the test's documents folder, a fixed clock, and fresh account state.
+// the test's documents folder and a fixed clock. The account state is fresh
+// through the shared test main's reset of the ServiceRegistry.
 #include "common/test_support.h"
 #include "accounts/auth_controller.h"
 #include "system/badge_service.h"
@@ -31,24 +32,9 @@ protected:
         settings = BoxStore::openBox(kSettingsBox);
         usage = BoxStore::openBox(kUsageStatsBox);
         activity = BoxStore::openBox(kUserActivityBox);
-        PersonalBoxes::reset();
-        UserRepository::resetSetupMarkerState();
-        AuthController::resetInstance();
-        UsageService::resetInstance();
-        BadgeService::resetInstance();
-        CorruptRecords::reset();
         TrClock::setNow(QDateTime(QDate(2026, 10, 6), QTime(12, 0)));
     }
-    void TearDown() override
-    {
-        AuthController::resetInstance();
-        UserRepository::resetSetupMarkerState();
-        PersonalBoxes::reset();
-        BoxStore::closeAll();
-        TrClock::reset();
-        UsageService::resetInstance();
-        BadgeService::resetInstance();
-    }
+    void TearDown() override { BoxStore::closeAll(); }
 
     static void advanceSeconds(qint64 s) { TrClock::setNow(TrClock::now().addSecs(s)); }
 

@@ -1,9 +1,11 @@
 // The shared main of every test executable: an offscreen QApplication, and for
-// each test fresh temporary folders and an empty in-memory keychain.
+// each test fresh temporary folders and an empty in-memory keychain; after each
+// test every registered service and piece of global state is reset.
 #include "common/test_support.h"
 
 #include "core/app_paths.h"
 #include "core/asset_store.h"
+#include "core/service_registry.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -28,6 +30,8 @@ public:
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        // Before the folders go: resetting closes what the services still hold in them.
+        rudo::ServiceRegistry::resetForTests();
         rudo::AppPaths::resetOverrides();
         m_dir.reset();
     }

@@ -14,10 +14,8 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 }
 QDateTime day(int y, int m, int d) { return QDate(y, m, d).startOfDay(); }
 
-class TrDateTest : public ::testing::Test {
-protected:
-    void TearDown() override { TrClock::reset(); }
-};
+// The fixed clock returns to the real one through the shared test main's reset.
+class TrDateTest : public ::testing::Test {};
 } // namespace
 
 TEST_F(TrDateTest, DaysBetweenCountsCalendarDays)

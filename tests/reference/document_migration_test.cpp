@@ -66,13 +66,7 @@ protected:
     void SetUp() override
     {
         test::TreeTest::SetUp();
-        DocumentStore::reset();
         openReferenceBoxes();
-    }
-    void TearDown() override
-    {
-        test::TreeTest::TearDown();
-        DocumentStore::reset();
     }
 };
 

@@ -39,16 +39,8 @@ QString argumentErrorOf(F&& f)
 
 class DocumentStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        DocumentStore::reset();
-        BoxStore::init(AppPaths::documentsDir());
-    }
-    void TearDown() override
-    {
-        BoxStore::closeAll();
-        DocumentStore::reset();
-    }
+    void SetUp() override { BoxStore::init(AppPaths::documentsDir()); }
+    void TearDown() override { BoxStore::closeAll(); }
     QString folder() const { return AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"); }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // The fixture of the reference tree tests: boxes in the test's documents folder,
-// every store and cache reset before and after each test.
+// every store and cache reset (through the ServiceRegistry) before the boxes close.
 #include "common/test_support.h"
 #include "reference/code_list_store.h"
 #include "reference/content_repository.h"
@@ -12,6 +12,7 @@
 #include "reference/content_item.h"
 #include "reference/menu_node.h"
 #include "core/app_paths.h"
+#include "core/service_registry.h"
 #include "storage/box.h"
 #include "storage/box_files.h"
 #include "storage/safe_decode.h"
@@ -23,22 +24,12 @@
 
 namespace rudo::test {
 
-inline void resetReferenceTree()
-{
-    resetReferenceStoresForTests();
-    CorruptRecords::reset();
-}
-
 class TreeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        resetReferenceTree();
-        BoxStore::init(AppPaths::documentsDir());
-    }
+    void SetUp() override { BoxStore::init(AppPaths::documentsDir()); }
     void TearDown() override
     {
-        resetReferenceTree();
+        ServiceRegistry::resetForTests(); // the released menu view leaves the box registry first
         BoxStore::closeAll();
     }
 

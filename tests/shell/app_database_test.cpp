@@ -23,12 +23,8 @@ namespace {
 class AppDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override { BoxStore::init(test::documentsDir()); }
-    void TearDown() override
-    {
-        BoxStore::closeAll();
-        PersonalBoxes::discardPlaceholders();
-        PersonalBoxes::reset();
-    }
+    // The placeholders and the report go with the shared test main's reset.
+    void TearDown() override { BoxStore::closeAll(); }
     static std::shared_ptr<Box> box(const QString& name) { return BoxStore::box(name); }
 };
 

@@ -30,20 +30,12 @@ protected:
     void SetUp() override
     {
         StartupTest::SetUp();
-        resetAccounts();
         TrClock::setNow(QDateTime(QDate(2026, 10, 6), QTime(9, 0)));
     }
     void TearDown() override
     {
         window.reset();
-        resetAccounts();
-        TrClock::reset();
         StartupTest::TearDown();
-    }
-    static void resetAccounts()
-    {
-        AuthController::resetInstance();
-        UserRepository::resetSetupMarkerState();
     }
 
     // Quits the running application and starts it again.
@@ -51,7 +43,6 @@ protected:
     {
         window.reset();
         test::resetStartupSingletons();
-        resetAccounts();
         return start();
     }
     RudoApp& start()
@@ -105,7 +96,6 @@ TEST_F(FirstStartTest, AnEmptiedAccountBoxSendsTheNextStartToRestoreInsteadOfANe
     // The account box file vanishes while the application is closed.
     window.reset();
     test::resetStartupSingletons();
-    resetAccounts();
     ASSERT_TRUE(QFile::remove(QDir(test::documentsDir()).filePath(QStringLiteral("app_users.hive"))));
     RudoApp& third = start();
     EXPECT_EQ(third.root()->shownScreen(), AppRoot::Screen::setupGuard);

@@ -43,14 +43,12 @@ protected:
     void SetUp() override
     {
         AccountFixture::SetUp();
-        AppSettings::reset();
         AppSettings::instance().load();
     }
     void TearDown() override
     {
         app.reset();
         processEventsFor(5);
-        AppSettings::reset();
         AccountFixture::TearDown();
     }
     RudoApp& start()

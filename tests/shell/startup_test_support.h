@@ -1,14 +1,8 @@
 #pragma once
-// Shared set-up of the start-up tests: every singleton the sequence touches is
-// fresh before a test and every box is closed after it.
+// Shared set-up of the start-up tests: every box is closed after a test, and a
+// test may end the running application and start it again in the same process.
 #include "common/test_support.h"
-#include "system/app_settings.h"
-#include "system/nav_history.h"
-#include "system/personal_boxes.h"
-#include "reference/reference_stores.h"
-#include "system/usage_service.h"
-#include "system/usage_tracker.h"
-#include "shell/error_recording.h"
+#include "core/service_registry.h"
 #include "shell/startup.h"
 #include "storage/box.h"
 
@@ -19,24 +13,18 @@
 
 namespace rudo::test {
 
+// Ends the running application as if the process stopped: every service and
+// piece of global state is reset (the released menu view leaves the box
+// registry first) and every box closed. What lies outside the process stays:
+// the keychain and the clock.
 inline void resetStartupSingletons()
 {
-    resetReferenceStoresForTests(); // the released menu view leaves the registry first
+    ServiceRegistry::resetForTests({QStringLiteral("SecureStore"), QStringLiteral("TrClock")});
     BoxStore::closeAll();
-    PersonalBoxes::discardPlaceholders();
-    PersonalBoxes::reset();
-    AppSettings::reset();
-    UsageService::resetInstance();
-    UsageTracker::resetInstance();
-    uninstallErrorRecording();
-    resetErrorSink();
-    resetStartupState();
-    NavHistory::setVisitHook({});
 }
 
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetStartupSingletons(); }
     void TearDown() override { resetStartupSingletons(); }
 };
 

@@ -21,11 +21,8 @@ std::optional<Item> tryDecodeItem(const Record& r)
     return Item{QString::fromStdString(r["name"].get<std::string>())};
 }
 
-class DecodeAllTest : public ::testing::Test {
-protected:
-    void SetUp() override { CorruptRecords::reset(); }
-    void TearDown() override { CorruptRecords::reset(); }
-};
+// The counts start empty: the shared test main resets them after every test.
+class DecodeAllTest : public ::testing::Test {};
 } // namespace
 
 TEST_F(DecodeAllTest, SkipsAndCountsWhatCannotBeDecoded)

@@ -1,5 +1,6 @@
 #include "common/test_support.h"
 #include "system/app_settings.h"
+#include "core/service_registry.h"
 #include "storage/box.h"
 #include "system/system_boxes.h"
 
@@ -12,16 +13,8 @@ using namespace rudo;
 namespace {
 class AppSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        BoxStore::init(test::documentsDir());
-        AppSettings::reset();
-    }
-    void TearDown() override
-    {
-        BoxStore::closeAll();
-        AppSettings::reset();
-    }
+    void SetUp() override { BoxStore::init(test::documentsDir()); }
+    void TearDown() override { BoxStore::closeAll(); }
 };
 } // namespace
 
@@ -50,7 +43,7 @@ TEST_F(AppSettingsTest, LoadReadsStoredValuesLeniently)
         if (!c.scale.is_null())
             box->put(QStringLiteral("app_text_scale"), c.scale);
         box->put(QStringLiteral("app_life_day_banner"), c.banner);
-        AppSettings::reset();
+        ServiceRegistry::reset(QStringLiteral("AppSettings")); // a fresh instance with the defaults
         AppSettings::instance().load();
         EXPECT_EQ(AppSettings::instance().themeMode(), c.expectedTheme) << c.theme.dump();
         EXPECT_DOUBLE_EQ(AppSettings::instance().textScale(), c.expectedScale) << c.scale.dump();

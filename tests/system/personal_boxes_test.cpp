@@ -23,13 +23,9 @@ protected:
         m_dir = test::documentsDir();
         BoxStore::init(m_dir);
     }
-    void TearDown() override
-    {
-        BoxStore::closeAll();
-        PersonalBoxes::discardPlaceholders();
-        PersonalBoxes::reset();
-        SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds(3000));
-    }
+    // The placeholders, the report and the time limit go with the shared test
+    // main's reset.
+    void TearDown() override { BoxStore::closeAll(); }
 
     PersonalBoxesReport open() { return test::runTask(PersonalBoxes::open(m_dir)); }
     void restart()

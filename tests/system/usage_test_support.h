@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the usage and badge tests: the boxes opened in the test's
-// documents folder, a fixed clock and fresh service instances.
+// documents folder, a fixed clock and an activity tracker made at that time
+// (the services are fresh through the shared test main's reset).
 #include "common/test_support.h"
 #include "system/badge_service.h"
 #include "system/usage_service.h"
@@ -22,19 +23,10 @@ protected:
         usageBox = BoxStore::openBox(kUsageStatsBox);
         activityBox = BoxStore::openBox(kUserActivityBox);
         settingsBox = BoxStore::openBox(kSettingsBox);
-        UsageService::resetInstance();
-        BadgeService::resetInstance();
         setNow(QDate(2026, 10, 6), QTime(12, 0));
-        UsageTracker::resetInstance();
+        UsageTracker::instance(); // its last tick is the fixed time
     }
-    void TearDown() override
-    {
-        BoxStore::closeAll();
-        TrClock::reset();
-        UsageService::resetInstance();
-        BadgeService::resetInstance();
-        UsageTracker::resetInstance();
-    }
+    void TearDown() override { BoxStore::closeAll(); }
 
     static void setNow(const QDate& date, const QTime& time) { TrClock::setNow(QDateTime(date, time)); }
     static void advanceMs(qint64 ms) { TrClock::setNow(TrClock::now().addMSecs(ms)); }

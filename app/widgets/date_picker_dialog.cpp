@@ -1,0 +1,74 @@
+#include "widgets/date_picker_dialog.h"
+
+#include "widgets/app_theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/screen_layout.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace rudo {
+
+DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, const QDate& last,
+                                   const QString& helpText, QWidget* parent)
+    : QDialog(parent), m_calendar(new QCalendarWidget(this)), m_ok(makeFilledButton(QStringLiteral("Tamam"), this)),
+      m_cancel(makeTextButton(QStringLiteral("İptal"), this))
+{
+    setObjectName(QStringLiteral("datePickerDialog"));
+    setWindowTitle(helpText);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(10);
+
+    auto* help = textLabel(helpText, 14, this, QStringLiteral("muted"));
+    help->setObjectName(QStringLiteral("helpText"));
+    TextScale::setFont(help, 14, QFont::Medium);
+    layout->addWidget(help);
+
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    m_calendar->setLocale(turkish);
+    m_calendar->setFirstDayOfWeek(turkish.firstDayOfWeek());
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setGridVisible(false);
+    m_calendar->setDateRange(first, last);
+    m_calendar->setSelectedDate(qBound(first, initial, last));
+    TextScale::setFont(m_calendar, 14);
+    layout->addWidget(m_calendar, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    TextScale::setFont(m_cancel, 14, QFont::DemiBold);
+    TextScale::setFont(m_ok, 14, QFont::DemiBold);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ok);
+    layout->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter or a double click on a day picks it.
+    connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
+    m_calendar->setFocus();
+}
+
+QDate DatePickerDialog::selectedDate() const { return m_calendar->selectedDate(); }
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last, QString helpText)
+{
+    QPointer<DatePickerDialog> dialog = new DatePickerDialog(initial, first, last, helpText, dialogParent(context));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    const int code = co_await showDialog(dialog);
+    std::optional<QDate> picked;
+    if (dialog) {
+        if (code == QDialog::Accepted)
+            picked = dialog->selectedDate();
+        dialog->deleteLater();
+    }
+    co_return picked;
+}
+
+} // namespace rudo
