@@ -2,6 +2,7 @@
 
 #include "core/app_errors.h"
 #include "core/asset_store.h"
+#include "core/service_registry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,12 +48,11 @@ QCoro::Task<TrGeo> TrGeo::load()
         if (!bytes)
             throw AppError(QStringLiteral("İl ve ilçe listesi bulunamadı."));
         kept() = fromJson(*bytes);
+        ServiceRegistry::add(QStringLiteral("TrGeo"), [] { kept().reset(); });
     }
     TrGeo copy = *kept();
     co_return copy;
 }
-
-void TrGeo::resetForTests() { kept().reset(); }
 
 QStringList TrGeo::districts(const std::optional<QString>& province) const
 {

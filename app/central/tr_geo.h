@@ -22,8 +22,6 @@ public:
     static QCoro::Task<TrGeo> load();
     // Decodes the asset's text; throws AppError for content of another shape.
     static TrGeo fromJson(const QByteArray& json);
-    // Forgets the kept table (tests).
-    static void resetForTests();
 
     // The province names in the asset's order.
     const QStringList& provinces() const { return m_provinces; }

@@ -14,12 +14,7 @@ using rudo::test::runTask;
 namespace {
 class TrGeoTest : public ::testing::Test {
 protected:
-    void SetUp() override { TrGeo::resetForTests(); }
-    void TearDown() override
-    {
-        TrGeo::resetForTests();
-        AssetStore::setRootOverride({});
-    }
+    void TearDown() override { AssetStore::setRootOverride({}); }
 
     // Points the asset store at a folder whose il_ilce.json holds the text.
     static void useAsset(const QByteArray& content)

@@ -60,13 +60,11 @@ protected:
     void SetUp() override
     {
         AccountFixture::SetUp();
-        TrGeo::resetForTests();
     }
     void TearDown() override
     {
         shell.reset();
         processEventsFor(5);
-        TrGeo::resetForTests();
         AssetStore::setRootOverride({});
         AccountFixture::TearDown();
     }
@@ -425,7 +423,6 @@ TEST(RegisterScreenRules, InitialPickerDateIsNeverAfterToday)
     EXPECT_EQ(RegisterScreen::initialPickerDate(std::nullopt, 0), QDate(2026, 3, 10));
     EXPECT_EQ(RegisterScreen::initialPickerDate(QDate(2000, 2, 29), 30), QDate(2000, 2, 29));
     EXPECT_EQ(RegisterScreen::initialPickerDate(QDate(2027, 1, 1), 30), QDate(2026, 3, 10));
-    TrClock::reset();
 }
 
 TEST_F(RegisterScreenTest, FacultyPickerFiltersAndVazgecKeepsTheChoice)
