@@ -14,17 +14,4 @@ void PaidDrugRepository::ensureLoaded() {}
 
 QCoro::Task<> PaidDrugRepository::releaseBox() { co_return; }
 
-std::optional<QString> atcGuncel(const std::optional<QString>& code)
-{
-    if (!code)
-        return std::nullopt;
-    QString out;
-    for (const QChar c : *code)
-        if (!c.isSpace())
-            out.append(c);
-    if (out.isEmpty())
-        return std::nullopt;
-    return out.toUpper();
-}
-
 } // namespace rudo

@@ -23,8 +23,4 @@ public:
     QCoro::Task<> releaseBox();
 };
 
-// The current ATC code of a code: nothing for nothing or a blank text; otherwise
-// the text without white space, upper-cased (no retired codes are mapped yet).
-std::optional<QString> atcGuncel(const std::optional<QString>& code);
-
 } // namespace rudo
