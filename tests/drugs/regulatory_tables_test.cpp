@@ -41,10 +41,13 @@ TEST(AtcChangesTest, CodeNodeListsDrugsUnderTheirCurrentCode)
         return n;
     };
     const std::vector<MenuNode> menus = {menu("atc", "ATC", nullptr), menu("l04ah", "L04AH - mTOR kinaz inhibitörleri", "atc")};
-    const std::vector<PaidDrug> drugs = {
-        PaidDrug{QStringLiteral("1"), QStringLiteral("Eski kodlu"), QStringLiteral(" l04aa10"), std::nullopt},
-        PaidDrug{QStringLiteral("2"), QStringLiteral("Başka"), QStringLiteral("L04AA06"), std::nullopt},
+    auto drug = [](const char* name, const char* atc) {
+        PaidDrug d;
+        d.name = QString::fromUtf8(name);
+        d.atc = QString::fromUtf8(atc);
+        return d;
     };
+    const std::vector<PaidDrug> drugs = {drug("Eski kodlu", " l04aa10"), drug("Başka", "L04AA06")};
     const SearchFunction none = [](const std::vector<ContentItem>&, bool, const std::vector<MenuNode>&,
                                    const QString&) { return GlobalSearchResult{}; };
     const auto info = buildCodeNodeInfo({}, drugs, false, menus, menus[1], none);
