@@ -207,7 +207,9 @@ void DuzeltilmisKalsiyumScreen::changeEvent(QEvent* event)
         const QString key = calcAppearanceKey();
         if (key != m_appearance) {
             m_appearance = key;
-            render();
+            // Later: the change reaches every widget from one loop, which
+            // must not meet deleted ones.
+            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
         }
     }
 }

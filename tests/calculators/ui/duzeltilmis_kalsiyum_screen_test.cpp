@@ -176,6 +176,20 @@ TEST_F(KalsiyumScreenTest, ResultCardShowsCategoryAndTheNoteWhenAlbuminIsNotLow)
                              "taşımaz, ölçülen kalsiyumu esas alın."));
 }
 
+TEST_F(KalsiyumScreenTest, AShownResultFollowsAChangeOfTheme)
+{
+    DuzeltilmisKalsiyumScreen s;
+    fill(s, QStringLiteral("8.2"), QStringLiteral("4.2"), QStringLiteral("4.0"));
+    s.calculate();
+    const QColor light = box(&s, QStringLiteral("calcium-note"))->look().background;
+    applyAppearance(Brightness::dark, 1.0);
+    settle();
+    const QColor dark = box(&s, QStringLiteral("calcium-note"))->look().background;
+    EXPECT_NE(light, dark);
+    EXPECT_EQ(dark, calcTertiaryContainer());
+    EXPECT_EQ(s.findChild<QLabel*>(QStringLiteral("calcium-value"))->text(), QStringLiteral("8.04 mg/dL"));
+}
+
 TEST_F(KalsiyumScreenTest, LooksRightWideNarrowAndDark)
 {
     const struct {
