@@ -73,8 +73,6 @@ public:
         render();
     }
 
-    const std::optional<QString>& error() const { return m_error; }
-
 protected:
     QVBoxLayout* column() const { return m_column; }
     std::function<void()> submitAction()
