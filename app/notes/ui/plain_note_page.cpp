@@ -20,6 +20,7 @@ PlainNotePage buildPlainNotePage(QWidget* page, const QString& title, const QStr
     out.text->setObjectName(QStringLiteral("noteText"));
     out.text->setReadOnly(true);
     out.text->setFrameShape(QFrame::NoFrame);
+    out.text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     out.text->setPlainText(text);
     out.text->document()->setDocumentMargin(16);
     TextScale::setFont(out.text, 15);

@@ -467,6 +467,9 @@ void MenuScreen::updatePane()
                                     m_paneHost);
     }
     viewer->setObjectName(key);
+    // Beside the list the viewer has no way back of its own: the screen's bar has it.
+    if (auto* bar = viewer->findChild<AppBar*>())
+        bar->setBackEnabled(false);
     m_paneViewer = viewer;
     m_paneHost->layout()->addWidget(viewer);
 }
