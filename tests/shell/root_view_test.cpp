@@ -215,7 +215,10 @@ TEST_F(RootViewTest, ThemeAndTextScaleFollowTheSettingsAtOnce)
     auto* searchField = app->root()->currentScreen()->findChild<QLineEdit*>(QStringLiteral("searchField"));
     ASSERT_NE(searchField, nullptr);
     const double themedBefore = searchField->font().pointSizeF();
-    auto* barTitle = (new AppBar(QStringLiteral("Başlık"), app->root()->currentScreen()))->findChild<QLabel*>();
+    auto* bar = new AppBar(QStringLiteral("Başlık"), app->root()->currentScreen());
+    bar->show();
+    auto* barTitle = bar->findChild<QLabel*>();
+    barTitle->ensurePolished();
     const double titleBefore = barTitle->font().pointSizeF();
     AppSettings::instance().setTextScale(1.5);
     EXPECT_NEAR(barTitle->font().pointSizeF(), titleBefore * 1.5, 0.1);
