@@ -181,8 +181,6 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
     m_divider->setObjectName(QStringLiteral("paneDivider"));
     m_divider->setFrameShape(QFrame::VLine);
     m_divider->setFixedWidth(1);
-    m_divider->setStyleSheet(QStringLiteral("#paneDivider { color: %1; background: %1; border: none; }")
-                                 .arg(AppTheme::current().scheme.outlineVariant.name(QColor::HexRgb)));
     m_divider->hide();
     row->addWidget(m_divider);
     m_paneHost = new QWidget(bodyRow);
@@ -198,8 +196,37 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
     connect(&UserAccess::instance(), &UserAccess::changed, this, &MenuScreen::rebuild);
     connect(&BadgeService::instance(), &BadgeService::changed, this, &MenuScreen::rebuild);
 
+    restyle();
     reload();
     connect(m_search, &MenuSearchController::changed, this, &MenuScreen::rebuild);
+}
+
+// The colours set by hand follow the theme (light or dark).
+void MenuScreen::restyle()
+{
+    if (!m_searchField || !m_divider)
+        return;
+    const ColorScheme& s = AppTheme::current().scheme;
+    const QString key = s.primary.name() + s.surface.name();
+    if (key == m_styledFor)
+        return;
+    m_styledFor = key;
+    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px;"
+                                                " padding: 6px 8px; background: %2; color: %3; }"
+                                                "QLineEdit:focus { border-color: %4; }")
+                                     .arg(s.outline.name(QColor::HexRgb), s.surface.name(QColor::HexRgb),
+                                          s.onSurface.name(QColor::HexRgb), s.primary.name(QColor::HexRgb)));
+    m_searchIcon->setIcon(MaterialIcons::icon(QStringLiteral("search"), s.onSurfaceVariant, 20));
+    m_clearAction->setIcon(MaterialIcons::icon(QStringLiteral("close"), s.onSurfaceVariant, 20));
+    m_divider->setStyleSheet(QStringLiteral("#paneDivider { color: %1; background: %1; border: none; }")
+                                 .arg(s.outlineVariant.name(QColor::HexRgb)));
+}
+
+bool MenuScreen::event(QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        restyle();
+    return QWidget::event(event);
 }
 
 MenuScreen::~MenuScreen() { m_search->dispose(); }
@@ -254,7 +281,6 @@ void MenuScreen::buildAppBar(QLayout* root)
 
 void MenuScreen::buildSearchEntry(QLayout* root)
 {
-    const ColorScheme& s = AppTheme::current().scheme;
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("searchEntry"));
     auto* row = new QHBoxLayout(bar);
@@ -265,15 +291,8 @@ void MenuScreen::buildSearchEntry(QLayout* root)
     m_searchField->setPlaceholderText(QStringLiteral("Ara... (tüm uygulamada)"));
     m_searchField->setClearButtonEnabled(false);
     TextScale::setFont(m_searchField, 14);
-    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px;"
-                                                " padding: 6px 8px; background: %2; }"
-                                                "QLineEdit:focus { border-color: %3; }")
-                                     .arg(s.outline.name(QColor::HexRgb), s.surface.name(QColor::HexRgb),
-                                          s.primary.name(QColor::HexRgb)));
-    m_searchField->addAction(MaterialIcons::icon(QStringLiteral("search"), s.onSurfaceVariant, 20),
-                             QLineEdit::LeadingPosition);
-    m_clearAction = m_searchField->addAction(MaterialIcons::icon(QStringLiteral("close"), s.onSurfaceVariant, 20),
-                                             QLineEdit::TrailingPosition);
+    m_searchIcon = m_searchField->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_clearAction = m_searchField->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_clearAction->setObjectName(QStringLiteral("searchClear"));
     m_clearAction->setToolTip(QStringLiteral("Temizle"));
     m_clearAction->setVisible(false);

@@ -88,12 +88,14 @@ public:
     QCoro::Task<> openHelp();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildAppBar(QLayout* root);
     void buildSearchEntry(QLayout* root);
+    void restyle();
     void rebuild();
     void showDynamicPage(QWidget* page);
     QWidget* buildSearchResults();
@@ -126,6 +128,7 @@ private:
     AppBar* m_appBar = nullptr;
     QToolButton* m_libraryButton = nullptr;
     QLineEdit* m_searchField = nullptr;
+    QAction* m_searchIcon = nullptr;
     QAction* m_clearAction = nullptr;
     QStackedWidget* m_bodyStack = nullptr;
     MenuListView* m_list = nullptr;
@@ -137,6 +140,7 @@ private:
     Body m_body = Body::list;
     bool m_twoPane = false;
     bool m_wideBefore = false;
+    QString m_styledFor;
 };
 
 } // namespace rudo

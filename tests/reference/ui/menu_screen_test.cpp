@@ -195,6 +195,25 @@ TEST_F(MenuScreenTest, NarrowerThanAThousandPixelsANoteOpensFullScreenAndTheScre
     EXPECT_FALSE(screen->isTwoPane());
 }
 
+TEST_F(MenuScreenTest, AnEmptyCodeMenuShowsItsCodeNodeCard)
+{
+    putMenu(menu("icd", "ICD-10"));
+    putMenu(menu("a00", "A00 - Kolera", QStringLiteral("icd")));
+    putMenu(menu("bos", "Kolera notları", QStringLiteral("icd")));
+    MenuScreen* code = startMenu(QStringLiteral("a00"), QStringLiteral("A00 - Kolera"));
+    EXPECT_EQ(code->body(), MenuScreen::Body::empty);
+    auto* card = code->findChild<QWidget*>(QStringLiteral("code-node-card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(label(card, "code-node-name")->text(), QStringLiteral("A00 - Kolera"));
+
+    // A title without a code: the plain empty text.
+    auto* plain = new MenuScreen(QStringLiteral("bos"), QStringLiteral("Kolera notları"));
+    shell->push(plain);
+    processEventsFor(10);
+    EXPECT_EQ(plain->findChild<QWidget*>(QStringLiteral("code-node-card")), nullptr);
+    ASSERT_NE(label(plain, "emptyText"), nullptr);
+}
+
 TEST_F(MenuScreenTest, CodeListRootsOpenAsTreesOnlyByTheirExactTitle)
 {
     putMenu(menu("atc", "ATC", {}, 1));
@@ -391,6 +410,22 @@ TEST_F(MenuScreenTest, ScreensLookRightWideNarrowAndWithLargeText)
         // Rows grow with the text: the title line still fits its card.
         const QRect card = screen->listView()->cardRectOf(1);
         EXPECT_GE(card.height(), QFontMetrics(TextScale::font(15, QFont::DemiBold)).height() + 16);
+    }
+    // The dark theme, wide.
+    window.resize(1000, 720);
+    AppTheme::setCurrent(buildAppTheme(Brightness::dark));
+    {
+        ThemedLook dark(1.0);
+        processEventsFor(20);
+        EXPECT_TRUE(screen->isTwoPane());
+        EXPECT_TRUE(screen->searchField()->styleSheet().contains(AppTheme::current().scheme.surface.name()));
+        EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("menu_screen_dark")));
+    }
+    AppTheme::setCurrent(buildAppTheme(Brightness::light));
+    QApplication::setPalette(AppTheme::current().palette());
+    window.resize(520, 720);
+    {
+        ThemedLook large(1.3);
         shell->pop();
         processEventsFor(20);
         EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_narrow_large_text")));
