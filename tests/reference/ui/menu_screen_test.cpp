@@ -14,6 +14,7 @@
 #include "system/ui/disclaimer_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/material_icons.h"
 #include "widgets/section_header.h"
 
 #include <QAction>
@@ -430,4 +431,13 @@ TEST_F(MenuScreenTest, ScreensLookRightWideNarrowAndWithLargeText)
         processEventsFor(20);
         EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_narrow_large_text")));
     }
+}
+
+TEST(MenuScreenGlyphsTest, EveryIconOfTheScreenIsInTheIconFont)
+{
+    if (!MaterialIcons::isAvailable())
+        GTEST_SKIP() << "no icon font";
+    for (const char* name : {"upload", "download", "refresh", "help_outline", "info_outline", "notes", "description",
+                             "link", "chevron_right", "search", "close"})
+        EXPECT_TRUE(MaterialIcons::hasGlyph(MaterialIcons::resolve(QString::fromLatin1(name)))) << name;
 }
