@@ -23,19 +23,4 @@ struct DrugDbLink {
 // (joined by "\n").
 std::optional<DrugDbLink> parseDrugDbLink(const std::optional<QString>& noteText);
 
-// The filter of the reimbursed-drug list. The drug-list records will own these
-// types (with the filter's matching); kept here until they land.
-enum class SgkFilter { any, matched, unmatched };
-enum class Ek4aFilter { any, only, outside };
-
-struct PaidDrugFilter {
-    std::optional<QString> category;
-    std::optional<QString> prescriptionType;
-    bool onlyInactive = false;
-    SgkFilter sgk = SgkFilter::any;
-    Ek4aFilter ek4a = Ek4aFilter::any;
-
-    friend bool operator==(const PaidDrugFilter&, const PaidDrugFilter&) = default;
-};
-
 } // namespace rudo

@@ -38,13 +38,3 @@ TEST(DrugDbLinkTest, TheLastPrescriptionLineWinsAndOtherLinesFormTheDescription)
         EXPECT_EQ(link->description, QString::fromUtf8(c.description));
     }
 }
-
-TEST(DrugDbLinkTest, TheDefaultFilterListsEveryDrug)
-{
-    const PaidDrugFilter filter;
-    EXPECT_FALSE(filter.category);
-    EXPECT_FALSE(filter.prescriptionType);
-    EXPECT_FALSE(filter.onlyInactive);
-    EXPECT_EQ(filter.sgk, SgkFilter::any);
-    EXPECT_EQ(filter.ek4a, Ek4aFilter::any);
-}

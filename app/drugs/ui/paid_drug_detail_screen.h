@@ -1,7 +1,7 @@
 #pragma once
 // The drug card of one reimbursed drug. Not built yet: a plain page with the
 // drug's name.
-#include "drugs/paid_drug_repository.h"
+#include "drugs/paid_drug.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 // The reimbursed-drug list ("İlaç Veritabanı"). Not built yet: a plain page
 // with its title, the description it was opened with and a note that the list
 // is not available in this version.
-#include "drugs/drug_db_link.h"
+#include "drugs/paid_drug.h"
 
 #include <QString>
 #include <QWidget>

@@ -512,10 +512,9 @@ const CodeNodeInfo* MenuScreen::codeNodeInfo()
     std::optional<Completer<>> running = m_search->prepare();
     if (!running) {
         m_codeInfoComputed = true;
-        PaidDrugRepository::instance().ensureLoaded();
-        // The loaded paid drugs join here once the drug list keeps them in memory.
-        const std::vector<PaidDrug> drugs;
-        m_codeInfo = buildCodeNodeInfo(ContentRepository::all(), drugs, canEdit(), MenuRepository::all(), *node);
+        PaidDrugRepository& drugs = PaidDrugRepository::instance();
+        drugs.ensureLoaded();
+        m_codeInfo = buildCodeNodeInfo(ContentRepository::all(), drugs.all(), canEdit(), MenuRepository::all(), *node);
         return m_codeInfo ? &*m_codeInfo : nullptr;
     }
     if (!m_codeInfoWaiting) {
