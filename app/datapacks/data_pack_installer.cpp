@@ -473,7 +473,9 @@ private:
             fail(kExtraAsMain);
         if (m_mode == Mode::extra && header.root != m_scopeRoot)
             fail(kWrongScope);
-        m_expected = header.menus + header.contents + header.drugs + header.codes;
+        // Each count bounded so that the sum of any header cannot overflow.
+        const auto bounded = [](qint64 n) { return std::clamp<qint64>(n, -(qint64(1) << 60), qint64(1) << 60); };
+        m_expected = bounded(header.menus) + bounded(header.contents) + bounded(header.drugs) + bounded(header.codes);
         // Room for the ids the header announces (bounded: the header is input).
         const auto room = [](qint64 n) { return qsizetype(std::clamp<qint64>(n, 0, 1 << 20)); };
         m_seenMenus.reserve(room(header.menus));
