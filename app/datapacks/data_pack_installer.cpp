@@ -267,24 +267,32 @@ private:
 // Pending records of one kind (id → value, a later value replacing an earlier).
 struct Batch {
     std::vector<std::pair<BoxKey, Record>> entries;
-    QHash<QString, size_t> positions;
 
-    void put(const QString& id, Record value)
+    // `seenBefore`: the id occurred on an earlier line, so it may be pending.
+    void put(const QString& id, Record value, bool seenBefore)
     {
-        if (entries.empty()) {
+        if (seenBefore) {
+            const auto same = std::find_if(entries.begin(), entries.end(),
+                                           [&](const auto& entry) { return entry.first.text() == id; });
+            if (same != entries.end()) {
+                same->second = std::move(value);
+                return;
+            }
+        }
+        if (entries.empty())
             entries.reserve(size_t(kInstallBatch));
-            positions.reserve(kInstallBatch);
-        }
-        const auto it = positions.constFind(id);
-        if (it != positions.cend()) {
-            entries[*it].second = std::move(value);
-            return;
-        }
-        positions.insert(id, entries.size());
         entries.emplace_back(BoxKey(id), std::move(value));
     }
     bool full() const { return entries.size() >= size_t(kInstallBatch); }
 };
+
+// Adds the id; true when it was there already.
+bool addSeen(QSet<QString>& seen, const QString& id)
+{
+    const qsizetype before = seen.size();
+    seen.insert(id);
+    return seen.size() == before;
+}
 
 // Writes the batch with one put-all and empties it.
 void flush(Box& box, Batch& batch)
@@ -293,7 +301,6 @@ void flush(Box& box, Batch& batch)
         return;
     box.putAll(batch.entries);
     batch.entries.clear();
-    batch.positions.clear();
 }
 
 template <typename Pred>
@@ -499,8 +506,8 @@ private:
             requireObject(v, "v");
             const QString id = requiredText(v, kind == "d" ? "barcode" : "id");
             Batch& batch = kind == "m" ? m_menuBatch : kind == "c" ? m_contentBatch : m_drugBatch;
-            (kind == "m" ? m_seenMenus : kind == "c" ? m_seenContents : m_seenDrugs).insert(id);
-            batch.put(id, std::move(v));
+            const bool again = addSeen(kind == "m" ? m_seenMenus : kind == "c" ? m_seenContents : m_seenDrugs, id);
+            batch.put(id, std::move(v), again);
             if (batch.full())
                 flush(kind == "m" ? *m_menus : kind == "c" ? *m_contents : *m_drugs, batch);
         } else if (kind == "x") {
@@ -508,8 +515,8 @@ private:
             const QString menu = requiredText(v, "m");
             Record list = find(v, "e") ? std::move(v["e"]) : Record();
             textList(list, "e");
-            m_seenCodes.insert(menu);
-            m_codeBatch.put(menu, std::move(list));
+            const bool again = addSeen(m_seenCodes, menu);
+            m_codeBatch.put(menu, std::move(list), again);
             if (m_codeBatch.full())
                 flush(*m_codeLists, m_codeBatch);
         } else if (kind == "v") {
