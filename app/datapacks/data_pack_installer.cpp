@@ -682,17 +682,21 @@ private:
             fail(kDeltaResult);
     }
 
+    // The keys of the box that the pack did not hold and that are not guarded.
+    // Every id the pack held was written: a box holding no more keys than
+    // that has nothing else (an install into empty boxes skips the walk).
+    static std::vector<BoxKey> unseenKeys(const Box& box, const QSet<QString>& seen, const QSet<QString>& guarded)
+    {
+        if (box.length() <= seen.size())
+            return {};
+        return keysWhere(box, [&](const QString& id) { return !seen.contains(id) && !guarded.contains(id); });
+    }
+
     void deleteFull()
     {
-        m_menus->removeAll(keysWhere(*m_menus, [&](const QString& id) {
-            return !m_seenMenus.contains(id) && !m_protectedMenus.contains(id);
-        }));
-        m_contents->removeAll(keysWhere(*m_contents, [&](const QString& id) {
-            return !m_seenContents.contains(id) && !m_protectedContents.contains(id);
-        }));
-        m_codeLists->removeAll(keysWhere(*m_codeLists, [&](const QString& id) {
-            return !m_seenCodes.contains(id) && !m_protectedMenus.contains(id);
-        }));
+        m_menus->removeAll(unseenKeys(*m_menus, m_seenMenus, m_protectedMenus));
+        m_contents->removeAll(unseenKeys(*m_contents, m_seenContents, m_protectedContents));
+        m_codeLists->removeAll(unseenKeys(*m_codeLists, m_seenCodes, m_protectedMenus));
         if (m_header->filesCounted) {
             QSet<QString> keptFiles;
             for (const QString& id : std::as_const(m_protectedContents)) {
@@ -707,11 +711,9 @@ private:
                     m_blobs.remove(id);
         }
         if (m_versions)
-            m_versions->removeAll(keysWhere(*m_versions, [&](const QString& id) {
-                return !m_seenVersions.contains(id) && !m_protectedContents.contains(id);
-            }));
+            m_versions->removeAll(unseenKeys(*m_versions, m_seenVersions, m_protectedContents));
         if (m_header->drugs > 0)
-            m_drugs->removeAll(keysWhere(*m_drugs, [&](const QString& id) { return !m_seenDrugs.contains(id); }));
+            m_drugs->removeAll(unseenKeys(*m_drugs, m_seenDrugs, {}));
     }
 
     void deleteExtra()
