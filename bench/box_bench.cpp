@@ -277,5 +277,3 @@ BENCHMARK(BM_LargeValuePut)->ArgNames({"bytes", "encrypted", "lazy"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "drugs/code_node_info.h"
 
+#include "drugs/atc_degisiklik.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -12,22 +14,6 @@ namespace {
 constexpr int kMaxSteps = 64;
 constexpr size_t kMaxNotes = 8;
 constexpr size_t kMaxDrugs = 15;
-
-const std::vector<QRegularExpression>& titlePatterns()
-{
-    static const std::vector<QRegularExpression> patterns = {
-        QRegularExpression(QStringLiteral("^(BÖLÜM\\s+[IVXLCDM]+)\\s*[—\\-]\\s*(.+)$"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral("^(SGK[0-9A-Z]{3})\\s+-\\s+(.+)$")),
-        QRegularExpression(QStringLiteral("^(\\d{8,14})\\s+-\\s+(.+)$")),
-        QRegularExpression(QStringLiteral("^([A-Z]\\d[0-9A-Z.]*(?:-[A-Z]?\\d[0-9A-Z.]*)?)\\b[\\s-]*(.*)$")),
-        QRegularExpression(QStringLiteral("^(\\d+)\\.\\s+(.+)$")),
-        QRegularExpression(QStringLiteral("^([A-Z]{1,4})\\s+-\\s+(.+)$")),
-        QRegularExpression(
-            QStringLiteral("^((?=[0-9A-Z.]*\\d)[0-9A-Z]{2,6}(?:\\.[0-9A-Z]{1,3})?)\\s+-\\s+(.+)$")),
-    };
-    return patterns;
-}
 
 bool hasAsciiDigit(const QString& s)
 {
@@ -50,21 +36,6 @@ bool insideSubtree(const QString& menuId, const QString& rootId, const QHash<QSt
 }
 
 } // namespace
-
-std::optional<CodeAndText> splitCodeTitle(const QString& title)
-{
-    const QString t = title.trimmed();
-    for (const QRegularExpression& re : titlePatterns()) {
-        const auto m = re.match(t);
-        if (!m.hasMatch())
-            continue;
-        const QString text = m.captured(2).trimmed();
-        if (text.isEmpty())
-            continue;
-        return CodeAndText{m.captured(1), text};
-    }
-    return std::nullopt;
-}
 
 std::optional<CodeTree> codeTreeOfPath(const QStringList& titles)
 {

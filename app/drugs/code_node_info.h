@@ -1,6 +1,6 @@
 #pragma once
-// Code titles ("A10BA02 - Metformin") split into code and text for display, and
-// what is known about a node of the ATC, ICD-10 and ICD-11 code trees.
+// What is known about a node of the ATC, ICD-10 and ICD-11 code trees.
+#include "core/code_title.h"
 #include "notes/global_search.h"
 #include "drugs/paid_drug_repository.h"
 #include "reference/content_item.h"
@@ -14,16 +14,6 @@
 #include <vector>
 
 namespace rudo {
-
-struct CodeAndText {
-    QString code;
-    QString text;
-    friend bool operator==(const CodeAndText&, const CodeAndText&) = default;
-};
-
-// The code and text of a list title, for showing the code apart; nothing when
-// the title carries no code of a known form.
-std::optional<CodeAndText> splitCodeTitle(const QString& title);
 
 enum class CodeTree { atc, icd10, icd11 };
 

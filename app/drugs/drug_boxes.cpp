@@ -4,12 +4,24 @@
 
 namespace rudo {
 
-void openDrugBoxes()
+namespace {
+void openIfClosed(std::initializer_list<QString> names)
 {
-    for (const QString& name : {kPaidDrugsBox, kPaidDrugMetaBox, kDrugPricesBox, kDrugPriceMetaBox}) {
+    for (const QString& name : names) {
         if (!BoxStore::isBoxOpen(name))
             openPlainBox(name);
     }
 }
+} // namespace
+
+void openDrugBoxes()
+{
+    openPaidDrugBoxes();
+    openDrugPriceBoxes();
+}
+
+void openPaidDrugBoxes() { openIfClosed({kPaidDrugsBox, kPaidDrugMetaBox}); }
+
+void openDrugPriceBoxes() { openIfClosed({kDrugPricesBox, kDrugPriceMetaBox}); }
 
 } // namespace rudo

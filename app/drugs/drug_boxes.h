@@ -12,5 +12,9 @@ inline const QString kDrugPriceMetaBox = QStringLiteral("drug_price_meta");
 // Opens, in the order above, each drug box that is not open yet, plain; throws
 // the first failure.
 void openDrugBoxes();
+// The same for the two boxes of the reimbursed-drug list, and for the two of the
+// price list.
+void openPaidDrugBoxes();
+void openDrugPriceBoxes();
 
 } // namespace rudo

@@ -26,6 +26,7 @@
 #include "reference/reference_boxes.h"
 #include "system/personal_boxes.h"
 #include "system/system_boxes.h"
+#include "system/usage_service.h"
 
 #include <QDebug>
 
@@ -98,9 +99,17 @@ QCoro::Task<> AppDatabase::seedDefaults()
 
 QCoro::Task<> AppDatabase::openReferenceBoxes()
 {
-    openDrugBoxes();
-    co_await seedDrugPricesFromAsset();
-    co_await DrugPriceRepository::instance().releaseBox();
+    openPaidDrugBoxes();
+    // The prices are an extra of the drug card: a failure of their steps is
+    // recorded and the drug list still loads.
+    try {
+        openDrugPriceBoxes();
+        co_await seedDrugPricesFromAsset();
+        co_await DrugPriceRepository::instance().releaseBox();
+    } catch (...) {
+        UsageService::instance().recordError(exceptionText(std::current_exception()), std::nullopt,
+                                             QStringLiteral("platform"));
+    }
     PaidDrugRepository::instance().ensureLoaded();
     co_await PaidDrugRepository::instance().releaseBox();
 }

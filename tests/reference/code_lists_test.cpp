@@ -53,8 +53,11 @@ TEST(CodeTitlesTest, ParsesCodeTitlesAndFindsTheCodeTree)
 namespace {
 PaidDrug drug(const char* name, const char* atc)
 {
-    return PaidDrug{QStringLiteral("869"), QString::fromUtf8(name),
-                    atc ? std::optional<QString>(QString::fromUtf8(atc)) : std::nullopt, std::nullopt};
+    PaidDrug d;
+    d.barcode = QStringLiteral("869");
+    d.name = QString::fromUtf8(name);
+    d.atc = atc ? std::optional<QString>(QString::fromUtf8(atc)) : std::nullopt;
+    return d;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "shell/rudo_app.h"
 #include "system/ui/disclaimer_screen.h"
 #include "accounts/ui/first_run_screen.h"
+#include "accounts/ui/login_screen.h"
 #include "accounts/ui/membership_gate_screen.h"
 #include "reference/ui/menu_screen.h"
 #include "accounts/ui/setup_tampered_screen.h"
@@ -174,6 +175,37 @@ TEST_F(RootViewTest, TheMembershipGateComesFirstAndGivesWayToALogin)
     ASSERT_TRUE(waitFor([&] { return app->depth() == 1; }));
 }
 
+TEST_F(RootViewTest, ALoginFromTheGateShowsTheHomeWithNoFurtherStep)
+{
+    const AppUser ali = addUser(QStringLiteral("ali"), kPassword);
+    UserRepository().createRecoveryCode(ali.id);
+    settings->put(kDisclaimerAcceptedKey, Record(1));
+    access->put(UserAccess::kRequireMembershipKey, Record(true));
+    start();
+    auto* gate = screen<MembershipGateScreen>();
+    ASSERT_NE(gate, nullptr);
+
+    // Backing out of the login page returns to the gate unchanged.
+    QTest::mouseClick(gate->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return app->depth() == 2; }));
+    auto* login = qobject_cast<LoginScreen*>(app->currentPage());
+    ASSERT_NE(login, nullptr);
+    QTest::mouseClick(login->findChild<AppBar*>()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return app->depth() == 1; }));
+    EXPECT_EQ(screen<MembershipGateScreen>(), gate);
+
+    QTest::mouseClick(gate->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return app->depth() == 2; }));
+    login = qobject_cast<LoginScreen*>(app->currentPage());
+    ASSERT_NE(login, nullptr);
+    login->usernameField()->setText(QStringLiteral("ali"));
+    login->passwordField()->setText(kPassword);
+    QTest::keyClick(login->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return app->depth() == 1 && shown() == AppRoot::Screen::home; }));
+    EXPECT_EQ(AuthController::instance().currentUserId(), ali.id);
+    screenshot(app.get(), QStringLiteral("gate_login_home"));
+}
+
 TEST_F(RootViewTest, WithoutTheRequirementVisitorsReachTheHomeAndTheDefaultSwitches)
 {
     addUser(QStringLiteral("ali"), kPassword);
@@ -212,16 +244,19 @@ TEST_F(RootViewTest, ThemeAndTextScaleFollowTheSettingsAtOnce)
     label->setFont(own);
     const double appBefore = QApplication::font().pointSizeF();
     const double ownBefore = label->font().pointSizeF();
-    auto* versionLabel = app->findChild<QLabel*>(QStringLiteral("versionLabel"));
-    ASSERT_NE(versionLabel, nullptr);
-    const double themedBefore = versionLabel->font().pointSizeF();
-    auto* barTitle = app->root()->currentScreen()->findChild<AppBar*>()->findChild<QLabel*>();
+    auto* searchField = app->root()->currentScreen()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    ASSERT_NE(searchField, nullptr);
+    const double themedBefore = searchField->font().pointSizeF();
+    auto* bar = new AppBar(QStringLiteral("Başlık"), app->root()->currentScreen());
+    bar->show();
+    auto* barTitle = bar->findChild<QLabel*>();
+    barTitle->ensurePolished();
     const double titleBefore = barTitle->font().pointSizeF();
     AppSettings::instance().setTextScale(1.5);
     EXPECT_NEAR(barTitle->font().pointSizeF(), titleBefore * 1.5, 0.1);
     EXPECT_NEAR(QApplication::font().pointSizeF(), appBefore * 1.5, 0.05);
     EXPECT_NEAR(label->font().pointSizeF(), ownBefore * 1.5, 0.05);
-    EXPECT_NEAR(versionLabel->font().pointSizeF(), themedBefore * 1.5, 0.05);
+    EXPECT_NEAR(searchField->font().pointSizeF(), themedBefore * 1.5, 0.05);
     AppSettings::instance().setThemeMode(ThemeMode::Dark);
     EXPECT_NEAR(label->font().pointSizeF(), ownBefore * 1.5, 0.05);
     EXPECT_NEAR(barTitle->font().pointSizeF(), titleBefore * 1.5, 0.1);
