@@ -137,6 +137,31 @@ bool pwritevAll(int fd, std::vector<iovec>& segments, qint64 offset)
     return true;
 }
 
+// A buffer for the values of one batch, from the box memory (a large one is
+// mapped with huge pages: filling fresh 4 KiB pages one fault at a time costs
+// more than the copy).
+class BatchBuffer {
+public:
+    BatchBuffer() = default;
+    explicit BatchBuffer(size_t size) : m_data(static_cast<char*>(boxmemory::allocate(size))), m_size(size) {}
+    BatchBuffer(BatchBuffer&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
+    {
+    }
+    BatchBuffer& operator=(BatchBuffer&& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+    ~BatchBuffer() { boxmemory::release(m_data, m_size); }
+    char* data() const { return m_data; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 // The bytes of one batch as segments to write: small pieces are gathered in
 // one buffer, large ones are referred to where they lie.
 class Gather {
@@ -931,14 +956,14 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     // Each value is encoded once: a box that is not lazy encodes it straight
     // into the free room of its value store (room first: once the frames are in
     // the file, applying them must not fail), a lazy box into a scratch buffer.
-    std::unique_ptr<char[]> scratch;
+    BatchBuffer scratch;
     char* plain = nullptr;
     if (!m_lazy) {
         m_values.ensureRoom(plainTotal);
         plain = m_values.data() + m_values.size();
     } else if (plainTotal > 0) {
-        scratch = std::make_unique_for_overwrite<char[]>(plainTotal);
-        plain = scratch.get();
+        scratch = BatchBuffer(plainTotal);
+        plain = scratch.data();
     }
     for (const Pending& item : pending) {
         if (item.value)
@@ -949,7 +974,7 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     // buffer; a large value is written from where it lies (encrypted: from the
     // one buffer that its encryption needs).
     Gather out;
-    std::vector<std::unique_ptr<char[]>> sealed;
+    std::vector<BatchBuffer> sealed;
     for (const Pending& item : pending) {
         const char* header = headers.data() + item.headerOffset;
         uint32_t crc = boxCrc32(m_seed, header, item.headerLength);
@@ -961,8 +986,8 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
                 const size_t sealedLength = BoxCipher::encryptedSize(length);
                 char* target = nullptr;
                 if (sealedLength >= kChunkSize) {
-                    sealed.push_back(std::make_unique_for_overwrite<char[]>(sealedLength));
-                    target = sealed.back().get();
+                    sealed.emplace_back(sealedLength);
+                    target = sealed.back().data();
                 } else {
                     target = out.room(sealedLength);
                 }
