@@ -1,0 +1,13 @@
+#pragma once
+// The data pack ("Veri Paketi"): installed versions and updates. Not built yet: a plain page with its title.
+#include <QWidget>
+
+namespace rudo {
+
+class DataPackScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataPackScreen(QWidget* parent = nullptr);
+};
+
+} // namespace rudo

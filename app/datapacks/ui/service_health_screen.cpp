@@ -1,0 +1,24 @@
+#include "datapacks/ui/service_health_screen.h"
+
+#include "widgets/app_bar.h"
+#include "widgets/screen_layout.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace rudo {
+
+ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("serviceHealthScreen"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new AppBar(QStringLiteral("Servis Durumu"), this));
+    QVBoxLayout* column = centredColumn(this, 520);
+    auto* text = textLabel(QStringLiteral("Servis durumu denetimi bu sürümde henüz kullanılamıyor."), 14, column->parentWidget(), QStringLiteral("muted"));
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+}
+
+} // namespace rudo
