@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -114,8 +115,6 @@ AppearanceScreen::AppearanceScreen(QWidget* parent) : QWidget(parent), m_themes(
     m_slider->setRange(0, kSteps);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
-    m_slider->setTickPosition(QSlider::TicksBelow);
-    m_slider->setTickInterval(1);
     m_slider->setMinimumHeight(32);
     auto* sliderRow = new QHBoxLayout;
     sliderRow->setContentsMargins(16, 0, 16, 0);
@@ -124,6 +123,11 @@ AppearanceScreen::AppearanceScreen(QWidget* parent) : QWidget(parent), m_themes(
     connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
         const double scale = scaleAt(position);
         m_slider->setToolTip(percentText(scale));
+        if (m_slider->isSliderDown()) {
+            // The value label above the handle while it is dragged.
+            const int x = 10 + (m_slider->width() - 20) * position / kSteps;
+            QToolTip::showText(m_slider->mapToGlobal(QPoint(x, -8)), percentText(scale), m_slider);
+        }
         guardedWriteSync(this, [scale] { AppSettings::instance().setTextScale(scale); });
     });
     auto* scaleRow = new QHBoxLayout;
@@ -211,6 +215,14 @@ void AppearanceScreen::refreshIcons()
         b->setIconSize(QSize(18, 18));
     }
     m_themes->button(0)->parentWidget()->setStyleSheet(segmentSheet());
+    QColor track = s.primary;
+    track.setAlphaF(0.24);
+    m_slider->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+                       "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
+                       "QSlider::handle:horizontal { width: 20px; height: 20px; margin: -8px 0; border-radius: 10px;"
+                       " background: %2; }")
+            .arg(track.name(QColor::HexArgb), s.primary.name(QColor::HexRgb)));
 }
 
 void AppearanceScreen::changeEvent(QEvent* event)

@@ -33,8 +33,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 namespace rudo {
@@ -68,6 +71,66 @@ QCoro::Task<> switchNotifications(bool on, bool* granted)
 {
     *granted = co_await NotificationService::instance().setEnabled(on);
 }
+
+// A word-wrapped label that asks for the room of its text on one line, so it
+// wraps only when it gets less.
+class OneLineFirstLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2,
+                fontMetrics().height() + m.top() + m.bottom()};
+    }
+};
+
+// An outlined button with a leading icon whose text wraps onto more lines when
+// the window is narrow, instead of widening the column past the window.
+class WrappingButton : public QPushButton {
+public:
+    WrappingButton(const QString& icon, const QString& text, QWidget* parent) : QPushButton(text, parent)
+    {
+        setObjectName(QStringLiteral("outlinedButton"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(20, 12, 20, 12);
+        row->setSpacing(8);
+        row->addStretch(1);
+        m_icon = MaterialIcons::label(icon, 18, AppTheme::current().scheme.primary, this);
+        m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_icon, 0, Qt::AlignVCenter);
+        m_label = new OneLineFirstLabel(text, this);
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setWordWrap(true);
+        m_label->setProperty("textRole", QStringLiteral("primary"));
+        TextScale::setFont(m_label, 15, QFont::DemiBold);
+        m_label->setAlignment(Qt::AlignCenter);
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_label, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        setMinimumHeight(48);
+        // May be narrower than its text on one line: the text wraps.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(0, 48)); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize().expandedTo(QSize(0, 48)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // The frame of the button's look; the icon and the text are the children.
+        QPainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
+    }
+
+private:
+    QLabel* m_icon;
+    QLabel* m_label;
+};
 
 void recordBuildError(const QString& where)
 {
@@ -156,13 +219,7 @@ QWidget* SettingsScreen::buildLoggedOut()
     connect(login, &QPushButton::clicked, this, [this] { startDetached(this->login(), QStringLiteral("SettingsScreen.login")); });
 
     column->addSpacing(12);
-    auto* appearance = new QPushButton(QStringLiteral("Görünüm (tema, yazı boyutu)"), host);
-    appearance->setObjectName(QStringLiteral("outlinedButton"));
-    appearance->setProperty("key", QStringLiteral("appearance"));
-    appearance->setIcon(MaterialIcons::icon(QStringLiteral("palette"), AppTheme::current().scheme.primary, 18));
-    appearance->setIconSize(QSize(18, 18));
-    appearance->setMinimumHeight(48);
-    TextScale::setFont(appearance, 15, QFont::DemiBold);
+    auto* appearance = new WrappingButton(QStringLiteral("palette"), QStringLiteral("Görünüm (tema, yazı boyutu)"), host);
     column->addWidget(appearance);
     connect(appearance, &QPushButton::clicked, this,
             [this] { open(new AppearanceScreen, QStringLiteral("SettingsScreen.appearance")); });
