@@ -16,7 +16,8 @@ DataPackScreen::DataPackScreen(QWidget* parent) : QWidget(parent)
     root->setSpacing(0);
     root->addWidget(new AppBar(QStringLiteral("Veri Paketi"), this));
     QVBoxLayout* column = centredColumn(this, 520);
-    auto* text = textLabel(QStringLiteral("Veri paketi yönetimi bu sürümde henüz kullanılamıyor."), 14, column->parentWidget(), QStringLiteral("muted"));
+    auto* text = textLabel(QStringLiteral("Veri paketi yönetimi bu sürümde henüz kullanılamıyor."), 14,
+                           column->parentWidget(), QStringLiteral("muted"));
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The data pack ("Veri Paketi"): installed versions and updates. Not built yet: a plain page with its title.
+// The data-pack screen ("Veri Paketi": installed versions and updates). Not
+// built yet: a plain page with its title.
 #include <QWidget>
 
 namespace rudo {

@@ -1,6 +1,5 @@
 #include "system/ui/settings_tiles.h"
 
-#include "core/turkish_text.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 
@@ -21,13 +20,9 @@ const QColor kDeepOrange(0xFF, 0x57, 0x22);
 
 // --- SettingsSectionHeader --------------------------------------------------
 
-SettingsSectionHeader::SettingsSectionHeader(const QString& label, QWidget* parent)
-    : QLabel(turkishUpper(label), parent)
+SettingsSectionHeader::SettingsSectionHeader(const QString& label, QWidget* parent) : SectionHeader(label, parent)
 {
     setObjectName(QStringLiteral("settingsSectionHeader"));
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setProperty("textRole", QStringLiteral("primary"));
     TextScale::setFont(this, 12, QFont::Bold);
     QFont f = font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);

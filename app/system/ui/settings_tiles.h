@@ -3,6 +3,7 @@
 // a title, a subtitle and an optional trailing view, switch tiles, and the tile
 // that reports the encryption of the personal boxes.
 #include "system/personal_boxes.h"
+#include "widgets/section_header.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -16,9 +17,9 @@ class QVBoxLayout;
 
 namespace rudo {
 
-// A heading: the label upper-cased by the Turkish rules, small, bold,
-// letter-spaced, in the theme's primary colour.
-class SettingsSectionHeader : public QLabel {
+// A list heading (upper-cased by the Turkish rules, bold, letter-spaced, in the
+// theme's primary colour) in the settings' smaller size.
+class SettingsSectionHeader : public SectionHeader {
     Q_OBJECT
 public:
     explicit SettingsSectionHeader(const QString& label, QWidget* parent = nullptr);
