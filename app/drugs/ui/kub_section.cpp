@@ -70,6 +70,11 @@ const QString kAramaEtiketi = QStringLiteral("TİTCK'de ara");
 
 QString rgbText(const QColor& c) { return c.name(QColor::HexRgb); }
 
+QString rgbaText(const QColor& c, double alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
 QLabel* kucukMetin(const QString& text, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -238,17 +243,11 @@ Kisayol::Kisayol(const QString& etiket, const QString& adres, const QColor& renk
     setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
     TextScale::setFont(this, kKisayolBoyu, QFont::ExtraBold);
-    QColor faded = renk;
-    faded.setAlphaF(0.38);
     setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
                                  " border-radius: 6px; padding: 0px; }"
                                  "QPushButton:hover { background: %2; }"
                                  "QPushButton:disabled { color: %3; border-color: %3; }")
-                      .arg(rgbText(renk), QStringLiteral("rgba(%1, %2, %3, 0.08)")
-                                              .arg(renk.red())
-                                              .arg(renk.green())
-                                              .arg(renk.blue()),
-                           QStringLiteral("rgba(%1, %2, %3, 0.38)").arg(renk.red()).arg(renk.green()).arg(renk.blue())));
+                      .arg(rgbText(renk), rgbaText(renk, 0.08), rgbaText(renk, 0.38)));
     m_ilerleme = new KubSpinner(14, this);
     m_ilerleme->setColor(renk);
     m_ilerleme->move((46 - 14) / 2, (26 - 14) / 2);
