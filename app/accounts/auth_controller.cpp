@@ -47,26 +47,35 @@ void AuthController::announceLogin()
 
 std::optional<QString> AuthController::login(const QString& name, const QString& password)
 {
+    CredentialCheck check = checkCredentials(name, password);
+    if (check.error)
+        return check.error;
+    m_currentUser = std::move(check.user);
+    announceLogin();
+    return std::nullopt;
+}
+
+CredentialCheck AuthController::checkCredentials(const QString& name, const QString& password)
+{
     LoginResult result = m_repository.checkLogin(name, password);
     switch (result.status) {
     case LoginStatus::invalid:
-        return QStringLiteral("E-posta/kullanıcı adı veya şifre hatalı.");
+        return {std::nullopt, QStringLiteral("E-posta/kullanıcı adı veya şifre hatalı.")};
     case LoginStatus::disabled:
-        return QStringLiteral("Hesabınız yönetici tarafından pasife alındı. Yönetici ile iletişime geçin.");
+        return {std::nullopt,
+                QStringLiteral("Hesabınız yönetici tarafından pasife alındı. Yönetici ile iletişime geçin.")};
     case LoginStatus::locked: {
         qint64 minutes = 1;
         if (const auto until = m_repository.loginLockedUntil(name)) {
             const qint64 seconds = TrClock::now().secsTo(*until);
             minutes = std::max<qint64>(1, (seconds + 59) / 60);
         }
-        return QStringLiteral("Çok fazla hatalı deneme. %1 dakika sonra yeniden deneyin.").arg(minutes);
+        return {std::nullopt, QStringLiteral("Çok fazla hatalı deneme. %1 dakika sonra yeniden deneyin.").arg(minutes)};
     }
     case LoginStatus::ok:
         break;
     }
-    m_currentUser = std::move(result.user);
-    announceLogin();
-    return std::nullopt;
+    return {std::move(result.user), std::nullopt};
 }
 
 void AuthController::logout()

@@ -14,6 +14,13 @@
 
 namespace rudo {
 
+// The outcome of a login check that logs nobody in: the account, or the
+// message login would show.
+struct CredentialCheck {
+    std::optional<AppUser> user;
+    std::optional<QString> error;
+};
+
 class AuthController : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +36,10 @@ public:
     // Nothing on success, else the Turkish message for the login screen.
     // Box errors throw StorageError.
     std::optional<QString> login(const QString& name, const QString& password);
+    // The same check as login, with the same messages and the same counting of
+    // wrong passwords, but nobody is logged in and nothing is announced. Box
+    // errors throw StorageError.
+    CredentialCheck checkCredentials(const QString& name, const QString& password);
     void logout();
     // Logs in the remembered user and renews the mark for another 30 days;
     // yields whether somebody was logged in. Box errors throw.

@@ -2,7 +2,8 @@
 // The base of every error this application throws, and the errors with a
 // Turkish message that callers show as they stand: a refused argument (an empty
 // or too large file, an unusable id), an operation that cannot run in the
-// current state (a document missing from its store) and data that breaks its
+// current state (a document missing from its store), a value outside the range
+// a table covers (an age beyond the growth tables) and data that breaks its
 // format (a data-pack manifest or pack file, a stored value of the wrong type).
 #include <QString>
 #include <stdexcept>
@@ -25,6 +26,11 @@ public:
 };
 
 class StateError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+class RangeError : public AppError {
 public:
     using AppError::AppError;
 };

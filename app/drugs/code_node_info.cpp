@@ -1,5 +1,7 @@
 #include "drugs/code_node_info.h"
 
+#include "drugs/atc_degisiklik.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>

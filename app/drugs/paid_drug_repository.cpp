@@ -141,17 +141,4 @@ std::optional<PaidDrug> PaidDrugRepository::lookupBarcode(const QString& code) c
     return std::nullopt;
 }
 
-std::optional<QString> atcGuncel(const std::optional<QString>& code)
-{
-    if (!code)
-        return std::nullopt;
-    QString out;
-    for (const QChar c : *code)
-        if (!c.isSpace())
-            out.append(c);
-    if (out.isEmpty())
-        return std::nullopt;
-    return out.toUpper();
-}
-
 } // namespace rudo

@@ -1,8 +1,7 @@
 #pragma once
 // The reimbursed-drug list (box paid_drugs, meta in paid_drug_meta), read into
 // memory once and kept there after its box is closed; lookups by barcode (old
-// barcodes too), by equivalent group and through the search index. Also the
-// current ATC codes of drugs.
+// barcodes too), by equivalent group and through the search index.
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug.h"
 #include "drugs/paid_drug_index.h"
@@ -68,9 +67,5 @@ private:
     bool m_loaded = false;
     bool m_released = false;
 };
-
-// The current ATC code of a code: nothing for nothing or a blank text; otherwise
-// the text without white space, upper-cased (no retired codes are mapped yet).
-std::optional<QString> atcGuncel(const std::optional<QString>& code);
 
 } // namespace rudo

@@ -29,6 +29,8 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     f.setWeight(QFont::Medium);
     m_title->setFont(f);
     m_title->setTextFormat(Qt::PlainText);
+    // A long title wraps in a narrow window instead of widening it.
+    m_title->setWordWrap(true);
     layout->addWidget(m_back);
     layout->addSpacing(4);
     layout->addWidget(m_title, 1);

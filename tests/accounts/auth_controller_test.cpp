@@ -30,6 +30,28 @@ TEST_F(AccountFixture, LoginMessagesTellNoUnknownUserFromAWrongPassword)
     EXPECT_FALSE(auth.currentUser());
 }
 
+TEST_F(AccountFixture, ACheckOfCredentialsCountsLikeALoginButLogsNobodyIn)
+{
+    const AppUser ali = addUser(QStringLiteral("ali"), kPassword);
+    AuthController& auth = AuthController::instance();
+    QSignalSpy changed(&auth, &AuthController::changed);
+    const CredentialCheck right = auth.checkCredentials(QStringLiteral(" ALI "), kPassword);
+    ASSERT_TRUE(right.user);
+    EXPECT_EQ(right.user->id, ali.id);
+    EXPECT_FALSE(right.error);
+    for (int i = 0; i < 5; ++i) {
+        const CredentialCheck wrong = auth.checkCredentials(QStringLiteral("ali"), QStringLiteral("yanlis123"));
+        EXPECT_EQ(wrong.error, kInvalid);
+        EXPECT_FALSE(wrong.user);
+    }
+    EXPECT_EQ(auth.checkCredentials(QStringLiteral("ali"), kPassword).error,
+              QStringLiteral("Çok fazla hatalı deneme. 1 dakika sonra yeniden deneyin."));
+    EXPECT_EQ(stored(ali.id).loginFailed, 5);
+    EXPECT_FALSE(auth.currentUser());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(usage->isEmpty()); // no login counted
+}
+
 TEST_F(AccountFixture, LockedLoginSaysTheMinutesLeftRoundedUp)
 {
     const AppUser ali = addUser(QStringLiteral("ali"), kPassword);

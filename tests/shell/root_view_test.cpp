@@ -6,6 +6,7 @@
 #include "shell/rudo_app.h"
 #include "system/ui/disclaimer_screen.h"
 #include "accounts/ui/first_run_screen.h"
+#include "accounts/ui/login_screen.h"
 #include "accounts/ui/membership_gate_screen.h"
 #include "reference/ui/menu_screen.h"
 #include "accounts/ui/setup_tampered_screen.h"
@@ -172,6 +173,37 @@ TEST_F(RootViewTest, TheMembershipGateComesFirstAndGivesWayToALogin)
     AuthController::instance().logout();
     EXPECT_EQ(shown(), AppRoot::Screen::membershipGate);
     ASSERT_TRUE(waitFor([&] { return app->depth() == 1; }));
+}
+
+TEST_F(RootViewTest, ALoginFromTheGateShowsTheHomeWithNoFurtherStep)
+{
+    const AppUser ali = addUser(QStringLiteral("ali"), kPassword);
+    UserRepository().createRecoveryCode(ali.id);
+    settings->put(kDisclaimerAcceptedKey, Record(1));
+    access->put(UserAccess::kRequireMembershipKey, Record(true));
+    start();
+    auto* gate = screen<MembershipGateScreen>();
+    ASSERT_NE(gate, nullptr);
+
+    // Backing out of the login page returns to the gate unchanged.
+    QTest::mouseClick(gate->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return app->depth() == 2; }));
+    auto* login = qobject_cast<LoginScreen*>(app->currentPage());
+    ASSERT_NE(login, nullptr);
+    QTest::mouseClick(login->findChild<AppBar*>()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return app->depth() == 1; }));
+    EXPECT_EQ(screen<MembershipGateScreen>(), gate);
+
+    QTest::mouseClick(gate->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return app->depth() == 2; }));
+    login = qobject_cast<LoginScreen*>(app->currentPage());
+    ASSERT_NE(login, nullptr);
+    login->usernameField()->setText(QStringLiteral("ali"));
+    login->passwordField()->setText(kPassword);
+    QTest::keyClick(login->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return app->depth() == 1 && shown() == AppRoot::Screen::home; }));
+    EXPECT_EQ(AuthController::instance().currentUserId(), ali.id);
+    screenshot(app.get(), QStringLiteral("gate_login_home"));
 }
 
 TEST_F(RootViewTest, WithoutTheRequirementVisitorsReachTheHomeAndTheDefaultSwitches)
