@@ -8,6 +8,9 @@
 #include "core/tr_date.h"
 #include "notes/ui/related_notes_button.h"
 #include "ui/growth_test_support.h"
+#include "widgets/date_picker_dialog.h"
+
+#include <QCalendarWidget>
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -298,6 +301,57 @@ TEST_F(GrowthScreenTest, SexChangeDropsTheResultButKeepsAnErrorWhileADatePickDro
     EXPECT_FALSE(s.hasResult());
 }
 
+TEST_F(GrowthScreenTest, DatePickersStartTwoYearsBackAndEndToday)
+{
+    const auto openPicker = [] {
+        DatePickerDialog* found = nullptr;
+        waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<DatePickerDialog*>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        });
+        return found;
+    };
+    WhoGrowthScreen s;
+    s.show();
+    s.chooseAgeMode(WhoGrowthScreen::AgeMode::birthDate);
+    processEventsFor(20);
+    QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("who-birth-pick")), Qt::LeftButton);
+    DatePickerDialog* birth = openPicker();
+    ASSERT_NE(birth, nullptr);
+    EXPECT_EQ(birth->windowTitle(), QStringLiteral("Doğum tarihi"));
+    EXPECT_EQ(birth->selectedDate(), QDate(2022, 7, 15));
+    EXPECT_EQ(birth->calendar()->minimumDate(), QDate(1999, 1, 1));
+    EXPECT_EQ(birth->calendar()->maximumDate(), QDate(2024, 7, 15));
+    birth->calendar()->setSelectedDate(QDate(2023, 1, 20));
+    QTest::mouseClick(birth->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return shown(&s, QStringLiteral("who-age-line")) == QStringLiteral("Yaş: 1 Yıl, 5 Ay, 25 Gün"); }));
+
+    QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("who-measure-pick")), Qt::LeftButton);
+    DatePickerDialog* measurement = openPicker();
+    ASSERT_NE(measurement, nullptr);
+    EXPECT_EQ(measurement->windowTitle(), QStringLiteral("Ölçüm tarihi"));
+    EXPECT_EQ(measurement->selectedDate(), QDate(2024, 7, 15));
+    EXPECT_EQ(measurement->calendar()->maximumDate(), QDate(2024, 7, 15));
+    QTest::mouseClick(measurement->cancelButton(), Qt::LeftButton);
+    processEventsFor(20);
+    EXPECT_EQ(s.findChild<QPushButton*>(QStringLiteral("who-measure-pick"))->text(), QStringLiteral("Ölçüm: 15.07.2024"));
+
+    // A leap day two years back falls on 28 February.
+    TrClock::setNow(QDateTime(QDate(2024, 2, 29), QTime(8, 0)));
+    WhoGrowthScreen leap;
+    leap.show();
+    leap.chooseAgeMode(WhoGrowthScreen::AgeMode::birthDate);
+    processEventsFor(20);
+    QTest::mouseClick(leap.findChild<QPushButton*>(QStringLiteral("who-birth-pick")), Qt::LeftButton);
+    DatePickerDialog* leapBirth = openPicker();
+    ASSERT_NE(leapBirth, nullptr);
+    EXPECT_EQ(leapBirth->selectedDate(), QDate(2022, 2, 28));
+    QTest::mouseClick(leapBirth->cancelButton(), Qt::LeftButton);
+    processEventsFor(20);
+}
+
 TEST_F(GrowthScreenTest, CardsStandInARowFrom900Pixels)
 {
     WhoGrowthScreen s;
@@ -369,6 +423,13 @@ TEST_F(GrowthScreenTest, LooksRightWideAndWithLargeText)
         pressEnter(&s, QStringLiteral("who-weight"));
         lookAtFitting(&s, QSize(1000, 720), QStringLiteral("who_growth_wide"));
         EXPECT_TRUE(s.resultPanel()->inRow());
+    }
+    {
+        applyAppearance(Brightness::dark, 1.0);
+        WhoGrowthScreen s;
+        fill(s, QStringLiteral("70"), QStringLiteral("130"), QStringLiteral("32"));
+        pressEnter(&s, QStringLiteral("who-weight"));
+        lookAtFitting(&s, QSize(1000, 720), QStringLiteral("who_growth_dark"));
     }
     applyAppearance(Brightness::light, 1.3);
     WhoGrowthScreen s;
