@@ -212,5 +212,3 @@ void BM_Compact(benchmark::State& state)
 BENCHMARK(BM_Compact)->Arg(0)->Arg(1)->ArgName("encrypted")->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

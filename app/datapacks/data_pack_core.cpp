@@ -45,25 +45,6 @@ std::optional<QString> optionalText(const Record& map, const char* key)
     return textOf(*v);
 }
 
-// A JSON number as a whole number, truncated toward zero (clamped to 64 bits).
-qint64 wholeNumber(const Record& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<uint64_t>();
-        return u > static_cast<uint64_t>(LLONG_MAX) ? LLONG_MAX : static_cast<qint64>(u);
-    }
-    if (value.is_number_integer())
-        return value.get<int64_t>();
-    const double d = value.get<double>();
-    // 2^63: the first double above the 64-bit range.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (d >= kLimit)
-        return LLONG_MAX;
-    if (d <= -kLimit)
-        return LLONG_MIN;
-    return static_cast<qint64>(std::trunc(d));
-}
-
 // A number field: `fallback` when missing or null; any other type fails.
 qint64 numberOr(const Record& map, const char* key, qint64 fallback, const char* where)
 {
@@ -202,6 +183,26 @@ QSet<QString> branchBelow(const Box& menus, const QString& rootId)
 }
 
 } // namespace
+
+// ---- numbers ----
+
+qint64 wholeNumber(const Record& value)
+{
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<uint64_t>();
+        return u > static_cast<uint64_t>(LLONG_MAX) ? LLONG_MAX : static_cast<qint64>(u);
+    }
+    if (value.is_number_integer())
+        return value.get<int64_t>();
+    const double d = value.get<double>();
+    // 2^63: the first double above the 64-bit range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (d >= kLimit)
+        return LLONG_MAX;
+    if (d <= -kLimit)
+        return LLONG_MIN;
+    return static_cast<qint64>(std::trunc(d));
+}
 
 // ---- manifest entries ----
 

@@ -134,6 +134,9 @@ int compareAppVersions(const QString& a, const QString& b);
 // Data-pack versions compare as plain text; any version is newer than none.
 bool isNewerDataPackVersion(const QString& candidate, const std::optional<QString>& installed);
 
+// A JSON number as a whole number, truncated toward zero (clamped to 64 bits).
+qint64 wholeNumber(const Record& value);
+
 // ---- Branches of the menu tree ----
 //
 // The menu store is the menu box or the read-only view of a released one. A
@@ -165,13 +168,21 @@ int removeSubtree(Box* codeLists, Box& contents, Box& menus, const QString& root
 
 inline constexpr qsizetype kDataPackChunkBytes = 65536;
 
+// The bytes of a pack file, piece by piece, in order.
+class DataPackChunkSource {
+public:
+    virtual ~DataPackChunkSource() = default;
+    // The next piece, valid until the next call; nothing at the end.
+    virtual std::optional<QByteArrayView> next() = 0;
+};
+
 // Views of 65,536 bytes (the last one shorter) over an array that must outlive
 // them, handed out in order without copying.
-class ByteChunks {
+class ByteChunks : public DataPackChunkSource {
 public:
     explicit ByteChunks(QByteArrayView bytes) : m_bytes(bytes) {}
     // The next view; nothing at the end and after stop().
-    std::optional<QByteArrayView> next();
+    std::optional<QByteArrayView> next() override;
     void stop() { m_stopped = true; }
 
 private:

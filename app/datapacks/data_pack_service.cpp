@@ -14,6 +14,8 @@ QCoro::Task<QSet<QString>> DataPackService::loadExtraRoots() { co_return QSet<QS
 
 QCoro::Task<bool> DataPackService::shouldAutoInstallBundled() { co_return false; }
 
+bool DataPackService::isExtraRoot(const std::optional<QString>&) const { return false; }
+
 QCoro::Task<> DataPackAutoUpdate::run() { co_return; }
 
 } // namespace rudo

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace rudo {
 
 class DataPackService {
@@ -14,6 +16,8 @@ public:
     QCoro::Task<QSet<QString>> loadExtraRoots();
     // Whether the built-in data pack should be installed now.
     QCoro::Task<bool> shouldAutoInstallBundled();
+    // Whether the menu is the root of an extra pack of the built-in manifest.
+    bool isExtraRoot(const std::optional<QString>& menuId) const;
 };
 
 class DataPackAutoUpdate {

@@ -1,6 +1,7 @@
 #include "widgets/app_bar.h"
 
 #include "widgets/app_shell.h"
+#include "widgets/elided_label.h"
 #include "widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,7 @@
 namespace rudo {
 
 AppBar::AppBar(const QString& title, QWidget* parent)
-    : QWidget(parent), m_back(new QToolButton(this)), m_title(new QLabel(title, this)), m_actions(new QHBoxLayout)
+    : QWidget(parent), m_back(new QToolButton(this)), m_title(new ElidedLabel(title, this)), m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appBar"));
     setAttribute(Qt::WA_StyledBackground);

@@ -60,6 +60,7 @@ AppTheme buildAppTheme(Brightness brightness)
         s.onPrimary = QColor(0xFF, 0xFF, 0xFF);
         s.primaryContainer = QColor(0xE9, 0xDD, 0xFF);
         s.onPrimaryContainer = QColor(0x21, 0x10, 0x47);
+        s.tertiary = QColor(0x7E, 0x52, 0x5F);
         s.surface = QColor(0xFD, 0xF7, 0xFF);
         s.onSurface = QColor(0x1D, 0x1B, 0x20);
         s.onSurfaceVariant = QColor(0x49, 0x45, 0x4E);
@@ -78,6 +79,7 @@ AppTheme buildAppTheme(Brightness brightness)
         s.onPrimary = QColor(0x36, 0x26, 0x5D);
         s.primaryContainer = QColor(0x4D, 0x3D, 0x75);
         s.onPrimaryContainer = QColor(0xE9, 0xDD, 0xFF);
+        s.tertiary = QColor(0xF0, 0xB8, 0xC7);
         s.surface = QColor(0x14, 0x12, 0x18);
         s.onSurface = QColor(0xE6, 0xE0, 0xE9);
         s.onSurfaceVariant = QColor(0xCA, 0xC4, 0xCF);

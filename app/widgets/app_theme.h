@@ -19,6 +19,7 @@ struct ColorScheme {
     QColor onPrimary;
     QColor primaryContainer;
     QColor onPrimaryContainer;
+    QColor tertiary;
     QColor surface;
     QColor onSurface;
     QColor onSurfaceVariant;

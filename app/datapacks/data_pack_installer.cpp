@@ -1,0 +1,911 @@
+#include "datapacks/data_pack_installer.h"
+
+#include "core/app_errors.h"
+#include "core/gzip.h"
+#include "core/record_time.h"
+#include "core/run_heavy.h"
+#include "core/storage_error.h"
+#include "datapacks/pack_json.h"
+#include "storage/box.h"
+
+#include <QCoro/QCoroTimer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rudo {
+
+namespace {
+
+// Compressed bytes decompressed at a time.
+constexpr qsizetype kGunzipSlice = 8192;
+
+[[noreturn]] void fail(const char* message) { throw FormatError(QString::fromUtf8(message)); }
+
+const char* const kBadLine = "Veri paketi bozuk: geçersiz satır.";
+const char* const kNotObject = "Veri paketi bozuk: satır bir nesne değil.";
+const char* const kNotPack = "Bu bir RUDO veri paketi değil.";
+const char* const kNotDelta = "Bu bir RUDO fark paketi değil.";
+const char* const kWrongFrom = "Fark paketi bu cihazdaki sürüm için değil; uygulanmadı.";
+const char* const kNoResult = "Fark paketi bozuk: sonuç sayıları yok.";
+const char* const kExtraAsMain = "Bu bir EK pakettir; ana paket olarak kurulamaz (mevcut veriyi silerdi).";
+const char* const kWrongScope = "Ek paket bu menüye ait değil ya da ek paket değil; kurulmadı.";
+const char* const kBadDigest = "Veri paketi bozuk: belge dosyası sağlama toplamı tutmuyor.";
+const char* const kRemoteIncomplete = "Veri paketi bozuk: belge künyesi eksik.";
+const char* const kBadDocumentId = "Veri paketi bozuk: geçersiz belge kimliği.";
+const char* const kBadBase64 = "Veri paketi bozuk: belge dosyasının base64 metni geçersiz.";
+const char* const kBadUtf8 = "Veri paketi bozuk: metin geçerli UTF-8 değil.";
+const char* const kEmpty = "Veri paketi boş.";
+const char* const kDeltaCounts = "Fark paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi.";
+const char* const kFullCounts = "Veri paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi.";
+const char* const kExtraCounts = "Ek paket eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi.";
+const char* const kDeltaResult = "Fark paketi uygulandı ama kayıt sayıları beklenenle tutmuyor; tam paket gerekli.";
+
+const char* const kLineWhere = "Veri paketi satırı";
+const char* const kHeaderWhere = "Veri paketi başlığı";
+
+[[noreturn]] void typeError(const char* where, const char* key, const char* expected)
+{
+    throw FormatError(QStringLiteral("%1 bozuk: \"%2\" %3 değil.")
+                          .arg(QString::fromUtf8(where), QString::fromUtf8(key), QString::fromUtf8(expected)));
+}
+
+QString textOf(const Record& value) { return QString::fromStdString(value.get_ref<const std::string&>()); }
+
+// The value under a key, nullptr when the key is missing.
+const Record* find(const Record& map, const char* key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &*it;
+}
+
+// The text under a key of a record line's value; any other value fails.
+QString requiredText(const Record& map, const char* key)
+{
+    const Record* v = find(map, key);
+    if (!v || !v->is_string())
+        typeError(kLineWhere, key, "bir metin");
+    return textOf(*v);
+}
+
+void requireObject(const Record& value, const char* key)
+{
+    if (!value.is_object())
+        typeError(kLineWhere, key, "bir nesne");
+}
+
+// A list of texts; any other value fails.
+std::vector<QString> textList(const Record& value, const char* key)
+{
+    if (!value.is_array())
+        typeError(kLineWhere, key, "bir metin listesi");
+    std::vector<QString> out;
+    out.reserve(value.size());
+    for (const Record& element : value) {
+        if (!element.is_string())
+            typeError(kLineWhere, key, "bir metin listesi");
+        out.push_back(textOf(element));
+    }
+    return out;
+}
+
+// A number under a key as a whole number, `fallback` when missing or null.
+qint64 numberOr(const Record& map, const char* key, qint64 fallback, const char* where)
+{
+    const Record* v = find(map, key);
+    if (!v || v->is_null())
+        return fallback;
+    if (!v->is_number())
+        typeError(where, key, "bir sayı");
+    return wholeNumber(*v);
+}
+
+void requireSafeDocumentId(const QString& id)
+{
+    if (!isSafeStoredId(id))
+        fail(kBadDocumentId);
+}
+
+QByteArray sha256Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// Standard base64, refusing any character outside the alphabet (Qt's default
+// would skip it and yield other bytes).
+QByteArray strictBase64(const std::string& text)
+{
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                                                  QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        fail(kBadBase64);
+    return std::move(decoded.decoded);
+}
+
+// Whether the line holds nothing but white space.
+bool isBlank(QByteArrayView line)
+{
+    for (const char c : line) {
+        if (c == ' ' || c == '\t' || c == '\v' || c == '\f')
+            continue;
+        if (static_cast<unsigned char>(c) < 0x80)
+            return false;
+        // Other white space is not ASCII: judge the decoded text.
+        const QString text = QString::fromUtf8(line);
+        return std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isSpace(); });
+    }
+    return true;
+}
+
+// The number of UTF-16 code units of valid UTF-8 text (the line length the
+// format counts in characters).
+qsizetype utf16Length(QByteArrayView utf8)
+{
+    qsizetype n = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            n += b >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+// Checks that the pack is UTF-8 throughout; a sequence split between two
+// pieces is judged once its second part arrives. The bytes themselves are
+// read on: lines are split and decoded from UTF-8 directly.
+class StrictUtf8 : public QStringDecoder {
+public:
+    StrictUtf8() : QStringDecoder(QStringDecoder::Utf8) {}
+    void check(QByteArrayView bytes)
+    {
+        // In slices, so that the scratch space stays small.
+        for (qsizetype at = 0; at < bytes.size(); at += kDataPackChunkBytes) {
+            const QByteArrayView slice = bytes.sliced(at, std::min(kDataPackChunkBytes, bytes.size() - at));
+            const auto need = size_t(requiredSpace(slice.size()));
+            if (m_scratch.size() < need)
+                m_scratch.resize(need);
+            appendToBuffer(m_scratch.data(), slice);
+            if (hasError())
+                fail(kBadUtf8);
+        }
+    }
+    // The text must not end inside a sequence.
+    void finish() const
+    {
+        if (state.remainingChars != 0)
+            fail(kBadUtf8);
+    }
+
+private:
+    std::vector<QChar> m_scratch;
+};
+
+// Splits the text into lines at LF, CR LF and CR; a CR at the end of one piece
+// and an LF at the start of the next are one line end. Only the current piece
+// and the unfinished line are held. A byte-order mark at the start of the
+// stream is dropped.
+class LineSplitter {
+public:
+    void feed(QByteArray text)
+    {
+        m_text = std::move(text);
+        m_pos = 0;
+    }
+
+    // The next complete line of the fed text, valid until the next call;
+    // nothing when the text is used up (its unfinished end is kept).
+    std::optional<QByteArrayView> next()
+    {
+        if (m_partialOut) {
+            m_partial.clear();
+            m_partialOut = false;
+        }
+        const qsizetype n = m_text.size();
+        const char* data = m_text.constData();
+        if (m_skipLf && m_pos < n) {
+            if (data[m_pos] == '\n')
+                ++m_pos;
+            m_skipLf = false;
+        }
+        if (m_pos >= n)
+            return std::nullopt;
+        const void* hit = findLineEnd(data + m_pos, n - m_pos);
+        if (!hit) {
+            m_partial.append(data + m_pos, n - m_pos);
+            m_pos = n;
+            return std::nullopt;
+        }
+        qsizetype end = static_cast<const char*>(hit) - data;
+        QByteArrayView line(data + m_pos, end - m_pos);
+        if (data[end] == '\r') {
+            if (end + 1 < n) {
+                if (data[end + 1] == '\n')
+                    ++end;
+            } else {
+                m_skipLf = true;
+            }
+        }
+        m_pos = end + 1;
+        if (!m_partial.isEmpty()) {
+            m_partial.append(line);
+            m_partialOut = true;
+            line = m_partial;
+        }
+        if (m_first) {
+            m_first = false;
+            if (line.startsWith("\xEF\xBB\xBF"))
+                line = line.sliced(3);
+        }
+        return line;
+    }
+
+private:
+    // The first CR or LF, or nullptr.
+    static const char* findLineEnd(const char* from, qsizetype size)
+    {
+        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', size_t(size)));
+        const auto* cr = static_cast<const char*>(std::memchr(from, '\r', size_t(lf ? lf - from : size)));
+        return cr ? cr : lf;
+    }
+
+    QByteArray m_text;
+    qsizetype m_pos = 0;
+    QByteArray m_partial;
+    bool m_partialOut = false;
+    bool m_skipLf = false;
+    bool m_first = true;
+};
+
+// Pending records of one kind (id → value, a later value replacing an earlier).
+struct Batch {
+    std::vector<std::pair<BoxKey, Record>> entries;
+
+    // `seenBefore`: the id occurred on an earlier line, so it may be pending.
+    void put(const QString& id, Record value, bool seenBefore)
+    {
+        if (seenBefore) {
+            const auto same = std::find_if(entries.begin(), entries.end(),
+                                           [&](const auto& entry) { return entry.first.text() == id; });
+            if (same != entries.end()) {
+                same->second = std::move(value);
+                return;
+            }
+        }
+        if (entries.empty())
+            entries.reserve(size_t(kInstallBatch));
+        entries.emplace_back(BoxKey(id), std::move(value));
+    }
+    bool full() const { return entries.size() >= size_t(kInstallBatch); }
+};
+
+// Adds the id; true when it was there already.
+bool addSeen(QSet<QString>& seen, const QString& id)
+{
+    const qsizetype before = seen.size();
+    seen.insert(id);
+    return seen.size() == before;
+}
+
+// Writes the batch with one put-all and empties it.
+void flush(Box& box, Batch& batch)
+{
+    if (batch.entries.empty())
+        return;
+    box.putAll(batch.entries);
+    batch.entries.clear();
+}
+
+template <typename Pred>
+std::vector<BoxKey> keysWhere(const Box& box, Pred keep)
+{
+    std::vector<BoxKey> out;
+    for (const BoxKey& key : box.keys())
+        if (keep(key.toString()))
+            out.push_back(key);
+    return out;
+}
+
+template <typename Pred>
+std::vector<BoxKey> idsWhere(const std::vector<QString>& ids, Pred keep)
+{
+    std::vector<BoxKey> out;
+    for (const QString& id : ids)
+        if (keep(id))
+            out.emplace_back(id);
+    return out;
+}
+
+// The menu a stored content value hangs under; nothing for a value without one.
+std::optional<QString> menuOfContent(const Record& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    const Record* menu = find(value, "menuNodeId");
+    if (!menu || !menu->is_string())
+        return std::nullopt;
+    return textOf(*menu);
+}
+
+struct DeltaResults {
+    qint64 menus = -1;
+    qint64 contents = -1;
+    qint64 codes = -1;
+    qint64 drugs = -1;
+};
+
+enum class Mode { full, delta, extra };
+
+// One run's working sets and the handling of each decoded line.
+class Installer {
+public:
+    Installer(std::shared_ptr<Box> codeLists, std::shared_ptr<Box> contents, std::shared_ptr<Box> drugs,
+              std::shared_ptr<Box> drugMeta, DocumentBlobStore blobs, std::shared_ptr<Box> menus,
+              DataPackProgress progress, QSet<QString> keptRoots, std::shared_ptr<Box> versions,
+              DataPackInstallMode mode)
+        : m_codeLists(std::move(codeLists)), m_contents(std::move(contents)), m_drugs(std::move(drugs)),
+          m_drugMeta(std::move(drugMeta)), m_blobs(std::move(blobs)), m_menus(std::move(menus)),
+          m_progress(std::move(progress)), m_keptRoots(std::move(keptRoots)), m_versions(std::move(versions)),
+          m_deltaFrom(std::move(mode.deltaFrom)), m_scopeRoot(std::move(mode.scopeRoot))
+    {
+        if (m_deltaFrom && m_scopeRoot)
+            throw ArgumentError(QStringLiteral("Veri paketi kurulamadı: fark ve ek kipi birlikte verildi."));
+        m_mode = m_deltaFrom ? Mode::delta : m_scopeRoot ? Mode::extra : Mode::full;
+    }
+
+    // The protected menus and contents and the extra's scope, before any byte
+    // of the pack is read.
+    void prepare()
+    {
+        for (const QString& root : std::as_const(m_keptRoots)) {
+            QSet<QString> branch = menuDescendants(*m_menus, root);
+            branch.remove(root);
+            m_protectedMenus.unite(branch);
+        }
+        m_protectedMenus.unite(localDraftMenus(*m_menus));
+        if (!m_protectedMenus.isEmpty() || !m_keptRoots.isEmpty()) {
+            for (const BoxKey& key : m_contents->keys()) {
+                const auto value = m_contents->get(key);
+                const auto menu = value ? menuOfContent(*value) : std::nullopt;
+                if (menu && (m_protectedMenus.contains(*menu) || m_keptRoots.contains(*menu)))
+                    m_protectedContents.insert(key.toString());
+            }
+        }
+        if (m_mode == Mode::extra) {
+            m_scope = menuDescendants(*m_menus, *m_scopeRoot);
+            m_scope.insert(*m_scopeRoot);
+        }
+    }
+
+    // A line of fewer than kLargeLineChars characters that is not blank.
+    void line(QByteArrayView text)
+    {
+        std::optional<Record> value = parsePackJson(std::string_view(text.data(), size_t(text.size())));
+        if (!value)
+            fail(kBadLine);
+        decoded(std::move(*value), std::nullopt, {});
+    }
+
+    // A long line decoded on the worker.
+    void large(LargeLine line)
+    {
+        if (line.failed)
+            fail(kBadLine);
+        decoded(std::move(line.value), std::move(line.bytes), std::move(line.sha256));
+    }
+
+    DataPackInstallSummary finish()
+    {
+        if (!m_header)
+            fail(kEmpty);
+        flush(*m_menus, m_menuBatch);
+        flush(*m_contents, m_contentBatch);
+        flush(*m_drugs, m_drugBatch);
+        flush(*m_codeLists, m_codeBatch);
+
+        switch (m_mode) {
+        case Mode::delta:
+            checkDeltaCounts();
+            deleteDelta();
+            checkDeltaResults();
+            break;
+        case Mode::full:
+            checkFullCounts();
+            deleteFull();
+            break;
+        case Mode::extra:
+            checkExtraCounts();
+            deleteExtra();
+            break;
+        }
+
+        m_menus->flush();
+        m_contents->flush();
+        m_drugs->flush();
+        m_drugMeta->flush();
+        m_codeLists->flush();
+        m_blobs.flush();
+        if (m_versions)
+            m_versions->flush();
+        if (m_progress)
+            m_progress(m_expected, m_expected);
+        return DataPackInstallSummary{*m_header, m_seenMenus.size(), m_seenContents.size(), m_seenDrugs.size()};
+    }
+
+private:
+    void decoded(Record value, std::optional<QByteArray> bytes, QByteArray digest)
+    {
+        if (!value.is_object())
+            fail(kNotObject);
+        if (!m_header) {
+            readHeader(value);
+            return;
+        }
+        record(value, std::move(bytes), std::move(digest));
+        ++m_lines;
+        if (m_expected >= 1 && m_lines % kProgressEvery == 0 && m_progress)
+            m_progress(m_lines, m_expected);
+    }
+
+    void readHeader(const Record& map)
+    {
+        const Record* format = find(map, "format");
+        const std::string formatText = format && format->is_string() ? format->get<std::string>() : std::string();
+        if (m_mode == Mode::delta) {
+            if (formatText != "rudo-data-pack-delta")
+                fail(kNotDelta);
+            const Record* from = find(map, "from");
+            if (!from || !from->is_string() || textOf(*from) != *m_deltaFrom)
+                fail(kWrongFrom);
+            const Record* result = find(map, "result");
+            if (!result || !result->is_object())
+                fail(kNoResult);
+            m_results.menus = numberOr(*result, "menus", -1, kHeaderWhere);
+            m_results.contents = numberOr(*result, "contents", -1, kHeaderWhere);
+            m_results.codes = numberOr(*result, "codes", -1, kHeaderWhere);
+            m_results.drugs = numberOr(*result, "drugs", -1, kHeaderWhere);
+            m_expectedDeletes = numberOr(map, "deletes", -1, kHeaderWhere);
+        } else if (formatText != "rudo-data-pack") {
+            fail(kNotPack);
+        }
+        DataPackHeader header = DataPackHeader::fromMap(map);
+        if (m_mode != Mode::extra && header.id)
+            fail(kExtraAsMain);
+        if (m_mode == Mode::extra && header.root != m_scopeRoot)
+            fail(kWrongScope);
+        // Each count bounded so that the sum of any header cannot overflow.
+        const auto bounded = [](qint64 n) { return std::clamp<qint64>(n, -(qint64(1) << 60), qint64(1) << 60); };
+        m_expected = bounded(header.menus) + bounded(header.contents) + bounded(header.drugs) + bounded(header.codes);
+        // Room for the ids the header announces (bounded: the header is input).
+        const auto room = [](qint64 n) { return qsizetype(std::clamp<qint64>(n, 0, 1 << 20)); };
+        m_seenMenus.reserve(room(header.menus));
+        m_seenContents.reserve(room(header.contents));
+        m_seenDrugs.reserve(room(header.drugs));
+        m_seenCodes.reserve(room(header.codes));
+        m_header = std::move(header);
+    }
+
+    void record(Record& line, std::optional<QByteArray> bytes, QByteArray digest)
+    {
+        const Record* kindValue = find(line, "k");
+        if (!kindValue || !kindValue->is_string())
+            return;
+        const std::string& kind = kindValue->get_ref<const std::string&>();
+        Record v;
+        if (const auto it = line.find("v"); it != line.end())
+            v = std::move(*it);
+
+        if (kind == "m" || kind == "c" || kind == "d") {
+            requireObject(v, "v");
+            const QString id = requiredText(v, kind == "d" ? "barcode" : "id");
+            Batch& batch = kind == "m" ? m_menuBatch : kind == "c" ? m_contentBatch : m_drugBatch;
+            const bool again = addSeen(kind == "m" ? m_seenMenus : kind == "c" ? m_seenContents : m_seenDrugs, id);
+            batch.put(id, std::move(v), again);
+            if (batch.full())
+                flush(kind == "m" ? *m_menus : kind == "c" ? *m_contents : *m_drugs, batch);
+        } else if (kind == "x") {
+            requireObject(v, "v");
+            const QString menu = requiredText(v, "m");
+            Record list = find(v, "e") ? std::move(v["e"]) : Record();
+            textList(list, "e");
+            const bool again = addSeen(m_seenCodes, menu);
+            m_codeBatch.put(menu, std::move(list), again);
+            if (m_codeBatch.full())
+                flush(*m_codeLists, m_codeBatch);
+        } else if (kind == "v") {
+            requireObject(v, "v");
+            const QString id = requiredText(v, "id");
+            m_seenVersions.insert(id);
+            if (m_versions)
+                m_versions->put(id, find(v, "list") ? v["list"] : Record());
+        } else if (kind == "dm") {
+            m_drugMeta->put(QStringLiteral("meta"), v);
+        } else if (kind == "del") {
+            if (m_mode != Mode::delta)
+                return;
+            requireObject(v, "v");
+            const QString type = requiredText(v, "t");
+            const Record* ids = find(v, "ids");
+            std::vector<QString> list = textList(ids ? *ids : Record(), "ids");
+            if (type == QLatin1String("f") || type == QLatin1String("fr"))
+                for (const QString& id : list)
+                    requireSafeDocumentId(id);
+            m_deleteTotal += qint64(list.size());
+            auto& target = m_deletes[type];
+            target.insert(target.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+        } else if (kind == "f") {
+            document(v, std::move(bytes), std::move(digest));
+        } else if (kind == "fr") {
+            remoteDocument(v);
+        }
+    }
+
+    void document(const Record& v, std::optional<QByteArray> workerBytes, QByteArray workerDigest)
+    {
+        requireObject(v, "v");
+        const QString id = requiredText(v, "id");
+        requireSafeDocumentId(id);
+        QByteArray bytes;
+        if (workerBytes) {
+            bytes = std::move(*workerBytes);
+        } else {
+            const Record* b64 = find(v, "b64");
+            if (!b64 || !b64->is_string())
+                typeError(kLineWhere, "b64", "bir metin");
+            bytes = strictBase64(b64->get_ref<const std::string&>());
+            workerDigest.clear();
+        }
+        std::optional<std::string> given;
+        if (const Record* sha = find(v, "sha256"); sha && !sha->is_null()) {
+            if (!sha->is_string())
+                typeError(kLineWhere, "sha256", "bir metin");
+            given = sha->get<std::string>();
+        }
+        std::optional<std::string> actual;
+        if (given || !workerDigest.isEmpty())
+            actual = (workerDigest.isEmpty() ? sha256Hex(bytes) : workerDigest).toStdString();
+        // The format fixes lower-case hex: the comparison is exact.
+        if (given && *given != *actual)
+            fail(kBadDigest);
+        m_seenDocuments.insert(id);
+
+        Record stored = Record::object();
+        const Record* name = find(v, "name");
+        stored["name"] = name ? *name : Record();
+        stored["size"] = qint64(bytes.size());
+        stored["sha256"] = given ? *given : actual ? *actual : sha256Hex(bytes).toStdString();
+        if (const Record* text = find(v, "text"); text && text->is_string() && !text->get_ref<const std::string&>().empty())
+            stored["text"] = *text;
+        stored["addedAt"] = nowLocalIso().toStdString();
+        stored["bytes"] = bytesValue(bytes);
+        m_blobs.write(id, stored);
+    }
+
+    void remoteDocument(const Record& v)
+    {
+        requireObject(v, "v");
+        const QString id = requiredText(v, "id");
+        requireSafeDocumentId(id);
+        const Record* sha = find(v, "sha256");
+        const Record* url = find(v, "url");
+        if (!sha || !sha->is_string() || !url || !url->is_string())
+            fail(kRemoteIncomplete);
+        const qint64 size = numberOr(v, "size", 0, kLineWhere);
+        m_seenDocuments.insert(id);
+
+        Record meta = Record::object();
+        const Record* name = find(v, "name");
+        meta["name"] = name ? *name : Record();
+        meta["size"] = size;
+        meta["sha256"] = *sha;
+        if (const Record* text = find(v, "text"); text && text->is_string() && !text->get_ref<const std::string&>().empty())
+            meta["text"] = *text;
+        meta["addedAt"] = nowLocalIso().toStdString();
+        meta["url"] = *url;
+        m_blobs.writeRemoteMeta(id, meta);
+    }
+
+    // ---- count checks: nothing is deleted before they pass ----
+
+    bool mainCountsMatch() const
+    {
+        return m_header->menus == m_seenMenus.size() && m_header->contents == m_seenContents.size()
+            && m_header->codes == m_seenCodes.size();
+    }
+
+    void checkDeltaCounts() const
+    {
+        if (!mainCountsMatch() || m_header->drugs != m_seenDrugs.size()
+            || m_header->files != m_seenDocuments.size() || m_deleteTotal != m_expectedDeletes)
+            fail(kDeltaCounts);
+    }
+
+    void checkFullCounts() const
+    {
+        if (!mainCountsMatch() || m_header->drugs != m_seenDrugs.size()
+            || (m_header->filesCounted && m_header->files != m_seenDocuments.size()))
+            fail(kFullCounts);
+    }
+
+    void checkExtraCounts() const
+    {
+        if (!mainCountsMatch())
+            fail(kExtraCounts);
+    }
+
+    // ---- deletions ----
+
+    const std::vector<QString>& deletesOf(const QString& kind) const
+    {
+        static const std::vector<QString> none;
+        const auto it = m_deletes.find(kind);
+        return it == m_deletes.end() ? none : it->second;
+    }
+
+    void deleteDelta()
+    {
+        const auto notProtectedMenu = [&](const QString& id) { return !m_protectedMenus.contains(id); };
+        const auto notProtectedContent = [&](const QString& id) { return !m_protectedContents.contains(id); };
+        m_menus->removeAll(idsWhere(deletesOf(QStringLiteral("m")), notProtectedMenu));
+        m_contents->removeAll(idsWhere(deletesOf(QStringLiteral("c")), notProtectedContent));
+        m_codeLists->removeAll(idsWhere(deletesOf(QStringLiteral("x")), notProtectedMenu));
+        if (m_versions)
+            m_versions->removeAll(idsWhere(deletesOf(QStringLiteral("v")), notProtectedContent));
+        m_drugs->removeAll(idsWhere(deletesOf(QStringLiteral("d")), [](const QString&) { return true; }));
+        for (const QString& id : deletesOf(QStringLiteral("f")))
+            m_blobs.remove(id);
+        for (const QString& id : deletesOf(QStringLiteral("fr")))
+            m_blobs.remove(id);
+    }
+
+    void checkDeltaResults() const
+    {
+        const auto unprotected = [](const Box& box, const QSet<QString>& guarded) {
+            qint64 n = 0;
+            for (const BoxKey& key : box.keys())
+                if (!guarded.contains(key.toString()))
+                    ++n;
+            return n;
+        };
+        const bool ok = m_results.menus == unprotected(*m_menus, m_protectedMenus)
+            && m_results.contents == unprotected(*m_contents, m_protectedContents)
+            && m_results.codes == unprotected(*m_codeLists, m_protectedMenus)
+            && (m_results.drugs == 0 || m_results.drugs == m_drugs->length());
+        if (!ok)
+            fail(kDeltaResult);
+    }
+
+    // The keys of the box that the pack did not hold and that are not guarded.
+    // Every id the pack held was written: a box holding no more keys than
+    // that has nothing else (an install into empty boxes skips the walk).
+    static std::vector<BoxKey> unseenKeys(const Box& box, const QSet<QString>& seen, const QSet<QString>& guarded)
+    {
+        if (box.length() <= seen.size())
+            return {};
+        return keysWhere(box, [&](const QString& id) { return !seen.contains(id) && !guarded.contains(id); });
+    }
+
+    void deleteFull()
+    {
+        m_menus->removeAll(unseenKeys(*m_menus, m_seenMenus, m_protectedMenus));
+        m_contents->removeAll(unseenKeys(*m_contents, m_seenContents, m_protectedContents));
+        m_codeLists->removeAll(unseenKeys(*m_codeLists, m_seenCodes, m_protectedMenus));
+        if (m_header->filesCounted) {
+            QSet<QString> keptFiles;
+            for (const QString& id : std::as_const(m_protectedContents)) {
+                const auto value = m_contents->get(id);
+                if (!value || !value->is_object())
+                    continue;
+                if (const Record* file = find(*value, "fileId"); file && file->is_string())
+                    keptFiles.insert(textOf(*file));
+            }
+            for (const QString& id : m_blobs.keys())
+                if (!m_seenDocuments.contains(id) && !keptFiles.contains(id))
+                    m_blobs.remove(id);
+        }
+        if (m_versions)
+            m_versions->removeAll(unseenKeys(*m_versions, m_seenVersions, m_protectedContents));
+        if (m_header->drugs > 0)
+            m_drugs->removeAll(unseenKeys(*m_drugs, m_seenDrugs, {}));
+    }
+
+    void deleteExtra()
+    {
+        std::vector<BoxKey> items;
+        for (const BoxKey& key : m_contents->keys()) {
+            const QString id = key.toString();
+            if (m_seenContents.contains(id) || m_protectedContents.contains(id))
+                continue;
+            const auto value = m_contents->get(key);
+            const auto menu = value ? menuOfContent(*value) : std::nullopt;
+            if (menu && m_scope.contains(*menu))
+                items.push_back(key);
+        }
+        m_contents->removeAll(items);
+
+        std::vector<BoxKey> menus;
+        std::vector<BoxKey> lists;
+        for (const QString& id : std::as_const(m_scope)) {
+            if (m_seenMenus.contains(id) || m_protectedMenus.contains(id))
+                continue;
+            if (id != *m_scopeRoot && m_menus->containsKey(id))
+                menus.emplace_back(id);
+            if (!m_seenCodes.contains(id) && m_codeLists->containsKey(id))
+                lists.emplace_back(id);
+        }
+        m_menus->removeAll(menus);
+        m_codeLists->removeAll(lists);
+    }
+
+    std::shared_ptr<Box> m_codeLists;
+    std::shared_ptr<Box> m_contents;
+    std::shared_ptr<Box> m_drugs;
+    std::shared_ptr<Box> m_drugMeta;
+    DocumentBlobStore m_blobs;
+    std::shared_ptr<Box> m_menus;
+    DataPackProgress m_progress;
+    QSet<QString> m_keptRoots;
+    std::shared_ptr<Box> m_versions;
+    std::optional<QString> m_deltaFrom;
+    std::optional<QString> m_scopeRoot;
+    Mode m_mode = Mode::full;
+
+    QSet<QString> m_protectedMenus;
+    QSet<QString> m_protectedContents;
+    QSet<QString> m_scope;
+
+    QSet<QString> m_seenMenus;
+    QSet<QString> m_seenContents;
+    QSet<QString> m_seenDrugs;
+    QSet<QString> m_seenCodes;
+    QSet<QString> m_seenDocuments;
+    QSet<QString> m_seenVersions;
+
+    Batch m_menuBatch;
+    Batch m_contentBatch;
+    Batch m_drugBatch;
+    Batch m_codeBatch;
+
+    std::map<QString, std::vector<QString>> m_deletes;
+    qint64 m_deleteTotal = 0;
+    qint64 m_expectedDeletes = -1;
+    DeltaResults m_results;
+
+    std::optional<DataPackHeader> m_header;
+    qint64 m_expected = 0;
+    qint64 m_lines = 0;
+};
+
+} // namespace
+
+// ---- file pieces ----
+
+FileChunks::FileChunks(QString path) : m_path(std::move(path)) {}
+
+FileChunks::~FileChunks() = default;
+
+std::optional<QByteArrayView> FileChunks::next()
+{
+    if (m_done)
+        return std::nullopt;
+    if (!m_file) {
+        m_file = std::make_unique<QFile>(m_path);
+        if (!m_file->open(QIODevice::ReadOnly))
+            throw StorageError(QStringLiteral("Veri paketi dosyası açılamadı: %1").arg(m_file->errorString()));
+        m_buffer.resize(kDataPackChunkBytes);
+    }
+    const qint64 n = m_file->read(m_buffer.data(), kDataPackChunkBytes);
+    if (n < 0)
+        throw StorageError(QStringLiteral("Veri paketi dosyası okunamadı: %1").arg(m_file->errorString()));
+    if (n == 0) {
+        m_done = true;
+        m_file->close();
+        return std::nullopt;
+    }
+    return QByteArrayView(m_buffer.constData(), n);
+}
+
+// ---- the long-line worker ----
+
+LargeLine _decodeLargeLine(const QByteArray& line)
+{
+    LargeLine out;
+    std::optional<Record> value = parsePackJson(std::string_view(line.constData(), size_t(line.size())));
+    if (!value) {
+        out.failed = true;
+        return out;
+    }
+    out.value = std::move(*value);
+    if (!out.value.is_object())
+        return out;
+    const auto kind = out.value.find("k");
+    const auto v = out.value.find("v");
+    if (kind == out.value.end() || *kind != "f" || v == out.value.end() || !v->is_object())
+        return out;
+    const auto b64 = v->find("b64");
+    if (b64 == v->end() || !b64->is_string())
+        return out;
+    const std::string text = std::move(b64->get_ref<std::string&>());
+    v->erase("b64");
+    out.bytes = strictBase64(text);
+    out.sha256 = sha256Hex(*out.bytes);
+    return out;
+}
+
+// ---- the install ----
+
+QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChunkSource> source,
+                                                    std::shared_ptr<Box> codeLists,
+                                                    std::shared_ptr<Box> contents,
+                                                    std::shared_ptr<Box> drugs,
+                                                    std::shared_ptr<Box> drugMeta,
+                                                    DocumentBlobStore blobs,
+                                                    std::shared_ptr<Box> menus,
+                                                    DataPackProgress progress,
+                                                    QSet<QString> keptRoots,
+                                                    std::shared_ptr<Box> versions,
+                                                    DataPackInstallMode mode)
+{
+    Installer run(std::move(codeLists), std::move(contents), std::move(drugs), std::move(drugMeta),
+                  std::move(blobs), std::move(menus), std::move(progress), std::move(keptRoots),
+                  std::move(versions), std::move(mode));
+    run.prepare();
+
+    GunzipStream gunzip;
+    StrictUtf8 utf8;
+    LineSplitter lines;
+    std::optional<QByteArrayView> piece;
+    qsizetype at = 0;
+    bool ended = false;
+    while (!ended) {
+        if (piece && at >= piece->size()) {
+            // Lets the event loop run between pieces (progress, screens).
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            piece.reset();
+        }
+        if (!piece) {
+            piece = source->next();
+            at = 0;
+        }
+        QByteArray text;
+        if (piece) {
+            // A piece is decompressed in slices, so that the text being read
+            // stays small (and in the processor's cache).
+            const qsizetype n = std::min(kGunzipSlice, piece->size() - at);
+            text = gunzip.feed(piece->sliced(at, n));
+            at += n;
+            utf8.check(text);
+        } else {
+            // A cut gzip stream or a cut UTF-8 sequence fails here, before the
+            // pending batches are written and before any deletion.
+            gunzip.finish();
+            utf8.finish();
+            // Ends the last line when it has no line end of its own.
+            text = QByteArray(1, '\n');
+            ended = true;
+        }
+        lines.feed(std::move(text));
+        while (const std::optional<QByteArrayView> line = lines.next()) {
+            if (isBlank(*line))
+                continue;
+            // A line has at most as many characters as bytes.
+            if (line->size() < kLargeLineChars || utf16Length(*line) < kLargeLineChars) {
+                run.line(*line);
+                continue;
+            }
+            QCoro::Task<LargeLine> work = runHeavy(&_decodeLargeLine, line->toByteArray(), true);
+            LargeLine decoded = co_await std::move(work);
+            run.large(std::move(decoded));
+        }
+    }
+    co_return run.finish();
+}
+
+} // namespace rudo

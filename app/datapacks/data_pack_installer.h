@@ -1,0 +1,122 @@
+#pragma once
+// The data-pack installer: streams one pack file into the reference, drug,
+// note-version and document boxes.
+//
+// Three modes: full (the pack replaces the reference base, except the local
+// draft menus and the branches under the kept roots), delta (changed records
+// and the ids to delete, for one installed version only) and extra (fills the
+// branch under one menu and deletes only inside it). Records are written as
+// they arrive, in batches; stale records are deleted only after the whole
+// stream was read and its record numbers agree with the header. The installer
+// records no version and refreshes no cache: its callers run it inside the
+// reference stores' bulk job.
+#include "datapacks/data_pack_core.h"
+#include "storage/document_blob_store.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QFile;
+
+namespace rudo {
+
+class Box;
+
+// Reads a pack file in pieces of 65,536 bytes. The file is opened on the first
+// call; a failure to open or read throws StorageError.
+class FileChunks : public DataPackChunkSource {
+public:
+    explicit FileChunks(QString path);
+    ~FileChunks() override;
+    std::optional<QByteArrayView> next() override;
+
+private:
+    QString m_path;
+    std::unique_ptr<QFile> m_file;
+    QByteArray m_buffer;
+    bool m_done = false;
+};
+
+struct DataPackInstallSummary {
+    DataPackHeader header;
+    // Distinct menu ids, content ids and barcodes of the pack.
+    qint64 menus = 0;
+    qint64 contents = 0;
+    qint64 drugs = 0;
+};
+
+// Called with (record lines read, records expected).
+using DataPackProgress = std::function<void(qint64 read, qint64 expected)>;
+
+// At most one is given: deltaFrom (the installed version) makes a delta
+// install, scopeRoot (the extra's root menu id) an extra install; neither a
+// full install.
+struct DataPackInstallMode {
+    std::optional<QString> deltaFrom;
+    std::optional<QString> scopeRoot;
+
+    static DataPackInstallMode full() { return {}; }
+    static DataPackInstallMode delta(QString from)
+    {
+        DataPackInstallMode m;
+        m.deltaFrom = std::move(from);
+        return m;
+    }
+    static DataPackInstallMode extra(QString root)
+    {
+        DataPackInstallMode m;
+        m.scopeRoot = std::move(root);
+        return m;
+    }
+};
+
+// Installs the pack read from `source`. Every box must be open; `versions` may
+// be null (the note-version box is not open). `keptRoots` are the roots whose
+// branches a full or delta install keeps, or the roots of the nested extras an
+// extra install leaves alone. Fails with a FormatError carrying the Turkish
+// message of the failed check, or with the error of a lower layer (GzipError,
+// FormatError for bad UTF-8 or a field of the wrong type, StorageError).
+// Runs on the calling (main) thread; only lines of 262,144 characters or more
+// are decoded on a worker thread.
+QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChunkSource> source,
+                                                    std::shared_ptr<Box> codeLists,
+                                                    std::shared_ptr<Box> contents,
+                                                    std::shared_ptr<Box> drugs,
+                                                    std::shared_ptr<Box> drugMeta,
+                                                    DocumentBlobStore blobs,
+                                                    std::shared_ptr<Box> menus,
+                                                    DataPackProgress progress,
+                                                    QSet<QString> keptRoots,
+                                                    std::shared_ptr<Box> versions,
+                                                    DataPackInstallMode mode = {});
+
+// Lines of this many characters (UTF-16 code units) or more are decoded on a
+// worker thread.
+inline constexpr qsizetype kLargeLineChars = 262144;
+// Records per kind written with one put-all.
+inline constexpr int kInstallBatch = 400;
+// Progress is reported every this many record lines.
+inline constexpr qint64 kProgressEvery = 500;
+
+// A long line decoded on a worker: the value and, for a document line with its
+// "b64" text, the decoded bytes and their lower-case hex SHA-256 ("b64" is
+// removed from the value).
+struct LargeLine {
+    Record value;
+    bool failed = false; // not valid JSON
+    std::optional<QByteArray> bytes;
+    QByteArray sha256;
+};
+
+// Decodes one long line, UTF-8 text (run on a worker). Throws FormatError for
+// bad base64.
+LargeLine _decodeLargeLine(const QByteArray& line);
+
+} // namespace rudo

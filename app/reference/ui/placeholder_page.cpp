@@ -1,0 +1,23 @@
+#include "reference/ui/placeholder_page.h"
+
+#include "widgets/app_bar.h"
+#include "widgets/screen_layout.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace rudo {
+
+void buildPlaceholderPage(QWidget* page, const QString& title)
+{
+    auto* root = new QVBoxLayout(page);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new AppBar(title, page));
+    QVBoxLayout* column = centredColumn(page, 520);
+    auto* text = textLabel(QStringLiteral("Henüz bir şey yok."), 14, column->parentWidget(), QStringLiteral("muted"));
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+}
+
+} // namespace rudo

@@ -1,0 +1,625 @@
+#include "common/test_support.h"
+#include "core/app_errors.h"
+#include "core/gzip.h"
+#include "datapacks/data_pack_installer.h"
+#include "drugs/drug_boxes.h"
+#include "reference/reference_boxes.h"
+#include "storage/box.h"
+#include "storage/document_blob_store.h"
+
+#include "pack_writer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace rudo;
+
+namespace {
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+
+std::string numbered(const char* prefix, int n) { return (qs(prefix) + QString::number(n)).toStdString(); }
+
+Record menuRecord(const std::string& id, const char* parent = nullptr, bool published = true,
+                  const char* title = "Başlık")
+{
+    return {{"id", id}, {"title", title}, {"parentId", parent ? Record(parent) : Record(nullptr)},
+            {"sortOrder", 0}, {"isPublished", published}};
+}
+
+Record contentRecord(const std::string& id, const char* menu, const char* fileId = nullptr)
+{
+    Record r = {{"id", id}, {"menuNodeId", menu}, {"title", "İçerik " + id}, {"noteText", "Not metni: çğıöşü"}};
+    if (fileId)
+        r["fileId"] = fileId;
+    return r;
+}
+
+Record counts(int menus, int contents, int drugs, int codes, std::optional<int> files = std::nullopt)
+{
+    Record c = {{"menus", menus}, {"contents", contents}, {"drugs", drugs}, {"codes", codes}};
+    if (files)
+        c["files"] = *files;
+    return c;
+}
+
+Record fullHeader(Record c, const char* version = "2025.10.01")
+{
+    return {{"format", "rudo-data-pack"}, {"version", version}, {"counts", std::move(c)}};
+}
+
+QByteArray b64(const QByteArray& bytes) { return bytes.toBase64(); }
+std::string sha(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// Hands out pieces of a fixed size.
+class Pieces : public DataPackChunkSource {
+public:
+    Pieces(QByteArray bytes, qsizetype size) : m_bytes(std::move(bytes)), m_size(size) {}
+    std::optional<QByteArrayView> next() override
+    {
+        if (m_pos >= m_bytes.size())
+            return std::nullopt;
+        const qsizetype n = std::min(m_size, m_bytes.size() - m_pos);
+        const QByteArrayView view = QByteArrayView(m_bytes).sliced(m_pos, n);
+        m_pos += n;
+        return view;
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+};
+
+class InstallerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BoxStore::init(test::documentsDir());
+        menus = BoxStore::openBox(kMenuBox);
+        contents = BoxStore::openBox(kContentBox);
+        codes = BoxStore::openBox(kCodeListBox);
+        drugs = BoxStore::openBox(kPaidDrugsBox);
+        drugMeta = BoxStore::openBox(kPaidDrugMetaBox);
+        versions = BoxStore::openBox(kContentVersionsBox);
+        files = BoxStore::openBox(kContentFilesBox);
+        folder = test::documentsDir() + QStringLiteral("/rudo_belgeler");
+    }
+    void TearDown() override { BoxStore::closeAll(); }
+
+    DocumentBlobStore blobs() const { return DocumentBlobStore(files, folder); }
+
+    using Calls = std::vector<std::pair<qint64, qint64>>;
+
+    DataPackInstallSummary install(const QByteArray& pack, const DataPackInstallMode& mode = {},
+                                   const QSet<QString>& kept = {}, Calls* calls = nullptr,
+                                   qsizetype piece = kDataPackChunkBytes)
+    {
+        DataPackProgress progress;
+        if (calls)
+            progress = [calls](qint64 read, qint64 expected) { calls->emplace_back(read, expected); };
+        return test::runTask(installDataPack(std::make_unique<Pieces>(pack, piece), codes, contents, drugs,
+                                             drugMeta, blobs(), menus, progress, kept, versions, mode));
+    }
+
+    // The message of the failed install; empty when it did not fail.
+    QString failure(const QByteArray& pack, const DataPackInstallMode& mode = {})
+    {
+        try {
+            install(pack, mode);
+        } catch (const AppError& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    // A published tree with items, a code list, a version and a document.
+    void seedOldBase()
+    {
+        menus->put(qs("old"), menuRecord("old"));
+        menus->put(qs("old-child"), menuRecord("old-child", "old"));
+        contents->put(qs("old-c"), contentRecord("old-c", "old-child", "old-doc"));
+        codes->put(qs("old-child"), Record{"k1", "Kod 1"});
+        versions->put(qs("old-c"), Record::array());
+        drugs->put(qs("869000"), Record{{"barcode", "869000"}, {"name", "Eski İlaç"}});
+        blobs().write(qs("old-doc"), {{"name", "eski.pdf"}, {"bytes", bytesValue("%PDF-eski")}});
+    }
+
+    static std::vector<QString> keys(const Box& box)
+    {
+        std::vector<QString> out;
+        for (const BoxKey& k : box.keys())
+            out.push_back(k.toString());
+        return out;
+    }
+
+    std::shared_ptr<Box> menus, contents, codes, drugs, drugMeta, versions, files;
+    QString folder;
+};
+
+using Keys = std::vector<QString>;
+
+// A small full pack with Turkish text, written with the given options.
+QByteArray smallPack(PackWriter::Options options)
+{
+    PackWriter w(options);
+    w.header(fullHeader(counts(2, 2, 1, 1)));
+    w.record("m", menuRecord("m1", nullptr, true, "İlaç Bilgisi"));
+    w.record("m", menuRecord("m2", "m1", true, "Şurup ve Öksürük"));
+    w.record("c", contentRecord("c1", "m2"));
+    w.record("c", contentRecord("c2", "m2"));
+    w.record("d", {{"barcode", "8699"}, {"name", "Ağrı Kesici"}});
+    w.record("x", {{"m", "m1"}, {"e", {"k1", "Kod bir", "k2", "Kod iki"}}});
+    w.record("dm", {{"updatedAt", "2025-10-01"}});
+    return w.finish();
+}
+
+TEST_F(InstallerTest, LineEndsBlankLinesAndPieceBoundariesGiveTheSameRecords)
+{
+    // Stored (level 0) gzip in 1-byte pieces splits the text at every byte: a
+    // CR LF and every UTF-8 sequence are cut across two pieces somewhere.
+    struct Case {
+        PackWriter::LineEnd end;
+        bool blank;
+        qsizetype piece;
+    };
+    const Case cases[] = {{PackWriter::LineEnd::lf, false, kDataPackChunkBytes},
+                          {PackWriter::LineEnd::crlf, true, 1},
+                          {PackWriter::LineEnd::cr, true, 1},
+                          {PackWriter::LineEnd::crlf, false, 7},
+                          {PackWriter::LineEnd::cr, false, kDataPackChunkBytes}};
+    std::optional<std::vector<Record>> first;
+    for (const Case& c : cases) {
+        for (const auto& box : {menus, contents, codes, drugs, drugMeta})
+            box->clear();
+        PackWriter::Options o;
+        o.lineEnd = c.end;
+        o.blankLines = c.blank;
+        o.level = 0;
+        Calls progress;
+        const auto summary = install(smallPack(o), {}, {}, &progress, c.piece);
+        EXPECT_EQ(summary.menus, 2);
+        EXPECT_EQ(summary.contents, 2);
+        EXPECT_EQ(summary.drugs, 1);
+        EXPECT_EQ(summary.header.version, qs("2025.10.01"));
+        // Blank lines are not counted: the final report is the header's total.
+        EXPECT_EQ(progress, (Calls{{6, 6}}));
+        std::vector<Record> stored;
+        for (const auto& box : {menus, contents, codes, drugs, drugMeta})
+            for (const Record& v : box->values())
+                stored.push_back(v);
+        ASSERT_EQ(stored.size(), 7u);
+        if (!first)
+            first = stored;
+        else
+            EXPECT_EQ(stored, *first) << int(c.end) << " piece " << c.piece;
+    }
+    EXPECT_EQ(menus->get(qs("m2"))->at("title"), "Şurup ve Öksürük");
+    EXPECT_EQ(*codes->get(qs("m1")), (Record{"k1", "Kod bir", "k2", "Kod iki"}));
+    EXPECT_EQ(drugMeta->get(qs("meta"))->at("updatedAt"), "2025-10-01");
+}
+
+TEST_F(InstallerTest, FullPackWithTooFewDistinctMenusWritesThemAndDeletesNothing)
+{
+    seedOldBase();
+    PackWriter w;
+    w.header(fullHeader(counts(10, 0, 0, 0)));
+    for (int i = 0; i < 9; ++i)
+        w.record("m", menuRecord(numbered("n", i)));
+    w.record("m", menuRecord("n3", nullptr, true, "Sonraki"));
+    EXPECT_EQ(failure(w.finish()), qs("Veri paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."));
+    EXPECT_EQ(menus->length(), 11);
+    EXPECT_EQ(menus->get(qs("n3"))->at("title"), "Sonraki");
+    EXPECT_TRUE(menus->containsKey(qs("old")));
+    EXPECT_TRUE(contents->containsKey(qs("old-c")));
+    EXPECT_EQ(keys(*files), Keys{qs("old-doc")});
+}
+
+TEST_F(InstallerTest, HeaderOnlyFullPackClearsTheUnprotectedBase)
+{
+    for (const bool filesCounted : {false, true}) {
+        SCOPED_TRACE(filesCounted);
+        seedOldBase();
+        PackWriter w;
+        w.line("");
+        w.header(fullHeader(counts(0, 0, 0, 0, filesCounted ? std::optional<int>(0) : std::nullopt)));
+        const auto summary = install(w.finish());
+        EXPECT_EQ(summary.menus, 0);
+        EXPECT_TRUE(menus->isEmpty());
+        EXPECT_TRUE(contents->isEmpty());
+        EXPECT_TRUE(codes->isEmpty());
+        EXPECT_TRUE(versions->isEmpty());
+        EXPECT_EQ(keys(*drugs), Keys{qs("869000")});
+        EXPECT_EQ(files->isEmpty(), filesCounted);
+        EXPECT_EQ(QFile::exists(folder + QStringLiteral("/old-doc")), !filesCounted);
+    }
+}
+
+TEST_F(InstallerTest, DraftBranchesAndKeptBranchesSurviveAFullInstall)
+{
+    // pub ─ draft(unpublished) ─ under-draft
+    // kept (kept root) ─ kept-child
+    menus->put(qs("pub"), menuRecord("pub"));
+    menus->put(qs("draft"), menuRecord("draft", "pub", false));
+    menus->put(qs("under-draft"), menuRecord("under-draft", "draft"));
+    menus->put(qs("kept"), menuRecord("kept", nullptr, true, "Eski kök"));
+    menus->put(qs("kept-child"), menuRecord("kept-child", "kept"));
+    contents->put(qs("c-draft"), contentRecord("c-draft", "under-draft", "doc-draft"));
+    contents->put(qs("c-kept"), contentRecord("c-kept", "kept"));
+    contents->put(qs("c-kept-child"), contentRecord("c-kept-child", "kept-child"));
+    contents->put(qs("c-pub"), contentRecord("c-pub", "pub", "doc-pub"));
+    codes->put(qs("draft"), Record{"k", "Kod"});
+    versions->put(qs("c-draft"), Record::array());
+    versions->put(qs("c-pub"), Record::array());
+    blobs().write(qs("doc-draft"), {{"name", "taslak.pdf"}, {"bytes", bytesValue("taslak")}});
+    blobs().write(qs("doc-pub"), {{"name", "yayin.pdf"}, {"bytes", bytesValue("yayin")}});
+
+    PackWriter w;
+    w.header(fullHeader(counts(1, 0, 0, 0, 0)));
+    w.record("m", menuRecord("kept", nullptr, true, "Yeni kök"));
+    install(w.finish(), {}, {qs("kept")});
+
+    const Keys expectedMenus = {qs("draft"), qs("kept"), qs("kept-child"), qs("under-draft")};
+    EXPECT_EQ(keys(*menus), expectedMenus);
+    EXPECT_EQ(menus->get(qs("kept"))->at("title"), "Yeni kök");
+    const Keys expectedContents = {qs("c-draft"), qs("c-kept"), qs("c-kept-child")};
+    EXPECT_EQ(keys(*contents), expectedContents);
+    EXPECT_EQ(keys(*codes), Keys{qs("draft")});
+    EXPECT_EQ(keys(*versions), Keys{qs("c-draft")});
+    EXPECT_EQ(keys(*files), Keys{qs("doc-draft")});
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/doc-draft")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/doc-pub")));
+
+    // A kept root that the pack omits is deleted like any menu; its branch stays.
+    PackWriter empty;
+    empty.header(fullHeader(counts(0, 0, 0, 0)));
+    install(empty.finish(), {}, {qs("kept")});
+    const Keys left = {qs("draft"), qs("kept-child"), qs("under-draft")};
+    EXPECT_EQ(keys(*menus), left);
+    EXPECT_TRUE(contents->containsKey(qs("c-kept")));
+}
+
+Record deltaHeader(const char* from, Record result, std::optional<int> deletes, Record c)
+{
+    Record h = {{"format", "rudo-data-pack-delta"}, {"version", "2025.11.01"}, {"from", from},
+                {"counts", std::move(c)}, {"result", std::move(result)}};
+    if (deletes)
+        h["deletes"] = *deletes;
+    return h;
+}
+
+TEST_F(InstallerTest, DeltaAppliesItsDeletionsButNeverToProtectedRecords)
+{
+    seedOldBase();
+    menus->put(qs("draft"), menuRecord("draft", nullptr, false));
+    contents->put(qs("c-draft"), contentRecord("c-draft", "draft"));
+
+    PackWriter w;
+    // After: menus old, draft(protected), new → 2 unprotected; contents new-c
+    // (old-c deleted, c-draft protected) → 1; code lists 0; drug result 0 skips.
+    w.header(deltaHeader("2025.10.01", {{"menus", 2}, {"contents", 1}, {"codes", 0}, {"drugs", 0}}, 7,
+                         counts(1, 1, 0, 0, 0)));
+    w.record("m", menuRecord("new", "old"));
+    w.record("c", contentRecord("new-c", "new"));
+    w.record("del", {{"t", "m"}, {"ids", {"old-child", "draft"}}});
+    w.record("del", {{"t", "c"}, {"ids", {"old-c", "c-draft"}}});
+    w.record("del", {{"t", "x"}, {"ids", {"old-child"}}});
+    w.record("del", {{"t", "f"}, {"ids", {"old-doc"}}});
+    w.record("del", {{"t", "zz"}, {"ids", {"anything"}}});
+    install(w.finish(), DataPackInstallMode::delta(qs("2025.10.01")));
+
+    const Keys expectedMenus = {qs("draft"), qs("new"), qs("old")};
+    EXPECT_EQ(keys(*menus), expectedMenus);
+    const Keys expectedContents = {qs("c-draft"), qs("new-c")};
+    EXPECT_EQ(keys(*contents), expectedContents);
+    EXPECT_TRUE(codes->isEmpty());
+    EXPECT_TRUE(files->isEmpty());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/old-doc")));
+    EXPECT_EQ(drugs->length(), 1);
+}
+
+TEST_F(InstallerTest, DeltaAndExtraHeadersAreChecked)
+{
+    const Record anyResult = {{"menus", 0}, {"contents", 0}, {"codes", 0}, {"drugs", 0}};
+    const auto one = [](const Record& header) {
+        PackWriter w;
+        w.header(header);
+        return w.finish();
+    };
+    const auto delta = DataPackInstallMode::delta(qs("2025.10.01"));
+    struct Case {
+        const char* name;
+        Record header;
+        DataPackInstallMode mode;
+        const char* message;
+    };
+    Record extraHeader = fullHeader(counts(0, 0, 0, 0));
+    extraHeader["extra"] = {{"id", "ek"}, {"root", "kok"}};
+    Record extraDelta = deltaHeader("2025.10.01", anyResult, 0, counts(0, 0, 0, 0));
+    extraDelta["extra"] = {{"id", "ek"}, {"root", "kok"}};
+    const Case cases[] = {
+        {"no deletes", deltaHeader("2025.10.01", anyResult, std::nullopt, counts(0, 0, 0, 0)), delta,
+         "Fark paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."},
+        {"other from", deltaHeader("2025.09.01", anyResult, 0, counts(0, 0, 0, 0)), delta,
+         "Fark paketi bu cihazdaki sürüm için değil; uygulanmadı."},
+        {"no result", deltaHeader("2025.10.01", nullptr, 0, counts(0, 0, 0, 0)), delta,
+         "Fark paketi bozuk: sonuç sayıları yok."},
+        {"full pack as delta", fullHeader(counts(0, 0, 0, 0)), delta, "Bu bir RUDO fark paketi değil."},
+        {"delta as full", deltaHeader("2025.10.01", anyResult, 0, counts(0, 0, 0, 0)), {},
+         "Bu bir RUDO veri paketi değil."},
+        {"extra as full", extraHeader, {}, "Bu bir EK pakettir; ana paket olarak kurulamaz (mevcut veriyi silerdi)."},
+        {"extra as delta", extraDelta, delta,
+         "Bu bir EK pakettir; ana paket olarak kurulamaz (mevcut veriyi silerdi)."},
+        {"extra of another menu", extraHeader, DataPackInstallMode::extra(qs("baska")),
+         "Ek paket bu menüye ait değil ya da ek paket değil; kurulmadı."},
+        {"full as extra", fullHeader(counts(0, 0, 0, 0)), DataPackInstallMode::extra(qs("kok")),
+         "Ek paket bu menüye ait değil ya da ek paket değil; kurulmadı."},
+        {"result without menus",
+         deltaHeader("2025.10.01", {{"contents", 0}, {"codes", 0}, {"drugs", 0}}, 0, counts(0, 0, 0, 0)), delta,
+         "Fark paketi uygulandı ama kayıt sayıları beklenenle tutmuyor; tam paket gerekli."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seedOldBase();
+        EXPECT_EQ(failure(one(c.header), c.mode), qs(c.message));
+        EXPECT_EQ(menus->length(), 2);
+        EXPECT_EQ(contents->length(), 1);
+    }
+
+    // A result "drugs" of 0 skips the drug test; any other number must match.
+    seedOldBase();
+    const Record result = {{"menus", 2}, {"contents", 1}, {"codes", 1}};
+    Record skip = result;
+    skip["drugs"] = 0;
+    EXPECT_NO_THROW(install(one(deltaHeader("2025.10.01", skip, 0, counts(0, 0, 0, 0))), delta));
+    Record wrong = result;
+    wrong["drugs"] = 5;
+    EXPECT_EQ(failure(one(deltaHeader("2025.10.01", wrong, 0, counts(0, 0, 0, 0))), delta),
+              qs("Fark paketi uygulandı ama kayıt sayıları beklenenle tutmuyor; tam paket gerekli."));
+}
+
+TEST_F(InstallerTest, ExtraWritesEverywhereButDeletesOnlyInsideItsScope)
+{
+    // kok ─ eski ─ eski-alt ; nested ─ nested-child ; outside
+    menus->put(qs("kok"), menuRecord("kok", nullptr, true, "Kök"));
+    menus->put(qs("eski"), menuRecord("eski", "kok"));
+    menus->put(qs("eski-alt"), menuRecord("eski-alt", "eski"));
+    menus->put(qs("nested"), menuRecord("nested", "kok"));
+    menus->put(qs("nested-child"), menuRecord("nested-child", "nested"));
+    menus->put(qs("outside"), menuRecord("outside"));
+    contents->put(qs("c-root"), contentRecord("c-root", "kok"));
+    contents->put(qs("c-eski"), contentRecord("c-eski", "eski-alt"));
+    contents->put(qs("c-nested"), contentRecord("c-nested", "nested-child"));
+    contents->put(qs("c-out"), contentRecord("c-out", "outside"));
+    codes->put(qs("eski"), Record{"k", "Kod"});
+    codes->put(qs("outside"), Record{"k", "Kod"});
+
+    PackWriter w;
+    Record header = fullHeader(counts(3, 1, 0, 0));
+    header["extra"] = {{"id", "ek"}, {"root", "kok"}};
+    w.header(header);
+    w.record("m", menuRecord("nested", "kok"));
+    w.record("m", menuRecord("yeni", "kok"));
+    w.record("m", menuRecord("elsewhere"));
+    w.record("c", contentRecord("c-yeni", "yeni"));
+    install(w.finish(), DataPackInstallMode::extra(qs("kok")), {qs("nested")});
+
+    const Keys expectedMenus = {qs("elsewhere"), qs("kok"), qs("nested"), qs("nested-child"), qs("outside"),
+                                qs("yeni")};
+    EXPECT_EQ(keys(*menus), expectedMenus);
+    EXPECT_EQ(menus->get(qs("kok"))->at("title"), "Kök");
+    const Keys expectedContents = {qs("c-nested"), qs("c-out"), qs("c-yeni")};
+    EXPECT_EQ(keys(*contents), expectedContents);
+    EXPECT_EQ(keys(*codes), Keys{qs("outside")});
+}
+
+TEST_F(InstallerTest, LongLinesGoThroughTheWorkerWithTheSameResult)
+{
+    const QByteArray doc = QByteArray(190000, 'r') + QByteArray("sonu");
+    Record f = {{"id", "belge-1"}, {"b64", b64(doc).toStdString()}, {"name", "uzun.pdf"}, {"text", "Metin"}};
+    const LargeLine decoded = _decodeLargeLine(QByteArray::fromStdString(Record{{"k", "f"}, {"v", f}}.dump()));
+    EXPECT_FALSE(decoded.failed);
+    EXPECT_FALSE(decoded.value["v"].contains("b64"));
+    EXPECT_EQ(decoded.bytes, doc);
+    EXPECT_EQ(decoded.sha256.toStdString(), sha(doc));
+
+    std::optional<Record> firstMenu;
+    std::optional<Record> firstDoc;
+    for (const qsizetype chars : {kLargeLineChars - 1, kLargeLineChars}) {
+        SCOPED_TRACE(chars);
+        for (const auto& box : {menus, files})
+            box->clear();
+        PackWriter w;
+        w.header(fullHeader(counts(1, 0, 0, 0, 1)));
+        w.record("m", menuRecord("uzun", nullptr, true, "Çok uzun satır"), chars);
+        w.record("f", f, chars);
+        install(w.finish());
+        const Record menu = *menus->get(qs("uzun"));
+        Record stored = *files->get(qs("belge-1"));
+        EXPECT_EQ(stored.at("sha256"), sha(doc)); // none was given: the computed digest is stored
+        EXPECT_EQ(stored.at("size"), doc.size());
+        stored.erase("addedAt");
+        EXPECT_EQ(DocumentBlobStore(files, folder).read(qs("belge-1"))->at("bytes"), bytesValue(doc));
+        if (!firstMenu) {
+            firstMenu = menu;
+            firstDoc = stored;
+        } else {
+            EXPECT_EQ(menu, *firstMenu);
+            EXPECT_EQ(stored, *firstDoc);
+        }
+    }
+}
+
+TEST_F(InstallerTest, DocumentDigestsAreComparedExactly)
+{
+    const QByteArray doc("belge içeriği");
+    const auto pack = [&](std::optional<std::string> digest) {
+        PackWriter w;
+        w.header(fullHeader(counts(0, 0, 0, 0, 1)));
+        Record f = {{"id", "d1"}, {"b64", b64(doc).toStdString()}, {"name", "a.pdf"}};
+        if (digest)
+            f["sha256"] = *digest;
+        w.record("f", f);
+        return w.finish();
+    };
+    install(pack(sha(doc)));
+    EXPECT_EQ(blobs().raw(qs("d1"))->at("sha256"), sha(doc));
+    EXPECT_EQ(blobs().read(qs("d1"))->at("bytes"), bytesValue(doc));
+    EXPECT_EQ(failure(pack(QString::fromStdString(sha(doc)).toUpper().toStdString())),
+              qs("Veri paketi bozuk: belge dosyası sağlama toplamı tutmuyor."));
+}
+
+TEST_F(InstallerTest, RemoteDocumentsKeepTheirMetadata)
+{
+    const auto pack = [](Record fr) {
+        PackWriter w;
+        w.header(fullHeader(counts(0, 0, 0, 0, 1)));
+        w.record("fr", fr);
+        return w.finish();
+    };
+    const Record fr = {{"id", "uzak"}, {"url", "belgeler/uzak.pdf"}, {"sha256", "ab12"}, {"name", "Uzak.pdf"},
+                       {"size", 2048.7}, {"text", ""}};
+    install(pack(fr));
+    const Record stored = *blobs().raw(qs("uzak"));
+    EXPECT_EQ(stored.at("url"), "belgeler/uzak.pdf");
+    EXPECT_EQ(stored.at("size"), 2048);
+    EXPECT_EQ(stored.at("sha256"), "ab12");
+    EXPECT_FALSE(stored.contains("text"));
+    Record noUrl = fr;
+    noUrl.erase("url");
+    EXPECT_EQ(failure(pack(noUrl)), qs("Veri paketi bozuk: belge künyesi eksik."));
+}
+
+TEST_F(InstallerTest, ProgressEveryFiveHundredLinesAndOnceAtTheEnd)
+{
+    Calls calls;
+    PackWriter w;
+    w.header(fullHeader(counts(1000, 0, 0, 0)));
+    for (int i = 0; i < 1000; ++i)
+        w.record("m", menuRecord(numbered("m", i)));
+    for (int i = 0; i < 234; ++i)
+        w.record("yok", {{"i", i}});
+    install(w.finish(), {}, {}, &calls);
+    EXPECT_EQ(calls, (Calls{{500, 1000}, {1000, 1000}, {1000, 1000}}));
+
+    calls.clear();
+    PackWriter zero;
+    zero.header(fullHeader(counts(0, 0, 0, 0)));
+    for (int i = 0; i < 600; ++i)
+        zero.record("yok", {{"i", i}});
+    install(zero.finish(), {}, {}, &calls);
+    EXPECT_EQ(calls, (Calls{{0, 0}}));
+}
+
+TEST_F(InstallerTest, BadInputFailsInTurkishAndLosesNothing)
+{
+    const auto withHeader = [](auto body, PackWriter::Options o = {}) {
+        PackWriter w(o);
+        w.header(fullHeader(counts(1, 0, 0, 0, 1)));
+        w.record("m", menuRecord("yeni"));
+        body(w);
+        return w.finish();
+    };
+    PackWriter::Options cut;
+    cut.cutShort = true;
+    QByteArray truncated = withHeader([](PackWriter& w) {
+        for (int i = 0; i < 200; ++i)
+            w.record("yok", {{"i", i}});
+    });
+    truncated.chop(truncated.size() / 2);
+    const std::string longBad(300000, '[');
+    struct Case {
+        const char* name;
+        QByteArray pack;
+        const char* message; // nullptr: any Turkish message
+        DataPackInstallMode mode = {};
+    };
+    const Case cases[] = {
+        {"invalid UTF-8", withHeader([](PackWriter& w) { w.raw(QByteArrayView("{\"k\":\"yok\",\"v\":\"\xff\"}\n")); }),
+         "Veri paketi bozuk: metin geçerli UTF-8 değil."},
+        {"UTF-8 cut at the end", withHeader([](PackWriter& w) { w.raw(QByteArrayView("\xc3")); }),
+         "Veri paketi bozuk: metin geçerli UTF-8 değil."},
+        {"gzip cut short", withHeader([](PackWriter&) {}, cut), "Gzip verisi eksik: dosya yarıda kesilmiş."},
+        {"gzip truncated", truncated, nullptr},
+        {"not gzip", QByteArray("düz metin, gzip değil"), nullptr},
+        {"not an object", withHeader([](PackWriter& w) { w.line("[1, 2]"); }),
+         "Veri paketi bozuk: satır bir nesne değil."},
+        {"not JSON", withHeader([](PackWriter& w) { w.line("{\"k\": "); }), "Veri paketi bozuk: geçersiz satır."},
+        {"long line not JSON", withHeader([&](PackWriter& w) { w.line(longBad); }),
+         "Veri paketi bozuk: geçersiz satır."},
+        {"document id ../x",
+         withHeader([](PackWriter& w) { w.record("f", {{"id", "../x"}, {"b64", "YWJj"}, {"name", "x"}}); }),
+         "Veri paketi bozuk: geçersiz belge kimliği."},
+        {"remote document id ../x", withHeader([](PackWriter& w) {
+             w.record("fr", {{"id", "../x"}, {"url", "u"}, {"sha256", "ab"}});
+         }),
+         "Veri paketi bozuk: geçersiz belge kimliği."},
+        {"bad base64", withHeader([](PackWriter& w) { w.record("f", {{"id", "x"}, {"b64", "YW*j"}}); }),
+         "Veri paketi bozuk: belge dosyasının base64 metni geçersiz."},
+        {"menu id not text", withHeader([](PackWriter& w) { w.record("m", {{"id", 5}}); }),
+         "Veri paketi satırı bozuk: \"id\" bir metin değil."},
+        {"code list not texts", withHeader([](PackWriter& w) { w.record("x", {{"m", "a"}, {"e", {1, 2}}}); }),
+         "Veri paketi satırı bozuk: \"e\" bir metin listesi değil."},
+        {"empty pack", [] {
+             PackWriter w;
+             w.line("  ");
+             return w.finish();
+         }(),
+         "Veri paketi boş."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seedOldBase();
+        const QString message = failure(c.pack, c.mode);
+        if (c.message)
+            EXPECT_EQ(message, qs(c.message));
+        else
+            EXPECT_FALSE(message.isEmpty());
+        EXPECT_FALSE(menus->containsKey(qs("yeni"))) << "a pending batch is not written";
+        EXPECT_TRUE(menus->containsKey(qs("old")));
+        EXPECT_TRUE(contents->containsKey(qs("old-c")));
+        EXPECT_EQ(keys(*files), Keys{qs("old-doc")});
+    }
+    const QStringList outside = QDir(test::documentsDir()).entryList(QDir::Files);
+    EXPECT_FALSE(outside.contains(qs("x"))) << outside.join(u',').toStdString();
+    EXPECT_FALSE(QFile::exists(test::documentsDir() + QStringLiteral("/x.yazilan")));
+
+    // A delta "del" of a document naming "../x" fails when its line is read.
+    PackWriter del;
+    del.header(deltaHeader("1", {{"menus", 0}}, 1, counts(0, 0, 0, 0)));
+    del.record("del", {{"t", "fr"}, {"ids", {"../x"}}});
+    EXPECT_EQ(failure(del.finish(), DataPackInstallMode::delta(qs("1"))), qs("Veri paketi bozuk: geçersiz belge kimliği."));
+}
+
+TEST_F(InstallerTest, InstallsFromAFileInPieces)
+{
+    const QString path = test::tempDir() + QStringLiteral("/paket.gz");
+    QDir().mkpath(test::tempDir());
+    {
+        PackWriter w(path, PackWriter::Options{});
+        w.header(fullHeader(counts(800, 0, 0, 0)));
+        for (int i = 0; i < 800; ++i)
+            w.record("m", menuRecord(numbered("menu-", i), nullptr, true, "Dosyadan okunan menü başlığı"));
+        w.finish();
+    }
+    const auto summary = test::runTask(installDataPack(std::make_unique<FileChunks>(path), codes, contents, drugs,
+                                                       drugMeta, blobs(), menus, {}, {}, versions));
+    EXPECT_EQ(summary.menus, 800);
+    EXPECT_EQ(menus->length(), 800);
+
+    try {
+        test::runTask(installDataPack(std::make_unique<FileChunks>(path + QStringLiteral(".yok")), codes, contents,
+                                      drugs, drugMeta, blobs(), menus, {}, {}, versions));
+        ADD_FAILURE() << "a missing file installs";
+    } catch (const StorageError& e) {
+        EXPECT_TRUE(e.message().startsWith(qs("Veri paketi dosyası açılamadı")));
+    }
+    EXPECT_EQ(menus->length(), 800);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// The service probes against a local server.
+#include "common/local_http_server.h"
+#include "common/test_support.h"
+#include "core/app_paths.h"
+#include "datapacks/service_health.h"
+#include "storage/box.h"
+#include "system/net_log.h"
+#include "system/system_boxes.h"
+
+#include <gtest/gtest.h>
+
+using namespace rudo;
+using rudo::test::HttpAnswer;
+using rudo::test::HttpRequestSeen;
+using rudo::test::LocalHttpServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+HttpAnswer answer(QByteArray body, int status = 200)
+{
+    HttpAnswer a;
+    a.status = status;
+    if (!body.isEmpty())
+        a.chunks = {std::move(body)};
+    return a;
+}
+
+// A clock that reads 0 at the start and `elapsedUs` at the end of a request.
+std::function<qint64()> scriptedClock(qint64 elapsedUs)
+{
+    auto reads = std::make_shared<int>(0);
+    return [reads, elapsedUs] { return (*reads)++ == 0 ? 0 : elapsedUs; };
+}
+
+ServiceProbe probeAt(const QString& url, std::function<bool(const QString&)> validate = {})
+{
+    return ServiceProbe{QStringLiteral("Deneme"), QStringLiteral("Test"), url, std::move(validate)};
+}
+
+ServiceResult run(const ServiceProbe& probe, ProbeOptions options = {})
+{
+    return test::runTask(probeService(probe, std::move(options)));
+}
+
+} // namespace
+
+TEST(ServiceHealthTest, ProbesAreTheSevenServicesOnTheirHosts)
+{
+    const std::vector<ServiceProbe> probes = serviceProbes();
+    ASSERT_EQ(probes.size(), 7u);
+    const QStringList names{QStringLiteral("TCMB döviz kuru"),      QStringLiteral("Yahoo Finance"),
+                            QStringLiteral("Danıştay Karar Arama"), QStringLiteral("TİTCK"),
+                            QStringLiteral("Eczacı Dergisi"),       QStringLiteral("İzmir açık veri"),
+                            QStringLiteral("Kayseri açık veri")};
+    const QStringList usedBy{QStringLiteral("Yatırımlarım · döviz ve altın fiyatı"),
+                             QStringLiteral("Yatırımlarım · hisse, fon ve ons altın"),
+                             QStringLiteral("Eczacı Davaları · yeni karar taraması"),
+                             QStringLiteral("Geri çekme duyuruları ve kılavuz bağlantıları"),
+                             QStringLiteral("Eczacılık Haberleri"),
+                             QStringLiteral("Nöbetçi Eczaneler (İzmir)"),
+                             QStringLiteral("Nöbetçi Eczaneler (Kayseri)")};
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        EXPECT_EQ(probes[i].name, names[int(i)]);
+        EXPECT_EQ(probes[i].usedBy, usedBy[int(i)]);
+        EXPECT_TRUE(probes[i].url.startsWith(QStringLiteral("https://"))) << probes[i].url.toStdString();
+        EXPECT_EQ(bool(probes[i].validate), i < 2);
+    }
+    EXPECT_EQ(probes[0].url, QStringLiteral("https://www.tcmb.gov.tr/kurlar/today.xml"));
+
+    // Every service's host can be pointed elsewhere; the path and query stay.
+    LocalHttpServer server([](const HttpRequestSeen&) { return answer("x"); });
+    for (int h = 0; h < 7; ++h)
+        ServiceHosts::setBase(static_cast<ServiceHost>(h), server.url(QStringLiteral("/")));
+    QStringList targets;
+    for (const ServiceProbe& p : serviceProbes()) {
+        run(p);
+        targets << QString::fromUtf8(server.requests().last().target);
+    }
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("/kurlar/today.xml"),
+                                    QStringLiteral("/v8/finance/chart/GC=F?interval=1d&range=1d"), QStringLiteral("/"),
+                                    QStringLiteral("/"), QStringLiteral("/feed/"),
+                                    QStringLiteral("/api/ibb/nobetcieczaneler"),
+                                    QStringLiteral("/api/3/action/package_list")}));
+    ServiceHosts::setBase(ServiceHost::titck, QString());
+    EXPECT_EQ(ServiceHosts::base(ServiceHost::titck), QStringLiteral("https://www.titck.gov.tr"));
+}
+
+TEST(ServiceHealthTest, ContentChecks)
+{
+    EXPECT_TRUE(_hasCurrency(QStringLiteral("<Currency Kod=\"USD\"><ForexSelling>32,1</ForexSelling>")));
+    EXPECT_FALSE(_hasCurrency(QStringLiteral("<Currency Kod=\"USD\"><BanknoteSelling>")));
+    EXPECT_FALSE(_hasCurrency(QStringLiteral("<ForexSelling>")));
+    EXPECT_TRUE(_hasMarketPrice(QStringLiteral("{\"meta\":{\"regularMarketPrice\":2300.5}}")));
+    EXPECT_FALSE(_hasMarketPrice(QStringLiteral("{\"chart\":{\"error\":null}}")));
+}
+
+TEST(ServiceHealthTest, FiveSecondsIsOkOneMillisecondMoreIsSlow)
+{
+    LocalHttpServer server([](const HttpRequestSeen&) { return answer("<rss/>"); });
+    const ServiceProbe probe = probeAt(server.url(QStringLiteral("/feed/")));
+    ProbeOptions options;
+    options.clockUs = scriptedClock(5'000'000);
+    ServiceResult r = run(probe, options);
+    EXPECT_EQ(r.status, ServiceStatus::ok);
+    EXPECT_EQ(r.elapsed, 5'000'000us);
+    EXPECT_TRUE(r.message.isEmpty());
+
+    options.clockUs = scriptedClock(5'001'000);
+    r = run(probe, options);
+    EXPECT_EQ(r.status, ServiceStatus::degraded);
+    EXPECT_EQ(r.message, QStringLiteral("Yanıt verdi ama yavaş."));
+
+    // Unexpected content outweighs slowness.
+    options.clockUs = scriptedClock(9'000'000);
+    r = run(probeAt(server.url(QStringLiteral("/feed/")), _hasMarketPrice), options);
+    EXPECT_EQ(r.message, QStringLiteral("Yanıt geldi ama beklenen içerik yok — biçim değişmiş olabilir."));
+}
+
+TEST(ServiceHealthTest, UnexpectedContentIsDegraded)
+{
+    LocalHttpServer server([](const HttpRequestSeen& r) {
+        if (r.target == "/bos")
+            return answer({});
+        if (r.target == "/tam")
+            return answer("<Tarih_Date><Currency Kod=\"USD\"><ForexSelling>32,1</ForexSelling></Currency>");
+        return answer("<Tarih_Date><Currency Kod=\"USD\"><BanknoteSelling>32,1</BanknoteSelling></Currency>");
+    });
+    const QString unexpected = QStringLiteral("Yanıt geldi ama beklenen içerik yok — biçim değişmiş olabilir.");
+    ServiceResult r = run(probeAt(server.url(QStringLiteral("/eksik")), _hasCurrency));
+    EXPECT_EQ(r.status, ServiceStatus::degraded);
+    EXPECT_EQ(r.message, unexpected);
+
+    r = run(probeAt(server.url(QStringLiteral("/tam")), _hasCurrency));
+    EXPECT_EQ(r.status, ServiceStatus::ok);
+
+    r = run(probeAt(server.url(QStringLiteral("/bos")))); // no check: an empty body
+    EXPECT_EQ(r.status, ServiceStatus::degraded);
+    EXPECT_EQ(r.message, unexpected);
+}
+
+TEST(ServiceHealthTest, FailuresAreDownWithTheFetchMessage)
+{
+    BoxStore::init(AppPaths::documentsDir());
+    BoxStore::openBox(kNetLogBox);
+    LocalHttpServer server([](const HttpRequestSeen& r) {
+        if (r.target == "/sessiz") {
+            HttpAnswer a;
+            a.silent = true;
+            return a;
+        }
+        return answer("hata", 500);
+    });
+    ServiceResult r = run(probeAt(server.url(QStringLiteral("/500"))));
+    EXPECT_EQ(r.status, ServiceStatus::down);
+    EXPECT_EQ(r.message, QStringLiteral("Sunucu 500 döndürdü."));
+
+    ProbeOptions options;
+    options.limit = 200ms;
+    r = run(probeAt(server.url(QStringLiteral("/sessiz"))), options);
+    EXPECT_EQ(r.status, ServiceStatus::down);
+    EXPECT_EQ(r.message, QStringLiteral("Sunucu zamanında yanıt vermedi."));
+    EXPECT_GE(r.elapsed, 200ms); // measured up to the failure
+
+    // A closed port: nobody listens.
+    QString closed;
+    {
+        LocalHttpServer gone([](const HttpRequestSeen&) { return answer("x"); });
+        closed = gone.url(QStringLiteral("/"));
+    }
+    r = run(probeAt(closed));
+    EXPECT_EQ(r.status, ServiceStatus::down);
+    EXPECT_EQ(r.message, QStringLiteral("İnternet bağlantısı yok ya da sunucuya ulaşılamıyor."));
+
+    // Every probe went through the fetch helper and left its log entry.
+    const std::vector<NetLogEntry> log = NetLog::instance().all();
+    ASSERT_EQ(log.size(), 3u);
+    for (const NetLogEntry& e : log) {
+        EXPECT_EQ(e.job, QStringLiteral("dış kaynak"));
+        EXPECT_TRUE(e.error.has_value());
+    }
+    BoxStore::closeAll();
+}
