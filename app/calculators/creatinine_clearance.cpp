@@ -1,7 +1,6 @@
 #include "calculators/creatinine_clearance.h"
 
 #include "core/app_errors.h"
-#include "core/calc_number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +74,9 @@ RenalStage classifyRenal(double clearance)
 {
     if (std::isnan(clearance))
         return RenalStage::endStage;
-    const double shown = std::isinf(clearance) ? clearance : roundHalfAway(clearance, 1);
+    // Tenths by multiplying by 10 and rounding halves away from zero, so that
+    // 14.95 counts as 15.0 (severe) as written, whatever its binary value.
+    const double shown = std::isinf(clearance) ? clearance : std::round(clearance * 10) / 10;
     if (shown >= 90)
         return RenalStage::normal;
     if (shown >= 60)

@@ -109,8 +109,9 @@ TEST(ChildPugh, ScoresAndClasses)
         {3.1, 2.7, 2.4, Ascites::moderateSevere, Encephalopathy::grade34, 15, "C"},
         {2, 4, 1, Ascites::none, Encephalopathy::none, 6, "A"},
         {2, 3.5, 1, Ascites::none, Encephalopathy::none, 7, "B"},
-        {3, 2.8, 2.3, Ascites::none, Encephalopathy::none, 9, "B"},
-        {3, 2.8, 2.3, Ascites::mild, Encephalopathy::none, 10, "C"},
+        {3, 2.8, 2.3, Ascites::none, Encephalopathy::none, 8, "B"},
+        {3, 2.8, 2.3, Ascites::mild, Encephalopathy::none, 9, "B"},
+        {3, 2.8, 2.3, Ascites::mild, Encephalopathy::grade12, 10, "C"},
         {nan, 4, 1, Ascites::none, Encephalopathy::none, 7, "B"},
         {1, nan, nan, Ascites::none, Encephalopathy::grade12, 10, "C"},
     };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace rudo {
@@ -116,6 +117,7 @@ QWidget* comparisonRow(const CrClResult& r, WeightBasis basis, const QColor& ban
     QColor tint = band;
     tint.setAlphaF(0.16);
     auto* row = new TintedRow(used ? tint : QColor());
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->setObjectName(QStringLiteral("crcl-row-") + QString::number(static_cast<int>(basis)));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -200,17 +202,34 @@ QWidget* resultPanel(const CrClResult& r)
 
 QString creatinineHint(bool si) { return si ? QStringLiteral("örn. 106") : QStringLiteral("örn. 1.2"); }
 
-// Two fields side by side.
-QWidget* fieldPair(QWidget* left, QWidget* right)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(left, 1, Qt::AlignTop);
-    layout->addWidget(right, 1, Qt::AlignTop);
-    return row;
-}
+// Two fields side by side, one above the other when the page is narrow.
+class FieldPair : public QWidget {
+public:
+    FieldPair(QWidget* left, QWidget* right)
+    {
+        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(12);
+        m_layout->addWidget(left, 1, Qt::AlignTop);
+        m_layout->addWidget(right, 1, Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const auto direction = width() < kStackBelow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (m_layout->direction() != direction)
+            m_layout->setDirection(direction);
+    }
+
+private:
+    static constexpr int kStackBelow = 480;
+    QBoxLayout* m_layout;
+};
+
+QWidget* fieldPair(QWidget* left, QWidget* right) { return new FieldPair(left, right); }
 
 } // namespace
 

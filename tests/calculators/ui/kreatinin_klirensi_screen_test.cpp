@@ -158,6 +158,8 @@ TEST_F(CrClScreenTest, ChecksRunInOrderWithTheirMessages)
         EXPECT_EQ(shownResult(&s) != nullptr, c.error.isEmpty());
     }
     // 106 µmol/L is read as 1.20 mg/dL.
+    QTest::mouseClick(s.findChild<LabUnitButton*>(), Qt::LeftButton);
+    ASSERT_TRUE(s.creatinineSi());
     fill(s, QStringLiteral("65"), QStringLiteral("170"), QStringLiteral("78.5"), QStringLiteral("106"));
     s.calculate();
     ASSERT_TRUE(s.result());
