@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -177,12 +178,16 @@ InteractionCheckerScreen::InteractionCheckerScreen(std::optional<PaidDrug> drug,
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(title, this));
-    auto* body = new QWidget(this);
-    root->addWidget(body, 1);
-    QVBoxLayout* column = centredColumn(body, 900);
+    auto* area = new QScrollArea(this);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* host = new QWidget(area);
+    auto* column = new QVBoxLayout(host);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
-    QWidget* host = column->parentWidget();
+    area->setWidget(host);
+    root->addWidget(area, 1);
 
     column->addWidget(textLabel(
         QStringLiteral("İlaç adı, etkin madde ya da sınıf (ör. warfarin, statin, NSAİİ, alkol) ekleyin. Uygulamadaki "
