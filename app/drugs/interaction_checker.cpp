@@ -355,28 +355,29 @@ DrugIdentity identityOf(const std::optional<QString>& activeSubstance, const std
 
 bool identityMatchesSide(const DrugIdentity& identity, const QString& side)
 {
-    if (!identity.keywords.isEmpty()) {
-        const QString padded = u' ' + side + u' ';
-        for (const QString& kw : identity.keywords) {
-            if (kw.size() < 3)
-                continue;
-            if (padded.contains(u' ' + kw))
-                return true;
-        }
-    }
-    bool anySubstance = false;
-    for (const QString& s : identity.substances)
-        anySubstance = anySubstance || s.size() >= 4;
-    if (!anySubstance)
-        return false;
-    const QStringList words = side.split(u' ');
-    for (const QString& s : identity.substances) {
-        if (s.size() < 4)
+    // Keyword test: the keyword at the start of a side word (no copies of the side).
+    for (const QString& kw : identity.keywords) {
+        if (kw.size() < 3)
             continue;
-        for (const QString& w : words) {
-            if (w == s || (s.size() >= 5 && w.startsWith(s)) || (w.size() >= 6 && s.startsWith(w)))
+        for (qsizetype at = side.indexOf(kw); at >= 0; at = side.indexOf(kw, at + 1))
+            if (at == 0 || side.at(at - 1) == u' ')
+                return true;
+    }
+    // Substance test, word by word.
+    const QStringView view(side);
+    qsizetype begin = 0;
+    while (begin <= view.size()) {
+        qsizetype end = view.indexOf(u' ', begin);
+        if (end < 0)
+            end = view.size();
+        const QStringView w = view.mid(begin, end - begin);
+        for (const QString& s : identity.substances) {
+            if (s.size() < 4)
+                continue;
+            if (w == s || (s.size() >= 5 && w.startsWith(s)) || (w.size() >= 6 && QStringView(s).startsWith(w)))
                 return true;
         }
+        begin = end + 1;
     }
     return false;
 }
