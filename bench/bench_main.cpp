@@ -1,7 +1,29 @@
 // The main of the benchmark program: a widget application (offscreen unless a
 // platform is named), so that screens can be measured beside the stores.
+#include "bench_support.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
+
+namespace rudo::bench {
+namespace {
+QCoro::Task<> drive(QCoro::Task<> task, bool* done, QEventLoop* loop)
+{
+    co_await std::move(task);
+    *done = true;
+    loop->quit();
+}
+} // namespace
+
+void run(QCoro::Task<> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    auto driver = drive(std::move(task), &done, &loop);
+    if (!done)
+        loop.exec();
+}
+} // namespace rudo::bench
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 // release of the drug box; the price seed from a 20,000-price asset), against a
 // raw read of the same box file and a plain gunzip of the asset; and the price
 // load of a later start, against the box engine's own read of the price box.
+#include "bench_support.h"
 #include "core/asset_store.h"
 #include "core/gzip.h"
 #include "core/service_registry.h"
@@ -24,6 +25,7 @@
 #include <zlib.h>
 
 using namespace rudo;
+using rudo::bench::run;
 
 namespace {
 
@@ -35,22 +37,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-QCoro::Task<> drive(QCoro::Task<> task, bool* done, QEventLoop* loop)
-{
-    co_await std::move(task);
-    *done = true;
-    loop->quit();
-}
-
-void run(QCoro::Task<> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    auto driver = drive(std::move(task), &done, &loop);
-    if (!done)
-        loop.exec();
 }
 
 QCoro::Task<> seedAndRelease()

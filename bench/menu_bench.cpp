@@ -2,6 +2,7 @@
 // Build the screen, show it and draw it, scroll to the end and draw it again;
 // against the same steps for a plain QListWidget filled with the same 5,200
 // titles in the same run.
+#include "bench_support.h"
 #include "core/app_paths.h"
 #include "reference/code_list_store.h"
 #include "reference/content_item.h"
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace rudo;
+using rudo::bench::run;
 
 namespace {
 
@@ -32,22 +34,6 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 720;
 const QString kMenuId = QStringLiteral("kardiyoloji");
 const QString kMenuTitle = QStringLiteral("Kardiyoloji");
-
-QCoro::Task<> drive(QCoro::Task<> task, bool* done, QEventLoop* loop)
-{
-    co_await std::move(task);
-    *done = true;
-    loop->quit();
-}
-
-void run(QCoro::Task<> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    auto driver = drive(std::move(task), &done, &loop);
-    if (!done)
-        loop.exec();
-}
 
 QCoro::Task<> releaseStores()
 {

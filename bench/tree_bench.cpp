@@ -2,6 +2,7 @@
 // into caches) and a full bulk job, each against a raw read of the same box
 // files. The tree has 5,000 menus and 50,000 content items with notes of about
 // 2 KB, plus code lists.
+#include "bench_support.h"
 #include "reference/code_list_store.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace rudo;
+using rudo::bench::run;
 
 namespace {
 
@@ -37,22 +39,6 @@ const QStringList& boxNames()
 {
     static const QStringList names = {kMenuBox, kContentBox, kCodeListBox, kSettingsBox};
     return names;
-}
-
-QCoro::Task<> drive(QCoro::Task<> task, bool* done, QEventLoop* loop)
-{
-    co_await std::move(task);
-    *done = true;
-    loop->quit();
-}
-
-void run(QCoro::Task<> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    auto driver = drive(std::move(task), &done, &loop);
-    if (!done)
-        loop.exec();
 }
 
 QString noteText(int i)

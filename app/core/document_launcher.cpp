@@ -7,6 +7,7 @@
 namespace rudo {
 
 const QString DocumentLauncher::kCannotOpen = QStringLiteral("Bu dosya türü açılamaz.");
+const QString DocumentLauncher::kNoApplication = QStringLiteral("Dosyayı açacak bir uygulama bulunamadı.");
 
 namespace {
 std::function<bool(const QUrl&)>& opener()
@@ -38,10 +39,9 @@ std::optional<QString> DocumentLauncher::open(const QString& path)
     if (!isOpenableDocument(path))
         return kCannotOpen;
     const QUrl url = QUrl::fromLocalFile(path);
-    if (opener())
-        opener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    const bool handed = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    if (!handed)
+        return kNoApplication;
     return std::nullopt;
 }
 

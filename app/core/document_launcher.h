@@ -12,10 +12,12 @@ namespace rudo {
 
 class DocumentLauncher {
 public:
-    static const QString kCannotOpen; // "Bu dosya türü açılamaz."
+    static const QString kCannotOpen;    // "Bu dosya türü açılamaz."
+    static const QString kNoApplication; // "Dosyayı açacak bir uygulama bulunamadı."
 
     static bool isOpenableDocument(const QString& path);
-    // Nothing when the request went to the desktop; the refusal text otherwise.
+    // Nothing when the desktop took the request; the refusal text otherwise
+    // (also when the desktop, or the test opener, reports a failure).
     static std::optional<QString> open(const QString& path);
 
     // Tests receive the address instead of the desktop; empty restores it.

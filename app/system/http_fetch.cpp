@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <coroutine>
+#include <memory>
 #include <utility>
 
 namespace rudo {
@@ -182,14 +183,16 @@ bool isHandshakeError(const QString& text)
     return text.contains(QLatin1String("HandshakeException")) || text.contains(QLatin1String("CERTIFICATE_VERIFY_FAILED"));
 }
 
-QCoro::Task<QString> sendRaw(QUrl address, std::optional<QByteArray> body, HttpHeaders headers, qint64 maxBytes,
-                             QByteArray method, std::function<void(qint64)> onBytes,
-                             std::function<void(int)> onStatus, std::chrono::milliseconds limit)
+QCoro::Task<QByteArray> sendRaw(QUrl address, std::optional<QByteArray> body, HttpHeaders headers, qint64 maxBytes,
+                                QByteArray method, std::function<void(qint64)> onBytes,
+                                std::function<void(int)> onStatus, std::chrono::milliseconds limit,
+                                HttpRedirectCheck checkRedirect)
 {
     // A client of its own for this one request, released on every way out.
     ReplyDisposer disposer;
     disposer.manager = new QNetworkAccessManager;
-    disposer.manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    disposer.manager->setRedirectPolicy(checkRedirect ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                      : QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkRequest request(address);
     request.setRawHeader("User-Agent", http::kUserAgent);
@@ -211,6 +214,23 @@ QCoro::Task<QString> sendRaw(QUrl address, std::optional<QByteArray> body, HttpH
     disposer.reply = reply;
     auto* waiter = new ReplyWaiter(reply);
 
+    // A refused redirect ends the reply; its text becomes the request's error.
+    auto refusal = std::make_shared<std::optional<QString>>();
+    if (checkRedirect) {
+        const QUrl origin = address;
+        QObject::connect(reply, &QNetworkReply::redirected, waiter,
+                         [reply, refusal, checkRedirect, origin](const QUrl& target) {
+            if (refusal->has_value())
+                return;
+            if (auto refused = checkRedirect(origin.resolved(target))) {
+                *refusal = std::move(refused);
+                reply->abort();
+            } else {
+                emit reply->redirectAllowed();
+            }
+        });
+    }
+
     // Whether a wait that started at `since` has used up its limit.
     auto timedOut = [](const QElapsedTimer& since, std::chrono::milliseconds lim) {
         return since.elapsed() >= lim.count();
@@ -225,6 +245,8 @@ QCoro::Task<QString> sendRaw(QUrl address, std::optional<QByteArray> body, HttpH
         if (!headersArrived(reply) && !reply->isFinished() && timedOut(wait, limit))
             throw HttpFetchException(kTimedOut);
     }
+    if (refusal->has_value())
+        throw HttpFetchException(**refusal);
     if (!headersArrived(reply)) {
         // Finished before any answer: a client error.
         throw HttpFetchException(describeClientError(reply, address));
@@ -258,11 +280,12 @@ QCoro::Task<QString> sendRaw(QUrl address, std::optional<QByteArray> body, HttpH
     if (reply->error() != QNetworkReply::NoError)
         throw HttpFetchException(describeClientError(reply, address));
 
-    co_return QString::fromUtf8(data);
+    co_return data;
 }
 
-QCoro::Task<QString> send(QUrl address, HttpHeaders headers, QString job, std::chrono::milliseconds limit,
-                          std::optional<QByteArray> body, qint64 maxBytes, QByteArray method)
+QCoro::Task<QByteArray> send(QUrl address, HttpHeaders headers, QString job, std::chrono::milliseconds limit,
+                             std::optional<QByteArray> body, qint64 maxBytes, QByteArray method,
+                             HttpRedirectCheck checkRedirect)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -279,25 +302,31 @@ QCoro::Task<QString> send(QUrl address, HttpHeaders headers, QString job, std::c
             qWarning("net_log: %s", qPrintable(maskHomeDir(QString::fromUtf8(e.what()))));
         }
     };
-    QString text;
+    QByteArray data;
     try {
-        text = co_await sendRaw(address, std::move(body), std::move(headers), maxBytes, std::move(method), onBytes,
-                                onStatus, limit);
+        data = co_await sendRaw(address, std::move(body), std::move(headers), maxBytes, std::move(method), onBytes,
+                                onStatus, limit, std::move(checkRedirect));
     } catch (const HttpFetchException& e) {
         log(0, e.message());
         throw;
     }
     log(bytes, std::nullopt);
-    co_return text;
+    co_return data;
 }
 
 } // namespace http::detail
 
-QCoro::Task<QString> httpGetText(QString address, HttpGetOptions options)
+QCoro::Task<QByteArray> httpGetBytes(QString address, HttpGetOptions options)
 {
     const QUrl url = parseHttpUri(address);
     co_return co_await http::detail::send(url, std::move(options.headers), std::move(options.job), options.timeout,
-                                          std::nullopt, options.maxBytes);
+                                          std::nullopt, options.maxBytes, "GET", std::move(options.checkRedirect));
+}
+
+QCoro::Task<QString> httpGetText(QString address, HttpGetOptions options)
+{
+    const QByteArray data = co_await httpGetBytes(std::move(address), std::move(options));
+    co_return QString::fromUtf8(data);
 }
 
 QCoro::Task<Record> httpGetJson(QString address)
@@ -314,9 +343,9 @@ QCoro::Task<Record> httpPostJson(QString address, Record body, HttpHeaders heade
     HttpHeaders all{{QStringLiteral("Accept"), QStringLiteral("application/json")}};
     all.append(headers);
     const QByteArray payload = QByteArray::fromStdString(body.dump());
-    const QString text = co_await http::detail::send(url, std::move(all), std::move(job), http::kPostTimeout,
-                                                     payload, http::kDefaultMaxBytes, "POST");
-    co_return decodeJson(text);
+    const QByteArray data = co_await http::detail::send(url, std::move(all), std::move(job), http::kPostTimeout,
+                                                        payload, http::kDefaultMaxBytes, "POST");
+    co_return decodeJson(QString::fromUtf8(data));
 }
 
 } // namespace rudo

@@ -34,6 +34,10 @@ private:
 // Header name and value pairs, in order; names compare without regard to case.
 using HttpHeaders = QList<QPair<QString, QString>>;
 
+// Judges the target of a redirect: nothing lets the request follow it; a text
+// ends the request with that text as its error.
+using HttpRedirectCheck = std::function<std::optional<QString>(const QUrl& target)>;
+
 namespace http {
 extern const QString kDefaultJob; // "dış kaynak"
 constexpr qint64 kDefaultMaxBytes = 4 * 1024 * 1024;
@@ -50,7 +54,13 @@ struct HttpGetOptions {
     // Applies to the arrival of the response headers and to each wait for the
     // next piece of the body; the whole transfer is not bounded.
     std::chrono::milliseconds timeout = http::kGetTimeout;
+    // When set, every redirect is put to it before it is followed; unset, the
+    // client follows redirects that do not go from https to plain http.
+    HttpRedirectCheck checkRedirect;
 };
+
+// The raw response body of a GET.
+QCoro::Task<QByteArray> httpGetBytes(QString address, HttpGetOptions options = {});
 
 // The response body decoded as UTF-8 (malformed sequences become U+FFFD).
 QCoro::Task<QString> httpGetText(QString address, HttpGetOptions options = {});
@@ -67,13 +77,15 @@ bool isLoopbackHost(const QString& host);
 
 namespace http::detail {
 // One request with its network-log entry.
-QCoro::Task<QString> send(QUrl address, HttpHeaders headers, QString job, std::chrono::milliseconds limit,
-                          std::optional<QByteArray> body = std::nullopt,
-                          qint64 maxBytes = kDefaultMaxBytes, QByteArray method = "GET");
+QCoro::Task<QByteArray> send(QUrl address, HttpHeaders headers, QString job, std::chrono::milliseconds limit,
+                             std::optional<QByteArray> body = std::nullopt,
+                             qint64 maxBytes = kDefaultMaxBytes, QByteArray method = "GET",
+                             HttpRedirectCheck checkRedirect = {});
 // The request itself; reports the status and the running byte count.
-QCoro::Task<QString> sendRaw(QUrl address, std::optional<QByteArray> body, HttpHeaders headers, qint64 maxBytes,
-                             QByteArray method, std::function<void(qint64)> onBytes,
-                             std::function<void(int)> onStatus, std::chrono::milliseconds limit);
+QCoro::Task<QByteArray> sendRaw(QUrl address, std::optional<QByteArray> body, HttpHeaders headers, qint64 maxBytes,
+                                QByteArray method, std::function<void(qint64)> onBytes,
+                                std::function<void(int)> onStatus, std::chrono::milliseconds limit,
+                                HttpRedirectCheck checkRedirect = {});
 bool isHandshakeError(const QString& text);
 } // namespace http::detail
 

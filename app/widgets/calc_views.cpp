@@ -210,6 +210,11 @@ CalcNumberField::CalcNumberField(const QString& label, bool decimal, CalcFieldOp
 QString CalcNumberField::text() const { return m_edit->text(); }
 void CalcNumberField::setText(const QString& text) { m_edit->setText(text); }
 QString CalcNumberField::label() const { return m_label->text(); }
+void CalcNumberField::setLabel(const QString& label)
+{
+    m_label->setText(label);
+    m_edit->setAccessibleName(label);
+}
 QString CalcNumberField::hint() const { return m_edit->placeholderText(); }
 void CalcNumberField::setHint(const QString& hint) { m_edit->setPlaceholderText(hint); }
 

@@ -66,6 +66,8 @@ public:
     QString text() const;
     void setText(const QString& text);
     QString label() const;
+    // Relabels the field (a unit that follows another choice of the screen).
+    void setLabel(const QString& label);
     QString hint() const;
     void setHint(const QString& hint);
     LabUnitButton* unitButton() const { return m_unit; }

@@ -188,3 +188,38 @@ TEST(HttpFetchTest, ParseHttpUri)
         EXPECT_EQ(e.message(), QStringLiteral("Veri paketi adresi https olmalı."));
     }
 }
+
+TEST(HttpFetchTest, GetBytesKeepsTheRawBodyAndPutsRedirectsToTheCheck)
+{
+    LocalHttpServer server([](const HttpRequestSeen& r) {
+        if (r.target.startsWith("/git")) {
+            HttpAnswer a;
+            a.status = 302;
+            a.headers = {{"Location", r.target == "/git" ? "/ham" : "/yasak"}};
+            return a;
+        }
+        return ok({QByteArray("caf\xe9\x00\xff", 6)});
+    });
+    EXPECT_EQ(test::runTask(httpGetBytes(server.url(QStringLiteral("/ham")))), QByteArray("caf\xe9\x00\xff", 6));
+
+    std::vector<QUrl> asked;
+    HttpGetOptions o;
+    o.checkRedirect = [&asked](const QUrl& target) -> std::optional<QString> {
+        asked.push_back(target);
+        if (target.path() == QLatin1String("/yasak"))
+            return QStringLiteral("Bu adrese gidilmez.");
+        return std::nullopt;
+    };
+    EXPECT_EQ(test::runTask(httpGetBytes(server.url(QStringLiteral("/git")), o)), QByteArray("caf\xe9\x00\xff", 6));
+    const auto e = failureOf(httpGetBytes(server.url(QStringLiteral("/git2")), o));
+    EXPECT_EQ(e.message(), QStringLiteral("Bu adrese gidilmez."));
+    EXPECT_FALSE(e.statusCode().has_value());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], QUrl(server.url(QStringLiteral("/ham"))));
+    EXPECT_EQ(asked[1], QUrl(server.url(QStringLiteral("/yasak"))));
+    // The refused target was never asked for.
+    QList<QByteArray> targets;
+    for (const auto& r : server.requests())
+        targets << r.target;
+    EXPECT_EQ(targets, (QList<QByteArray>{"/ham", "/git", "/ham", "/git2"}));
+}

@@ -10,6 +10,7 @@
 #include "drugs/drug_db_link.h"
 #include "drugs/paid_drug_repository.h"
 #include "drugs/ui/drug_list_opener.h"
+#include "drugs/ui/interaction_checker_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
 #include "notes/ui/global_search_results_list.h"
@@ -153,6 +154,7 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
         filter.prescriptionType = prescriptionType;
         return new PaidDrugsScreen(listTitle, description, filter, QString());
     });
+    setInteractionNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "core/mask_home_dir.h"
 #include "core/turkish_text.h"
+#include "widgets/app_shell.h"
 
 #include <QButtonGroup>
 #include <QCoro/QCoroSignal>
@@ -136,6 +137,11 @@ NetTrafficScreen::NetTrafficScreen(QWidget* parent) : QWidget(parent)
     bar->setStyleSheet(QStringLiteral("QWidget#appbar { background: #FFFFFF; border-bottom: 1px solid #E0E0E0; }"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 8, 8, 8);
+    // Back to the page below, shown while this page was pushed on a shell.
+    m_back = appBarButton(QStringLiteral("arrow_back"), QStringLiteral("Geri"), QStringLiteral("trafik-geri"));
+    m_back->hide();
+    barLayout->addWidget(m_back);
+    connect(m_back, &QToolButton::clicked, this, [this] { AppShell::popPageOf(this); });
     auto* title = textLabel(QStringLiteral("İnternet Trafiği"), 20, true);
     title->setWordWrap(false);
     barLayout->addWidget(title, 1);
@@ -192,6 +198,13 @@ NetTrafficScreen::NetTrafficScreen(QWidget* parent) : QWidget(parent)
     outer->addWidget(scroll, 1);
 
     reload();
+}
+
+void NetTrafficScreen::showEvent(QShowEvent* event)
+{
+    const AppShell* shell = AppShell::of(this);
+    m_back->setVisible(shell && shell->canPop() && shell->currentPage() == this);
+    QWidget::showEvent(event);
 }
 
 void NetTrafficScreen::setPeriodDays(int days)

@@ -1,0 +1,24 @@
+#include "datapacks/ui/data_health_screen.h"
+
+#include "widgets/app_bar.h"
+#include "widgets/screen_layout.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace rudo {
+
+DataHealthScreen::DataHealthScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dataHealthScreen"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new AppBar(QStringLiteral("Veri Sağlığı"), this));
+    QVBoxLayout* column = centredColumn(this, 520);
+    auto* text = textLabel(QStringLiteral("Veri sağlığı denetimi bu sürümde henüz kullanılamıyor."), 14, column->parentWidget(), QStringLiteral("muted"));
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+}
+
+} // namespace rudo

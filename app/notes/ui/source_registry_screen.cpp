@@ -1,0 +1,24 @@
+#include "notes/ui/source_registry_screen.h"
+
+#include "widgets/app_bar.h"
+#include "widgets/screen_layout.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace rudo {
+
+SourceRegistryScreen::SourceRegistryScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sourceRegistryScreen"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new AppBar(QStringLiteral("Kaynak Kayıt Defteri"), this));
+    QVBoxLayout* column = centredColumn(this, 520);
+    auto* text = textLabel(QStringLiteral("Kaynak kayıt defteri bu sürümde henüz kullanılamıyor."), 14, column->parentWidget(), QStringLiteral("muted"));
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+}
+
+} // namespace rudo

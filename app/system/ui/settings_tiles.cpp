@@ -1,0 +1,314 @@
+#include "system/ui/settings_tiles.h"
+
+#include "widgets/app_theme.h"
+#include "widgets/material_icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace rudo {
+namespace {
+constexpr int kIconSize = 24;
+const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kDeepOrange(0xFF, 0x57, 0x22);
+} // namespace
+
+// --- SettingsSectionHeader --------------------------------------------------
+
+SettingsSectionHeader::SettingsSectionHeader(const QString& label, QWidget* parent) : SectionHeader(label, parent)
+{
+    setObjectName(QStringLiteral("settingsSectionHeader"));
+    TextScale::setFont(this, 12, QFont::Bold);
+    QFont f = font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    setFont(f);
+    setContentsMargins(16, 16, 16, 4);
+}
+
+// --- SettingsTile ------------------------------------------------------------
+
+SettingsTile::SettingsTile(const QString& icon, const QString& title, const QString& subtitle, QWidget* parent)
+    : QFrame(parent), m_iconName(icon), m_icon(new QLabel(this)), m_title(new QLabel(title, this)),
+      m_subtitle(new QLabel(subtitle, this)), m_row(new QHBoxLayout(this))
+{
+    setProperty("listTile", true);
+    setAttribute(Qt::WA_Hover);
+    m_row->setContentsMargins(16, 10, 12, 10);
+    m_row->setSpacing(16);
+    m_icon->setObjectName(QStringLiteral("tileIcon"));
+    m_icon->setFixedSize(kIconSize, kIconSize);
+    m_row->addWidget(m_icon, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    m_title->setObjectName(QStringLiteral("tileTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    TextScale::setFont(m_title, 16);
+    texts->addWidget(m_title);
+    m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setProperty("textRole", QStringLiteral("muted"));
+    TextScale::setFont(m_subtitle, 13);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    texts->addWidget(m_subtitle);
+    m_row->addLayout(texts, 1);
+    refreshIcon();
+}
+
+void SettingsTile::setTappable(bool tappable)
+{
+    m_tappable = tappable;
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+    update();
+}
+
+void SettingsTile::setIconColor(const QColor& color)
+{
+    m_iconColor = color;
+    refreshIcon();
+}
+
+void SettingsTile::setIcon(const QString& icon)
+{
+    m_iconName = icon;
+    refreshIcon();
+}
+
+void SettingsTile::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+void SettingsTile::setTrailing(QWidget* trailing)
+{
+    if (m_trailing) {
+        m_row->removeWidget(m_trailing);
+        delete m_trailing;
+    }
+    m_trailing = trailing;
+    if (m_trailing) {
+        m_trailing->setParent(this);
+        m_row->addWidget(m_trailing, 0, Qt::AlignVCenter);
+        m_trailing->show();
+    }
+}
+
+QString SettingsTile::title() const { return m_title->text(); }
+QString SettingsTile::subtitle() const { return m_subtitle->text(); }
+
+void SettingsTile::refreshIcon()
+{
+    const QColor color = m_iconColor.value_or(AppTheme::current().scheme.onSurfaceVariant);
+    m_icon->setPixmap(MaterialIcons::pixmap(m_iconName, kIconSize, color, devicePixelRatioF()));
+    m_icon->setAccessibleName(MaterialIcons::resolve(m_iconName));
+}
+
+void SettingsTile::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        refreshIcon();
+}
+
+void SettingsTile::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!m_tappable || !(m_hovered || m_pressed || hasFocus()))
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor overlay = AppTheme::current().scheme.onSurface;
+    overlay.setAlphaF(m_pressed ? 0.10 : 0.06);
+    p.setPen(Qt::NoPen);
+    p.setBrush(overlay);
+    p.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+void SettingsTile::mousePressEvent(QMouseEvent* event)
+{
+    if (m_tappable && event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void SettingsTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    update();
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        emit tapped();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void SettingsTile::keyPressEvent(QKeyEvent* event)
+{
+    if (m_tappable && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+                       || event->key() == Qt::Key_Enter)) {
+        emit tapped();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void SettingsTile::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QFrame::enterEvent(event);
+}
+
+void SettingsTile::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QFrame::leaveEvent(event);
+}
+
+// --- ToggleSwitch -------------------------------------------------------------
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ToggleSwitch::sizeHint() const { return {52, 32}; }
+
+bool ToggleSwitch::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void ToggleSwitch::paintEvent(QPaintEvent*)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(0, 0, 52, 32).translated((width() - 52) / 2.0, (height() - 32) / 2.0);
+    const bool on = isChecked();
+    QColor trackFill = on ? s.primary : s.surfaceContainerHighest;
+    QColor border = on ? s.primary : s.outline;
+    QColor thumb = on ? s.onPrimary : s.outline;
+    if (!isEnabled()) {
+        trackFill.setAlphaF(0.12);
+        border.setAlphaF(0.12);
+        thumb.setAlphaF(0.38);
+    }
+    p.setPen(QPen(border, 2));
+    p.setBrush(trackFill);
+    p.drawRoundedRect(track.adjusted(1, 1, -1, -1), 15, 15);
+    const qreal d = on ? 24 : 16;
+    const QPointF centre(on ? track.right() - 16 : track.left() + 16, track.center().y());
+    p.setPen(Qt::NoPen);
+    p.setBrush(thumb);
+    p.drawEllipse(centre, d / 2, d / 2);
+    if (hasFocus()) {
+        QColor ring = s.primary;
+        ring.setAlphaF(0.4);
+        p.setPen(QPen(ring, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(track.adjusted(-1, -1, 1, 1), 17, 17);
+    }
+}
+
+// --- SwitchTile ----------------------------------------------------------------
+
+SwitchTile::SwitchTile(const QString& icon, const QString& title, const QString& subtitle, bool on,
+                       QWidget* parent)
+    : SettingsTile(icon, title, subtitle, parent), m_switch(new ToggleSwitch)
+{
+    m_switch->setObjectName(QStringLiteral("tileSwitch"));
+    m_switch->setChecked(on);
+    m_switch->setAccessibleName(title);
+    setTrailing(m_switch);
+    setTappable(true);
+    connect(this, &SettingsTile::tapped, m_switch, [this] {
+        if (m_switch->isEnabled())
+            m_switch->click();
+    });
+}
+
+// --- EncryptionStatusTile --------------------------------------------------------
+
+EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesReport& report)
+{
+    if (report.locked.isEmpty() && report.plain.isEmpty() && !report.encrypted.isEmpty())
+        return {true, QStringLiteral("Açık: kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim "
+                                     "sistemi anahtar zincirinde). Dışa aktardığınız yedek dosyaları, yedek "
+                                     "parolası tanımlıysa AES ile şifrelenir.")};
+    if (!report.locked.isEmpty())
+        return {false, QStringLiteral("Şifreli kişisel veriler açılamadı (%1 kutu): anahtar bulunamadı. Verileriniz "
+                                      "silinmedi; bu oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")
+                           .arg(report.locked.size())};
+    if (!report.plain.isEmpty())
+        return {false, QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. Sonraki "
+                                      "açılışta yeniden denenecek.")};
+    return {false, QStringLiteral("Bu ortamda şifreleme kullanılmıyor.")};
+}
+
+EncryptionStatusTile::EncryptionStatusTile(QWidget* parent) : EncryptionStatusTile(PersonalBoxes::last(), parent) {}
+
+EncryptionStatusTile::EncryptionStatusTile(const PersonalBoxesReport& report, QWidget* parent)
+    : SettingsTile(QStringLiteral("lock"), QStringLiteral("Kişisel veri şifrelemesi"), {}, parent)
+{
+    setObjectName(QStringLiteral("encryption-status"));
+    const Status status = describe(report);
+    setIcon(status.closedLock ? QStringLiteral("lock") : QStringLiteral("lock_open"));
+    setIconColor(status.closedLock ? kGreen : kDeepOrange);
+    setSubtitle(status.subtitle);
+}
+
+// --- helpers -----------------------------------------------------------------------
+
+QVBoxLayout* settingsListColumn(QWidget* parent, int maxWidth)
+{
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* canvas = new QWidget(area);
+    auto* outer = new QHBoxLayout(canvas);
+    outer->setContentsMargins(8, 8, 8, 24);
+    auto* column = new QWidget(canvas);
+    column->setMaximumWidth(maxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    outer->addStretch(0);
+    outer->addWidget(column, 1, Qt::AlignTop);
+    outer->addStretch(0);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    area->setWidget(canvas);
+    if (auto* parentLayout = qobject_cast<QBoxLayout*>(parent->layout()))
+        parentLayout->addWidget(area, 1);
+    else if (parent->layout())
+        parent->layout()->addWidget(area);
+    return layout;
+}
+
+QFrame* settingsDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("divider", true);
+    line->setFixedHeight(1);
+    return line;
+}
+
+} // namespace rudo

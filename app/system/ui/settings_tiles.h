@@ -1,0 +1,128 @@
+#pragma once
+// The rows of the settings screens: section headings, list tiles with an icon,
+// a title, a subtitle and an optional trailing view, switch tiles, and the tile
+// that reports the encryption of the personal boxes.
+#include "system/personal_boxes.h"
+#include "widgets/section_header.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+
+#include <optional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace rudo {
+
+// A list heading (upper-cased by the Turkish rules, bold, letter-spaced, in the
+// theme's primary colour) in the settings' smaller size.
+class SettingsSectionHeader : public SectionHeader {
+    Q_OBJECT
+public:
+    explicit SettingsSectionHeader(const QString& label, QWidget* parent = nullptr);
+};
+
+// A list tile: leading icon, title, optional subtitle, optional trailing view.
+// Tappable tiles highlight on hover and emit tapped() on a click or on
+// Space/Enter.
+class SettingsTile : public QFrame {
+    Q_OBJECT
+public:
+    SettingsTile(const QString& icon, const QString& title, const QString& subtitle = {},
+                 QWidget* parent = nullptr);
+
+    void setTappable(bool tappable);
+    bool isTappable() const { return m_tappable; }
+    // The icon's colour; without one the theme's muted text colour, followed
+    // when the theme changes.
+    void setIconColor(const QColor& color);
+    void setIcon(const QString& icon);
+    void setSubtitle(const QString& subtitle);
+    // Shown at the end of the row; the tile takes ownership.
+    void setTrailing(QWidget* trailing);
+
+    QString iconName() const { return m_iconName; }
+    std::optional<QColor> iconColor() const { return m_iconColor; }
+    QString title() const;
+    QString subtitle() const;
+    QWidget* trailing() const { return m_trailing; }
+
+signals:
+    void tapped();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void refreshIcon();
+
+    QString m_iconName;
+    std::optional<QColor> m_iconColor;
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QHBoxLayout* m_row;
+    QWidget* m_trailing = nullptr;
+    bool m_tappable = false;
+    bool m_pressed = false;
+    bool m_hovered = false;
+};
+
+// An on/off switch drawn in the theme's colours (52 × 32).
+class ToggleSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+};
+
+// A tile with a switch at its end; tapping anywhere on the tile flips it.
+// clicked(bool) of the switch reports the user's changes only.
+class SwitchTile : public SettingsTile {
+    Q_OBJECT
+public:
+    SwitchTile(const QString& icon, const QString& title, const QString& subtitle, bool on,
+               QWidget* parent = nullptr);
+    ToggleSwitch* toggle() const { return m_switch; }
+
+private:
+    ToggleSwitch* m_switch;
+};
+
+// "Kişisel veri şifrelemesi": how the personal boxes were opened in this
+// process (PersonalBoxes::last()), or in the given report.
+class EncryptionStatusTile : public SettingsTile {
+    Q_OBJECT
+public:
+    struct Status {
+        bool closedLock = false;
+        QString subtitle;
+    };
+    static Status describe(const PersonalBoxesReport& report);
+
+    explicit EncryptionStatusTile(QWidget* parent = nullptr);
+    explicit EncryptionStatusTile(const PersonalBoxesReport& report, QWidget* parent = nullptr);
+};
+
+// A scrolling list filling the parent (appended to its layout): a column of at
+// most maxWidth, centred horizontally and starting at the top. Yields the
+// column's layout.
+QVBoxLayout* settingsListColumn(QWidget* parent, int maxWidth);
+
+// A thin horizontal line in the theme's divider colour.
+QFrame* settingsDivider(QWidget* parent = nullptr);
+
+} // namespace rudo
