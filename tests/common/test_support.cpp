@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QProcess>
 #include <QWidget>
 
 namespace rudo::test {
@@ -60,6 +61,27 @@ bool saveScreenshot(QWidget* widget, const QString& name, int settleMs)
         picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     return true;
+}
+
+QString toolPath(const QString& name)
+{
+    const QString buildDir = qEnvironmentVariable("RUDO_BUILD_DIR");
+    const QString tools = buildDir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../tools")
+                                             : buildDir + QStringLiteral("/tools");
+    return tools + QLatin1Char('/') + name + QLatin1Char('/') + name;
+}
+
+ToolRun runTool(const QString& name, const QStringList& args)
+{
+    QProcess p;
+    p.start(toolPath(name), args);
+    ToolRun r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 } // namespace rudo::test

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <optional>
 
@@ -98,5 +99,15 @@ bool waitFor(F condition, int ms = 5000)
 // names a folder, saves the picture there as <name>.png. Yields false when the
 // widget could not be drawn.
 bool saveScreenshot(QWidget* widget, const QString& name, int settleMs = 50);
+
+// What a developer tool of tools/<name>/<name> printed when run as its own process.
+struct ToolRun {
+    int exitCode = -1; // -1: it crashed or did not end within 30 s
+    QByteArray out;
+    QString err;
+};
+// The path of tools/<name>/<name> in the build tree.
+QString toolPath(const QString& name);
+ToolRun runTool(const QString& name, const QStringList& args);
 
 } // namespace rudo::test

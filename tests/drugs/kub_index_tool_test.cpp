@@ -12,30 +12,8 @@ using KubIndexToolTest = test::DrugTest;
 
 namespace {
 
-QString toolPath()
-{
-    const QString buildDir = qEnvironmentVariable("RUDO_BUILD_DIR");
-    if (!buildDir.isEmpty())
-        return buildDir + QStringLiteral("/tools/kub_index_asset/kub_index_asset");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/kub_index_asset/kub_index_asset");
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString err;
-};
-
-ToolRun runTool(const QStringList& args)
-{
-    QProcess p;
-    p.start(toolPath(), args);
-    ToolRun r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using test::ToolRun;
+ToolRun runTool(const QStringList& args) { return test::runTool(QStringLiteral("kub_index_asset"), args); }
 
 QString writeInput(const nlohmann::json& index)
 {

@@ -12,30 +12,8 @@ using PriceListToolTest = test::DrugTest;
 
 namespace {
 
-QString toolPath()
-{
-    const QString buildDir = qEnvironmentVariable("RUDO_BUILD_DIR");
-    if (!buildDir.isEmpty())
-        return buildDir + QStringLiteral("/tools/price_list_asset/price_list_asset");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/price_list_asset/price_list_asset");
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString err;
-};
-
-ToolRun runTool(const QStringList& args)
-{
-    QProcess p;
-    p.start(toolPath(), args);
-    ToolRun r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using test::ToolRun;
+ToolRun runTool(const QStringList& args) { return test::runTool(QStringLiteral("price_list_asset"), args); }
 
 } // namespace
 

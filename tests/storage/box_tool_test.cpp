@@ -10,32 +10,9 @@ using test::BoxTest;
 
 namespace {
 
-QString toolPath()
-{
-    const QString buildDir = qEnvironmentVariable("RUDO_BUILD_DIR");
-    if (!buildDir.isEmpty())
-        return buildDir + QStringLiteral("/tools/boxtool/boxtool");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/boxtool/boxtool");
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun runTool(const QStringList& args)
-{
-    QProcess p;
-    p.start(toolPath(), args);
-    ToolRun r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+using test::ToolRun;
+QString toolPath() { return test::toolPath(QStringLiteral("boxtool")); }
+ToolRun runTool(const QStringList& args) { return test::runTool(QStringLiteral("boxtool"), args); }
 
 } // namespace
 
