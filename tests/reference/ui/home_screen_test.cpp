@@ -123,6 +123,7 @@ TEST(HomeGridLayoutTest, TilesShareTheWidthAndALastShortRowStartsAtTheLeft)
     HomeTileGrid grid(190, 84);
     for (int i = 0; i < 8; ++i)
         grid.addTile(new QWidget);
+    grid.show();
     struct Case {
         int inner;
         int columns;
@@ -130,10 +131,12 @@ TEST(HomeGridLayoutTest, TilesShareTheWidthAndALastShortRowStartsAtTheLeft)
     };
     for (const Case& c : {Case{1000, 5, 192.0}, Case{300, 3, (300 - 20) / 3.0}, Case{2000, 5, (2000 - 40) / 5.0}}) {
         grid.resize(c.inner + 2 * HomeTileGrid::kPadding, 400);
+        processEventsFor(1);
         EXPECT_EQ(grid.columns(), c.columns) << c.inner;
         EXPECT_DOUBLE_EQ(grid.tileWidth(), c.tile) << c.inner;
     }
     grid.resize(1000 + 2 * HomeTileGrid::kPadding, 400);
+    processEventsFor(1);
     EXPECT_EQ(grid.heightForWidth(1008), 2 * 84 + 10);
     // A row of five, then three at the left with the same width.
     EXPECT_EQ(grid.tile(5)->geometry().left(), grid.tile(0)->geometry().left());
@@ -301,10 +304,10 @@ TEST_F(HomeScreenTest, TheHeaderTakesThreeLinesBelowSixHundredAndScalesTheRowBel
         }
         // The search field keeps working in every layout.
         header->searchField()->setText(QStringLiteral("a"));
-        EXPECT_TRUE(header->clearAction()->isVisible());
+        EXPECT_TRUE(waitFor([&] { return header->clearAction()->isVisible(); })) << c.inner;
         header->clearAction()->trigger();
         EXPECT_TRUE(header->searchField()->text().isEmpty());
-        EXPECT_FALSE(header->clearAction()->isVisible());
+        EXPECT_TRUE(waitFor([&] { return !header->clearAction()->isVisible(); })) << c.inner;
     }
 }
 
