@@ -57,7 +57,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -429,8 +428,12 @@ QWidget* MenuScreen::buildHomeBody()
 {
     int scrolledTo = 0;
     if (m_dynamicPage && m_dynamicPage->objectName() == QLatin1String("homeBody"))
-        if (auto* old = m_dynamicPage->findChild<QScrollArea*>(QStringLiteral("homeScroll")))
+        if (auto* old = m_dynamicPage->findChild<QScrollArea*>(QStringLiteral("homeScroll"))) {
+            // A place still waiting to be restored counts as where it is.
             scrolledTo = old->verticalScrollBar()->value();
+            if (scrolledTo == 0)
+                scrolledTo = old->property("restoreTo").toInt();
+        }
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("homeBody"));
@@ -484,9 +487,16 @@ QWidget* MenuScreen::buildHomeBody()
     outer->addWidget(scroll, 1);
     outer->addWidget(new VersionFooter(page));
     if (scrolledTo > 0) {
-        QTimer::singleShot(0, scroll, [scroll = QPointer<QScrollArea>(scroll), scrolledTo] {
-            if (scroll)
-                scroll->verticalScrollBar()->setValue(scrolledTo);
+        // Back to the same place once the new column is tall enough.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        scroll->setProperty("restoreTo", scrolledTo);
+        auto done = std::make_shared<QMetaObject::Connection>();
+        *done = connect(bar, &QScrollBar::rangeChanged, scroll, [scroll, bar, scrolledTo, done](int, int max) {
+            if (max < scrolledTo)
+                return;
+            bar->setValue(scrolledTo);
+            scroll->setProperty("restoreTo", QVariant());
+            QObject::disconnect(*done);
         });
     }
     return page;

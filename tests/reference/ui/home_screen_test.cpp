@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace rudo;
@@ -479,6 +481,24 @@ TEST_F(HomeScreenTest, HomeLooksRightLoggedOutLoggedInNarrowAndLarge)
     logIn();
     processEventsFor(20);
     EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_logged_in_1000x720")));
+    auto visibleScroll = [home] {
+        QScrollArea* found = nullptr;
+        for (QScrollArea* s : home->findChildren<QScrollArea*>(QStringLiteral("homeScroll")))
+            if (s->isVisibleTo(home))
+                found = s;
+        return found;
+    };
+    QScrollArea* scroll = visibleScroll();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(520);
+    EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_logged_in_scrolled")));
+    // A rebuild keeps the place in the column.
+    home->reload();
+    processEventsFor(20);
+    scroll = visibleScroll();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 520);
+    scroll->verticalScrollBar()->setValue(0);
 
     auto* quick = new QuickAccessScreen([](MenuNode) -> QCoro::Task<> { co_return; });
     shell->push(quick);
