@@ -216,7 +216,14 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
 
     restyle();
     reload();
-    connect(m_search, &MenuSearchController::changed, this, &MenuScreen::rebuild);
+    connect(m_search, &MenuSearchController::changed, this, [this] {
+        // A query too short to search leaves a shown home body as it is.
+        if (isHome() && m_body == Body::home && !m_search->active() && m_dynamicPage) {
+            m_clearAction->setVisible(!m_search->query().isEmpty());
+            return;
+        }
+        rebuild();
+    });
 }
 
 // The colours set by hand follow the theme (light or dark).

@@ -23,7 +23,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QHash>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace rudo {
 namespace {
@@ -82,6 +88,97 @@ QLabel* bulletLines(const QStringList& lines, QWidget* parent)
     TextScale::setFont(text, 12.5);
     return text;
 }
+
+// Many wrapped lines, each "•  " and the line, laid out by hand: a word-wrapped
+// label of this size takes a noticeable time to measure on every rebuild.
+class BulletLines : public QWidget {
+public:
+    BulletLines(const QStringList& lines, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("bulletLinesView"));
+        for (const QString& line : lines)
+            m_lines << QStringLiteral("•  ") + line;
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        TextScale::setFont(this, 12.5);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        if (width == m_width)
+            return m_height;
+        if (const auto found = m_heights.constFind(width); found != m_heights.constEnd())
+            return *found;
+        layOut(width);
+        return m_height;
+    }
+    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+    QSize minimumSizeHint() const override { return {100, 0}; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            m_width = -1;
+            m_heights.clear();
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        layOut(width());
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect visible = event->rect();
+        for (const auto& layout : m_layouts) {
+            const QRectF box = layout->boundingRect();
+            if (box.bottom() < visible.top() || box.top() > visible.bottom())
+                continue;
+            layout->draw(&painter, QPointF(0, 0));
+        }
+    }
+
+private:
+    void layOut(int width) const
+    {
+        if (width == m_width)
+            return;
+        m_width = width;
+        m_layouts.clear();
+        const QFontMetricsF metrics(font());
+        const double lineGap = metrics.height() * 0.25;
+        double y = 0;
+        for (const QString& text : m_lines) {
+            auto layout = std::make_unique<QTextLayout>(text, font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout->setTextOption(option);
+            layout->beginLayout();
+            while (true) {
+                QTextLine line = layout->createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(std::max(10, width));
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+            }
+            layout->endLayout();
+            y += lineGap;
+            m_layouts.push_back(std::move(layout));
+        }
+        m_height = static_cast<int>(std::ceil(y));
+        m_heights.insert(width, m_height);
+    }
+
+    QStringList m_lines;
+    mutable int m_width = -1;
+    mutable int m_height = 0;
+    mutable std::vector<std::unique_ptr<QTextLayout>> m_layouts;
+    mutable QHash<int, int> m_heights;
+};
 
 class Chip : public QWidget {
 public:
@@ -195,7 +292,7 @@ UpdatesPanel::UpdatesPanel(QWidget* parent) : QWidget(parent)
     column->addWidget(label(QStringLiteral("Son Güncellemeler"), 14, QFont::Bold, block));
     const QStringList& lines = releaseNotes();
     m_lines = static_cast<int>(lines.size());
-    column->addWidget(bulletLines(lines, block));
+    column->addWidget(new BulletLines(lines, block));
     outer->addWidget(block);
 }
 

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -435,7 +436,7 @@ TEST_F(HomeScreenTest, PanelsCountTitlesAndDataAndTheFooterOpensTheVersionDialog
     VersionFooter* footer = shown<VersionFooter>(home);
     ASSERT_NE(footer, nullptr);
     QTest::mouseClick(footer->chip(), Qt::LeftButton);
-    QDialog* dialog = shownDialog(QStringLiteral("versionDialog"));
+    QPointer<QDialog> dialog = shownDialog(QStringLiteral("versionDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("versionTitle"))->text(),
               QStringLiteral("Sürüm 1.50.0  ·  6 Ekim 2026"));
@@ -531,4 +532,18 @@ TEST_F(HomeScreenTest, HomeLooksRightLoggedOutLoggedInNarrowAndLarge)
     processEventsFor(20);
     EXPECT_EQ(home->homeHeader()->layoutMode(), HomeHeader::Layout::scaledRow);
     EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_logged_in_800")));
+}
+
+TEST_F(HomeScreenTest, AViewWhoseStoreCannotBeReadIsLeftOutAndTheRestShows)
+{
+    putMenu(menu("m1", "Menü 1"));
+    MenuScreen* home = startHome();
+    favorite(QStringLiteral("m:m1"));
+    BoxStore::closeBox(kSettingsBox); // the navigation history cannot be read
+    home->reload();
+    processEventsFor(10);
+    EXPECT_EQ(shown<HomeQuickRow>(home), nullptr);
+    EXPECT_NE(shown<UpdatesPanel>(home), nullptr);
+    EXPECT_NE(shown<VersionFooter>(home), nullptr);
+    EXPECT_EQ(rows(home), QStringList{QStringLiteral("Menü 1")});
 }
