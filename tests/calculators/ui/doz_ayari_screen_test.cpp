@@ -8,6 +8,8 @@
 #include "drugs/paid_drug_repository.h"
 #include "reference/content_repository.h"
 #include "reference/reference_boxes.h"
+#include "system/system_boxes.h"
+#include "system/usage_service.h"
 #include "ui/screen_test_support.h"
 
 #include <QComboBox>
@@ -112,6 +114,26 @@ protected:
         return c && c->isVisibleTo(&s) ? c : nullptr;
     }
 };
+
+TEST_F(DozAyariScreenTest, OpeningCountsAsAToolUseOfTheLoggedInUser)
+{
+    auto usage = BoxStore::openBox(kUsageStatsBox);
+    BoxStore::openBox(kUserActivityBox);
+    const auto toolUses = [&usage] {
+        int n = 0;
+        for (const Record& day : usage->values())
+            if (day.is_object() && day.contains("m"))
+                n += day["m"].value("arac:doz-ayari", 0);
+        return n;
+    };
+    { DozAyariScreen nobody; }
+    EXPECT_EQ(toolUses(), 0);
+    UsageService::instance().setCurrentUserProvider([] { return std::optional<QString>(QStringLiteral("u1")); });
+    DozAyariScreen s;
+    EXPECT_EQ(toolUses(), 1);
+    // The drug list is loaded on opening.
+    EXPECT_TRUE(PaidDrugRepository::instance().isLoaded());
+}
 
 TEST_F(DozAyariScreenTest, KidneyLinesFollowTheEntries)
 {
