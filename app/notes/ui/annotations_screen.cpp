@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
@@ -40,6 +42,22 @@ const QString kNoAnnotations = QStringLiteral(
     "Henüz şerh yazmadınız.\n\nBir SUT maddesini ya da notu açıp sağ üstteki not simgesine dokunarak kendi "
     "şerhinizi ekleyebilirsiniz. Şerhleriniz yalnızca size aittir ve içerik güncellenince silinmez.");
 const QString kItemGone = QStringLiteral("Bu şerhin bağlı olduğu içerik artık yok; şerh metni burada duruyor.");
+
+
+// A card of the list: the title in the primary colour and the long date on one
+// line, then a short amber stripe beside the wrapped text.
+class AnnotationListDelegate : public QStyledItemDelegate {
+public:
+    explicit AnnotationListDelegate(QListView* view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    struct Metrics;
+    Metrics metrics(int rowWidth) const;
+    QListView* m_view;
+};
 
 } // namespace
 

@@ -6,14 +6,13 @@
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
-#include <QListView>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <vector>
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QStackedWidget;
 
 namespace rudo {
@@ -44,22 +43,6 @@ private:
     std::vector<Annotation> m_all;
     std::vector<int> m_shown;
     QString m_filter; // folded
-};
-
-// A card of the list: the title in the primary colour and the long date on one
-// line, then a short amber stripe beside the wrapped text.
-class AnnotationListDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    explicit AnnotationListDelegate(QListView* view);
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    struct Metrics;
-    Metrics metrics(int rowWidth) const;
-    QListView* m_view;
 };
 
 class AnnotationsScreen : public QWidget {
