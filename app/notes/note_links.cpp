@@ -18,6 +18,20 @@ QStringView trimmedRight(QStringView line)
     return line.first(end);
 }
 
+// The text with every unpaired surrogate replaced by U+FFFD (same length).
+QString withoutLoneSurrogates(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 } // namespace
 
 const QRegularExpression& noteLinkPattern()
@@ -35,12 +49,16 @@ ParsedNoteLinks parseNoteLinks(const QString& text)
     }
     out.text.reserve(text.size());
     qsizetype last = 0;
-    auto it = noteLinkPattern().globalMatch(text);
+    // The expression matches nothing in invalid UTF-16 (a lone surrogate), so
+    // it runs over a copy with such units replaced one for one: positions stay
+    // the same, and every piece is taken from the text itself.
+    const QString subject = text.isValidUtf16() ? text : withoutLoneSurrogates(text);
+    auto it = noteLinkPattern().globalMatch(subject);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out.text += QStringView(text).sliced(last, m.capturedStart() - last);
         NoteLink link;
-        link.label = m.captured(1).trimmed();
+        link.label = text.sliced(m.capturedStart(1), m.capturedLength(1)).trimmed();
         link.ref = m.captured(2);
         link.start = static_cast<int>(out.text.size());
         link.end = link.start + static_cast<int>(link.label.size());

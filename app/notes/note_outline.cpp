@@ -18,10 +18,13 @@ const QRegularExpression& tocLine()
     static const QRegularExpression re(QStringLiteral(R"(\.{4,}\s*\d*\s*$)"));
     return re;
 }
+// Unicode word boundaries: with ASCII ones "KILAVUZ EKLERİ" could never end
+// in a boundary, its last letter counting as no word character.
 const QRegularExpression& part()
 {
     static const QRegularExpression re(QStringLiteral(R"(^\s*(\d+\.\s*KISIM|KILAVUZ EKLERİ)\b)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::UseUnicodePropertiesOption);
     return re;
 }
 const QRegularExpression& chapter()
@@ -112,7 +115,7 @@ std::vector<NoteOutlineEntry> _clauseOutline(const QStringList& lines)
         const QRegularExpressionMatch m = clause().match(raw.sliced(from));
         if (!m.hasMatch())
             continue;
-        const QString title = m.captured(1) + u' ' + m.capturedView(2).trimmed();
+        const QString title = m.captured(1) + u' ' + m.capturedView(2).trimmed().toString();
         const QString lower = title.toLower();
         if (seen.contains(lower))
             continue;

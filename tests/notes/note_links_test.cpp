@@ -16,6 +16,17 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 } // namespace
 
+namespace rudo {
+void PrintTo(const NoteLink& l, std::ostream* os)
+{
+    *os << l.start << "-" << l.end << " «" << l.label.toStdString() << "» " << l.ref.toStdString();
+}
+void PrintTo(const NoteField& f, std::ostream* os)
+{
+    *os << "«" << f.name.toStdString() << "»=«" << f.value.toStdString() << "»";
+}
+} // namespace rudo
+
 TEST(NoteLinks, LabelsReplaceLinksWithOffsetsInTheVisibleText)
 {
     const ParsedNoteLinks p = parseNoteLinks(u8("Bkz. [[bkz:  Madde 5 ::i:abc-1]] ve [[bkz:Liste::m:42]]"));

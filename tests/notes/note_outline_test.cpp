@@ -23,6 +23,13 @@ NoteOutlineEntry entry(int line, const char* title, int level) { return {line, u
 
 } // namespace
 
+namespace rudo {
+void PrintTo(const NoteOutlineEntry& e, std::ostream* os)
+{
+    *os << e.line << " «" << e.title.toStdString() << "» " << e.level;
+}
+} // namespace rudo
+
 TEST(NoteOutline, FewerThan120LinesHaveNoOutline)
 {
     EXPECT_TRUE(buildNoteOutline(note(119, {{0, "BİRİNCİ BÖLÜM"}, {1, "1.1 - Amaç"}, {2, "MADDE 5- Kapsam"}})).empty());

@@ -84,12 +84,14 @@ std::vector<NoteSpan> applyNoteLinks(const std::vector<NoteSpan>& spans, const s
         int c = a;
         for (std::size_t k = 0; k < links.size(); ++k) {
             const NoteLink& link = links[k];
-            if (link.end <= c || link.start >= b)
+            // A blank label shows nothing and is left out.
+            if (link.end <= c || link.start >= b || link.start == link.end)
                 continue;
             const int e = std::max(link.start, c);
             const int d = std::min(link.end, b);
             if (c < e)
                 out.push_back({span.text.mid(c - a, e - c), span.format});
+            c = d;
             if (found[k] < 0)
                 found[k] = (!resolves || resolves(link)) ? 1 : 0;
             if (!tapAsked[k]) {
@@ -97,7 +99,6 @@ std::vector<NoteSpan> applyNoteLinks(const std::vector<NoteSpan>& spans, const s
                 taps[k] = tapOf ? tapOf(link) : nullptr;
             }
             out.push_back(linkPiece(span.text.mid(e - a, d - e), span.format, link, found[k] == 1, colours, taps[k]));
-            c = d;
         }
         if (c < b)
             out.push_back({span.text.mid(c - a, b - c), span.format});
