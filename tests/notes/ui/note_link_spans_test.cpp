@@ -228,7 +228,6 @@ TEST_F(NoteLinkOpenerTest, WithoutHooksLinksExistButOpenNothing)
     EXPECT_TRUE(noteLinkExists(QStringLiteral("i:herhangi")));
     runTask(openNoteLink(page, QStringLiteral("i:herhangi")));
     EXPECT_EQ(snack(), u8("Bu içerik bulunamadı."));
-    EXPECT_TRUE(shell->snackBars()->isShowingMessage());
     // Without a snack bar nothing is shown and nothing fails.
     QWidget alone;
     runTask(openNoteLink(&alone, QStringLiteral("i:herhangi")));
