@@ -2,6 +2,7 @@
 
 #include "accounts/auth_controller.h"
 #include "accounts/user_access.h"
+#include "calculators/ui/calculator_note_opener.h"
 #include "central/ui/legal_case_brief.h"
 #include "core/app_errors.h"
 #include "core/mask_home_dir.h"
@@ -154,7 +155,9 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
     setMenuScreenBuilder([](const QString& id, const QString& menuTitle) -> QWidget* {
         return new MenuScreen(id, menuTitle);
     });
-    registerDefaultNoteLinkHandlers();
+    registerDefaultNoteLinkHandlers({&openMenuScreen, [](QWidget* context, ContentItem item) {
+                                         return openContentItem(context, std::move(item));
+                                     }});
     setDrugListBuilder([](const QString& listTitle, const std::optional<QString>& description,
                           const std::optional<QString>& prescriptionType) -> QWidget* {
         PaidDrugFilter filter;
@@ -162,6 +165,7 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
         return new PaidDrugsScreen(listTitle, description, filter, QString());
     });
     setInteractionNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
+    setCalculatorNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
