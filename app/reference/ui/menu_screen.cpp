@@ -242,8 +242,12 @@ void MenuScreen::restyle()
     m_styledFor = key;
     m_divider->setStyleSheet(QStringLiteral("#paneDivider { color: %1; background: %1; border: none; }")
                                  .arg(s.outlineVariant.name(QColor::HexRgb)));
-    if (m_header)
+    if (m_header) {
+        // The home views take their colours when built: build them anew.
+        if (m_body == Body::home && m_dynamicPage)
+            showDynamicPage(buildHomeBody());
         return; // the home header draws its own field
+    }
     m_searchField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px;"
                                                 " padding: 6px 8px; background: %2; color: %3; }"
                                                 "QLineEdit:focus { border-color: %4; }")
