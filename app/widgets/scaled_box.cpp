@@ -20,7 +20,6 @@ ScaledBox::ScaledBox(QWidget* content, int designWidth, bool fill, QWidget* pare
     setBackgroundBrush(Qt::NoBrush);
     setStyleSheet(QStringLiteral("QGraphicsView { background: transparent; border: none; }"));
     viewport()->setAutoFillBackground(false);
-    setFocusPolicy(Qt::NoFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

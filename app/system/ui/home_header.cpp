@@ -22,10 +22,12 @@
 #include "widgets/material_icons.h"
 #include "widgets/scaled_box.h"
 #include "widgets/snack_bar.h"
+#include "widgets/widget_host.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,8 +93,13 @@ void HomeSearchFocus::attach(QLineEdit* field) { m_field = field; }
 
 void HomeSearchFocus::requestFocus()
 {
-    if (m_field)
-        m_field->setFocus(Qt::ShortcutFocusReason);
+    if (!m_field)
+        return;
+    // A field drawn through a scaled view gets keys only while that view has the focus.
+    for (QWidget* w = m_field; w; w = hostWidget(w))
+        if (auto* view = qobject_cast<QGraphicsView*>(w))
+            view->setFocus(Qt::ShortcutFocusReason);
+    m_field->setFocus(Qt::ShortcutFocusReason);
 }
 
 HomeSearchFocus& homeSearchFocus()

@@ -305,8 +305,12 @@ TEST_F(HomeScreenTest, TheHeaderTakesThreeLinesBelowSixHundredAndScalesTheRowBel
         if (c.layout == HomeHeader::Layout::row) {
             EXPECT_DOUBLE_EQ(header->rowScale(), 1.0);
         }
-        // The search field keeps working in every layout.
-        header->searchField()->setText(QStringLiteral("a"));
+        // The search tile's focus lets typed keys reach the field in every layout.
+        window.activateWindow();
+        QTest::mouseClick(header->actions()->tile(QStringLiteral("Ara")), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() != nullptr; }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+        EXPECT_EQ(header->searchField()->text(), QStringLiteral("a")) << c.inner;
         EXPECT_TRUE(waitFor([&] { return header->clearAction()->isVisible(); })) << c.inner;
         header->clearAction()->trigger();
         EXPECT_TRUE(header->searchField()->text().isEmpty());
