@@ -124,7 +124,12 @@ double FitTitle::fittingSize(Qt::LayoutDirection direction, const QString& title
 
 double FitTitle::currentSize() const
 {
-    return fittingSize(layoutDirection(), m_title, m_maxSize, width(), m_minSize);
+    if (m_sizedWidth != width() || m_sizedFactor != TextScale::factor()) {
+        m_size = fittingSize(layoutDirection(), m_title, m_maxSize, width(), m_minSize);
+        m_sizedWidth = width();
+        m_sizedFactor = TextScale::factor();
+    }
+    return m_size;
 }
 
 QStringList FitTitle::drawnLines() const

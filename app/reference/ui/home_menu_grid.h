@@ -48,6 +48,10 @@ private:
     QColor m_color;
     double m_maxSize;
     double m_minSize;
+    // The size found for a width, kept until the width or the text scale changes.
+    mutable int m_sizedWidth = -1;
+    mutable double m_sizedFactor = 0;
+    mutable double m_size = 0;
 };
 
 // Cards of one size laid out in rows: homeGridColumnsFor columns, 10 apart,

@@ -14,6 +14,7 @@
 #include "system/ui/new_password_dialog.h"
 #include "widgets/app_theme.h"
 #include "widgets/header_icon_box.h"
+#include "widgets/material_icons.h"
 #include "widgets/section_header.h"
 
 #include <QApplication>
@@ -550,4 +551,14 @@ TEST_F(HomeScreenTest, AViewWhoseStoreCannotBeReadIsLeftOutAndTheRestShows)
     EXPECT_NE(shown<UpdatesPanel>(home), nullptr);
     EXPECT_NE(shown<VersionFooter>(home), nullptr);
     EXPECT_EQ(rows(home), QStringList{QStringLiteral("Menü 1")});
+}
+
+TEST(HomeGlyphsTest, EveryIconOfTheHomeScreenIsInTheIconFont)
+{
+    if (!MaterialIcons::isAvailable())
+        GTEST_SKIP() << "no icon font";
+    for (const char* name : {"local_pharmacy", "search", "refresh", "settings", "vpn_key", "mail_outline", "help_outline",
+                             "backup", "power_settings_new", "close", "folder_copy", "description", "star", "history",
+                             "chevron_right", "forum", "checklist", "content_copy", "add", "remove"})
+        EXPECT_TRUE(MaterialIcons::hasGlyph(MaterialIcons::resolve(QString::fromLatin1(name)))) << name;
 }
