@@ -403,12 +403,34 @@ double HomeHeader::rowScale() const { return m_rowBox ? m_rowBox->scale() : 1.0;
 void HomeHeader::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (!isVisible()) {
+        // Rebuilt once shown: views made while the header is being shown draw nothing.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                applyWidth();
+        });
+        return;
+    }
+    applyWidth();
+}
+
+void HomeHeader::applyWidth()
+{
     const Layout wanted = layoutFor(width() - 2 * kSideMargin);
     const bool narrowNow = m_mode == Layout::threeLines;
     const bool narrowWanted = wanted == Layout::threeLines;
     if (narrowNow != narrowWanted)
         relayout(wanted);
     m_mode = wanted;
+}
+
+void HomeHeader::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            applyWidth();
+    });
 }
 
 void HomeHeader::paintEvent(QPaintEvent*)

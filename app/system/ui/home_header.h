@@ -109,6 +109,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -116,6 +117,7 @@ private:
     QWidget* buildBrand();
     void refreshUser();
     void relayout(Layout mode);
+    void applyWidth();
     void gatherPieces();
 
     QWidget* m_identity;

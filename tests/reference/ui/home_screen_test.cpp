@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -561,4 +563,27 @@ TEST(HomeGlyphsTest, EveryIconOfTheHomeScreenIsInTheIconFont)
                              "backup", "power_settings_new", "close", "folder_copy", "description", "star", "history",
                              "chevron_right", "forum", "checklist", "content_copy", "add", "remove"})
         EXPECT_TRUE(MaterialIcons::hasGlyph(MaterialIcons::resolve(QString::fromLatin1(name)))) << name;
+}
+
+TEST_F(HomeScreenTest, AHeaderNarrowedWhileHiddenStillDrawsItsTiles)
+{
+    putMenu(menu("k", "Kardiyoloji"));
+    MenuScreen* home = startHome();
+    shell->push(new MenuScreen(QStringLiteral("k"), QStringLiteral("Kardiyoloji")));
+    processEventsFor(10);
+    window.resize(520, 720);
+    processEventsFor(20);
+    shell->pop();
+    processEventsFor(20);
+    HomeHeader* header = home->homeHeader();
+    EXPECT_EQ(header->layoutMode(), HomeHeader::Layout::threeLines);
+    auto* tiles = header->findChild<QGraphicsView*>(QStringLiteral("headerActionsBox"));
+    ASSERT_NE(tiles, nullptr);
+    // The near-white tiles show on the dark band.
+    const QImage image = tiles->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            light += qGray(image.pixel(x, y)) > 220 ? 1 : 0;
+    EXPECT_GT(light, 200);
 }
