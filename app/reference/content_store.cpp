@@ -42,9 +42,12 @@ SerialQueue& bulkQueue()
 QCoro::Task<> runAllLevels(ContentStore::Job job)
 {
     // The menu level runs first, then the code-list level, then the content level.
-    co_await MenuStore::withFullBox(ContentStore::Job([job] {
+    // Named, not a temporary of the co_await expression (GCC 12 may destroy
+    // such a temporary twice).
+    const ContentStore::Job levels([job] {
         return CodeListStore::withFullBox(ContentStore::Job([job] { return ContentStore::withFullBoxContentLevel(job); }));
-    }));
+    });
+    co_await MenuStore::withFullBox(levels);
 }
 
 std::optional<Record> mapOrNothing(const std::optional<Record>& value)
@@ -105,12 +108,12 @@ int ContentStore::length()
 QCoro::Task<> ContentStore::withFullBox(Job job)
 {
     if (!MenuStore::isReleased() && !CodeListStore::isReleased() && !isReleased()) {
-        co_await runAllLevels(std::move(job));
+        co_await runAllLevels(job);
         co_return;
     }
     // A job started while another runs waits until that one has ended.
     auto turn = co_await bulkQueue().acquire();
-    co_await runAllLevels(std::move(job));
+    co_await runAllLevels(job);
 }
 
 QCoro::Task<> ContentStore::withFullBoxContentLevel(Job job) { return st().withFullBox(std::move(job)); }

@@ -83,7 +83,8 @@ QCoro::Task<T> ContentStore::withFullBox(std::function<QCoro::Task<T>()> job)
 {
     std::optional<T> result;
     std::optional<T>* out = &result;
-    co_await withFullBox(Job([job, out] { return keepResult<T>(job, out); }));
+    const Job keep([job, out] { return keepResult<T>(job, out); });
+    co_await withFullBox(keep);
     co_return std::move(*result);
 }
 

@@ -58,8 +58,9 @@ QByteArray fullPack(const char* version, int menuCount = 2)
     w.header({{"format", "rudo-data-pack"}, {"version", version}, {"counts", counts(menuCount, 1, 1)}});
     w.record("m", menuRecord("m1"));
     for (int i = 2; i <= menuCount; ++i)
-        w.record("m", menuRecord("m" + std::to_string(i), "m1"));
-    w.record("c", {{"id", "c1"}, {"menuNodeId", "m1"}, {"title", "Şurup"}, {"noteText", std::string(3000, 'x')}});
+        w.record("m", menuRecord(QStringLiteral("m%1").arg(i).toStdString(), "m1"));
+    w.record("c", {{"id", "c1"}, {"menuNodeId", "m1"}, {"type", "note"}, {"title", "Şurup"},
+                   {"noteText", std::string(3000, 'x')}});
     w.record("d", {{"barcode", "8690001"}, {"name", "Ağrı Kesici"}});
     return w.finish();
 }
