@@ -75,9 +75,9 @@ QUrl checkedAddress(const QString& text)
 
 QCoro::Task<DataPackManifest> readManifest(QUrl address, NetLogProbe* probe)
 {
-    const auto onStatus = [probe](int status) { probe->status = status; };
+    const std::function<void(int)> onStatus = [probe](int status) { probe->status = status; };
     // The read stops once the body is larger than the most 65,536 characters take.
-    const auto onBytes = [probe](qint64 n) {
+    const std::function<void(qint64)> onBytes = [probe](qint64 n) {
         probe->bytes = n;
         if (n > DataPackService::kManifestMaxBytes)
             throw FormatError(kManifestTooLarge);
@@ -265,7 +265,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::downloadThen(QString manife
         throw StorageError(QStringLiteral("İndirme dosyası açılamadı: ") + maskHomeDir(download.errorString()));
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const auto onBytes = [onProgress, bytes](qint64 total, qint64 contentLength) {
+    const std::function<void(qint64, qint64)> onBytes = [onProgress, bytes](qint64 total, qint64 contentLength) {
         if (!onProgress)
             return;
         const qint64 expected = bytes >= 1 ? bytes : std::max<qint64>(contentLength, 0);
