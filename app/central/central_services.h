@@ -3,6 +3,7 @@
 // and outboxes are not built yet: starting publishes an instance that has
 // nothing to deliver.
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 namespace rudo {
 
@@ -36,10 +37,32 @@ public:
     static QCoro::Task<> autoCheck();
 };
 
-class RemoteNoticeService {
+// The notices of the data server's manifest. The views that show them listen
+// to `changed`. The notice cache is not built yet: refresh only fetches the
+// manifest (which the data-pack service keeps as its last remote manifest).
+class RemoteNoticeService : public QObject {
+    Q_OBJECT
 public:
-    // Fetches and caches the remote notices; never fails on the network.
+    // Created on first use, registered with the ServiceRegistry.
+    static RemoteNoticeService& instance();
+
+    // Fetches the manifest, ignores every failure, then notifies the listeners.
+    // Never fails.
     static QCoro::Task<> refresh();
+    // Tells the listeners that the notices or the installed data changed.
+    void notifyListeners() { emit changed(); }
+
+    // The manifest fetch that refresh runs. The data-pack service builds on
+    // this subsystem, so it hands the fetch in when it is created; a reset
+    // withdraws it. Without one, refresh fetches nothing.
+    using ManifestFetch = QCoro::Task<> (*)();
+    static void setManifestFetch(ManifestFetch fetch);
+
+signals:
+    void changed();
+
+private:
+    RemoteNoticeService() = default;
 };
 
 class CannedReplyRepository {
