@@ -67,13 +67,6 @@ QStringList twoLines(const QString& text, const QFont& font, int width)
     return lines;
 }
 
-QString changeLine(const NoteChange& c)
-{
-    const int difference = c.currentLength - c.previousLength;
-    return formatTime(c.at) + QStringLiteral(" · ") + (difference < 0 ? QStringLiteral("\u2212") : QStringLiteral("+"))
-        + QString::number(std::abs(difference)) + QStringLiteral(" karakter");
-}
-
 } // namespace
 
 // The rows of the list: a heading per day, then that day's changes.
@@ -179,8 +172,7 @@ public:
         const QRect icon(card.left() + kPadding, card.center().y() - kIconSize / 2, kIconSize, kIconSize);
         p->setFont(MaterialIcons::font(kIconSize));
         p->setPen(removed ? kDeepOrange : kGreen);
-        p->drawText(icon, Qt::AlignCenter,
-                    MaterialIcons::resolve(removed ? QStringLiteral("remove_circle") : QStringLiteral("add_circle")));
+        p->drawText(icon, Qt::AlignCenter, MaterialIcons::resolve(RecentChangesScreen::changeIcon(c)));
         const QRect chevron(card.right() - kPadding - kChevronSize, card.center().y() - kChevronSize / 2, kChevronSize,
                             kChevronSize);
         p->setFont(MaterialIcons::font(kChevronSize));
@@ -203,7 +195,7 @@ public:
         p->setPen(s.onSurfaceVariant);
         p->drawText(left, y + subMetrics.ascent(), subMetrics.elidedText(c.breadcrumb, Qt::ElideRight, width));
         y += subMetrics.height();
-        p->drawText(left, y + subMetrics.ascent(), subMetrics.elidedText(changeLine(c), Qt::ElideRight, width));
+        p->drawText(left, y + subMetrics.ascent(), subMetrics.elidedText(RecentChangesScreen::changeLine(c), Qt::ElideRight, width));
         p->restore();
     }
 
@@ -335,6 +327,18 @@ QString RecentChangesScreen::summaryText() const
     for (const ChangeDay& d : m_days)
         changes += d.changes.size();
     return QStringLiteral("%1 değişiklik · %2 gün").arg(changes).arg(m_days.size());
+}
+
+QString RecentChangesScreen::changeLine(const NoteChange& c)
+{
+    const int difference = c.currentLength - c.previousLength;
+    return formatTime(c.at) + QStringLiteral(" · ") + (difference < 0 ? QStringLiteral("\u2212") : QStringLiteral("+"))
+        + QString::number(std::abs(difference)) + QStringLiteral(" karakter");
+}
+
+QString RecentChangesScreen::changeIcon(const NoteChange& c)
+{
+    return c.currentLength - c.previousLength < 0 ? QStringLiteral("remove_circle") : QStringLiteral("add_circle");
 }
 
 void RecentChangesScreen::openRow(int row)

@@ -32,6 +32,10 @@ public:
     QString summaryText() const;
     QComboBox* rangeBox() const { return m_range; }
     QListView* list() const { return m_list; }
+    // The second subtitle line of a change: time, signed length difference.
+    static QString changeLine(const NoteChange& change);
+    // "remove_circle" for a shorter current text, else "add_circle".
+    static QString changeIcon(const NoteChange& change);
     // Opens the versions of the change on that row of the list (headings do nothing).
     void openRow(int row);
 
