@@ -96,15 +96,18 @@ TextDiffView::TextDiffView(QString before, QString after, DiffFunction diff, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_progress = new QProgressBar(this);
+    // Centred, with room around it; the whole box leaves when the diff is in.
+    m_progressBox = new QWidget(this);
+    auto* box = new QVBoxLayout(m_progressBox);
+    box->setContentsMargins(0, 16, 0, 16);
+    m_progress = new QProgressBar(m_progressBox);
     m_progress->setObjectName(QStringLiteral("diffProgress"));
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(160);
     m_progress->setMaximumHeight(6);
-    column->addSpacing(16);
-    column->addWidget(m_progress, 0, Qt::AlignHCenter);
-    column->addSpacing(16);
+    box->addWidget(m_progress, 0, Qt::AlignHCenter);
+    column->addWidget(m_progressBox);
     if (!diff)
         diff = [](QString a, QString b) { return computeDiff(std::move(a), std::move(b)); };
     startDetached(compute(std::move(diff)), QStringLiteral("TextDiffView"));
@@ -132,7 +135,7 @@ void TextDiffView::showFailure()
 {
     m_computing = false;
     m_failed = true;
-    m_progress->hide();
+    m_progressBox->hide();
     auto* text = textLabel(QStringLiteral("Fark hesaplanamadı."), 14, this, QStringLiteral("error"));
     text->setObjectName(QStringLiteral("diffFailed"));
     text->setAlignment(Qt::AlignHCenter);
@@ -143,7 +146,7 @@ void TextDiffView::showFailure()
 void TextDiffView::showChunks(const std::vector<DiffChunk>& chunks)
 {
     m_computing = false;
-    m_progress->hide();
+    m_progressBox->hide();
     const DiffColors colors = diffColors();
 
     auto* summary = textLabel(summaryText(chunks), 14, this);

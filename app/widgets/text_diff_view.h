@@ -56,6 +56,7 @@ private:
     bool m_computing = true;
     bool m_failed = false;
     std::vector<DiffChunk> m_shown;
+    QWidget* m_progressBox;
     QProgressBar* m_progress;
     QWidget* m_body = nullptr;
 };

@@ -9,7 +9,11 @@
 
 namespace rudo {
 
-FlowLayout::FlowLayout(QWidget* parent, int gap) : QLayout(parent), m_gap(gap) { setContentsMargins(0, 0, 0, 0); }
+FlowLayout::FlowLayout(QWidget* parent, int gap, int rowGap)
+    : QLayout(parent), m_gap(gap), m_rowGap(rowGap < 0 ? gap : rowGap)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
 
 FlowLayout::~FlowLayout()
 {
@@ -56,7 +60,7 @@ int FlowLayout::place(const QRect& rect, bool apply) const
         hint.setWidth(std::min(hint.width(), rect.width()));
         if (x > rect.x() && x + hint.width() > rect.right() + 1) {
             x = rect.x();
-            y += lineHeight + m_gap;
+            y += lineHeight + m_rowGap;
             lineHeight = 0;
         }
         if (apply)

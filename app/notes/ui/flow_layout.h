@@ -11,7 +11,8 @@ namespace rudo {
 
 class FlowLayout : public QLayout {
 public:
-    explicit FlowLayout(QWidget* parent, int gap = 8);
+    // gap: between items in a row; rowGap: between rows (gap when negative).
+    explicit FlowLayout(QWidget* parent, int gap = 8, int rowGap = -1);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -30,6 +31,7 @@ private:
 
     QList<QLayoutItem*> m_items;
     int m_gap;
+    int m_rowGap;
 };
 
 // A scroll area filling parent (added to its layout) whose content is a column

@@ -46,11 +46,12 @@ QFrame* sourceCard(const SourceEntry& e, QWidget* parent)
     auto* name = textLabel(e.source, 15, card);
     name->setObjectName(QStringLiteral("sourceName"));
     TextScale::setFont(name, 15, QFont::Bold);
-    head->addWidget(name, 1);
+    head->addWidget(name);
     if (e.undated)
-        head->addWidget(flagChip(QStringLiteral("TARİHSİZ"), card), 0, Qt::AlignTop);
+        head->addWidget(flagChip(QStringLiteral("TARİHSİZ"), card), 0, Qt::AlignVCenter);
     else if (e.stale)
-        head->addWidget(flagChip(QStringLiteral("ESKİ"), card), 0, Qt::AlignTop);
+        head->addWidget(flagChip(QStringLiteral("ESKİ"), card), 0, Qt::AlignVCenter);
+    head->addStretch(1);
     v->addLayout(head);
 
     const QString date = e.latestDate ? e.latestDate->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("tarih yok");
@@ -61,7 +62,7 @@ QFrame* sourceCard(const SourceEntry& e, QWidget* parent)
 
     auto* statuses = new QWidget(card);
     statuses->setObjectName(QStringLiteral("sourceStatuses"));
-    auto* flow = new FlowLayout(statuses, 14);
+    auto* flow = new FlowLayout(statuses, 14, 2);
     for (const auto& [state, count] : e.statusCounts) {
         auto* label = new QLabel(SourceRegistryScreen::statusLabel(state) + QStringLiteral(": ") + QString::number(count),
                                  statuses);
@@ -129,7 +130,8 @@ SourceRegistryScreen::SourceRegistryScreen(QWidget* parent) : QWidget(parent)
             rv->setContentsMargins(4, 4, 4, 4);
             rv->setSpacing(2);
             rv->addWidget(textLabel(source.name, 14, row));
-            rv->addWidget(textLabel(source.info, 12, row, QStringLiteral("muted")));
+            if (!source.info.isEmpty())
+                rv->addWidget(textLabel(source.info, 12, row, QStringLiteral("muted")));
             column->addWidget(row);
         }
         column->addSpacing(6);
