@@ -307,13 +307,18 @@ void RecentChangesScreen::setRangeDays(int days)
 
 void RecentChangesScreen::refresh()
 {
-    QHash<QString, MenuNode> menus;
-    for (const MenuNode& node : MenuRepository::all())
-        menus.insert(node.id, node);
-    const std::vector<NoteChange> changes = buildRecentChanges(ContentRepository::all(), false, menus,
-                                                               NoteVersions::allStamps(NoteVersions::openBox()),
-                                                               m_rangeDays);
-    m_days = groupChangesByDay(changes);
+    m_days.clear();
+    try {
+        QHash<QString, MenuNode> menus;
+        for (const MenuNode& node : MenuRepository::all())
+            menus.insert(node.id, node);
+        m_days = groupChangesByDay(buildRecentChanges(ContentRepository::all(), false, menus,
+                                                      NoteVersions::allStamps(NoteVersions::openBox()), m_rangeDays));
+    } catch (...) {
+        // The reference cannot be read (its boxes are closed): an empty list,
+        // and the error recorded.
+        reportUncaughtError(exceptionText(std::current_exception()), QStringLiteral("RecentChangesScreen.refresh"));
+    }
     m_model->setDays(&m_days);
     m_summary->setText(summaryText());
     m_stack->setCurrentIndex(m_days.empty() ? 1 : 0);

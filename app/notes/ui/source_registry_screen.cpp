@@ -1,5 +1,6 @@
 #include "notes/ui/source_registry_screen.h"
 
+#include "core/background_tasks.h"
 #include "datapacks/data_lint.h"
 #include "drugs/paid_drug_repository.h"
 #include "notes/ui/flow_layout.h"
@@ -97,7 +98,13 @@ SourceRegistryScreen::SourceRegistryScreen(QWidget* parent) : QWidget(parent)
     QVBoxLayout* column = scrollingColumn(this, 900);
     QWidget* host = column->parentWidget();
 
-    const std::vector<SourceEntry> registry = buildSourceRegistry(ContentRepository::all());
+    std::vector<SourceEntry> registry;
+    try {
+        registry = buildSourceRegistry(ContentRepository::all());
+    } catch (...) {
+        // The contents cannot be read (their box is closed): no sources, and the error recorded.
+        reportUncaughtError(exceptionText(std::current_exception()), QStringLiteral("SourceRegistryScreen"));
+    }
     const auto oldOrUndated = std::count_if(registry.begin(), registry.end(),
                                             [](const SourceEntry& e) { return e.stale || e.undated; });
 
