@@ -118,6 +118,7 @@ void NoteVersionsScreen::showDiff()
     const int at = m_diff ? m_column->indexOf(m_diff) : m_column->count();
     if (m_diff) {
         m_column->removeWidget(m_diff);
+        m_diff->hide();
         m_diff->deleteLater();
     }
     m_diff = new TextDiffView(m_versions[std::size_t(m_selected)].text, afterText(m_selected), m_diffFunction,

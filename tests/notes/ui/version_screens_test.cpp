@@ -175,6 +175,7 @@ TEST_F(VersionScreensTest, VersionChipsNewestFirstCompareWithTheTextThatReplaced
     ASSERT_NE(s->diffView(), nullptr);
     EXPECT_EQ(s->diffView()->before(), sutText(0)); // the oldest against the next newer version
     EXPECT_EQ(s->diffView()->after(), sutText(1));
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("note_versions_oldest")));
     const TextDiffView* oldest = s->diffView();
     QTest::mouseClick(s->chips()[1], Qt::LeftButton); // the selected chip stays selected
     EXPECT_TRUE(s->chips()[1]->isChecked());
