@@ -6,6 +6,7 @@
 #include "reference/note_versions.h"
 #include "storage/safe_decode.h"
 #include "reference/reference_boxes.h"
+#include "system/usage_service.h"
 
 #include <QHash>
 #include <QUuid>
@@ -168,9 +169,17 @@ QCoro::Task<> ContentRepository::update(ContentItem item)
             previous = QString::fromStdString(it->get_ref<const std::string&>());
     }
     co_await ContentStore::write(item.id, item.toMap());
-    if (BoxStore::isBoxOpen(kContentVersionsBox))
-        co_await NoteVersions::recordIfChanged(BoxStore::box(kContentVersionsBox), item.id,
-                                               item.noteText, previous);
+    // The edit is stored: a failing version write is recorded, not reported as
+    // a failed save, and the caches are dropped either way.
+    if (auto versions = NoteVersions::openBox()) {
+        try {
+            co_await NoteVersions::recordIfChanged(std::move(versions), item.id, item.noteText, previous);
+        } catch (const std::exception& e) {
+            const AppError* app = dynamic_cast<const AppError*>(&e);
+            UsageService::instance().recordError(app ? app->message() : QString::fromUtf8(e.what()), std::nullopt,
+                                                 QStringLiteral("ContentRepository.update"));
+        }
+    }
     invalidateCache();
 }
 
