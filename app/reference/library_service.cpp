@@ -27,17 +27,25 @@ std::optional<MenuNode> childTitled(const std::optional<QString>& parentId, cons
     return std::nullopt;
 }
 
-QCoro::Task<MenuNode> targetMenu(const LibraryResource& work)
+QCoro::Task<MenuNode> targetMenu(LibraryResource work)
 {
-    if (work.status == LibrarySubmissionStatus::pending || work.status == LibrarySubmissionStatus::rejected)
-        co_return co_await LibraryService::ensurePendingMenu();
-    MenuNode root = co_await LibraryService::ensurePath();
+    MenuNode target;
+    if (work.status == LibrarySubmissionStatus::pending || work.status == LibrarySubmissionStatus::rejected) {
+        target = co_await LibraryService::ensurePendingMenu();
+        co_return target;
+    }
+    target = co_await LibraryService::ensurePath();
     const QString type = work.type.trimmed();
     if (type.isEmpty())
-        co_return root;
-    if (std::optional<MenuNode> child = childTitled(root.id, type))
-        co_return MenuNode(*child);
-    co_return co_await MenuRepository::addNode(root.id, type);
+        co_return target;
+    const std::optional<MenuNode> child = childTitled(target.id, type);
+    if (child) {
+        target = *child;
+    } else {
+        const QString rootId = target.id;
+        target = co_await MenuRepository::addNode(rootId, type);
+    }
+    co_return target;
 }
 
 void requirePublishRight()
@@ -130,9 +138,9 @@ QCoro::Task<ContentItem> LibraryService::save(LibraryResource work, std::optiona
     // The old document goes only once nothing points to it any more.
     if (previousFile && !previousFile->isEmpty() && previousFile != item.fileId)
         DocumentStore::remove(*previousFile);
-    if (item.menuNodeId == target.id)
-        co_return ContentItem(item);
-    co_return co_await ContentRepository::moveTo(item, target.id);
+    if (item.menuNodeId != target.id)
+        item = co_await ContentRepository::moveTo(item, target.id);
+    co_return item;
 }
 
 QCoro::Task<ContentItem> LibraryService::submit(LibraryResource work, std::optional<QByteArray> documentBytes,
@@ -147,7 +155,8 @@ QCoro::Task<ContentItem> LibraryService::submit(LibraryResource work, std::optio
     work.rights = LibraryResource::rightsStatement();
     work.status = LibrarySubmissionStatus::pending;
     work.reviewNote.clear();
-    co_return co_await save(std::move(work), std::nullopt, std::move(documentBytes), std::move(documentName));
+    ContentItem stored = co_await save(std::move(work), std::nullopt, std::move(documentBytes), std::move(documentName));
+    co_return stored;
 }
 
 QCoro::Task<ContentItem> LibraryService::approve(ContentItem item, LibraryResource work)
@@ -155,7 +164,8 @@ QCoro::Task<ContentItem> LibraryService::approve(ContentItem item, LibraryResour
     requirePublishRight();
     work.status = LibrarySubmissionStatus::approved;
     work.reviewNote.clear();
-    co_return co_await save(std::move(work), std::move(item));
+    ContentItem stored = co_await save(std::move(work), std::move(item));
+    co_return stored;
 }
 
 QCoro::Task<ContentItem> LibraryService::reject(ContentItem item, LibraryResource work, QString reason)
@@ -165,27 +175,35 @@ QCoro::Task<ContentItem> LibraryService::reject(ContentItem item, LibraryResourc
         throw ArgumentError(QStringLiteral("Red sebebi yazılmadan gönderi reddedilemez."));
     work.status = LibrarySubmissionStatus::rejected;
     work.reviewNote = reason.trimmed();
-    co_return co_await save(std::move(work), std::move(item));
+    ContentItem stored = co_await save(std::move(work), std::move(item));
+    co_return stored;
 }
 
 QCoro::Task<MenuNode> LibraryService::ensurePath()
 {
-    if (std::optional<MenuNode> root = childTitled(std::nullopt, kRootTitle))
-        co_return MenuNode(*root);
-    co_return co_await MenuRepository::addNode(std::nullopt, kRootTitle);
+    MenuNode root;
+    const std::optional<MenuNode> found = childTitled(std::nullopt, kRootTitle);
+    if (found)
+        root = *found;
+    else
+        root = co_await MenuRepository::addNode(std::nullopt, kRootTitle);
+    co_return root;
 }
 
 QCoro::Task<MenuNode> LibraryService::ensurePendingMenu()
 {
     const MenuNode root = co_await ensurePath();
-    std::optional<MenuNode> pending = childTitled(root.id, kPendingTitle);
-    if (!pending)
+    MenuNode pending;
+    const std::optional<MenuNode> found = childTitled(root.id, kPendingTitle);
+    if (found)
+        pending = *found;
+    else
         pending = co_await MenuRepository::addNode(root.id, kPendingTitle);
-    if (pending->isPublished) {
-        co_await MenuRepository::setPublished(pending->id, false);
-        pending->isPublished = false;
+    if (pending.isPublished) {
+        co_await MenuRepository::setPublished(pending.id, false);
+        pending.isPublished = false;
     }
-    co_return MenuNode(*pending);
+    co_return pending;
 }
 
 } // namespace rudo

@@ -56,6 +56,16 @@ protected:
     }
 };
 
+// The boxes open, nothing released yet.
+class SortOrderTest : public rudo::test::TreeTest {
+protected:
+    void SetUp() override
+    {
+        TreeTest::SetUp();
+        openReferenceBoxes();
+    }
+};
+
 } // namespace
 
 TEST(LibraryResourceTest, NoteTextWritesOnlyFilledFieldsAndReadsBack)
@@ -168,9 +178,10 @@ TEST_F(LibraryServiceTest, ApproveAndRejectNeedThePublishRight)
     EXPECT_TRUE(after.reviewNote.isEmpty());
 
     // A work without type goes to the root itself.
-    const ContentItem untyped = submitted(QStringLiteral("Türsüz"), QString());
-    const ContentItem atRoot =
-        runTask(LibraryService::approve(untyped, *LibraryResource::tryParse(*untyped.noteText, untyped.title)));
+    LibraryResource untypedWork = work(QStringLiteral("Türsüz"), QString());
+    const ContentItem untyped =
+        runTask(LibraryService::submit(untypedWork, std::nullopt, std::nullopt, true, QStringLiteral("ayse")));
+    const ContentItem atRoot = runTask(LibraryService::approve(untyped, untypedWork));
     EXPECT_EQ(atRoot.menuNodeId, root.id);
 }
 
@@ -217,7 +228,7 @@ TEST_F(LibraryServiceTest, SubmissionsByMatchesTheUserInAnyCaseNewestFirst)
     EXPECT_EQ(LibraryService::all().size(), 3u);
 }
 
-TEST_F(LibraryServiceTest, NewMenusAndMovedItemsGoAfterTheHighestOrder)
+TEST_F(SortOrderTest, NewMenusAndMovedItemsGoAfterTheHighestOrder)
 {
     putMenu(menu("a", "A", {}, 0));
     putMenu(menu("b", "B", {}, 5));

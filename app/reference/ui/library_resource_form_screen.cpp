@@ -62,11 +62,8 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(m_asSubmission ? QStringLiteral("Eserimi Gönder") : QStringLiteral("Yeni Kaynak"), this));
-    auto* body = new QWidget(this);
-    root->addWidget(body, 1);
-    QVBoxLayout* column = centredColumn(body, kFormWidth);
+    QVBoxLayout* column = centredColumn(this, kFormWidth);
     QWidget* host = column->parentWidget();
-    column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(6);
 
     if (m_asSubmission) {
@@ -87,6 +84,7 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
     m_baslikError->hide();
     column->addWidget(m_baslikError);
 
+    column->addSpacing(8);
     column->addWidget(fieldLabel(QStringLiteral("Tür"), host));
     m_tur = new QComboBox(host);
     m_tur->setObjectName(QStringLiteral("library-type"));
@@ -103,6 +101,7 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
                         QStringLiteral("Ecz. Ad Soyad ya da TİTCK, WHO…"), host, column);
 
     // Year and access share a row, one third and two thirds.
+    column->addSpacing(8);
     auto* yearAccess = new QHBoxLayout;
     yearAccess->setSpacing(12);
     auto* yearColumn = new QVBoxLayout;
@@ -142,6 +141,7 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
     linkHelp->setObjectName(QStringLiteral("library-url-help"));
     column->addWidget(linkHelp);
 
+    column->addSpacing(8);
     column->addWidget(fieldLabel(QStringLiteral("Özet"), host));
     m_ozet = new QPlainTextEdit(host);
     m_ozet->setObjectName(QStringLiteral("library-summary"));
@@ -205,6 +205,7 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
 QLineEdit* LibraryResourceFormScreen::lineField(const QString& key, const QString& label, const QString& hint,
                                                 QWidget* parent, QVBoxLayout* column)
 {
+    column->addSpacing(8);
     column->addWidget(fieldLabel(label, parent));
     auto* field = new QLineEdit(parent);
     field->setObjectName(key);

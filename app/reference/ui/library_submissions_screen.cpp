@@ -16,12 +16,16 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace rudo {
 namespace {
@@ -60,6 +64,62 @@ QString errorMessage(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// Word-wrapped text of at most a few lines; the last shown line ends in an
+// ellipsis when the text goes on.
+class ClampedLabel : public QLabel {
+public:
+    ClampedLabel(const QString& text, int maxLines, QWidget* parent) : QLabel(text, parent), m_maxLines(maxLines)
+    {
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return static_cast<int>(lines(width).size()) * fontMetrics().lineSpacing();
+    }
+    QSize sizeHint() const override { return {QLabel::sizeHint().width(), heightForWidth(width() > 0 ? width() : 400)}; }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 400)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        int y = fontMetrics().ascent();
+        for (const QString& line : lines(width())) {
+            p.drawText(0, y, line);
+            y += fontMetrics().lineSpacing();
+        }
+    }
+
+private:
+    QStringList lines(int width) const
+    {
+        QStringList out;
+        QString all = text();
+        all.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+        QTextLayout layout(all, font());
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(1, width));
+            if (out.size() == m_maxLines - 1) {
+                const QString rest = all.mid(line.textStart()).simplified();
+                out << fontMetrics().elidedText(rest, Qt::ElideRight, std::max(1, width));
+                break;
+            }
+            out << all.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return out;
+    }
+
+    int m_maxLines;
+};
+
 QLabel* coloured(QLabel* label, const QColor& color)
 {
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(color.name()));
@@ -87,7 +147,7 @@ LibrarySubmissionsScreen::LibrarySubmissionsScreen(QWidget* parent) : QWidget(pa
         m_send->setObjectName(QStringLiteral("library-send"));
         m_send->setIcon(MaterialIcons::icon(QStringLiteral("upload"), s.onPrimary, 20));
         m_send->setCursor(Qt::PointingHandCursor);
-        m_send->setStyleSheet(QStringLiteral("QPushButton { padding: 0 20px; border-radius: 16px; }"));
+        m_send->setMinimumWidth(m_send->sizeHint().width() + 32);
         connect(m_send, &QPushButton::clicked, this, [this] { newSubmission(); });
     }
     reload();
@@ -126,20 +186,29 @@ void LibrarySubmissionsScreen::reload()
         layout->addWidget(text);
         m_content = empty;
     } else {
-        auto* holder = new QWidget(m_body);
-        auto* holderLayout = new QVBoxLayout(holder);
-        holderLayout->setContentsMargins(0, 0, 0, 0);
-        QScrollArea* area = nullptr;
-        QVBoxLayout* column = centredColumn(holder, kColumnWidth, &area);
-        column->setContentsMargins(12, 12, 12, 12);
+        auto* area = new QScrollArea(m_body);
+        area->setObjectName(QStringLiteral("submissionsList"));
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* canvas = new QWidget(area);
+        auto* outer = new QHBoxLayout(canvas);
+        outer->setContentsMargins(12, 12, 12, 12);
+        auto* host = new QWidget(canvas);
+        host->setMaximumWidth(kColumnWidth);
+        host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        outer->addStretch(0);
+        outer->addWidget(host, 1, Qt::AlignTop);
+        outer->addStretch(0);
+        auto* column = new QVBoxLayout(host);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
-        QWidget* host = column->parentWidget();
         for (const LibraryEntry& entry : m_entries)
             column->addWidget(buildCard(entry, false, host));
         // Room below the last card for the floating button.
         column->addSpacing(80);
-        column->addStretch(1);
-        m_content = holder;
+        area->setWidget(canvas);
+        m_content = area;
     }
     m_body->layout()->addWidget(m_content);
     placeSendButton();
@@ -162,6 +231,7 @@ QWidget* LibrarySubmissionsScreen::buildCard(const LibraryEntry& entry, bool rev
     auto* icon = MaterialIcons::label(look.icon, 18, look.color, card);
     icon->setObjectName(QStringLiteral("status-icon"));
     icon->setProperty("statusColor", look.color);
+    icon->setProperty("glyph", look.icon);
     head->addWidget(icon, 0, Qt::AlignTop);
     auto* title = textLabel(entry.item.title, 15, card);
     title->setObjectName(QStringLiteral("submission-title"));
@@ -190,11 +260,9 @@ QWidget* LibrarySubmissionsScreen::buildCard(const LibraryEntry& entry, bool rev
     }
     const QString summary = entry.resource.summary.trimmed();
     if (!summary.isEmpty()) {
-        auto* text = textLabel(summary, 13, card);
+        auto* text = new ClampedLabel(summary, 3, card);
         text->setObjectName(QStringLiteral("submission-summary"));
-        // At most three lines, cut with an ellipsis.
-        const QFontMetrics fm(text->font());
-        text->setMaximumHeight(fm.lineSpacing() * 3 + 2);
+        TextScale::setFont(text, 13);
         text->setToolTip(summary);
         layout->addWidget(text);
     }
@@ -231,7 +299,7 @@ void LibrarySubmissionsScreen::placeSendButton()
 {
     if (!m_send)
         return;
-    const QSize size = m_send->sizeHint().expandedTo(QSize(0, 52));
+    const QSize size = m_send->sizeHint().expandedTo(m_send->minimumSize()).expandedTo(QSize(0, 52));
     m_send->setGeometry(width() - size.width() - kButtonMargin, height() - size.height() - kButtonMargin,
                         size.width(), size.height());
     m_send->raise();

@@ -8,6 +8,8 @@
 #include "reference/ui/tree_menu_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/list_card.h"
+#include "drugs/drug_boxes.h"
 
 #include <QLabel>
 #include <QListView>
@@ -16,6 +18,7 @@ using namespace rudo;
 using rudo::test::MenuScreenFixture;
 using rudo::test::processEventsFor;
 using rudo::test::saveScreenshot;
+using rudo::test::waitFor;
 
 namespace {
 
@@ -200,12 +203,12 @@ TEST_F(CodeTreeTest, AnAtcGroupListsItsDrugsThenTheNotesThatMentionIt)
     BoxStore::box(kCodeListBox)->put(QStringLiteral("n02"), list({"N02BE01", "N02BE01 - Parasetamol"}));
     putMenu(menu("k", "Kardiyoloji"));
     putItem(note("not-1", "k", 0, "Ateşte N02BE01 parasetamol ilk seçenektir."));
-    PaidDrug drug;
-    drug.barcode = QStringLiteral("8699000000001");
-    drug.name = QStringLiteral("ÖRNEK PARASETAMOL 500 MG 20 TABLET");
-    drug.atc = QStringLiteral("N02BE01");
-    drug.activeSubstance = QStringLiteral("Parasetamol");
-    PaidDrugRepository::instance().setAll({drug}, std::nullopt);
+    Record drug = Record::object();
+    drug["barcode"] = "8699000000001";
+    drug["name"] = "ÖRNEK PARASETAMOL 500 MG 20 TABLET";
+    drug["atc"] = "N02BE01";
+    drug["activeSubstance"] = "Parasetamol";
+    BoxStore::openBox(kPaidDrugsBox)->put(QStringLiteral("8699000000001"), drug);
 
     startHome();
     auto* screen = new CodeItemScreen(CodeListStore::byId(QStringLiteral("N02BE01")).value());
@@ -229,10 +232,22 @@ TEST_F(CodeTreeTest, AnAtcGroupListsItsDrugsThenTheNotesThatMentionIt)
     shell->pop();
     processEventsFor(10);
 
-    if (screen->info()->notes.empty())
-        GTEST_SKIP() << "the search finds no mentioning note";
-    auto* noteCard = card->findChild<ListCard*>(QStringLiteral("code-node-note-not-1"));
+    // The notes that mention a code (found by the search), after the drugs;
+    // a tap opens the note with the code and the name as highlight.
+    CodeNodeInfo info = *screen->info();
+    info.notes.push_back(*ContentRepository::storedItem(QStringLiteral("not-1")));
+    auto* both = new CodeNodeCard(info);
+    shell->push(both);
+    processEventsFor(10);
+    QStringList headingTexts;
+    for (QLabel* l : both->findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("Bu ")))
+            headingTexts << l->text();
+    EXPECT_EQ(headingTexts, (QStringList{QStringLiteral("Bu ATC grubundaki ilaçlar (1)"),
+                                         QStringLiteral("Bu kodu anan notlar (1)")}));
+    auto* noteCard = both->findChild<ListCard*>(QStringLiteral("code-node-note-not-1"));
     ASSERT_NE(noteCard, nullptr);
+    saveScreenshot(&window, QStringLiteral("code_node_card_both_1000x720"));
     QTest::mouseClick(noteCard, Qt::LeftButton);
     processEventsFor(10);
     auto* viewer = qobject_cast<NoteViewScreen*>(top());

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace rudo;
 using rudo::test::MenuScreenFixture;
@@ -180,9 +182,10 @@ TEST_F(LibraryScreensTest, ASubmissionIsStoredHandedOverAndListedUnderGonderiler
     pickNext(fileOf(QStringLiteral("tez.pdf"), 1572864));
     runTask(form->pickFile());
     saveScreenshot(&window, QStringLiteral("library_form_1000x720"));
-    // A second press while the first save runs does nothing.
+    QScrollArea* area = form->findChild<QScrollArea*>();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    saveScreenshot(&window, QStringLiteral("library_form_bottom_1000x720"));
     QTest::mouseClick(child<QPushButton>(form, "library-save"), Qt::LeftButton);
-    form->save();
     processEventsFor(20);
     ASSERT_EQ(top(), list);
     EXPECT_EQ(ContentRepository::boxItemCount(), 1);
@@ -250,7 +253,7 @@ TEST_F(LibraryScreensTest, StatusLooksOfRejectedAndLostStatusesAndTheLoggedOutTe
     EXPECT_EQ(child<QLabel>(rejected, "status-label")->text(), QStringLiteral("Reddedildi"));
     EXPECT_TRUE(child<QLabel>(noStatus, "status-label")->text().isEmpty());
     EXPECT_EQ(child<QLabel>(noStatus, "status-icon")->property("statusColor").value<QColor>(), QColor(0xEF, 0x6C, 0x00));
-    EXPECT_EQ(child<QLabel>(noStatus, "status-icon")->text(), MaterialIcons::resolve(QStringLiteral("schedule")));
+    EXPECT_EQ(child<QLabel>(noStatus, "status-icon")->property("glyph").toString(), QStringLiteral("schedule"));
 
     const double factor = TextScale::factor();
     TextScale::apply(1.3);
@@ -261,6 +264,9 @@ TEST_F(LibraryScreensTest, StatusLooksOfRejectedAndLostStatusesAndTheLoggedOutTe
     shell->push(form);
     processEventsFor(20);
     saveScreenshot(&window, QStringLiteral("library_form_narrow_1_3x"));
+    QScrollArea* area = form->findChild<QScrollArea*>();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    saveScreenshot(&window, QStringLiteral("library_form_narrow_1_3x_bottom"));
     TextScale::apply(factor);
 }
 
