@@ -147,7 +147,9 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
     setMenuScreenBuilder([](const QString& id, const QString& menuTitle) -> QWidget* {
         return new MenuScreen(id, menuTitle);
     });
-    registerDefaultNoteLinkHandlers();
+    registerDefaultNoteLinkHandlers({&openMenuScreen, [](QWidget* context, ContentItem item) {
+                                         return openContentItem(context, std::move(item));
+                                     }});
     setDrugListBuilder([](const QString& listTitle, const std::optional<QString>& description,
                           const std::optional<QString>& prescriptionType) -> QWidget* {
         PaidDrugFilter filter;
