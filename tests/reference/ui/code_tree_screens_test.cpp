@@ -184,6 +184,13 @@ TEST_F(CodeTreeTest, AnIcdEntryNothingMentionsShowsTheCardAndTheNoRecordText)
     // No address table in the project: no address block.
     EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("code-node-uri")), nullptr);
     saveScreenshot(&window, QStringLiteral("code_item_icd10_1000x720"));
+    const double factor = TextScale::factor();
+    TextScale::apply(1.3);
+    window.resize(420, 720);
+    processEventsFor(20);
+    saveScreenshot(&window, QStringLiteral("code_item_icd10_narrow_1_3x"));
+    TextScale::apply(factor);
+    window.resize(1000, 720);
 
     // An entry that is no code of a code tree shows its title alone.
     ContentItem plain = note("duz", "a00", 0, "");

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 using namespace rudo;
 using rudo::test::MenuScreenFixture;
@@ -224,6 +225,9 @@ TEST_F(LibraryScreensTest, StatusLooksOfRejectedAndLostStatusesAndTheLoggedOutTe
     LibraryResource work;
     work.title = QStringLiteral("Reddedilen");
     work.type = QStringLiteral("Kitap");
+    work.summary = QStringLiteral("Serbest eczanede hasta danışmanlığının adımları, sık sorulan sorular ve örnek "
+                                  "konuşmalar; akılcı ilaç kullanımı, etkileşim taraması ve takip görüşmeleri "
+                                  "üzerine uzun bir özet metni, üç satırdan fazlasını kaplar ve kesilir.");
     const ContentItem rejectedItem =
         runTask(LibraryService::submit(work, std::nullopt, std::nullopt, true, QStringLiteral("eczaci")));
     AuthController::instance().setPublishRightForTests(true);
@@ -282,4 +286,21 @@ TEST_F(LibraryScreensTest, TheReasonDialogWaitsForAReason)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.reason(), QStringLiteral("künye eksik"));
+}
+
+TEST_F(LibraryScreensTest, LibraryMenusOfferTheSubmissionsScreen)
+{
+    putMenu(menu("lib", "KÜTÜPHANE VE KAYNAKLAR"));
+    putMenu(menu("kitap", "Kitap", QStringLiteral("lib")));
+    putMenu(menu("k", "Kardiyoloji"));
+    MenuScreen* other = startMenu(QStringLiteral("k"), QStringLiteral("Kardiyoloji"));
+    EXPECT_FALSE(child<QToolButton>(other, "kutuphane-gonderiler")->isVisible());
+    auto* books = new MenuScreen(QStringLiteral("kitap"), QStringLiteral("Kitap"));
+    shell->push(books);
+    processEventsFor(10);
+    auto* button = child<QToolButton>(books, "kutuphane-gonderiler");
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    processEventsFor(10);
+    EXPECT_NE(qobject_cast<LibrarySubmissionsScreen*>(top()), nullptr);
 }
