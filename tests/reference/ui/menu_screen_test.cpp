@@ -1,6 +1,7 @@
 #include "menu_test_support.h"
 
 #include "accounts/user_access.h"
+#include "calculators/ui/calculator_note_opener.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
 #include "notes/ui/global_search_results_list.h"
@@ -236,6 +237,8 @@ TEST_F(MenuScreenTest, CodeListRootsOpenAsTreesOnlyByTheirExactTitle)
     // The menu opener never opens the tree view and records no visit.
     appNavHistory().clearRecents();
     ASSERT_TRUE(hasMenuScreenBuilder());
+    // The calculators open notes through the content opener the menu screens install.
+    EXPECT_TRUE(hasCalculatorNoteOpener());
     openMenuScreen(home, QStringLiteral("atc"), QStringLiteral("ATC"));
     auto* menuScreen = qobject_cast<MenuScreen*>(top());
     ASSERT_NE(menuScreen, nullptr);
