@@ -39,6 +39,8 @@ CentralServices* CentralServices::instance() { return running().get(); }
 
 QCoro::Task<> CentralServices::syncAll() { co_return; }
 
+QCoro::Task<> LibraryChannel::submitted(QString, LibraryResource) { co_return; }
+
 QCoro::Task<> CaseCandidateService::autoCheck() { co_return; }
 
 RemoteNoticeService& RemoteNoticeService::instance()

@@ -2,8 +2,11 @@
 // The central services (feedback, library proposals, notices). Their channels
 // and outboxes are not built yet: starting publishes an instance that has
 // nothing to deliver.
+#include "reference/library_resource.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QString>
 
 namespace rudo {
 
@@ -15,6 +18,13 @@ public:
     static void setInstance(FeedbackChannel* channel);
 };
 
+class LibraryChannel {
+public:
+    // Hands a stored library submission over for the central service. The
+    // outbox is not built yet: nothing is queued or sent.
+    QCoro::Task<> submitted(QString itemId, LibraryResource resource);
+};
+
 class CentralServices {
 public:
     // Opens the central cache, builds the channels and publishes the instance,
@@ -24,11 +34,13 @@ public:
     static CentralServices* instance();
 
     FeedbackChannel* feedbackChannel() { return &m_feedback; }
+    LibraryChannel* libraryChannel() { return &m_library; }
     // Delivers the pending feedback and flushes the library outbox.
     QCoro::Task<> syncAll();
 
 private:
     FeedbackChannel m_feedback;
+    LibraryChannel m_library;
 };
 
 class CaseCandidateService {

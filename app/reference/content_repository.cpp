@@ -187,7 +187,13 @@ QCoro::Task<ContentItem> ContentRepository::moveTo(ContentItem item, QString men
 {
     Record map = item.toMap();
     map["menuNodeId"] = menuId.toStdString();
-    map["sortOrder"] = static_cast<int>(itemsOf(menuId).size());
+    // Last in the menu: after the highest order, even when the orders have gaps.
+    const auto& siblings = itemsOf(menuId);
+    int order = static_cast<int>(siblings.size());
+    for (const ContentItem& sibling : siblings)
+        if (sibling.id != item.id)
+            order = std::max(order, sibling.sortOrder + 1);
+    map["sortOrder"] = order;
     ContentItem moved = ContentItem::fromMap(map);
     co_await ContentStore::write(moved.id, moved.toMap());
     invalidateCache();
