@@ -208,7 +208,7 @@ TEST_F(MenuScreenTest, AnEmptyCodeMenuShowsItsCodeNodeCard)
     EXPECT_EQ(code->body(), MenuScreen::Body::empty);
     auto* card = code->findChild<QWidget*>(QStringLiteral("code-node-card"));
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(label(card, "code-node-name")->text(), QStringLiteral("A00 - Kolera"));
+    EXPECT_EQ(label(card, "code-node-name")->text(), QStringLiteral("Kolera"));
 
     // A title without a code: the plain empty text.
     auto* plain = new MenuScreen(QStringLiteral("bos"), QStringLiteral("Kolera notları"));
