@@ -83,6 +83,9 @@ QString plainNoteText(const QString& noteText)
 {
     const bool fieldNote = noteText.startsWith(kFieldMarker);
     const bool drugNote = noteText.startsWith(kDrugMarker);
+    // Most notes hold neither images nor links: look once, not on every line.
+    const bool images = noteText.contains(kImageOpening);
+    const bool links = noteText.contains(kLinkOpening);
     QString out;
     out.reserve(noteText.size());
     bool written = false;
@@ -101,11 +104,11 @@ QString plainNoteText(const QString& noteText)
             continue;
         QString owned;
         QStringView line = raw;
-        if (line.contains(kImageOpening)) {
+        if (images && line.contains(kImageOpening)) {
             owned = withImageCaptions(line);
             line = owned;
         }
-        if (line.contains(kLinkOpening)) {
+        if ((links || images) && line.contains(kLinkOpening)) {
             QString stripped = parseNoteLinks(line.toString()).text;
             owned = std::move(stripped);
             line = owned;
