@@ -2,6 +2,7 @@
 
 #include "accounts/auth_controller.h"
 #include "accounts/user_access.h"
+#include "calculators/ui/calculator_note_opener.h"
 #include "central/ui/legal_case_brief.h"
 #include "core/app_errors.h"
 #include "core/mask_home_dir.h"
@@ -157,6 +158,7 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
         return new PaidDrugsScreen(listTitle, description, filter, QString());
     });
     setInteractionNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
+    setCalculatorNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

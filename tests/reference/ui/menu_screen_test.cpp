@@ -1,6 +1,7 @@
 #include "menu_test_support.h"
 
 #include "accounts/user_access.h"
+#include "calculators/ui/calculator_note_opener.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
 #include "notes/ui/global_search_results_list.h"
@@ -205,7 +206,7 @@ TEST_F(MenuScreenTest, AnEmptyCodeMenuShowsItsCodeNodeCard)
     EXPECT_EQ(code->body(), MenuScreen::Body::empty);
     auto* card = code->findChild<QWidget*>(QStringLiteral("code-node-card"));
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(label(card, "code-node-name")->text(), QStringLiteral("A00 - Kolera"));
+    EXPECT_EQ(label(card, "code-node-name")->text(), QStringLiteral("Kolera"));
 
     // A title without a code: the plain empty text.
     auto* plain = new MenuScreen(QStringLiteral("bos"), QStringLiteral("Kolera notları"));
@@ -236,6 +237,8 @@ TEST_F(MenuScreenTest, CodeListRootsOpenAsTreesOnlyByTheirExactTitle)
     // The menu opener never opens the tree view and records no visit.
     appNavHistory().clearRecents();
     ASSERT_TRUE(hasMenuScreenBuilder());
+    // The calculators open notes through the content opener the menu screens install.
+    EXPECT_TRUE(hasCalculatorNoteOpener());
     openMenuScreen(home, QStringLiteral("atc"), QStringLiteral("ATC"));
     auto* menuScreen = qobject_cast<MenuScreen*>(top());
     ASSERT_NE(menuScreen, nullptr);
