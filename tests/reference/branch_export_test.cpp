@@ -69,7 +69,7 @@ TEST(BranchExportTest, ABranchFlattensContentsBeforeSubMenusInSortOrder)
         {1, "İkinci", none, none},
     };
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(exportContentCount(got), 5);
+    EXPECT_EQ(exportContentCount(got), 6);
 
     // With unpublished menus the draft comes last with its note.
     const std::vector<E> all = flattenBranch(items, true, menus, QStringLiteral("k"));

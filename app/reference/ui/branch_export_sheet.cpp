@@ -11,6 +11,7 @@
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -78,7 +79,25 @@ BranchExportSheet::BranchExportSheet(const QString& rootTitle, int contentCount,
     // As wide as the window allows, up to a comfortable reading width.
     const int room = parent ? parent->window()->width() - 32 : kSheetMaxWidth;
     setFixedWidth(std::clamp(room, 260, kSheetMaxWidth));
-    adjustSize();
+    fitHeight();
+}
+
+bool BranchExportSheet::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+// A window does not follow its wrapped labels' height for its width by itself:
+// the title may take several lines in a narrow window or with large text.
+void BranchExportSheet::fitHeight()
+{
+    const int height = layout()->totalHeightForWidth(width());
+    setMinimumHeight(height);
+    if (this->height() != height)
+        resize(width(), height);
 }
 
 void BranchExportSheet::choose(Format format)

@@ -26,8 +26,12 @@ public:
     BranchExportSheet(const QString& rootTitle, int contentCount, QWidget* parent);
     std::optional<Format> choice() const { return m_choice; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void choose(Format format);
+    void fitHeight();
 
     std::optional<Format> m_choice;
 };

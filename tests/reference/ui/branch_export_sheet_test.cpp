@@ -189,10 +189,12 @@ TEST_F(BranchExportSheetTest, TheSheetFitsANarrowWindowWithLargeText)
             continue;
         const QRect r(w->mapTo(sheet(), QPoint(0, 0)), w->size());
         EXPECT_TRUE(sheet()->rect().contains(r)) << w->objectName().toStdString();
-        if (auto* label = qobject_cast<QLabel*>(w))
+        if (auto* label = qobject_cast<QLabel*>(w)) {
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
-        if (auto* button = qobject_cast<QPushButton*>(w))
+        }
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
             EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        }
     }
     EXPECT_TRUE(test::saveScreenshot(sheet(), QStringLiteral("branch_export_sheet_narrow_large_text")));
     sheet()->reject();
