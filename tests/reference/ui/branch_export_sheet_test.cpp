@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -199,4 +200,18 @@ TEST_F(BranchExportSheetTest, TheSheetFitsANarrowWindowWithLargeText)
     EXPECT_TRUE(test::saveScreenshot(sheet(), QStringLiteral("branch_export_sheet_narrow_large_text")));
     sheet()->reject();
     processEventsFor(20);
+}
+
+TEST_F(BranchExportSheetTest, NothingIsExportedWhenTheScreenWentAwayBehindTheSheet)
+{
+    answer = test::tempDir() + QStringLiteral("/dal.rtf");
+    tapExport("k", "Kardiyoloji");
+    ASSERT_NE(sheet(), nullptr);
+    QPointer<QWidget> screen = top();
+    ASSERT_TRUE(shell->pop());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(screen.isNull());
+    choose("branchExportRtf");
+    EXPECT_TRUE(requests.empty());
+    EXPECT_FALSE(QFile::exists(*answer));
 }
