@@ -2,6 +2,7 @@
 
 #include "core/service_registry.h"
 #include "core/storage_error.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -87,7 +88,12 @@ QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request)
         path = saverOverride()(request);
     } else {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), request.dialogTitle);
+        // Over the window in front; a window on its way out (a dialog that has
+        // just closed) would take this one with it.
+        QWidget* parent = QApplication::activeWindow();
+        if (parent && !parent->isVisible())
+            parent = nullptr;
+        QPointer<QFileDialog> dialog = new QFileDialog(parent, request.dialogTitle);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -97,8 +103,8 @@ QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request)
         if (!suffix.isEmpty())
             dialog->setDefaultSuffix(suffix);
         dialog->selectFile(folder.isEmpty() ? request.suggestedName : folder + QLatin1Char('/') + request.suggestedName);
-        dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        // Completes also when the dialog is destroyed unanswered.
+        const int result = co_await showDialog(dialog.data());
         if (dialog) {
             if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
                 path = dialog->selectedFiles().constFirst();
