@@ -6,6 +6,7 @@
 // same text as one plain QTextDocument printed to a QPdfWriter with the same fonts.
 #include "core/xlsx_book.h"
 #include "pdf/pdf_export.h"
+#include "reference/branch_export.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "core/asset_store.h"
 #include "notes/strip_note_links.h"
+#include "reference/branch_export.h"
 
 #include <QBuffer>
 #include <QFontDatabase>

@@ -5,7 +5,6 @@
 // missing font or a writer failure throws PdfExportError. They use the GUI
 // font database, so they run on the GUI thread.
 #include "core/app_errors.h"
-#include "reference/branch_export.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +13,8 @@
 #include <vector>
 
 namespace rudo {
+
+struct BranchExportEntry;
 
 class PdfExportError : public AppError {
 public:

@@ -1,5 +1,8 @@
 #include "reference/branch_export.h"
 
+#include "reference/content_item.h"
+#include "reference/menu_node.h"
+
 #include <QHash>
 #include <QSet>
 

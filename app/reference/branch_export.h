@@ -1,15 +1,15 @@
 #pragma once
 // A menu branch flattened for export (menu headings and contents with their
 // text, in reading order), and its RTF document.
-#include "reference/content_item.h"
-#include "reference/menu_node.h"
-
 #include <QString>
 
 #include <optional>
 #include <vector>
 
 namespace rudo {
+
+struct ContentItem;
+struct MenuNode;
 
 struct BranchExportEntry {
     int depth = 0; // 0 for the exported menu; a content item is one below its menu

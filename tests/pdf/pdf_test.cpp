@@ -1,5 +1,6 @@
 #include "pdf/dilekce_pdf.h"
 #include "pdf/pdf_export.h"
+#include "reference/branch_export.h"
 #include "pdf/pdf_text.h"
 
 #include "common/test_support.h"

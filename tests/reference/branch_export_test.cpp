@@ -1,4 +1,6 @@
 #include "reference/branch_export.h"
+#include "reference/content_item.h"
+#include "reference/menu_node.h"
 
 #include <gtest/gtest.h>
 
