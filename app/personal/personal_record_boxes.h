@@ -5,6 +5,7 @@
 
 namespace rudo {
 
+inline const QString kAnnotationsBox = QStringLiteral("be_annotations");
 inline const QString kAttachmentsBox = QStringLiteral("be_attachments");
 inline const QString kSpecialTrackingTypesBox = QStringLiteral("be_special_tracking_types");
 

@@ -1,11 +1,28 @@
 #pragma once
-// The handlers through which the note viewer resolves and opens note links
-// ("[[bkz:…::m:id]]", "…::i:id").
+// The default note-link hooks: a ref ("m:" + menu id, "i:" + content id)
+// counts as present when the quick-entry resolver finds it (never under an
+// unpublished menu), and opens through the given openers. The openers belong
+// to the reference screens, which build on this area, so the menu screen
+// hands them in each time it starts.
+#include "reference/content_item.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
 
 namespace rudo {
 
-// Installs the default handlers; installing again replaces them with the same.
-// Note links are not drawn yet, so there is nothing to install.
-void registerDefaultNoteLinkHandlers();
+struct NoteLinkTargets {
+    // context, menu id, title: completes when the menu screen closes.
+    std::function<QCoro::Task<>(QWidget* context, QString menuId, QString title)> openMenu;
+    // context, item: completes when the item's page closes.
+    std::function<QCoro::Task<>(QWidget* context, ContentItem item)> openItem;
+};
+
+// Installs the hooks of note_link_opener; a later call replaces them.
+void registerDefaultNoteLinkHandlers(NoteLinkTargets targets);
 
 } // namespace rudo
