@@ -17,7 +17,10 @@ AuthController& AuthController::instance()
 {
     static AuthController* controller = [] {
         auto* created = new AuthController;
-        ServiceRegistry::add(QStringLiteral("AuthController"), [created] { created->m_currentUser.reset(); });
+        ServiceRegistry::add(QStringLiteral("AuthController"), [created] {
+            created->m_currentUser.reset();
+            created->m_publishGrantedForTests = false;
+        });
         return created;
     }();
     return *controller;

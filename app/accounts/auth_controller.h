@@ -51,8 +51,11 @@ public:
     bool isDeviceOwner() const { return m_currentUser.has_value(); }
     // Whether the account box holds no account at all.
     bool registrationOpen() const;
-    // Whether the logged-in user may publish central content: never here.
-    bool canPublish() const { return false; }
+    // Whether the logged-in user may publish central content: never in the
+    // app; only tests grant it.
+    bool canPublish() const { return m_publishGrantedForTests; }
+    // Test-only: grants or withdraws the publishing right (the reset withdraws it).
+    void setPublishRightForTests(bool granted) { m_publishGrantedForTests = granted; }
 
 signals:
     void changed();
@@ -64,6 +67,7 @@ private:
 
     UserRepository m_repository;
     std::optional<AppUser> m_currentUser;
+    bool m_publishGrantedForTests = false;
 };
 
 } // namespace rudo

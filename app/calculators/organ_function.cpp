@@ -91,9 +91,8 @@ int labPoints(double value, double twoFrom, double twoTo, bool higherIsWorse)
     return above == higherIsWorse ? 3 : 1;
 }
 
-} // namespace
-
-QList<OrganNoteHit> findOrganFunctionNotes(const QString& drugText, const QList<ContentItem>& items)
+template <typename Items>
+QList<OrganNoteHit> findNotes(const QString& drugText, const Items& items)
 {
     QString key;
     for (const QString& piece : foldSearch(drugText).split(QLatin1Char(' '))) {
@@ -131,6 +130,19 @@ QList<OrganNoteHit> findOrganFunctionNotes(const QString& drugText, const QList<
     if (hits.size() > kMaxHits)
         hits.resize(kMaxHits);
     return hits;
+}
+
+} // namespace
+
+QList<OrganNoteHit> findOrganFunctionNotes(const QString& drugText, const QList<ContentItem>& items)
+{
+    return findNotes(drugText, items);
+}
+
+QList<OrganNoteHit> findOrganFunctionNotes(const QString& drugText,
+                                           const std::shared_ptr<const std::vector<ContentItem>>& items)
+{
+    return items ? findNotes(drugText, *items) : QList<OrganNoteHit>();
 }
 
 ChildPughResult childPugh(double albumin, Ascites ascites, double bilirubin, Encephalopathy encephalopathy, double inr)

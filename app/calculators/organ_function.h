@@ -6,6 +6,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 namespace rudo {
 
 struct OrganNoteHit {
@@ -25,6 +28,10 @@ struct ChildPughResult {
 // the first folded piece of 4 or more characters; it is tested as a plain
 // substring, never as a pattern.
 QList<OrganNoteHit> findOrganFunctionNotes(const QString& drugText, const QList<ContentItem>& items);
+// The same over the content repository's shared list (allList), without
+// copying it; no list gives no hits.
+QList<OrganNoteHit> findOrganFunctionNotes(const QString& drugText,
+                                           const std::shared_ptr<const std::vector<ContentItem>>& items);
 
 // Albumin in g/dL, bilirubin in mg/dL; a value that is not a number scores 3.
 ChildPughResult childPugh(double albumin, Ascites ascites, double bilirubin, Encephalopathy encephalopathy, double inr);

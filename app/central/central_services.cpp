@@ -7,6 +7,7 @@
 namespace rudo {
 namespace {
 FeedbackChannel* g_feedback = nullptr;
+RemoteNoticeService::ManifestFetch g_manifestFetch = nullptr;
 std::unique_ptr<CentralServices>& running()
 {
     static std::unique_ptr<CentralServices> services;
@@ -38,9 +39,34 @@ CentralServices* CentralServices::instance() { return running().get(); }
 
 QCoro::Task<> CentralServices::syncAll() { co_return; }
 
+QCoro::Task<> LibraryChannel::submitted(QString, LibraryResource) { co_return; }
+
 QCoro::Task<> CaseCandidateService::autoCheck() { co_return; }
 
-QCoro::Task<> RemoteNoticeService::refresh() { co_return; }
+RemoteNoticeService& RemoteNoticeService::instance()
+{
+    static RegisteredService<RemoteNoticeService> service(QStringLiteral("RemoteNoticeService"));
+    return service.get([] { return new RemoteNoticeService; });
+}
+
+void RemoteNoticeService::setManifestFetch(ManifestFetch fetch)
+{
+    const auto withdraw = [] { g_manifestFetch = nullptr; };
+    ServiceRegistry::add(QStringLiteral("RemoteNoticeService.manifestFetch"), withdraw, withdraw);
+    g_manifestFetch = fetch;
+}
+
+QCoro::Task<> RemoteNoticeService::refresh()
+{
+    if (const ManifestFetch fetch = g_manifestFetch) {
+        try {
+            co_await fetch();
+        } catch (...) {
+            // The notices stay as they were; the start-up goes on.
+        }
+    }
+    instance().notifyListeners();
+}
 
 QCoro::Task<> CannedReplyRepository::seedDefaultsIfEmpty() { co_return; }
 

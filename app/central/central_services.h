@@ -2,7 +2,11 @@
 // The central services (feedback, library proposals, notices). Their channels
 // and outboxes are not built yet: starting publishes an instance that has
 // nothing to deliver.
+#include "reference/library_resource.h"
+
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
 
 namespace rudo {
 
@@ -14,6 +18,13 @@ public:
     static void setInstance(FeedbackChannel* channel);
 };
 
+class LibraryChannel {
+public:
+    // Hands a stored library submission over for the central service. The
+    // outbox is not built yet: nothing is queued or sent.
+    QCoro::Task<> submitted(QString itemId, LibraryResource resource);
+};
+
 class CentralServices {
 public:
     // Opens the central cache, builds the channels and publishes the instance,
@@ -23,11 +34,13 @@ public:
     static CentralServices* instance();
 
     FeedbackChannel* feedbackChannel() { return &m_feedback; }
+    LibraryChannel* libraryChannel() { return &m_library; }
     // Delivers the pending feedback and flushes the library outbox.
     QCoro::Task<> syncAll();
 
 private:
     FeedbackChannel m_feedback;
+    LibraryChannel m_library;
 };
 
 class CaseCandidateService {
@@ -36,10 +49,32 @@ public:
     static QCoro::Task<> autoCheck();
 };
 
-class RemoteNoticeService {
+// The notices of the data server's manifest. The views that show them listen
+// to `changed`. The notice cache is not built yet: refresh only fetches the
+// manifest (which the data-pack service keeps as its last remote manifest).
+class RemoteNoticeService : public QObject {
+    Q_OBJECT
 public:
-    // Fetches and caches the remote notices; never fails on the network.
+    // Created on first use, registered with the ServiceRegistry.
+    static RemoteNoticeService& instance();
+
+    // Fetches the manifest, ignores every failure, then notifies the listeners.
+    // Never fails.
     static QCoro::Task<> refresh();
+    // Tells the listeners that the notices or the installed data changed.
+    void notifyListeners() { emit changed(); }
+
+    // The manifest fetch that refresh runs. The data-pack service builds on
+    // this subsystem, so it hands the fetch in when it is created; a reset
+    // withdraws it. Without one, refresh fetches nothing.
+    using ManifestFetch = QCoro::Task<> (*)();
+    static void setManifestFetch(ManifestFetch fetch);
+
+signals:
+    void changed();
+
+private:
+    RemoteNoticeService() = default;
 };
 
 class CannedReplyRepository {

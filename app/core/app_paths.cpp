@@ -14,7 +14,7 @@
 
 namespace rudo {
 namespace {
-QString g_documents, g_support, g_temp;
+QString g_documents, g_support, g_temp, g_cache;
 // This process's private temporary folder, once made.
 QString g_private;
 
@@ -104,9 +104,23 @@ QString AppPaths::tempDir()
     return privateTempDir();
 }
 
+QString AppPaths::cacheDir()
+{
+    if (!g_cache.isEmpty())
+        return ensured(g_cache);
+    return ensured(appFolderIn(QStandardPaths::GenericCacheLocation));
+}
+
 void AppPaths::setDocumentsDir(const QString& dir) { g_documents = dir; }
 void AppPaths::setSupportDir(const QString& dir) { g_support = dir; }
 void AppPaths::setTempDir(const QString& dir) { g_temp = dir; }
-void AppPaths::resetOverrides() { g_documents.clear(); g_support.clear(); g_temp.clear(); }
+void AppPaths::setCacheDir(const QString& dir) { g_cache = dir; }
+void AppPaths::resetOverrides()
+{
+    g_documents.clear();
+    g_support.clear();
+    g_temp.clear();
+    g_cache.clear();
+}
 
 } // namespace rudo

@@ -20,10 +20,14 @@ public:
     // system's temporary folder, and removed at exit (the ServiceRegistry's
     // shutdown and reset). Throws StateError when no such folder can be made.
     static QString tempDir();
+    // Per-user files that can be made again (large downloads): the user's cache
+    // folder followed by the application name.
+    static QString cacheDir();
 
     static void setDocumentsDir(const QString& dir);
     static void setSupportDir(const QString& dir);
     static void setTempDir(const QString& dir);
+    static void setCacheDir(const QString& dir);
     static void resetOverrides();
 };
 

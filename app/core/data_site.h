@@ -17,6 +17,14 @@ public:
     static void setBase(const QString& base);
     // The application page: the base followed by "/app/".
     static QString appPage();
+
+    // The built-in address of the data server's manifest, a setting of the
+    // build: the default base followed by "/manifest.json". It does not follow
+    // setBase (a stored setting must not redirect the reference data).
+    static const QString kDefaultManifestUrl;
+    static QString builtInManifestUrl();
+    // Tests point it at a local server; an empty text restores the default.
+    static void setBuiltInManifestUrl(const QString& url);
 };
 
 } // namespace rudo

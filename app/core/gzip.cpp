@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace rudo {
@@ -94,6 +95,56 @@ void GunzipStream::finish()
         throw GzipError(cutShortMessage());
     if (d->members == 0)
         throw GzipError(emptyMessage());
+}
+
+QByteArray gunzip(QByteArrayView data, qsizetype maxBytes)
+{
+    // Small input pieces bound what one feed can produce (deflate expands at
+    // most about 1032:1), so the output never grows far past the cap.
+    constexpr qsizetype kPiece = 4 * 1024;
+    GunzipStream stream;
+    QByteArray out;
+    for (qsizetype at = 0; at < data.size(); at += kPiece) {
+        out.append(stream.feed(data.sliced(at, std::min(kPiece, data.size() - at))));
+        if (out.size() > maxBytes)
+            throw GzipError(QStringLiteral("Gzip verisi izin verilen boyutu aşıyor."));
+    }
+    stream.finish();
+    return out;
+}
+
+QByteArray gzip(QByteArrayView data, int level)
+{
+    z_stream z{};
+    // 16 + MAX_WBITS: a gzip header and trailer around the deflate stream.
+    if (deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw GzipError(QStringLiteral("Gzip sıkıştırıcı başlatılamadı."));
+    QByteArray out;
+    constexpr qsizetype kOutChunk = 64 * 1024;
+    char buffer[kOutChunk];
+    const char* next = data.data();
+    qsizetype left = data.size();
+    int ret = Z_OK;
+    do {
+        const uInt take = uInt(std::min<qsizetype>(left, std::numeric_limits<uInt>::max()));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(next));
+        z.avail_in = take;
+        const int flush = take == left ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = uInt(kOutChunk);
+            ret = deflate(&z, flush);
+            if (ret == Z_STREAM_ERROR) {
+                deflateEnd(&z);
+                throw GzipError(QStringLiteral("Gzip sıkıştırması başarısız."));
+            }
+            out.append(buffer, kOutChunk - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+        next += take;
+        left -= take;
+    } while (ret != Z_STREAM_END);
+    deflateEnd(&z);
+    return out;
 }
 
 QByteArray gunzip(QByteArrayView data)

@@ -40,4 +40,13 @@ private:
 // Decodes a whole gzip stream. Throws GzipError (see GunzipStream).
 QByteArray gunzip(QByteArrayView data);
 
+// Decodes a whole gzip stream of at most maxBytes decoded bytes; a longer one
+// throws GzipError without decoding the rest (a crafted stream cannot exhaust
+// memory).
+QByteArray gunzip(QByteArrayView data, qsizetype maxBytes);
+
+// Encodes data as one gzip member (deflate at the given level, memory level 8,
+// default strategy, 15 window bits, the gzip header with no name or time).
+QByteArray gzip(QByteArrayView data, int level = 6);
+
 } // namespace rudo

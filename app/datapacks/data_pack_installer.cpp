@@ -353,7 +353,8 @@ public:
         : m_codeLists(std::move(codeLists)), m_contents(std::move(contents)), m_drugs(std::move(drugs)),
           m_drugMeta(std::move(drugMeta)), m_blobs(std::move(blobs)), m_menus(std::move(menus)),
           m_progress(std::move(progress)), m_keptRoots(std::move(keptRoots)), m_versions(std::move(versions)),
-          m_deltaFrom(std::move(mode.deltaFrom)), m_scopeRoot(std::move(mode.scopeRoot))
+          m_deltaFrom(std::move(mode.deltaFrom)), m_scopeRoot(std::move(mode.scopeRoot)),
+          m_headerAccepted(std::move(mode.headerAccepted))
     {
         if (m_deltaFrom && m_scopeRoot)
             throw ArgumentError(QStringLiteral("Veri paketi kurulamadı: fark ve ek kipi birlikte verildi."));
@@ -490,6 +491,8 @@ private:
         m_seenDrugs.reserve(room(header.drugs));
         m_seenCodes.reserve(room(header.codes));
         m_header = std::move(header);
+        if (m_headerAccepted)
+            m_headerAccepted();
     }
 
     void record(Record& line, std::optional<QByteArray> bytes, QByteArray digest)
@@ -755,6 +758,7 @@ private:
     std::shared_ptr<Box> m_versions;
     std::optional<QString> m_deltaFrom;
     std::optional<QString> m_scopeRoot;
+    std::function<void()> m_headerAccepted;
     Mode m_mode = Mode::full;
 
     QSet<QString> m_protectedMenus;

@@ -61,6 +61,9 @@ using DataPackProgress = std::function<void(qint64 read, qint64 expected)>;
 struct DataPackInstallMode {
     std::optional<QString> deltaFrom;
     std::optional<QString> scopeRoot;
+    // Called once the header line has passed its checks, before any record is
+    // written (may be empty).
+    std::function<void()> headerAccepted;
 
     static DataPackInstallMode full() { return {}; }
     static DataPackInstallMode delta(QString from)

@@ -1,8 +1,170 @@
 #include "datapacks/data_pack_service.h"
 
+#include "central/central_services.h"
+#include "core/app_errors.h"
+#include "core/app_paths.h"
+#include "core/asset_store.h"
+#include "core/data_site.h"
+#include "core/mask_home_dir.h"
+#include "core/record_time.h"
 #include "core/service_registry.h"
+#include "core/storage_error.h"
+#include "datapacks/data_pack_boxes.h"
+#include "datapacks/pack_download.h"
+#include "drugs/drug_boxes.h"
+#include "drugs/paid_drug_repository.h"
+#include "reference/content_repository.h"
+#include "reference/content_store.h"
+#include "reference/document_store.h"
+#include "reference/menu_repository.h"
+#include "reference/menu_store.h"
+#include "reference/reference_boxes.h"
+#include "storage/box_files.h"
+#include "system/http_fetch.h"
+#include "system/net_log.h"
+
+#include <QCryptographicHash>
+#include <QIODevice>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <algorithm>
 
 namespace rudo {
+
+const QString DataPackService::kInstalledVersionKey = QStringLiteral("installedVersion");
+const QString DataPackService::kInstalledAtKey = QStringLiteral("installedAt");
+const QString DataPackService::kInstalledSourceKey = QStringLiteral("installedSource");
+const QString DataPackService::kRemoteManifestUrlKey = QStringLiteral("remoteManifestUrl");
+const QString DataPackService::kFullRequiredKey = QStringLiteral("dataPackFullRequired");
+const QString DataPackService::kSourceBundled = QStringLiteral("bundled");
+const QString DataPackService::kSourceRemote = QStringLiteral("remote");
+const QString DataPackService::kBundledManifestAsset = QStringLiteral("assets/data/manifest.json");
+const QString DataPackService::kBundledPackAsset = QStringLiteral("assets/data/rudo_data_pack.ndjson.gz");
+const QString DataPackService::kBusyMessage =
+    QStringLiteral("Başka bir veri paketi işlemi sürüyor; bitince yeniden deneyin.");
+
+namespace {
+
+const QString kManifestTooLarge = QStringLiteral("Manifest beklenenden büyük.");
+const QString kManifestNotUtf8 = QStringLiteral("Manifest geçerli UTF-8 metni değil.");
+const QString kDigestMismatch = QStringLiteral("İndirilen paketin sağlama toplamı tutmuyor; paket kurulmadı.");
+const QString kDownloading = QStringLiteral("İndiriliyor");
+const QString kPreparing = QStringLiteral("Veriler hazırlanıyor");
+constexpr std::chrono::milliseconds kManifestTimeout{15000};
+
+std::shared_ptr<Box> metaBox() { return BoxStore::box(kDataPackMetaBox); }
+
+std::optional<QString> storedText(const QString& key)
+{
+    const auto value = metaBox()->get(key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return QString::fromStdString(value->get<std::string>());
+}
+
+// The address check of every manifest and pack address: http(s) with a host,
+// plain http only for a loopback host. Its failure is a format error.
+QUrl checkedAddress(const QString& text)
+{
+    try {
+        return parseHttpUri(text, true);
+    } catch (const HttpFetchException& e) {
+        throw FormatError(e.message());
+    }
+}
+
+QCoro::Task<DataPackManifest> readManifest(QUrl address, NetLogProbe* probe)
+{
+    const std::function<void(int)> onStatus = [probe](int status) { probe->status = status; };
+    // The read stops once the body is larger than the most 65,536 characters take.
+    const std::function<void(qint64)> onBytes = [probe](qint64 n) {
+        probe->bytes = n;
+        if (n > DataPackService::kManifestMaxBytes)
+            throw FormatError(kManifestTooLarge);
+    };
+    const QByteArray method("GET");
+    const QByteArray body = co_await http::detail::sendRaw(address, std::nullopt, HttpHeaders{},
+                                                           DataPackService::kManifestMaxBytes, method, onBytes,
+                                                           onStatus, kManifestTimeout, {}, true);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError())
+        throw FormatError(kManifestNotUtf8);
+    probe->bytes = text.size();
+    if (text.size() > DataPackService::kManifestMaxChars)
+        throw FormatError(kManifestTooLarge);
+    co_return DataPackManifest::parse(text);
+}
+
+// The remote notices fetch the manifest through the data-pack service.
+QCoro::Task<> fetchManifestForNotices()
+{
+    DataPackService& service = DataPackService::instance();
+    const QString address = service.remoteManifestUrl();
+    co_await service.fetchRemoteManifest(address);
+}
+
+// Reads an open file from its current position in pieces of 65,536 bytes.
+class DeviceChunks : public DataPackChunkSource {
+public:
+    explicit DeviceChunks(QIODevice* device) : m_device(device) {}
+    std::optional<QByteArrayView> next() override
+    {
+        m_buffer = m_device->read(kDataPackChunkBytes);
+        if (m_buffer.isEmpty()) {
+            if (!m_device->atEnd())
+                throw StorageError(QStringLiteral("İndirilen paket okunamadı: ") + m_device->errorString());
+            return std::nullopt;
+        }
+        return QByteArrayView(m_buffer);
+    }
+
+private:
+    QIODevice* m_device;
+    QByteArray m_buffer;
+};
+
+struct InstallArgs {
+    std::unique_ptr<DataPackChunkSource> source;
+    DataPackProgress progress;
+    QSet<QString> keep;
+    DataPackInstallMode mode;
+};
+
+// The install itself, inside the bulk job: the full reference boxes are open.
+QCoro::Task<DataPackInstallSummary> installJob(InstallArgs* args)
+{
+    std::shared_ptr<Box> drugs = co_await PaidDrugRepository::openBox();
+    std::shared_ptr<Box> drugMeta =
+        BoxStore::isBoxOpen(kPaidDrugMetaBox) ? BoxStore::box(kPaidDrugMetaBox) : openPlainBox(kPaidDrugMetaBox);
+    std::shared_ptr<Box> versions =
+        BoxStore::isBoxOpen(kContentVersionsBox) ? BoxStore::box(kContentVersionsBox) : nullptr;
+    std::shared_ptr<Box> contents = ContentStore::openBox();
+    if (!contents)
+        contents = BoxStore::box(kContentBox); // the registry's "not open" error
+    co_return co_await installDataPack(std::move(args->source), BoxStore::box(kCodeListBox), contents, drugs, drugMeta,
+                                       DocumentStore::blobs(), MenuStore::menuBox(), args->progress, args->keep,
+                                       versions, args->mode);
+}
+
+} // namespace
+
+// One pack operation at a time: the guard of downloads and installs.
+class DataPackService::Operation {
+public:
+    explicit Operation(DataPackService* service) : m_service(service)
+    {
+        if (service->m_busy)
+            throw StateError(kBusyMessage);
+        service->m_busy = true;
+    }
+    ~Operation() { m_service->m_busy = false; }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+private:
+    DataPackService* m_service;
+};
 
 DataPackService& DataPackService::instance()
 {
@@ -10,12 +172,247 @@ DataPackService& DataPackService::instance()
     return service.get([] { return new DataPackService; });
 }
 
-QCoro::Task<QSet<QString>> DataPackService::loadExtraRoots() { co_return QSet<QString>(); }
+DataPackService::DataPackService() { RemoteNoticeService::setManifestFetch(fetchManifestForNotices); }
 
-QCoro::Task<bool> DataPackService::shouldAutoInstallBundled() { co_return false; }
+DataPackService::~DataPackService() = default;
 
-bool DataPackService::isExtraRoot(const std::optional<QString>&) const { return false; }
+// ---- the manifest address ----
 
-QCoro::Task<> DataPackAutoUpdate::run() { co_return; }
+QString DataPackService::remoteManifestUrl() const
+{
+    if (const auto stored = storedText(kRemoteManifestUrlKey)) {
+        const QString address = stored->trimmed();
+        // Packs are unsigned: only a loopback address may stand in for the built-in one.
+        const QUrl url(address, QUrl::TolerantMode);
+        if (!address.isEmpty() && url.isValid() && isLoopbackHost(url.host()))
+            return address;
+    }
+    return DataSite::builtInManifestUrl();
+}
+
+void DataPackService::setRemoteManifestUrl(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        metaBox()->remove(kRemoteManifestUrlKey);
+    else
+        metaBox()->put(kRemoteManifestUrlKey, trimmed.toStdString());
+}
+
+// ---- the manifest ----
+
+QCoro::Task<DataPackManifest> DataPackService::fetchRemoteManifest(QString address)
+{
+    const QUrl url = checkedAddress(address);
+    const std::function<QCoro::Task<DataPackManifest>(NetLogProbe&)> action = [url](NetLogProbe& probe) {
+        return readManifest(url, &probe);
+    };
+    DataPackManifest manifest = co_await withNetLog<DataPackManifest>(url, action);
+    m_lastRemoteManifest = manifest;
+    co_return manifest;
+}
+
+QCoro::Task<std::optional<DataPackManifest>> DataPackService::checkRemoteUpdate(QString address)
+{
+    DataPackManifest manifest = co_await fetchRemoteManifest(std::move(address));
+    if (!isNewerDataPackVersion(manifest.version, installedVersion()))
+        co_return std::nullopt;
+    co_return manifest;
+}
+
+// ---- download and install ----
+
+QCoro::Task<DataPackInstallSummary> DataPackService::downloadAndInstall(QString address, DataPackManifest manifest,
+                                                                        DataPackStepProgress onProgress)
+{
+    Operation operation(this);
+    QSet<QString> keep;
+    for (const DataPackExtra& extra : manifest.extras)
+        keep.insert(extra.root);
+
+    const std::optional<QString> installed = installedVersion();
+    const auto fullRequired = metaBox()->get(kFullRequiredKey);
+    const bool deltaAllowed = !(fullRequired && fullRequired->is_boolean() && fullRequired->get<bool>());
+    if (installed && deltaAllowed) {
+        if (const std::optional<DataPackDelta> delta = manifest.deltaFor(installed)) {
+            std::optional<DataPackInstallSummary> viaDelta;
+            try {
+                viaDelta = co_await downloadThen(address, delta->file, delta->bytes, delta->sha256, onProgress, keep,
+                                                 *installed);
+            } catch (...) {
+                // Any failure of the delta costs one full download, nothing more.
+            }
+            if (viaDelta && viaDelta->header.version == manifest.version)
+                co_return DataPackInstallSummary(*viaDelta);
+        }
+    }
+    co_return co_await downloadThen(address, manifest.file, manifest.bytes, manifest.sha256, onProgress, keep,
+                                    std::nullopt);
+}
+
+QCoro::Task<DataPackInstallSummary> DataPackService::downloadThen(QString manifestAddress, QString file, qint64 bytes,
+                                                                  QString sha256, DataPackStepProgress onProgress,
+                                                                  QSet<QString> keep,
+                                                                  std::optional<QString> deltaFrom)
+{
+    const QUrl base = checkedAddress(manifestAddress);
+    const QUrl target = checkedAddress(base.resolved(QUrl(file)).toString());
+
+    // A file of this user's own, unique and readable by nobody else, removed
+    // when this step ends whatever its outcome.
+    QTemporaryFile download(AppPaths::cacheDir() + QStringLiteral("/rudo_data_pack_download_XXXXXX"));
+    if (!download.open())
+        throw StorageError(QStringLiteral("İndirme dosyası açılamadı: ") + maskHomeDir(download.errorString()));
+
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const std::function<void(qint64, qint64)> onBytes = [onProgress, bytes](qint64 total, qint64 contentLength) {
+        if (!onProgress)
+            return;
+        const qint64 expected = bytes >= 1 ? bytes : std::max<qint64>(contentLength, 0);
+        onProgress(kDownloading, expected > 0 ? std::optional<double>(std::clamp(double(total) / double(expected), 0.0, 1.0))
+                                              : std::nullopt);
+    };
+    PackDownloadLimits limits;
+    limits.maxBytes = bytes > 0 ? bytes : kDefaultMaxPackBytes;
+    co_await downloadPackTo(target, &download, &hash, limits, onBytes);
+    if (!download.flush())
+        throw StorageError(QStringLiteral("İndirilen paket yazılamadı: ") + maskHomeDir(download.errorString()));
+    if (hash.result().toHex() != sha256.toLower().toLatin1())
+        throw FormatError(kDigestMismatch);
+    if (!download.seek(0))
+        throw StorageError(QStringLiteral("İndirilen paket okunamadı: ") + maskHomeDir(download.errorString()));
+    DataPackInstallSummary summary = co_await install(std::make_unique<DeviceChunks>(&download), onProgress,
+                                                      std::move(keep), kSourceRemote, std::move(deltaFrom));
+    co_return summary;
+}
+
+QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<DataPackChunkSource> source,
+                                                             DataPackStepProgress onProgress, QSet<QString> keep,
+                                                             QString source_, std::optional<QString> deltaFrom)
+{
+    InstallArgs args;
+    args.source = std::move(source);
+    args.keep = std::move(keep);
+    if (onProgress) {
+        args.progress = [onProgress](qint64 done, qint64 total) {
+            onProgress(kPreparing, total > 0 ? std::optional<double>(double(done) / double(total)) : std::nullopt);
+        };
+    }
+    if (deltaFrom) {
+        args.mode = DataPackInstallMode::delta(*deltaFrom);
+        // From here on the delta may write: should it fail, the tree it leaves
+        // is no base for another delta.
+        args.mode.headerAccepted = [] { metaBox()->put(kFullRequiredKey, true); };
+    }
+    InstallArgs* argsPtr = &args;
+    const std::function<QCoro::Task<DataPackInstallSummary>()> job = [argsPtr] { return installJob(argsPtr); };
+    DataPackInstallSummary summary = co_await ContentStore::withFullBox<DataPackInstallSummary>(job);
+
+    record(summary, source_);
+    MenuRepository::invalidateCache();
+    ContentRepository::invalidateCache();
+    DocumentStore::invalidateSearchTexts();
+    PaidDrugRepository::instance().load();
+    co_await PaidDrugRepository::instance().releaseBox();
+    co_return summary;
+}
+
+void DataPackService::record(const DataPackInstallSummary& summary, const QString& source)
+{
+    const auto box = metaBox();
+    box->put(kInstalledVersionKey, summary.header.version.toStdString());
+    box->put(kInstalledAtKey, nowLocalIso().toStdString());
+    box->put(kInstalledSourceKey, source.toStdString());
+    // A finished install leaves a tree that later deltas can build on.
+    box->remove(kFullRequiredKey);
+}
+
+// ---- the built-in pack ----
+
+std::optional<DataPackManifest> DataPackService::bundledManifest() const
+{
+    const std::optional<QByteArray> bytes = AssetStore::read(kBundledManifestAsset);
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return DataPackManifest::parse(QString::fromUtf8(*bytes));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DataPackManifest> DataPackService::newerBundledManifest() const
+{
+    auto manifest = bundledManifest();
+    if (!manifest || !isNewerDataPackVersion(manifest->version, installedVersion()))
+        return std::nullopt;
+    return manifest;
+}
+
+QCoro::Task<DataPackInstallSummary> DataPackService::installBundled(DataPackStepProgress onProgress)
+{
+    Operation operation(this);
+    std::optional<QByteArray> bytes = AssetStore::read(kBundledPackAsset);
+    if (!bytes)
+        throw StateError(QStringLiteral("Uygulamayla gelen veri paketi bulunamadı: ") + kBundledPackAsset);
+    const QByteArray pack = std::move(*bytes);
+    QSet<QString> keep;
+    if (const auto manifest = bundledManifest())
+        for (const DataPackExtra& extra : manifest->extras)
+            keep.insert(extra.root);
+    DataPackInstallSummary summary = co_await install(std::make_unique<ByteChunks>(chunkedBytes(pack)), onProgress,
+                                                      std::move(keep), kSourceBundled, std::nullopt);
+    co_return summary;
+}
+
+bool DataPackService::databaseIsEmpty() const
+{
+    return MenuStore::menuBox()->length() == 0 && ContentStore::length() == 0;
+}
+
+QCoro::Task<bool> DataPackService::shouldAutoInstallBundled()
+{
+    const auto manifest = bundledManifest();
+    if (!manifest)
+        co_return false;
+    const std::optional<QString> installed = installedVersion();
+    if (!isNewerDataPackVersion(manifest->version, installed))
+        co_return false;
+    co_return installed.has_value() || databaseIsEmpty();
+}
+
+// ---- extra roots ----
+
+QCoro::Task<QSet<QString>> DataPackService::loadExtraRoots()
+{
+    QSet<QString> roots;
+    if (const auto manifest = bundledManifest())
+        for (const DataPackExtra& extra : manifest->extras)
+            roots.insert(extra.root);
+    m_extraRoots = roots;
+    co_return roots;
+}
+
+bool DataPackService::isExtraRoot(const std::optional<QString>& menuId) const
+{
+    return menuId && m_extraRoots.contains(*menuId);
+}
+
+// ---- the recorded install ----
+
+std::optional<QString> DataPackService::installedVersion() const { return storedText(kInstalledVersionKey); }
+
+std::optional<QDateTime> DataPackService::installedAt() const
+{
+    const auto text = storedText(kInstalledAtKey);
+    if (!text)
+        return std::nullopt;
+    const QDateTime at = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return std::nullopt;
+    return at;
+}
+
+std::optional<QString> DataPackService::installedSource() const { return storedText(kInstalledSourceKey); }
 
 } // namespace rudo

@@ -1,29 +1,118 @@
 #pragma once
-// The data-pack service. No data pack is built in yet: there are no extra roots,
-// the built-in pack is never due and the automatic update has nothing to do.
+// The data-pack service: the installed reference data's version, time and
+// source (box data_pack_meta), the data server's manifest address, the last
+// manifest fetched from it and the roots of the extra packs. It fetches the
+// manifest, downloads a delta or full pack while hashing it, installs it inside
+// the reference stores' bulk job and records the result; it also installs the
+// built-in pack and decides whether a first start must.
+//
+// One pack operation runs at a time; another started meanwhile fails with
+// StateError kBusyMessage.
+#include "datapacks/data_pack_core.h"
+#include "datapacks/data_pack_installer.h"
+
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace rudo {
 
+// A step text and a fraction between 0 and 1, or nothing when the fraction is
+// not known (an indeterminate bar).
+using DataPackStepProgress = std::function<void(const QString& step, std::optional<double> fraction)>;
+
 class DataPackService {
 public:
     static DataPackService& instance();
-    // The root menu ids of the extra packs of the built-in manifest.
-    QCoro::Task<QSet<QString>> loadExtraRoots();
-    // Whether the built-in data pack should be installed now.
-    QCoro::Task<bool> shouldAutoInstallBundled();
-    // Whether the menu is the root of an extra pack of the built-in manifest.
-    bool isExtraRoot(const std::optional<QString>& menuId) const;
-};
 
-class DataPackAutoUpdate {
-public:
-    // Never fails.
-    static QCoro::Task<> run();
+    // Keys of data_pack_meta.
+    static const QString kInstalledVersionKey; // "installedVersion"
+    static const QString kInstalledAtKey;      // "installedAt"
+    static const QString kInstalledSourceKey;  // "installedSource"
+    static const QString kRemoteManifestUrlKey; // "remoteManifestUrl"
+    // Set when a delta failed after its header was accepted: until a full pack
+    // is installed no delta is used.
+    static const QString kFullRequiredKey; // "dataPackFullRequired"
+
+    static const QString kSourceBundled; // "bundled"
+    static const QString kSourceRemote;  // "remote"
+    static const QString kBundledManifestAsset; // "assets/data/manifest.json"
+    static const QString kBundledPackAsset;     // "assets/data/rudo_data_pack.ndjson.gz"
+    static const QString kBusyMessage;
+    // The most characters a manifest may have, and the bytes they can take.
+    static constexpr qsizetype kManifestMaxChars = 65536;
+    static constexpr qint64 kManifestMaxBytes = 262144;
+    // A pack whose manifest gives no size may not exceed this.
+    static constexpr qint64 kDefaultMaxPackBytes = qint64(1) << 30;
+
+    // The manifest address in use: a stored address whose host is a loopback
+    // host (tests, development), else the built-in one. Never empty.
+    QString remoteManifestUrl() const;
+    // Stores the trimmed address; an empty text deletes the stored one.
+    void setRemoteManifestUrl(const QString& address);
+
+    // Fetches and parses the manifest (https, or http for a loopback host; 15 s
+    // to the answer's head and 15 s for the body; at most 65,536 characters of
+    // strict UTF-8), logs one network-log entry and keeps it as the last remote
+    // manifest. A failure leaves the last one as it was.
+    QCoro::Task<DataPackManifest> fetchRemoteManifest(QString address);
+    // The fetched manifest when its version is newer than the installed one.
+    QCoro::Task<std::optional<DataPackManifest>> checkRemoteUpdate(QString address);
+    // Installs the manifest's delta for the installed version when one
+    // qualifies and leads to the manifest's version, else (and after any
+    // failure of the delta) the full pack. Failures of the full pack pass on.
+    QCoro::Task<DataPackInstallSummary> downloadAndInstall(QString address, DataPackManifest manifest,
+                                                           DataPackStepProgress onProgress = {});
+
+    // The built-in manifest, or nothing when it is missing or invalid.
+    std::optional<DataPackManifest> bundledManifest() const;
+    // The built-in manifest when its version is newer than the installed one.
+    std::optional<DataPackManifest> newerBundledManifest() const;
+    // Installs the built-in pack (no digest check) and records "bundled".
+    QCoro::Task<DataPackInstallSummary> installBundled(DataPackStepProgress onProgress = {});
+    // Whether the built-in pack must be installed at start-up: it exists, is
+    // newer than the installed one, and the reference base is empty or a pack
+    // version is recorded.
+    QCoro::Task<bool> shouldAutoInstallBundled();
+
+    // Takes the roots of the built-in manifest's extras as the extra roots.
+    QCoro::Task<QSet<QString>> loadExtraRoots();
+    // Whether the menu is the root of an extra pack of the built-in manifest
+    // (false until loadExtraRoots has run).
+    bool isExtraRoot(const std::optional<QString>& menuId) const;
+
+    // The recorded install; a missing value or one of the wrong type is none.
+    std::optional<QString> installedVersion() const;
+    std::optional<QDateTime> installedAt() const;
+    std::optional<QString> installedSource() const;
+
+    const std::optional<DataPackManifest>& lastRemoteManifest() const { return m_lastRemoteManifest; }
+    // A pack operation is running.
+    bool isBusy() const { return m_busy; }
+
+    ~DataPackService();
+
+private:
+    DataPackService();
+    class Operation;
+    friend class Operation;
+
+    QCoro::Task<DataPackInstallSummary> downloadThen(QString manifestAddress, QString file, qint64 bytes,
+                                                     QString sha256, DataPackStepProgress onProgress,
+                                                     QSet<QString> keep, std::optional<QString> deltaFrom);
+    QCoro::Task<DataPackInstallSummary> install(std::unique_ptr<DataPackChunkSource> source,
+                                                DataPackStepProgress onProgress, QSet<QString> keep,
+                                                QString source_, std::optional<QString> deltaFrom);
+    void record(const DataPackInstallSummary& summary, const QString& source);
+    bool databaseIsEmpty() const;
+
+    QSet<QString> m_extraRoots;
+    std::optional<DataPackManifest> m_lastRemoteManifest;
+    bool m_busy = false;
 };
 
 } // namespace rudo

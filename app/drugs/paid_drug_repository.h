@@ -38,6 +38,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     bool isReleased() const { return m_released; }
     bool isEmpty() const { return all().empty(); }
+    // The number of loaded drugs (read also while the box is closed).
+    qsizetype count() const { return qsizetype(all().size()); }
     // The loaded drugs in box order. The reference lasts until the next load;
     // hold index() to keep a list across loads.
     const std::vector<PaidDrug>& all() const;

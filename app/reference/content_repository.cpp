@@ -6,6 +6,7 @@
 #include "reference/note_versions.h"
 #include "storage/safe_decode.h"
 #include "reference/reference_boxes.h"
+#include "system/usage_service.h"
 
 #include <QHash>
 #include <QUuid>
@@ -168,9 +169,17 @@ QCoro::Task<> ContentRepository::update(ContentItem item)
             previous = QString::fromStdString(it->get_ref<const std::string&>());
     }
     co_await ContentStore::write(item.id, item.toMap());
-    if (BoxStore::isBoxOpen(kContentVersionsBox))
-        co_await NoteVersions::recordIfChanged(BoxStore::box(kContentVersionsBox), item.id,
-                                               item.noteText, previous);
+    // The edit is stored: a failing version write is recorded, not reported as
+    // a failed save, and the caches are dropped either way.
+    if (auto versions = NoteVersions::openBox()) {
+        try {
+            co_await NoteVersions::recordIfChanged(std::move(versions), item.id, item.noteText, previous);
+        } catch (const std::exception& e) {
+            const AppError* app = dynamic_cast<const AppError*>(&e);
+            UsageService::instance().recordError(app ? app->message() : QString::fromUtf8(e.what()), std::nullopt,
+                                                 QStringLiteral("ContentRepository.update"));
+        }
+    }
     invalidateCache();
 }
 
@@ -178,7 +187,13 @@ QCoro::Task<ContentItem> ContentRepository::moveTo(ContentItem item, QString men
 {
     Record map = item.toMap();
     map["menuNodeId"] = menuId.toStdString();
-    map["sortOrder"] = static_cast<int>(itemsOf(menuId).size());
+    // Last in the menu: after the highest order, even when the orders have gaps.
+    const auto& siblings = itemsOf(menuId);
+    int order = static_cast<int>(siblings.size());
+    for (const ContentItem& sibling : siblings)
+        if (sibling.id != item.id)
+            order = std::max(order, sibling.sortOrder + 1);
+    map["sortOrder"] = order;
     ContentItem moved = ContentItem::fromMap(map);
     co_await ContentStore::write(moved.id, moved.toMap());
     invalidateCache();

@@ -6,6 +6,7 @@
 #include "reference/store_state.h"
 #include "core/record_fields.h"
 #include "reference/reference_boxes.h"
+#include "core/serial_queue.h"
 
 namespace rudo {
 
@@ -29,6 +30,24 @@ StoreStateMachine& st()
                                 .stateChanged = {},
                                 .makeView = {}});
     return s;
+}
+
+// Bulk jobs after release take turns, first come first served.
+SerialQueue& bulkQueue()
+{
+    static SerialQueue q;
+    return q;
+}
+
+QCoro::Task<> runAllLevels(ContentStore::Job job)
+{
+    // The menu level runs first, then the code-list level, then the content level.
+    // Named, not a temporary of the co_await expression (GCC 12 may destroy
+    // such a temporary twice).
+    const ContentStore::Job levels([job] {
+        return CodeListStore::withFullBox(ContentStore::Job([job] { return ContentStore::withFullBoxContentLevel(job); }));
+    });
+    co_await MenuStore::withFullBox(levels);
 }
 
 std::optional<Record> mapOrNothing(const std::optional<Record>& value)
@@ -88,14 +107,21 @@ int ContentStore::length()
 
 QCoro::Task<> ContentStore::withFullBox(Job job)
 {
-    // The menu level runs first, then the code-list level, then the content level.
-    return MenuStore::withFullBox(Job([job] {
-        return CodeListStore::withFullBox(Job([job] { return withFullBoxContentLevel(job); }));
-    }));
+    if (!MenuStore::isReleased() && !CodeListStore::isReleased() && !isReleased()) {
+        co_await runAllLevels(job);
+        co_return;
+    }
+    // A job started while another runs waits until that one has ended.
+    auto turn = co_await bulkQueue().acquire();
+    co_await runAllLevels(job);
 }
 
 QCoro::Task<> ContentStore::withFullBoxContentLevel(Job job) { return st().withFullBox(std::move(job)); }
 
-void ContentStore::resetForTests() { st().resetForTests(); }
+void ContentStore::resetForTests()
+{
+    st().resetForTests();
+    bulkQueue().reset();
+}
 
 } // namespace rudo

@@ -49,8 +49,10 @@ public:
 
     // Runs a job with "menu_nodes", "code_lists" and "content_items" open in full,
     // then reloads the three caches and closes the boxes again, also when the job
-    // fails; the job's error reaches the caller. Inside a bulk job (or before
-    // release) the job runs at once on the open boxes.
+    // fails; the job's error reaches the caller. Before release the job runs at
+    // once on the open boxes; afterwards a job started while another runs waits
+    // until that one has ended (first come, first served), so a job must never
+    // await a bulk job of its own.
     static QCoro::Task<> withFullBox(Job job);
     template <typename T>
     static QCoro::Task<T> withFullBox(std::function<QCoro::Task<T>()> job);
@@ -81,7 +83,8 @@ QCoro::Task<T> ContentStore::withFullBox(std::function<QCoro::Task<T>()> job)
 {
     std::optional<T> result;
     std::optional<T>* out = &result;
-    co_await withFullBox(Job([job, out] { return keepResult<T>(job, out); }));
+    const Job keep([job, out] { return keepResult<T>(job, out); });
+    co_await withFullBox(keep);
     co_return std::move(*result);
 }
 

@@ -123,7 +123,11 @@ QCoro::Task<MenuNode> MenuRepository::addNode(std::optional<QString> parentId, Q
     n.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     n.title = title;
     n.parentId = parentId;
-    n.sortOrder = static_cast<int>(childrenOf(parentId).size());
+    // Last among its siblings: after the highest order, even when the orders have gaps.
+    const auto& siblings = childrenOf(parentId);
+    n.sortOrder = static_cast<int>(siblings.size());
+    for (const MenuNode& sibling : siblings)
+        n.sortOrder = std::max(n.sortOrder, sibling.sortOrder + 1);
     n.colorHex = std::nullopt;
     n.isPublished = true;
     co_await MenuStore::write(n.id, n.toMap());

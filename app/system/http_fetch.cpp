@@ -178,6 +178,8 @@ QUrl parseHttpUri(const QString& text, bool httpsOnly)
 
 namespace http::detail {
 
+QString clientErrorText(QNetworkReply* reply, const QUrl& address) { return describeClientError(reply, address); }
+
 bool isHandshakeError(const QString& text)
 {
     return text.contains(QLatin1String("HandshakeException")) || text.contains(QLatin1String("CERTIFICATE_VERIFY_FAILED"));
@@ -186,7 +188,7 @@ bool isHandshakeError(const QString& text)
 QCoro::Task<QByteArray> sendRaw(QUrl address, std::optional<QByteArray> body, HttpHeaders headers, qint64 maxBytes,
                                 QByteArray method, std::function<void(qint64)> onBytes,
                                 std::function<void(int)> onStatus, std::chrono::milliseconds limit,
-                                HttpRedirectCheck checkRedirect)
+                                HttpRedirectCheck checkRedirect, bool limitWholeBody)
 {
     // A client of its own for this one request, released on every way out.
     ReplyDisposer disposer;
@@ -267,7 +269,10 @@ QCoro::Task<QByteArray> sendRaw(QUrl address, std::optional<QByteArray> body, Ht
             onBytes(data.size());
             if (data.size() > maxBytes)
                 throw HttpFetchException(kTooLarge);
-            wait.restart();
+            if (!limitWholeBody)
+                wait.restart();
+            else if (timedOut(wait, limit))
+                throw HttpFetchException(kTimedOut);
             continue;
         }
         if (reply->isFinished())

@@ -16,6 +16,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QNetworkReply;
+
 namespace rudo {
 
 class HttpFetchException : public AppError {
@@ -81,12 +83,16 @@ QCoro::Task<QByteArray> send(QUrl address, HttpHeaders headers, QString job, std
                              std::optional<QByteArray> body = std::nullopt,
                              qint64 maxBytes = kDefaultMaxBytes, QByteArray method = "GET",
                              HttpRedirectCheck checkRedirect = {});
-// The request itself; reports the status and the running byte count.
+// The request itself; reports the status and the running byte count. The
+// limit applies to the response headers and to each wait for the next piece of
+// the body, or with `limitWholeBody` to the whole body after the headers.
 QCoro::Task<QByteArray> sendRaw(QUrl address, std::optional<QByteArray> body, HttpHeaders headers, qint64 maxBytes,
                                 QByteArray method, std::function<void(qint64)> onBytes,
                                 std::function<void(int)> onStatus, std::chrono::milliseconds limit,
-                                HttpRedirectCheck checkRedirect = {});
+                                HttpRedirectCheck checkRedirect = {}, bool limitWholeBody = false);
 bool isHandshakeError(const QString& text);
+// The Turkish text of a reply that ended with a client error.
+QString clientErrorText(QNetworkReply* reply, const QUrl& address);
 } // namespace http::detail
 
 } // namespace rudo

@@ -101,8 +101,10 @@ void LocalHttpServer::onConnection()
             for (const auto& c : answer->chunks)
                 total += c.size();
             QByteArray head = "HTTP/1.1 " + QByteArray::number(answer->status) + ' ' + reasonFor(answer->status)
-                + "\r\nConnection: close\r\nContent-Length: "
-                + QByteArray::number(answer->contentLength >= 0 ? answer->contentLength : total) + "\r\n";
+                + "\r\nConnection: close\r\n";
+            if (answer->contentLength >= -1)
+                head += "Content-Length: "
+                    + QByteArray::number(answer->contentLength >= 0 ? answer->contentLength : total) + "\r\n";
             for (const auto& h : answer->headers)
                 head += h.first + ": " + h.second + "\r\n";
             head += "\r\n";

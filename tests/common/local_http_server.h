@@ -28,7 +28,8 @@ struct HttpAnswer {
     int pauseMs = 0;
     // After the chunks, keep the connection open without sending more.
     bool stall = false;
-    // Declared length; -1: the sum of the chunks.
+    // Declared length; -1: the sum of the chunks; below -1: no length header
+    // (the body ends when the connection closes).
     qint64 contentLength = -1;
     // Never answer at all (no status line, no headers).
     bool silent = false;

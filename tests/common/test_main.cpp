@@ -25,6 +25,7 @@ public:
         rudo::AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
         rudo::AppPaths::setSupportDir(root + QStringLiteral("/support"));
         rudo::AppPaths::setTempDir(root + QStringLiteral("/tmp"));
+        rudo::AppPaths::setCacheDir(root + QStringLiteral("/cache"));
         rudo::AssetStore::setRootOverride({});
         rudo::test::resetKeychain();
     }

@@ -111,3 +111,22 @@ TEST(GzipTest, AStreamThatFailedStaysFailed)
     EXPECT_THROW(s.feed(gzipMember("x")), GzipError);
     EXPECT_THROW(s.finish(), GzipError);
 }
+
+TEST(GzipWriterTest, WritesTheSameMemberAsZlibAtLevelSixAndDecodesBack)
+{
+    for (const QByteArray& data : {QByteArray(), QByteArray("Sürüm metni"), noise(200000), QByteArray(300000, 'a')}) {
+        SCOPED_TRACE(data.size());
+        const QByteArray packed = gzip(data);
+        EXPECT_EQ(packed, gzipMember(data));
+        EXPECT_EQ(gunzip(packed), data);
+    }
+}
+
+TEST(GzipWriterTest, CappedDecodingRefusesALongerStreamAndKeepsAnExactFit)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    const QByteArray packed = gzip(zeros);
+    EXPECT_EQ(gunzip(packed, zeros.size()), zeros);
+    EXPECT_THROW(gunzip(packed, zeros.size() - 1), GzipError);
+    EXPECT_THROW(gunzip(packed.left(packed.size() - 4), zeros.size()), GzipError); // cut short
+}

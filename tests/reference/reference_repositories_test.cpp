@@ -51,11 +51,11 @@ TEST_P(RepositoriesBothStatesTest, AddNodeCountsChildrenAndReorderKeepsPositions
     EXPECT_EQ(titlesOf(MenuRepository::childrenOf(std::nullopt)), QStringList{"ÜST"});
     EXPECT_TRUE(MenuRepository::childrenOf(QStringLiteral("a")).empty());
     const MenuNode added = runTask(MenuRepository::addNode(QStringLiteral("p"), QStringLiteral("YENİ")));
-    EXPECT_EQ(added.sortOrder, 3); // the number of children, not max + 1
+    EXPECT_EQ(added.sortOrder, 6); // after the highest order, so it comes last despite the gap
     EXPECT_TRUE(added.isPublished);
     EXPECT_EQ(added.colorHex, std::nullopt);
     EXPECT_EQ(QUuid::fromString(added.id).version(), QUuid::Random);
-    EXPECT_EQ(titlesOf(MenuRepository::childrenOf(QStringLiteral("p"))), (QStringList{"A", "B", "YENİ", "C"}));
+    EXPECT_EQ(titlesOf(MenuRepository::childrenOf(QStringLiteral("p"))), (QStringList{"A", "B", "C", "YENİ"}));
 
     runTask(MenuRepository::reorder({QStringLiteral("c"), QStringLiteral("x"), QStringLiteral("a")}));
     EXPECT_EQ(MenuRepository::findById(QStringLiteral("c"))->sortOrder, 0);

@@ -44,7 +44,8 @@ QCoro::Task<> nestedJob()
 QCoro::Task<int> answer42() { co_return 42; }
 
 struct BulkProbe {
-    bool nestedRan = false;
+    std::optional<QCoro::Task<>> second;
+    bool secondWaited = false;
     bool menuBoxIsView = true;
     bool writesSeenInBoxAtOnce = false;
     int cachedItemsDuringJob = -1;
@@ -72,9 +73,10 @@ QCoro::Task<> failingBulkJob(BulkProbe* probe)
     probe->writesSeenInBoxAtOnce = BoxStore::box(kMenuBox)->containsKey(qs("m3")) && stored.has_value()
         && BoxStore::box(kCodeListBox)->containsKey(qs("g2"));
     probe->cachedItemsDuringJob = ContentRepository::boxItemCount();
-    // A bulk job inside a bulk job runs at once on the same open boxes.
-    co_await ContentStore::withFullBox(ContentStore::Job(nestedJob));
-    probe->nestedRan = nestedRuns == 1;
+    // A bulk job started while this one runs waits for its turn.
+    probe->second.emplace(ContentStore::withFullBox(ContentStore::Job(nestedJob)));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    probe->secondWaited = nestedRuns == 0;
     throw std::runtime_error(kBulkError);
 }
 
@@ -223,7 +225,10 @@ TEST_F(ReferenceStoresTest, FailingBulkJobReloadsEveryCacheClosesTheBoxesAndReth
     EXPECT_TRUE(probe.writesSeenInBoxAtOnce);
     EXPECT_EQ(itemsBefore, 1);
     EXPECT_EQ(probe.cachedItemsDuringJob, 1); // the cache learns of job writes at the reload
-    EXPECT_TRUE(probe.nestedRan);
+    EXPECT_TRUE(probe.secondWaited);
+    ASSERT_TRUE(probe.second.has_value());
+    runTask(std::move(*probe.second)); // runs after the first job has ended
+    EXPECT_EQ(nestedRuns, 1);
 
     for (const QString& name : {kMenuBox, kContentBox, kCodeListBox})
         EXPECT_FALSE(lockExists(name)) << name.toStdString();

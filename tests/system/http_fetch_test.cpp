@@ -110,6 +110,18 @@ TEST(HttpFetchTest, LimitAppliesToEachWaitNotToTheWholeTransfer)
     EXPECT_EQ(e.message(), QStringLiteral("Sunucu zamanında yanıt vermedi."));
 }
 
+TEST(HttpFetchTest, WholeBodyLimitBoundsASlowTransfer)
+{
+    // Pieces every 150 ms: each wait is short, the whole body takes 600 ms.
+    LocalHttpServer server([](const HttpRequestSeen&) { return ok({"bir", "iki", "üç", "dört", "beş"}, 150); });
+    const auto get = [&](bool whole) {
+        return http::detail::sendRaw(QUrl(server.url(QStringLiteral("/slow"))), std::nullopt, {}, 1000, "GET",
+                                     [](qint64) {}, [](int) {}, 400ms, {}, whole);
+    };
+    EXPECT_EQ(test::runTask(get(false)), QByteArray("birikiüçdörtbeş"));
+    EXPECT_EQ(failureOf(get(true)).message(), QStringLiteral("Sunucu zamanında yanıt vermedi."));
+}
+
 TEST(HttpFetchTest, HeadersUserAgentAndJsonBody)
 {
     LocalHttpServer server([](const HttpRequestSeen&) { return ok({R"({"tamam":true,"ad":"İlaç"})"}); });

@@ -9,6 +9,7 @@
 #include <QLayoutItem>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -121,6 +122,27 @@ QWidget* calcIconRow(const QString& icon, const QColor& iconColor, QLabel* text,
     text->setParent(row);
     layout->addWidget(text, 1);
     return row;
+}
+
+CalcFieldRow::CalcFieldRow(const QList<QWidget*>& fields, int stackBelow, QWidget* parent)
+    : QWidget(parent), m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this)), m_stackBelow(stackBelow)
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(12);
+    for (QWidget* field : fields)
+        m_layout->addWidget(field, 1, Qt::AlignTop);
+    // The width comes from the column; the fields never force it wider.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+bool CalcFieldRow::stacked() const { return m_layout->direction() == QBoxLayout::TopToBottom; }
+
+void CalcFieldRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const auto direction = width() < m_stackBelow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_layout->direction() != direction)
+        m_layout->setDirection(direction);
 }
 
 void clearLayout(QLayout* layout)

@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QList>
 #include <QString>
 
+class QBoxLayout;
 class QLabel;
 class QLayout;
 class QScrollArea;
@@ -54,6 +56,22 @@ protected:
 private:
     CalcBoxLook m_look;
     QLabel* m_text;
+};
+
+// Fields side by side in equal widths, one above the other when the row is
+// narrower than stackBelow.
+class CalcFieldRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalcFieldRow(const QList<QWidget*>& fields, int stackBelow = 480, QWidget* parent = nullptr);
+    bool stacked() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QBoxLayout* m_layout;
+    int m_stackBelow;
 };
 
 // A row with a Material icon at the left of a wrapping text.

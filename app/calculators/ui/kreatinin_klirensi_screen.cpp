@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace rudo {
@@ -202,34 +201,7 @@ QWidget* resultPanel(const CrClResult& r)
 
 QString creatinineHint(bool si) { return si ? QStringLiteral("örn. 106") : QStringLiteral("örn. 1.2"); }
 
-// Two fields side by side, one above the other when the page is narrow.
-class FieldPair : public QWidget {
-public:
-    FieldPair(QWidget* left, QWidget* right)
-    {
-        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(12);
-        m_layout->addWidget(left, 1, Qt::AlignTop);
-        m_layout->addWidget(right, 1, Qt::AlignTop);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        const auto direction = width() < kStackBelow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
-        if (m_layout->direction() != direction)
-            m_layout->setDirection(direction);
-    }
-
-private:
-    static constexpr int kStackBelow = 480;
-    QBoxLayout* m_layout;
-};
-
-QWidget* fieldPair(QWidget* left, QWidget* right) { return new FieldPair(left, right); }
+QWidget* fieldPair(QWidget* left, QWidget* right) { return new CalcFieldRow({left, right}); }
 
 } // namespace
 

@@ -99,6 +99,9 @@ inline void expectNothingClipped(QWidget* page, const QString& name)
     for (QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisible() || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)))
             continue;
+        // A line edit sizes the buttons of its actions itself.
+        if (w->inherits("QLineEditIconButton"))
+            continue;
         SCOPED_TRACE((name + QStringLiteral(": ") + w->metaObject()->className() + QLatin1Char(' ')
                       + w->objectName())
                          .toStdString());

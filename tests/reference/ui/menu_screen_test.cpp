@@ -1,6 +1,7 @@
 #include "menu_test_support.h"
 
 #include "accounts/user_access.h"
+#include "calculators/ui/calculator_note_opener.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
 #include "notes/ui/global_search_results_list.h"
@@ -12,6 +13,8 @@
 #include "reference/ui/menu_opener.h"
 #include "reference/ui/tree_menu_screen.h"
 #include "system/ui/disclaimer_screen.h"
+#include "system/ui/home_header.h"
+#include "widgets/header_icon_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
@@ -205,7 +208,7 @@ TEST_F(MenuScreenTest, AnEmptyCodeMenuShowsItsCodeNodeCard)
     EXPECT_EQ(code->body(), MenuScreen::Body::empty);
     auto* card = code->findChild<QWidget*>(QStringLiteral("code-node-card"));
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(label(card, "code-node-name")->text(), QStringLiteral("A00 - Kolera"));
+    EXPECT_EQ(label(card, "code-node-name")->text(), QStringLiteral("Kolera"));
 
     // A title without a code: the plain empty text.
     auto* plain = new MenuScreen(QStringLiteral("bos"), QStringLiteral("Kolera notları"));
@@ -236,6 +239,8 @@ TEST_F(MenuScreenTest, CodeListRootsOpenAsTreesOnlyByTheirExactTitle)
     // The menu opener never opens the tree view and records no visit.
     appNavHistory().clearRecents();
     ASSERT_TRUE(hasMenuScreenBuilder());
+    // The calculators open notes through the content opener the menu screens install.
+    EXPECT_TRUE(hasCalculatorNoteOpener());
     openMenuScreen(home, QStringLiteral("atc"), QStringLiteral("ATC"));
     auto* menuScreen = qobject_cast<MenuScreen*>(top());
     ASSERT_NE(menuScreen, nullptr);
@@ -282,7 +287,7 @@ TEST_F(MenuScreenTest, HelpOpensThePublishedFaqMenuElseTheTerms)
     putMenu(menu("r1", "Kardiyoloji", {}, 1));
     putMenu(hidden(menu("sss", "SSS", {}, 2)));
     MenuScreen* home = startHome();
-    QTest::mouseClick(home->findChild<QToolButton*>(QStringLiteral("home-help")), Qt::LeftButton);
+    QTest::mouseClick(home->homeHeader()->actions()->tile(QStringLiteral("Yardım ve SSS")), Qt::LeftButton);
     auto* terms = qobject_cast<DisclaimerScreen*>(top());
     ASSERT_NE(terms, nullptr);
     EXPECT_EQ(terms->acceptButton(), nullptr);
@@ -290,7 +295,8 @@ TEST_F(MenuScreenTest, HelpOpensThePublishedFaqMenuElseTheTerms)
     processEventsFor(5);
 
     runTask(MenuRepository::setPublished(QStringLiteral("sss"), true));
-    QTest::mouseClick(home->findChild<QToolButton*>(QStringLiteral("home-refresh")), Qt::LeftButton);
+    QTest::mouseClick(home->homeHeader()->actions()->tile(QStringLiteral("Yenile — bütün verileri yeniden yükler")),
+                      Qt::LeftButton);
     EXPECT_EQ(snack(), QStringLiteral("Veriler yenilendi."));
     EXPECT_EQ(rows(home), (QStringList{"Kardiyoloji", "SSS"}));
     home->openHelp();

@@ -1,0 +1,7 @@
+#include "notes/search_warmup.h"
+
+namespace rudo {
+
+QCoro::Task<> prepareAppSearchIndexes() { co_return; }
+
+} // namespace rudo

@@ -1,0 +1,593 @@
+#include "central/central_services.h"
+#include "common/local_http_server.h"
+#include "common/test_support.h"
+#include "core/app_errors.h"
+#include "core/app_paths.h"
+#include "core/asset_store.h"
+#include "core/data_site.h"
+#include "core/service_registry.h"
+#include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_service.h"
+#include "drugs/drug_boxes.h"
+#include "drugs/paid_drug_repository.h"
+#include "reference/code_list_store.h"
+#include "reference/content_store.h"
+#include "reference/document_store.h"
+#include "reference/menu_repository.h"
+#include "reference/menu_store.h"
+#include "reference/reference_boxes.h"
+#include "storage/box.h"
+#include "system/net_log.h"
+#include "system/system_boxes.h"
+
+#include "pack_writer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace rudo;
+using namespace rudo::test;
+
+namespace {
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+
+using Json = nlohmann::ordered_json;
+
+Json menuRecord(const std::string& id, const char* parent = nullptr)
+{
+    return {{"id", id}, {"title", "Menü " + id}, {"parentId", parent ? Json(parent) : Json(nullptr)},
+            {"sortOrder", 0}, {"isPublished", true}};
+}
+
+Json counts(int menus, int contents, int drugs)
+{
+    return {{"menus", menus}, {"contents", contents}, {"drugs", drugs}, {"codes", 0}};
+}
+
+// A full pack: menus m1 (and m2 ... under it), one content, one drug. Stored
+// without compression and with a long note, so that it is far larger than a delta.
+QByteArray fullPack(const char* version, int menuCount = 2)
+{
+    PackWriter::Options o;
+    o.level = 0;
+    PackWriter w(o);
+    w.header({{"format", "rudo-data-pack"}, {"version", version}, {"counts", counts(menuCount, 1, 1)}});
+    w.record("m", menuRecord("m1"));
+    for (int i = 2; i <= menuCount; ++i)
+        w.record("m", menuRecord(QStringLiteral("m%1").arg(i).toStdString(), "m1"));
+    w.record("c", {{"id", "c1"}, {"menuNodeId", "m1"}, {"type", "note"}, {"title", "Şurup"},
+                   {"noteText", std::string(3000, 'x')}});
+    w.record("d", {{"barcode", "8690001"}, {"name", "Ağrı Kesici"}});
+    return w.finish();
+}
+
+// A delta from `from` adding menu m3 to the two-menu tree of a full pack.
+QByteArray deltaPack(const char* from, const char* version, int resultMenus = 3)
+{
+    PackWriter w;
+    w.header({{"format", "rudo-data-pack-delta"}, {"version", version}, {"from", from}, {"deletes", 0},
+              {"counts", counts(1, 0, 0)},
+              {"result", {{"menus", resultMenus}, {"contents", 1}, {"codes", 0}, {"drugs", 1}}}});
+    w.record("m", menuRecord("m3", "m1"));
+    return w.finish();
+}
+
+std::string sha(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+HttpAnswer ok(const QByteArray& body)
+{
+    HttpAnswer a;
+    a.chunks = {body};
+    return a;
+}
+
+// A data server on 127.0.0.1 answering fixed paths, 404 elsewhere.
+struct Site {
+    QHash<QByteArray, HttpAnswer> answers;
+    LocalHttpServer server{[this](const HttpRequestSeen& r) {
+        if (answers.contains(r.target))
+            return answers.value(r.target);
+        HttpAnswer missing;
+        missing.status = 404;
+        missing.chunks = {"yok"};
+        return missing;
+    }};
+    QString url(const char* path) const { return server.url(qs(path)); }
+    void serve(const char* path, const QByteArray& body) { answers.insert(path, ok(body)); }
+    QStringList seen() const
+    {
+        QStringList out;
+        for (const auto& r : server.requests())
+            out << QString::fromUtf8(r.target);
+        return out;
+    }
+};
+
+struct Entry {
+    const char* file;
+    QByteArray bytes;
+};
+
+Json manifestFor(const char* version, const Entry& full, std::optional<Entry> delta = std::nullopt,
+                 const char* deltaFrom = "v1")
+{
+    Json m = {{"format", "rudo-data-pack-manifest"}, {"version", version}, {"file", full.file},
+              {"bytes", full.bytes.size()}, {"sha256", sha(full.bytes)}};
+    if (delta)
+        m["deltas"] = Json::array({{{"from", deltaFrom}, {"file", delta->file}, {"bytes", delta->bytes.size()},
+                                    {"sha256", sha(delta->bytes)}}});
+    return m;
+}
+
+DataPackManifest parsed(const Json& m) { return DataPackManifest::parse(QString::fromStdString(m.dump())); }
+
+QString errorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+class DataPackServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BoxStore::init(AppPaths::documentsDir());
+        openDataPackBoxes();
+        openMainReferenceBoxes();
+        openCodeListBox();
+        openContentVersionsBox();
+        openUsageBoxes();
+        openPaidDrugBoxes();
+        DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::resetForTests();
+        BoxStore::closeAll();
+    }
+
+    static DataPackService& service() { return DataPackService::instance(); }
+    static std::shared_ptr<Box> meta() { return BoxStore::box(kDataPackMetaBox); }
+
+    // The stores as after start-up: caches in memory, boxes closed.
+    static void releaseStores()
+    {
+        runTask(ContentStore::release());
+        runTask(MenuStore::release());
+        runTask(CodeListStore::release());
+    }
+
+    static QStringList menuIds()
+    {
+        QStringList ids;
+        for (const MenuNode& n : MenuRepository::all())
+            ids << n.id;
+        ids.sort();
+        return ids;
+    }
+
+    static QStringList downloadFiles()
+    {
+        return QDir(AppPaths::cacheDir()).entryList({QStringLiteral("rudo_data_pack_download*")}, QDir::Files);
+    }
+
+    DataPackInstallSummary install(const Site& site, const Json& manifest,
+                                   DataPackStepProgress progress = {})
+    {
+        return runTask(service().downloadAndInstall(site.url("/manifest.json"), parsed(manifest), progress));
+    }
+};
+
+// ---- the manifest address and the recorded state ----
+
+TEST_F(DataPackServiceTest, ManifestAddressTakesOnlyLoopbackOverridesAndWrongTypesReadAsNone)
+{
+    const QString builtIn = DataSite::kDefaultManifestUrl;
+    EXPECT_EQ(builtIn, qs("https://rudo.example/manifest.json"));
+    EXPECT_EQ(service().remoteManifestUrl(), builtIn);
+
+    service().setRemoteManifestUrl(qs("  http://127.0.0.1:8080/manifest.json "));
+    EXPECT_EQ(meta()->get(DataPackService::kRemoteManifestUrlKey), Json("http://127.0.0.1:8080/manifest.json"));
+    EXPECT_EQ(service().remoteManifestUrl(), qs("http://127.0.0.1:8080/manifest.json"));
+    service().setRemoteManifestUrl(qs("http://localhost/m.json"));
+    EXPECT_EQ(service().remoteManifestUrl(), qs("http://localhost/m.json"));
+
+    // Another host, even over https, is kept but not used.
+    service().setRemoteManifestUrl(qs("https://baska.example/manifest.json"));
+    EXPECT_TRUE(meta()->containsKey(DataPackService::kRemoteManifestUrlKey));
+    EXPECT_EQ(service().remoteManifestUrl(), builtIn);
+
+    service().setRemoteManifestUrl(qs("   "));
+    EXPECT_FALSE(meta()->containsKey(DataPackService::kRemoteManifestUrlKey));
+    EXPECT_EQ(service().remoteManifestUrl(), builtIn);
+    meta()->put(DataPackService::kRemoteManifestUrlKey, 5);
+    EXPECT_EQ(service().remoteManifestUrl(), builtIn);
+
+    DataSite::setBuiltInManifestUrl(qs("http://127.0.0.1:9/manifest.json"));
+    EXPECT_EQ(service().remoteManifestUrl(), qs("http://127.0.0.1:9/manifest.json"));
+
+    meta()->put(DataPackService::kInstalledVersionKey, 20251001);
+    meta()->put(DataPackService::kInstalledAtKey, "dün");
+    meta()->put(DataPackService::kInstalledSourceKey, Json::array());
+    EXPECT_FALSE(service().installedVersion());
+    EXPECT_FALSE(service().installedAt());
+    EXPECT_FALSE(service().installedSource());
+    meta()->put(DataPackService::kInstalledVersionKey, "2025.10.01");
+    meta()->put(DataPackService::kInstalledAtKey, "2025-10-01T08:30:00.250");
+    EXPECT_EQ(service().installedVersion(), qs("2025.10.01"));
+    EXPECT_EQ(service().installedAt(), QDateTime(QDate(2025, 10, 1), QTime(8, 30, 0, 250)));
+}
+
+// ---- fetching the manifest ----
+
+TEST_F(DataPackServiceTest, ManifestAddressesAreCheckedBeforeAnythingIsFetched)
+{
+    const QString badAddress = qs("Adres geçerli bir http(s) adresi olmalı.");
+    const struct {
+        const char* address;
+        QString message;
+    } cases[] = {
+        {"http://rudo.example/manifest.json", qs("Veri paketi adresi https olmalı.")},
+        {"ftp://127.0.0.1/manifest.json", badAddress},
+        {"https:///manifest.json", badAddress},
+        {"", badAddress},
+    };
+    for (const auto& c : cases) {
+        try {
+            runTask(service().fetchRemoteManifest(qs(c.address)));
+            ADD_FAILURE() << c.address;
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), c.message) << c.address;
+        }
+    }
+    EXPECT_TRUE(NetLog::instance().all().empty());
+}
+
+TEST_F(DataPackServiceTest, ManifestOfAtMost65536CharactersIsReadAndKept)
+{
+    // Padded with "ş" (two bytes, one character) inside an extra key.
+    const auto manifestOfLength = [](qsizetype chars) {
+        Json m = manifestFor("v2", {"p.gz", "x"});
+        const qsizetype base = QString::fromStdString(m.dump()).size() + QString::fromStdString(R"(,"pad":"")").size();
+        QString pad;
+        pad.fill(QChar(0x015F), chars - base);
+        m["pad"] = pad.toStdString();
+        const QByteArray text = QByteArray::fromStdString(m.dump());
+        EXPECT_EQ(QString::fromUtf8(text).size(), chars);
+        return text;
+    };
+    Site site;
+    site.serve("/exact.json", manifestOfLength(65536));
+    site.serve("/over.json", manifestOfLength(65537));
+    site.serve("/huge.json", QByteArray(300000, ' '));
+    site.serve("/latin1.json", QByteArray("{\"format\":\"rudo-data-pack-manifest\",\"version\":\"\xfe\"}"));
+
+    const DataPackManifest m = runTask(service().fetchRemoteManifest(site.url("/exact.json")));
+    EXPECT_EQ(m.version, qs("v2"));
+    ASSERT_TRUE(service().lastRemoteManifest());
+    EXPECT_EQ(service().lastRemoteManifest()->version, qs("v2"));
+    ASSERT_EQ(NetLog::instance().all().size(), 1u);
+    EXPECT_EQ(NetLog::instance().all()[0].bytes, 65536);
+    EXPECT_EQ(NetLog::instance().all()[0].status, 200);
+
+    for (const char* path : {"/over.json", "/huge.json"})
+        EXPECT_EQ(errorOf([&] { runTask(service().fetchRemoteManifest(site.url(path))); }),
+                  qs("Manifest beklenenden büyük."))
+            << path;
+    EXPECT_EQ(errorOf([&] { runTask(service().fetchRemoteManifest(site.url("/latin1.json"))); }),
+              qs("Manifest geçerli UTF-8 metni değil."));
+    EXPECT_EQ(service().lastRemoteManifest()->version, qs("v2"));
+}
+
+TEST_F(DataPackServiceTest, ManifestStatus404FailsLogsOneEntryAndKeepsTheLastManifest)
+{
+    Site site;
+    site.serve("/manifest.json", QByteArray::fromStdString(manifestFor("v1", {"p.gz", "x"}).dump()));
+    runTask(service().fetchRemoteManifest(site.url("/manifest.json")));
+    NetLog::instance().clear();
+
+    EXPECT_EQ(errorOf([&] { runTask(service().fetchRemoteManifest(site.url("/gone.json"))); }),
+              qs("Sunucu 404 döndürdü."));
+    const auto entries = NetLog::instance().all();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].job, qs("veri paketi manifesti"));
+    EXPECT_EQ(entries[0].status, 404);
+    EXPECT_EQ(entries[0].path, qs("/gone.json"));
+    EXPECT_EQ(entries[0].error, qs("Sunucu 404 döndürdü."));
+    ASSERT_TRUE(service().lastRemoteManifest());
+    EXPECT_EQ(service().lastRemoteManifest()->version, qs("v1"));
+}
+
+TEST_F(DataPackServiceTest, CheckRemoteUpdateAnswersOnlyANewerVersion)
+{
+    Site site;
+    site.serve("/manifest.json", QByteArray::fromStdString(manifestFor("2025.10.01", {"p.gz", "x"}).dump()));
+    EXPECT_TRUE(runTask(service().checkRemoteUpdate(site.url("/manifest.json"))));
+    meta()->put(DataPackService::kInstalledVersionKey, "2025.10.01");
+    EXPECT_FALSE(runTask(service().checkRemoteUpdate(site.url("/manifest.json"))));
+    meta()->put(DataPackService::kInstalledVersionKey, "2025.09.30");
+    EXPECT_TRUE(runTask(service().checkRemoteUpdate(site.url("/manifest.json"))));
+}
+
+TEST_F(DataPackServiceTest, RemoteNoticeRefreshFetchesThroughTheServiceSwallowsFailuresAndNotifies)
+{
+    Site site;
+    site.serve("/manifest.json", QByteArray::fromStdString(manifestFor("v7", {"p.gz", "x"}).dump()));
+    service().setRemoteManifestUrl(site.url("/manifest.json"));
+    QSignalSpy changed(&RemoteNoticeService::instance(), &RemoteNoticeService::changed);
+    runTask(RemoteNoticeService::refresh());
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(service().lastRemoteManifest());
+    EXPECT_EQ(service().lastRemoteManifest()->version, qs("v7"));
+
+    service().setRemoteManifestUrl(site.url("/gone.json"));
+    EXPECT_NO_THROW(runTask(RemoteNoticeService::refresh()));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(service().lastRemoteManifest()->version, qs("v7"));
+}
+
+// ---- download and install ----
+
+TEST_F(DataPackServiceTest, FullPackIsCheckedInstalledRecordedAndTheDrugListReloaded)
+{
+    releaseStores();
+    Site site;
+    const QByteArray pack = fullPack("v1");
+    site.serve("/packs/full.gz", pack);
+    Json manifest = manifestFor("v1", {"packs/full.gz", pack});
+    manifest["sha256"] = QString::fromStdString(sha(pack)).toUpper().toStdString();
+
+    std::vector<std::pair<QString, std::optional<double>>> steps;
+    const auto summary = install(site, manifest, [&steps](const QString& step, std::optional<double> f) {
+        steps.emplace_back(step, f);
+    });
+    EXPECT_EQ(summary.header.version, qs("v1"));
+    EXPECT_EQ(summary.menus, 2);
+    EXPECT_EQ(service().installedVersion(), qs("v1"));
+    EXPECT_EQ(service().installedSource(), qs("remote"));
+    ASSERT_TRUE(service().installedAt());
+    EXPECT_LT(service().installedAt()->secsTo(QDateTime::currentDateTime()), 60);
+    EXPECT_EQ(menuIds(), (QStringList{qs("m1"), qs("m2")}));
+    EXPECT_EQ(ContentStore::length(), 1);
+    EXPECT_EQ(PaidDrugRepository::instance().count(), 1);
+    EXPECT_FALSE(BoxStore::isBoxOpen(kPaidDrugsBox)); // released again after the reload
+    EXPECT_TRUE(downloadFiles().isEmpty());
+
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().first, qs("İndiriliyor"));
+    EXPECT_EQ(steps.back(), (std::pair<QString, std::optional<double>>(qs("Veriler hazırlanıyor"), 1.0)));
+}
+
+TEST_F(DataPackServiceTest, WrongDigestOversizeAndBadStatusInstallNothingAndLeaveNoFile)
+{
+    releaseStores();
+    Site site;
+    const QByteArray pack = fullPack("v1");
+    site.serve("/full.gz", pack);
+    const struct {
+        const char* name;
+        Json manifest;
+        QString message;
+    } cases[] = {
+        {"digest",
+         [&] {
+             Json m = manifestFor("v1", {"full.gz", pack});
+             m["sha256"] = sha("başka");
+             return m;
+         }(),
+         qs("İndirilen paketin sağlama toplamı tutmuyor; paket kurulmadı.")},
+        {"larger than its manifest size",
+         [&] {
+             Json m = manifestFor("v1", {"full.gz", pack});
+             m["bytes"] = pack.size() - 1;
+             return m;
+         }(),
+         qs("İndirilen paket beklenenden büyük; kurulmadı.")},
+        {"missing", manifestFor("v1", {"yok.gz", pack}), qs("Sunucu 404 döndürdü.")},
+        {"other host over http", manifestFor("v1", {"http://rudo.example/full.gz", pack}),
+         qs("Veri paketi adresi https olmalı.")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorOf([&] { install(site, c.manifest); }), c.message) << c.name;
+        EXPECT_TRUE(menuIds().isEmpty()) << c.name;
+        EXPECT_EQ(ContentStore::length(), 0) << c.name;
+        EXPECT_FALSE(service().installedVersion()) << c.name;
+        EXPECT_TRUE(downloadFiles().isEmpty()) << c.name;
+        EXPECT_FALSE(service().isBusy()) << c.name;
+    }
+}
+
+TEST_F(DataPackServiceTest, UnknownSizeReportsDownloadProgressWithoutAFraction)
+{
+    Site site;
+    const QByteArray pack = fullPack("v1");
+    HttpAnswer answer = ok(pack.left(100));
+    answer.chunks.append(pack.mid(100));
+    answer.pauseMs = 20;
+    answer.contentLength = -2; // no Content-Length header
+    site.answers.insert("/full.gz", answer);
+    Json manifest = manifestFor("v1", {"full.gz", pack});
+    manifest["bytes"] = 0;
+    std::vector<std::optional<double>> downloading;
+    install(site, manifest, [&downloading](const QString& step, std::optional<double> f) {
+        if (step == qs("İndiriliyor"))
+            downloading.push_back(f);
+    });
+    ASSERT_FALSE(downloading.empty());
+    for (const auto& f : downloading)
+        EXPECT_FALSE(f.has_value());
+}
+
+TEST_F(DataPackServiceTest, FailedDeltasFallBackToTheFullPackSilently)
+{
+    const QByteArray base = fullPack("v1");
+    const QByteArray full = fullPack("v3", 3);
+    const struct {
+        const char* name;
+        QByteArray delta;
+        bool wrongDigest;
+    } cases[] = {
+        {"digest", deltaPack("v1", "v3"), true},
+        {"other result version", deltaPack("v1", "v2"), false},
+        {"result check", deltaPack("v1", "v3", 9), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Site site;
+        site.serve("/base.gz", base);
+        site.serve("/full.gz", full);
+        site.serve("/delta.gz", c.delta);
+        install(site, manifestFor("v1", {"base.gz", base}));
+        ASSERT_EQ(service().installedVersion(), qs("v1"));
+
+        Json manifest = manifestFor("v3", {"full.gz", full}, Entry{"delta.gz", c.delta});
+        ASSERT_LT(2 * c.delta.size(), full.size());
+        if (c.wrongDigest)
+            manifest["deltas"][0]["sha256"] = sha("x");
+        const auto summary = install(site, manifest);
+        EXPECT_EQ(summary.header.version, qs("v3"));
+        EXPECT_EQ(service().installedVersion(), qs("v3"));
+        EXPECT_EQ(service().installedSource(), qs("remote"));
+        EXPECT_EQ(menuIds(), (QStringList{qs("m1"), qs("m2"), qs("m3")}));
+        EXPECT_EQ(site.seen().mid(1), (QStringList{qs("/delta.gz"), qs("/full.gz")}));
+        EXPECT_FALSE(meta()->containsKey(DataPackService::kFullRequiredKey));
+        EXPECT_TRUE(downloadFiles().isEmpty());
+        for (const QString& name : {kMenuBox, kContentBox, kCodeListBox, kDataPackMetaBox})
+            BoxStore::box(name)->clear();
+    }
+}
+
+TEST_F(DataPackServiceTest, DeltaIsUsedWhenItWorksAndSkippedAfterOneFailedMidInstall)
+{
+    releaseStores();
+    const QByteArray base = fullPack("v1");
+    const QByteArray full = fullPack("v3", 3);
+    const QByteArray good = deltaPack("v1", "v3");
+    const QByteArray broken = deltaPack("v1", "v3", 9);
+    Site site;
+    site.serve("/base.gz", base);
+    site.serve("/full.gz", full);
+    site.serve("/good.gz", good);
+    site.serve("/broken.gz", broken);
+    install(site, manifestFor("v1", {"base.gz", base}));
+
+    // A delta that reaches the manifest's version is all that is fetched.
+    EXPECT_EQ(install(site, manifestFor("v3", {"full.gz", full}, Entry{"good.gz", good})).header.version, qs("v3"));
+    EXPECT_EQ(site.seen().last(), qs("/good.gz"));
+    EXPECT_EQ(menuIds(), (QStringList{qs("m1"), qs("m2"), qs("m3")}));
+
+    // Back to v1; a delta fails after its header was accepted and the full
+    // pack fails too: the next attempt goes straight to the full pack.
+    install(site, manifestFor("v1", {"base.gz", base}));
+    Json failing = manifestFor("v3", {"full.gz", full}, Entry{"broken.gz", broken});
+    failing["sha256"] = sha("x");
+    EXPECT_EQ(errorOf([&] { install(site, failing); }),
+              qs("İndirilen paketin sağlama toplamı tutmuyor; paket kurulmadı."));
+    EXPECT_EQ(meta()->get(DataPackService::kFullRequiredKey), Json(true));
+    EXPECT_EQ(service().installedVersion(), qs("v1"));
+
+    const qsizetype before = site.seen().size();
+    install(site, manifestFor("v3", {"full.gz", full}, Entry{"good.gz", good}));
+    EXPECT_EQ(site.seen().mid(before), QStringList{qs("/full.gz")});
+    EXPECT_FALSE(meta()->containsKey(DataPackService::kFullRequiredKey));
+    EXPECT_EQ(service().installedVersion(), qs("v3"));
+}
+
+// ---- the built-in pack ----
+
+class BundledPackTest : public DataPackServiceTest {
+protected:
+    void SetUp() override
+    {
+        DataPackServiceTest::SetUp();
+        m_root = tempDir() + QStringLiteral("/assets_root");
+        QDir().mkpath(m_root + QStringLiteral("/data"));
+        AssetStore::setRootOverride(m_root);
+    }
+    void writeAsset(const char* name, const QByteArray& bytes) const
+    {
+        QFile f(m_root + QStringLiteral("/data/") + qs(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void writeManifest(const char* version) const
+    {
+        Json m = manifestFor(version, {"rudo_data_pack.ndjson.gz", "x"});
+        m["extras"] = Json::array({{{"id", "ek"}, {"title", "Ek"}, {"file", "ek.gz"}, {"bytes", 1}, {"sha256", "ab"},
+                                    {"root", "ek-kok"}, {"version", "1"}}});
+        writeAsset("manifest.json", QByteArray::fromStdString(m.dump()));
+    }
+    QString m_root;
+};
+
+TEST_F(BundledPackTest, FirstRunDecision)
+{
+    EXPECT_FALSE(runTask(service().shouldAutoInstallBundled())); // no built-in manifest
+    writeManifest("2025.10.01");
+    EXPECT_TRUE(runTask(service().shouldAutoInstallBundled())); // empty device
+
+    BoxStore::box(kMenuBox)->put(qs("m1"), menuRecord("m1"));
+    EXPECT_FALSE(runTask(service().shouldAutoInstallBundled())); // records from no pack
+    const struct {
+        const char* installed;
+        bool expected;
+    } cases[] = {{"2025.09.30", true}, {"2025.10.01", false}, {"2025.10.02", false}};
+    for (const auto& c : cases) {
+        meta()->put(DataPackService::kInstalledVersionKey, c.installed);
+        EXPECT_EQ(runTask(service().shouldAutoInstallBundled()), c.expected) << c.installed;
+    }
+    EXPECT_TRUE(service().bundledManifest());
+    EXPECT_FALSE(service().newerBundledManifest());
+}
+
+TEST_F(BundledPackTest, ExtraRootsAreKnownOnlyAfterLoading)
+{
+    writeManifest("1");
+    EXPECT_FALSE(service().isExtraRoot(qs("ek-kok")));
+    EXPECT_EQ(runTask(service().loadExtraRoots()), QSet<QString>{qs("ek-kok")});
+    EXPECT_TRUE(service().isExtraRoot(qs("ek-kok")));
+    EXPECT_FALSE(service().isExtraRoot(qs("m1")));
+    EXPECT_FALSE(service().isExtraRoot(std::nullopt));
+}
+
+TEST_F(BundledPackTest, InstallBundledWritesRecordsRecordsTheSourceAndReloadsTheDrugList)
+{
+    EXPECT_EQ(errorOf([&] { runTask(service().installBundled()); }),
+              qs("Uygulamayla gelen veri paketi bulunamadı: assets/data/rudo_data_pack.ndjson.gz"));
+    EXPECT_FALSE(service().installedVersion());
+    EXPECT_FALSE(service().installedSource());
+
+    writeManifest("2025.10.01");
+    writeAsset("rudo_data_pack.ndjson.gz", fullPack("2025.10.01"));
+    std::vector<std::optional<double>> fractions;
+    auto first = service().installBundled([&fractions](const QString& step, std::optional<double> f) {
+        EXPECT_EQ(step, qs("Veriler hazırlanıyor"));
+        fractions.push_back(f);
+    });
+    // A second pack operation meanwhile is refused.
+    EXPECT_EQ(errorOf([&] { runTask(service().installBundled()); }), DataPackService::kBusyMessage);
+    EXPECT_EQ(errorOf([&] { install(Site(), manifestFor("v9", {"p.gz", "x"})); }), DataPackService::kBusyMessage);
+    const auto summary = runTask(std::move(first));
+
+    EXPECT_EQ(summary.header.version, qs("2025.10.01"));
+    EXPECT_EQ(service().installedVersion(), qs("2025.10.01"));
+    EXPECT_EQ(service().installedSource(), qs("bundled"));
+    EXPECT_EQ(BoxStore::box(kMenuBox)->length(), 2);
+    EXPECT_EQ(PaidDrugRepository::instance().count(), 1);
+    EXPECT_EQ(PaidDrugRepository::instance().all()[0].name, qs("Ağrı Kesici"));
+    EXPECT_EQ(fractions.back(), std::optional<double>(1.0));
+    EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
+}
+
+} // namespace
