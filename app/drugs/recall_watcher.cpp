@@ -84,7 +84,10 @@ void RecallWatcher::start()
     m_periodic->start(kCheckInterval);
 }
 
-void RecallWatcher::startScheduledCheck() { startDetached(scheduledCheck(this), QStringLiteral("RecallWatcher.check")); }
+void RecallWatcher::startScheduledCheck()
+{
+    startDetached(scheduledCheck(this), QStringLiteral("RecallWatcher.check"));
+}
 
 QCoro::Task<QList<Announcement>> RecallWatcher::check()
 {
