@@ -41,6 +41,33 @@ std::optional<double> positiveNumber(const QString& text)
 
 QLabel* caption(const QString& text) { return calcText(text, 13, QFont::Medium, QStringLiteral("muted")); }
 
+// A drop-down in the outlined look of the number fields, its arrow a glyph
+// drawn at the right end (a styled box has none of its own).
+class ChoiceBox : public QComboBox {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        const int size = calcIconSize(24);
+        const QPixmap arrow = MaterialIcons::pixmap(QStringLiteral("arrow_drop_down"), size,
+                                                    AppTheme::current().scheme.onSurfaceVariant, devicePixelRatioF());
+        QPainter p(this);
+        p.drawPixmap(QRect(width() - size - 8, (height() - size) / 2, size, size), arrow);
+    }
+};
+
+void styleChoice(QComboBox* box)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    box->setStyleSheet(
+        QStringLiteral("QComboBox { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px;"
+                       " padding: 11px 12px; }"
+                       "QComboBox:focus { border: 2px solid %3; padding: 10px 11px; }"
+                       "QComboBox::drop-down { border: none; width: 36px; }"
+                       "QComboBox::down-arrow { image: none; }")
+            .arg(s.onSurface.name(), s.outline.name(), s.primary.name()));
+}
+
 // The amount in mg, and for a liquid its volume in the accent colour after two spaces.
 QLabel* amountLine(const QString& mg, const std::optional<QString>& ml, const QColor& accent, double size,
                    const QString& key)
@@ -196,12 +223,14 @@ PediatrikDozScreen::PediatrikDozScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(m_doseType);
 
     column->addWidget(caption(QStringLiteral("Kullanım sıklığı")));
-    m_frequency = new QComboBox;
+    m_frequency = new ChoiceBox;
     m_frequency->setObjectName(QStringLiteral("dose-frequency"));
+    m_frequency->setAccessibleName(QStringLiteral("Kullanım sıklığı"));
+    styleChoice(m_frequency);
     for (int n : kPediatricFrequencies)
         m_frequency->addItem(frequencyLabel(n), n);
     m_frequency->setCurrentIndex(m_frequency->findData(3));
-    TextScale::setFont(m_frequency, 15);
+    TextScale::setFont(m_frequency, 16);
     connect(m_frequency, &QComboBox::currentIndexChanged, this, [this] { choiceChanged(); });
     column->addWidget(m_frequency);
 
@@ -353,6 +382,7 @@ void PediatrikDozScreen::changeEvent(QEvent* event)
         const QString key = calcAppearanceKey();
         if (key != m_appearance) {
             m_appearance = key;
+            styleChoice(m_frequency);
             // Later: the change reaches every widget from one loop, which
             // must not meet deleted ones.
             QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
