@@ -40,6 +40,8 @@ QWidget* resultRow(const QString& icon, const QColor& colour, const QString& cap
                    const QString& key)
 {
     auto* row = new QWidget;
+    // The card gives the row its full width, so that the value wraps.
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -288,9 +290,14 @@ OvulasyonScreen::OvulasyonScreen(QWidget* parent) : QWidget(parent)
     m_advanced->setVisible(false);
     column->addWidget(m_advanced);
     const auto updateToggle = [this](bool open) {
+        const QColor primary = AppTheme::current().scheme.primary;
         m_advanced->setVisible(open);
-        m_advancedToggle->setIcon(MaterialIcons::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                                      AppTheme::current().scheme.primary));
+        m_advancedToggle->setIcon(
+            MaterialIcons::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), primary));
+        // A section header, not a pressed button, when open.
+        m_advancedToggle->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; background: transparent; color: %1; padding: 4px 0; }")
+                .arg(primary.name()));
     };
     connect(m_advancedToggle, &QToolButton::toggled, this, updateToggle);
     updateToggle(false);
