@@ -20,6 +20,7 @@
 #include "widgets/material_icons.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -46,6 +47,11 @@ public:
         setText(def.title);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        // A button keeps its size hint as its least width; a card takes the
+        // column's width and wraps its title instead.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         const ColorScheme& s = AppTheme::current().scheme;
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 10, 10, 10);
@@ -61,6 +67,8 @@ public:
         row->addWidget(badge, 0, Qt::AlignVCenter);
         auto* title = calcText(def.title, 15, QFont::Bold);
         title->setObjectName(QStringLiteral("calc-title"));
+        // The text colour of the page, not the accent of text buttons.
+        title->setStyleSheet(QStringLiteral("color:%1;").arg(s.onSurface.name()));
         row->addWidget(title, 1);
         const SourceStatus status = def.status();
         if (status != SourceStatus::notNeeded) {
@@ -91,6 +99,12 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     }
 };
+
+// The glyph when the icon font has it, else a close one that it has.
+QString iconOr(const QString& wanted, const QString& close)
+{
+    return MaterialIcons::hasGlyph(MaterialIcons::resolve(wanted)) ? wanted : close;
+}
 
 template <typename Screen>
 QWidget* make(QWidget*)
@@ -267,7 +281,9 @@ QWidget* HesaplamalarScreen::_majistralRisk(QWidget* c) { return make<MajistralR
 
 const QList<CalculatorDef>& HesaplamalarScreen::calculators()
 {
-    // Icons that Debian's Material font lacks are replaced by close ones that it has.
+    // Icons that the system's Material font may lack fall back to close ones
+    // that it has. A blood drop for the laboratory test, the pharmacy sign for
+    // the placement of pharmacies.
     static const QList<CalculatorDef> list{
         {QStringLiteral("Yaşa Göre Büyüme (Boy, Ağırlık, VKİ)"), QStringLiteral("straighten_outlined"), _whoGrowth,
          WhoGrowthScreen::sources()},
@@ -291,11 +307,13 @@ const QList<CalculatorDef>& HesaplamalarScreen::calculators()
          DozAyariScreen::sources()},
         {KrediHesaplamaScreen::title(), QStringLiteral("account_balance_outlined"), _kredi,
          KrediHesaplamaScreen::sources()},
-        {QStringLiteral("Ovulasyon Hesaplama"), QStringLiteral("egg_outlined"), _ovulasyon, OvulasyonScreen::sources()},
+        {QStringLiteral("Ovulasyon Hesaplama"), iconOr(QStringLiteral("egg_alt_outlined"), QStringLiteral("egg")),
+         _ovulasyon, OvulasyonScreen::sources()},
         {EysPuanScreen::title(), QStringLiteral("local_pharmacy_outlined"), _eysPuan, EysPuanScreen::sources()},
         {MajistralHesapScreen::title(), QStringLiteral("calculate_outlined"), _majistral,
          MajistralHesapScreen::sources()},
-        {MajistralRiskScreen::title(), QStringLiteral("verified_user_outlined"), _majistralRisk,
+        {MajistralRiskScreen::title(),
+         iconOr(QStringLiteral("health_and_safety_outlined"), QStringLiteral("verified_user")), _majistralRisk,
          MajistralRiskScreen::sources()},
     };
     return list;
@@ -309,23 +327,50 @@ HesaplamalarScreen::HesaplamalarScreen(QWidget* parent) : QWidget(parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     auto* bar = new AppBar(title(), this);
-    auto* info = new QToolButton;
-    info->setObjectName(QStringLiteral("sources-info"));
-    info->setToolTip(QStringLiteral("Kaynak durumu"));
-    info->setIcon(MaterialIcons::icon(QStringLiteral("info_outline")));
-    info->setAutoRaise(true);
-    connect(info, &QToolButton::clicked, this, [this] { showCoverage(); });
-    bar->addAction(info);
+    m_info = new QToolButton;
+    m_info->setObjectName(QStringLiteral("sources-info"));
+    m_info->setToolTip(QStringLiteral("Kaynak durumu"));
+    m_info->setAccessibleName(QStringLiteral("Kaynak durumu"));
+    m_info->setIconSize(QSize(24, 24));
+    m_info->setAutoRaise(true);
+    connect(m_info, &QToolButton::clicked, this, [this] { showCoverage(); });
+    bar->addAction(m_info);
     root->addWidget(bar);
-    QVBoxLayout* column = calcPageColumn(this);
-    column->setSpacing(8);
+    m_column = calcPageColumn(this);
+    m_column->setSpacing(8);
+    m_appearance = calcAppearanceKey();
+    build();
+}
+
+void HesaplamalarScreen::build()
+{
+    const AppTheme& theme = AppTheme::current();
+    // The colour of the app bar's text.
+    m_info->setIcon(MaterialIcons::icon(QStringLiteral("info_outline"),
+                                        theme.isDark() ? theme.scheme.onSurface : QColor(Qt::white)));
+    clearLayout(m_column);
     const QList<CalculatorDef>& list = calculators();
     for (int i = 0; i < list.size(); ++i) {
         auto* card = new CalculatorCard(list[i], i);
         connect(card, &QAbstractButton::clicked, this, [this, i] { open(i); });
-        column->addWidget(card);
+        m_column->addWidget(card);
     }
-    column->addStretch(1);
+    m_column->addStretch(1);
+}
+
+void HesaplamalarScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    const auto type = event->type();
+    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
+        const QString key = calcAppearanceKey();
+        if (key != m_appearance) {
+            m_appearance = key;
+            // Later: the change reaches every widget from one loop, which
+            // must not meet deleted ones.
+            QMetaObject::invokeMethod(this, [this] { build(); }, Qt::QueuedConnection);
+        }
+    }
 }
 
 void HesaplamalarScreen::open(int index)

@@ -18,6 +18,8 @@
 
 class QLabel;
 class QProgressBar;
+class QToolButton;
+class QVBoxLayout;
 
 namespace rudo {
 
@@ -80,7 +82,16 @@ public:
     // The sheet while it is open.
     SourceCoverageSheet* coverageSheet() const { return m_sheet; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The cards and the action's icon in the theme and text scale in force.
+    void build();
+
+    QToolButton* m_info;
+    QVBoxLayout* m_column;
+    QString m_appearance;
     QPointer<SourceCoverageSheet> m_sheet;
 };
 

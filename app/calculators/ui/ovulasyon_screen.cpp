@@ -189,6 +189,8 @@ void CycleDaySquare::paintEvent(QPaintEvent*)
 PeriodDateRow::PeriodDateRow(QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("ovu-date"));
+    // Not the least width of a button: the row takes the column's width.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     const ColorScheme& s = AppTheme::current().scheme;

@@ -1,6 +1,7 @@
 #include "calculators/ui/ovulasyon_screen.h"
 
 #include "core/tr_date.h"
+#include "ui/fits_width.h"
 #include "ui/screen_test_support.h"
 
 #include <QToolButton>
@@ -218,10 +219,12 @@ TEST_F(OvulasyonScreenTest, LooksRightWideAndNarrowWithLargeText)
         type(&s, QStringLiteral("dongu"), QStringLiteral("36"));
         s.calculate();
         lookAt(&s, size, name);
+        expectFitsWidth(&s, name);
     }
     applyAppearance(Brightness::dark, 1.0);
     OvulasyonScreen s;
     s.setLastPeriod(QDate(2025, 3, 1));
     s.calculate();
     lookAt(&s, QSize(1000, 720), QStringLiteral("ovulasyon_dark"));
+    expectFitsWidth(&s, QStringLiteral("ovulasyon_dark"));
 }

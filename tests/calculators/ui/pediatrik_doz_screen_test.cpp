@@ -2,6 +2,7 @@
 
 #include "calculators/ui/segment_selector.h"
 #include "notes/ui/related_notes_button.h"
+#include "ui/fits_width.h"
 #include "ui/screen_test_support.h"
 
 #include <QComboBox>
@@ -285,10 +286,12 @@ TEST_F(PediatrikDozScreenTest, LooksRightWideAndNarrowWithLargeText)
         chooseLiquid(s, QStringLiteral("250"), QStringLiteral("5"));
         s.calculate();
         lookAt(&s, size, name);
+        expectFitsWidth(&s, name);
     }
     applyAppearance(Brightness::dark, 1.0);
     PediatrikDozScreen s;
     fill(s, {QStringLiteral("12.5"), QStringLiteral("15")});
     s.calculate();
     lookAt(&s, QSize(1000, 720), QStringLiteral("pediatrik_doz_dark"));
+    expectFitsWidth(&s, QStringLiteral("pediatrik_doz_dark"));
 }
