@@ -2,18 +2,96 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace rudo {
 namespace {
 constexpr char16_t kCapitalDottedI = u'\u0130'; // İ
 constexpr char16_t kDotlessI = u'\u0131';       // ı
+
+// How a character is lowered: Turkish rules for the I's, otherwise the
+// ordinary Unicode lower case (the only special case that lengthens a
+// character, "İ", is handled here first).
+enum class Fold { turkish, search };
+
+template <Fold F>
+char32_t lowerCodePoint(char32_t cp)
+{
+    if (cp < 0x80) {
+        if (cp >= u'A' && cp <= u'Z') {
+            if (cp == u'I')
+                return F == Fold::search ? U'i' : char32_t(kDotlessI);
+            return cp + (u'a' - u'A');
+        }
+        return cp;
+    }
+    if (cp == kCapitalDottedI)
+        return U'i';
+    if (cp == kDotlessI)
+        return F == Fold::search ? U'i' : cp;
+    return QChar::toLower(cp);
+}
+
+// The whole text lowered in one pass: no copy at all when nothing changes,
+// one output buffer otherwise.
+template <Fold F>
+QString lowerText(const QString& text)
+{
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype first = 0;
+    for (; first < n; ++first) {
+        const char16_t c = src[first];
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                break;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            break; // decoded below
+        if (lowerCodePoint<F>(c) != c)
+            break;
+    }
+    if (first == n)
+        return text;
+
+    QString out;
+    out.resize(n);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    std::copy(src, src + first, dst);
+    qsizetype w = first;
+    auto put = [&](char32_t cp) {
+        const qsizetype need = QChar::requiresSurrogates(cp) ? 2 : 1;
+        if (w + need > out.size()) { // a lowered character wider than its source
+            out.resize(out.size() + need);
+            dst = reinterpret_cast<char16_t*>(out.data());
+        }
+        if (need == 2) {
+            dst[w++] = QChar::highSurrogate(cp);
+            dst[w++] = QChar::lowSurrogate(cp);
+        } else {
+            dst[w++] = char16_t(cp);
+        }
+    };
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t c = src[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            put(lowerCodePoint<F>(QChar::surrogateToUcs4(c, src[i + 1])));
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            put(c); // a lone surrogate stays as it is
+        } else {
+            put(lowerCodePoint<F>(c));
+        }
+    }
+    out.truncate(w);
+    return out;
+}
 } // namespace
 
 QString turkishLower(const QString& text)
 {
-    QString s = text;
-    s.replace(QChar(kCapitalDottedI), QChar(u'i'));
-    s.replace(QChar(u'I'), QChar(kDotlessI));
-    return s.toLower();
+    return lowerText<Fold::turkish>(text);
 }
 
 QString turkishUpper(const QString& text)
@@ -26,25 +104,22 @@ QString turkishUpper(const QString& text)
 
 QString searchLower(const QString& text)
 {
-    QString s = turkishLower(text);
-    s.replace(QChar(kDotlessI), QChar(u'i'));
-    return s;
+    return lowerText<Fold::search>(text);
 }
 
 QString foldSearch(const QString& text)
 {
-    const QString lower = turkishLower(text);
     QString out;
-    out.reserve(lower.size());
+    out.reserve(text.size());
     bool pendingSpace = false; // a run of separators seen since the last kept character
-    const qsizetype n = lower.size();
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t cp = lower.at(i).unicode();
-        qsizetype len = 1;
-        if (QChar::isHighSurrogate(cp) && i + 1 < n && lower.at(i + 1).isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(lower.at(i), lower.at(i + 1));
-            len = 2;
+        char32_t cp = text.at(i).unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
         }
+        cp = lowerCodePoint<Fold::turkish>(cp);
         switch (cp) {
         case U'\u0131': cp = U'i'; break; // ı
         case U'\u00FC': cp = U'u'; break; // ü
@@ -61,14 +136,15 @@ QString foldSearch(const QString& text)
             if (pendingSpace && !out.isEmpty())
                 out.append(QChar(u' '));
             pendingSpace = false;
-            if (len == 2)
-                out.append(lower.mid(i, 2));
-            else
+            if (QChar::requiresSurrogates(cp)) {
+                out.append(QChar(QChar::highSurrogate(cp)));
+                out.append(QChar(QChar::lowSurrogate(cp)));
+            } else {
                 out.append(QChar(char16_t(cp)));
+            }
         } else {
             pendingSpace = true;
         }
-        i += len - 1;
     }
     return out;
 }

@@ -4,6 +4,21 @@
 
 namespace rudo {
 
+// The whitespace of every search split (the substring index's words and the
+// query tokens): U+0009-U+000D, U+0020, U+00A0, U+1680, U+2000-U+200A, U+2028,
+// U+2029, U+202F, U+205F, U+3000 and U+FEFF. Neither QChar::isSpace nor "\s"
+// has this set, and a token holding a character the index splits at could
+// never match.
+constexpr bool isSearchSpace(char16_t c)
+{
+    if (c <= 0x20)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    if (c < 0xA0)
+        return false;
+    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
+        || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
 // "İ" -> "i" and "I" -> "ı", then ordinary Unicode lower-casing.
 QString turkishLower(const QString& text);
 
@@ -11,6 +26,8 @@ QString turkishLower(const QString& text);
 QString turkishUpper(const QString& text);
 
 // turkishLower, then "ı" -> "i": the form of the substring indexes of notes and search.
+// Each helper here reads the text once and writes one result (none at all when
+// lowering changes nothing).
 QString searchLower(const QString& text);
 
 // The folded form of every search, filter and duplicate match: Turkish lower case,

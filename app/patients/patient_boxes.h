@@ -5,6 +5,7 @@
 
 namespace rudo {
 
+inline const QString kPatientsBox = QStringLiteral("be_patients");
 inline const QString kSavedPasswordsBox = QStringLiteral("be_saved_passwords");
 
 } // namespace rudo

@@ -1,4 +1,5 @@
 #include "widgets/app_shell.h"
+#include "widgets/widget_host.h"
 
 #include "widgets/material_icons.h"
 #include "widgets/snack_bar.h"
@@ -139,7 +140,7 @@ QString AppShell::persistentNotice() const { return m_noticeBar->isHidden() ? QS
 
 AppShell* AppShell::of(QWidget* context)
 {
-    for (QWidget* w = context; w; w = w->parentWidget()) {
+    for (QWidget* w = context; w; w = hostWidget(w)) {
         if (auto* shell = qobject_cast<AppShell*>(w))
             return shell;
     }

@@ -1,4 +1,5 @@
 #include "widgets/dialogs.h"
+#include "widgets/widget_host.h"
 
 #include "core/completer.h"
 
@@ -17,7 +18,7 @@ QCoro::Task<int> showDialog(QDialog* dialog)
     return done.future();
 }
 
-QWidget* dialogParent(QWidget* context) { return context ? context->window() : nullptr; }
+QWidget* dialogParent(QWidget* context) { return outerWindow(context); }
 
 QPushButton* makeFilledButton(const QString& text, QWidget* parent)
 {

@@ -1,4 +1,5 @@
 #include "widgets/snack_bar.h"
+#include "widgets/widget_host.h"
 
 #include "widgets/material_icons.h"
 
@@ -97,7 +98,7 @@ void SnackBarHost::runAction()
 
 SnackBarHost* SnackBarHost::of(QWidget* context)
 {
-    for (QWidget* w = context; w; w = w->parentWidget()) {
+    for (QWidget* w = context; w; w = hostWidget(w)) {
         if (auto* self = qobject_cast<SnackBarHost*>(w))
             return self;
         if (auto* host = w->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))

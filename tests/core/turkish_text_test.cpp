@@ -80,3 +80,51 @@ TEST(TurkishTextTest, FoldSearchMatchesTheRegexForm)
         EXPECT_EQ(foldSearch(q(s)), ref) << s;
     }
 }
+
+TEST(TurkishTextTest, SinglePassLoweringAgreesWithTheComposedRulesOnEveryCharacter)
+{
+    // Every code point through the one-pass helpers and through the rules they
+    // stand for: the Turkish I's first, then Qt's whole-string lower-casing.
+    QString all;
+    for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+        if (QChar::isSurrogate(cp))
+            continue;
+        if (QChar::requiresSurrogates(cp)) {
+            all += QChar(QChar::highSurrogate(cp));
+            all += QChar(QChar::lowSurrogate(cp));
+        } else {
+            all += QChar(char16_t(cp));
+        }
+        if (cp % 64 == 0)
+            all += QChar(u' ');
+    }
+    QString turkish = all;
+    turkish.replace(QChar(u'\u0130'), QChar(u'i'));
+    turkish.replace(QChar(u'I'), QChar(u'\u0131'));
+    turkish = turkish.toLower();
+    QString search = turkish;
+    search.replace(QChar(u'\u0131'), QChar(u'i'));
+    EXPECT_TRUE(turkishLower(all) == turkish);
+    EXPECT_TRUE(searchLower(all) == search);
+    EXPECT_EQ(searchLower(all).size(), all.size());
+
+    // A lone surrogate stays as it is, so offsets still line up.
+    const QString lone = QChar(0xDC00) + q("AB") + QChar(0xD800);
+    EXPECT_EQ(searchLower(lone), QChar(0xDC00) + q("ab") + QChar(0xD800));
+
+    // Nothing to lower: the same shared text comes back.
+    const QString plain = q("zaten küçük harfli metin ığüşöç 123");
+    EXPECT_EQ(turkishLower(plain).constData(), plain.constData());
+    EXPECT_EQ(searchLower(q("ı")), q("i"));
+}
+
+TEST(TurkishTextTest, SearchSpaceIsExactlyTheIndexSet)
+{
+    QString spaces;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (isSearchSpace(char16_t(c)))
+            spaces += QString::number(uint(c), 16) + u' ';
+    }
+    EXPECT_EQ(spaces, q("9 a b c d 20 a0 1680 2000 2001 2002 2003 2004 2005 2006 2007 2008 2009 200a 2028 2029 "
+                        "202f 205f 3000 feff "));
+}

@@ -244,7 +244,12 @@ TEST_F(RootViewTest, ThemeAndTextScaleFollowTheSettingsAtOnce)
     label->setFont(own);
     const double appBefore = QApplication::font().pointSizeF();
     const double ownBefore = label->font().pointSizeF();
-    auto* searchField = app->root()->currentScreen()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    // The home header draws its field through a scaled view, outside the screen's children.
+    auto* home = qobject_cast<MenuScreen*>(app->root()->currentScreen());
+    if (!home)
+        home = app->root()->currentScreen()->findChild<MenuScreen*>();
+    ASSERT_NE(home, nullptr);
+    QLineEdit* searchField = home->searchField();
     ASSERT_NE(searchField, nullptr);
     const double themedBefore = searchField->font().pointSizeF();
     auto* bar = new AppBar(QStringLiteral("Başlık"), app->root()->currentScreen());

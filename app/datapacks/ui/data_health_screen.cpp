@@ -1,24 +1,458 @@
 #include "datapacks/ui/data_health_screen.h"
 
+#include "core/app_errors.h"
+#include "core/mask_home_dir.h"
+#include "core/run_heavy.h"
+#include "core/tr_date.h"
+#include "datapacks/data_health_sources.h"
 #include "widgets/app_bar.h"
-#include "widgets/screen_layout.h"
+#include "widgets/app_theme.h"
+#include "widgets/material_icons.h"
+#include "widgets/snack_bar.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
 
 namespace rudo {
 
-DataHealthScreen::DataHealthScreen(QWidget* parent) : QWidget(parent)
+namespace {
+
+const QColor kGreen(0x38, 0x8E, 0x3C);
+const QColor kOrange(0xEF, 0x6C, 0x00);
+const QString kCompactText = QStringLiteral("Veritabanını sıkıştır");
+const QString kNote = QStringLiteral("Silinen ve güncellenen kayıtların dosyada bıraktığı atığı temizler. Veri kaybı "
+                                     "olmaz; yalnız yer kazanılır.");
+constexpr int kCardCount = 7; // six checks and the storage row
+
+const ColorScheme& scheme() { return AppTheme::current().scheme; }
+
+int scaled(int size) { return int(std::lround(size * TextScale::factor())); }
+
+QString rgba(const QColor& c, double alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(alpha * 255));
+}
+
+struct LevelLook {
+    QString icon;
+    QColor color;
+};
+
+LevelLook lookOf(HealthLevel level)
+{
+    switch (level) {
+    case HealthLevel::ok:
+        return {QStringLiteral("check_circle"), kGreen};
+    case HealthLevel::warn:
+        return {QStringLiteral("warning"), kOrange};
+    case HealthLevel::bad:
+        return {QStringLiteral("error"), scheme().error};
+    case HealthLevel::unknown:
+        break;
+    }
+    return {QStringLiteral("radio_button_unchecked"), scheme().outline};
+}
+
+QString headingOf(HealthLevel level)
+{
+    switch (level) {
+    case HealthLevel::ok:
+        return QStringLiteral("Her şey yolunda");
+    case HealthLevel::warn:
+        return QStringLiteral("Bakılması gereken noktalar var");
+    case HealthLevel::bad:
+        return QStringLiteral("Acil ilgi gerekiyor");
+    case HealthLevel::unknown:
+        break;
+    }
+    return QStringLiteral("Durum belirlenemedi");
+}
+
+QLabel* plainLabel(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    TextScale::setFont(label, size, weight);
+    return label;
+}
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+void showIcon(QLabel* label, const QString& name, int size, const QColor& color)
+{
+    const int px = scaled(size);
+    label->setPixmap(MaterialIcons::pixmap(name, px, color, label->devicePixelRatioF()));
+    label->setFixedSize(px, px);
+    label->setAccessibleName(MaterialIcons::resolve(name));
+}
+
+// A rounded frame filled with one colour (a colour of the theme, or a tint).
+class RoundedPanel : public QFrame {
+public:
+    RoundedPanel(double radius, QWidget* parent) : QFrame(parent), m_radius(radius) {}
+    void setFill(const QColor& fill)
+    {
+        m_fill = fill;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        p.fillPath(path, m_fill);
+    }
+
+private:
+    double m_radius;
+    QColor m_fill;
+};
+
+// One frame of the busy indicator: three quarters of a circle turned by `angle` degrees.
+QPixmap spinnerFrame(int size, int angle, const QColor& color, qreal dpr)
+{
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double pen = std::max(2.0, size / 8.0);
+    p.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
+    const QRectF r = QRectF(0, 0, size, size).adjusted(pen, pen, -pen, -pen);
+    p.drawArc(r, -angle * 16, 270 * 16);
+    return pm;
+}
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Bilinmeyen hata");
+}
+
+QCoro::Task<> compactDefault() { co_await compactReferenceBoxes(); }
+
+} // namespace
+
+DataHealthScreen::DataHealthScreen(QWidget* parent)
+    : QWidget(parent), m_measurer(dataHealthBytes), m_compactor(compactDefault)
 {
     setObjectName(QStringLiteral("dataHealthScreen"));
+    setWindowTitle(QStringLiteral("Veri Sağlığı"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(new AppBar(QStringLiteral("Veri Sağlığı"), this));
-    QVBoxLayout* column = centredColumn(this, 520);
-    auto* text = textLabel(QStringLiteral("Veri sağlığı denetimi bu sürümde henüz kullanılamıyor."), 14, column->parentWidget(), QStringLiteral("muted"));
-    text->setAlignment(Qt::AlignHCenter);
-    column->addWidget(text);
+    auto* bar = new AppBar(QStringLiteral("Veri Sağlığı"), this);
+    m_refresh = new QToolButton(bar);
+    m_refresh->setObjectName(QStringLiteral("saglik-yenile"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    m_refresh->setToolTip(QStringLiteral("Yeniden denetle"));
+    m_refresh->setAccessibleName(QStringLiteral("Yeniden denetle"));
+    m_refresh->setFont(MaterialIcons::font(24));
+    m_refresh->setText(MaterialIcons::resolve(QStringLiteral("refresh")));
+    connect(m_refresh, &QToolButton::clicked, this, &DataHealthScreen::refresh);
+    bar->addAction(m_refresh);
+    root->addWidget(bar);
+
+    auto* area = new QScrollArea(this);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* canvas = new QWidget(area);
+    auto* outer = new QHBoxLayout(canvas);
+    outer->setContentsMargins(16, 16, 16, 16);
+    auto* column = new QWidget(canvas);
+    column->setMaximumWidth(720);
+    outer->addStretch(0);
+    outer->addWidget(column, 1, Qt::AlignTop);
+    outer->addStretch(0);
+    auto* list = new QVBoxLayout(column);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(12);
+    area->setWidget(canvas);
+    root->addWidget(area, 1);
+
+    // The summary: the overall level's icon and heading, the last backup under it.
+    auto* summary = new RoundedPanel(16, column);
+    summary->setObjectName(QStringLiteral("saglik-ozet"));
+    m_summaryCard = summary;
+    auto* sRow = new QHBoxLayout(summary);
+    sRow->setContentsMargins(16, 16, 16, 16);
+    sRow->setSpacing(14);
+    m_summaryIcon = new QLabel(summary);
+    sRow->addWidget(m_summaryIcon, 0, Qt::AlignTop);
+    auto* sTexts = new QVBoxLayout;
+    sTexts->setSpacing(4);
+    m_heading = plainLabel(QString(), 18, summary, QFont::Bold);
+    m_heading->setObjectName(QStringLiteral("saglik-ozet-baslik"));
+    sTexts->addWidget(m_heading);
+    m_lastBackup = plainLabel(QString(), 12, summary);
+    m_lastBackup->setObjectName(QStringLiteral("saglik-son-yedek"));
+    sTexts->addWidget(m_lastBackup);
+    sRow->addLayout(sTexts, 1);
+    list->addWidget(summary);
+
+    for (int i = 0; i < kCardCount; ++i) {
+        auto* frame = new RoundedPanel(16, column);
+        frame->setObjectName(QStringLiteral("saglik-kart"));
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(16, 12, 16, 12);
+        row->setSpacing(14);
+        Card c;
+        c.frame = frame;
+        c.icon = new QLabel(frame);
+        row->addWidget(c.icon, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        // The title in bold with the summary after it on the same line while it
+        // fits; in a narrow window the summary flows onto the next line.
+        c.title = plainLabel(QString(), 15, frame, QFont::Bold);
+        c.title->setObjectName(QStringLiteral("saglik-baslik"));
+        c.title->setTextFormat(Qt::RichText);
+        texts->addWidget(c.title);
+        c.detail = plainLabel(QString(), 13, frame);
+        c.detail->setObjectName(QStringLiteral("saglik-detay"));
+        c.detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(c.detail);
+        row->addLayout(texts, 1);
+        frame->hide();
+        list->addWidget(frame);
+        m_cards.push_back(c);
+    }
+
+    m_compactButton = new QPushButton(kCompactText, column);
+    m_compactButton->setObjectName(QStringLiteral("saglik-sikistir"));
+    m_compactButton->setCursor(Qt::PointingHandCursor);
+    m_compactButton->setMinimumHeight(44);
+    {
+        const ColorScheme& s = scheme();
+        m_compactButton->setStyleSheet(
+            QStringLiteral("QPushButton#saglik-sikistir { background: transparent; color: %1; border: 1px solid %2;"
+                           " border-radius: 12px; padding: 8px 20px; }"
+                           "QPushButton#saglik-sikistir:hover { background: %3; }"
+                           "QPushButton#saglik-sikistir:disabled { color: %4; border-color: %5; }")
+                .arg(s.primary.name(), s.outline.name(), rgba(s.primary, 0.08), rgba(s.onSurface, 0.38),
+                     rgba(s.onSurface, 0.12)));
+    }
+    TextScale::setFont(m_compactButton, 14, QFont::DemiBold);
+    connect(m_compactButton, &QPushButton::clicked, this, [this] { compact(); });
+    list->addWidget(m_compactButton, 0, Qt::AlignLeft);
+
+    auto* note = plainLabel(kNote, 12, column);
+    note->setObjectName(QStringLiteral("saglik-not"));
+    setTextColor(note, scheme().onSurfaceVariant);
+    list->addWidget(note);
+    list->addStretch(1);
+
+    m_spin = new QTimer(this);
+    m_spin->setInterval(80);
+    connect(m_spin, &QTimer::timeout, this, [this] {
+        m_spinAngle = (m_spinAngle + 30) % 360;
+        redrawButton();
+    });
+
+    redraw();
+    refresh();
+}
+
+DataHealthScreen::~DataHealthScreen() = default;
+
+void DataHealthScreen::refresh()
+{
+    evaluate();
+    measure();
+}
+
+void DataHealthScreen::evaluate()
+{
+    DataHealthEvaluation result = evaluateDataHealth();
+    m_lastBackupAt = result.lastBackupAt;
+    m_checks = std::move(result.checks);
+    redraw();
+}
+
+QCoro::Task<qint64> DataHealthScreen::measureBytes()
+{
+    const QString path = dataHealthMainBoxPath();
+    const qint64 bytes = co_await runHeavy(m_measurer, path, true);
+    co_return bytes;
+}
+
+QCoro::Task<> DataHealthScreen::measure()
+{
+    QPointer<DataHealthScreen> self(this);
+    qint64 bytes = 0;
+    try {
+        bytes = co_await measureBytes();
+    } catch (...) {
+        co_return;
+    }
+    if (!self || bytes < 1)
+        co_return;
+    m_storage = dataHealthStorageRow(bytes);
+    redraw();
+}
+
+QCoro::Task<> DataHealthScreen::compact()
+{
+    if (m_compacting)
+        co_return;
+    m_compacting = true;
+    m_spin->start();
+    redrawButton();
+    QPointer<DataHealthScreen> self(this);
+    const Compactor compactor = m_compactor;
+    qint64 saved = 0;
+    std::exception_ptr error;
+    try {
+        const qint64 before = co_await measureBytes();
+        if (!self)
+            co_return;
+        co_await compactor();
+        if (!self)
+            co_return;
+        const qint64 after = co_await measureBytes();
+        saved = before - after;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_compacting = false;
+    m_spin->stop();
+    redrawButton();
+    SnackBarHost* host = SnackBarHost::of(this);
+    if (error) {
+        if (host)
+            host->showMessage(QStringLiteral("Sıkıştırma yapılamadı: ") + maskHomeDir(errorText(error)));
+        co_return;
+    }
+    if (host)
+        host->showMessage(compactionMessage(saved));
+    evaluate();
+    co_await measure();
+}
+
+int DataHealthScreen::visibleCardCount() const
+{
+    int n = 0;
+    for (const Card& c : m_cards)
+        n += c.frame->isVisibleTo(this) ? 1 : 0;
+    return n;
+}
+
+QString DataHealthScreen::cardTitleText(int index) const
+{
+    return index >= 0 && index < kCardCount ? m_cards[size_t(index)].title->text() : QString();
+}
+
+QString DataHealthScreen::cardDetailText(int index) const
+{
+    return index >= 0 && index < kCardCount ? m_cards[size_t(index)].detail->text() : QString();
+}
+
+void DataHealthScreen::redrawButton()
+{
+    const ColorScheme& s = scheme();
+    const int px = scaled(18);
+    QIcon icon;
+    if (m_compacting) {
+        m_compactButton->setText(QStringLiteral("Sıkıştırılıyor…"));
+        QColor muted = s.onSurface;
+        muted.setAlphaF(0.38f);
+        for (qreal dpr : {1.0, 2.0}) {
+            const QPixmap frame = spinnerFrame(px, m_spinAngle, muted, dpr);
+            icon.addPixmap(frame, QIcon::Normal);
+            icon.addPixmap(frame, QIcon::Disabled);
+        }
+    } else {
+        m_compactButton->setText(kCompactText);
+        for (qreal dpr : {1.0, 2.0})
+            icon.addPixmap(MaterialIcons::pixmap(QStringLiteral("compress"), px, s.primary, dpr));
+    }
+    m_compactButton->setIcon(icon);
+    m_compactButton->setIconSize(QSize(px, px));
+    m_compactButton->setEnabled(!m_compacting);
+}
+
+void DataHealthScreen::drawCard(Card& card, const HealthCheck* check)
+{
+    card.frame->setVisible(check != nullptr);
+    if (!check)
+        return;
+    const ColorScheme& s = scheme();
+    static_cast<RoundedPanel*>(card.frame)->setFill(s.surfaceContainerLow);
+    const LevelLook look = lookOf(check->level);
+    showIcon(card.icon, look.icon, 24, look.color);
+    QString summary = check->summary.toHtmlEscaped();
+    summary.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    card.title->setText(QStringLiteral("<span style=\"color: %1;\">%2</span>&nbsp;&nbsp; "
+                                       "<span style=\"font-size: %3pt; color: %4;\">%5</span>")
+                            .arg(s.onSurface.name(), check->title.toHtmlEscaped(),
+                                 QString::number(TextScale::font(12).pointSizeF(), 'f', 1), look.color.name(),
+                                 summary));
+    card.detail->setText(check->detail);
+    setTextColor(card.detail, s.onSurfaceVariant);
+}
+
+void DataHealthScreen::redraw()
+{
+    const ColorScheme& s = scheme();
+    // The storage row takes no part in the overall level.
+    const HealthLevel level = overallLevel(m_checks);
+    const LevelLook look = lookOf(level);
+    QColor tint = look.color;
+    tint.setAlphaF(0.08f);
+    static_cast<RoundedPanel*>(m_summaryCard)->setFill(tint);
+    m_summaryCard->setProperty("level", static_cast<int>(level));
+    showIcon(m_summaryIcon, look.icon, 32, look.color);
+    m_heading->setText(headingOf(level));
+    setTextColor(m_heading, look.color);
+    m_lastBackup->setText(m_lastBackupAt ? QStringLiteral("Son yedek: ") + formatDateTimeLong(*m_lastBackupAt)
+                                         : QStringLiteral("Henüz yedek alınmadı"));
+    setTextColor(m_lastBackup, s.onSurfaceVariant);
+
+    for (int i = 0; i < kCardCount - 1; ++i)
+        drawCard(m_cards[size_t(i)], size_t(i) < m_checks.size() ? &m_checks[size_t(i)] : nullptr);
+    drawCard(m_cards.back(), m_storage ? &*m_storage : nullptr);
+    redrawButton();
+}
+
+void DataHealthScreen::changeEvent(QEvent* event)
+{
+    // The text scale changed: redraw the icons at the new size.
+    if (event->type() == QEvent::FontChange && !m_cards.empty())
+        redraw();
+    QWidget::changeEvent(event);
 }
 
 } // namespace rudo

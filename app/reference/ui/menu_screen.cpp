@@ -34,6 +34,11 @@
 #include "system/badge_service.h"
 #include "system/nav_history.h"
 #include "system/ui/disclaimer_screen.h"
+#include "system/ui/home_header.h"
+#include "system/ui/home_panels.h"
+#include "central/ui/home_central_panels.h"
+#include "reference/ui/home_menu_grid.h"
+#include "reference/ui/quick_access.h"
 #include "system/usage_service.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -50,6 +55,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -170,7 +177,16 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
         connect(crumb, &MenuBreadcrumb::ancestorTapped, this, [this](const MenuNode& node) { openAncestor(node); });
         root->addWidget(crumb);
     }
-    buildSearchEntry(root);
+    if (m_menuId) {
+        buildSearchEntry(root);
+    } else {
+        m_header = new HomeHeader([this] { refresh(); }, [this] { openHelp(); }, this);
+        m_searchField = m_header->searchField();
+        m_searchIcon = m_header->searchIcon();
+        m_clearAction = m_header->clearAction();
+        connect(m_searchField, &QLineEdit::textChanged, m_search, &MenuSearchController::setText);
+        root->addWidget(m_header);
+    }
 
     auto* bodyRow = new QWidget(this);
     bodyRow->setObjectName(QStringLiteral("menuBody"));
@@ -204,7 +220,14 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
 
     restyle();
     reload();
-    connect(m_search, &MenuSearchController::changed, this, &MenuScreen::rebuild);
+    connect(m_search, &MenuSearchController::changed, this, [this] {
+        // A query too short to search leaves a shown home body as it is.
+        if (isHome() && m_body == Body::home && !m_search->active() && m_dynamicPage) {
+            m_clearAction->setVisible(!m_search->query().isEmpty());
+            return;
+        }
+        rebuild();
+    });
 }
 
 // The colours set by hand follow the theme (light or dark).
@@ -217,6 +240,14 @@ void MenuScreen::restyle()
     if (key == m_styledFor)
         return;
     m_styledFor = key;
+    m_divider->setStyleSheet(QStringLiteral("#paneDivider { color: %1; background: %1; border: none; }")
+                                 .arg(s.outlineVariant.name(QColor::HexRgb)));
+    if (m_header) {
+        // The home views take their colours when built: build them anew.
+        if (m_body == Body::home && m_dynamicPage)
+            showDynamicPage(buildHomeBody());
+        return; // the home header draws its own field
+    }
     m_searchField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px;"
                                                 " padding: 6px 8px; background: %2; color: %3; }"
                                                 "QLineEdit:focus { border-color: %4; }")
@@ -224,8 +255,6 @@ void MenuScreen::restyle()
                                           s.onSurface.name(QColor::HexRgb), s.primary.name(QColor::HexRgb)));
     m_searchIcon->setIcon(MaterialIcons::icon(QStringLiteral("search"), s.onSurfaceVariant, 20));
     m_clearAction->setIcon(MaterialIcons::icon(QStringLiteral("close"), s.onSurfaceVariant, 20));
-    m_divider->setStyleSheet(QStringLiteral("#paneDivider { color: %1; background: %1; border: none; }")
-                                 .arg(s.outlineVariant.name(QColor::HexRgb)));
 }
 
 bool MenuScreen::event(QEvent* event)
@@ -305,17 +334,6 @@ void MenuScreen::buildSearchEntry(QLayout* root)
     connect(m_clearAction, &QAction::triggered, m_searchField, &QLineEdit::clear);
     connect(m_searchField, &QLineEdit::textChanged, m_search, &MenuSearchController::setText);
     row->addWidget(m_searchField, 1);
-    if (!m_menuId) {
-        // The home header's refresh and help entries, until the header is built.
-        auto* refreshButton = glyphButton(QStringLiteral("refresh"), QStringLiteral("Yenile"),
-                                          QStringLiteral("home-refresh"), bar);
-        connect(refreshButton, &QToolButton::clicked, this, &MenuScreen::refresh);
-        row->addWidget(refreshButton);
-        auto* helpButton = glyphButton(QStringLiteral("help_outline"), QStringLiteral("Yardım"),
-                                       QStringLiteral("home-help"), bar);
-        connect(helpButton, &QToolButton::clicked, this, [this] { openHelp(); });
-        row->addWidget(helpButton);
-    }
     root->addWidget(bar);
 }
 
@@ -382,6 +400,8 @@ void MenuScreen::rebuild()
         showDynamicPage(buildEmptyBody());
         break;
     case Body::home:
+        showDynamicPage(buildHomeBody());
+        break;
     case Body::list:
         showDynamicPage(nullptr);
         break;
@@ -414,6 +434,87 @@ QWidget* MenuScreen::buildSearchResults()
     open.openMenu = [this](const MenuNode& node) { openMenuNode(node); };
     open.openItem = [this](const ContentItem& item, const QStringList& highlight) { openItem(item, false, highlight); };
     return new GlobalSearchResultsList(m_search->result(), std::move(open), QStringLiteral("Arama sonucu bulunamadı."));
+}
+
+// The home body: one scrolling column of the home views and, fixed below it,
+// the version footer. A view whose store read fails is left out and the error
+// recorded; the scroll position survives the rebuild.
+QWidget* MenuScreen::buildHomeBody()
+{
+    int scrolledTo = 0;
+    if (m_dynamicPage && m_dynamicPage->objectName() == QLatin1String("homeBody"))
+        if (auto* old = m_dynamicPage->findChild<QScrollArea*>(QStringLiteral("homeScroll"))) {
+            // A place still waiting to be restored counts as where it is.
+            scrolledTo = old->verticalScrollBar()->value();
+            if (scrolledTo == 0)
+                scrolledTo = old->property("restoreTo").toInt();
+        }
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("homeBody"));
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("homeScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget(scroll);
+    column->setObjectName(QStringLiteral("homeColumn"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(12, 10, 12, 16);
+    layout->setSpacing(10);
+
+    QPointer<MenuScreen> self(this);
+    auto add = [&](const char* where, const std::function<QWidget*()>& make) {
+        try {
+            layout->addWidget(make());
+        } catch (const std::exception& error) {
+            UsageService::instance().recordError(maskHomeDir(errorText(error)), std::nullopt,
+                                                 QString::fromLatin1(where));
+        }
+    };
+    add("AppUpdateBand", [&] { return new AppUpdateBand(column); });
+    add("HomeMenuGrid", [&] {
+        return new HomeMenuGrid(
+            publishedChildren(),
+            [self](const MenuNode& node) {
+                if (self)
+                    self->openMenuNode(node);
+            },
+            [self] {
+                if (self)
+                    self->reload();
+            },
+            column);
+    });
+    layout->addSpacing(4);
+    add("HomeQuickRow", [&] {
+        return new HomeQuickRow([this](MenuNode node) { return openMenuNode(std::move(node)); }, column);
+    });
+    add("HomeCasesPanel", [&] { return new HomeCasesPanel(column); });
+    add("HomeStatsPanel", [&] { return new HomeStatsPanel(column); });
+    add("RemindersInfoPanel", [&] { return new RemindersInfoPanel(column); });
+    add("UpdatesPanel", [&] { return new UpdatesPanel(column); });
+    layout->addStretch(1);
+    scroll->setWidget(column);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(new VersionFooter(page));
+    if (scrolledTo > 0) {
+        // Back to the same place once the new column is tall enough.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        scroll->setProperty("restoreTo", scrolledTo);
+        auto done = std::make_shared<QMetaObject::Connection>();
+        *done = connect(bar, &QScrollBar::rangeChanged, scroll, [scroll, bar, scrolledTo, done](int, int max) {
+            if (max < scrolledTo)
+                return;
+            bar->setValue(scrolledTo);
+            scroll->setProperty("restoreTo", QVariant());
+            QObject::disconnect(*done);
+        });
+    }
+    return page;
 }
 
 QWidget* MenuScreen::buildEmptyBody()

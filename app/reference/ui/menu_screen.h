@@ -28,6 +28,7 @@ class QToolButton;
 namespace rudo {
 
 class AppBar;
+class HomeHeader;
 class MenuActions;
 class MenuListView;
 class MenuSearchController;
@@ -71,6 +72,8 @@ public:
     QAction* clearAction() const { return m_clearAction; }
     MenuListView* listView() const { return m_list; }
     AppBar* appBar() const { return m_appBar; }
+    // The home screen's header band; null on a menu screen.
+    HomeHeader* homeHeader() const { return m_header; }
     MenuActions& actions();
 
     // Opens an item: a plain note in the pane of a two-pane screen, anything
@@ -99,6 +102,7 @@ private:
     void rebuild();
     void showDynamicPage(QWidget* page);
     QWidget* buildSearchResults();
+    QWidget* buildHomeBody();
     QWidget* buildEmptyBody();
     QWidget* buildExtraPackHint();
     void updatePane();
@@ -126,6 +130,7 @@ private:
     bool m_codeInfoWaiting = false;
 
     AppBar* m_appBar = nullptr;
+    HomeHeader* m_header = nullptr;
     QToolButton* m_libraryButton = nullptr;
     QLineEdit* m_searchField = nullptr;
     QAction* m_searchIcon = nullptr;

@@ -13,6 +13,8 @@
 #include "reference/ui/menu_opener.h"
 #include "reference/ui/tree_menu_screen.h"
 #include "system/ui/disclaimer_screen.h"
+#include "system/ui/home_header.h"
+#include "widgets/header_icon_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
@@ -285,7 +287,7 @@ TEST_F(MenuScreenTest, HelpOpensThePublishedFaqMenuElseTheTerms)
     putMenu(menu("r1", "Kardiyoloji", {}, 1));
     putMenu(hidden(menu("sss", "SSS", {}, 2)));
     MenuScreen* home = startHome();
-    QTest::mouseClick(home->findChild<QToolButton*>(QStringLiteral("home-help")), Qt::LeftButton);
+    QTest::mouseClick(home->homeHeader()->actions()->tile(QStringLiteral("Yardım ve SSS")), Qt::LeftButton);
     auto* terms = qobject_cast<DisclaimerScreen*>(top());
     ASSERT_NE(terms, nullptr);
     EXPECT_EQ(terms->acceptButton(), nullptr);
@@ -293,7 +295,8 @@ TEST_F(MenuScreenTest, HelpOpensThePublishedFaqMenuElseTheTerms)
     processEventsFor(5);
 
     runTask(MenuRepository::setPublished(QStringLiteral("sss"), true));
-    QTest::mouseClick(home->findChild<QToolButton*>(QStringLiteral("home-refresh")), Qt::LeftButton);
+    QTest::mouseClick(home->homeHeader()->actions()->tile(QStringLiteral("Yenile — bütün verileri yeniden yükler")),
+                      Qt::LeftButton);
     EXPECT_EQ(snack(), QStringLiteral("Veriler yenilendi."));
     EXPECT_EQ(rows(home), (QStringList{"Kardiyoloji", "SSS"}));
     home->openHelp();

@@ -10,6 +10,7 @@
 #include "accounts/user_repository.h"
 #include "core/document_launcher.h"
 #include "core/url_launcher.h"
+#include "reference/ui/home_menu_grid.h"
 #include "reference/ui/menu_list_view.h"
 #include "reference/ui/menu_screen.h"
 #include "system/nav_history.h"
@@ -122,10 +123,17 @@ protected:
         return out;
     }
 
-    // The shown rows of a screen's list: headings as "# TITLE", cards by title.
+    // The shown rows of a screen's list: headings as "# TITLE", cards by title;
+    // on the home screen the titles of its root-menu cards.
     static QStringList rows(MenuScreen* screen)
     {
         QStringList out;
+        if (screen->isHome()) {
+            for (HomeMenuCard* card : screen->findChildren<HomeMenuCard*>())
+                if (card->isVisibleTo(screen))
+                    out << card->node().title;
+            return out;
+        }
         const MenuListModel* model = screen->listView()->menuModel();
         for (int r = 0; r < model->rowCount(); ++r) {
             const QModelIndex i = model->index(r);
@@ -151,6 +159,16 @@ protected:
     }
     static void tapMenu(MenuScreen* screen, const QString& id)
     {
+        if (screen->isHome()) {
+            HomeMenuCard* card = nullptr;
+            for (HomeMenuCard* c : screen->findChildren<HomeMenuCard*>())
+                if (c->isVisibleTo(screen) && c->node().id == id)
+                    card = c;
+            ASSERT_NE(card, nullptr) << id.toStdString();
+            QTest::mouseClick(card, Qt::LeftButton);
+            processEventsFor(5);
+            return;
+        }
         const int row = screen->listView()->menuModel()->rowOfMenu(id);
         ASSERT_GE(row, 0) << id.toStdString();
         tapRow(screen, row);

@@ -1,0 +1,45 @@
+#pragma once
+// The home screen's views of the central services: the application-update
+// band, the legal-cases panel, the notices panel, the duty-pharmacy panel and
+// the chamber panel. Their data sources are not built yet, so each takes no
+// space.
+#include <QWidget>
+
+namespace rudo {
+
+class AppUpdateBand : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppUpdateBand(QWidget* parent = nullptr);
+};
+
+class HomeCasesPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeCasesPanel(QWidget* parent = nullptr);
+};
+
+class HomeNoticePanel : public QWidget {
+    Q_OBJECT
+public:
+    HomeNoticePanel(bool showPackUpdates, int spacing, QWidget* parent = nullptr);
+
+    bool showsPackUpdates() const { return m_showPackUpdates; }
+
+private:
+    bool m_showPackUpdates;
+};
+
+class HomeDutyPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeDutyPanel(QWidget* parent = nullptr);
+};
+
+class HomeChamberPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeChamberPanel(QWidget* parent = nullptr);
+};
+
+} // namespace rudo

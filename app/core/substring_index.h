@@ -1,0 +1,67 @@
+#pragma once
+// An in-memory index that counts, for every document at once, how often a
+// query occurs inside the words of the document (prefix, middle or suffix):
+// "amoks" and "sisilin" both find "amoksisilin". Texts and queries come
+// already lowered (searchLower); the index does no folding of its own.
+//
+// The index is a plain movable value of flat integer lists and one shared
+// pool of the distinct words, so it can be built on a worker thread and handed
+// back by move. Once built it never changes except for its query cache; it is
+// then used from one thread only.
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rudo {
+
+class SubstringIndex {
+public:
+    // The empty index: no documents, an empty pool, one start entry each.
+    SubstringIndex();
+
+    // An index over `docCount` documents; `textOf(k)` gives the lowered text
+    // of document k and is called once per document, in order 0 … docCount-1.
+    static SubstringIndex build(int docCount, const std::function<QString(int)>& textOf);
+
+    // The one shared index with no documents, from which searches start until
+    // their first build.
+    static const SubstringIndex& empty();
+
+    // For every document, min(255, Σ over the words w containing `query` of
+    // (non-overlapping matches of the query in w) × (occurrences of w in the
+    // document, at most 15)). The result is the cached list itself: it stays
+    // valid until 16 other queries have been asked.
+    const std::vector<uint8_t>& counts(QStringView query);
+
+    int docCount = 0;
+    // Every distinct word once, in order of first appearance, each followed by
+    // a line feed.
+    std::vector<char16_t> pool;
+    // Start of each word in the pool, then the pool length.
+    std::vector<int32_t> wordStarts;
+    // Start of each word's postings, then the number of postings.
+    std::vector<int32_t> postingStarts;
+    // Per word, in ascending document order: document × 16 + occurrences
+    // (held at 15).
+    std::vector<uint32_t> postings;
+
+    // The bytes the vectors and the query cache hold (capacities).
+    std::size_t memoryBytes() const;
+
+private:
+    // Adds t × occurrences of every posting of word w to the result, each
+    // held at 255.
+    void _add(std::vector<uint8_t>& result, int word, int64_t t) const;
+
+    // Query → counts, least recently used first; at most kCacheSize entries.
+    // A list, so that a returned reference stays put while others move.
+    std::list<std::pair<std::u16string, std::vector<uint8_t>>> m_queryCache;
+};
+
+} // namespace rudo

@@ -1,0 +1,51 @@
+#pragma once
+// The judgements behind the data-health page: each check turns a few counts or
+// lists into one verdict with Turkish texts, and overallLevel combines them.
+// Pure functions: only the backup-schedule check reads today's date (TrClock).
+// Every input, zero and empty included, has a defined result.
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace rudo {
+
+enum class HealthLevel { ok, warn, bad, unknown };
+
+struct HealthCheck {
+    QString title;
+    HealthLevel level = HealthLevel::unknown;
+    QString summary; // a few words beside the title
+    QString detail;  // the explanation under it; may hold line breaks
+};
+
+// The short list form of the details: up to three names joined with ", ";
+// four or more give the first three and " ve N tane daha".
+QString _liste(const QStringList& names);
+
+// The database size row: always ok; bytes as whole megabytes.
+HealthCheck storageCheck(int contentCount, int menuCount, qint64 bytes);
+// Unreadable records per box name (listed in box-name order).
+HealthCheck corruptRecordCheck(const QHash<QString, int>& counts);
+// Long notes (200 characters or more) and those without a source or review status.
+HealthCheck provenanceCheck(int shortCount, int longCount, int missingCount);
+// Menus without content among the counted ones, with the titles of some empty branches.
+HealthCheck emptyBranchCheck(int emptyCount, const QStringList& names, int menuCount);
+// The personal boxes of the last opening: encrypted, replaced by a placeholder, left plain.
+HealthCheck encryptionCheck(const QStringList& encrypted, const QStringList& locked, const QStringList& plain);
+// The warnings of the last backup built and the personal boxes that could not be opened.
+HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& locked);
+// Whether backups are taken on time, before the last automatic failure is weighed.
+HealthCheck _backupScheduleBase(int destinationCount, int frequencyDays, const std::optional<QDateTime>& lastBackupAt);
+// The schedule with the last automatic-backup failure: a failure (a text that is
+// not blank) turns ok into warn and adds its text to the detail.
+HealthCheck backupScheduleCheck(int destinationCount, int frequencyDays, const std::optional<QDateTime>& lastBackupAt,
+                                const std::optional<QString>& lastAutoError,
+                                const std::optional<QDateTime>& lastAutoErrorAt);
+// The worst level: bad, then warn, then ok; unknown when no check is ok or worse.
+HealthLevel overallLevel(const std::vector<HealthCheck>& checks);
+
+} // namespace rudo

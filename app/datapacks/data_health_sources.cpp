@@ -1,0 +1,202 @@
+#include "datapacks/data_health_sources.h"
+
+#include "backup/auto_backup_settings_repository.h"
+#include "backup/backup_report.h"
+#include "core/calc_number.h"
+#include "core/mask_home_dir.h"
+#include "core/storage_error.h"
+#include "reference/code_list_store.h"
+#include "reference/content_repository.h"
+#include "reference/content_store.h"
+#include "reference/menu_fill.h"
+#include "reference/menu_store.h"
+#include "reference/reference_boxes.h"
+#include "storage/box.h"
+#include "storage/box_files.h"
+#include "storage/safe_decode.h"
+#include "system/personal_boxes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+
+namespace rudo {
+
+namespace {
+
+constexpr int kLongNote = 200;
+
+struct BackupInputs {
+    std::optional<QDateTime> lastBackupAt;
+    int frequencyDays = 7;
+    int destinations = 0;
+    std::optional<QString> lastAutoError;
+    std::optional<QDateTime> lastAutoErrorAt;
+};
+
+// In order; the first read that fails keeps it and the later ones at their defaults.
+BackupInputs readBackupSettings()
+{
+    BackupInputs in;
+    const AutoBackupSettingsRepository repo;
+    try {
+        in.lastBackupAt = repo.lastBackupAt();
+        in.frequencyDays = repo.frequencyDays();
+        in.destinations = static_cast<int>(repo.destinations().size());
+        in.lastAutoError = repo.lastAutoError();
+        in.lastAutoErrorAt = repo.lastAutoErrorAt();
+    } catch (...) {
+    }
+    if (in.lastAutoError)
+        in.lastAutoError = maskHomeDir(*in.lastAutoError);
+    return in;
+}
+
+struct FillInputs {
+    int menus = 0;
+    int empty = 0;
+    QStringList names;
+};
+
+FillInputs readFill()
+{
+    FillInputs in;
+    try {
+        const auto summary = MenuFill::summary();
+        if (!summary)
+            return in;
+        QStringList names;
+        for (const EmptyBranch& b : summary->branches) {
+            if (names.size() == 3)
+                break;
+            names << b.node.title;
+        }
+        in = {summary->countedMenus, summary->emptyMenus, names};
+    } catch (...) {
+    }
+    return in;
+}
+
+struct CitationInputs {
+    int shortCount = 0;
+    int longCount = 0;
+    int missing = 0;
+};
+
+// A failure ends the scan with the counts reached so far.
+CitationInputs scanContents()
+{
+    CitationInputs in;
+    const auto empty = [](const std::optional<QString>& t) { return !t || t->isEmpty(); };
+    try {
+        for (const ContentItem& item : ContentRepository::all()) {
+            if (item.noteText && item.noteText->size() >= kLongNote) {
+                ++in.longCount;
+                if (empty(item.source) && empty(item.reviewStatus))
+                    ++in.missing;
+            } else {
+                ++in.shortCount;
+            }
+        }
+    } catch (...) {
+    }
+    return in;
+}
+
+qint64 filesIn(const QDir& dir, const QStringList& patterns)
+{
+    if (!dir.isReadable())
+        throw StorageError(QStringLiteral("Klasör okunamadı: ") + maskHomeDir(dir.path()));
+    qint64 total = 0;
+    const QFileInfoList files = dir.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& f : files)
+        total += f.size();
+    return total;
+}
+
+} // namespace
+
+DataHealthEvaluation evaluateDataHealth()
+{
+    const BackupInputs backup = readBackupSettings();
+    const FillInputs fill = readFill();
+    const CitationInputs citations = scanContents();
+    QStringList warnings;
+    try {
+        warnings = BackupReport::warnings();
+    } catch (...) {
+    }
+    const PersonalBoxesReport& boxes = PersonalBoxes::last();
+
+    DataHealthEvaluation out;
+    out.lastBackupAt = backup.lastBackupAt;
+    out.checks = {
+        backupScheduleCheck(backup.destinations, backup.frequencyDays, backup.lastBackupAt, backup.lastAutoError,
+                            backup.lastAutoErrorAt),
+        backupContentCheck(warnings, boxes.locked),
+        encryptionCheck(boxes.encrypted, boxes.locked, boxes.plain),
+        emptyBranchCheck(fill.empty, fill.names, fill.menus),
+        provenanceCheck(citations.shortCount, citations.longCount, citations.missing),
+        corruptRecordCheck(CorruptRecords::counts()),
+    };
+    return out;
+}
+
+QString dataHealthMainBoxPath()
+{
+    try {
+        return MenuStore::menuBox()->path();
+    } catch (...) {
+        return {};
+    }
+}
+
+qint64 dataHealthBytes(const QString& mainBoxPath)
+{
+    if (mainBoxPath.isEmpty())
+        return 0;
+    const QDir folder = QFileInfo(mainBoxPath).absoluteDir();
+    qint64 total = filesIn(folder, {QStringLiteral("*") + kBoxFileExtension});
+    const QDir documents(folder.filePath(QStringLiteral("rudo_belgeler")));
+    if (documents.exists())
+        total += filesIn(documents, {});
+    return total;
+}
+
+HealthCheck dataHealthStorageRow(qint64 bytes)
+{
+    int contents = 0;
+    try {
+        contents = ContentStore::length() + CodeListStore::totalEntries();
+    } catch (...) {
+    }
+    int menus = 0;
+    try {
+        menus = MenuStore::menuBox()->length();
+    } catch (...) {
+    }
+    return storageCheck(contents, menus, bytes);
+}
+
+namespace {
+QCoro::Task<> compactJob()
+{
+    MenuStore::menuBox()->compact();
+    BoxStore::box(kContentBox)->compact();
+    co_return;
+}
+} // namespace
+
+QCoro::Task<> compactReferenceBoxes() { co_await ContentStore::withFullBox(compactJob); }
+
+QString compactionMessage(qint64 saved)
+{
+    if (saved <= 0)
+        return QStringLiteral("Sıkıştırıldı; kazanılacak yer yoktu.");
+    const double mb = static_cast<double>(saved) / 1048576.0;
+    const QString amount = mb >= 0.1 ? fixedDecimals(mb, 1) + QStringLiteral(" MB")
+                                     : fixedDecimals(static_cast<double>(saved) / 1024.0, 0) + QStringLiteral(" KB");
+    return QStringLiteral("Sıkıştırıldı: ") + amount + QStringLiteral(" yer kazanıldı.");
+}
+
+} // namespace rudo

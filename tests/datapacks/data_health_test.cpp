@@ -1,0 +1,192 @@
+// The data-health checks: their levels and texts, the list form and the overall level.
+#include "core/tr_date.h"
+#include "datapacks/data_health.h"
+
+#include <gtest/gtest.h>
+
+using namespace rudo;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 12), QTime(10, 30));
+
+class DataHealthTest : public ::testing::Test {
+protected:
+    void SetUp() override { TrClock::setNow(kNow); }
+};
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+} // namespace
+
+TEST_F(DataHealthTest, ListFormShowsAtMostThreeNames)
+{
+    EXPECT_EQ(_liste({}), QString());
+    EXPECT_EQ(_liste({"A", "B", "C"}), QStringLiteral("A, B, C"));
+    EXPECT_EQ(_liste({"A", "B", "C", "D", "E"}), QStringLiteral("A, B, C ve 2 tane daha"));
+}
+
+TEST_F(DataHealthTest, StorageIsAlwaysOkInWholeMegabytes)
+{
+    const HealthCheck c = storageCheck(12345, 1200, 3 * 1048576 + 600000);
+    EXPECT_EQ(c.level, HealthLevel::ok);
+    EXPECT_EQ(c.title, QStringLiteral("Veritabanı boyutu"));
+    EXPECT_EQ(c.summary, QStringLiteral("4 MB"));
+    EXPECT_TRUE(c.detail.startsWith(QStringLiteral("12345 içerik, 1200 menü. Kayıtları güncellemek"))) << s(c.detail);
+    EXPECT_TRUE(c.detail.contains(QStringLiteral("atık oranı %10'u geçince")));
+    EXPECT_EQ(storageCheck(0, 0, 0).summary, QStringLiteral("0 MB"));
+}
+
+TEST_F(DataHealthTest, CorruptRecordsAreSummedAndListedByBox)
+{
+    const HealthCheck ok = corruptRecordCheck({});
+    EXPECT_EQ(ok.level, HealthLevel::ok);
+    EXPECT_EQ(ok.summary, QStringLiteral("sorun yok"));
+    EXPECT_EQ(ok.detail, QStringLiteral("Bütün kayıtlar okunabiliyor."));
+
+    const HealthCheck bad = corruptRecordCheck({{QStringLiteral("notes"), 2}, {QStringLiteral("content_items"), 1}});
+    EXPECT_EQ(bad.level, HealthLevel::bad);
+    EXPECT_EQ(bad.title, QStringLiteral("Kayıt bütünlüğü"));
+    EXPECT_EQ(bad.summary, QStringLiteral("3 kayıt okunamadı"));
+    EXPECT_EQ(bad.detail, QStringLiteral("Bozuk kayıtlar atlandı, liste yine de açılıyor (content_items: 1, notes: 2). "
+                                         "Bu kayıtlardaki veri görünmüyor; son sağlam yedeğinizden geri yükleme "
+                                         "yapmayı değerlendirin."));
+}
+
+TEST_F(DataHealthTest, ProvenanceCountsMissingSources)
+{
+    const HealthCheck warn = provenanceCheck(0, 3, 1);
+    EXPECT_EQ(warn.level, HealthLevel::warn);
+    EXPECT_EQ(warn.summary, QStringLiteral("1 eksik"));
+    EXPECT_EQ(warn.detail, QStringLiteral("3 uzun notun %33.3 kadarında kaynak bilgisi yok. Meslektaşa dağıtılan bir "
+                                          "referansta bilginin nereden geldiği görünmelidir."));
+    EXPECT_TRUE(provenanceCheck(5, 3, 1).detail.endsWith(
+        QStringLiteral("görünmelidir. 5 kısa/liste kaydı künye gerektirmediği için sayılmadı.")));
+
+    const HealthCheck none = provenanceCheck(4, 0, 0);
+    EXPECT_EQ(none.level, HealthLevel::unknown);
+    EXPECT_EQ(none.summary, QStringLiteral("içerik yok"));
+    EXPECT_EQ(none.detail, QStringLiteral("Künye denetlenecek uzun not bulunmuyor. 4 kısa/liste kaydı künye "
+                                          "gerektirmediği için sayılmadı."));
+    const HealthCheck ok = provenanceCheck(0, 7, 0);
+    EXPECT_EQ(ok.level, HealthLevel::ok);
+    EXPECT_EQ(ok.summary, QStringLiteral("tamam"));
+    EXPECT_EQ(ok.detail, QStringLiteral("7 uzun notun tamamında kaynak bilgisi var."));
+}
+
+TEST_F(DataHealthTest, EmptyBranchesGiveTheFillAndTheirNames)
+{
+    const HealthCheck noNames = emptyBranchCheck(1, {}, 3);
+    EXPECT_EQ(noNames.level, HealthLevel::warn);
+    EXPECT_EQ(noNames.title, QStringLiteral("İçerik ağacı"));
+    EXPECT_EQ(noNames.summary, QStringLiteral("doluluk %66.7"));
+    EXPECT_EQ(noNames.detail, QStringLiteral("1 boş menü var. Ya içerik ekleyin ya da dalı kaldırın."));
+
+    const HealthCheck named = emptyBranchCheck(10, {"A", "B", "C"}, 40);
+    EXPECT_EQ(named.summary, QStringLiteral("doluluk %75.0"));
+    EXPECT_EQ(named.detail, QStringLiteral("10 boş menü var: A, B, C. Ya içerik ekleyin ya da dalı kaldırın."));
+
+    const HealthCheck full = emptyBranchCheck(0, {}, 12);
+    EXPECT_EQ(full.level, HealthLevel::ok);
+    EXPECT_EQ(full.summary, QStringLiteral("doluluk %100.0"));
+    EXPECT_EQ(full.detail, QStringLiteral("12 menünün tamamında içerik var."));
+
+    const HealthCheck none = emptyBranchCheck(0, {}, 0);
+    EXPECT_EQ(none.level, HealthLevel::unknown);
+    EXPECT_EQ(none.summary, QStringLiteral("menü yok"));
+}
+
+TEST_F(DataHealthTest, EncryptionTakesTheFirstRuleThatApplies)
+{
+    struct Case {
+        QStringList encrypted, locked, plain;
+        HealthLevel level;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{"a", "b"}, {"c"}, {"d", "e"}, HealthLevel::bad, "1 kutu açılamadı"},
+        {{"a"}, {}, {"d", "e"}, HealthLevel::warn, "2 kutu şifresiz"},
+        {{}, {}, {}, HealthLevel::unknown, "kullanılmıyor"},
+        {{"a", "b", "c"}, {}, {}, HealthLevel::ok, "3 kutu şifreli"},
+    };
+    for (const Case& c : cases) {
+        const HealthCheck r = encryptionCheck(c.encrypted, c.locked, c.plain);
+        EXPECT_EQ(r.title, QStringLiteral("Şifreleme"));
+        EXPECT_EQ(r.level, c.level) << c.summary;
+        EXPECT_EQ(r.summary, QString::fromUtf8(c.summary));
+    }
+    EXPECT_TRUE(encryptionCheck({}, {"c"}, {"d"}).detail.contains(QStringLiteral("SİLİNMEDİ")));
+}
+
+TEST_F(DataHealthTest, BackupContentStopsOnLockedBoxesAndListsWarnings)
+{
+    const HealthCheck locked = backupContentCheck({"w"}, {"a", "b", "c", "d"});
+    EXPECT_EQ(locked.level, HealthLevel::bad);
+    EXPECT_EQ(locked.summary, QStringLiteral("yedek alınamıyor"));
+    EXPECT_TRUE(locked.detail.startsWith(
+        QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu (4 kutu: a, b, c ve 1 tane daha). ")))
+        << s(locked.detail);
+    EXPECT_EQ(backupContentCheck({}, {}).level, HealthLevel::ok);
+    EXPECT_EQ(backupContentCheck({}, {}).summary, QStringLiteral("eksiksiz"));
+    const HealthCheck warn = backupContentCheck({"Birinci", "İkinci"}, {});
+    EXPECT_EQ(warn.level, HealthLevel::warn);
+    EXPECT_EQ(warn.summary, QStringLiteral("2 uyarı"));
+    EXPECT_EQ(warn.detail, QStringLiteral("Birinci\nİkinci"));
+}
+
+TEST_F(DataHealthTest, BackupScheduleCountsCalendarDays)
+{
+    const auto daysAgo = [](int d, QTime t = QTime(23, 50)) { return QDateTime(kNow.date().addDays(-d), t); };
+    const HealthCheck none = _backupScheduleBase(0, 7, daysAgo(1));
+    EXPECT_EQ(none.level, HealthLevel::warn);
+    EXPECT_EQ(none.summary, QStringLiteral("konum yok"));
+    const HealthCheck never = _backupScheduleBase(2, 7, std::nullopt);
+    EXPECT_EQ(never.level, HealthLevel::bad);
+    EXPECT_EQ(never.summary, QStringLiteral("hiç alınmadı"));
+
+    const HealthCheck seven = _backupScheduleBase(2, 7, daysAgo(7));
+    EXPECT_EQ(seven.level, HealthLevel::ok);
+    EXPECT_EQ(seven.summary, QStringLiteral("7 gün önce"));
+    EXPECT_EQ(seven.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 2 konuma yazılıyor."));
+    const HealthCheck eight = _backupScheduleBase(2, 7, daysAgo(8, QTime(23, 59)));
+    EXPECT_EQ(eight.level, HealthLevel::warn);
+    EXPECT_EQ(eight.summary, QStringLiteral("8 gün önce"));
+    EXPECT_EQ(eight.detail, QStringLiteral("Son yedek beklenenden eski (her 7 günde bir alınmalı). Yedekleme "
+                                           "konumuna erişilemiyor olabilir."));
+    EXPECT_EQ(_backupScheduleBase(1, 1, daysAgo(0, QTime(0, 1))).summary, QStringLiteral("bugün"));
+}
+
+TEST_F(DataHealthTest, AFailedAutomaticBackupIsAddedToTheSchedule)
+{
+    const QDateTime lastBackup(kNow.date().addDays(-2), QTime(9, 0));
+    const QDateTime failedAt(kNow.date().addDays(-1), QTime(8, 0));
+    const HealthCheck warned = backupScheduleCheck(1, 7, lastBackup, QStringLiteral("Disk dolu"), failedAt);
+    EXPECT_EQ(warned.level, HealthLevel::warn);
+    EXPECT_EQ(warned.summary, QStringLiteral("2 gün önce"));
+    EXPECT_EQ(warned.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 1 konuma yazılıyor.\n\nSon "
+                                            "otomatik yedek denemesi başarısız (1 gün önce): Disk dolu"));
+    EXPECT_TRUE(backupScheduleCheck(1, 7, lastBackup, QStringLiteral("Disk dolu"), std::nullopt)
+                    .detail.endsWith(QStringLiteral("başarısız: Disk dolu")));
+
+    const HealthCheck stillBad = backupScheduleCheck(1, 7, std::nullopt, QStringLiteral("Disk dolu"), failedAt);
+    EXPECT_EQ(stillBad.level, HealthLevel::bad);
+    EXPECT_EQ(stillBad.summary, QStringLiteral("hiç alınmadı"));
+
+    for (const std::optional<QString>& blank : {std::optional<QString>(), std::optional<QString>(QStringLiteral(" \n\t"))}) {
+        const HealthCheck same = backupScheduleCheck(1, 7, lastBackup, blank, failedAt);
+        EXPECT_EQ(same.level, HealthLevel::ok);
+        EXPECT_EQ(same.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 1 konuma yazılıyor."));
+    }
+}
+
+TEST_F(DataHealthTest, OverallLevelIsTheWorst)
+{
+    const auto check = [](HealthLevel l) { return HealthCheck{QString(), l, QString(), QString()}; };
+    EXPECT_EQ(overallLevel({}), HealthLevel::unknown);
+    EXPECT_EQ(overallLevel({check(HealthLevel::unknown), check(HealthLevel::unknown)}), HealthLevel::unknown);
+    EXPECT_EQ(overallLevel({check(HealthLevel::unknown), check(HealthLevel::ok)}), HealthLevel::ok);
+    EXPECT_EQ(overallLevel({check(HealthLevel::ok), check(HealthLevel::warn), check(HealthLevel::unknown)}),
+              HealthLevel::warn);
+    EXPECT_EQ(overallLevel({check(HealthLevel::ok), check(HealthLevel::bad), check(HealthLevel::ok)}),
+              HealthLevel::bad);
+}

@@ -1,0 +1,340 @@
+// The data-health page over real boxes in the test's documents folder: the six
+// checks from stored data, the storage row and the compaction notices.
+#include "backup/backup_boxes.h"
+#include "common/test_support.h"
+#include "core/app_paths.h"
+#include "core/service_registry.h"
+#include "core/storage_error.h"
+#include "core/tr_date.h"
+#include "datapacks/data_health_sources.h"
+#include "datapacks/ui/data_health_screen.h"
+#include "reference/code_list_store.h"
+#include "reference/content_item.h"
+#include "reference/menu_node.h"
+#include "reference/reference_boxes.h"
+#include "storage/box.h"
+#include "system/personal_boxes.h"
+#include "widgets/app_shell.h"
+#include "widgets/app_theme.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace rudo;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 12), QTime(10, 30));
+
+void applyTheme(double scale)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const AppTheme theme = buildAppTheme(Brightness::light);
+    AppTheme::setCurrent(theme);
+    QApplication::setPalette(theme.palette());
+    qApp->setStyleSheet(theme.styleSheet(scale));
+    TextScale::apply(scale);
+}
+
+MenuNode menu(const QString& id, const QString& title, std::optional<QString> parent = {})
+{
+    MenuNode n;
+    n.id = id;
+    n.title = title;
+    n.parentId = std::move(parent);
+    return n;
+}
+
+ContentItem note(const QString& id, const QString& menuId, int length, std::optional<QString> source = {},
+                 std::optional<QString> review = {})
+{
+    ContentItem c;
+    c.id = id;
+    c.menuNodeId = menuId;
+    c.title = id;
+    c.createdAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0));
+    c.noteText = QString(length, QLatin1Char('a'));
+    c.source = std::move(source);
+    c.reviewStatus = std::move(review);
+    return c;
+}
+
+// A size that the injected measurement reports and the injected compaction shrinks.
+std::atomic<qint64> g_size{0};
+std::atomic<int> g_measured{0};
+
+qint64 fakeSize(QString) // NOLINT(performance-unnecessary-value-param)
+{
+    ++g_measured;
+    return g_size.load();
+}
+
+QCoro::Task<> shrinkBy(qint64 bytes, int waitMs)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(waitMs);
+    co_await timer;
+    g_size -= bytes;
+}
+
+QCoro::Task<> failingCompaction()
+{
+    co_await shrinkBy(0, 1);
+    throw StorageError(QStringLiteral("content_items sıkıştırılamadı (") + QDir::homePath() +
+                       QStringLiteral("/rudo/content_items.hive): Disk dolu"));
+}
+
+class DataHealthScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        applyTheme(1.0);
+        TrClock::setNow(kNow);
+        BoxStore::init(AppPaths::documentsDir());
+        openMainReferenceBoxes();
+        openCodeListBox();
+        openBackupBoxes();
+        g_size = 0;
+        g_measured = 0;
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        applyTheme(1.0);
+        ServiceRegistry::resetForTests();
+        BoxStore::closeAll();
+    }
+
+    static void putMenu(const MenuNode& n) { BoxStore::box(kMenuBox)->put(n.id, n.toMap()); }
+    static void putItem(const ContentItem& c) { BoxStore::box(kContentBox)->put(c.id, c.toMap()); }
+    static void putSetting(const char* key, const Record& value)
+    {
+        BoxStore::box(kAutoBackupSettingsBox)->put(QString::fromLatin1(key), value);
+    }
+    static void goodBackups()
+    {
+        putSetting("destinations", Record::parse(R"([{"id":"1","label":"Flash","kind":"external","path":"/m"}])"));
+        putSetting("lastBackupAt", "2026-03-12T08:15:00.000");
+    }
+
+    DataHealthScreen* open(QSize size = QSize(1000, 720))
+    {
+        shell = std::make_unique<AppShell>();
+        shell->resize(size);
+        auto* screen = new DataHealthScreen;
+        shell->setRoot(screen);
+        shell->show();
+        test::processEventsFor(10);
+        return screen;
+    }
+
+    static HealthCheck check(DataHealthScreen* s, int i) { return s->checks().at(size_t(i)); }
+    QString snack() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
+
+    std::unique_ptr<AppShell> shell;
+};
+
+} // namespace
+
+TEST_F(DataHealthScreenTest, EverythingFineShowsTheGreenSummary)
+{
+    test::runTask(PersonalBoxes::open(AppPaths::documentsDir()));
+    goodBackups();
+    putMenu(menu("m1", "Antibiyotikler"));
+    putMenu(menu("m2", "Penisilinler", QStringLiteral("m1")));
+    putItem(note("n1", "m2", 300, QStringLiteral("KÜB")));
+    putItem(note("n2", "m1", 50));
+    // A real measurement of the test's folder.
+    DataHealthScreen* screen = open();
+    ASSERT_TRUE(test::waitFor([&] { return screen->storageRow().has_value(); }));
+
+    ASSERT_EQ(screen->checks().size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(check(screen, i).level, HealthLevel::ok) << check(screen, i).title.toStdString();
+    EXPECT_EQ(check(screen, 0).summary, QStringLiteral("bugün"));
+    EXPECT_EQ(check(screen, 4).detail,
+              QStringLiteral("1 uzun notun tamamında kaynak bilgisi var. 1 kısa/liste kaydı künye gerektirmediği "
+                             "için sayılmadı."));
+    EXPECT_EQ(screen->storageRow()->detail.left(17), QStringLiteral("2 içerik, 2 menü."));
+    EXPECT_EQ(screen->visibleCardCount(), 7);
+    EXPECT_EQ(screen->summaryCard()->objectName(), QStringLiteral("saglik-ozet"));
+    EXPECT_EQ(screen->summaryHeading()->text(), QStringLiteral("Her şey yolunda"));
+    EXPECT_EQ(screen->summaryHeading()->palette().color(QPalette::WindowText), QColor(0x38, 0x8E, 0x3C));
+    EXPECT_EQ(screen->lastBackupLabel()->text(), QStringLiteral("Son yedek: 12 Mart 2026 · 08:15"));
+    EXPECT_EQ(screen->refreshButton()->objectName(), QStringLiteral("saglik-yenile"));
+    EXPECT_EQ(screen->refreshButton()->toolTip(), QStringLiteral("Yeniden denetle"));
+    EXPECT_EQ(screen->compactButton()->objectName(), QStringLiteral("saglik-sikistir"));
+    EXPECT_EQ(screen->compactButton()->text(), QStringLiteral("Veritabanını sıkıştır"));
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("data_health_all_good")));
+
+    // A failed automatic backup shows after a refresh.
+    putSetting("lastAutoError", "Disk dolu");
+    QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(check(screen, 0).level, HealthLevel::warn);
+    EXPECT_EQ(screen->summaryHeading()->text(), QStringLiteral("Bakılması gereken noktalar var"));
+}
+
+TEST_F(DataHealthScreenTest, ProblemsOfStoredDataAreReported)
+{
+    // No backup settings; ten empty top-level menus; an unreadable content record.
+    for (int i = 0; i < 10; ++i)
+        putMenu(menu(QStringLiteral("e%1").arg(i), QStringLiteral("Boş %1").arg(i)));
+    putMenu(menu("m", "Dolu"));
+    putItem(note("short", "m", 199));
+    putItem(note("long", "m", 200));
+    putItem(note("reviewed", "m", 400, QString(), QStringLiteral("gözden geçirildi")));
+    putItem(note("blanks", "m", 400, QStringLiteral("   ")));
+    BoxStore::box(kContentBox)->put(QStringLiteral("bozuk"), Record::parse(R"({"id": 5})"));
+    putSetting("lastAutoError", "Yazılamadı");
+
+    DataHealthScreen* screen = open();
+    ASSERT_EQ(screen->checks().size(), 6u);
+    EXPECT_EQ(check(screen, 0).level, HealthLevel::warn);
+    EXPECT_EQ(check(screen, 0).summary, QStringLiteral("konum yok"));
+    EXPECT_TRUE(check(screen, 0).detail.endsWith(QStringLiteral("\n\nSon otomatik yedek denemesi başarısız: Yazılamadı")));
+    EXPECT_EQ(check(screen, 3).level, HealthLevel::warn);
+    EXPECT_EQ(check(screen, 3).detail,
+              QStringLiteral("10 boş menü var: Boş 0, Boş 1, Boş 2. Ya içerik ekleyin ya da dalı kaldırın."));
+    // 199 characters are short, 200 long; a review status or a blank source is a citation.
+    EXPECT_EQ(check(screen, 4).level, HealthLevel::warn);
+    EXPECT_EQ(check(screen, 4).summary, QStringLiteral("1 eksik"));
+    EXPECT_TRUE(check(screen, 4).detail.startsWith(QStringLiteral("3 uzun notun %33.3 kadarında")));
+    EXPECT_TRUE(check(screen, 4).detail.endsWith(QStringLiteral(" 1 kısa/liste kaydı künye gerektirmediği için sayılmadı.")));
+    EXPECT_EQ(check(screen, 5).level, HealthLevel::bad);
+    EXPECT_EQ(check(screen, 5).summary, QStringLiteral("1 kayıt okunamadı"));
+    EXPECT_TRUE(check(screen, 5).detail.contains(QStringLiteral("(content_items: 1)")));
+    EXPECT_EQ(screen->summaryHeading()->text(), QStringLiteral("Acil ilgi gerekiyor"));
+    EXPECT_EQ(screen->lastBackupLabel()->text(), QStringLiteral("Henüz yedek alınmadı"));
+    EXPECT_EQ(screen->cardTitleText(0).count(QStringLiteral("konum&nbsp;yok")), 1);
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("data_health_problems")));
+}
+
+TEST_F(DataHealthScreenTest, BackupSettingsOfTheWrongTypeKeepTheDefaults)
+{
+    goodBackups();
+    putSetting("frequencyDays", "7");
+    putSetting("lastBackupAt", "geçen hafta");
+    DataHealthScreen* screen = open();
+    ASSERT_EQ(screen->checks().size(), 6u);
+    EXPECT_EQ(screen->visibleCardCount() >= 6, true);
+    // The time does not parse (none); the period fails, so it and the destinations keep their defaults.
+    EXPECT_EQ(check(screen, 0).summary, QStringLiteral("konum yok"));
+    EXPECT_EQ(screen->lastBackupLabel()->text(), QStringLiteral("Henüz yedek alınmadı"));
+
+    putSetting("frequencyDays", 7);
+    putSetting("lastBackupAt", "2026-03-05T09:00:00.000");
+    screen->evaluate();
+    EXPECT_EQ(check(screen, 0).level, HealthLevel::ok);
+    EXPECT_EQ(check(screen, 0).summary, QStringLiteral("7 gün önce"));
+}
+
+TEST_F(DataHealthScreenTest, CompactionReportsTheSpaceWon)
+{
+    goodBackups();
+    putMenu(menu("m", "Kök"));
+    putItem(note("n", "m", 250, QStringLiteral("KÜB")));
+    DataHealthScreen* screen = open();
+    test::processEventsFor(50);
+    screen->setMeasurer(fakeSize);
+
+    struct Case {
+        qint64 saved;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {200000, "Sıkıştırıldı: 0.2 MB yer kazanıldı."},
+        {100000, "Sıkıştırıldı: 98 KB yer kazanıldı."},
+        {0, "Sıkıştırıldı; kazanılacak yer yoktu."},
+    };
+    for (const Case& c : cases) {
+        g_size = 5000000;
+        const qint64 saved = c.saved;
+        screen->setCompactor([saved] { return shrinkBy(saved, 100); });
+        QTest::mouseClick(screen->compactButton(), Qt::LeftButton);
+        EXPECT_TRUE(screen->isCompacting());
+        ASSERT_TRUE(test::waitFor([&] { return g_measured.load() >= 1; }));
+        EXPECT_FALSE(screen->compactButton()->isEnabled());
+        EXPECT_EQ(screen->compactButton()->text(), QStringLiteral("Sıkıştırılıyor…"));
+        if (c.saved == 200000) {
+            EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("data_health_compacting"), 10));
+        }
+        ASSERT_TRUE(test::waitFor([&] { return !screen->isCompacting(); }));
+        EXPECT_EQ(snack(), QString::fromUtf8(c.notice));
+        // Evaluated and measured again.
+        ASSERT_TRUE(test::waitFor([&] { return g_measured.load() == 3; }));
+        test::processEventsFor(20);
+        EXPECT_EQ(screen->storageRow()->summary, QStringLiteral("5 MB"));
+        EXPECT_TRUE(screen->compactButton()->isEnabled());
+        EXPECT_EQ(screen->compactButton()->text(), QStringLiteral("Veritabanını sıkıştır"));
+        g_measured = 0;
+    }
+}
+
+TEST_F(DataHealthScreenTest, AFailedCompactionShowsTheMaskedErrorAndKeepsTheData)
+{
+    putMenu(menu("m", "Kök"));
+    putItem(note("n", "m", 250, QStringLiteral("KÜB")));
+    DataHealthScreen* screen = open();
+    screen->setMeasurer(fakeSize);
+    g_size = 3 * 1048576;
+    test::runTask(screen->measure());
+    const HealthCheck row = *screen->storageRow();
+    screen->setCompactor(failingCompaction);
+    test::runTask(screen->compact());
+    EXPECT_FALSE(screen->isCompacting());
+    EXPECT_EQ(snack(), QStringLiteral("Sıkıştırma yapılamadı: content_items sıkıştırılamadı (~/rudo/content_items.hive): "
+                                      "Disk dolu"));
+    EXPECT_EQ(screen->storageRow()->detail, row.detail);
+    EXPECT_EQ(screen->checks().size(), 6u);
+    EXPECT_EQ(BoxStore::box(kContentBox)->length(), 1);
+
+    // A zero measurement leaves the shown row.
+    g_size = 0;
+    test::runTask(screen->measure());
+    EXPECT_EQ(screen->storageRow()->summary, QStringLiteral("3 MB"));
+}
+
+TEST_F(DataHealthScreenTest, LargeTextInANarrowWindowWraps)
+{
+    applyTheme(1.3);
+    test::runTask(PersonalBoxes::open(AppPaths::documentsDir()));
+    putSetting("destinations", Record::parse(R"([{"id":"1","path":"/m"}])"));
+    putSetting("lastBackupAt", "2026-02-20T08:15:00.000");
+    putSetting("lastAutoError", "Yedek klasörüne yazılamadı: izin yok");
+    putSetting("lastAutoErrorAt", "2026-03-10T08:00:00.000");
+    for (int i = 0; i < 5; ++i)
+        putMenu(menu(QStringLiteral("e%1").arg(i), QStringLiteral("Uzun adlı boş menü dalı %1").arg(i)));
+    DataHealthScreen* screen = open(QSize(420, 760));
+    ASSERT_TRUE(test::waitFor([&] { return screen->storageRow().has_value(); }));
+    EXPECT_EQ(check(screen, 0).level, HealthLevel::warn);
+    EXPECT_EQ(check(screen, 0).summary, QStringLiteral("20 gün önce"));
+    // Nothing is wider than the window.
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            EXPECT_LE(label->mapTo(screen, QPoint(label->width(), 0)).x(), screen->width())
+                << label->text().left(40).toStdString();
+        }
+    }
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("data_health_narrow_large_text")));
+    auto* area = screen->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("data_health_narrow_bottom")));
+}
