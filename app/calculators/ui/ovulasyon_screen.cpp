@@ -291,18 +291,11 @@ OvulasyonScreen::OvulasyonScreen(QWidget* parent) : QWidget(parent)
     advanced->addWidget(m_luteal);
     m_advanced->setVisible(false);
     column->addWidget(m_advanced);
-    const auto updateToggle = [this](bool open) {
-        const QColor primary = AppTheme::current().scheme.primary;
+    connect(m_advancedToggle, &QToolButton::toggled, this, [this](bool open) {
         m_advanced->setVisible(open);
-        m_advancedToggle->setIcon(
-            MaterialIcons::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), primary));
-        // A section header, not a pressed button, when open.
-        m_advancedToggle->setStyleSheet(
-            QStringLiteral("QToolButton { border: none; background: transparent; color: %1; padding: 4px 0; }")
-                .arg(primary.name()));
-    };
-    connect(m_advancedToggle, &QToolButton::toggled, this, updateToggle);
-    updateToggle(false);
+        styleAdvancedToggle();
+    });
+    styleAdvancedToggle();
 
     column->addWidget(new CalcSubmitButton(submit));
 
@@ -326,6 +319,17 @@ OvulasyonScreen::OvulasyonScreen(QWidget* parent) : QWidget(parent)
     column->addStretch(1);
     m_appearance = calcAppearanceKey();
     render();
+}
+
+void OvulasyonScreen::styleAdvancedToggle()
+{
+    const QColor primary = AppTheme::current().scheme.primary;
+    m_advancedToggle->setIcon(MaterialIcons::icon(
+        m_advancedToggle->isChecked() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), primary));
+    // A section header, not a pressed button, when open.
+    m_advancedToggle->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; color: %1; padding: 4px 0; }")
+            .arg(primary.name()));
 }
 
 void OvulasyonScreen::setLastPeriod(const QDate& date)
@@ -399,6 +403,7 @@ void OvulasyonScreen::changeEvent(QEvent* event)
         const QString key = calcAppearanceKey();
         if (key != m_appearance) {
             m_appearance = key;
+            styleAdvancedToggle();
             // Later: the change reaches every widget from one loop, which
             // must not meet deleted ones.
             QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);

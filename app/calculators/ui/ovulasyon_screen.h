@@ -93,6 +93,7 @@ protected:
 
 private:
     QCoro::Task<void> pickLastPeriod();
+    void styleAdvancedToggle();
     std::optional<QString> check();
     void render();
 

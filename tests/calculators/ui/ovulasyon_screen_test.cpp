@@ -1,9 +1,12 @@
 #include "calculators/ui/ovulasyon_screen.h"
 
 #include "core/tr_date.h"
+#include "widgets/date_picker_dialog.h"
 #include "ui/fits_width.h"
 #include "ui/screen_test_support.h"
 
+#include <QCalendarWidget>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace rudo;
@@ -205,6 +208,54 @@ TEST_F(OvulasyonScreenTest, PickerRangeAndTheAdvancedSection)
     const QList<QLabel*> sources = s.findChild<CalcSourcesCard*>()->sourceLabels();
     ASSERT_EQ(sources.size(), 4);
     EXPECT_TRUE(sources[3]->text().startsWith(QStringLiteral("ACOG Committee Opinion No. 700")));
+}
+
+TEST_F(OvulasyonScreenTest, ThePickerOffersAYearBackToToday)
+{
+    const auto openPicker = [](OvulasyonScreen& s) {
+        processEventsFor(20);
+        QTest::mouseClick(s.dateRow(), Qt::LeftButton);
+        DatePickerDialog* found = nullptr;
+        waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<DatePickerDialog*>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        });
+        return found;
+    };
+    OvulasyonScreen s;
+    s.show();
+    DatePickerDialog* picker = openPicker(s);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Son adetin ilk günü"));
+    EXPECT_EQ(picker->selectedDate(), QDate(2025, 3, 20));
+    EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2024, 3, 20));
+    EXPECT_EQ(picker->calendar()->maximumDate(), QDate(2025, 3, 20));
+    picker->calendar()->setSelectedDate(QDate(2025, 3, 1));
+    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return s.lastPeriod() == QDate(2025, 3, 1); }));
+    EXPECT_EQ(s.dateRow()->value(), QStringLiteral("Cumartesi, 1 Mart 2025"));
+
+    // It opens on the chosen day; a cancelled picker changes nothing.
+    picker = openPicker(s);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->selectedDate(), QDate(2025, 3, 1));
+    picker->calendar()->setSelectedDate(QDate(2025, 3, 5));
+    QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
+    processEventsFor(20);
+    EXPECT_EQ(s.lastPeriod(), QDate(2025, 3, 1));
+
+    // A 29 February rolls over to 1 March of the year before.
+    setToday(QDate(2024, 2, 29));
+    OvulasyonScreen leap;
+    leap.show();
+    picker = openPicker(leap);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2023, 3, 1));
+    QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
+    processEventsFor(20);
+    EXPECT_FALSE(leap.lastPeriod());
 }
 
 TEST_F(OvulasyonScreenTest, LooksRightWideAndNarrowWithLargeText)
