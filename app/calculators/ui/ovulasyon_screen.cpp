@@ -1,7 +1,7 @@
 #include "calculators/ui/ovulasyon_screen.h"
 
 #include "calculators/ui/calc_screen_parts.h"
-#include "notes/ui/flow_layout.h"
+#include "widgets/flow_layout.h"
 #include "core/tr_date.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
