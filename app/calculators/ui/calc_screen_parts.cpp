@@ -1,9 +1,11 @@
 #include "calculators/ui/calc_screen_parts.h"
 
+#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
@@ -30,6 +32,25 @@ QLabel* iconLabel(const QString& name, const QColor& color, QWidget* parent)
 }
 
 } // namespace
+
+QVBoxLayout* calcScreenFrame(QWidget* screen, const QString& title)
+{
+    auto* root = new QVBoxLayout(screen);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new AppBar(title, screen));
+    return root;
+}
+
+QVBoxLayout* calcOutputArea(QVBoxLayout* column)
+{
+    auto* output = new QWidget;
+    auto* layout = new QVBoxLayout(output);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    column->addWidget(output);
+    return layout;
+}
 
 QVBoxLayout* calcPageColumn(QWidget* parent, int maxWidth, QScrollArea** areaOut)
 {
@@ -111,6 +132,28 @@ void CalcColorBox::paintEvent(QPaintEvent*)
     }
 }
 
+void CalcChoiceBox::paintEvent(QPaintEvent* event)
+{
+    QComboBox::paintEvent(event);
+    const int size = calcIconSize(24);
+    const QPixmap arrow = MaterialIcons::pixmap(QStringLiteral("arrow_drop_down"), size,
+                                                AppTheme::current().scheme.onSurfaceVariant, devicePixelRatioF());
+    QPainter p(this);
+    p.drawPixmap(QRect(width() - size - 8, (height() - size) / 2, size, size), arrow);
+}
+
+void styleCalcChoice(QComboBox* box)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    box->setStyleSheet(
+        QStringLiteral("QComboBox { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px;"
+                       " padding: 11px 12px; }"
+                       "QComboBox:focus { border: 2px solid %3; padding: 10px 11px; }"
+                       "QComboBox::drop-down { border: none; width: 36px; }"
+                       "QComboBox::down-arrow { image: none; }")
+            .arg(s.onSurface.name(), s.outline.name(), s.primary.name()));
+}
+
 QWidget* calcIconRow(const QString& icon, const QColor& iconColor, QLabel* text, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -167,6 +210,23 @@ QString calcAppearanceKey()
 {
     const AppTheme& theme = AppTheme::current();
     return theme.scheme.primary.name() + theme.scheme.surface.name() + QString::number(TextScale::factor());
+}
+
+bool calcAppearanceChanged(const QEvent* event, QString& appearance)
+{
+    const auto type = event->type();
+    if (type != QEvent::PaletteChange && type != QEvent::FontChange)
+        return false;
+    const QString key = calcAppearanceKey();
+    if (key == appearance)
+        return false;
+    appearance = key;
+    return true;
+}
+
+void calcRebuildLater(QObject* screen, std::function<void()> rebuild)
+{
+    QMetaObject::invokeMethod(screen, std::move(rebuild), Qt::QueuedConnection);
 }
 
 QColor calcTertiaryContainer()

@@ -5,7 +5,6 @@
 #include "core/calc_number.h"
 #include "core/lab_units.h"
 #include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -96,10 +95,7 @@ DuzeltilmisKalsiyumScreen::DuzeltilmisKalsiyumScreen(QWidget* parent) : QWidget(
 {
     setObjectName(QStringLiteral("duzeltilmisKalsiyumScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     const auto submit = [this] { calculate(); };
@@ -122,11 +118,7 @@ DuzeltilmisKalsiyumScreen::DuzeltilmisKalsiyumScreen(QWidget* parent) : QWidget(
     column->addWidget(m_reference);
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
     column->addWidget(calcText(
         QStringLiteral("Formül: Düzeltilmiş Ca = Ölçülen Ca + 0.8 × (Normal albumin − Hasta albumini). Düzeltilmiş "
@@ -202,16 +194,8 @@ void DuzeltilmisKalsiyumScreen::render()
 void DuzeltilmisKalsiyumScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { render(); });
 }
 
 } // namespace rudo

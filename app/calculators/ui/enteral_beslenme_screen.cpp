@@ -8,7 +8,6 @@
 #include "core/mask_home_dir.h"
 #include "core/tr_date.h"
 #include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
@@ -443,10 +442,7 @@ EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent),
 {
     setObjectName(QStringLiteral("enteralBeslenmeScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     using Look = TileButton::Look;
@@ -580,11 +576,7 @@ EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent),
     column->addWidget(new CalcSubmitButton(
         [this] { startDetached(calculate(), QStringLiteral("EnteralBeslenmeScreen.calculate")); }));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
     auto* source = smallMuted(QStringLiteral(
         "Kaynak: SUT 4.2.8.A (enteral beslenme ürünleri) ve DSÖ büyüme standartları. Hesap sonuçları ön "
@@ -1053,16 +1045,8 @@ QWidget* EnteralBeslenmeScreen::planCard() const
 void EnteralBeslenmeScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { redraw(); });
 }
 
 } // namespace rudo

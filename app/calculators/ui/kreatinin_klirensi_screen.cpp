@@ -4,7 +4,6 @@
 #include "core/calc_number.h"
 #include "core/lab_units.h"
 #include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -226,10 +225,7 @@ KreatininKlirensiScreen::KreatininKlirensiScreen(QWidget* parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("kreatininKlirensiScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     column->addWidget(calcText(QStringLiteral("Cinsiyet"), 14, QFont::Medium));
@@ -268,11 +264,7 @@ KreatininKlirensiScreen::KreatininKlirensiScreen(QWidget* parent) : QWidget(pare
     column->addWidget(fieldPair(m_weight, m_creatinine));
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
     column->addWidget(calcText(
         QStringLiteral("Cockcroft-Gault: CrCl = [(140 − yaş) × ağırlık] / (72 × SCr); kadında × 0.85. İlaç renal doz "
@@ -384,16 +376,8 @@ void KreatininKlirensiScreen::render()
 void KreatininKlirensiScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { render(); });
 }
 
 } // namespace rudo

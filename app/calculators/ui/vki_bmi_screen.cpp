@@ -3,7 +3,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/calc_number.h"
 #include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -81,10 +80,7 @@ VkiBmiScreen::VkiBmiScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vkiBmiScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     const auto submit = [this] { calculate(); };
@@ -102,11 +98,7 @@ VkiBmiScreen::VkiBmiScreen(QWidget* parent) : QWidget(parent)
     column->addLayout(row);
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
     auto* footnote = calcText(
         QStringLiteral("Kaynak: DSÖ yetişkin VKİ sınıflaması (18 yaş ve üzeri). VKİ bireysel değerlendirmenin yalnızca "
@@ -225,16 +217,8 @@ void VkiBmiScreen::render()
 void VkiBmiScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { render(); });
 }
 
 } // namespace rudo

@@ -9,7 +9,6 @@
 #include "core/calc_number.h"
 #include "core/tr_date.h"
 #include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
@@ -311,10 +310,7 @@ WhoGrowthScreen::WhoGrowthScreen(QWidget* parent) : QWidget(parent), m_measureme
 {
     setObjectName(QStringLiteral("whoGrowthScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    QVBoxLayout* root = calcScreenFrame(this, title());
     m_gate = new WhoTablesGate([this](QWidget* page) { buildForm(page); }, this);
     root->addWidget(m_gate, 1);
     m_appearance = calcAppearanceKey();
@@ -396,11 +392,7 @@ void WhoGrowthScreen::buildForm(QWidget* page)
                                QFont::Normal, QStringLiteral("muted")));
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
     auto* footnote = calcText(
         QStringLiteral("Kaynak: DSÖ Çocuk Büyüme Standartları (0-5 yaş, 2006: 0-2 yaş uzunluk, 2-5 yaş boy; yaşa göre "
@@ -709,15 +701,8 @@ WhoGrowthResultPanel* WhoGrowthScreen::resultPanel() const
 void WhoGrowthScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { render(); });
 }
 
 } // namespace rudo
