@@ -1,6 +1,7 @@
 #include "calculators/ui/alkol_hesabi_screen.h"
 
 #include "calculators/alcohol.h"
+#include "calculators/pediatric_dose.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"
@@ -469,15 +470,7 @@ QString AlkolHesabiScreen::_mlText(double ml)
     return text;
 }
 
-QString AlkolHesabiScreen::_pctText(double percent)
-{
-    QString text = fixedDecimals(percent, 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
+QString AlkolHesabiScreen::_pctText(double percent) { return _num(percent, 2); }
 
 AlkolHesabiScreen::AlkolHesabiScreen(QWidget* parent) : QWidget(parent)
 {

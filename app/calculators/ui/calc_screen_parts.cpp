@@ -87,6 +87,13 @@ QLabel* calcText(const QString& text, double size, QFont::Weight weight, const Q
     return label;
 }
 
+QLabel* calcNote(const QString& text, const QString& name)
+{
+    QLabel* label = calcText(text, 12, QFont::Normal, QStringLiteral("muted"));
+    label->setObjectName(name);
+    return label;
+}
+
 QFrame* calcDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);

@@ -39,6 +39,10 @@ QVBoxLayout* calcOutputArea(QVBoxLayout* column);
 QLabel* calcText(const QString& text, double size, QFont::Weight weight = QFont::Normal, const QString& role = {},
                  QWidget* parent = nullptr);
 
+// A word-wrapped 12-point muted text named name: footnotes, disclaimers and
+// the small print of a result.
+QLabel* calcNote(const QString& text, const QString& name);
+
 // A thin horizontal rule in the theme's divider colour.
 QFrame* calcDivider(QWidget* parent = nullptr);
 

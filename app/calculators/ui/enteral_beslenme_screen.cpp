@@ -1,5 +1,6 @@
 #include "calculators/ui/enteral_beslenme_screen.h"
 
+#include "calculators/pediatric_dose.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/who_lms.h"
 #include "core/app_errors.h"
@@ -426,17 +427,7 @@ QStringList EnteralBeslenmeScreen::sources()
 
 QString EnteralBeslenmeScreen::_n(double x) { return fixedDecimals(x, 0); }
 
-QString EnteralBeslenmeScreen::_n1(double x)
-{
-    QString text = fixedDecimals(x, 1);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
+QString EnteralBeslenmeScreen::_n1(double x) { return _num(x, 1); }
 
 EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent), m_measurement(TrClock::now())
 {

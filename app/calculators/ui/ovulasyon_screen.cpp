@@ -297,16 +297,14 @@ OvulasyonScreen::OvulasyonScreen(QWidget* parent) : QWidget(parent)
 
     m_output = calcOutputArea(column);
 
-    auto* footnote = calcText(
+    column->addWidget(calcNote(
         QStringLiteral("Bu bir tahmindir. Ovulasyon; düzensiz döngü, emzirme, hormonal yöntem, PKOS, stres ve "
                        "hastalıktan etkilenir ve doğum kontrol yöntemi olarak KULLANILAMAZ. Kesinlik için ovulasyon "
                        "testi (LH) veya bazal vücut sıcaklığı izlemi kullanılabilir. Adetin ilk günü döngünün 1. günü "
                        "sayılır; 28 günlük döngüde ovulasyon adetten yaklaşık 14 gün sonra (döngünün 15. günü) "
                        "beklenir. Verimli pencere, spermin 5 güne kadar canlı kalması nedeniyle ovulasyon günü dahil "
                        "önceki 6 gündür."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    footnote->setObjectName(QStringLiteral("ovu-footnote"));
-    column->addWidget(footnote);
+        QStringLiteral("ovu-footnote")));
     column->addWidget(new CalcSourcesCard(sources()));
     column->addStretch(1);
     m_appearance = calcAppearanceKey();

@@ -77,12 +77,11 @@ CalcResultCard* doseCard(const PediatricDoseResult& r)
     summary->setObjectName(QStringLiteral("dose-summary"));
     card->addChild(summary);
     const bool perDose = r.doseType == DoseType::perDose;
-    auto* calc = calcText(QStringLiteral("Hesap: ") + _num(r.weightKg) + QStringLiteral(" kg × ") + _num(r.doseMgPerKg)
+    auto* calc = calcNote(QStringLiteral("Hesap: ") + _num(r.weightKg) + QStringLiteral(" kg × ") + _num(r.doseMgPerKg)
                               + (perDose ? QStringLiteral(" mg/kg/doz = ") : QStringLiteral(" mg/kg/gün = "))
                               + _mg(perDose ? r.weightKg * r.doseMgPerKg : r.uncappedDailyMg)
                               + (perDose ? QStringLiteral(" (tek doz)") : QStringLiteral(" (günlük)")),
-                          12, QFont::Normal, QStringLiteral("muted"));
-    calc->setObjectName(QStringLiteral("dose-calc"));
+                          QStringLiteral("dose-calc"));
     card->addChild(calc);
     if (r.capped) {
         auto* before = calcText(QStringLiteral("Sınırlandırılmadan önceki günlük doz: ") + _mg(r.uncappedDailyMg), 12,
@@ -246,14 +245,12 @@ PediatrikDozScreen::PediatrikDozScreen(QWidget* parent) : QWidget(parent)
 
     m_output = calcOutputArea(column);
 
-    auto* footnote = calcText(
+    column->addWidget(calcNote(
         QStringLiteral("Bu araç hesaplama yardımcısıdır; ilacın güncel prospektüsündeki doz aralığı, endikasyon ve "
                        "yaş/kilo sınırları esastır. Tabletler yalnızca bölünebilir olduklarında bölünmelidir. Sıvı "
                        "dozlarda uygun ölçü kaşığı/enjektör kullanılmalıdır; hacimler ölçek hassasiyetine göre uygun "
                        "şekilde ölçülür."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    footnote->setObjectName(QStringLiteral("dose-footnote"));
-    column->addWidget(footnote);
+        QStringLiteral("dose-footnote")));
     column->addStretch(1);
     m_appearance = calcAppearanceKey();
     updateMaxNote();

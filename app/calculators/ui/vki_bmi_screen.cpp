@@ -100,12 +100,10 @@ VkiBmiScreen::VkiBmiScreen(QWidget* parent) : QWidget(parent)
 
     m_output = calcOutputArea(column);
 
-    auto* footnote = calcText(
+    column->addWidget(calcNote(
         QStringLiteral("Kaynak: DSÖ yetişkin VKİ sınıflaması (18 yaş ve üzeri). VKİ bireysel değerlendirmenin yalnızca "
                        "bir parçasıdır; kas kütlesi, yaş, gebelik ve etnik köken gibi etkenleri göstermez."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    footnote->setObjectName(QStringLiteral("bmi-footnote"));
-    column->addWidget(footnote);
+        QStringLiteral("bmi-footnote")));
     column->addStretch(1);
     m_appearance = calcAppearanceKey();
     render();

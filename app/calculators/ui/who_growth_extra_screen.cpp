@@ -121,12 +121,10 @@ void WhoGrowthExtraScreen::buildForm(QWidget* page)
     submit->setObjectName(QStringLiteral("hesapla"));
     column->addWidget(submit);
     m_output = calcOutputArea(column);
-    auto* disclaimer = calcText(
+    column->addWidget(calcNote(
         QStringLiteral("Bu ekran bir tarama aracıdır; tanı koymaz. MUAC sınıflaması saha eşiklerine (11,5 / 12,5 cm) "
                        "göredir ve 6-59 ay için geçerlidir. Sonuçlar hekim değerlendirmesinin yerine geçmez."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    disclaimer->setObjectName(QStringLiteral("extra-disclaimer"));
-    column->addWidget(disclaimer);
+        QStringLiteral("extra-disclaimer")));
     column->addWidget(new CalcSourcesCard(sources()));
     column->addStretch(1);
     buildFields();
@@ -259,8 +257,7 @@ void WhoGrowthExtraScreen::renderResult()
         label->setObjectName(QStringLiteral("sonuc-etiket"));
         card->addChild(label);
         if (m_result->detail) {
-            auto* detail = calcText(*m_result->detail, 12, QFont::Normal, QStringLiteral("muted"));
-            detail->setObjectName(QStringLiteral("sonuc-ayrinti"));
+            auto* detail = calcNote(*m_result->detail, QStringLiteral("sonuc-ayrinti"));
             card->addChild(detail);
         }
         m_output->addWidget(card);

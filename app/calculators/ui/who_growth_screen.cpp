@@ -1,6 +1,7 @@
 #include "calculators/ui/who_growth_screen.h"
 
 #include "calculators/clinical_age.h"
+#include "calculators/pediatric_dose.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/growth_ui_parts.h"
 #include "calculators/ui/segment_selector.h"
@@ -194,9 +195,7 @@ WhoGrowthResultPanel::WhoGrowthResultPanel(const QList<QWidget*>& cards, const Q
     for (QWidget* card : cards)
         m_cards->addWidget(card, 1, Qt::AlignTop);
     column->addLayout(m_cards);
-    auto* line = calcText(footnote, 12, QFont::Normal, QStringLiteral("muted"));
-    line->setObjectName(QStringLiteral("who-result-footnote"));
-    column->addWidget(line);
+    column->addWidget(calcNote(footnote, QStringLiteral("who-result-footnote")));
 }
 
 bool WhoGrowthResultPanel::inRow() const { return m_cards->direction() == QBoxLayout::LeftToRight; }
@@ -296,15 +295,7 @@ QString WhoGrowthScreen::percentileText(double percentile)
     return fixedDecimals(percentile, 1);
 }
 
-QString WhoGrowthScreen::weightText(double kg)
-{
-    QString text = fixedDecimals(kg, 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text + QStringLiteral(" kg");
-}
+QString WhoGrowthScreen::weightText(double kg) { return _num(kg, 2) + QStringLiteral(" kg"); }
 
 WhoGrowthScreen::WhoGrowthScreen(QWidget* parent) : QWidget(parent), m_measurement(today())
 {
@@ -394,15 +385,13 @@ void WhoGrowthScreen::buildForm(QWidget* page)
 
     m_output = calcOutputArea(column);
 
-    auto* footnote = calcText(
+    column->addWidget(calcNote(
         QStringLiteral("Kaynak: DSÖ Çocuk Büyüme Standartları (0-5 yaş, 2006: 0-2 yaş uzunluk, 2-5 yaş boy; yaşa göre "
                        "ağırlık 10 yaşa/120 aya kadar tanımlı) ve DSÖ 2007 Büyüme Referansı (5-19 yaş). Sonuç tek "
                        "başına tanı koydurmaz; klinik değerlendirme ve büyüme eğrisi izlemiyle birlikte "
                        "yorumlanmalıdır. Term doğan çocuklar için geçerlidir; prematüre bebeklerde düzeltilmiş yaş "
                        "kullanılmalıdır."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    footnote->setObjectName(QStringLiteral("who-footnote"));
-    column->addWidget(footnote);
+        QStringLiteral("who-footnote")));
     column->addStretch(1);
     render();
 }

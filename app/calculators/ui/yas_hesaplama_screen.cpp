@@ -218,9 +218,8 @@ void YasHesaplamaScreen::render()
                                        QStringLiteral("Toplam ") + QString::number(a->totalDays) + QStringLiteral(" gün"),
                                        dayNote));
     if (a->totalMonths > kLastWhoMonth) {
-        auto* note = calcText(QStringLiteral("Not: DSÖ büyüme standartları/referansları 19 yaşa (228 ay) kadardır."),
-                              12, QFont::Normal, QStringLiteral("muted"));
-        note->setObjectName(QStringLiteral("yas-who-note"));
+        auto* note = calcNote(QStringLiteral("Not: DSÖ büyüme standartları/referansları 19 yaşa (228 ay) kadardır."),
+                              QStringLiteral("yas-who-note"));
         m_output->addWidget(note);
     }
 }
