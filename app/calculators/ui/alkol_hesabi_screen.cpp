@@ -5,7 +5,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"
-#include "notes/ui/related_notes_button.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -213,7 +212,7 @@ protected:
                            "miktarını doğrudan eklemek yerine; hesaplanan alkolü bir mezüre (dereceli silindire) alın "
                            "ve distile su ekleyerek hacmi istenen toplam hacme (q.s. -> ")
             + ml(r.finalVolumeMl) + QStringLiteral(" mL) tamamlayın.")));
-        output->addWidget(new RelatedNotesButton(QStringLiteral("alkol"), QStringLiteral("İlgili notlar")));
+        output->addWidget(calcRelatedNotes(QStringLiteral("alkol")));
     }
 
 private:
@@ -301,7 +300,7 @@ protected:
             QStringLiteral("DİKKAT (Hacim Büzülmesi): Alkoller/su karıştırıldığında hacim küçülmesi (kontraksiyon) olur; "
                            "iki hacmin toplamı karışım hacminden biraz büyüktür. Kesin dereceyi alkolmetre ile "
                            "doğrulayın ve gerekirse ayarlayın.")));
-        output->addWidget(new RelatedNotesButton(QStringLiteral("alkol"), QStringLiteral("İlgili notlar")));
+        output->addWidget(calcRelatedNotes(QStringLiteral("alkol")));
     }
 
 private:

@@ -94,6 +94,11 @@ QLabel* calcNote(const QString& text, const QString& name)
     return label;
 }
 
+RelatedNotesButton* calcRelatedNotes(const QString& query)
+{
+    return new RelatedNotesButton(query, QStringLiteral("İlgili notlar"));
+}
+
 QFrame* calcDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);

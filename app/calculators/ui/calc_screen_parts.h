@@ -3,6 +3,8 @@
 // screen frame and scrolling page column, the result area, text labels,
 // coloured boxes and bands, the divider, the drop-down, and the helpers of the
 // calculate cycle (dropping focus, rebuilding the result area).
+#include "notes/ui/related_notes_button.h"
+
 #include <QColor>
 #include <QComboBox>
 #include <QFont>
@@ -42,6 +44,9 @@ QLabel* calcText(const QString& text, double size, QFont::Weight weight = QFont:
 // A word-wrapped 12-point muted text named name: footnotes, disclaimers and
 // the small print of a result.
 QLabel* calcNote(const QString& text, const QString& name);
+
+// The "İlgili notlar" button under a result, leading to the notes on query.
+RelatedNotesButton* calcRelatedNotes(const QString& query);
 
 // A thin horizontal rule in the theme's divider colour.
 QFrame* calcDivider(QWidget* parent = nullptr);

@@ -4,7 +4,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/calc_number.h"
 #include "core/lab_units.h"
-#include "notes/ui/related_notes_button.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -187,7 +186,7 @@ void DuzeltilmisKalsiyumScreen::render()
         m_output->addWidget(new CalcErrorBox(*m_error));
     if (m_corrected) {
         m_output->addWidget(new CalciumResultCard(*m_corrected, *m_albuminUsed, *m_referenceUsed));
-        m_output->addWidget(new RelatedNotesButton(QStringLiteral("kalsiyum"), QStringLiteral("İlgili notlar")));
+        m_output->addWidget(calcRelatedNotes(QStringLiteral("kalsiyum")));
     }
 }
 

@@ -917,7 +917,7 @@ void EnteralBeslenmeScreen::redrawOutput()
         m_output->addWidget(planCard());
     if (m_child || m_adult || m_plan)
         m_output->addWidget(
-            new NotesButtonSlot(new RelatedNotesButton(QStringLiteral("enteral beslenme"), QStringLiteral("İlgili notlar"))));
+            new NotesButtonSlot(calcRelatedNotes(QStringLiteral("enteral beslenme"))));
     m_output->parentWidget()->setVisible(m_output->count() > 0);
 }
 

@@ -3,7 +3,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/calc_number.h"
 #include "core/lab_units.h"
-#include "notes/ui/related_notes_button.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -369,7 +368,7 @@ void KreatininKlirensiScreen::render()
         for (const QString& warning : m_warnings)
             m_output->addWidget(new CalcWarningLine(warning));
         m_output->addWidget(resultPanel(*m_result));
-        m_output->addWidget(new RelatedNotesButton(QStringLiteral("böbrek yetmezliği doz"), QStringLiteral("İlgili notlar")));
+        m_output->addWidget(calcRelatedNotes(QStringLiteral("böbrek yetmezliği doz")));
     }
 }
 

@@ -3,7 +3,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/segment_selector.h"
 #include "core/calc_number.h"
-#include "notes/ui/related_notes_button.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
@@ -331,7 +330,7 @@ void PediatrikDozScreen::render()
         if (m_result->capped)
             m_output->addWidget(new CapWarning(*m_result->maxDailyMg));
         m_output->addWidget(doseCard(*m_result));
-        m_output->addWidget(new RelatedNotesButton(QStringLiteral("pediatrik doz"), QStringLiteral("İlgili notlar")));
+        m_output->addWidget(calcRelatedNotes(QStringLiteral("pediatrik doz")));
     }
     m_output->parentWidget()->setVisible(m_output->count() > 0);
 }

@@ -2,7 +2,6 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/calc_number.h"
-#include "notes/ui/related_notes_button.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -209,7 +208,7 @@ void VkiBmiScreen::render()
         card->addChild(adviceLabel);
     }
     m_output->addWidget(card);
-    m_output->addWidget(new RelatedNotesButton(QStringLiteral("obezite"), QStringLiteral("İlgili notlar")));
+    m_output->addWidget(calcRelatedNotes(QStringLiteral("obezite")));
 }
 
 void VkiBmiScreen::changeEvent(QEvent* event)

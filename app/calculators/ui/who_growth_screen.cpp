@@ -9,7 +9,6 @@
 #include "core/app_errors.h"
 #include "core/calc_number.h"
 #include "core/tr_date.h"
-#include "notes/ui/related_notes_button.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
@@ -677,7 +676,7 @@ void WhoGrowthScreen::renderResult()
         }
         const QString sex = r.sex == WhoSex::girl ? QStringLiteral("Kız") : QStringLiteral("Erkek");
         m_output->addWidget(new WhoGrowthResultPanel(cards, sex + QStringLiteral(" · ") + r.ageText));
-        m_output->addWidget(new RelatedNotesButton(QStringLiteral("büyüme"), QStringLiteral("İlgili notlar")));
+        m_output->addWidget(calcRelatedNotes(QStringLiteral("büyüme")));
     }
     m_output->parentWidget()->setVisible(m_output->count() > 0);
 }
