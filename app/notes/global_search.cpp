@@ -47,9 +47,13 @@ struct SearchCaches {
     SubstringIndex menuIndex = SubstringIndex::empty();
     QHash<QString, MenuNode> menuById;
     QSet<QString> excluded;
+    // Per menu id: shown in results (not excluded, no unpublished menu on its
+    // chain); a content item's menu decides whether the item is shown.
+    QHash<QString, bool> menuShown;
     // Content side.
     ContentList contents;
     SubstringIndex contentIndex = SubstringIndex::empty();
+    QHash<QString, int> contentPosition; // id → position in the list
 
     NoteSearchIndex noteIndex;
 
@@ -112,69 +116,6 @@ std::vector<QString> contentTitles(const ContentList& contents)
     return titles;
 }
 
-// Puts a menu title index in place with the lookup and the hidden set of its list.
-void setMenuSide(SearchCaches& c, const MenuList& menus, SubstringIndex index)
-{
-    c.menus = menus;
-    c.menuIndex = std::move(index);
-    c.menuById.clear();
-    c.excluded.clear();
-    if (!menus)
-        return;
-    c.menuById.reserve(qsizetype(menus->size()));
-    QHash<QString, std::vector<int>> children;
-    for (int i = 0; i < int(menus->size()); ++i) {
-        const MenuNode& m = (*menus)[std::size_t(i)];
-        c.menuById.insert(m.id, m);
-        if (m.parentId)
-            children[*m.parentId].push_back(i);
-    }
-    // Everything below the hidden branch, depth first; the set itself stops a
-    // stored cycle.
-    for (const HiddenSearchBranch& branch : kHiddenSearchBranches) {
-        std::vector<int> stack;
-        const auto top = children.constFind(QString::fromUtf16(branch.id));
-        if (top != children.constEnd())
-            stack.assign(top->rbegin(), top->rend());
-        while (!stack.empty()) {
-            const MenuNode& m = (*menus)[std::size_t(stack.back())];
-            stack.pop_back();
-            if (c.excluded.contains(m.id))
-                continue;
-            c.excluded.insert(m.id);
-            const auto below = children.constFind(m.id);
-            if (below != children.constEnd())
-                stack.insert(stack.end(), below->rbegin(), below->rend());
-        }
-    }
-}
-
-void ensureMenuSide(SearchCaches& c, const MenuList& menus)
-{
-    if (!menuSideCurrent(c, menus))
-        setMenuSide(c, menus, buildTitleIndex(menuTitles(menus)));
-}
-
-void ensureContentSide(SearchCaches& c, const ContentList& contents)
-{
-    if (contentSideCurrent(c, contents))
-        return;
-    c.contents = contents;
-    c.contentIndex = buildTitleIndex(contentTitles(contents));
-}
-
-// The documents of the index that hold every token.
-std::vector<char> matchAll(SubstringIndex& index, const QStringList& tokens)
-{
-    std::vector<char> match(std::size_t(index.docCount), 1);
-    for (const QString& token : tokens) {
-        const std::vector<uint8_t>& counts = index.counts(token);
-        for (std::size_t i = 0; i < match.size(); ++i)
-            match[i] = char(match[i] && counts[i] != 0);
-    }
-    return match;
-}
-
 // Whether a menu or one of its ancestors (at most 64 menus, up to a missing id
 // or a root) is unpublished; remembered per start id for one search.
 class HiddenChains {
@@ -206,6 +147,84 @@ private:
     const QHash<QString, MenuNode>& m_byId;
     QHash<QString, bool> m_memo;
 };
+
+// Puts a menu title index in place with the lookup and the hidden set of its list.
+void setMenuSide(SearchCaches& c, const MenuList& menus, SubstringIndex index)
+{
+    c.menus = menus;
+    c.menuIndex = std::move(index);
+    c.menuById.clear();
+    c.excluded.clear();
+    c.menuShown.clear();
+    if (!menus)
+        return;
+    c.menuById.reserve(qsizetype(menus->size()));
+    QHash<QString, std::vector<int>> children;
+    for (int i = 0; i < int(menus->size()); ++i) {
+        const MenuNode& m = (*menus)[std::size_t(i)];
+        c.menuById.insert(m.id, m);
+        if (m.parentId)
+            children[*m.parentId].push_back(i);
+    }
+    // Everything below the hidden branch, depth first; the set itself stops a
+    // stored cycle.
+    for (const HiddenSearchBranch& branch : kHiddenSearchBranches) {
+        std::vector<int> stack;
+        const auto top = children.constFind(QString::fromUtf16(branch.id));
+        if (top != children.constEnd())
+            stack.assign(top->rbegin(), top->rend());
+        while (!stack.empty()) {
+            const MenuNode& m = (*menus)[std::size_t(stack.back())];
+            stack.pop_back();
+            if (c.excluded.contains(m.id))
+                continue;
+            c.excluded.insert(m.id);
+            const auto below = children.constFind(m.id);
+            if (below != children.constEnd())
+                stack.insert(stack.end(), below->rbegin(), below->rend());
+        }
+    }
+    HiddenChains chains(c.menuById);
+    c.menuShown.reserve(qsizetype(menus->size()));
+    for (const MenuNode& m : *menus)
+        c.menuShown.insert(m.id, !c.excluded.contains(m.id) && !chains.hidden(m.id));
+}
+
+void setContentSide(SearchCaches& c, const ContentList& contents, SubstringIndex index)
+{
+    c.contents = contents;
+    c.contentIndex = std::move(index);
+    c.contentPosition.clear();
+    if (!contents)
+        return;
+    c.contentPosition.reserve(qsizetype(contents->size()));
+    for (int i = 0; i < int(contents->size()); ++i)
+        c.contentPosition.insert((*contents)[std::size_t(i)].id, i);
+}
+
+void ensureMenuSide(SearchCaches& c, const MenuList& menus)
+{
+    if (!menuSideCurrent(c, menus))
+        setMenuSide(c, menus, buildTitleIndex(menuTitles(menus)));
+}
+
+void ensureContentSide(SearchCaches& c, const ContentList& contents)
+{
+    if (!contentSideCurrent(c, contents))
+        setContentSide(c, contents, buildTitleIndex(contentTitles(contents)));
+}
+
+// The documents of the index that hold every token.
+std::vector<char> matchAll(SubstringIndex& index, const QStringList& tokens)
+{
+    std::vector<char> match(std::size_t(index.docCount), 1);
+    for (const QString& token : tokens) {
+        const std::vector<uint8_t>& counts = index.counts(token);
+        for (std::size_t i = 0; i < match.size(); ++i)
+            match[i] = char(match[i] && counts[i] != 0);
+    }
+    return match;
+}
 
 } // namespace
 
@@ -256,55 +275,80 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
 
     SearchCaches& c = caches();
     ensureMenuSide(c, menus);
+    ensureContentSide(c, contents);
     result.tokens = tokens;
     result.menuById = c.menuById;
-    HiddenChains chains(c.menuById);
 
-    std::vector<MenuNode> foundMenus;
+    std::vector<int> menuHits;
     if (menus) {
         const std::vector<char> match = matchAll(c.menuIndex, tokens);
         for (std::size_t i = 0; i < match.size(); ++i) {
-            const MenuNode& m = (*menus)[i];
-            if (match[i] && !c.excluded.contains(m.id) && !chains.hidden(m.id))
-                foundMenus.push_back(m);
+            if (match[i] && c.menuShown.value((*menus)[i].id, false))
+                menuHits.push_back(int(i));
         }
     }
-    std::stable_sort(foundMenus.begin(), foundMenus.end(),
-                     [](const MenuNode& a, const MenuNode& b) { return a.title < b.title; });
-
-    ensureContentSide(c, contents);
+    // A menu not in the list ends its chain there: what is filed under it is shown.
     const auto filedVisibly = [&](const QString& menuId) {
-        return !c.excluded.contains(menuId) && !isHiddenBranchId(menuId) && !chains.hidden(menuId);
+        return !isHiddenBranchId(menuId) && c.menuShown.value(menuId, true);
     };
-    std::vector<ContentItem> foundContents;
-    QSet<QString> foundIds;
+    std::vector<char> contentMatch;
+    std::vector<int> contentHits;
     if (contents) {
-        const std::vector<char> match = matchAll(c.contentIndex, tokens);
-        for (std::size_t i = 0; i < match.size(); ++i) {
-            const ContentItem& item = (*contents)[i];
-            if (match[i] && filedVisibly(item.menuNodeId)) {
-                foundContents.push_back(item);
-                foundIds.insert(item.id);
-            }
+        contentMatch = matchAll(c.contentIndex, tokens);
+        for (std::size_t i = 0; i < contentMatch.size(); ++i) {
+            if (!contentMatch[i])
+                continue;
+            if (filedVisibly((*contents)[i].menuNodeId))
+                contentHits.push_back(int(i));
+            else
+                contentMatch[i] = 0;
         }
     }
-    const auto rank = [](const ContentItem& item) { return item.reviewStatus == kUnverified ? 1 : 0; };
-    std::stable_sort(foundContents.begin(), foundContents.end(), [&](const ContentItem& a, const ContentItem& b) {
-        const int ra = rank(a);
-        const int rb = rank(b);
-        return ra != rb ? ra < rb : a.title < b.title;
-    });
 
+    // Only the first 40 menus and 80 contents are kept: order those, with the
+    // list position as the last key, so the order is that of a stable sort.
+    const std::size_t menuKeep = std::min(menuHits.size(), std::size_t(kMaxMenuHits));
+    std::partial_sort(menuHits.begin(), menuHits.begin() + qsizetype(menuKeep), menuHits.end(), [&](int a, int b) {
+        const QString& ta = (*menus)[std::size_t(a)].title;
+        const QString& tb = (*menus)[std::size_t(b)].title;
+        return ta != tb ? ta < tb : a < b;
+    });
+    const auto rank = [&](int i) { return (*contents)[std::size_t(i)].reviewStatus == kUnverified ? 1 : 0; };
+    const std::size_t contentKeep = std::min(contentHits.size(), std::size_t(kMaxContentHits));
+    std::partial_sort(contentHits.begin(), contentHits.begin() + qsizetype(contentKeep), contentHits.end(),
+                      [&](int a, int b) {
+                          const int ra = rank(a);
+                          const int rb = rank(b);
+                          if (ra != rb)
+                              return ra < rb;
+                          const QString& ta = (*contents)[std::size_t(a)].title;
+                          const QString& tb = (*contents)[std::size_t(b)].title;
+                          return ta != tb ? ta < tb : a < b;
+                      });
+
+    const bool anyContent = !contentHits.empty();
     std::vector<NoteSearchHit> hits =
         c.noteIndex.search(contents, tokens, documentTexts, [&](const ContentItem& item) {
-            return !foundIds.contains(item.id) && filedVisibly(item.menuNodeId);
+            if (anyContent) {
+                const auto at = c.contentPosition.constFind(item.id);
+                if (at != c.contentPosition.constEnd() && contentMatch[std::size_t(*at)])
+                    return false;
+            }
+            return filedVisibly(item.menuNodeId);
         });
 
-    result.moreTitles = foundMenus.size() > std::size_t(kMaxMenuHits)
-        || foundContents.size() > std::size_t(kMaxContentHits);
+    std::vector<MenuNode> foundMenus;
+    foundMenus.reserve(menuKeep);
+    for (std::size_t k = 0; k < menuKeep; ++k)
+        foundMenus.push_back((*menus)[std::size_t(menuHits[k])]);
+    std::vector<ContentItem> foundContents;
+    foundContents.reserve(contentKeep);
+    for (std::size_t k = 0; k < contentKeep; ++k)
+        foundContents.push_back((*contents)[std::size_t(contentHits[k])]);
+
+    result.moreTitles = menuHits.size() > std::size_t(kMaxMenuHits)
+        || contentHits.size() > std::size_t(kMaxContentHits);
     result.moreBodies = hits.size() > std::size_t(kMaxBodyHits);
-    foundMenus.resize(std::min(foundMenus.size(), std::size_t(kMaxMenuHits)));
-    foundContents.resize(std::min(foundContents.size(), std::size_t(kMaxContentHits)));
     hits.resize(std::min(hits.size(), std::size_t(kMaxBodyHits)));
     result.menus = std::move(foundMenus);
     result.contents = std::move(foundContents);
@@ -469,10 +513,8 @@ void SearchIndexPlan::install(SearchIndexParts parts)
     SearchCaches& c = caches();
     if (parts.menuIndex)
         setMenuSide(c, menus, std::move(*parts.menuIndex));
-    if (parts.contentIndex) {
-        c.contents = contents;
-        c.contentIndex = std::move(*parts.contentIndex);
-    }
+    if (parts.contentIndex)
+        setContentSide(c, contents, std::move(*parts.contentIndex));
     if (parts.noteData && notePlan && noteIndex == &c.noteIndex) {
         noteIndex->install(std::move(*notePlan), std::move(*parts.noteData));
         notePlan.reset();
