@@ -53,7 +53,6 @@ struct SearchCaches {
     // Content side.
     ContentList contents;
     SubstringIndex contentIndex = SubstringIndex::empty();
-    QHash<QString, int> contentPosition; // id → position in the list
 
     NoteSearchIndex noteIndex;
 
@@ -194,12 +193,6 @@ void setContentSide(SearchCaches& c, const ContentList& contents, SubstringIndex
 {
     c.contents = contents;
     c.contentIndex = std::move(index);
-    c.contentPosition.clear();
-    if (!contents)
-        return;
-    c.contentPosition.reserve(qsizetype(contents->size()));
-    for (int i = 0; i < int(contents->size()); ++i)
-        c.contentPosition.insert((*contents)[std::size_t(i)].id, i);
 }
 
 void ensureMenuSide(SearchCaches& c, const MenuList& menus)
@@ -291,17 +284,12 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
     const auto filedVisibly = [&](const QString& menuId) {
         return !isHiddenBranchId(menuId) && c.menuShown.value(menuId, true);
     };
-    std::vector<char> contentMatch;
     std::vector<int> contentHits;
     if (contents) {
-        contentMatch = matchAll(c.contentIndex, tokens);
-        for (std::size_t i = 0; i < contentMatch.size(); ++i) {
-            if (!contentMatch[i])
-                continue;
-            if (filedVisibly((*contents)[i].menuNodeId))
+        const std::vector<char> match = matchAll(c.contentIndex, tokens);
+        for (std::size_t i = 0; i < match.size(); ++i) {
+            if (match[i] && filedVisibly((*contents)[i].menuNodeId))
                 contentHits.push_back(int(i));
-            else
-                contentMatch[i] = 0;
         }
     }
 
@@ -326,15 +314,14 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
                           return ta != tb ? ta < tb : a < b;
                       });
 
-    const bool anyContent = !contentHits.empty();
+    // Every item found by title (not only the first 80) stays out of the body hits.
+    QSet<QString> foundIds;
+    foundIds.reserve(qsizetype(contentHits.size()));
+    for (int i : contentHits)
+        foundIds.insert((*contents)[std::size_t(i)].id);
     std::vector<NoteSearchHit> hits =
         c.noteIndex.search(contents, tokens, documentTexts, [&](const ContentItem& item) {
-            if (anyContent) {
-                const auto at = c.contentPosition.constFind(item.id);
-                if (at != c.contentPosition.constEnd() && contentMatch[std::size_t(*at)])
-                    return false;
-            }
-            return filedVisibly(item.menuNodeId);
+            return (foundIds.isEmpty() || !foundIds.contains(item.id)) && filedVisibly(item.menuNodeId);
         });
 
     std::vector<MenuNode> foundMenus;
