@@ -415,6 +415,4 @@ std::optional<QDateTime> DataPackService::installedAt() const
 
 std::optional<QString> DataPackService::installedSource() const { return storedText(kInstalledSourceKey); }
 
-QCoro::Task<> DataPackAutoUpdate::run() { co_return; }
-
 } // namespace rudo

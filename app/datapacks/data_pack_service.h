@@ -115,10 +115,4 @@ private:
     bool m_busy = false;
 };
 
-class DataPackAutoUpdate {
-public:
-    // Never fails.
-    static QCoro::Task<> run();
-};
-
 } // namespace rudo

@@ -8,6 +8,7 @@
 #include "central/central_services.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
+#include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_service.h"
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
@@ -53,7 +54,7 @@ QCoro::Task<> migrateLegacyDocuments()
 QCoro::Task<> refreshNoticesThenUpdate()
 {
     co_await RemoteNoticeService::refresh();
-    startDetached(DataPackAutoUpdate::run(), QStringLiteral("DataPackAutoUpdate.run"));
+    startDetached(DataPackAutoUpdate::instance().run(), QStringLiteral("DataPackAutoUpdate.run"));
 }
 
 std::optional<Record> menuRecord(const QString& id) { return MainBoxes::menu()->get(id); }

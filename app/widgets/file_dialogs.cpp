@@ -1,6 +1,8 @@
 #include "widgets/file_dialogs.h"
 
+#include "core/service_registry.h"
 #include "core/storage_error.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -8,6 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace rudo {
 
@@ -16,6 +20,12 @@ FilePickerOverride& pickerOverride()
 {
     static FilePickerOverride picker;
     return picker;
+}
+
+FileSaverOverride& saverOverride()
+{
+    static FileSaverOverride saver;
+    return saver;
 }
 
 QString nameFilter(const QStringList& extensions)
@@ -63,6 +73,50 @@ QCoro::Task<std::optional<PickedFile>> pickSingleFile(PickFileRequest request)
     if (!path || path->isEmpty())
         co_return std::nullopt;
     co_return PickedFile{QFileInfo(*path).fileName(), *path};
+}
+
+void setFileSaverOverride(FileSaverOverride saver)
+{
+    saverOverride() = std::move(saver);
+    ServiceRegistry::add(QStringLiteral("FileSaverOverride"), [] { saverOverride() = {}; });
+}
+
+QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request)
+{
+    std::optional<QString> path;
+    if (saverOverride()) {
+        path = saverOverride()(request);
+    } else {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // Over the window in front; a window on its way out (a dialog that has
+        // just closed) would take this one with it.
+        QWidget* parent = QApplication::activeWindow();
+        if (parent && !parent->isVisible())
+            parent = nullptr;
+        QPointer<QFileDialog> dialog = new QFileDialog(parent, request.dialogTitle);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        if (!request.mimeType.isEmpty())
+            dialog->setMimeTypeFilters({request.mimeType});
+        const QString suffix = QFileInfo(request.suggestedName).suffix();
+        if (!suffix.isEmpty())
+            dialog->setDefaultSuffix(suffix);
+        dialog->selectFile(folder.isEmpty() ? request.suggestedName : folder + QLatin1Char('/') + request.suggestedName);
+        // Completes also when the dialog is destroyed unanswered.
+        const int result = co_await showDialog(dialog.data());
+        if (dialog) {
+            if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+                path = dialog->selectedFiles().constFirst();
+            dialog->deleteLater();
+        }
+    }
+    if (!path || path->isEmpty())
+        co_return std::nullopt;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(request.bytes) != request.bytes.size() || !file.commit())
+        throw StorageError(QStringLiteral("Dosya yazılamadı (%1): %2").arg(QFileInfo(*path).fileName(), file.errorString()));
+    co_return path;
 }
 
 } // namespace rudo

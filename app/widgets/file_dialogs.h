@@ -29,4 +29,21 @@ QCoro::Task<std::optional<PickedFile>> pickSingleFile(PickFileRequest request = 
 using FilePickerOverride = std::function<std::optional<QString>(const PickFileRequest&)>;
 void setFilePickerOverride(FilePickerOverride picker);
 
+// The platform's save-file dialog, with the bytes to write where the user chooses.
+struct SaveFileRequest {
+    QString suggestedName; // file name with its extension
+    QByteArray bytes;
+    QString mimeType;
+    QString dialogTitle;
+};
+
+// Writes the bytes to the chosen file and yields its path; nothing when the
+// user cancelled. Throws StorageError when the file cannot be written.
+QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request);
+
+// Tests answer the save dialog with a path (or nothing) instead of showing it;
+// the bytes are still written there. Reset between tests.
+using FileSaverOverride = std::function<std::optional<QString>(const SaveFileRequest&)>;
+void setFileSaverOverride(FileSaverOverride saver);
+
 } // namespace rudo

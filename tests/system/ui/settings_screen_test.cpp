@@ -148,13 +148,13 @@ TEST_F(SettingsScreenTest, TheEntriesStandInOrderWithTheirKeysAndOpenTheirPages)
         QStringLiteral("—"),              QStringLiteral("BİLDİRİMLER"),      QStringLiteral("recall-switch"),
         QStringLiteral("push-switch"),    QStringLiteral("İÇERİK VE VERİ"),   QStringLiteral("source-registry"),
         QStringLiteral("recent-changes"), QStringLiteral("my-annotations"),   QStringLiteral("data-health"),
-        QStringLiteral("encryption-status"), QStringLiteral("data-pack"),     QStringLiteral("dataPackAutoUpdateTile"),
+        QStringLiteral("encryption-status"), QStringLiteral("data-pack"),     QStringLiteral("data-pack-auto-update"),
         QStringLiteral("—"),              QStringLiteral("YEDEKLEME"),        QStringLiteral("backup-settings"),
         QStringLiteral("servis-durumu"),  QStringLiteral("internet-trafigi"),
     };
     EXPECT_EQ(rows(), expected);
     // The reserved rows take no room.
-    for (const char* empty : {"centralAccountTile", "publisherKeyTile", "dataPackAutoUpdateTile"})
+    for (const char* empty : {"centralAccountTile", "publisherKeyTile"})
         EXPECT_FALSE(hub->view()->findChild<QWidget*>(QString::fromLatin1(empty))->isVisible()) << empty;
 
     const std::pair<const char*, const char*> pages[] = {
