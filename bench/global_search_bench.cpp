@@ -159,8 +159,20 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
             }
         }
     }
+    // The same queries through plain searchAll (no variants, no correction).
+    std::vector<double> plainMs;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& query : queries()) {
+            QElapsedTimer timer;
+            timer.start();
+            const GlobalSearchResult r = searchAll(c.contents, c.menus, query);
+            plainMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            benchmark::DoNotOptimize(r.bodyHits.data());
+        }
+    }
     g_rudoMedianMs = median(ms);
     state.counters["median_ms"] = g_rudoMedianMs;
+    state.counters["plain_median_ms"] = median(plainMs);
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
     state.counters["empty_queries"] = empty;
     state.counters["hinted_queries"] = hinted;
