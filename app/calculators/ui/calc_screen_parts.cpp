@@ -2,6 +2,7 @@
 
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
 
 #include <QApplication>
@@ -92,6 +93,14 @@ QLabel* calcNote(const QString& text, const QString& name)
     QLabel* label = calcText(text, 12, QFont::Normal, QStringLiteral("muted"));
     label->setObjectName(name);
     return label;
+}
+
+void addCalcHeadline(CalcResultCard* card, const QString& caption, const QString& value, const QString& name)
+{
+    card->addChild(calcText(caption, 14, QFont::Medium));
+    QLabel* label = calcText(value, 28, QFont::Bold);
+    label->setObjectName(name);
+    card->addChild(label);
 }
 
 RelatedNotesButton* calcRelatedNotes(const QString& query)

@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace rudo {
 
+class CalcResultCard;
+
 // Lays the screen out as a margin-free column with the app bar titled title at
 // the top; the screen adds its page below. Yields that column.
 QVBoxLayout* calcScreenFrame(QWidget* screen, const QString& title);
@@ -44,6 +46,10 @@ QLabel* calcText(const QString& text, double size, QFont::Weight weight = QFont:
 // A word-wrapped 12-point muted text named name: footnotes, disclaimers and
 // the small print of a result.
 QLabel* calcNote(const QString& text, const QString& name);
+
+// Adds the head of a result card: the caption, then the value in large bold
+// type, named name.
+void addCalcHeadline(CalcResultCard* card, const QString& caption, const QString& value, const QString& name);
 
 // The "İlgili notlar" button under a result, leading to the notes on query.
 RelatedNotesButton* calcRelatedNotes(const QString& query);

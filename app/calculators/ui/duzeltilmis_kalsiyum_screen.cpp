@@ -51,10 +51,8 @@ public:
     {
         setObjectName(QStringLiteral("calcium-result"));
         const CategoryLook look = lookOf(classifyCalcium(corrected));
-        addChild(calcText(QStringLiteral("Düzeltilmiş kalsiyum"), 14, QFont::Medium));
-        auto* value = calcText(fixedDecimals(corrected, 2) + QStringLiteral(" mg/dL"), 28, QFont::Bold);
-        value->setObjectName(QStringLiteral("calcium-value"));
-        addChild(value);
+        addCalcHeadline(this, QStringLiteral("Düzeltilmiş kalsiyum"),
+                        fixedDecimals(corrected, 2) + QStringLiteral(" mg/dL"), QStringLiteral("calcium-value"));
         auto* band = new CalcColorBox(
             look.text, {.background = look.colour, .foreground = Qt::white, .icon = look.icon, .weight = QFont::Bold});
         band->setObjectName(QStringLiteral("calcium-category"));

@@ -147,10 +147,8 @@ QWidget* resultPanel(const CrClResult& r)
 
     auto* card = new CalcResultCard({}, look.band, 1.5, 16);
     card->setObjectName(QStringLiteral("crcl-result"));
-    card->addChild(calcText(QStringLiteral("Kreatinin klirensi (CrCl)"), 14, QFont::Medium));
-    auto* value = calcText(fixedDecimals(r.crcl, 1) + QStringLiteral(" mL/dk"), 28, QFont::Bold);
-    value->setObjectName(QStringLiteral("crcl-value"));
-    card->addChild(value);
+    addCalcHeadline(card, QStringLiteral("Kreatinin klirensi (CrCl)"),
+                    fixedDecimals(r.crcl, 1) + QStringLiteral(" mL/dk"), QStringLiteral("crcl-value"));
     auto* band = new CalcColorBox(look.label, {.background = look.band, .foreground = look.text, .weight = QFont::Bold});
     band->setObjectName(QStringLiteral("crcl-stage"));
     card->addChild(band);

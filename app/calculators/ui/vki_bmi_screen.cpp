@@ -168,10 +168,8 @@ void VkiBmiScreen::render()
                             13, QFont::Normal, QStringLiteral("muted"));
     header->setObjectName(QStringLiteral("bmi-header"));
     card->addChild(header);
-    card->addChild(calcText(QStringLiteral("VKİ skoru"), 14, QFont::Medium));
-    auto* value = calcText(fixedDecimals(r.bmi, 1) + QStringLiteral(" kg/m²"), 28, QFont::Bold);
-    value->setObjectName(QStringLiteral("bmi-value"));
-    card->addChild(value);
+    addCalcHeadline(card, QStringLiteral("VKİ skoru"), fixedDecimals(r.bmi, 1) + QStringLiteral(" kg/m²"),
+                    QStringLiteral("bmi-value"));
     if (m_underEighteen) {
         QColor tint = s.primary;
         tint.setAlphaF(0.12);
