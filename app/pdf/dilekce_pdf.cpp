@@ -389,6 +389,9 @@ public:
         : landscape(landscape), m_fonts(fonts), m_cursor(&doc), m_textWidth(textWidthPoints),
           m_deviceScale(deviceScale)
     {
+        // One edit block: the layout runs once at the end, not after every
+        // cell (a long table would cost seconds).
+        m_cursor.beginEditBlock();
     }
 
     const bool landscape;
@@ -539,6 +542,7 @@ public:
         }
         m_cursor.movePosition(QTextCursor::End);
         m_reuse = true;
+        m_lastTable = t;
     }
 
     // A line as one rich text of its pieces' spans.
@@ -583,6 +587,7 @@ public:
             bf.setLineHeight(0, QTextBlockFormat::FixedHeight);
             m_cursor.setBlockFormat(bf);
         }
+        m_cursor.endEditBlock();
     }
 
 private:
@@ -615,6 +620,15 @@ private:
         f.setLeftMargin(device(indent));
         f.setTopMargin(pt(m_pending));
         f.setLineHeight(pt(lineSpacing), QTextBlockFormat::LineDistanceHeight);
+        if (m_lastTable) {
+            // The layout ignores the top margin of the paragraph right after
+            // a table: the table's bottom margin carries the space.
+            QTextTableFormat tf = m_lastTable->format();
+            tf.setBottomMargin(pt(m_pending));
+            m_lastTable->setFormat(tf);
+            f.setTopMargin(0);
+            m_lastTable = nullptr;
+        }
         m_pending = 0;
         if (m_reuse) {
             m_cursor.setBlockFormat(f);
@@ -633,6 +647,7 @@ private:
             m_cursor.setBlockFormat(none);
         }
         m_reuse = false;
+        m_lastTable = nullptr;
     }
 
     const DilekceFontSet& m_fonts;
@@ -641,6 +656,7 @@ private:
     double m_deviceScale; // writer units per point
     double m_pending = 0; // space owed above the next paragraph, in points
     bool m_reuse = true;  // the cursor's paragraph is still empty and unused
+    QTextTable* m_lastTable = nullptr; // the table just before the cursor's paragraph
 };
 
 QByteArray renderDilekce(const QString& text, const DilekceFonts& files, const QString& title)
@@ -676,6 +692,7 @@ QByteArray renderDilekce(const QString& text, const DilekceFonts& files, const Q
     const double bodyHeight = (page.height() - 2 * marginY) * k - footerHeight - 8 * k;
 
     QTextDocument doc;
+    doc.setUndoRedoEnabled(false);
     doc.documentLayout()->setPaintDevice(&writer);
     doc.setDocumentMargin(0);
     QTextOption option;

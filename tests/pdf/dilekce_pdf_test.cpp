@@ -287,7 +287,12 @@ TEST(DilekcePdfTest, SevenCellsTurnTheDocumentLandscapeWithSmallerCells)
 {
     const QString row = QStringLiteral("| Gün | A | B | C | D | E | Ffffff |\n");
     const QString portraitRow = QStringLiteral("| Gün | A | B | C | D | E |\n");
-    const QByteArray wide = render(QStringLiteral("BAŞLIK METNİ\n\n") + row + row);
+    const QByteArray wide = render(QStringLiteral("BAŞLIK METNİ\n\n") + row + row
+                                   + QStringLiteral("| 2 | [ ] | [ad] | Çok uzun bir hücre metni satıra sığmaz ve alta "
+                                                    "kayar | İ ı Ş ğ | Ö ü | [EVET / HAYIR] |\n\n"
+                                                    "Yukarıdaki çizelge tarafımca düzenlenmiştir. Bu satır doksan "
+                                                    "karakterden uzun olduğu için iki yana yaslanarak dizilir ve sayfa "
+                                                    "genişliğini doldurur.\n\n[TARİH]\nEcz. [Ad Soyad]\nİmza: []"));
     const QByteArray narrow = render(QStringLiteral("BAŞLIK METNİ\n\n") + portraitRow + portraitRow);
     keep(wide, QStringLiteral("dilekce_landscape"));
     const auto w = open(wide);
@@ -318,11 +323,16 @@ TEST(DilekcePdfTest, LongDocumentsArePagedWithNumbersAndTheTableHeaderRepeats)
         EXPECT_TRUE(text.endsWith(QStringLiteral("%1/%2").arg(p + 1).arg(doc->numPages())) || text.contains(QStringLiteral("%1/%2").arg(p + 1).arg(doc->numPages()))) << p;
     }
     EXPECT_TRUE(packed(pageText(*doc, doc->numPages() - 1)).contains(QStringLiteral("İlaç60")));
+    // The repeated header stands at the top of the next page.
+    EXPECT_LT(box(*doc, 1, QStringLiteral("Teslim")).top(), 56 + 12);
+    EXPECT_GT(box(*doc, 1, QStringLiteral("Teslim")).top(), 56);
 
     QStringList paragraphs;
     for (int i = 0; i < 40; ++i)
         paragraphs << QStringLiteral("Paragraf %1: İyi ışık şeker ölçüsü; Ğ Ü Ş İ Ö Ç ve [Açıklama] alanı.").arg(i);
-    const auto three = open(render(paragraphs.join(QStringLiteral("\n\n"))));
+    const QByteArray threePages = render(paragraphs.join(QStringLiteral("\n\n")));
+    keep(threePages, QStringLiteral("dilekce_three_pages"));
+    const auto three = open(threePages);
     ASSERT_TRUE(three);
     ASSERT_EQ(three->numPages(), 3);
     for (int p = 0; p < 3; ++p)
