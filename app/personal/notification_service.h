@@ -1,14 +1,25 @@
 #pragma once
 // Local notifications through the desktop's freedesktop notification service.
-// The reminder plan is not built yet; the switch and the permission are.
+// The reminder plan is not built yet; the switch, the permission and showing a
+// notification at once are.
 #include "personal/notification_settings_repository.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace rudo {
+
+// A notification as its caller asked for it.
+struct LocalNotification {
+    QString title;
+    QString body;
+    int id = 0;
+    friend bool operator==(const LocalNotification&, const LocalNotification&) = default;
+};
 
 class NotificationService {
 public:
@@ -32,6 +43,21 @@ public:
     // Plans the reminder notifications anew; never fails.
     static QCoro::Task<> resync();
 
+    // Shows a notification at once: one Notify call to the desktop's
+    // notification service under the application name "RUDO". Title and body
+    // are escaped (&, <, >) when the service reads markup, so that outside text
+    // cannot become links or images. The id (at most 31 bits) names the
+    // notification for the caller; the desktop gives its own. No bus, no
+    // service or a failing call is ignored.
+    QCoro::Task<> showNow(QString title, QString body, int id);
+
+    // Tests: a recorder that receives every notification in place of the
+    // desktop (empty: the desktop). Forgotten with the service.
+    void setRecorder(std::function<void(const LocalNotification&)> recorder) { m_recorder = std::move(recorder); }
+    // Tests: the name of the D-Bus connection to use in place of the session
+    // bus (empty: the session bus). Forgotten with the service.
+    void setBusName(const QString& name) { m_busName = name; }
+
     // Tests: the answer requestPermission gives without asking the bus
     // (nothing: ask the bus). Forgotten with the service.
     void setPermissionOverride(std::optional<bool> answer) { m_permissionOverride = answer; }
@@ -46,6 +72,8 @@ private:
 
     NotificationSettingsRepository m_settings;
     std::optional<bool> m_permissionOverride;
+    std::function<void(const LocalNotification&)> m_recorder;
+    QString m_busName;
 };
 
 } // namespace rudo

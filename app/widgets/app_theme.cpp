@@ -1,4 +1,5 @@
 #include "widgets/app_theme.h"
+#include "widgets/style_helpers.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -38,13 +39,6 @@ QFont captureBase()
         baseFont() = f;
     }
     return *baseFont();
-}
-
-QString rgb(const QColor& c) { return c.name(QColor::HexRgb); }
-
-QString rgba(const QColor& c, double alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(alpha * 255));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/style_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,34 +24,9 @@ constexpr double kCardRadius = 12.0;
 
 const ColorScheme& scheme() { return AppTheme::current().scheme; }
 
-QString rgb(const QColor& c) { return c.name(QColor::HexRgb); }
-
-QString rgba(const QColor& c, double alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(alpha * 255));
-}
-
 // An icon size that grows with the text scale.
-int scaled(int size) { return int(std::lround(size * TextScale::factor())); }
 
-void showIcon(QLabel* label, const QString& name, int size, const QColor& color)
-{
-    const int px = scaled(size);
-    label->setPixmap(MaterialIcons::pixmap(name, px, color, label->devicePixelRatioF()));
-    label->setFixedSize(px, px);
-    label->setAccessibleName(MaterialIcons::resolve(name));
-}
-
-QLabel* plainLabel(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    TextScale::setFont(label, size, weight);
-    return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color)
+void setStyleTextColor(QWidget* widget, const QColor& color)
 {
     widget->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(color)));
 }
@@ -238,9 +214,9 @@ void CalcNumberField::placeSuffix()
 void CalcNumberField::restyle()
 {
     const ColorScheme& s = scheme();
-    setTextColor(m_label, s.onSurfaceVariant);
+    setStyleTextColor(m_label, s.onSurfaceVariant);
     if (m_help)
-        setTextColor(m_help, s.onSurfaceVariant);
+        setStyleTextColor(m_help, s.onSurfaceVariant);
     m_edit->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px;"
                        " padding: 11px 12px; selection-background-color: %3; selection-color: %4; }"
@@ -301,7 +277,7 @@ void CalcErrorBox::restyle()
 {
     const ColorScheme& s = scheme();
     showIcon(m_icon, QStringLiteral("error_outline"), 22, s.error);
-    setTextColor(m_text, s.onErrorContainer);
+    setStyleTextColor(m_text, s.onErrorContainer);
     update();
 }
 
@@ -328,7 +304,7 @@ void CalcWarningLine::restyle()
 {
     const ColorScheme& s = scheme();
     showIcon(m_icon, QStringLiteral("warning_amber_rounded"), 20, s.error);
-    setTextColor(m_text, s.error);
+    setStyleTextColor(m_text, s.error);
 }
 
 // --------------------------------------------------------------- CalcResultCard
@@ -397,11 +373,11 @@ void CalcSourcesCard::restyle()
 {
     const ColorScheme& s = scheme();
     showIcon(m_icon, QStringLiteral("menu_book"), 20, s.onSurface);
-    setTextColor(m_heading, s.onSurface);
+    setStyleTextColor(m_heading, s.onSurface);
     for (QLabel* bullet : m_bullets)
-        setTextColor(bullet, s.onSurfaceVariant);
+        setStyleTextColor(bullet, s.onSurfaceVariant);
     for (QLabel* row : m_rows)
-        setTextColor(row, s.onSurfaceVariant);
+        setStyleTextColor(row, s.onSurfaceVariant);
     update();
 }
 

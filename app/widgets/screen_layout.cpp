@@ -37,6 +37,32 @@ QVBoxLayout* centredColumn(QWidget* parent, int maxWidth, QScrollArea** areaOut)
     return layout;
 }
 
+QVBoxLayout* scrollingColumn(QWidget* parent, int maxWidth)
+{
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* canvas = new QWidget(area);
+    auto* outer = new QHBoxLayout(canvas);
+    outer->setContentsMargins(16, 16, 16, 24);
+    auto* column = new QWidget(canvas);
+    column->setMaximumWidth(maxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    outer->addStretch(0);
+    outer->addWidget(column, 1, Qt::AlignTop);
+    outer->addStretch(0);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    area->setWidget(canvas);
+    if (auto* box = qobject_cast<QBoxLayout*>(parent->layout()))
+        box->addWidget(area, 1);
+    else if (parent->layout())
+        parent->layout()->addWidget(area);
+    return layout;
+}
+
 QLabel* textLabel(const QString& text, double size, QWidget* parent, const QString& role)
 {
     auto* label = new QLabel(text, parent);

@@ -1,5 +1,6 @@
 // The reminder-notification switch and the permission it needs.
 #include "common/failing_box.h"
+#include "common/secret_service_double.h"
 #include "common/test_support.h"
 #include "core/app_paths.h"
 #include "personal/notification_service.h"
@@ -8,10 +9,59 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace rudo;
+
+namespace rudo::test {
+
+// A desktop notification service on a private bus: it lists the capabilities
+// it was given and keeps every Notify call.
+struct NotifyCall {
+    QString appName;
+    uint replacesId = 0;
+    QString summary;
+    QString body;
+};
+
+class NotificationServerDouble : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    NotificationServerDouble(QDBusConnection bus, QStringList capabilities)
+        : m_bus(std::move(bus)), m_capabilities(std::move(capabilities))
+    {
+        m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                             QDBusConnection::ExportAllSlots);
+        m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    ~NotificationServerDouble() override
+    {
+        m_bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        m_bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
+    const QList<NotifyCall>& calls() const { return m_calls; }
+
+public slots:
+    QStringList GetCapabilities() { return m_capabilities; }
+    uint Notify(const QString& appName, uint replacesId, const QString& /*icon*/, const QString& summary,
+                const QString& body, const QStringList& /*actions*/, const QVariantMap& /*hints*/, int /*timeout*/)
+    {
+        m_calls.append({appName, replacesId, summary, body});
+        return static_cast<uint>(m_calls.size());
+    }
+
+private:
+    QDBusConnection m_bus;
+    QStringList m_capabilities;
+    QList<NotifyCall> m_calls;
+};
+
+} // namespace rudo::test
 
 namespace {
 
@@ -96,3 +146,47 @@ TEST_F(NotificationServiceTest, WithoutANotificationServiceOnTheBusThePermission
     EXPECT_FALSE(test::runTask(NotificationService::instance().requestPermission()));
     EXPECT_LT(timer.elapsed(), NotificationService::kPermissionTimeLimit.count() + 2000);
 }
+
+TEST_F(NotificationServiceTest, ARecorderReceivesWhatIsShown)
+{
+    NotificationService& service = NotificationService::instance();
+    QList<LocalNotification> shown;
+    service.setRecorder([&shown](const LocalNotification& n) { shown.append(n); });
+    test::runTask(service.showNow(QStringLiteral("Başlık"), QStringLiteral("<b>x</b>"), 7));
+    EXPECT_EQ(shown, (QList<LocalNotification>{{QStringLiteral("Başlık"), QStringLiteral("<b>x</b>"), 7}}));
+}
+
+TEST_F(NotificationServiceTest, MarkupIsEscapedOnlyForAServiceThatReadsIt)
+{
+    test::PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    const QDBusConnection client = bus.connect(QStringLiteral("istemci"));
+    NotificationService& service = NotificationService::instance();
+    service.setBusName(client.name());
+
+    // No notification service on the bus: nothing happens, nothing fails.
+    test::runTask(service.showNow(QStringLiteral("T"), QStringLiteral("B"), 1));
+
+    const std::pair<QStringList, QString> cases[] = {
+        {{QStringLiteral("body"), QStringLiteral("body-markup")}, QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; \"y\"")},
+        {{QStringLiteral("body")}, QStringLiteral("<b>x</b> & \"y\"")},
+    };
+    int n = 0;
+    for (const auto& [capabilities, expected] : cases) {
+        test::NotificationServerDouble server(bus.connect(QStringLiteral("sunucu%1").arg(n++)), capabilities);
+        test::runTask(service.showNow(QStringLiteral("<b>x</b> & \"y\""), QStringLiteral("<b>x</b> & \"y\""), 5));
+        ASSERT_TRUE(test::waitFor([&] { return !server.calls().isEmpty(); })) << capabilities.join(',').toStdString();
+        const test::NotifyCall& call = server.calls().front();
+        EXPECT_EQ(call.appName, QStringLiteral("RUDO"));
+        EXPECT_EQ(call.replacesId, 0u);
+        EXPECT_EQ(call.summary, expected);
+        EXPECT_EQ(call.body, expected);
+    }
+
+    // A connection that does not exist is no bus.
+    service.setBusName(QStringLiteral("bagli-degil"));
+    test::runTask(service.showNow(QStringLiteral("T"), QStringLiteral("B"), 1));
+}
+
+#include "notification_service_test.moc"

@@ -15,7 +15,6 @@ using namespace rudo;
 using DrugStartupTest = test::StartupTest;
 
 namespace {
-const ShowScreen kDropScreen = [](QWidget* w) { delete w; };
 
 Record drug(const char* barcode, const char* name)
 {
@@ -44,7 +43,7 @@ TEST_F(DrugStartupTest, StartUpLoadsDrugsAndPricesAndClosesTheirBoxes)
     BoxStore::closeAll();
     installPrices();
 
-    test::runTask(Startup::run(kDropScreen));
+    test::runTask(Startup::run(showScreens()));
     ASSERT_TRUE(test::waitFor(referenceStepDone));
     test::processEventsFor(20);
 

@@ -12,6 +12,12 @@
 #include "accounts/ui/setup_tampered_screen.h"
 #include "core/tr_date.h"
 #include "accounts/account_boxes.h"
+#include "core/asset_store.h"
+#include "datapacks/data_pack_service.h"
+#include "datapacks/ui/data_pack_install_app.h"
+#include "shell/app_database.h"
+
+#include "pack_writer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,9 +55,10 @@ protected:
     {
         window = std::make_unique<QMainWindow>();
         window->resize(1000, 720);
+        // Shown first: a first start installs the built-in pack in this window.
+        window->show();
         test::runTask(runApplication(window.get()));
         EXPECT_EQ(startupState(), StartupState::Succeeded);
-        window->show();
         auto* app = qobject_cast<RudoApp*>(window->centralWidget());
         if (!app)
             throw std::runtime_error("no root view");
@@ -135,4 +142,46 @@ TEST_F(FirstStartTest, WithMembershipRequiredTheGateComesBeforeTheHome)
     EXPECT_EQ(second.root()->shownScreen(), AppRoot::Screen::membershipGate);
     ASSERT_EQ(AuthController::instance().login(QStringLiteral("eczaci"), kPassword), std::nullopt);
     EXPECT_EQ(second.root()->shownScreen(), AppRoot::Screen::home);
+}
+
+TEST_F(FirstStartTest, AFailedBuiltInInstallGoesOnEmptyOnceAndTheApplicationOpens)
+{
+    // A built-in pack cut short.
+    const QString root = test::tempDir() + QStringLiteral("/assets");
+    QDir().mkpath(root + QStringLiteral("/data"));
+    PackWriter::Options cut;
+    cut.cutShort = true;
+    PackWriter pack(root + QStringLiteral("/data/rudo_data_pack.ndjson.gz"), cut);
+    pack.header({{"format", "rudo-data-pack"}, {"version", "2000.01.02-deneme"}, {"counts", {{"menus", 1}}}});
+    pack.finish();
+    QFile manifest(root + QStringLiteral("/data/manifest.json"));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write(R"({"format":"rudo-data-pack-manifest","version":"2000.01.02-deneme",)"
+                   R"("file":"rudo_data_pack.ndjson.gz","sha256":"00"})");
+    manifest.close();
+    AssetStore::setRootOverride(root);
+
+    window = std::make_unique<QMainWindow>();
+    window->resize(1000, 720);
+    window->show();
+    auto run = runApplication(window.get());
+    DataPackInstallScreen* screen = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        auto* host = qobject_cast<DataPackInstallApp*>(window->centralWidget());
+        screen = host ? host->screen() : nullptr;
+        return screen && screen->isFailed();
+    }));
+    EXPECT_EQ(screen->errorText(), QStringLiteral("Gzip verisi eksik: dosya yarıda kesilmiş."));
+    test::saveScreenshot(window.get(), QStringLiteral("first_start_install_failed"));
+
+    QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
+    test::runTask(std::move(run));
+    ASSERT_EQ(startupState(), StartupState::Succeeded);
+    auto* app = qobject_cast<RudoApp*>(window->centralWidget());
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->root()->shownScreen(), AppRoot::Screen::firstRun);
+    EXPECT_FALSE(DataPackService::instance().installedVersion());
+    // The boxes held nothing: start-up wrote the first menus itself.
+    EXPECT_EQ(MainBoxes::menu()->length(), 21);
 }

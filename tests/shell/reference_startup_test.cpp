@@ -16,7 +16,6 @@ using namespace rudo;
 using ReferenceStartupTest = test::StartupTest;
 
 namespace {
-const ShowScreen kDropScreen = [](QWidget* w) { delete w; };
 
 bool lockExists(const QString& name)
 {
@@ -26,7 +25,7 @@ bool lockExists(const QString& name)
 
 TEST_F(ReferenceStartupTest, StartUpSeedsAndReleasesTheReferenceTree)
 {
-    test::runTask(Startup::run(kDropScreen));
+    test::runTask(Startup::run(showScreens()));
 
     // The first menus have none of the seed roots: the seed records them as missing.
     const auto seeded = MenuSeedService::lastResult();
@@ -40,10 +39,11 @@ TEST_F(ReferenceStartupTest, StartUpSeedsAndReleasesTheReferenceTree)
         EXPECT_FALSE(lockExists(name)) << name.toStdString();
     EXPECT_TRUE(MenuStore::isReleased());
     EXPECT_EQ(MainBoxes::menu(), MenuStore::view());
-    EXPECT_EQ(MainBoxes::menu()->length(), 21);
-    EXPECT_EQ(MenuRepository::childrenOf(std::nullopt).size(), 5u);
+    // The built-in pack's first menus and sample branch, with three notes and three codes.
+    EXPECT_EQ(MainBoxes::menu()->length(), 25);
+    EXPECT_EQ(MenuRepository::childrenOf(std::nullopt).size(), 6u);
     EXPECT_EQ(AppDatabase::mainBoxPath(), test::documentsDir() + QStringLiteral("/menu_nodes.hive"));
-    EXPECT_EQ(AppDatabase::totalContentCount(), 0);
+    EXPECT_EQ(AppDatabase::totalContentCount(), 3 + 3);
 
     // The compaction of the main boxes runs as a bulk job and leaves them released.
     test::runTask(ContentRepository::addNote(MenuRepository::childrenOf(std::nullopt)[0].id, QStringLiteral("Not"),
@@ -51,7 +51,7 @@ TEST_F(ReferenceStartupTest, StartUpSeedsAndReleasesTheReferenceTree)
     test::runTask(AppDatabase::compactMainBoxes());
     EXPECT_FALSE(lockExists(kContentBox));
     EXPECT_EQ(MainBoxes::menu(), MenuStore::view());
-    EXPECT_EQ(AppDatabase::totalContentCount(), 1);
+    EXPECT_EQ(AppDatabase::totalContentCount(), 3 + 3 + 1);
 }
 
 TEST_F(ReferenceStartupTest, StartUpMovesLegacyDocumentsIntoTheDocumentStore)
@@ -73,7 +73,7 @@ TEST_F(ReferenceStartupTest, StartUpMovesLegacyDocumentsIntoTheDocumentStore)
     BoxStore::openBox(kContentBox)->put(item.id, item.toMap());
     BoxStore::closeAll();
 
-    test::runTask(Startup::run(kDropScreen));
+    test::runTask(Startup::run(showScreens()));
     test::processEventsFor(50);
 
     const ContentItem* moved = ContentRepository::storedItem(QStringLiteral("belge-1"));

@@ -1,4 +1,6 @@
 #include "shell/app_database.h"
+#include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_service.h"
 #include "central/central_services.h"
 #include "shell/error_recording.h"
 #include "system/app_settings.h"
@@ -34,7 +36,6 @@ using namespace rudo;
 namespace {
 using StartupSequenceTest = test::StartupTest;
 
-const ShowScreen kNoScreen = [](QWidget* w) { delete w; };
 
 QStringList hiveFiles()
 {
@@ -65,7 +66,7 @@ QCoro::Task<> failAfterTurn(QString message)
 
 TEST_F(StartupSequenceTest, FirstStartOnAnEmptyDataFolderOpensEncryptsAndSeedsEverything)
 {
-    test::runTask(Startup::run(kNoScreen));
+    test::runTask(Startup::run(showScreens()));
 
     QStringList expected = AppDatabase::plainBoxNames() + encryptedBoxNames();
     expected << kSecureMetaBox;
@@ -93,18 +94,23 @@ TEST_F(StartupSequenceTest, FirstStartOnAnEmptyDataFolderOpensEncryptsAndSeedsEv
     EXPECT_EQ(schema->get(QStringLiteral("version")), Record(1));
     EXPECT_EQ(schema->get(QStringLiteral("lastAppVersion")), Record("1.50.0"));
 
+    // The built-in pack was installed behind its screen: the first menus (five
+    // groups with their children) and the sample branch.
+    EXPECT_EQ(shownScreens, 1);
+    EXPECT_EQ(DataPackService::instance().installedVersion(), QStringLiteral("2000.01.01-ornek"));
+    EXPECT_EQ(DataPackService::instance().installedSource(), QStringLiteral("bundled"));
     const auto menus = MainBoxes::menu()->values();
-    ASSERT_EQ(menus.size(), 21u);
-    int roots = 0;
+    ASSERT_EQ(menus.size(), 21u + 4u);
+    QMap<int, QString> roots;
     for (const Record& m : menus) {
         EXPECT_EQ(m["isPublished"], Record(true));
         EXPECT_TRUE(m["colorHex"].is_null());
-        if (m["parentId"].is_null()) {
-            ++roots;
-            EXPECT_LT(m["sortOrder"].get<int>(), 5);
-        }
+        if (m["parentId"].is_null())
+            roots.insert(m["sortOrder"].get<int>(), QString::fromStdString(m["title"].get<std::string>()));
     }
-    EXPECT_EQ(roots, 5);
+    EXPECT_EQ(roots.values(), (QStringList{QStringLiteral("HUKUK"), QStringLiteral("SGK"), QStringLiteral("BİLİMSEL"),
+                                           QStringLiteral("ECZANE"), QStringLiteral("EDEBİYAT"),
+                                           QStringLiteral("ÖRNEK — gerçek veri değildir")}));
 
     // The hooks and services the sequence starts.
     EXPECT_TRUE(isErrorRecordingInstalled());
@@ -123,7 +129,7 @@ TEST_F(StartupSequenceTest, SettingsStoredEarlierAreLoaded)
     settings->put(QStringLiteral("app_text_scale"), Record(2));
     settings->put(QStringLiteral("app_theme_mode"), Record("gece"));
     BoxStore::closeAll();
-    test::runTask(Startup::run(kNoScreen));
+    test::runTask(Startup::run(showScreens()));
     EXPECT_DOUBLE_EQ(AppSettings::instance().textScale(), 1.5);
     EXPECT_EQ(AppSettings::instance().themeMode(), ThemeMode::System);
 }
@@ -132,6 +138,7 @@ TEST_F(StartupSequenceTest, WithoutAKeychainTheHomePageWarnsThatPersonalDataIsNo
 {
     test::keychain().failing = true;
     QMainWindow window;
+    window.show();
     test::runTask(runApplication(&window));
     EXPECT_EQ(startupState(), StartupState::Succeeded);
     auto* shell = qobject_cast<AppShell*>(window.centralWidget());
@@ -337,7 +344,7 @@ TEST_F(StartupSequenceTest, TheInstallDoneCallbackCountsOnlyOnce)
 
 TEST_F(StartupSequenceTest, ABoxDamagedAtEveryStartKeepsThreeCopiesAndRecordsEachOne)
 {
-    test::runTask(Startup::run(kNoScreen));
+    test::runTask(Startup::run(showScreens()));
     BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("b1"), Record{{"name", "Ziraat"}});
     test::resetStartupSingletons();
     const QString banks = test::documentsDir() + QStringLiteral("/be_banks.hive");
@@ -347,7 +354,7 @@ TEST_F(StartupSequenceTest, ABoxDamagedAtEveryStartKeepsThreeCopiesAndRecordsEac
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write(QByteArray("\x00\x10\x00\x00\x01\x02", 6) + QByteArray::number(start));
         f.close();
-        test::runTask(Startup::run(kNoScreen));
+        test::runTask(Startup::run(showScreens()));
         EXPECT_TRUE(PersonalBoxes::last().allEncrypted());
         EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("b1")), (Record{{"name", "Ziraat"}}));
         if (start < 4)
@@ -374,4 +381,30 @@ TEST_F(StartupSequenceTest, ABoxDamagedAtEveryStartKeepsThreeCopiesAndRecordsEac
         const QString copy = message.section(QStringLiteral("/"), -1).section(QLatin1Char(' '), 0, 0);
         EXPECT_TRUE(copies.contains(copy)) << message.toStdString();
     }
+}
+
+TEST_F(StartupSequenceTest, TheBuiltInPackIsInstalledAtTheFirstStartOnly)
+{
+    test::runTask(Startup::run(showScreens()));
+    EXPECT_EQ(shownScreens, 1);
+    const auto installedAt = BoxStore::box(kDataPackMetaBox)->get(DataPackService::kInstalledAtKey);
+    test::resetStartupSingletons();
+    test::runTask(Startup::run(showScreens()));
+    EXPECT_EQ(shownScreens, 1);
+    EXPECT_EQ(BoxStore::box(kDataPackMetaBox)->get(DataPackService::kInstalledAtKey), installedAt);
+    EXPECT_EQ(MainBoxes::menu()->length(), 25);
+}
+
+TEST_F(StartupSequenceTest, RecordsThatCameFromNoPackAreNeverOverwrittenAtStartUp)
+{
+    BoxStore::init(test::documentsDir());
+    BoxStore::openBox(kMenuBox)->put(QStringLiteral("kendi"), Record{{"id", "kendi"}, {"title", "Kendi menüm"},
+                                                                    {"parentId", nullptr}, {"sortOrder", 0},
+                                                                    {"colorHex", nullptr}, {"isPublished", true}});
+    BoxStore::closeAll();
+    test::runTask(Startup::run(showScreens()));
+    EXPECT_EQ(shownScreens, 0);
+    EXPECT_FALSE(DataPackService::instance().installedVersion());
+    EXPECT_EQ(MainBoxes::menu()->length(), 1);
+    EXPECT_TRUE(MainBoxes::menu()->get(QStringLiteral("kendi")));
 }

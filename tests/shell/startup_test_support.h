@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace rudo::test {
 
 // Ends the running application as if the process stopped: every service and
@@ -25,7 +27,30 @@ inline void resetStartupSingletons()
 
 class StartupTest : public ::testing::Test {
 protected:
-    void TearDown() override { resetStartupSingletons(); }
+    void TearDown() override
+    {
+        m_shown.reset();
+        resetStartupSingletons();
+    }
+
+    // Shows each screen start-up hands over in a window of its own, as the host
+    // window would (the data-pack installer starts its run when shown), and
+    // ends the one before; the last one ends with the test.
+    ShowScreen showScreens()
+    {
+        return [this](QWidget* screen) {
+            m_shown.reset(screen);
+            ++shownScreens;
+            screen->resize(1000, 720);
+            screen->show();
+        };
+    }
+    QWidget* shownScreen() const { return m_shown.get(); }
+
+    int shownScreens = 0;
+
+private:
+    std::unique_ptr<QWidget> m_shown;
 };
 
 // Spins the event loop until start-up has shown its outcome (at most 20 s).

@@ -13,6 +13,7 @@
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/material_icons.h"
+#include "widgets/flow_layout.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -243,81 +244,6 @@ constexpr double kDietLimitKcal = 1200;
 const QColor kPass(0x38, 0x8E, 0x3C);  // green 700
 const QColor kFail(0xE6, 0x4A, 0x19);  // deep orange 700
 
-// Lays its items out left to right and wraps to a new line when the next one
-// does not fit; an item wider than the line gets the line's width (and the
-// height its text needs there).
-class FlowLayout : public QLayout {
-public:
-    FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override
-    {
-        // One line when there is room for it.
-        int width = 0;
-        int height = 0;
-        for (QLayoutItem* item : m_items) {
-            width += item->sizeHint().width() + (width > 0 ? m_spacing : 0);
-            height = std::max(height, item->sizeHint().height());
-        }
-        return {width, height};
-    }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem* item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-private:
-    int arrange(const QRect& rect, bool place) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int lineHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            const int width = std::min(hint.width(), rect.width());
-            const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
-            if (x > rect.x() && x + width > rect.right() + 1) {
-                x = rect.x();
-                y += lineHeight + m_spacing;
-                lineHeight = 0;
-            }
-            if (place)
-                item->setGeometry(QRect(QPoint(x, y), QSize(width, height)));
-            x += width + m_spacing;
-            lineHeight = std::max(lineHeight, height);
-        }
-        return y + lineHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
-};
 
 // A rounded information chip with a wrapping text.
 class InfoChip : public QFrame {

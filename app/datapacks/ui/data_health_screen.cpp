@@ -9,6 +9,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -38,13 +39,6 @@ const QString kNote = QStringLiteral("Silinen ve güncellenen kayıtların dosya
 constexpr int kCardCount = 7; // six checks and the storage row
 
 const ColorScheme& scheme() { return AppTheme::current().scheme; }
-
-int scaled(int size) { return int(std::lround(size * TextScale::factor())); }
-
-QString rgba(const QColor& c, double alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(alpha * 255));
-}
 
 struct LevelLook {
     QString icon;
@@ -79,30 +73,6 @@ QString headingOf(HealthLevel level)
         break;
     }
     return QStringLiteral("Durum belirlenemedi");
-}
-
-QLabel* plainLabel(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    TextScale::setFont(label, size, weight);
-    return label;
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
-void showIcon(QLabel* label, const QString& name, int size, const QColor& color)
-{
-    const int px = scaled(size);
-    label->setPixmap(MaterialIcons::pixmap(name, px, color, label->devicePixelRatioF()));
-    label->setFixedSize(px, px);
-    label->setAccessibleName(MaterialIcons::resolve(name));
 }
 
 // A rounded frame filled with one colour (a colour of the theme, or a tint).

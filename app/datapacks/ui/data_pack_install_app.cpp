@@ -1,16 +1,244 @@
 #include "datapacks/ui/data_pack_install_app.h"
 
-#include <QTimer>
+#include "core/background_tasks.h"
+#include "core/mask_home_dir.h"
+#include "datapacks/data_pack_service.h"
+#include "widgets/app_theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace rudo {
+namespace {
+const QString kPreparing = QStringLiteral("Veriler hazırlanıyor");
+constexpr int kBarSteps = 1000;
 
-DataPackInstallApp::DataPackInstallApp(std::function<void()> onDone, QWidget* parent)
-    : QWidget(parent), m_onDone(std::move(onDone))
+// The installer runs before the application's appearance is applied: it shows
+// itself in the light theme.
+const AppTheme& lightTheme()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_onDone)
-            m_onDone();
-    });
+    static const AppTheme theme = buildAppTheme(Brightness::light);
+    return theme;
+}
+
+QWidget* plainColumn(QWidget* parent, QVBoxLayout** layout)
+{
+    auto* host = new QWidget(parent);
+    auto* l = new QVBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    *layout = l;
+    return host;
+}
+} // namespace
+
+DataPackInstallScreen::DataPackInstallScreen(std::function<void()> onDone, QWidget* parent)
+    : QWidget(parent), m_onDone(std::move(onDone)), m_label(kPreparing)
+{
+    setObjectName(QStringLiteral("dataPackInstallScreen"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = centredColumn(this, 420);
+    QWidget* host = column->parentWidget();
+
+    m_icon = new QLabel(host);
+    m_icon->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_icon);
+    column->addSpacing(12);
+    auto* title = textLabel(QStringLiteral("RUDO"), 32, host);
+    title->setObjectName(QStringLiteral("title"));
+    TextScale::setFont(title, 32, QFont::Black);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addSpacing(28);
+
+    QVBoxLayout* installing = nullptr;
+    m_installing = plainColumn(host, &installing);
+    m_labelView = textLabel(m_label, 16, m_installing);
+    m_labelView->setObjectName(QStringLiteral("label"));
+    m_labelView->setAlignment(Qt::AlignHCenter);
+    installing->addWidget(m_labelView);
+    installing->addSpacing(12);
+    m_bar = new QProgressBar(m_installing);
+    m_bar->setObjectName(QStringLiteral("progress"));
+    m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(6);
+    installing->addWidget(m_bar);
+    installing->addSpacing(8);
+    m_percent = textLabel({}, 14, m_installing, QStringLiteral("muted"));
+    m_percent->setObjectName(QStringLiteral("percent"));
+    m_percent->setAlignment(Qt::AlignHCenter);
+    installing->addWidget(m_percent);
+    installing->addSpacing(20);
+    auto* note = textLabel(QStringLiteral("İlk kurulumda menüler, içerikler ve ilaç veritabanı cihaza yüklenir. Bu "
+                                          "işlem birkaç dakika sürebilir."),
+                           12, m_installing, QStringLiteral("muted"));
+    note->setObjectName(QStringLiteral("note"));
+    note->setAlignment(Qt::AlignHCenter);
+    installing->addWidget(note);
+    column->addWidget(m_installing);
+
+    QVBoxLayout* failed = nullptr;
+    m_failed = plainColumn(host, &failed);
+    m_errorIcon = new QLabel(m_failed);
+    m_errorIcon->setAlignment(Qt::AlignHCenter);
+    failed->addWidget(m_errorIcon);
+    failed->addSpacing(8);
+    auto* heading = textLabel(QStringLiteral("Veri kurulumu tamamlanamadı."), 16, m_failed, QStringLiteral("error"));
+    heading->setObjectName(QStringLiteral("failedHeading"));
+    TextScale::setFont(heading, 16, QFont::Bold);
+    heading->setAlignment(Qt::AlignHCenter);
+    failed->addWidget(heading);
+    failed->addSpacing(8);
+    m_errorView = textLabel({}, 12, m_failed);
+    m_errorView->setObjectName(QStringLiteral("errorText"));
+    m_errorView->setAlignment(Qt::AlignHCenter);
+    m_errorView->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failed->addWidget(m_errorView);
+    failed->addSpacing(20);
+    m_retry = themedFilledButton(QStringLiteral("Yeniden dene"), m_failed);
+    TextScale::setFont(m_retry, 15, QFont::DemiBold);
+    connect(m_retry, &QPushButton::clicked, this, &DataPackInstallScreen::startRun);
+    failed->addWidget(m_retry);
+    failed->addSpacing(8);
+    m_continue = makeTextButton(QStringLiteral("Boş devam et"), m_failed);
+    TextScale::setFont(m_continue, 14, QFont::DemiBold);
+    connect(m_continue, &QPushButton::clicked, this, &DataPackInstallScreen::handOver);
+    failed->addWidget(m_continue, 0, Qt::AlignHCenter);
+    column->addWidget(m_failed);
+
+    refreshIcons();
+    refresh();
+}
+
+QString DataPackInstallScreen::percentText(double fraction)
+{
+    const double percent = std::round(std::min(fraction, 1.0) * 100.0);
+    return QStringLiteral("%") + QString::number(qMax(0, int(percent)));
+}
+
+void DataPackInstallScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        startRun();
+    }
+}
+
+void DataPackInstallScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        refreshIcons();
+}
+
+void DataPackInstallScreen::startRun()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_error.reset();
+    m_fraction.reset();
+    refresh();
+    startDetached(run(this), QStringLiteral("DataPackInstallScreen.run"));
+}
+
+QCoro::Task<> DataPackInstallScreen::run(DataPackInstallScreen* screen)
+{
+    QPointer<DataPackInstallScreen> guard(screen);
+    const DataPackStepProgress progress = [guard](const QString& step, std::optional<double> fraction) {
+        if (guard)
+            guard->setProgress(step, fraction);
+    };
+    std::optional<QString> error;
+    try {
+        co_await DataPackService::instance().installBundled(progress);
+    } catch (...) {
+        error = maskHomeDir(exceptionText(std::current_exception()));
+    }
+    // A result after the screen is gone is ignored.
+    if (!guard)
+        co_return;
+    guard->m_running = false;
+    if (error) {
+        guard->m_error = *error;
+        guard->refresh();
+        co_return;
+    }
+    guard->handOver();
+}
+
+void DataPackInstallScreen::setProgress(const QString& label, std::optional<double> fraction)
+{
+    m_label = label;
+    m_fraction = fraction;
+    refresh();
+}
+
+void DataPackInstallScreen::handOver()
+{
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    // The hand-over may end this screen: nothing of it is touched afterwards.
+    const std::function<void()> done = m_onDone;
+    if (done)
+        done();
+}
+
+void DataPackInstallScreen::refresh()
+{
+    const bool failed = m_error.has_value();
+    m_installing->setVisible(!failed);
+    m_failed->setVisible(failed);
+    m_labelView->setText(m_label);
+    if (m_fraction) {
+        m_bar->setRange(0, kBarSteps);
+        m_bar->setValue(int(std::lround(std::clamp(*m_fraction, 0.0, 1.0) * kBarSteps)));
+        m_percent->setText(percentText(*m_fraction));
+    } else {
+        m_bar->setRange(0, 0);
+        m_percent->clear();
+    }
+    m_percent->setVisible(m_fraction.has_value());
+    m_errorView->setText(m_error.value_or(QString()));
+    emit stateChanged();
+}
+
+void DataPackInstallScreen::refreshIcons()
+{
+    const ColorScheme& scheme = lightTheme().scheme;
+    m_icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("medication"), 72, scheme.primary, devicePixelRatioF()));
+    QPalette bar = m_bar->palette();
+    bar.setColor(QPalette::Highlight, scheme.primary);
+    m_bar->setPalette(bar);
+    m_errorIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("error_outline"), 40, scheme.error,
+                                                 devicePixelRatioF()));
+}
+
+DataPackInstallApp::DataPackInstallApp(std::function<void()> onDone, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dataPackInstallApp"));
+    setWindowTitle(QStringLiteral("RUDO"));
+    setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
+    // The theme before the screen exists, so that the sheet does not reset its fonts.
+    setPalette(lightTheme().palette());
+    setAutoFillBackground(true);
+    setStyleSheet(lightTheme().styleSheet(TextScale::factor()));
+    m_screen = new DataPackInstallScreen(std::move(onDone), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_screen);
 }
 
 } // namespace rudo

@@ -2,6 +2,7 @@
 
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/style_helpers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,8 +38,6 @@ QString statusText(const QString& status)
         return QStringLiteral("Taslak — gözden geçirilmedi, kullanmadan önce doğrulayın");
     return status;
 }
-
-int scaled(int size) { return int(std::lround(size * TextScale::factor())); }
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QAbstractListModel>
 #include <QAction>
@@ -41,10 +42,6 @@ const QString kSourceDate = QStringLiteral("06.10.2026");
 constexpr int kAllKinds = 99;
 
 int chipId(std::optional<TfTur> tur) { return tur ? int(*tur) : kAllKinds; }
-
-int scaled(int size) { return int(std::lround(size * TextScale::factor())); }
-
-QString rgb(const QColor& c) { return c.name(QColor::HexRgb); }
 
 // The second line of a row: Latin title and TF number, those not empty.
 QString altSatir(const TfKayit& k)

@@ -5,6 +5,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,8 +18,6 @@
 
 namespace rudo {
 namespace {
-
-int scaled(int size) { return int(std::lround(size * TextScale::factor())); }
 
 // Orange notes, readable on the light and the dark card.
 QColor noteColor() { return AppTheme::current().isDark() ? QColor(0xFFB74D) : QColor(0xE65100); }

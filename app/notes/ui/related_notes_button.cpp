@@ -4,6 +4,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/style_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,8 +19,6 @@ namespace rudo {
 namespace {
 
 const QString kBookIcon = QStringLiteral("menu_book");
-
-int scaled(int size) { return int(std::lround(size * TextScale::factor())); }
 
 QString appearanceKey() { return AppTheme::current().scheme.primary.name() + QString::number(TextScale::factor()); }
 

@@ -3,11 +3,11 @@
 #include "core/background_tasks.h"
 #include "datapacks/data_lint.h"
 #include "drugs/paid_drug_repository.h"
-#include "notes/ui/flow_layout.h"
+#include "widgets/flow_layout.h"
+#include "widgets/screen_layout.h"
 #include "reference/content_repository.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
-#include "widgets/screen_layout.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

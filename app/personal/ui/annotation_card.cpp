@@ -8,6 +8,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -31,10 +32,6 @@ namespace {
 
 const QColor kAmber(0xFF, 0x8F, 0x00);
 const QString kNoteIcon = QStringLiteral("sticky_note_2_outlined");
-
-int scaled(double size) { return int(std::lround(size * TextScale::factor())); }
-
-QString rgb(const QColor& c) { return c.name(QColor::HexRgb); }
 
 // An amber bar of a fixed size.
 QFrame* amberStripe(int width, int height, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "accounts/auth_controller.h"
 #include "accounts/user_access.h"
+#include "calculators/ui/hesaplamalar_screen.h"
 #include "drugs/recall_watcher.h"
 #include "drugs/ui/interaction_checker_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
@@ -404,7 +405,7 @@ std::vector<ToolSpec> toolTable(bool loggedIn)
         all.push_back(std::move(spec));
         return &all.back();
     };
-    add("HESAPLAMALAR", 0xFF1565C0, {AppFeature::calculators}, false);
+    add("HESAPLAMALAR", 0xFF1565C0, {AppFeature::calculators}, false)->build = [] { return new HesaplamalarScreen; };
     add("İLAÇ VERİTABANI", 0xFF6A1B9A, {AppFeature::drugDb}, false)->build = [] {
         return new PaidDrugsScreen(std::nullopt, std::nullopt, PaidDrugFilter{}, QString());
     };

@@ -16,6 +16,7 @@
 #include "widgets/header_icon_box.h"
 #include "widgets/material_icons.h"
 #include "widgets/section_header.h"
+#include "calculators/ui/hesaplamalar_screen.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -242,6 +243,19 @@ TEST_F(HomeScreenTest, ACountedToolRecordsItsUseAndReloadsTheHomeOnReturn)
     shell->pop();
     processEventsFor(10);
     EXPECT_NE(grid(home), before); // rebuilt with fresh counts
+}
+
+TEST_F(HomeScreenTest, TheCalculatorCardOpensTheCalculatorHub)
+{
+    MenuScreen* home = startHome();
+    HomeToolCard* card = nullptr;
+    for (HomeToolCard* c : grid(home)->toolCards())
+        if (c->title() == QStringLiteral("HESAPLAMALAR"))
+            card = c;
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    processEventsFor(10);
+    EXPECT_NE(qobject_cast<HesaplamalarScreen*>(top()), nullptr);
 }
 
 TEST_F(HomeScreenTest, HeaderTilesFollowTheLoginAndLogoutAsksFirst)

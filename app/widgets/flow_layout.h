@@ -1,11 +1,9 @@
 #pragma once
-// Layout pieces of the notes screens: a layout that places its items in rows,
-// wrapping to the next row when the width runs out (chip rows), and a scrolling
-// top-aligned column.
+// A layout that places its items in rows, wrapping to the next row when the
+// width runs out (chip rows). An item wider than the row gets the row's width
+// and the height its content needs there.
 #include <QLayout>
 #include <QList>
-
-class QVBoxLayout;
 
 namespace rudo {
 
@@ -33,9 +31,5 @@ private:
     int m_gap;
     int m_rowGap;
 };
-
-// A scroll area filling parent (added to its layout) whose content is a column
-// of at most maxWidth, centred horizontally and aligned to the top.
-QVBoxLayout* scrollingColumn(QWidget* parent, int maxWidth);
 
 } // namespace rudo

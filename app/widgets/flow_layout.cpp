@@ -1,8 +1,5 @@
-#include "notes/ui/flow_layout.h"
+#include "widgets/flow_layout.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -38,7 +35,19 @@ void FlowLayout::setGeometry(const QRect& rect)
     place(rect, true);
 }
 
-QSize FlowLayout::sizeHint() const { return minimumSize(); }
+QSize FlowLayout::sizeHint() const
+{
+    // One row when there is room for it.
+    int width = 0;
+    int height = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        width += item->sizeHint().width() + (width > 0 ? m_gap : 0);
+        height = std::max(height, item->sizeHint().height());
+    }
+    return {width, height};
+}
 
 QSize FlowLayout::minimumSize() const
 {
@@ -56,8 +65,9 @@ int FlowLayout::place(const QRect& rect, bool apply) const
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        QSize hint = item->sizeHint();
-        hint.setWidth(std::min(hint.width(), rect.width()));
+        const QSize natural = item->sizeHint();
+        const int width = std::min(natural.width(), rect.width());
+        const QSize hint(width, item->hasHeightForWidth() ? item->heightForWidth(width) : natural.height());
         if (x > rect.x() && x + hint.width() > rect.right() + 1) {
             x = rect.x();
             y += lineHeight + m_rowGap;
@@ -69,32 +79,6 @@ int FlowLayout::place(const QRect& rect, bool apply) const
         lineHeight = std::max(lineHeight, hint.height());
     }
     return y + lineHeight - rect.y();
-}
-
-QVBoxLayout* scrollingColumn(QWidget* parent, int maxWidth)
-{
-    auto* area = new QScrollArea(parent);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* canvas = new QWidget(area);
-    auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(16, 16, 16, 24);
-    auto* column = new QWidget(canvas);
-    column->setMaximumWidth(maxWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    outer->addStretch(0);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    area->setWidget(canvas);
-    if (auto* box = qobject_cast<QBoxLayout*>(parent->layout()))
-        box->addWidget(area, 1);
-    else if (parent->layout())
-        parent->layout()->addWidget(area);
-    return layout;
 }
 
 } // namespace rudo

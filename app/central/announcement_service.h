@@ -1,0 +1,40 @@
+#pragma once
+// Fetches the medicines agency's announcements of one kind, parses them and
+// keeps the last good list in be_settings ("titck_feed_" + the kind's name) as
+// {"at", "items"}, which stands in when a later fetch fails.
+#include "central/announcement.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <chrono>
+
+namespace rudo {
+
+class AnnouncementService {
+public:
+    static inline const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 (RUDO)");
+    static inline const QString kJob = QStringLiteral("duyuru");
+    static constexpr std::chrono::milliseconds kTimeout{20000};
+    static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+    // The failure of a page that yields no card.
+    static const QString kNoCards;
+
+    // Created on first use; registered with the ServiceRegistry.
+    static AnnouncementService& instance();
+
+    // The page of the kind with "?aramaTipi=" and its query value. Never
+    // throws: a fresh list is cached and given with its time; on any failure
+    // the cached items and time come back marked as from cache, with the
+    // error's text (without a cache: no items and the error).
+    QCoro::Task<AnnouncementResult> load(AnnouncementKind kind);
+
+    // The be_settings key of the kind's cache.
+    static QString cacheKey(AnnouncementKind kind);
+
+private:
+    AnnouncementService() = default;
+};
+
+} // namespace rudo

@@ -1,0 +1,24 @@
+#pragma once
+// Reading the medicines agency's announcements page: its announcement cards
+// become Announcement records.
+#include "central/announcement.h"
+
+#include <QList>
+#include <QString>
+
+namespace rudo {
+
+// The announcements page of the agency's site: TitckSite's base followed by
+// "/duyuru" (no query). Card links are resolved against it.
+QString titckAnnouncementsPage();
+
+// The cards of the page in page order, possibly none; never fails on page
+// content. A card is an "a" element with an href whose classes include
+// "announcement-v2-card"; its title, date, unit, tags and summary are the
+// elements inside it with the classes "announcement-v2-title",
+// "anno-badge-date", "anno-badge-unit", "anno-badge-tag" and
+// "announcement-v2-desc". Cards without a title, or whose link is not an
+// http(s) address once resolved against the page, are left out.
+QList<Announcement> parseAnnouncements(const QString& html);
+
+} // namespace rudo

@@ -1,0 +1,27 @@
+#pragma once
+// Small styling pieces the screens share: colours as style-sheet text, sizes
+// that grow with the text scale, plain labels and icon labels.
+#include <QFont>
+#include <QString>
+
+class QColor;
+class QLabel;
+class QWidget;
+
+namespace rudo {
+
+// "#rrggbb" of a colour, for style sheets.
+QString rgb(const QColor& c);
+// "rgba(r, g, b, a)" of a colour at an opacity of 0..1, for style sheets.
+QString rgba(const QColor& c, double alpha);
+// A pixel size (icons, stripes) that grows with the text scale in force.
+int scaled(double size);
+
+// A word-wrapped plain-text label at the given text size.
+QLabel* plainLabel(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal);
+// Sets a label's text colour through its palette.
+void setTextColor(QLabel* label, const QColor& color);
+// Shows a Material icon of size (scaled) in colour on label, sized to it.
+void showIcon(QLabel* label, const QString& name, int size, const QColor& color);
+
+} // namespace rudo

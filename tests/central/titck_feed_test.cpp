@@ -1,0 +1,168 @@
+// Reading the agency's announcement cards from its page.
+#include "central/titck_feed.h"
+#include "core/titck_site.h"
+
+#include <gtest/gtest.h>
+
+using namespace rudo;
+
+namespace {
+
+QString page(const QString& cards)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><title>Duyurular</title></head><body>"
+                          "<div class=\"announcement-list\">%1</div></body></html>")
+        .arg(cards);
+}
+
+// The one card of the page, or a failure when it yields none or several.
+std::optional<Announcement> single(const QString& card)
+{
+    const QList<Announcement> items = parseAnnouncements(page(card));
+    if (items.size() > 1)
+        ADD_FAILURE() << items.size() << " cards";
+    return items.isEmpty() ? std::nullopt : std::optional<Announcement>(items.front());
+}
+
+} // namespace
+
+TEST(TitckFeedTest, ReadsEveryFieldOfTheCardsInPageOrder)
+{
+    const QString html = page(QStringLiteral(R"(
+      <a href="/duyuru/geri-cekme-1" class="announcement-v2-card">
+        <div class="announcement-v2-badges">
+          <span class="anno-badge anno-badge-date"><i class="icon"></i> 05.03.2026</span>
+          <span class="anno-badge anno-badge-unit">Denetim Hizmetleri Başkanlığı</span>
+          <span class="anno-badge anno-badge-tag">Geri Çekme</span>
+          <span class="anno-badge anno-badge-tag">  </span>
+          <span class="anno-badge anno-badge-tag">Beşeri&nbsp;İlaç</span>
+        </div>
+        <h2 class="announcement-v2-title">XYZ 500 mg Tablet
+          serilerinin geri çekilmesi</h2>
+        <div class="announcement-v2-desc"><p>Firma tarafından</p><p>bildirilmiştir.</p></div>
+      </a>
+      <a class="announcement-v2-card" href="https://www.titck.gov.tr/duyuru/iki?x=1&amp;y=2">
+        <h2 class="announcement-v2-title">İkinci</h2>
+      </a>)"));
+    const QList<Announcement> items = parseAnnouncements(html);
+    ASSERT_EQ(items.size(), 2);
+
+    const Announcement& first = items[0];
+    EXPECT_EQ(first.url, QStringLiteral("https://www.titck.gov.tr/duyuru/geri-cekme-1"));
+    EXPECT_EQ(first.title, QStringLiteral("XYZ 500 mg Tablet serilerinin geri çekilmesi"));
+    ASSERT_TRUE(first.date.has_value());
+    EXPECT_EQ(*first.date, QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(first.unit, QStringLiteral("Denetim Hizmetleri Başkanlığı"));
+    EXPECT_EQ(first.tags, (QStringList{QStringLiteral("Geri Çekme"), QStringLiteral("Beşeri İlaç")}));
+    EXPECT_EQ(first.summary, QStringLiteral("Firma tarafından bildirilmiştir."));
+
+    // The class before the link, an absolute link kept, the reference decoded.
+    const Announcement& second = items[1];
+    EXPECT_EQ(second.url, QStringLiteral("https://www.titck.gov.tr/duyuru/iki?x=1&y=2"));
+    EXPECT_EQ(second.title, QStringLiteral("İkinci"));
+    EXPECT_FALSE(second.date.has_value());
+    EXPECT_TRUE(second.unit.isEmpty());
+    EXPECT_TRUE(second.tags.isEmpty());
+    EXPECT_TRUE(second.summary.isEmpty());
+}
+
+TEST(TitckFeedTest, LinksResolveAgainstTheAnnouncementsPage)
+{
+    TitckSite::setBase(QStringLiteral("http://127.0.0.1:8080/"));
+    EXPECT_EQ(titckAnnouncementsPage(), QStringLiteral("http://127.0.0.1:8080/duyuru"));
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {QStringLiteral("/duyuru/5"), QStringLiteral("http://127.0.0.1:8080/duyuru/5")},
+        {QStringLiteral("detay/5"), QStringLiteral("http://127.0.0.1:8080/detay/5")},
+        {QStringLiteral("?id=5"), QStringLiteral("http://127.0.0.1:8080/duyuru?id=5")},
+        {QStringLiteral("  https://example.org/a  "), QStringLiteral("https://example.org/a")},
+        {QStringLiteral("mailto:bilgi@titck.gov.tr"), std::nullopt},
+        {QStringLiteral("javascript:alert(1)"), std::nullopt},
+        {QStringLiteral("ftp://titck.gov.tr/a"), std::nullopt},
+        {QStringLiteral("http://"), std::nullopt},
+    };
+    for (const auto& [href, expected] : cases) {
+        const auto a = single(QStringLiteral("<a href=\"%1\" class=\"announcement-v2-card\">"
+                                             "<h2 class=\"announcement-v2-title\">Başlık</h2></a>")
+                                  .arg(href));
+        EXPECT_EQ(a ? std::optional<QString>(a->url) : std::nullopt, expected) << href.toStdString();
+    }
+}
+
+TEST(TitckFeedTest, CardsAreReadFromTheTreeWhateverTheirMarkup)
+{
+    struct Case {
+        const char* name;
+        QString card;
+        std::optional<QString> title; // nothing: the card is left out
+    };
+    const Case cases[] = {
+        {"escaped ampersand and bold", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
+                                                      R"(<h2 class="announcement-v2-title"> A &amp; <b>B</b> </h2></a>)"),
+         QStringLiteral("A & B")},
+        {"references decoded once", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
+                                                   R"(<h2 class="announcement-v2-title">&amp;lt;b&amp;gt; &quot;x&#039;</h2></a>)"),
+         QStringLiteral("&lt;b&gt; \"x'")},
+        {"comment dropped", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
+                                           R"(<h2 class="announcement-v2-title">Bir<!-- <b>iç</b> -->İki</h2></a>)"),
+         QStringLiteral("Birİki")},
+        {"extra classes, single quotes, other title element",
+         QStringLiteral(R"(<a data-id=7 class='x announcement-v2-card  y' href='/d/1'>)"
+                        R"(<div class="announcement-v2-title big">Başlık</div></a>)"),
+         QStringLiteral("Başlık")},
+        {"unquoted attributes, unclosed title",
+         QStringLiteral("<a href=/d/1 class=announcement-v2-card><h2 class=announcement-v2-title>Açık kalan"),
+         QStringLiteral("Açık kalan")},
+        {"no title", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card"><p>metin</p></a>)"), std::nullopt},
+        {"empty title", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
+                                       R"(<h2 class="announcement-v2-title"> <b> </b>&nbsp;</h2></a>)"),
+         std::nullopt},
+        {"no link", QStringLiteral(R"(<a class="announcement-v2-card"><h2 class="announcement-v2-title">X</h2></a>)"),
+         std::nullopt},
+        {"card class only as a prefix",
+         QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card-wide">)"
+                        R"(<h2 class="announcement-v2-title">X</h2></a>)"),
+         std::nullopt},
+        {"not a link element", QStringLiteral(R"(<div href="/d/1" class="announcement-v2-card">)"
+                                              R"(<h2 class="announcement-v2-title">X</h2></div>)"),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto a = single(c.card);
+        EXPECT_EQ(a ? std::optional<QString>(a->title) : std::nullopt, c.title) << c.name;
+    }
+}
+
+TEST(TitckFeedTest, TheDateIsTheFirstDayMonthYearOfTheBadge)
+{
+    const std::pair<QString, std::optional<QDate>> cases[] = {
+        {QStringLiteral("05.03.2026"), QDate(2026, 3, 5)},
+        {QStringLiteral("Yayın: <b>31.12.2025</b> 14:00 (güncelleme 02.01.2026)"), QDate(2025, 12, 31)},
+        {QStringLiteral("5.3.2026"), std::nullopt},
+        {QStringLiteral("Tarih yok"), std::nullopt},
+        {QStringLiteral("31.02.2026"), std::nullopt}, // no such day
+        {QStringLiteral("٠٥.٠٣.٢٠٢٦"), std::nullopt}, // only ASCII digits make a date
+    };
+    for (const auto& [badge, expected] : cases) {
+        const auto a = single(QStringLiteral("<a href=\"/d\" class=\"announcement-v2-card\">"
+                                             "<span class=\"anno-badge-date\">%1</span>"
+                                             "<h2 class=\"announcement-v2-title\">X</h2></a>")
+                                  .arg(badge));
+        ASSERT_TRUE(a) << badge.toStdString();
+        EXPECT_EQ(a->date, expected ? std::optional<QDateTime>(expected->startOfDay()) : std::nullopt)
+            << badge.toStdString();
+    }
+}
+
+TEST(TitckFeedTest, PagesWithoutCardsGiveNothing)
+{
+    QByteArray noise(64 * 1024, '\0');
+    quint32 state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    for (const QString& html : {QString(), QStringLiteral("<html><body><p>Bakım çalışması</p>"),
+                                QStringLiteral("<a href=\"/d\" class=\"announcement-v2-card\"><h2"),
+                                QString::fromUtf8(noise), QStringLiteral("<div>").repeated(5000)})
+        EXPECT_TRUE(parseAnnouncements(html).isEmpty());
+}
