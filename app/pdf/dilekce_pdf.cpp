@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -380,11 +381,11 @@ struct Style {
 };
 
 // Lays the blocks out in a QTextDocument whose page is the writer's text area.
-// Lengths of text formats are in 1/96 inch once the writer is the layout's
-// device, hence pt(); the page size is in the writer's own units.
-class _Renderer {
+// With the writer as the layout's device most format lengths are in 1/96 inch
+// (pt()); a paragraph's indent and the page size are in the writer's units.
+class DilekceRenderer {
 public:
-    _Renderer(bool landscape, const DilekceFontSet& fonts, QTextDocument& doc, double textWidthPoints,
+    DilekceRenderer(bool landscape, const DilekceFontSet& fonts, QTextDocument& doc, double textWidthPoints,
               double deviceScale)
         : landscape(landscape), m_fonts(fonts), m_cursor(&doc), m_textWidth(textWidthPoints),
           m_deviceScale(deviceScale)
@@ -499,9 +500,8 @@ public:
         format.setHeaderRowCount(1);
         format.setAlignment(Qt::AlignLeft);
         format.setColumnWidthConstraints(widths);
-        format.setTopMargin(pt(m_pending));
+        format.setTopMargin(0);
         format.setBottomMargin(0);
-        m_pending = 0;
         QTextTable* t = m_cursor.insertTable(int(rows.size()), int(columns), format);
         for (int r = 0; r < int(rows.size()); ++r) {
             for (int c = 0; c < int(columns); ++c) {
@@ -639,13 +639,30 @@ private:
     }
 
     // The table goes where the cursor's empty paragraph is, or after the last one.
+    // The space above a table: the layout repeats a table's top margin on every
+    // page the table runs onto and ignores the bottom margin of the paragraph
+    // before it, so a previous table's bottom margin or a spacer line of that
+    // height carries it.
     void startTable()
     {
+        if (m_lastTable) {
+            QTextTableFormat tf = m_lastTable->format();
+            tf.setBottomMargin(pt(m_pending));
+            m_lastTable->setFormat(tf);
+        } else if (!m_reuse && m_pending > 0) {
+            QTextBlockFormat spacer;
+            spacer.setLineHeight(pt(m_pending), QTextBlockFormat::FixedHeight);
+            m_cursor.insertBlock(spacer);
+            m_cursor.insertText(QStringLiteral(" "));
+            m_cursor.insertBlock(QTextBlockFormat());
+            m_reuse = true;
+        }
         if (m_reuse) {
             QTextBlockFormat none;
             none.setLineHeight(0, QTextBlockFormat::FixedHeight);
             m_cursor.setBlockFormat(none);
         }
+        m_pending = 0;
         m_reuse = false;
         m_lastTable = nullptr;
     }
@@ -658,6 +675,47 @@ private:
     bool m_reuse = true;  // the cursor's paragraph is still empty and unused
     QTextTable* m_lastTable = nullptr; // the table just before the cursor's paragraph
 };
+
+// How far down a page the content reaches, in the document's units from the
+// page's top, and the table that runs on from its foot onto the next page.
+struct PageFoot {
+    double bottom = 0;
+    const QTextTable* table = nullptr;
+};
+
+// Painting is clipped at each page's foot: where a table runs onto the next
+// page the layout stretches its last row there down to the page's end and
+// leaves the row's bottom line to the next page.
+std::vector<PageFoot> pageFeet(const QTextDocument& doc, int pages, double pageHeight, double unitsPerPoint)
+{
+    std::vector<PageFoot> feet(static_cast<size_t>(pages));
+    const QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.height() <= 0)
+            continue;
+        double below = 0;
+        const QTextCursor at(block);
+        const QTextTable* table = at.currentTable();
+        if (table) // a cell's padding lies below its text
+            below = table->cellAt(at).format().toTableCellFormat().bottomPadding() * unitsPerPoint * 72.0 / 96.0;
+        const double bottom = rect.bottom() + below;
+        const int first = std::clamp(int(rect.top() / pageHeight), 0, pages - 1);
+        const int last = std::clamp(int(std::ceil(bottom / pageHeight)) - 1, first, pages - 1);
+        for (int p = first; p < last; ++p)
+            feet[size_t(p)] = {pageHeight, nullptr};
+        PageFoot& foot = feet[size_t(last)];
+        const double onPage = std::min(pageHeight, bottom - last * pageHeight);
+        if (onPage >= foot.bottom)
+            foot = {onPage, table};
+    }
+    for (int p = 0; p < pages; ++p) {
+        PageFoot& foot = feet[size_t(p)];
+        if (foot.table && layout->frameBoundingRect(const_cast<QTextTable*>(foot.table)).bottom() <= (p + 1) * pageHeight)
+            foot.table = nullptr; // the table ends on this page
+    }
+    return feet;
+}
 
 QByteArray renderDilekce(const QString& text, const DilekceFonts& files, const QString& title)
 {
@@ -704,12 +762,13 @@ QByteArray renderDilekce(const QString& text, const DilekceFonts& files, const Q
     doc.setDefaultFont(base);
     doc.setPageSize(QSizeF(textWidth * k, bodyHeight));
 
-    _Renderer renderer(landscape, fonts, doc, textWidth, k);
+    DilekceRenderer renderer(landscape, fonts, doc, textWidth, k);
     for (const DilekceBlock& b : blocks)
         renderer.block(b);
     renderer.finish();
 
     const int pages = std::max(1, doc.pageCount());
+    const std::vector<PageFoot> feet = pageFeet(doc, pages, bodyHeight, k);
     const QRectF body(marginX * k, marginY * k, textWidth * k, bodyHeight);
     QPainter painter;
     if (!painter.begin(&writer))
@@ -718,12 +777,22 @@ QByteArray renderDilekce(const QString& text, const DilekceFonts& files, const Q
         if (i > 0 && !writer.newPage())
             throw PdfExportError(QStringLiteral("PDF yazılamadı."));
         painter.save();
-        painter.setClipRect(body);
+        const PageFoot& foot = feet[size_t(i)];
+        const double border = 0.5 * k;
+        const double height = std::min(bodyHeight, foot.bottom + border);
+        painter.setClipRect(QRectF(body.left(), body.top(), body.width(), height));
         painter.translate(body.left(), body.top() - i * bodyHeight);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, i * bodyHeight, body.width(), bodyHeight);
+        context.clip = QRectF(0, i * bodyHeight, body.width(), height);
         context.palette.setColor(QPalette::Text, Qt::black);
         doc.documentLayout()->draw(&painter, context);
+        if (foot.table) {
+            // The bottom line of the table's last row on this page.
+            const QRectF frame = doc.documentLayout()->frameBoundingRect(const_cast<QTextTable*>(foot.table));
+            const double y = i * bodyHeight + foot.bottom;
+            painter.setPen(QPen(kBorderGrey, border));
+            painter.drawLine(QPointF(0, y), QPointF(frame.right(), y)); // the table stands at the left edge
+        }
         painter.restore();
         if (pages > 1) {
             painter.setFont(footerFont);
