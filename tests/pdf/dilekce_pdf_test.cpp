@@ -323,6 +323,24 @@ TEST(DilekcePdfTest, LongDocumentsArePagedWithNumbersAndTheTableHeaderRepeats)
         EXPECT_TRUE(text.endsWith(QStringLiteral("%1/%2").arg(p + 1).arg(doc->numPages())) || text.contains(QStringLiteral("%1/%2").arg(p + 1).arg(doc->numPages()))) << p;
     }
     EXPECT_TRUE(packed(pageText(*doc, doc->numPages() - 1)).contains(QStringLiteral("İlaç60")));
+    // The first page ends with the bottom line of its last row: no borders
+    // run on below it to the page's foot.
+    double lastRow = 0;
+    for (const auto& b : doc->page(0)->textList()) {
+        if (b->text() == QStringLiteral("İlaç"))
+            lastRow = std::max(lastRow, b->boundingBox().bottom());
+    }
+    const double scale = 4;
+    const QImage first = doc->page(0)->renderToImage(72 * scale, 72 * scale);
+    int lowest = 0; // the lowest grey pixel of the table's left border
+    for (int y = int(lastRow * scale); y < int((841.9 - 56 - 12) * scale); ++y) {
+        for (int x = int(63 * scale); x <= int(65 * scale); ++x) {
+            if (first.pixelColor(x, y).red() < 0xD0)
+                lowest = y;
+        }
+    }
+    EXPECT_GT(lowest / scale, lastRow);
+    EXPECT_LT(lowest / scale, lastRow + 4.5); // padding and line below the text
     // The repeated header stands at the top of the next page.
     EXPECT_LT(box(*doc, 1, QStringLiteral("Teslim")).top(), 56 + 12);
     EXPECT_GT(box(*doc, 1, QStringLiteral("Teslim")).top(), 56);
