@@ -320,7 +320,7 @@ TEST(DilekcePdfTest, LongDocumentsArePagedWithNumbersAndTheTableHeaderRepeats)
     for (int p = 0; p < doc->numPages(); ++p) {
         const QString text = packed(pageText(*doc, p));
         EXPECT_TRUE(text.contains(QStringLiteral("Noİlaçadı"))) << p;
-        EXPECT_TRUE(text.endsWith(QStringLiteral("%1/%2").arg(p + 1).arg(doc->numPages())) || text.contains(QStringLiteral("%1/%2").arg(p + 1).arg(doc->numPages()))) << p;
+        EXPECT_TRUE(text.endsWith(QStringLiteral("%1/%2").arg(p + 1).arg(doc->numPages()))) << p;
     }
     EXPECT_TRUE(packed(pageText(*doc, doc->numPages() - 1)).contains(QStringLiteral("İlaç60")));
     // The first page ends with the bottom line of its last row: no borders
