@@ -45,7 +45,10 @@ DocumentDownloadDialog::DocumentDownloadDialog(QWidget* parent) : QDialog(parent
     m_bar->setTextVisible(false);
     m_bar->setRange(0, 0);
     layout->addWidget(m_bar);
-    setMinimumWidth(280);
+    // As wide as a phrase or two, never wider than the window it covers.
+    const int available = parent ? parent->width() - 32 : 440;
+    setFixedWidth(std::clamp(available, 260, 440));
+    setMinimumHeight(layout->totalHeightForWidth(width()));
 }
 
 void DocumentDownloadDialog::setFraction(std::optional<double> fraction)
