@@ -66,6 +66,17 @@ protected:
     SnackBarHost* snackBars = nullptr;
 };
 
+// Counts the download dialogs shown while it is installed.
+struct ShowCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<DocumentDownloadDialog*>(watched))
+            ++count;
+        return false;
+    }
+};
+
 // Every label shows its whole text at the dialog's width.
 void expectNothingClipped(DocumentDownloadDialog* dialog)
 {
@@ -80,10 +91,11 @@ void expectNothingClipped(DocumentDownloadDialog* dialog)
 TEST_F(DocumentDialogTest, DocumentOnTheDeviceOpensWithoutADialog)
 {
     DocumentStore::blobs().write(qs("yerel"), documentRecord("belge", qs("yerel.pdf")));
-    bool dialogSeen = false;
-    QObject::connect(qApp, &QApplication::focusChanged, [&] { dialogSeen = dialogSeen || openDialog(); });
+    ShowCounter shows;
+    qApp->installEventFilter(&shows);
     EXPECT_TRUE(runTask(ensureDocumentForOpen(&window, qs("yerel"))));
-    EXPECT_FALSE(dialogSeen);
+    qApp->removeEventFilter(&shows);
+    EXPECT_EQ(shows.count, 0);
     EXPECT_TRUE(server.requests().isEmpty());
     // A record without any address goes on to the opening, which reports it.
     EXPECT_TRUE(runTask(ensureDocumentForOpen(&window, qs("hic-yok"))));
