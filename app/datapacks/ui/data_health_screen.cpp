@@ -1,6 +1,6 @@
 #include "datapacks/ui/data_health_screen.h"
 
-#include "core/app_errors.h"
+#include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/run_heavy.h"
 #include "core/tr_date.h"
@@ -48,19 +48,6 @@ QString headingOf(HealthLevel level)
         break;
     }
     return QStringLiteral("Durum belirlenemedi");
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Bilinmeyen hata");
 }
 
 QCoro::Task<> compactDefault() { co_await compactReferenceBoxes(); }
@@ -230,7 +217,7 @@ QCoro::Task<> DataHealthScreen::compact()
     SnackBarHost* host = SnackBarHost::of(this);
     if (error) {
         if (host)
-            host->showMessage(QStringLiteral("Sıkıştırma yapılamadı: ") + maskHomeDir(errorText(error)));
+            host->showMessage(QStringLiteral("Sıkıştırma yapılamadı: ") + maskHomeDir(exceptionText(error)));
         co_return;
     }
     if (host)
