@@ -167,7 +167,7 @@ HealthCheck dataHealthStorageRow(qint64 bytes)
 {
     int contents = 0;
     try {
-        contents = ContentStore::length() + CodeListStore::totalEntries();
+        contents = ContentStore::totalEntries();
     } catch (...) {
     }
     int menus = 0;
@@ -178,16 +178,7 @@ HealthCheck dataHealthStorageRow(qint64 bytes)
     return storageCheck(contents, menus, bytes);
 }
 
-namespace {
-QCoro::Task<> compactJob()
-{
-    MenuStore::menuBox()->compact();
-    BoxStore::box(kContentBox)->compact();
-    co_return;
-}
-} // namespace
-
-QCoro::Task<> compactReferenceBoxes() { co_await ContentStore::withFullBox(compactJob); }
+QCoro::Task<> compactReferenceBoxes() { co_await ContentStore::compactMainBoxes(); }
 
 QString compactionMessage(qint64 saved)
 {

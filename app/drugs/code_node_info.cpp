@@ -63,21 +63,24 @@ std::optional<CodeAndText> parseCodeTitle(const QString& title)
     return CodeAndText{code, m.captured(2).trimmed()};
 }
 
-std::optional<CodeNodeInfo> buildCodeNodeInfo(const std::vector<ContentItem>& allItems,
-                                              const std::vector<PaidDrug>& drugs, bool includeUnpublished,
-                                              const std::vector<MenuNode>& menus, const MenuNode& node)
+std::optional<CodeNodeInfo> buildCodeNodeInfo(const ContentList& allItems, const std::vector<PaidDrug>& drugs,
+                                              bool includeUnpublished, const MenuList& menus, const MenuNode& node)
 {
-    return buildCodeNodeInfo(allItems, drugs, includeUnpublished, menus, node, searchAll);
+    const SearchFunction search = [](const ContentList& contents, const MenuList& menuList, const QString& query) {
+        return searchAll(contents, menuList, query);
+    };
+    return buildCodeNodeInfo(allItems, drugs, includeUnpublished, menus, node, search);
 }
 
-std::optional<CodeNodeInfo> buildCodeNodeInfo(const std::vector<ContentItem>& allItems,
-                                              const std::vector<PaidDrug>& drugs, bool includeUnpublished,
-                                              const std::vector<MenuNode>& menus, const MenuNode& node,
-                                              const SearchFunction& search)
+std::optional<CodeNodeInfo> buildCodeNodeInfo(const ContentList& allItems, const std::vector<PaidDrug>& drugs,
+                                              bool /*includeUnpublished*/, const MenuList& menus,
+                                              const MenuNode& node, const SearchFunction& search)
 {
     QHash<QString, const MenuNode*> byId;
-    for (const MenuNode& n : menus)
-        byId.insert(n.id, &n);
+    if (menus) {
+        for (const MenuNode& n : *menus)
+            byId.insert(n.id, &n);
+    }
 
     // The path from the top-most known ancestor down to the node.
     std::vector<const MenuNode*> path;
@@ -115,11 +118,11 @@ std::optional<CodeNodeInfo> buildCodeNodeInfo(const std::vector<ContentItem>& al
             break;
         if (term.trimmed().size() < 2)
             continue;
-        const GlobalSearchResult r = search(allItems, includeUnpublished, menus, term);
+        const GlobalSearchResult r = search(allItems, menus, term);
         std::vector<const ContentItem*> found;
         for (const ContentItem& c : r.contents)
             found.push_back(&c);
-        for (const NoteBodyHit& h : r.noteHits)
+        for (const NoteSearchHit& h : r.bodyHits)
             found.push_back(&h.item);
         for (const ContentItem* c : found) {
             if (info.notes.size() >= kMaxNotes)

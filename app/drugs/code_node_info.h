@@ -32,19 +32,17 @@ std::optional<CodeTree> codeTreeOfPath(const QStringList& titles);
 // "N02BE01 - Parasetamol" -> ("N02BE01", "Parasetamol").
 std::optional<CodeAndText> parseCodeTitle(const QString& title);
 
-using SearchFunction = std::function<GlobalSearchResult(const std::vector<ContentItem>&, bool,
-                                                        const std::vector<MenuNode>&, const QString&)>;
+using SearchFunction = std::function<GlobalSearchResult(const ContentList&, const MenuList&, const QString&)>;
 
 // The notes that mention a code node's code or text (outside its own code tree)
 // and, for ATC, the reimbursed drugs of the group; nothing when the node is not
-// in a code tree or its title carries no code.
-std::optional<CodeNodeInfo> buildCodeNodeInfo(const std::vector<ContentItem>& allItems,
-                                              const std::vector<PaidDrug>& drugs, bool includeUnpublished,
-                                              const std::vector<MenuNode>& menus, const MenuNode& node);
+// in a code tree or its title carries no code. The search always leaves
+// unpublished branches out, whatever `includeUnpublished` says.
+std::optional<CodeNodeInfo> buildCodeNodeInfo(const ContentList& allItems, const std::vector<PaidDrug>& drugs,
+                                              bool includeUnpublished, const MenuList& menus, const MenuNode& node);
 // The same with a given search (tests).
-std::optional<CodeNodeInfo> buildCodeNodeInfo(const std::vector<ContentItem>& allItems,
-                                              const std::vector<PaidDrug>& drugs, bool includeUnpublished,
-                                              const std::vector<MenuNode>& menus, const MenuNode& node,
+std::optional<CodeNodeInfo> buildCodeNodeInfo(const ContentList& allItems, const std::vector<PaidDrug>& drugs,
+                                              bool includeUnpublished, const MenuList& menus, const MenuNode& node,
                                               const SearchFunction& search);
 
 } // namespace rudo

@@ -287,6 +287,8 @@ std::vector<NoteSearchHit> NoteSearchIndex::search(const ContentList& contents, 
     }
 
     const std::size_t count = std::min({m_items.size(), m_data.lengths.size(), std::size_t(m_data.index.docCount)});
+    // Scores by item position first; the items are copied once, in order.
+    std::vector<std::pair<double, int>> scored;
     for (std::size_t i = 0; i < count; ++i) {
         int sum = 0;
         bool all = true;
@@ -306,13 +308,18 @@ std::vector<NoteSearchHit> NoteSearchIndex::search(const ContentList& contents, 
         if (accept && !accept(item))
             continue;
         const double length = m_data.lengths[i];
-        hits.push_back({item, sum / (1.0 + std::log2(1.0 + length / kLengthUnit))});
+        scored.emplace_back(sum / (1.0 + std::log2(1.0 + length / kLengthUnit)), int(i));
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const NoteSearchHit& a, const NoteSearchHit& b) {
-        if (a.score != b.score)
-            return a.score > b.score;
-        return a.item.title < b.item.title;
+    std::sort(scored.begin(), scored.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        const QString& ta = m_items[std::size_t(a.second)].title;
+        const QString& tb = m_items[std::size_t(b.second)].title;
+        return ta != tb ? ta < tb : a.second < b.second;
     });
+    hits.reserve(scored.size());
+    for (const auto& [score, i] : scored)
+        hits.push_back({m_items[std::size_t(i)], score});
     return hits;
 }
 

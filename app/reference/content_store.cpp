@@ -97,6 +97,19 @@ std::optional<Record> ContentStore::readNow(const QString& id)
     return value;
 }
 
+int ContentStore::totalEntries() { return length() + CodeListStore::totalEntries(); }
+
+namespace {
+QCoro::Task<> compactJob()
+{
+    MenuStore::menuBox()->compact();
+    BoxStore::box(kContentBox)->compact();
+    co_return;
+}
+} // namespace
+
+QCoro::Task<> ContentStore::compactMainBoxes() { co_await withFullBox(compactJob); }
+
 int ContentStore::length()
 {
     if (!isOpenState())

@@ -46,6 +46,8 @@ public:
     static std::optional<Record> readNow(const QString& id);
     // The number of stored content items (code-list entries not included).
     static int length();
+    // Content items plus code-list entries.
+    static int totalEntries();
 
     // Runs a job with "menu_nodes", "code_lists" and "content_items" open in full,
     // then reloads the three caches and closes the boxes again, also when the job
@@ -56,6 +58,9 @@ public:
     static QCoro::Task<> withFullBox(Job job);
     template <typename T>
     static QCoro::Task<T> withFullBox(std::function<QCoro::Task<T>()> job);
+    // Compacts the menu and content boxes inside a bulk job (so it waits for a
+    // running one, such as a pack install).
+    static QCoro::Task<> compactMainBoxes();
 
     static bool isReleased();
     static bool inBulkJob();

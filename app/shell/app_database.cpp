@@ -32,13 +32,6 @@
 
 namespace rudo {
 namespace {
-QCoro::Task<> compactJob()
-{
-    MainBoxes::menu()->compact();
-    MainBoxes::content()->compact();
-    co_return;
-}
-
 // The document store opens synchronously; run it as a started task so that a
 // failure is recorded like every other background step.
 QCoro::Task<> openDocumentStore()
@@ -114,9 +107,9 @@ QCoro::Task<> AppDatabase::openReferenceBoxes()
     co_await PaidDrugRepository::instance().releaseBox();
 }
 
-QCoro::Task<> AppDatabase::compactMainBoxes() { co_await ContentStore::withFullBox(compactJob); }
+QCoro::Task<> AppDatabase::compactMainBoxes() { co_await ContentStore::compactMainBoxes(); }
 
-int AppDatabase::totalContentCount() { return ContentStore::length() + CodeListStore::totalEntries(); }
+int AppDatabase::totalContentCount() { return ContentStore::totalEntries(); }
 
 QString AppDatabase::mainBoxPath() { return MainBoxes::menu()->path(); }
 

@@ -48,9 +48,11 @@ TEST(AtcChangesTest, CodeNodeListsDrugsUnderTheirCurrentCode)
         return d;
     };
     const std::vector<PaidDrug> drugs = {drug("Eski kodlu", " l04aa10"), drug("Başka", "L04AA06")};
-    const SearchFunction none = [](const std::vector<ContentItem>&, bool, const std::vector<MenuNode>&,
-                                   const QString&) { return GlobalSearchResult{}; };
-    const auto info = buildCodeNodeInfo({}, drugs, false, menus, menus[1], none);
+    const SearchFunction none = [](const ContentList&, const MenuList&, const QString&) {
+        return GlobalSearchResult{};
+    };
+    const auto info =
+        buildCodeNodeInfo({}, drugs, false, std::make_shared<const std::vector<MenuNode>>(menus), menus[1], none);
     ASSERT_TRUE(info);
     ASSERT_EQ(info->drugs.size(), 1u);
     EXPECT_EQ(info->drugs[0].name, QStringLiteral("Eski kodlu"));

@@ -71,15 +71,14 @@ TEST(CodeNodeInfoTest, AtcNodeListsDrugsOfTheGroupAndNotesOutsideTheTree)
     for (int i = 0; i < 20; ++i)
         drugs.push_back(drug(qPrintable(QStringLiteral("X%1").arg(i, 2, 10, QLatin1Char('0'))), "A10AB01"));
     QStringList queries;
-    const SearchFunction search = [&queries](const std::vector<ContentItem>&, bool, const std::vector<MenuNode>&,
-                                             const QString& q) {
+    const SearchFunction search = [&queries](const ContentList&, const MenuList&, const QString& q) {
         queries << q;
         GlobalSearchResult r;
         r.contents = {item("inTree", "a"), item("n1", "other")};
-        r.noteHits = {NoteBodyHit{item("n1", "other")}, NoteBodyHit{item("n2", "other")}};
+        r.bodyHits = {NoteSearchHit{item("n1", "other"), 2}, NoteSearchHit{item("n2", "other"), 1}};
         return r;
     };
-    const auto info = buildCodeNodeInfo({}, drugs, false, menus, menus[3], search);
+    const auto info = buildCodeNodeInfo({}, drugs, false, std::make_shared<const std::vector<MenuNode>>(menus), menus[3], search);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->tree, CodeTree::atc);
     EXPECT_EQ(info->code, QStringLiteral("A10"));
@@ -100,13 +99,13 @@ TEST(CodeNodeInfoTest, IcdEntryHasNoDrugsAndNothingOutsideCodeTrees)
     const std::vector<MenuNode> menus = {node("icd", "ICD-10"), node("c", "E10-E14 - Diyabet", "icd")};
     // A code-list entry passed as a node of its own, under its menu.
     const MenuNode entry = node("e1", "E11 - Tip 2 diyabet", "c");
-    const SearchFunction search = [](const std::vector<ContentItem>&, bool, const std::vector<MenuNode>&,
-                                     const QString&) {
+    const SearchFunction search = [](const ContentList&, const MenuList&, const QString&) {
         GlobalSearchResult r;
         r.contents = {item("inside", "c")};
         return r;
     };
-    const auto info = buildCodeNodeInfo({}, {drug("A", "E11")}, false, menus, entry, search);
+    const auto info = buildCodeNodeInfo({}, {drug("A", "E11")}, false, std::make_shared<const std::vector<MenuNode>>(menus), entry,
+                                        search);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->tree, CodeTree::icd10);
     EXPECT_EQ(info->path, QStringList{"E10-E14 - Diyabet"});
@@ -114,6 +113,9 @@ TEST(CodeNodeInfoTest, IcdEntryHasNoDrugsAndNothingOutsideCodeTrees)
     EXPECT_TRUE(info->notes.empty());
     EXPECT_FALSE(info->hasAnything());
 
-    EXPECT_EQ(buildCodeNodeInfo({}, {}, false, {node("x", "KLİNİK")}, node("y", "A10 - Diyabet", "x")), std::nullopt);
-    EXPECT_EQ(buildCodeNodeInfo({}, {}, false, menus, node("z", "Başlık", "icd")), std::nullopt);
+    EXPECT_EQ(buildCodeNodeInfo({}, {}, false,
+                                std::make_shared<const std::vector<MenuNode>>(std::vector{node("x", "KLİNİK")}),
+                                node("y", "A10 - Diyabet", "x")), std::nullopt);
+    EXPECT_EQ(buildCodeNodeInfo({}, {}, false, std::make_shared<const std::vector<MenuNode>>(menus),
+                                node("z", "Başlık", "icd")), std::nullopt);
 }

@@ -50,9 +50,11 @@ QCoro::Task<> CodeItemScreen::prepare()
     std::optional<CodeNodeInfo> info;
     try {
         // The notes that mention the code are found through the search.
-        co_await prepareAppSearchIndexes();
-        if (!self)
-            co_return;
+        if (std::optional<Completer<>> build = prepareAppSearchIndexes()) {
+            co_await build->future();
+            if (!self)
+                co_return;
+        }
         PaidDrugRepository& drugs = PaidDrugRepository::instance();
         drugs.ensureLoaded();
         MenuNode node;
@@ -61,7 +63,7 @@ QCoro::Task<> CodeItemScreen::prepare()
         node.parentId = self->m_item.menuNodeId;
         node.sortOrder = self->m_item.sortOrder;
         node.isPublished = true;
-        info = buildCodeNodeInfo(ContentRepository::all(), drugs.all(), false, MenuRepository::all(), node);
+        info = buildCodeNodeInfo(ContentRepository::allList(), drugs.all(), false, MenuRepository::allList(), node);
     } catch (const std::exception&) {
         // A failed preparation shows the entry's title alone.
         info.reset();

@@ -621,7 +621,7 @@ const CodeNodeInfo* MenuScreen::codeNodeInfo()
         m_codeInfoComputed = true;
         PaidDrugRepository& drugs = PaidDrugRepository::instance();
         drugs.ensureLoaded();
-        m_codeInfo = buildCodeNodeInfo(ContentRepository::all(), drugs.all(), canEdit(), MenuRepository::all(), *node);
+        m_codeInfo = buildCodeNodeInfo(ContentRepository::allList(), drugs.all(), canEdit(), MenuRepository::allList(), *node);
         return m_codeInfo ? &*m_codeInfo : nullptr;
     }
     if (!m_codeInfoWaiting) {

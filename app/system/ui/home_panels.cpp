@@ -217,7 +217,7 @@ protected:
 
 HomeCounts readHomeCounts()
 {
-    return {MenuStore::menuBox()->length(), ContentStore::length() + CodeListStore::totalEntries()};
+    return {MenuStore::menuBox()->length(), ContentStore::totalEntries()};
 }
 
 HomeStatsPanel::HomeStatsPanel(QWidget* parent) : QWidget(parent), m_counts(readHomeCounts())

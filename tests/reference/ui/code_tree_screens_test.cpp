@@ -241,8 +241,9 @@ TEST_F(CodeTreeTest, AnAtcGroupListsItsDrugsThenTheNotesThatMentionIt)
 
     // The notes that mention a code (found by the search), after the drugs;
     // a tap opens the note with the code and the name as highlight.
-    CodeNodeInfo info = *screen->info();
-    info.notes.push_back(*ContentRepository::storedItem(QStringLiteral("not-1")));
+    const CodeNodeInfo info = *screen->info();
+    ASSERT_EQ(info.notes.size(), 1u);
+    EXPECT_EQ(info.notes[0].id, QStringLiteral("not-1"));
     auto* both = new CodeNodeCard(info);
     shell->push(both);
     processEventsFor(10);
