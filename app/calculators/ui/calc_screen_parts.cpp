@@ -4,6 +4,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -55,26 +56,8 @@ QVBoxLayout* calcOutputArea(QVBoxLayout* column)
 
 QVBoxLayout* calcPageColumn(QWidget* parent, int maxWidth, QScrollArea** areaOut)
 {
-    auto* area = new QScrollArea(parent);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* canvas = new QWidget(area);
-    auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(16, 16, 16, 16);
-    auto* column = new QWidget(canvas);
-    column->setMaximumWidth(maxWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    area->setWidget(canvas);
-    if (auto* parentLayout = parent->layout())
-        parentLayout->addWidget(area);
-    if (areaOut)
-        *areaOut = area;
-    return layout;
+    // At the left once the window is wider than the column.
+    return scrollColumn(parent, maxWidth, {QMargins(16, 16, 16, 16), Qt::AlignTop, false, 12}, areaOut);
 }
 
 QLabel* calcText(const QString& text, double size, QFont::Weight weight, const QString& role, QWidget* parent)
