@@ -150,8 +150,11 @@ QCoro::Task<bool> askYesNo(QWidget* context, QString title, QString text, QStrin
 
 QCoro::Task<bool> confirmReplace(QWidget* context)
 {
-    const bool yes = co_await askYesNo(context, QStringLiteral("Veri paketini kur"),
-                                       kReplaceText + QStringLiteral("\n\nDevam edilsin mi?"), QStringLiteral("Kur"));
+    // Arguments named first: temporaries beside a co_await are not safe with GCC 12.
+    const QString title = QStringLiteral("Veri paketini kur");
+    const QString text = kReplaceText + QStringLiteral("\n\nDevam edilsin mi?");
+    const QString yesText = QStringLiteral("Kur");
+    const bool yes = co_await askYesNo(context, title, text, yesText);
     co_return yes;
 }
 
@@ -310,7 +313,8 @@ QCoro::Task<> DataPackScreen::checkForUpdate()
     std::optional<QString> failure;
     try {
         m_service.setRemoteManifestUrl(address);
-        found = co_await m_service.checkRemoteUpdate(address);
+        std::optional<DataPackManifest> checked = co_await m_service.checkRemoteUpdate(address);
+        found = checked;
         co_await RemoteNoticeService::refresh();
     } catch (...) {
         failure = QStringLiteral("Denetlenemedi: ") + errorText(std::current_exception());
@@ -339,7 +343,8 @@ QCoro::Task<> DataPackScreen::installNewerBundled()
     const bool yes = co_await confirmReplace(this);
     if (!self || !yes)
         co_return;
-    co_await runInstall({Job::bundled, std::nullopt, std::nullopt});
+    const Job job{Job::bundled, std::nullopt, std::nullopt};
+    co_await runInstall(job);
 }
 
 QCoro::Task<> DataPackScreen::downloadAndInstallRemote()
@@ -350,7 +355,8 @@ QCoro::Task<> DataPackScreen::downloadAndInstallRemote()
     const bool yes = co_await confirmReplace(this);
     if (!self || !yes || !m_remote)
         co_return;
-    co_await runInstall({Job::remote, m_remote, std::nullopt});
+    const Job job{Job::remote, m_remote, std::nullopt};
+    co_await runInstall(job);
 }
 
 QCoro::Task<> DataPackScreen::installExtra(DataPackExtra extra, bool update)
@@ -371,10 +377,12 @@ QCoro::Task<> DataPackScreen::installExtra(DataPackExtra extra, bool update)
                 + QStringLiteral(") şimdi inmez: her biri ilk açtığınızda iner ve cihazda kalır. Çevrimdışı "
                                  "kullanmak isterseniz kurulumdan sonra «Hepsini indir» diyebilirsiniz.");
     const QString title = extra.title + (update ? QStringLiteral(" güncellensin mi?") : QStringLiteral(" kurulsun mu?"));
-    const bool yes = co_await askYesNo(this, title, text, update ? QStringLiteral("Güncelle") : QStringLiteral("Kur"));
+    const QString yesText = update ? QStringLiteral("Güncelle") : QStringLiteral("Kur");
+    const bool yes = co_await askYesNo(this, title, text, yesText);
     if (!self || !yes)
         co_return;
-    co_await runInstall({extra.bundled ? Job::extraBundled : Job::extraRemote, std::nullopt, extra});
+    const Job job{extra.bundled ? Job::extraBundled : Job::extraRemote, std::nullopt, extra};
+    co_await runInstall(job);
 }
 
 QCoro::Task<> DataPackScreen::removeExtra(DataPackExtra extra)
@@ -382,14 +390,16 @@ QCoro::Task<> DataPackScreen::removeExtra(DataPackExtra extra)
     if (!AuthController::instance().currentUser())
         co_return;
     QPointer<DataPackScreen> self(this);
-    const bool yes = co_await askYesNo(this, extra.title + QStringLiteral(" kaldırılsın mı?"),
-                                       QStringLiteral("Bu bölümün içeriği cihazdan silinir (ek paketi yeniden "
-                                                      "kurabilirsiniz). Diğer verileriniz etkilenmez."),
-                                       QStringLiteral("Kaldır"));
+    const QString title = extra.title + QStringLiteral(" kaldırılsın mı?");
+    const QString text = QStringLiteral("Bu bölümün içeriği cihazdan silinir (ek paketi yeniden kurabilirsiniz). "
+                                        "Diğer verileriniz etkilenmez.");
+    const QString yesText = QStringLiteral("Kaldır");
+    const bool yes = co_await askYesNo(this, title, text, yesText);
     if (!self || !yes)
         co_return;
-    const bool done = co_await guardedWrite(
-        this, [extra] { return removeExtraTask(extra); }, extra.title + QStringLiteral(" kaldırılamadı"));
+    const std::function<QCoro::Task<>()> action = [extra] { return removeExtraTask(extra); };
+    const QString what = extra.title + QStringLiteral(" kaldırılamadı");
+    const bool done = co_await guardedWrite(this, action, what);
     if (!self || !done)
         co_return;
     redraw();
@@ -437,24 +447,11 @@ QCoro::Task<> DataPackScreen::runInstall(Job job)
         if (self)
             self->setProgress(step, fraction);
     };
-    const QString address = DataSite::builtInManifestUrl().trimmed();
     std::optional<DataPackInstallSummary> summary;
     QString failure;
     try {
-        switch (job.kind) {
-        case Job::bundled:
-            summary = co_await m_service.installBundled(onProgress);
-            break;
-        case Job::remote:
-            summary = co_await m_service.downloadAndInstall(address, *job.manifest, onProgress);
-            break;
-        case Job::extraBundled:
-            summary = co_await m_service.installExtraBundled(*job.extra, onProgress);
-            break;
-        case Job::extraRemote:
-            summary = co_await m_service.installExtraRemote(address, *job.extra, onProgress);
-            break;
-        }
+        const DataPackInstallSummary done = co_await perform(job, onProgress);
+        summary = done;
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -477,6 +474,23 @@ QCoro::Task<> DataPackScreen::runInstall(Job job)
     }
     m_busy = false;
     redraw();
+}
+
+QCoro::Task<DataPackInstallSummary> DataPackScreen::perform(Job job, DataPackStepProgress onProgress)
+{
+    DataPackService& service = DataPackService::instance();
+    const QString address = DataSite::builtInManifestUrl().trimmed();
+    switch (job.kind) {
+    case Job::bundled:
+        co_return co_await service.installBundled(onProgress);
+    case Job::remote:
+        co_return co_await service.downloadAndInstall(address, *job.manifest, onProgress);
+    case Job::extraBundled:
+        co_return co_await service.installExtraBundled(*job.extra, onProgress);
+    case Job::extraRemote:
+        break;
+    }
+    co_return co_await service.installExtraRemote(address, *job.extra, onProgress);
 }
 
 QWidget* DataPackScreen::installedCard(QWidget* parent)

@@ -68,6 +68,8 @@ private:
         std::optional<DataPackExtra> extra;
     };
     QCoro::Task<> runInstall(Job job);
+    // Runs the job's operation of the data-pack service.
+    static QCoro::Task<DataPackInstallSummary> perform(Job job, DataPackStepProgress onProgress);
     void setProgress(const QString& label, std::optional<double> value);
     void redraw();
     QWidget* installedCard(QWidget* parent);
