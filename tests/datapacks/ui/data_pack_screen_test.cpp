@@ -26,6 +26,7 @@
 
 #include "pack_writer.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -485,8 +486,9 @@ TEST_F(DataPackScreenTest, InstallEndingAfterTheScreenClosedShowsNothing)
     answer(true);
     ASSERT_TRUE(waitFor([&] { return service().isBusy(); }));
     QPointer<DataPackScreen> guard(screen);
-    AppShell::popPageOf(screen);
-    ASSERT_TRUE(waitFor([&] { return !guard; }));
+    ASSERT_TRUE(AppShell::popPageOf(screen));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(guard);
     ASSERT_TRUE(waitFor([] { return !DataPackService::instance().isBusy(); }, 20000));
     processEventsFor(50);
     EXPECT_EQ(service().installedVersion(), qs("2026.12.01"));
