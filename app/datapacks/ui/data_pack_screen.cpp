@@ -22,12 +22,14 @@
 #include "widgets/style_helpers.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,7 +102,7 @@ QPushButton* actionButton(const QString& text, ButtonLook look, QWidget* parent,
         body = QStringLiteral("background: transparent; color: %1; border: none;").arg(rgb(s.primary));
         break;
     }
-    b->setStyleSheet(QStringLiteral("QPushButton { %1 border-radius: 18px; padding: 7px 16px; }"
+    b->setStyleSheet(QStringLiteral("QPushButton { %1 border-radius: 12px; padding: 8px 16px; }"
                                     "QPushButton:hover { background: %2; }"
                                     "QPushButton:disabled { color: %3; background: %4; border-color: %4; }")
                          .arg(body, rgba(s.primary, look == ButtonLook::filled ? 0.85 : 0.10),
@@ -248,6 +250,20 @@ void DataPackScreen::showEvent(QShowEvent* event)
         m_started = true;
         loadLists();
     }
+}
+
+void DataPackScreen::changeEvent(QEvent* event)
+{
+    // The theme or the text scale changed: colours and icon sizes are taken
+    // when drawing, so draw afresh (once, after the change has settled).
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) && !m_redrawQueued) {
+        m_redrawQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_redrawQueued = false;
+            redraw();
+        });
+    }
+    QWidget::changeEvent(event);
 }
 
 QCoro::Task<> DataPackScreen::loadLists()

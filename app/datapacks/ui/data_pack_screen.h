@@ -59,6 +59,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Job {
@@ -87,6 +88,7 @@ private:
     std::optional<double> m_progressValue;
     bool m_started = false;
     bool m_listsLoaded = false;
+    bool m_redrawQueued = false;
 
     QWidget* m_column = nullptr;
     QVBoxLayout* m_list = nullptr;

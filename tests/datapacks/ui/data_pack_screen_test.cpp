@@ -310,6 +310,7 @@ TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
 
     DataPackScreen* screen = open();
     ASSERT_NE(screen->findChild<QWidget*>(qs("newer-bundled")), nullptr);
+    saveScreenshot(&window, qs("data_pack_newer_bundled"));
     // Before the main pack the extra's root is missing: locked tiles.
     EXPECT_EQ(text(screen->findChild<QWidget*>(qs("extra-ic")), "extra-subtitle"),
               qs("Önce «Ek Bölüm» kurulmalı · 0.0 MB"));
@@ -522,6 +523,7 @@ TEST_F(DataPackScreenTest, AllDocumentsWithTheServerStoppedHalfway)
     EXPECT_EQ(text(screen, "extra-docs-count"), qs("1/3 belge cihazda · kalanlar açılınca iner"));
     ASSERT_NE(button(screen, qs("extra-docs-all-ek")), nullptr);
     EXPECT_EQ(button(screen, qs("extra-docs-all-ek"))->text(), qs("Hepsini indir (4.8 MB)"));
+    saveScreenshot(&window, qs("data_pack_documents"));
     button(screen, qs("extra-docs-all-ek"))->click();
     ASSERT_TRUE(waitFor([&] { return !screen->isBusy(); }, 10000));
     EXPECT_EQ(snack(), qs("İndirme yarıda kaldı: internet bağlantısı yok. İnen belgeler cihazda; bağlantı kurulunca "
