@@ -4,7 +4,7 @@
 #include "calculators/ui/calculator_note_opener.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
-#include "notes/ui/global_search_results_list.h"
+#include "notes/ui/global_search_results.h"
 #include "notes/ui/lab_param_view_screen.h"
 #include "notes/ui/note_view_screen.h"
 #include "reference/ui/code_item_screen.h"
