@@ -105,7 +105,7 @@ QSize HighlightedText::sizeHint() const
     return {width, heightForWidth(width)};
 }
 
-QSize HighlightedText::minimumSizeHint() const { return {0, heightForWidth(std::max(1, width()))}; }
+QSize HighlightedText::minimumSizeHint() const { return {0, QFontMetrics(font()).lineSpacing()}; }
 
 void HighlightedText::paintEvent(QPaintEvent*)
 {
@@ -119,6 +119,15 @@ void HighlightedText::paintEvent(QPaintEvent*)
         painter.setFont(font());
         painter.drawText(QPointF(last.naturalTextWidth(), last.y() + last.ascent()), QString(QChar(0x2026)));
     }
+}
+
+void HighlightedText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Layouts that do not ask heightForWidth still keep the lines it needs.
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
 }
 
 bool HighlightedText::event(QEvent* event)

@@ -8,6 +8,7 @@
 #include "core/mask_home_dir.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/ui/data_pack_screen.h"
+#include "drugs/drug_brand_map.h"
 #include "drugs/drug_db_link.h"
 #include "drugs/paid_drug_repository.h"
 #include "drugs/ui/drug_list_opener.h"
@@ -167,6 +168,10 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
     });
     setInteractionNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
     setCalculatorNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
+    MenuSearchController::setBrandMapSource([]() -> const BrandMap& {
+        PaidDrugRepository::instance().ensureLoaded();
+        return paidDrugBrandMap();
+    });
     setSearchHitOpeners({&openMenuScreen, [](QWidget* context, ContentItem item, QStringList tokens) {
                              return openContentItem(context, std::move(item), false, std::move(tokens));
                          }});

@@ -260,6 +260,8 @@ TEST(GlobalSearchResultsTest, LooksRightWideAndWithLargeTextInANarrowWindow)
         ASSERT_NE(excerpt, nullptr);
         EXPECT_TRUE(excerpt->isCut());
         EXPECT_LE(excerpt->height(), 3 * QFontMetrics(excerpt->font()).lineSpacing() + 2);
+        for (auto* view : list.findChildren<HighlightedText*>())
+            EXPECT_GE(view->height(), view->heightForWidth(view->width())); // no line clipped
     }
     TextScale::apply(1.0);
 }

@@ -91,7 +91,9 @@ TEST_F(RelatedNotesScreenTest, OpenedBeforeTheIndexesExistShowsProgressThenTheHi
     screen.resize(1000, 720);
     screen.show();
     const bool busyFirst = screen.isBusy() && screen.progress()->isVisible() && !screen.resultsList();
+    const bool shot = test::saveScreenshot(&screen, QStringLiteral("related_notes_busy"));
     go = true;
+    EXPECT_TRUE(shot);
     EXPECT_TRUE(busyFirst);
     ASSERT_TRUE(test::waitFor([&] { return !screen.isBusy() && screen.resultsList(); }));
     EXPECT_FALSE(screen.progress()->isVisible());
