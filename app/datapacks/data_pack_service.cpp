@@ -10,6 +10,7 @@
 #include "core/service_registry.h"
 #include "core/storage_error.h"
 #include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_service_detail.h"
 #include "datapacks/pack_download.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
@@ -48,9 +49,11 @@ namespace {
 const QString kManifestTooLarge = QStringLiteral("Manifest beklenenden büyük.");
 const QString kManifestNotUtf8 = QStringLiteral("Manifest geçerli UTF-8 metni değil.");
 const QString kDigestMismatch = QStringLiteral("İndirilen paketin sağlama toplamı tutmuyor; paket kurulmadı.");
-const QString kDownloading = QStringLiteral("İndiriliyor");
-const QString kPreparing = QStringLiteral("Veriler hazırlanıyor");
 constexpr std::chrono::milliseconds kManifestTimeout{15000};
+
+} // namespace
+
+namespace datapack_detail {
 
 std::shared_ptr<Box> metaBox() { return BoxStore::box(kDataPackMetaBox); }
 
@@ -72,6 +75,12 @@ QUrl checkedAddress(const QString& text)
         throw FormatError(e.message());
     }
 }
+
+} // namespace datapack_detail
+
+using namespace datapack_detail;
+
+namespace {
 
 QCoro::Task<DataPackManifest> readManifest(QUrl address, NetLogProbe* probe)
 {
@@ -104,32 +113,20 @@ QCoro::Task<> fetchManifestForNotices()
     co_await service.fetchRemoteManifest(address);
 }
 
-// Reads an open file from its current position in pieces of 65,536 bytes.
-class DeviceChunks : public DataPackChunkSource {
-public:
-    explicit DeviceChunks(QIODevice* device) : m_device(device) {}
-    std::optional<QByteArrayView> next() override
-    {
-        m_buffer = m_device->read(kDataPackChunkBytes);
-        if (m_buffer.isEmpty()) {
-            if (!m_device->atEnd())
-                throw StorageError(QStringLiteral("İndirilen paket okunamadı: ") + m_device->errorString());
-            return std::nullopt;
-        }
-        return QByteArrayView(m_buffer);
+} // namespace
+
+namespace datapack_detail {
+
+std::optional<QByteArrayView> DeviceChunks::next()
+{
+    m_buffer = m_device->read(kDataPackChunkBytes);
+    if (m_buffer.isEmpty()) {
+        if (!m_device->atEnd())
+            throw StorageError(QStringLiteral("İndirilen paket okunamadı: ") + m_device->errorString());
+        return std::nullopt;
     }
-
-private:
-    QIODevice* m_device;
-    QByteArray m_buffer;
-};
-
-struct InstallArgs {
-    std::unique_ptr<DataPackChunkSource> source;
-    DataPackProgress progress;
-    QSet<QString> keep;
-    DataPackInstallMode mode;
-};
+    return QByteArrayView(m_buffer);
+}
 
 // The install itself, inside the bulk job: the full reference boxes are open.
 QCoro::Task<DataPackInstallSummary> installJob(InstallArgs* args)
@@ -147,24 +144,16 @@ QCoro::Task<DataPackInstallSummary> installJob(InstallArgs* args)
                                        versions, args->mode);
 }
 
-} // namespace
+DataPackProgress preparingProgress(const DataPackStepProgress& onProgress)
+{
+    if (!onProgress)
+        return {};
+    return [onProgress](qint64 done, qint64 total) {
+        onProgress(kPreparing, total > 0 ? std::optional<double>(double(done) / double(total)) : std::nullopt);
+    };
+}
 
-// One pack operation at a time: the guard of downloads and installs.
-class DataPackService::Operation {
-public:
-    explicit Operation(DataPackService* service) : m_service(service)
-    {
-        if (service->m_busy)
-            throw StateError(kBusyMessage);
-        service->m_busy = true;
-    }
-    ~Operation() { m_service->m_busy = false; }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-
-private:
-    DataPackService* m_service;
-};
+} // namespace datapack_detail
 
 DataPackService& DataPackService::instance()
 {
@@ -255,12 +244,22 @@ QCoro::Task<DataPackInstallSummary> DataPackService::downloadThen(QString manife
                                                                   QSet<QString> keep,
                                                                   std::optional<QString> deltaFrom)
 {
-    const QUrl base = checkedAddress(manifestAddress);
-    const QUrl target = checkedAddress(base.resolved(QUrl(file)).toString());
-
     // A file of this user's own, unique and readable by nobody else, removed
     // when this step ends whatever its outcome.
     QTemporaryFile download(AppPaths::cacheDir() + QStringLiteral("/rudo_data_pack_download_XXXXXX"));
+    co_await downloadChecked(std::move(manifestAddress), std::move(file), bytes, std::move(sha256), onProgress,
+                             &download);
+    DataPackInstallSummary summary = co_await install(std::make_unique<DeviceChunks>(&download), onProgress,
+                                                      std::move(keep), kSourceRemote, std::move(deltaFrom));
+    co_return summary;
+}
+
+QCoro::Task<> DataPackService::downloadChecked(QString manifestAddress, QString file, qint64 bytes, QString sha256,
+                                               DataPackStepProgress onProgress, QTemporaryFile* into)
+{
+    const QUrl base = checkedAddress(manifestAddress);
+    const QUrl target = checkedAddress(base.resolved(QUrl(file)).toString());
+    QTemporaryFile& download = *into;
     if (!download.open())
         throw StorageError(QStringLiteral("İndirme dosyası açılamadı: ") + maskHomeDir(download.errorString()));
 
@@ -281,9 +280,6 @@ QCoro::Task<DataPackInstallSummary> DataPackService::downloadThen(QString manife
         throw FormatError(kDigestMismatch);
     if (!download.seek(0))
         throw StorageError(QStringLiteral("İndirilen paket okunamadı: ") + maskHomeDir(download.errorString()));
-    DataPackInstallSummary summary = co_await install(std::make_unique<DeviceChunks>(&download), onProgress,
-                                                      std::move(keep), kSourceRemote, std::move(deltaFrom));
-    co_return summary;
 }
 
 QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<DataPackChunkSource> source,
@@ -293,11 +289,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
     InstallArgs args;
     args.source = std::move(source);
     args.keep = std::move(keep);
-    if (onProgress) {
-        args.progress = [onProgress](qint64 done, qint64 total) {
-            onProgress(kPreparing, total > 0 ? std::optional<double>(double(done) / double(total)) : std::nullopt);
-        };
-    }
+    args.progress = preparingProgress(onProgress);
     if (deltaFrom) {
         args.mode = DataPackInstallMode::delta(*deltaFrom);
         // From here on the delta may write: should it fail, the tree it leaves

@@ -8,22 +8,54 @@
 //
 // One pack operation runs at a time; another started meanwhile fails with
 // StateError kBusyMessage.
+#include "core/app_errors.h"
+#include "core/completer.h"
 #include "datapacks/data_pack_core.h"
 #include "datapacks/data_pack_installer.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
+
+class QTemporaryFile;
 
 namespace rudo {
 
 // A step text and a fraction between 0 and 1, or nothing when the fraction is
 // not known (an indeterminate bar).
 using DataPackStepProgress = std::function<void(const QString& step, std::optional<double> fraction)>;
+
+// A failed fetch of a document: the Turkish message for the user, and whether
+// it failed for want of a connection.
+class DocumentDownloadException : public AppError {
+public:
+    DocumentDownloadException(const QString& message, bool offline) : AppError(message), m_offline(offline) {}
+    bool offline() const { return m_offline; }
+
+private:
+    bool m_offline;
+};
+
+// The documents of an extra still to fetch: their summed size, their number,
+// and how many documents the extra names in all.
+struct PendingDocuments {
+    qint64 bytes = 0;
+    int count = 0;
+    int total = 0;
+};
+
+// The lower-case hex SHA-256 of the bytes.
+QString dataPackSha256(const QByteArray& bytes);
 
 class DataPackService {
 public:
@@ -90,6 +122,56 @@ public:
     std::optional<QDateTime> installedAt() const;
     std::optional<QString> installedSource() const;
 
+    // ---- extra packs ----
+
+    // Keys of data_pack_meta, followed by the extra's id.
+    static const QString kExtraVersionPrefix; // "extra:"
+    static const QString kExtraShaPrefix;     // "extra_sha:"
+    static const QString kExtraContentPrefix; // "extra_content:"
+    // The file digest recorded for a nested extra that came inside its parent.
+    static const QString kAdoptedMarker; // "ust-paketle-geldi"
+    static const QString kBundledAssetDir; // "assets/data"
+
+    // The extras of the built-in manifest, in its order.
+    std::vector<DataPackExtra> bundledExtras() const;
+    QCoro::Task<DataPackInstallSummary> installExtraBundled(DataPackExtra extra, DataPackStepProgress onProgress = {});
+    QCoro::Task<DataPackInstallSummary> installExtraRemote(QString manifestAddress, DataPackExtra extra,
+                                                           DataPackStepProgress onProgress = {});
+    // Removes the branch under the extra's root, its keys and those of its
+    // nested extras, and its documents that no remaining item names. Yields the
+    // number of menus removed.
+    QCoro::Task<int> removeExtra(DataPackExtra extra);
+    // Records the nested extras that arrived inside an installed extra's pack
+    // (of every built-in extra, or of `only`).
+    QCoro::Task<> adoptNestedExtras(std::optional<DataPackExtra> only = std::nullopt);
+    std::optional<DataPackExtra> parentExtra(const DataPackExtra& extra) const;
+    std::vector<DataPackExtra> nestedExtras(const DataPackExtra& extra) const;
+    bool isExtraInstalled(const DataPackExtra& extra) const;
+    bool extraRootPresent(const DataPackExtra& extra) const;
+    bool extraUpdateAvailable(const DataPackExtra& extra) const;
+    std::optional<QString> extraInstalledVersion(const DataPackExtra& extra) const;
+    SubtreeSize extraSize(const DataPackExtra& extra) const;
+
+    // ---- documents fetched on demand ----
+
+    // The blob store has no bytes for the document and its record names a "url".
+    QCoro::Task<bool> documentNeedsDownload(QString id);
+    // Fetches the document when it is not on the device. A running download of
+    // the same id is shared (the new caller's progress is not attached).
+    QCoro::Task<> ensureDocument(QString id, std::function<void(std::optional<double>)> onProgress = {});
+    QCoro::Task<PendingDocuments> pendingDocuments(DataPackExtra extra);
+    // Fetches the extra's documents one after another; yields how many.
+    QCoro::Task<int> downloadAllDocuments(DataPackExtra extra, DataPackStepProgress onProgress = {});
+    // The time limits of a document transfer: to the answer's head and between
+    // two pieces of the body.
+    void setDocumentTimeouts(std::chrono::milliseconds head, std::chrono::milliseconds idle)
+    {
+        m_documentHeadTimeout = head;
+        m_documentIdleTimeout = idle;
+    }
+    // The ids of the downloads in progress.
+    QList<QString> runningDocumentDownloads() const { return m_documentDownloads.keys(); }
+
     const std::optional<DataPackManifest>& lastRemoteManifest() const { return m_lastRemoteManifest; }
     // A pack operation is running.
     bool isBusy() const { return m_busy; }
@@ -104,15 +186,30 @@ private:
     QCoro::Task<DataPackInstallSummary> downloadThen(QString manifestAddress, QString file, qint64 bytes,
                                                      QString sha256, DataPackStepProgress onProgress,
                                                      QSet<QString> keep, std::optional<QString> deltaFrom);
+    // Downloads a pack file into `into` (opened here) while hashing it, checks
+    // the digest and rewinds the file.
+    QCoro::Task<> downloadChecked(QString manifestAddress, QString file, qint64 bytes, QString sha256,
+                                  DataPackStepProgress onProgress, QTemporaryFile* into);
     QCoro::Task<DataPackInstallSummary> install(std::unique_ptr<DataPackChunkSource> source,
                                                 DataPackStepProgress onProgress, QSet<QString> keep,
                                                 QString source_, std::optional<QString> deltaFrom);
     void record(const DataPackInstallSummary& summary, const QString& source);
+    void _kokVarMi(const DataPackExtra& extra) const;
+    QCoro::Task<DataPackInstallSummary> _installExtra(std::unique_ptr<DataPackChunkSource> source, DataPackExtra extra,
+                                                      DataPackStepProgress onProgress);
+    QStringList _extraFileIds(const DataPackExtra& extra) const;
+    QCoro::Task<> _ensureDocument(QString id, std::function<void(std::optional<double>)> onProgress);
+    QCoro::Task<QUrl> _documentUri(QString url);
+    QCoro::Task<> runDocumentDownload(QString id, std::function<void(std::optional<double>)> onProgress,
+                                      Completer<> done);
     bool databaseIsEmpty() const;
 
     QSet<QString> m_extraRoots;
     std::optional<DataPackManifest> m_lastRemoteManifest;
     bool m_busy = false;
+    QHash<QString, Completer<>> m_documentDownloads;
+    std::chrono::milliseconds m_documentHeadTimeout{30000};
+    std::chrono::milliseconds m_documentIdleTimeout{30000};
 };
 
 } // namespace rudo

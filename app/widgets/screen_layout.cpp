@@ -11,7 +11,7 @@
 
 namespace rudo {
 
-QVBoxLayout* centredColumn(QWidget* parent, int maxWidth, QScrollArea** areaOut)
+QVBoxLayout* scrollColumn(QWidget* parent, int maxWidth, const ColumnStyle& style, QScrollArea** areaOut)
 {
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
@@ -19,48 +19,52 @@ QVBoxLayout* centredColumn(QWidget* parent, int maxWidth, QScrollArea** areaOut)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* canvas = new QWidget(area);
     auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setContentsMargins(style.margins);
     auto* column = new QWidget(canvas);
     column->setMaximumWidth(maxWidth);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    outer->addStretch(0);
-    outer->addWidget(column, 1, Qt::AlignVCenter);
-    outer->addStretch(0);
+    if (style.centred)
+        outer->addStretch(0);
+    outer->addWidget(column, 1, style.alignment);
+    if (style.centred)
+        outer->addStretch(0);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setSpacing(style.spacing);
     area->setWidget(canvas);
-    if (auto* parentLayout = parent->layout())
-        parentLayout->addWidget(area);
+    auto* box = qobject_cast<QBoxLayout*>(parent->layout());
+    if (box && style.stretch >= 0)
+        box->addWidget(area, style.stretch);
+    else if (parent->layout())
+        parent->layout()->addWidget(area);
     if (areaOut)
         *areaOut = area;
     return layout;
 }
 
+QVBoxLayout* centredColumn(QWidget* parent, int maxWidth, QScrollArea** areaOut)
+{
+    return scrollColumn(parent, maxWidth, {QMargins(24, 24, 24, 24), Qt::AlignVCenter}, areaOut);
+}
+
 QVBoxLayout* scrollingColumn(QWidget* parent, int maxWidth)
 {
-    auto* area = new QScrollArea(parent);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* canvas = new QWidget(area);
-    auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(16, 16, 16, 24);
-    auto* column = new QWidget(canvas);
-    column->setMaximumWidth(maxWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    outer->addStretch(0);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    area->setWidget(canvas);
-    if (auto* box = qobject_cast<QBoxLayout*>(parent->layout()))
-        box->addWidget(area, 1);
-    else if (parent->layout())
-        parent->layout()->addWidget(area);
-    return layout;
+    return scrollColumn(parent, maxWidth, {QMargins(16, 16, 16, 24), Qt::AlignTop, true, 0, 1});
+}
+
+QLabel* centredHeading(QVBoxLayout* column, const QString& title, double size, QFont::Weight weight)
+{
+    QWidget* host = column->parentWidget();
+    auto* icon = new QLabel(host);
+    icon->setAlignment(Qt::AlignHCenter);
+    column->addWidget(icon);
+    column->addSpacing(12);
+    auto* label = textLabel(title, size, host);
+    label->setObjectName(QStringLiteral("title"));
+    TextScale::setFont(label, size, weight);
+    label->setAlignment(Qt::AlignHCenter);
+    column->addWidget(label);
+    return icon;
 }
 
 QLabel* textLabel(const QString& text, double size, QWidget* parent, const QString& role)

@@ -202,8 +202,8 @@ TEST(PdfExportTest, TableColumnsAreWeighedAndTheTableRunsOverPages)
 
 TEST(PdfExportTest, APetitionFromTheAssetsIsARenderedDocumentAndMissingFontsFail)
 {
-    const QStringList pages = extractPdfPages(buildDilekcePdfFromAssets(QStringLiteral("Sayın Müdürlük,\nGereğini arz ederim."),
-                                                                        QStringLiteral("Dilekçe")));
+    const QStringList pages = extractPdfPages(test::runTask(
+        buildDilekcePdfFromAssets(QStringLiteral("Sayın Müdürlük,\nGereğini arz ederim."), QStringLiteral("Dilekçe"))));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Gereğini arz ederim.")));
 

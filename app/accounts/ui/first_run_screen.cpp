@@ -54,16 +54,7 @@ FirstRunScreen::FirstRunScreen(std::function<void()> onDone, QWidget* parent)
     QVBoxLayout* column = centredColumn(this, 420);
     QWidget* host = column->parentWidget();
 
-    m_icon = new QLabel(host);
-    m_icon->setAlignment(Qt::AlignHCenter);
-    column->addWidget(m_icon);
-    column->addSpacing(12);
-
-    auto* title = textLabel(QStringLiteral("RUDO'ye Hoş Geldiniz"), 24, host);
-    title->setObjectName(QStringLiteral("title"));
-    TextScale::setFont(title, 24, QFont::Bold);
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
+    m_icon = centredHeading(column, QStringLiteral("RUDO'ye Hoş Geldiniz"), 24, QFont::Bold);
     column->addSpacing(8);
 
     auto* intro = textLabel(QStringLiteral("Başlamadan önce hesabınızı oluşturun. Şifre, bu cihazdaki kişisel "

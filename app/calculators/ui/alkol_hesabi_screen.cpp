@@ -1,11 +1,10 @@
 #include "calculators/ui/alkol_hesabi_screen.h"
 
 #include "calculators/alcohol.h"
+#include "calculators/pediatric_dose.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"
-#include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -91,11 +90,7 @@ protected:
     void finish(const QString& explanation)
     {
         m_column->addWidget(new CalcSubmitButton(submitAction()));
-        auto* output = new QWidget;
-        m_output = new QVBoxLayout(output);
-        m_output->setContentsMargins(0, 0, 0, 0);
-        m_output->setSpacing(12);
-        m_column->addWidget(output);
+        m_output = calcOutputArea(m_column);
         m_column->addWidget(calcText(explanation, 12, QFont::Normal, QStringLiteral("muted")));
         m_column->addWidget(new CalcSourcesCard(AlkolHesabiScreen::sources()));
         m_column->addStretch(1);
@@ -119,16 +114,8 @@ protected:
     void changeEvent(QEvent* event) override
     {
         QWidget::changeEvent(event);
-        const auto type = event->type();
-        if ((type == QEvent::PaletteChange || type == QEvent::FontChange) && m_output) {
-            const QString key = calcAppearanceKey();
-            if (key != m_appearance) {
-                m_appearance = key;
-                // Later: the change reaches every widget from one loop, which
-                // must not meet deleted ones.
-                QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-            }
-        }
+        if (m_output && calcAppearanceChanged(event, m_appearance))
+            calcRebuildLater(this, [this] { render(); });
     }
 
 private:
@@ -225,7 +212,7 @@ protected:
                            "miktarını doğrudan eklemek yerine; hesaplanan alkolü bir mezüre (dereceli silindire) alın "
                            "ve distile su ekleyerek hacmi istenen toplam hacme (q.s. -> ")
             + ml(r.finalVolumeMl) + QStringLiteral(" mL) tamamlayın.")));
-        output->addWidget(new RelatedNotesButton(QStringLiteral("alkol"), QStringLiteral("İlgili notlar")));
+        output->addWidget(calcRelatedNotes(QStringLiteral("alkol")));
     }
 
 private:
@@ -313,7 +300,7 @@ protected:
             QStringLiteral("DİKKAT (Hacim Büzülmesi): Alkoller/su karıştırıldığında hacim küçülmesi (kontraksiyon) olur; "
                            "iki hacmin toplamı karışım hacminden biraz büyüktür. Kesin dereceyi alkolmetre ile "
                            "doğrulayın ve gerekirse ayarlayın.")));
-        output->addWidget(new RelatedNotesButton(QStringLiteral("alkol"), QStringLiteral("İlgili notlar")));
+        output->addWidget(calcRelatedNotes(QStringLiteral("alkol")));
     }
 
 private:
@@ -482,24 +469,13 @@ QString AlkolHesabiScreen::_mlText(double ml)
     return text;
 }
 
-QString AlkolHesabiScreen::_pctText(double percent)
-{
-    QString text = fixedDecimals(percent, 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
+QString AlkolHesabiScreen::_pctText(double percent) { return _num(percent, 2); }
 
 AlkolHesabiScreen::AlkolHesabiScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("alkolHesabiScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    QVBoxLayout* root = calcScreenFrame(this, title());
     m_tabs = new AlcoholTabs(this);
     m_tabs->addTab(new DilutionTab, QStringLiteral("Dilüsyon"));
     m_tabs->addTab(new AlligationTab, QStringLiteral("Çapraz Kural"));

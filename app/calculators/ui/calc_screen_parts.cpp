@@ -1,9 +1,13 @@
 #include "calculators/ui/calc_screen_parts.h"
 
+#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
@@ -31,28 +35,29 @@ QLabel* iconLabel(const QString& name, const QColor& color, QWidget* parent)
 
 } // namespace
 
-QVBoxLayout* calcPageColumn(QWidget* parent, int maxWidth, QScrollArea** areaOut)
+QVBoxLayout* calcScreenFrame(QWidget* screen, const QString& title)
 {
-    auto* area = new QScrollArea(parent);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* canvas = new QWidget(area);
-    auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(16, 16, 16, 16);
-    auto* column = new QWidget(canvas);
-    column->setMaximumWidth(maxWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    auto* layout = new QVBoxLayout(column);
+    auto* root = new QVBoxLayout(screen);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new AppBar(title, screen));
+    return root;
+}
+
+QVBoxLayout* calcOutputArea(QVBoxLayout* column)
+{
+    auto* output = new QWidget;
+    auto* layout = new QVBoxLayout(output);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    area->setWidget(canvas);
-    if (auto* parentLayout = parent->layout())
-        parentLayout->addWidget(area);
-    if (areaOut)
-        *areaOut = area;
+    column->addWidget(output);
     return layout;
+}
+
+QVBoxLayout* calcPageColumn(QWidget* parent, int maxWidth, QScrollArea** areaOut)
+{
+    // At the left once the window is wider than the column.
+    return scrollColumn(parent, maxWidth, {QMargins(16, 16, 16, 16), Qt::AlignTop, false, 12}, areaOut);
 }
 
 QLabel* calcText(const QString& text, double size, QFont::Weight weight, const QString& role, QWidget* parent)
@@ -64,6 +69,26 @@ QLabel* calcText(const QString& text, double size, QFont::Weight weight, const Q
     if (!role.isEmpty())
         label->setProperty("textRole", role);
     return label;
+}
+
+QLabel* calcNote(const QString& text, const QString& name)
+{
+    QLabel* label = calcText(text, 12, QFont::Normal, QStringLiteral("muted"));
+    label->setObjectName(name);
+    return label;
+}
+
+void addCalcHeadline(CalcResultCard* card, const QString& caption, const QString& value, const QString& name)
+{
+    card->addChild(calcText(caption, 14, QFont::Medium));
+    QLabel* label = calcText(value, 28, QFont::Bold);
+    label->setObjectName(name);
+    card->addChild(label);
+}
+
+RelatedNotesButton* calcRelatedNotes(const QString& query)
+{
+    return new RelatedNotesButton(query, QStringLiteral("İlgili notlar"));
 }
 
 QFrame* calcDivider(QWidget* parent)
@@ -109,6 +134,28 @@ void CalcColorBox::paintEvent(QPaintEvent*)
         p.setPen(QPen(m_look.border, 1));
         p.drawPath(path);
     }
+}
+
+void CalcChoiceBox::paintEvent(QPaintEvent* event)
+{
+    QComboBox::paintEvent(event);
+    const int size = calcIconSize(24);
+    const QPixmap arrow = MaterialIcons::pixmap(QStringLiteral("arrow_drop_down"), size,
+                                                AppTheme::current().scheme.onSurfaceVariant, devicePixelRatioF());
+    QPainter p(this);
+    p.drawPixmap(QRect(width() - size - 8, (height() - size) / 2, size, size), arrow);
+}
+
+void styleCalcChoice(QComboBox* box)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    box->setStyleSheet(
+        QStringLiteral("QComboBox { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px;"
+                       " padding: 11px 12px; }"
+                       "QComboBox:focus { border: 2px solid %3; padding: 10px 11px; }"
+                       "QComboBox::drop-down { border: none; width: 36px; }"
+                       "QComboBox::down-arrow { image: none; }")
+            .arg(s.onSurface.name(), s.outline.name(), s.primary.name()));
 }
 
 QWidget* calcIconRow(const QString& icon, const QColor& iconColor, QLabel* text, QWidget* parent)
@@ -167,6 +214,23 @@ QString calcAppearanceKey()
 {
     const AppTheme& theme = AppTheme::current();
     return theme.scheme.primary.name() + theme.scheme.surface.name() + QString::number(TextScale::factor());
+}
+
+bool calcAppearanceChanged(const QEvent* event, QString& appearance)
+{
+    const auto type = event->type();
+    if (type != QEvent::PaletteChange && type != QEvent::FontChange)
+        return false;
+    const QString key = calcAppearanceKey();
+    if (key == appearance)
+        return false;
+    appearance = key;
+    return true;
+}
+
+void calcRebuildLater(QObject* screen, std::function<void()> rebuild)
+{
+    QMetaObject::invokeMethod(screen, std::move(rebuild), Qt::QueuedConnection);
 }
 
 QColor calcTertiaryContainer()

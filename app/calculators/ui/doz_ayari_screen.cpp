@@ -7,7 +7,6 @@
 #include "drugs/paid_drug_repository.h"
 #include "reference/content_repository.h"
 #include "system/badge_hooks.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
@@ -113,24 +112,9 @@ QWidget* labelledChoice(const QString& label, QComboBox* box)
     return host;
 }
 
-// A drop-down in the outlined look of the number fields, its arrow a glyph
-// drawn at the right end (a styled box has none of its own).
-class ChoiceBox : public QComboBox {
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QComboBox::paintEvent(event);
-        const int size = calcIconSize(24);
-        const QPixmap arrow = MaterialIcons::pixmap(QStringLiteral("arrow_drop_down"), size,
-                                                    AppTheme::current().scheme.onSurfaceVariant, devicePixelRatioF());
-        QPainter p(this);
-        p.drawPixmap(QRect(width() - size - 8, (height() - size) / 2, size, size), arrow);
-    }
-};
-
 QComboBox* choiceBox(const QStringList& entries, const QString& name)
 {
-    auto* box = new ChoiceBox;
+    auto* box = new CalcChoiceBox;
     box->setObjectName(name);
     box->addItems(entries);
     // The widest entry does not set the width; a narrow page stacks the boxes.
@@ -138,19 +122,6 @@ QComboBox* choiceBox(const QStringList& entries, const QString& name)
     box->setMinimumContentsLength(8);
     TextScale::setFont(box, 16);
     return box;
-}
-
-// The outlined look of the number fields, in the colours of the theme in force.
-void styleChoice(QComboBox* box)
-{
-    const ColorScheme& s = AppTheme::current().scheme;
-    box->setStyleSheet(
-        QStringLiteral("QComboBox { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px;"
-                       " padding: 11px 12px; }"
-                       "QComboBox:focus { border: 2px solid %3; padding: 10px 11px; }"
-                       "QComboBox::drop-down { border: none; width: 36px; }"
-                       "QComboBox::down-arrow { image: none; }")
-            .arg(s.onSurface.name(), s.outline.name(), s.primary.name()));
 }
 
 QLabel* named(QLabel* label, const QString& name)
@@ -207,10 +178,7 @@ DozAyariScreen::DozAyariScreen(std::optional<PaidDrug> drug, QWidget* parent) : 
 {
     setObjectName(QStringLiteral("dozAyariScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     column->addWidget(calcText(
@@ -579,30 +547,19 @@ void DozAyariScreen::addHitCard(const OrganNoteHit& hit)
 
 void DozAyariScreen::refreshLook()
 {
-    styleChoice(m_ascitesChoice);
-    styleChoice(m_encephalopathyChoice);
+    styleCalcChoice(m_ascitesChoice);
+    styleCalcChoice(m_encephalopathyChoice);
     m_searchIcon->setIcon(MaterialIcons::icon(QStringLiteral("search"), AppTheme::current().scheme.onSurfaceVariant));
 }
 
 void DozAyariScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    refreshLook();
-                    redraw();
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] {
+            refreshLook();
+            redraw();
+        });
 }
 
 } // namespace rudo

@@ -4,8 +4,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/calc_number.h"
 #include "core/lab_units.h"
-#include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -53,10 +51,8 @@ public:
     {
         setObjectName(QStringLiteral("calcium-result"));
         const CategoryLook look = lookOf(classifyCalcium(corrected));
-        addChild(calcText(QStringLiteral("Düzeltilmiş kalsiyum"), 14, QFont::Medium));
-        auto* value = calcText(fixedDecimals(corrected, 2) + QStringLiteral(" mg/dL"), 28, QFont::Bold);
-        value->setObjectName(QStringLiteral("calcium-value"));
-        addChild(value);
+        addCalcHeadline(this, QStringLiteral("Düzeltilmiş kalsiyum"),
+                        fixedDecimals(corrected, 2) + QStringLiteral(" mg/dL"), QStringLiteral("calcium-value"));
         auto* band = new CalcColorBox(
             look.text, {.background = look.colour, .foreground = Qt::white, .icon = look.icon, .weight = QFont::Bold});
         band->setObjectName(QStringLiteral("calcium-category"));
@@ -96,10 +92,7 @@ DuzeltilmisKalsiyumScreen::DuzeltilmisKalsiyumScreen(QWidget* parent) : QWidget(
 {
     setObjectName(QStringLiteral("duzeltilmisKalsiyumScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     const auto submit = [this] { calculate(); };
@@ -122,11 +115,7 @@ DuzeltilmisKalsiyumScreen::DuzeltilmisKalsiyumScreen(QWidget* parent) : QWidget(
     column->addWidget(m_reference);
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
     column->addWidget(calcText(
         QStringLiteral("Formül: Düzeltilmiş Ca = Ölçülen Ca + 0.8 × (Normal albumin − Hasta albumini). Düzeltilmiş "
@@ -195,23 +184,15 @@ void DuzeltilmisKalsiyumScreen::render()
         m_output->addWidget(new CalcErrorBox(*m_error));
     if (m_corrected) {
         m_output->addWidget(new CalciumResultCard(*m_corrected, *m_albuminUsed, *m_referenceUsed));
-        m_output->addWidget(new RelatedNotesButton(QStringLiteral("kalsiyum"), QStringLiteral("İlgili notlar")));
+        m_output->addWidget(calcRelatedNotes(QStringLiteral("kalsiyum")));
     }
 }
 
 void DuzeltilmisKalsiyumScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { render(); });
 }
 
 } // namespace rudo

@@ -1,5 +1,6 @@
 #include "calculators/ui/enteral_beslenme_screen.h"
 
+#include "calculators/pediatric_dose.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/who_lms.h"
 #include "core/app_errors.h"
@@ -8,7 +9,6 @@
 #include "core/mask_home_dir.h"
 #include "core/tr_date.h"
 #include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
@@ -427,26 +427,13 @@ QStringList EnteralBeslenmeScreen::sources()
 
 QString EnteralBeslenmeScreen::_n(double x) { return fixedDecimals(x, 0); }
 
-QString EnteralBeslenmeScreen::_n1(double x)
-{
-    QString text = fixedDecimals(x, 1);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
+QString EnteralBeslenmeScreen::_n1(double x) { return _num(x, 1); }
 
 EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent), m_measurement(TrClock::now())
 {
     setObjectName(QStringLiteral("enteralBeslenmeScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     using Look = TileButton::Look;
@@ -580,11 +567,7 @@ EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent),
     column->addWidget(new CalcSubmitButton(
         [this] { startDetached(calculate(), QStringLiteral("EnteralBeslenmeScreen.calculate")); }));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
     auto* source = smallMuted(QStringLiteral(
         "Kaynak: SUT 4.2.8.A (enteral beslenme ürünleri) ve DSÖ büyüme standartları. Hesap sonuçları ön "
@@ -934,7 +917,7 @@ void EnteralBeslenmeScreen::redrawOutput()
         m_output->addWidget(planCard());
     if (m_child || m_adult || m_plan)
         m_output->addWidget(
-            new NotesButtonSlot(new RelatedNotesButton(QStringLiteral("enteral beslenme"), QStringLiteral("İlgili notlar"))));
+            new NotesButtonSlot(calcRelatedNotes(QStringLiteral("enteral beslenme"))));
     m_output->parentWidget()->setVisible(m_output->count() > 0);
 }
 
@@ -1053,16 +1036,8 @@ QWidget* EnteralBeslenmeScreen::planCard() const
 void EnteralBeslenmeScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { redraw(); });
 }
 
 } // namespace rudo

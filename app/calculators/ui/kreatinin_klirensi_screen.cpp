@@ -3,8 +3,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/calc_number.h"
 #include "core/lab_units.h"
-#include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -149,10 +147,8 @@ QWidget* resultPanel(const CrClResult& r)
 
     auto* card = new CalcResultCard({}, look.band, 1.5, 16);
     card->setObjectName(QStringLiteral("crcl-result"));
-    card->addChild(calcText(QStringLiteral("Kreatinin klirensi (CrCl)"), 14, QFont::Medium));
-    auto* value = calcText(fixedDecimals(r.crcl, 1) + QStringLiteral(" mL/dk"), 28, QFont::Bold);
-    value->setObjectName(QStringLiteral("crcl-value"));
-    card->addChild(value);
+    addCalcHeadline(card, QStringLiteral("Kreatinin klirensi (CrCl)"),
+                    fixedDecimals(r.crcl, 1) + QStringLiteral(" mL/dk"), QStringLiteral("crcl-value"));
     auto* band = new CalcColorBox(look.label, {.background = look.band, .foreground = look.text, .weight = QFont::Bold});
     band->setObjectName(QStringLiteral("crcl-stage"));
     card->addChild(band);
@@ -226,10 +222,7 @@ KreatininKlirensiScreen::KreatininKlirensiScreen(QWidget* parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("kreatininKlirensiScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     column->addWidget(calcText(QStringLiteral("Cinsiyet"), 14, QFont::Medium));
@@ -268,11 +261,7 @@ KreatininKlirensiScreen::KreatininKlirensiScreen(QWidget* parent) : QWidget(pare
     column->addWidget(fieldPair(m_weight, m_creatinine));
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
     column->addWidget(calcText(
         QStringLiteral("Cockcroft-Gault: CrCl = [(140 − yaş) × ağırlık] / (72 × SCr); kadında × 0.85. İlaç renal doz "
@@ -377,23 +366,15 @@ void KreatininKlirensiScreen::render()
         for (const QString& warning : m_warnings)
             m_output->addWidget(new CalcWarningLine(warning));
         m_output->addWidget(resultPanel(*m_result));
-        m_output->addWidget(new RelatedNotesButton(QStringLiteral("böbrek yetmezliği doz"), QStringLiteral("İlgili notlar")));
+        m_output->addWidget(calcRelatedNotes(QStringLiteral("böbrek yetmezliği doz")));
     }
 }
 
 void KreatininKlirensiScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { render(); });
 }
 
 } // namespace rudo

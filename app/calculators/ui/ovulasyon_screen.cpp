@@ -3,7 +3,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "widgets/flow_layout.h"
 #include "core/tr_date.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
@@ -251,10 +250,7 @@ OvulasyonScreen::OvulasyonScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ovulasyonScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     m_dateRow = new PeriodDateRow;
@@ -299,22 +295,16 @@ OvulasyonScreen::OvulasyonScreen(QWidget* parent) : QWidget(parent)
 
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
-    auto* footnote = calcText(
+    column->addWidget(calcNote(
         QStringLiteral("Bu bir tahmindir. Ovulasyon; düzensiz döngü, emzirme, hormonal yöntem, PKOS, stres ve "
                        "hastalıktan etkilenir ve doğum kontrol yöntemi olarak KULLANILAMAZ. Kesinlik için ovulasyon "
                        "testi (LH) veya bazal vücut sıcaklığı izlemi kullanılabilir. Adetin ilk günü döngünün 1. günü "
                        "sayılır; 28 günlük döngüde ovulasyon adetten yaklaşık 14 gün sonra (döngünün 15. günü) "
                        "beklenir. Verimli pencere, spermin 5 güne kadar canlı kalması nedeniyle ovulasyon günü dahil "
                        "önceki 6 gündür."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    footnote->setObjectName(QStringLiteral("ovu-footnote"));
-    column->addWidget(footnote);
+        QStringLiteral("ovu-footnote")));
     column->addWidget(new CalcSourcesCard(sources()));
     column->addStretch(1);
     m_appearance = calcAppearanceKey();
@@ -398,16 +388,9 @@ void OvulasyonScreen::render()
 void OvulasyonScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            styleAdvancedToggle();
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
+    if (calcAppearanceChanged(event, m_appearance)) {
+        styleAdvancedToggle();
+        calcRebuildLater(this, [this] { render(); });
     }
 }
 

@@ -3,8 +3,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/segment_selector.h"
 #include "core/calc_number.h"
-#include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
@@ -40,33 +38,6 @@ std::optional<double> positiveNumber(const QString& text)
 }
 
 QLabel* caption(const QString& text) { return calcText(text, 13, QFont::Medium, QStringLiteral("muted")); }
-
-// A drop-down in the outlined look of the number fields, its arrow a glyph
-// drawn at the right end (a styled box has none of its own).
-class ChoiceBox : public QComboBox {
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QComboBox::paintEvent(event);
-        const int size = calcIconSize(24);
-        const QPixmap arrow = MaterialIcons::pixmap(QStringLiteral("arrow_drop_down"), size,
-                                                    AppTheme::current().scheme.onSurfaceVariant, devicePixelRatioF());
-        QPainter p(this);
-        p.drawPixmap(QRect(width() - size - 8, (height() - size) / 2, size, size), arrow);
-    }
-};
-
-void styleChoice(QComboBox* box)
-{
-    const ColorScheme& s = AppTheme::current().scheme;
-    box->setStyleSheet(
-        QStringLiteral("QComboBox { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px;"
-                       " padding: 11px 12px; }"
-                       "QComboBox:focus { border: 2px solid %3; padding: 10px 11px; }"
-                       "QComboBox::drop-down { border: none; width: 36px; }"
-                       "QComboBox::down-arrow { image: none; }")
-            .arg(s.onSurface.name(), s.outline.name(), s.primary.name()));
-}
 
 // The amount in mg, and for a liquid its volume in the accent colour after two spaces.
 QLabel* amountLine(const QString& mg, const std::optional<QString>& ml, const QColor& accent, double size,
@@ -105,12 +76,11 @@ CalcResultCard* doseCard(const PediatricDoseResult& r)
     summary->setObjectName(QStringLiteral("dose-summary"));
     card->addChild(summary);
     const bool perDose = r.doseType == DoseType::perDose;
-    auto* calc = calcText(QStringLiteral("Hesap: ") + _num(r.weightKg) + QStringLiteral(" kg × ") + _num(r.doseMgPerKg)
+    auto* calc = calcNote(QStringLiteral("Hesap: ") + _num(r.weightKg) + QStringLiteral(" kg × ") + _num(r.doseMgPerKg)
                               + (perDose ? QStringLiteral(" mg/kg/doz = ") : QStringLiteral(" mg/kg/gün = "))
                               + _mg(perDose ? r.weightKg * r.doseMgPerKg : r.uncappedDailyMg)
                               + (perDose ? QStringLiteral(" (tek doz)") : QStringLiteral(" (günlük)")),
-                          12, QFont::Normal, QStringLiteral("muted"));
-    calc->setObjectName(QStringLiteral("dose-calc"));
+                          QStringLiteral("dose-calc"));
     card->addChild(calc);
     if (r.capped) {
         auto* before = calcText(QStringLiteral("Sınırlandırılmadan önceki günlük doz: ") + _mg(r.uncappedDailyMg), 12,
@@ -202,10 +172,7 @@ PediatrikDozScreen::PediatrikDozScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pediatrikDozScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     const auto submit = [this] { calculate(); };
@@ -223,10 +190,10 @@ PediatrikDozScreen::PediatrikDozScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(m_doseType);
 
     column->addWidget(caption(QStringLiteral("Kullanım sıklığı")));
-    m_frequency = new ChoiceBox;
+    m_frequency = new CalcChoiceBox;
     m_frequency->setObjectName(QStringLiteral("dose-frequency"));
     m_frequency->setAccessibleName(QStringLiteral("Kullanım sıklığı"));
-    styleChoice(m_frequency);
+    styleCalcChoice(m_frequency);
     for (int n : kPediatricFrequencies)
         m_frequency->addItem(frequencyLabel(n), n);
     m_frequency->setCurrentIndex(m_frequency->findData(3));
@@ -275,20 +242,14 @@ PediatrikDozScreen::PediatrikDozScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(m_maxNote);
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
-    auto* footnote = calcText(
+    column->addWidget(calcNote(
         QStringLiteral("Bu araç hesaplama yardımcısıdır; ilacın güncel prospektüsündeki doz aralığı, endikasyon ve "
                        "yaş/kilo sınırları esastır. Tabletler yalnızca bölünebilir olduklarında bölünmelidir. Sıvı "
                        "dozlarda uygun ölçü kaşığı/enjektör kullanılmalıdır; hacimler ölçek hassasiyetine göre uygun "
                        "şekilde ölçülür."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    footnote->setObjectName(QStringLiteral("dose-footnote"));
-    column->addWidget(footnote);
+        QStringLiteral("dose-footnote")));
     column->addStretch(1);
     m_appearance = calcAppearanceKey();
     updateMaxNote();
@@ -369,7 +330,7 @@ void PediatrikDozScreen::render()
         if (m_result->capped)
             m_output->addWidget(new CapWarning(*m_result->maxDailyMg));
         m_output->addWidget(doseCard(*m_result));
-        m_output->addWidget(new RelatedNotesButton(QStringLiteral("pediatrik doz"), QStringLiteral("İlgili notlar")));
+        m_output->addWidget(calcRelatedNotes(QStringLiteral("pediatrik doz")));
     }
     m_output->parentWidget()->setVisible(m_output->count() > 0);
 }
@@ -377,16 +338,9 @@ void PediatrikDozScreen::render()
 void PediatrikDozScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            styleChoice(m_frequency);
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
+    if (calcAppearanceChanged(event, m_appearance)) {
+        styleCalcChoice(m_frequency);
+        calcRebuildLater(this, [this] { render(); });
     }
 }
 

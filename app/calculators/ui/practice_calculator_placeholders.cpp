@@ -1,7 +1,6 @@
 #include "calculators/ui/practice_calculator_placeholders.h"
 
 #include "calculators/ui/calc_screen_parts.h"
-#include "widgets/app_bar.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,10 +10,7 @@ namespace rudo {
 PendingCalculatorPage::PendingCalculatorPage(const QString& title, QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(title);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title, this));
+    QVBoxLayout* root = calcScreenFrame(this, title);
     root->addStretch(1);
     auto* text = calcText(pendingText(), 15, QFont::Normal, QStringLiteral("muted"));
     text->setObjectName(QStringLiteral("calc-pending"));

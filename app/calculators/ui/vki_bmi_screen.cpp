@@ -2,8 +2,6 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/calc_number.h"
-#include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -81,10 +79,7 @@ VkiBmiScreen::VkiBmiScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vkiBmiScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     const auto submit = [this] { calculate(); };
@@ -102,18 +97,12 @@ VkiBmiScreen::VkiBmiScreen(QWidget* parent) : QWidget(parent)
     column->addLayout(row);
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
-    auto* footnote = calcText(
+    column->addWidget(calcNote(
         QStringLiteral("Kaynak: DSÖ yetişkin VKİ sınıflaması (18 yaş ve üzeri). VKİ bireysel değerlendirmenin yalnızca "
                        "bir parçasıdır; kas kütlesi, yaş, gebelik ve etnik köken gibi etkenleri göstermez."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    footnote->setObjectName(QStringLiteral("bmi-footnote"));
-    column->addWidget(footnote);
+        QStringLiteral("bmi-footnote")));
     column->addStretch(1);
     m_appearance = calcAppearanceKey();
     render();
@@ -179,10 +168,8 @@ void VkiBmiScreen::render()
                             13, QFont::Normal, QStringLiteral("muted"));
     header->setObjectName(QStringLiteral("bmi-header"));
     card->addChild(header);
-    card->addChild(calcText(QStringLiteral("VKİ skoru"), 14, QFont::Medium));
-    auto* value = calcText(fixedDecimals(r.bmi, 1) + QStringLiteral(" kg/m²"), 28, QFont::Bold);
-    value->setObjectName(QStringLiteral("bmi-value"));
-    card->addChild(value);
+    addCalcHeadline(card, QStringLiteral("VKİ skoru"), fixedDecimals(r.bmi, 1) + QStringLiteral(" kg/m²"),
+                    QStringLiteral("bmi-value"));
     if (m_underEighteen) {
         QColor tint = s.primary;
         tint.setAlphaF(0.12);
@@ -219,22 +206,14 @@ void VkiBmiScreen::render()
         card->addChild(adviceLabel);
     }
     m_output->addWidget(card);
-    m_output->addWidget(new RelatedNotesButton(QStringLiteral("obezite"), QStringLiteral("İlgili notlar")));
+    m_output->addWidget(calcRelatedNotes(QStringLiteral("obezite")));
 }
 
 void VkiBmiScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which
-            // must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { render(); });
 }
 
 } // namespace rudo

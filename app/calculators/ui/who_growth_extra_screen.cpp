@@ -5,7 +5,6 @@
 #include "calculators/ui/who_tables_gate.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 
@@ -86,10 +85,7 @@ WhoGrowthExtraScreen::WhoGrowthExtraScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("whoGrowthExtraScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    QVBoxLayout* root = calcScreenFrame(this, title());
     m_gate = new WhoTablesGate([this](QWidget* page) { buildForm(page); }, this);
     root->addWidget(m_gate, 1);
     m_appearance = calcAppearanceKey();
@@ -124,17 +120,11 @@ void WhoGrowthExtraScreen::buildForm(QWidget* page)
     auto* submit = new CalcSubmitButton([this] { calculate(); });
     submit->setObjectName(QStringLiteral("hesapla"));
     column->addWidget(submit);
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
-    auto* disclaimer = calcText(
+    m_output = calcOutputArea(column);
+    column->addWidget(calcNote(
         QStringLiteral("Bu ekran bir tarama aracıdır; tanı koymaz. MUAC sınıflaması saha eşiklerine (11,5 / 12,5 cm) "
                        "göredir ve 6-59 ay için geçerlidir. Sonuçlar hekim değerlendirmesinin yerine geçmez."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    disclaimer->setObjectName(QStringLiteral("extra-disclaimer"));
-    column->addWidget(disclaimer);
+        QStringLiteral("extra-disclaimer")));
     column->addWidget(new CalcSourcesCard(sources()));
     column->addStretch(1);
     buildFields();
@@ -267,8 +257,7 @@ void WhoGrowthExtraScreen::renderResult()
         label->setObjectName(QStringLiteral("sonuc-etiket"));
         card->addChild(label);
         if (m_result->detail) {
-            auto* detail = calcText(*m_result->detail, 12, QFont::Normal, QStringLiteral("muted"));
-            detail->setObjectName(QStringLiteral("sonuc-ayrinti"));
+            auto* detail = calcNote(*m_result->detail, QStringLiteral("sonuc-ayrinti"));
             card->addChild(detail);
         }
         m_output->addWidget(card);
@@ -279,15 +268,8 @@ void WhoGrowthExtraScreen::renderResult()
 void WhoGrowthExtraScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance && m_output) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { renderResult(); }, Qt::QueuedConnection);
-        }
-    }
+    if (m_output && calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { renderResult(); });
 }
 
 } // namespace rudo

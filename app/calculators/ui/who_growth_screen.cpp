@@ -1,6 +1,7 @@
 #include "calculators/ui/who_growth_screen.h"
 
 #include "calculators/clinical_age.h"
+#include "calculators/pediatric_dose.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/growth_ui_parts.h"
 #include "calculators/ui/segment_selector.h"
@@ -8,8 +9,6 @@
 #include "core/app_errors.h"
 #include "core/calc_number.h"
 #include "core/tr_date.h"
-#include "notes/ui/related_notes_button.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
@@ -195,9 +194,7 @@ WhoGrowthResultPanel::WhoGrowthResultPanel(const QList<QWidget*>& cards, const Q
     for (QWidget* card : cards)
         m_cards->addWidget(card, 1, Qt::AlignTop);
     column->addLayout(m_cards);
-    auto* line = calcText(footnote, 12, QFont::Normal, QStringLiteral("muted"));
-    line->setObjectName(QStringLiteral("who-result-footnote"));
-    column->addWidget(line);
+    column->addWidget(calcNote(footnote, QStringLiteral("who-result-footnote")));
 }
 
 bool WhoGrowthResultPanel::inRow() const { return m_cards->direction() == QBoxLayout::LeftToRight; }
@@ -297,24 +294,13 @@ QString WhoGrowthScreen::percentileText(double percentile)
     return fixedDecimals(percentile, 1);
 }
 
-QString WhoGrowthScreen::weightText(double kg)
-{
-    QString text = fixedDecimals(kg, 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text + QStringLiteral(" kg");
-}
+QString WhoGrowthScreen::weightText(double kg) { return _num(kg, 2) + QStringLiteral(" kg"); }
 
 WhoGrowthScreen::WhoGrowthScreen(QWidget* parent) : QWidget(parent), m_measurement(today())
 {
     setObjectName(QStringLiteral("whoGrowthScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    QVBoxLayout* root = calcScreenFrame(this, title());
     m_gate = new WhoTablesGate([this](QWidget* page) { buildForm(page); }, this);
     root->addWidget(m_gate, 1);
     m_appearance = calcAppearanceKey();
@@ -396,21 +382,15 @@ void WhoGrowthScreen::buildForm(QWidget* page)
                                QFont::Normal, QStringLiteral("muted")));
     column->addWidget(new CalcSubmitButton(submit));
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
 
-    auto* footnote = calcText(
+    column->addWidget(calcNote(
         QStringLiteral("Kaynak: DSÖ Çocuk Büyüme Standartları (0-5 yaş, 2006: 0-2 yaş uzunluk, 2-5 yaş boy; yaşa göre "
                        "ağırlık 10 yaşa/120 aya kadar tanımlı) ve DSÖ 2007 Büyüme Referansı (5-19 yaş). Sonuç tek "
                        "başına tanı koydurmaz; klinik değerlendirme ve büyüme eğrisi izlemiyle birlikte "
                        "yorumlanmalıdır. Term doğan çocuklar için geçerlidir; prematüre bebeklerde düzeltilmiş yaş "
                        "kullanılmalıdır."),
-        12, QFont::Normal, QStringLiteral("muted"));
-    footnote->setObjectName(QStringLiteral("who-footnote"));
-    column->addWidget(footnote);
+        QStringLiteral("who-footnote")));
     column->addStretch(1);
     render();
 }
@@ -696,7 +676,7 @@ void WhoGrowthScreen::renderResult()
         }
         const QString sex = r.sex == WhoSex::girl ? QStringLiteral("Kız") : QStringLiteral("Erkek");
         m_output->addWidget(new WhoGrowthResultPanel(cards, sex + QStringLiteral(" · ") + r.ageText));
-        m_output->addWidget(new RelatedNotesButton(QStringLiteral("büyüme"), QStringLiteral("İlgili notlar")));
+        m_output->addWidget(calcRelatedNotes(QStringLiteral("büyüme")));
     }
     m_output->parentWidget()->setVisible(m_output->count() > 0);
 }
@@ -709,15 +689,8 @@ WhoGrowthResultPanel* WhoGrowthScreen::resultPanel() const
 void WhoGrowthScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { render(); });
 }
 
 } // namespace rudo

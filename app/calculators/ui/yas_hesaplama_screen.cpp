@@ -3,7 +3,6 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/growth_ui_parts.h"
 #include "core/tr_date.h"
-#include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
@@ -102,10 +101,7 @@ YasHesaplamaScreen::YasHesaplamaScreen(QWidget* parent) : QWidget(parent), m_mea
 {
     setObjectName(QStringLiteral("yasHesaplamaScreen"));
     setWindowTitle(title());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(title(), this));
+    calcScreenFrame(this, title());
     QVBoxLayout* column = calcPageColumn(this);
 
     auto* dates = new AdaptiveRow;
@@ -120,11 +116,7 @@ YasHesaplamaScreen::YasHesaplamaScreen(QWidget* parent) : QWidget(parent), m_mea
     TextScale::setFont(m_today, 14, QFont::DemiBold);
     column->addWidget(m_today, 0, Qt::AlignRight);
 
-    auto* output = new QWidget;
-    m_output = new QVBoxLayout(output);
-    m_output->setContentsMargins(0, 0, 0, 0);
-    m_output->setSpacing(12);
-    column->addWidget(output);
+    m_output = calcOutputArea(column);
     column->addStretch(1);
 
     connect(m_birthButton, &QPushButton::clicked, this, [this] { pickBirth(); });
@@ -226,9 +218,8 @@ void YasHesaplamaScreen::render()
                                        QStringLiteral("Toplam ") + QString::number(a->totalDays) + QStringLiteral(" gün"),
                                        dayNote));
     if (a->totalMonths > kLastWhoMonth) {
-        auto* note = calcText(QStringLiteral("Not: DSÖ büyüme standartları/referansları 19 yaşa (228 ay) kadardır."),
-                              12, QFont::Normal, QStringLiteral("muted"));
-        note->setObjectName(QStringLiteral("yas-who-note"));
+        auto* note = calcNote(QStringLiteral("Not: DSÖ büyüme standartları/referansları 19 yaşa (228 ay) kadardır."),
+                              QStringLiteral("yas-who-note"));
         m_output->addWidget(note);
     }
 }
@@ -236,15 +227,8 @@ void YasHesaplamaScreen::render()
 void YasHesaplamaScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::FontChange) {
-        const QString key = calcAppearanceKey();
-        if (key != m_appearance) {
-            m_appearance = key;
-            // Later: the change reaches every widget from one loop, which must not meet deleted ones.
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        }
-    }
+    if (calcAppearanceChanged(event, m_appearance))
+        calcRebuildLater(this, [this] { render(); });
 }
 
 } // namespace rudo

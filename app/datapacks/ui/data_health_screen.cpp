@@ -1,64 +1,39 @@
 #include "datapacks/ui/data_health_screen.h"
 
-#include "core/app_errors.h"
+#include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/run_heavy.h"
 #include "core/tr_date.h"
 #include "datapacks/data_health_sources.h"
+#include "datapacks/ui/health_screen_parts.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <exception>
 
 namespace rudo {
 
 namespace {
 
-const QColor kGreen(0x38, 0x8E, 0x3C);
-const QColor kOrange(0xEF, 0x6C, 0x00);
 const QString kCompactText = QStringLiteral("Veritabanını sıkıştır");
 const QString kNote = QStringLiteral("Silinen ve güncellenen kayıtların dosyada bıraktığı atığı temizler. Veri kaybı "
                                      "olmaz; yalnız yer kazanılır.");
 constexpr int kCardCount = 7; // six checks and the storage row
 
 const ColorScheme& scheme() { return AppTheme::current().scheme; }
-
-struct LevelLook {
-    QString icon;
-    QColor color;
-};
-
-LevelLook lookOf(HealthLevel level)
-{
-    switch (level) {
-    case HealthLevel::ok:
-        return {QStringLiteral("check_circle"), kGreen};
-    case HealthLevel::warn:
-        return {QStringLiteral("warning"), kOrange};
-    case HealthLevel::bad:
-        return {QStringLiteral("error"), scheme().error};
-    case HealthLevel::unknown:
-        break;
-    }
-    return {QStringLiteral("radio_button_unchecked"), scheme().outline};
-}
 
 QString headingOf(HealthLevel level)
 {
@@ -73,59 +48,6 @@ QString headingOf(HealthLevel level)
         break;
     }
     return QStringLiteral("Durum belirlenemedi");
-}
-
-// A rounded frame filled with one colour (a colour of the theme, or a tint).
-class RoundedPanel : public QFrame {
-public:
-    RoundedPanel(double radius, QWidget* parent) : QFrame(parent), m_radius(radius) {}
-    void setFill(const QColor& fill)
-    {
-        m_fill = fill;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        p.fillPath(path, m_fill);
-    }
-
-private:
-    double m_radius;
-    QColor m_fill;
-};
-
-// One frame of the busy indicator: three quarters of a circle turned by `angle` degrees.
-QPixmap spinnerFrame(int size, int angle, const QColor& color, qreal dpr)
-{
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double pen = std::max(2.0, size / 8.0);
-    p.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
-    const QRectF r = QRectF(0, 0, size, size).adjusted(pen, pen, -pen, -pen);
-    p.drawArc(r, -angle * 16, 270 * 16);
-    return pm;
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Bilinmeyen hata");
 }
 
 QCoro::Task<> compactDefault() { co_await compactReferenceBoxes(); }
@@ -153,23 +75,8 @@ DataHealthScreen::DataHealthScreen(QWidget* parent)
     bar->addAction(m_refresh);
     root->addWidget(bar);
 
-    auto* area = new QScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* canvas = new QWidget(area);
-    auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(16, 16, 16, 16);
-    auto* column = new QWidget(canvas);
-    column->setMaximumWidth(720);
-    outer->addStretch(0);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    auto* list = new QVBoxLayout(column);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(12);
-    area->setWidget(canvas);
-    root->addWidget(area, 1);
+    QVBoxLayout* list = scrollColumn(this, 720, {QMargins(16, 16, 16, 16), Qt::AlignTop, true, 12, 1});
+    QWidget* column = list->parentWidget();
 
     // The summary: the overall level's icon and heading, the last backup under it.
     auto* summary = new RoundedPanel(16, column);
@@ -194,26 +101,18 @@ DataHealthScreen::DataHealthScreen(QWidget* parent)
     for (int i = 0; i < kCardCount; ++i) {
         auto* frame = new RoundedPanel(16, column);
         frame->setObjectName(QStringLiteral("saglik-kart"));
-        auto* row = new QHBoxLayout(frame);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->setSpacing(14);
-        Card c;
-        c.frame = frame;
-        c.icon = new QLabel(frame);
-        row->addWidget(c.icon, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
         // The title in bold with the summary after it on the same line while it
         // fits; in a narrow window the summary flows onto the next line.
-        c.title = plainLabel(QString(), 15, frame, QFont::Bold);
+        const HealthCardParts parts = fillHealthCard(frame, 4);
+        Card c;
+        c.frame = frame;
+        c.icon = parts.icon;
+        c.title = parts.title;
         c.title->setObjectName(QStringLiteral("saglik-baslik"));
-        c.title->setTextFormat(Qt::RichText);
-        texts->addWidget(c.title);
         c.detail = plainLabel(QString(), 13, frame);
         c.detail->setObjectName(QStringLiteral("saglik-detay"));
         c.detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        texts->addWidget(c.detail);
-        row->addLayout(texts, 1);
+        parts.texts->addWidget(c.detail);
         frame->hide();
         list->addWidget(frame);
         m_cards.push_back(c);
@@ -243,12 +142,7 @@ DataHealthScreen::DataHealthScreen(QWidget* parent)
     list->addWidget(note);
     list->addStretch(1);
 
-    m_spin = new QTimer(this);
-    m_spin->setInterval(80);
-    connect(m_spin, &QTimer::timeout, this, [this] {
-        m_spinAngle = (m_spinAngle + 30) % 360;
-        redrawButton();
-    });
+    m_spin = spinnerClock(this, &m_spinAngle, [this] { redrawButton(); });
 
     redraw();
     refresh();
@@ -323,7 +217,7 @@ QCoro::Task<> DataHealthScreen::compact()
     SnackBarHost* host = SnackBarHost::of(this);
     if (error) {
         if (host)
-            host->showMessage(QStringLiteral("Sıkıştırma yapılamadı: ") + maskHomeDir(errorText(error)));
+            host->showMessage(QStringLiteral("Sıkıştırma yapılamadı: ") + maskHomeDir(exceptionText(error)));
         co_return;
     }
     if (host)
@@ -354,22 +248,13 @@ void DataHealthScreen::redrawButton()
 {
     const ColorScheme& s = scheme();
     const int px = scaled(18);
-    QIcon icon;
     if (m_compacting) {
         m_compactButton->setText(QStringLiteral("Sıkıştırılıyor…"));
-        QColor muted = s.onSurface;
-        muted.setAlphaF(0.38f);
-        for (qreal dpr : {1.0, 2.0}) {
-            const QPixmap frame = spinnerFrame(px, m_spinAngle, muted, dpr);
-            icon.addPixmap(frame, QIcon::Normal);
-            icon.addPixmap(frame, QIcon::Disabled);
-        }
+        m_compactButton->setIcon(spinnerIcon(px, m_spinAngle));
     } else {
         m_compactButton->setText(kCompactText);
-        for (qreal dpr : {1.0, 2.0})
-            icon.addPixmap(MaterialIcons::pixmap(QStringLiteral("compress"), px, s.primary, dpr));
+        m_compactButton->setIcon(glyphIcon(QStringLiteral("compress"), px, s.primary));
     }
-    m_compactButton->setIcon(icon);
     m_compactButton->setIconSize(QSize(px, px));
     m_compactButton->setEnabled(!m_compacting);
 }
@@ -381,15 +266,11 @@ void DataHealthScreen::drawCard(Card& card, const HealthCheck* check)
         return;
     const ColorScheme& s = scheme();
     static_cast<RoundedPanel*>(card.frame)->setFill(s.surfaceContainerLow);
-    const LevelLook look = lookOf(check->level);
+    const HealthLook look = healthLook(check->level);
     showIcon(card.icon, look.icon, 24, look.color);
-    QString summary = check->summary.toHtmlEscaped();
-    summary.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
-    card.title->setText(QStringLiteral("<span style=\"color: %1;\">%2</span>&nbsp;&nbsp; "
-                                       "<span style=\"font-size: %3pt; color: %4;\">%5</span>")
-                            .arg(s.onSurface.name(), check->title.toHtmlEscaped(),
-                                 QString::number(TextScale::font(12).pointSizeF(), 'f', 1), look.color.name(),
-                                 summary));
+    card.title->setText(QStringLiteral("<span style=\"color: %1;\">%2</span>&nbsp;&nbsp; ")
+                            .arg(s.onSurface.name(), check->title.toHtmlEscaped()) +
+                        statusSpan(check->summary, look.color));
     card.detail->setText(check->detail);
     setTextColor(card.detail, s.onSurfaceVariant);
 }
@@ -399,7 +280,7 @@ void DataHealthScreen::redraw()
     const ColorScheme& s = scheme();
     // The storage row takes no part in the overall level.
     const HealthLevel level = overallLevel(m_checks);
-    const LevelLook look = lookOf(level);
+    const HealthLook look = healthLook(level);
     QColor tint = look.color;
     tint.setAlphaF(0.08f);
     static_cast<RoundedPanel*>(m_summaryCard)->setFill(tint);

@@ -50,15 +50,7 @@ DataPackInstallScreen::DataPackInstallScreen(std::function<void()> onDone, QWidg
     QVBoxLayout* column = centredColumn(this, 420);
     QWidget* host = column->parentWidget();
 
-    m_icon = new QLabel(host);
-    m_icon->setAlignment(Qt::AlignHCenter);
-    column->addWidget(m_icon);
-    column->addSpacing(12);
-    auto* title = textLabel(QStringLiteral("RUDO"), 32, host);
-    title->setObjectName(QStringLiteral("title"));
-    TextScale::setFont(title, 32, QFont::Black);
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
+    m_icon = centredHeading(column, QStringLiteral("RUDO"), 32, QFont::Black);
     column->addSpacing(28);
 
     QVBoxLayout* installing = nullptr;

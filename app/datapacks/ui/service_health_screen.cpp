@@ -1,58 +1,28 @@
 #include "datapacks/ui/service_health_screen.h"
 
 #include "core/tr_date.h"
+#include "datapacks/ui/health_screen_parts.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
-#include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace rudo {
 
 namespace {
 
-const QColor kGreen(0x38, 0x8E, 0x3C);
-const QColor kOrange(0xEF, 0x6C, 0x00);
 const QString kIntro = QStringLiteral("Uygulama dışarıdan veri alan servislere bağlı. Bir ekran boş geliyorsa "
                                       "sebebini burada görebilirsiniz.");
 const QString kButton = QStringLiteral("Servisleri denetle");
 
 const ColorScheme& scheme() { return AppTheme::current().scheme; }
-
-// A rounded frame filled with a colour of the theme.
-class RoundedPanel : public QFrame {
-public:
-    RoundedPanel(QColor ColorScheme::*fill, double radius, QWidget* parent)
-        : QFrame(parent), m_fill(fill), m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        p.fillPath(path, scheme().*m_fill);
-    }
-
-private:
-    QColor ColorScheme::*m_fill;
-    double m_radius;
-};
 
 struct StatusLook {
     QString icon;
@@ -62,33 +32,21 @@ struct StatusLook {
 
 StatusLook lookOf(const std::optional<ServiceResult>& result, bool running)
 {
+    const auto look = [](HealthLevel level, const QString& word) {
+        const HealthLook l = healthLook(level);
+        return StatusLook{l.icon, l.color, word};
+    };
     if (!result)
-        return {QStringLiteral("radio_button_unchecked"), scheme().outline,
-                running ? QStringLiteral("bekliyor") : QStringLiteral("denetlenmedi")};
+        return look(HealthLevel::unknown, running ? QStringLiteral("bekliyor") : QStringLiteral("denetlenmedi"));
     switch (result->status) {
     case ServiceStatus::ok:
-        return {QStringLiteral("check_circle"), kGreen, QStringLiteral("çalışıyor")};
+        return look(HealthLevel::ok, QStringLiteral("çalışıyor"));
     case ServiceStatus::degraded:
-        return {QStringLiteral("warning"), kOrange, QStringLiteral("sorunlu")};
+        return look(HealthLevel::warn, QStringLiteral("sorunlu"));
     case ServiceStatus::down:
         break;
     }
-    return {QStringLiteral("error"), scheme().error, QStringLiteral("ulaşılamıyor")};
-}
-
-// One frame of the busy indicator: three quarters of a circle turned by `angle` degrees.
-QPixmap spinnerFrame(int size, int angle, const QColor& color, qreal dpr)
-{
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double pen = std::max(2.0, size / 8.0);
-    p.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
-    const QRectF r = QRectF(0, 0, size, size).adjusted(pen, pen, -pen, -pen);
-    p.drawArc(r, -angle * 16, 270 * 16);
-    return pm;
+    return look(HealthLevel::bad, QStringLiteral("ulaşılamıyor"));
 }
 
 } // namespace
@@ -102,23 +60,8 @@ ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
     root->setSpacing(0);
     root->addWidget(new AppBar(QStringLiteral("Servis Durumu"), this));
 
-    auto* area = new QScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* canvas = new QWidget(area);
-    auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(16, 16, 16, 16);
-    auto* column = new QWidget(canvas);
-    column->setMaximumWidth(720);
-    outer->addStretch(0);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    auto* list = new QVBoxLayout(column);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(12);
-    area->setWidget(canvas);
-    root->addWidget(area, 1);
+    QVBoxLayout* list = scrollColumn(this, 720, {QMargins(16, 16, 16, 16), Qt::AlignTop, true, 12, 1});
+    QWidget* column = list->parentWidget();
 
     // The panel: what the screen is for and, after a check, the summary.
     auto* panel = new RoundedPanel(&ColorScheme::surfaceContainerHighest, 16, column);
@@ -153,33 +96,22 @@ ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
     list->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, [this] { check(); });
 
-    m_spin = new QTimer(this);
-    m_spin->setInterval(80);
-    connect(m_spin, &QTimer::timeout, this, [this] {
-        m_spinAngle = (m_spinAngle + 30) % 360;
-        redrawButton();
-    });
+    m_spin = spinnerClock(this, &m_spinAngle, [this] { redrawButton(); });
 
     for (const ServiceProbe& probe : serviceProbes()) {
         auto* card = new RoundedPanel(&ColorScheme::surfaceContainerLow, 16, column);
         card->setObjectName(QStringLiteral("servis-kart"));
         card->setProperty("service", probe.name);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->setSpacing(14);
-        Card c;
-        c.name = probe.name;
-        c.icon = new QLabel(card);
-        row->addWidget(c.icon, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
         // The name in bold with the status word after it, on the same line while
         // it fits; in a narrow window the status flows onto the next line.
-        c.title = plainLabel(QString(), 15, card, QFont::Bold);
+        const HealthCardParts parts = fillHealthCard(card, 2);
+        QVBoxLayout* texts = parts.texts;
+        Card c;
+        c.name = probe.name;
+        c.icon = parts.icon;
+        c.title = parts.title;
         c.title->setObjectName(QStringLiteral("servis-baslik"));
-        c.title->setTextFormat(Qt::RichText);
         setTextColor(c.title, scheme().onSurface);
-        texts->addWidget(c.title);
         auto* usedBy = plainLabel(probe.usedBy, 13, card);
         setTextColor(usedBy, scheme().onSurfaceVariant);
         texts->addWidget(usedBy);
@@ -190,7 +122,6 @@ ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
         c.message->setFont(italic);
         c.message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(c.message);
-        row->addLayout(texts, 1);
         list->addWidget(card);
         m_cards.push_back(c);
     }
@@ -258,22 +189,13 @@ void ServiceHealthScreen::redrawButton()
     const ColorScheme& s = scheme();
     const int total = static_cast<int>(m_cards.size());
     const int px = scaled(18);
-    QIcon icon;
     if (m_running) {
         m_button->setText(QStringLiteral("Denetleniyor… (%1/%2)").arg(m_results.size()).arg(total));
-        QColor muted = s.onSurface;
-        muted.setAlphaF(0.38f);
-        for (qreal dpr : {1.0, 2.0}) {
-            const QPixmap frame = spinnerFrame(px, m_spinAngle, muted, dpr);
-            icon.addPixmap(frame, QIcon::Normal);
-            icon.addPixmap(frame, QIcon::Disabled);
-        }
+        m_button->setIcon(spinnerIcon(px, m_spinAngle));
     } else {
         m_button->setText(kButton);
-        for (qreal dpr : {1.0, 2.0})
-            icon.addPixmap(MaterialIcons::pixmap(QStringLiteral("network_check"), px, s.onPrimary, dpr));
+        m_button->setIcon(glyphIcon(QStringLiteral("network_check"), px, s.onPrimary));
     }
-    m_button->setIcon(icon);
     m_button->setIconSize(QSize(px, px));
     m_button->setEnabled(!m_running);
 }
@@ -293,7 +215,7 @@ void ServiceHealthScreen::redraw()
             setTextColor(m_summary, s.error);
         } else {
             m_summary->setText(QStringLiteral("%1 servisin hepsi çalışıyor.").arg(n));
-            setTextColor(m_summary, kGreen);
+            setTextColor(m_summary, kHealthGreen);
         }
     }
     m_summary->setVisible(m_lastCheck.has_value());
@@ -306,11 +228,7 @@ void ServiceHealthScreen::redraw()
         if (result)
             word += QStringLiteral(" · %1 ms").arg(result->elapsed.count() / 1000);
         c.status = word;
-        QString nonBreaking = word.toHtmlEscaped();
-        nonBreaking.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
-        c.title->setText(QStringLiteral("%1&nbsp;&nbsp; <span style=\"font-size: %2pt; color: %3;\">%4</span>")
-                             .arg(c.name.toHtmlEscaped(), QString::number(TextScale::font(12).pointSizeF(), 'f', 1),
-                                  look.color.name(), nonBreaking));
+        c.title->setText(c.name.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp; ") + statusSpan(word, look.color));
         const QString message = result ? result->message : QString();
         c.message->setText(message);
         c.message->setVisible(!message.isEmpty());

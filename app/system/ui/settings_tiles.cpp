@@ -2,13 +2,13 @@
 
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace rudo {
@@ -279,28 +279,7 @@ EncryptionStatusTile::EncryptionStatusTile(const PersonalBoxesReport& report, QW
 
 QVBoxLayout* settingsListColumn(QWidget* parent, int maxWidth)
 {
-    auto* area = new QScrollArea(parent);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* canvas = new QWidget(area);
-    auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(8, 8, 8, 24);
-    auto* column = new QWidget(canvas);
-    column->setMaximumWidth(maxWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    outer->addStretch(0);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    area->setWidget(canvas);
-    if (auto* parentLayout = qobject_cast<QBoxLayout*>(parent->layout()))
-        parentLayout->addWidget(area, 1);
-    else if (parent->layout())
-        parent->layout()->addWidget(area);
-    return layout;
+    return scrollColumn(parent, maxWidth, {QMargins(8, 8, 8, 24), Qt::AlignTop, true, 0, 1});
 }
 
 QFrame* settingsDivider(QWidget* parent)

@@ -2,6 +2,7 @@
 // Pieces of the account screen tests: the application look, a shell to push
 // pages on, and finding the dialog a screen opened.
 #include "common/account_test_support.h"
+#include "common/themed_look.h"
 
 #include "core/background_tasks.h"
 #include "widgets/app_shell.h"
@@ -17,17 +18,6 @@
 #include <optional>
 
 namespace rudo::test {
-
-// The application look, as the root view applies it.
-inline void applyTheme(double scale)
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const AppTheme theme = buildAppTheme(Brightness::light);
-    AppTheme::setCurrent(theme);
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet(scale));
-    TextScale::apply(scale);
-}
 
 inline QCoro::Task<> awaitPush(AppShell* shell, QWidget* page, std::optional<QVariant>* result)
 {

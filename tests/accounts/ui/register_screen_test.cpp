@@ -6,6 +6,7 @@
 #include "accounts/ui/register_screen.h"
 #include "accounts/ui/tap_field.h"
 #include "central/tr_geo.h"
+#include "common/themed_look.h"
 #include "core/asset_store.h"
 #include "core/background_tasks.h"
 #include "widgets/app_bar.h"
@@ -176,16 +177,7 @@ protected:
     std::optional<QVariant> result;
 };
 
-// The application look, as the root view applies it.
-void applyTheme(double scale)
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const AppTheme theme = buildAppTheme(Brightness::light);
-    AppTheme::setCurrent(theme);
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet(scale));
-    TextScale::apply(scale);
-}
+using test::applyTheme;
 } // namespace
 
 TEST_F(RegisterScreenTest, ShowsTheFormWithItsLabelsAndInputs)

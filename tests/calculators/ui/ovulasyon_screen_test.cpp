@@ -215,14 +215,7 @@ TEST_F(OvulasyonScreenTest, ThePickerOffersAYearBackToToday)
     const auto openPicker = [](OvulasyonScreen& s) {
         processEventsFor(20);
         QTest::mouseClick(s.dateRow(), Qt::LeftButton);
-        DatePickerDialog* found = nullptr;
-        waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<DatePickerDialog*>(w); d && d->isVisible())
-                    found = d;
-            return found != nullptr;
-        });
-        return found;
+        return openDatePicker();
     };
     OvulasyonScreen s;
     s.show();

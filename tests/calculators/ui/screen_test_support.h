@@ -5,6 +5,7 @@
 #include "common/test_support.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
+#include "widgets/date_picker_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -114,6 +115,20 @@ inline void expectNothingClipped(QWidget* page, const QString& name)
         else
             EXPECT_GE(w->width(), w->minimumSizeHint().width());
     }
+}
+
+// The date picker a screen opened as a window of its own, once it shows;
+// nullptr when none shows in time.
+inline DatePickerDialog* openDatePicker()
+{
+    DatePickerDialog* found = nullptr;
+    waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<DatePickerDialog*>(w); d && d->isVisible())
+                found = d;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // Shows the screen at the size with the scale, checks for clipping and saves

@@ -303,22 +303,12 @@ TEST_F(GrowthScreenTest, SexChangeDropsTheResultButKeepsAnErrorWhileADatePickDro
 
 TEST_F(GrowthScreenTest, DatePickersStartTwoYearsBackAndEndToday)
 {
-    const auto openPicker = [] {
-        DatePickerDialog* found = nullptr;
-        waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<DatePickerDialog*>(w); d && d->isVisible())
-                    found = d;
-            return found != nullptr;
-        });
-        return found;
-    };
     WhoGrowthScreen s;
     s.show();
     s.chooseAgeMode(WhoGrowthScreen::AgeMode::birthDate);
     processEventsFor(20);
     QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("who-birth-pick")), Qt::LeftButton);
-    DatePickerDialog* birth = openPicker();
+    DatePickerDialog* birth = openDatePicker();
     ASSERT_NE(birth, nullptr);
     EXPECT_EQ(birth->windowTitle(), QStringLiteral("Doğum tarihi"));
     EXPECT_EQ(birth->selectedDate(), QDate(2022, 7, 15));
@@ -329,7 +319,7 @@ TEST_F(GrowthScreenTest, DatePickersStartTwoYearsBackAndEndToday)
     EXPECT_TRUE(waitFor([&] { return shown(&s, QStringLiteral("who-age-line")) == QStringLiteral("Yaş: 1 Yıl, 5 Ay, 25 Gün"); }));
 
     QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("who-measure-pick")), Qt::LeftButton);
-    DatePickerDialog* measurement = openPicker();
+    DatePickerDialog* measurement = openDatePicker();
     ASSERT_NE(measurement, nullptr);
     EXPECT_EQ(measurement->windowTitle(), QStringLiteral("Ölçüm tarihi"));
     EXPECT_EQ(measurement->selectedDate(), QDate(2024, 7, 15));
@@ -345,7 +335,7 @@ TEST_F(GrowthScreenTest, DatePickersStartTwoYearsBackAndEndToday)
     leap.chooseAgeMode(WhoGrowthScreen::AgeMode::birthDate);
     processEventsFor(20);
     QTest::mouseClick(leap.findChild<QPushButton*>(QStringLiteral("who-birth-pick")), Qt::LeftButton);
-    DatePickerDialog* leapBirth = openPicker();
+    DatePickerDialog* leapBirth = openDatePicker();
     ASSERT_NE(leapBirth, nullptr);
     EXPECT_EQ(leapBirth->selectedDate(), QDate(2022, 2, 28));
     QTest::mouseClick(leapBirth->cancelButton(), Qt::LeftButton);

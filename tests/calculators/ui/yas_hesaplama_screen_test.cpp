@@ -28,18 +28,6 @@ QString shown(QWidget* s, const QString& name)
     return label && label->isVisibleTo(s) ? label->text() : QStringLiteral("(none)");
 }
 
-DatePickerDialog* openPicker()
-{
-    DatePickerDialog* found = nullptr;
-    waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<DatePickerDialog*>(w); d && d->isVisible())
-                found = d;
-        return found != nullptr;
-    });
-    return found;
-}
-
 } // namespace
 
 TEST_F(AgeScreenTest, ShowsTheAgeAsSoonAsTheBirthDateIsSet)
@@ -127,7 +115,7 @@ TEST_F(AgeScreenTest, PickersHaveTheirHeadingsAndRanges)
     YasHesaplamaScreen s;
     s.show();
     QTest::mouseClick(s.birthButton(), Qt::LeftButton);
-    DatePickerDialog* birth = openPicker();
+    DatePickerDialog* birth = openDatePicker();
     ASSERT_NE(birth, nullptr);
     EXPECT_EQ(birth->windowTitle(), QStringLiteral("Doğum tarihi"));
     EXPECT_EQ(birth->calendar()->minimumDate(), QDate(1900, 1, 1));
@@ -139,7 +127,7 @@ TEST_F(AgeScreenTest, PickersHaveTheirHeadingsAndRanges)
     EXPECT_EQ(shown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("1 Yıl, 0 Ay, 14 Gün"));
 
     QTest::mouseClick(s.measurementButton(), Qt::LeftButton);
-    DatePickerDialog* measurement = openPicker();
+    DatePickerDialog* measurement = openDatePicker();
     ASSERT_NE(measurement, nullptr);
     EXPECT_EQ(measurement->windowTitle(), QStringLiteral("Ölçüm / değerlendirme tarihi"));
     EXPECT_EQ(measurement->calendar()->maximumDate(), QDate(2034, 12, 31));

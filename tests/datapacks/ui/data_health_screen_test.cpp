@@ -2,6 +2,7 @@
 // checks from stored data, the storage row and the compaction notices.
 #include "backup/backup_boxes.h"
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "core/app_paths.h"
 #include "core/service_registry.h"
 #include "core/storage_error.h"
@@ -39,15 +40,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 12), QTime(10, 30));
 
-void applyTheme(double scale)
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const AppTheme theme = buildAppTheme(Brightness::light);
-    AppTheme::setCurrent(theme);
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet(scale));
-    TextScale::apply(scale);
-}
+using test::applyTheme;
 
 MenuNode menu(const QString& id, const QString& title, std::optional<QString> parent = {})
 {

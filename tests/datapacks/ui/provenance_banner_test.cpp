@@ -1,5 +1,6 @@
 // The provenance banner above a note.
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "datapacks/ui/provenance_banner.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
@@ -14,15 +15,7 @@ using namespace rudo;
 
 namespace {
 
-void applyTheme(double scale)
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const AppTheme theme = buildAppTheme(Brightness::light);
-    AppTheme::setCurrent(theme);
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet(scale));
-    TextScale::apply(scale);
-}
+using test::applyTheme;
 
 ContentItem item(std::optional<QString> source, std::optional<QString> date, std::optional<QString> status)
 {

@@ -1,6 +1,7 @@
 // The service-health screen against a local server standing in for all seven services.
 #include "common/local_http_server.h"
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "datapacks/ui/service_health_screen.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -21,15 +22,7 @@ using rudo::test::LocalHttpServer;
 
 namespace {
 
-void applyTheme(double scale)
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const AppTheme theme = buildAppTheme(Brightness::light);
-    AppTheme::setCurrent(theme);
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet(scale));
-    TextScale::apply(scale);
-}
+using test::applyTheme;
 
 const QStringList kNames{QStringLiteral("TCMB döviz kuru"),      QStringLiteral("Yahoo Finance"),
                          QStringLiteral("Danıştay Karar Arama"), QStringLiteral("TİTCK"),

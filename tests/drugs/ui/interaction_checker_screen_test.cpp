@@ -1,5 +1,6 @@
 // The interaction checker: suggestions, chips, limits, hits and opening notes.
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "drugs/drug_test_support.h"
 #include "drugs/interaction_index.h"
 #include "drugs/ui/interaction_checker_screen.h"
@@ -18,15 +19,7 @@ using namespace rudo;
 
 namespace {
 
-void applyTheme(double scale)
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const AppTheme theme = buildAppTheme(Brightness::light);
-    AppTheme::setCurrent(theme);
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet(scale));
-    TextScale::apply(scale);
-}
+using test::applyTheme;
 
 QStringList labels(const InteractionCheckerScreen& s)
 {

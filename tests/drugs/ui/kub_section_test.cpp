@@ -2,6 +2,7 @@
 // the opening routine, against a local server that stands in for the agency.
 #include "kub_test_support.h"
 
+#include "common/themed_look.h"
 #include "core/app_paths.h"
 #include "core/document_launcher.h"
 #include "core/service_registry.h"
@@ -122,15 +123,7 @@ LocalHttpServer pdfServer(int pauseMs = 0)
 
 // The application look, as the root view applies it.
 struct ThemedLook {
-    explicit ThemedLook(double scale)
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        const AppTheme theme = buildAppTheme(Brightness::light);
-        AppTheme::setCurrent(theme);
-        QApplication::setPalette(theme.palette());
-        qApp->setStyleSheet(theme.styleSheet(scale));
-        TextScale::apply(scale);
-    }
+    explicit ThemedLook(double scale) { test::applyTheme(scale); }
     ~ThemedLook()
     {
         qApp->setStyleSheet({});

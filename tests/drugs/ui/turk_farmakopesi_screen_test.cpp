@@ -1,5 +1,6 @@
 // The pharmacopoeia index screen, its detail dialog and the drug card's section.
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "drugs/ui/turk_farmakopesi_screen.h"
 #include "drugs/ui/turk_farmakopesi_section.h"
 #include "tf_fixture.h"
@@ -28,16 +29,7 @@ using namespace rudo;
 
 namespace {
 
-// The application look, as the root view applies it.
-void applyTheme(double scale)
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const AppTheme theme = buildAppTheme(Brightness::light);
-    AppTheme::setCurrent(theme);
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet(scale));
-    TextScale::apply(scale);
-}
+using test::applyTheme;
 
 QStringList shownTitles(const TurkFarmakopesiScreen& s)
 {

@@ -1,6 +1,7 @@
 // "Şerhlerim": the list of annotations, its filter and the opening of their items.
 #include "notes/ui/annotations_screen.h"
 
+#include "common/themed_look.h"
 #include "core/tr_date.h"
 #include "notes/ui/note_view_screen.h"
 #include "personal/annotation_repository.h"
@@ -22,20 +23,7 @@ using rudo::test::waitFor;
 
 namespace {
 
-// The application's look for a screenshot, put back afterwards.
-struct ThemedLook {
-    explicit ThemedLook(double scale)
-    {
-        QApplication::setPalette(AppTheme::current().palette());
-        qApp->setStyleSheet(AppTheme::current().styleSheet(scale));
-        TextScale::apply(scale);
-    }
-    ~ThemedLook()
-    {
-        qApp->setStyleSheet({});
-        TextScale::apply(1.0);
-    }
-};
+using test::ThemedLook;
 
 class AnnotationsScreenTest : public test::TreeTest {
 protected:

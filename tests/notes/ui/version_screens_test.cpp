@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "core/app_paths.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
@@ -29,15 +30,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 10, 6), QTime(14, 30));
 
-void applyTheme(double scale)
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const AppTheme theme = buildAppTheme(Brightness::light);
-    AppTheme::setCurrent(theme);
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet(scale));
-    TextScale::apply(scale);
-}
+using test::applyTheme;
 
 struct Look {
     double scale;

@@ -1,6 +1,7 @@
 // The annotation card and the editor panel.
 #include "common/failing_box.h"
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "core/app_paths.h"
 #include "core/tr_date.h"
 #include "personal/annotation_repository.h"
@@ -32,20 +33,7 @@ using Kind = AnnotationEditResult::Kind;
 const QDateTime kCreated(QDate(2026, 2, 3), QTime(9, 15));
 const QDateTime kUpdated(QDate(2026, 3, 5), QTime(10, 0));
 
-// The application's look for a screenshot, put back afterwards.
-struct ThemedLook {
-    explicit ThemedLook(double scale)
-    {
-        QApplication::setPalette(AppTheme::current().palette());
-        qApp->setStyleSheet(AppTheme::current().styleSheet(scale));
-        TextScale::apply(scale);
-    }
-    ~ThemedLook()
-    {
-        qApp->setStyleSheet({});
-        TextScale::apply(1.0);
-    }
-};
+using test::ThemedLook;
 
 Annotation sample(const QString& text = QStringLiteral("Rapor süresi 2026 Şubat'tan beri soruluyor, dikkat."))
 {

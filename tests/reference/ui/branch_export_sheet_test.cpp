@@ -1,5 +1,6 @@
 #include "menu_test_support.h"
 
+#include "common/themed_look.h"
 #include "reference/ui/branch_export_sheet.h"
 #include "widgets/app_theme.h"
 #include "widgets/file_dialogs.h"
@@ -68,19 +69,7 @@ protected:
     std::optional<QString> answer;
 };
 
-struct ThemedLook {
-    explicit ThemedLook(double scale)
-    {
-        QApplication::setPalette(AppTheme::current().palette());
-        qApp->setStyleSheet(AppTheme::current().styleSheet(scale));
-        TextScale::apply(scale);
-    }
-    ~ThemedLook()
-    {
-        qApp->setStyleSheet({});
-        TextScale::apply(1.0);
-    }
-};
+using test::ThemedLook;
 
 QByteArray fileBytes(const QString& path)
 {

@@ -4,6 +4,7 @@
 #include "accounts/account_boxes.h"
 #include "accounts/member_validation.h"
 #include "accounts/user_access.h"
+#include "common/themed_look.h"
 #include "core/tr_date.h"
 #include "patients/patient_boxes.h"
 #include "reference/ui/home_menu_grid.h"
@@ -39,19 +40,7 @@ namespace {
 
 const QString kRefresh = QStringLiteral("Yenile — bütün verileri yeniden yükler");
 
-struct ThemedLook {
-    explicit ThemedLook(double scale)
-    {
-        QApplication::setPalette(AppTheme::current().palette());
-        qApp->setStyleSheet(AppTheme::current().styleSheet(scale));
-        TextScale::apply(scale);
-    }
-    ~ThemedLook()
-    {
-        qApp->setStyleSheet({});
-        TextScale::apply(1.0);
-    }
-};
+using test::ThemedLook;
 
 QDialog* shownDialog(const QString& name)
 {

@@ -2,6 +2,7 @@
 
 #include "accounts/user_access.h"
 #include "calculators/ui/calculator_note_opener.h"
+#include "common/themed_look.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
 #include "notes/ui/global_search_results.h"
@@ -52,20 +53,7 @@ protected:
     }
 };
 
-// Applies the application's look for a screenshot and puts it back afterwards.
-struct ThemedLook {
-    explicit ThemedLook(double scale)
-    {
-        QApplication::setPalette(AppTheme::current().palette());
-        qApp->setStyleSheet(AppTheme::current().styleSheet(scale));
-        TextScale::apply(scale);
-    }
-    ~ThemedLook()
-    {
-        qApp->setStyleSheet({});
-        TextScale::apply(1.0);
-    }
-};
+using test::ThemedLook;
 
 QLabel* label(QWidget* screen, const char* key) { return screen->findChild<QLabel*>(QString::fromLatin1(key)); }
 

@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "core/storage_error.h"
 #include "reference/menu_node.h"
 #include "reference/nav_resolve.h"
@@ -111,20 +112,7 @@ protected:
     std::shared_ptr<Box> settings;
 };
 
-// Applies the application's look for a screenshot and puts it back afterwards.
-struct ThemedLook {
-    explicit ThemedLook(double scale)
-    {
-        QApplication::setPalette(AppTheme::current().palette());
-        qApp->setStyleSheet(AppTheme::current().styleSheet(scale));
-        TextScale::apply(scale);
-    }
-    ~ThemedLook()
-    {
-        qApp->setStyleSheet({});
-        TextScale::apply(1.0);
-    }
-};
+using test::ThemedLook;
 
 } // namespace
 

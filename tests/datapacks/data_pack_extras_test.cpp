@@ -1,0 +1,376 @@
+// Extra packs: the root check, nesting, installs from the application and the
+// data server, adoption of nested extras, update detection and removal.
+#include "common/local_http_server.h"
+#include "common/test_support.h"
+#include "core/app_errors.h"
+#include "core/app_paths.h"
+#include "core/asset_store.h"
+#include "core/service_registry.h"
+#include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_service.h"
+#include "drugs/drug_boxes.h"
+#include "drugs/paid_drug_repository.h"
+#include "reference/code_list_store.h"
+#include "reference/content_store.h"
+#include "reference/document_store.h"
+#include "reference/menu_store.h"
+#include "reference/reference_boxes.h"
+#include "storage/box.h"
+#include "system/system_boxes.h"
+
+#include "pack_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace rudo;
+using namespace rudo::test;
+
+namespace {
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+using Json = nlohmann::ordered_json;
+
+Json menuRecord(const std::string& id, const std::optional<std::string>& parent = std::nullopt)
+{
+    return {{"id", id}, {"title", "Menü " + id}, {"parentId", parent ? Json(*parent) : Json(nullptr)},
+            {"sortOrder", 0}, {"isPublished", true}};
+}
+
+Json contentRecord(const std::string& id, const std::string& menu, const char* fileId = nullptr)
+{
+    Json r = {{"id", id}, {"menuNodeId", menu}, {"type", fileId ? "document" : "note"}, {"title", "İçerik " + id}};
+    if (fileId)
+        r["fileId"] = fileId;
+    return r;
+}
+
+QString errorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// An extra pack for `root`: the menus (id, parent) and content items given, and
+// one drug line.
+struct ExtraPack {
+    const char* id;
+    const char* root;
+    std::vector<std::pair<std::string, std::string>> menus;
+    std::vector<std::pair<std::string, std::string>> contents;
+    QByteArray build(const char* version = "e1") const
+    {
+        PackWriter w;
+        w.header({{"format", "rudo-data-pack"},
+                  {"version", version},
+                  {"extra", {{"id", id}, {"root", root}}},
+                  {"counts", {{"menus", menus.size()}, {"contents", contents.size()}, {"drugs", 1}, {"codes", 0}}}});
+        for (const auto& [m, parent] : menus)
+            w.record("m", menuRecord(m, parent));
+        for (const auto& [c, menu] : contents)
+            w.record("c", contentRecord(c, menu));
+        w.record("d", {{"barcode", "8690042"}, {"name", "Ek Paket İlacı"}});
+        return w.finish();
+    }
+};
+
+Json extraEntry(const char* id, const char* title, const char* root, const QByteArray& pack, const char* file,
+                std::optional<const char*> parent = std::nullopt, std::optional<const char*> content = std::nullopt)
+{
+    Json e = {{"id", id},     {"title", title},        {"file", file},
+              {"bytes", pack.size()}, {"sha256", dataPackSha256(pack).toStdString()},
+              {"root", root}, {"version", "e1"}};
+    if (parent)
+        e["parent"] = *parent;
+    if (content)
+        e["contentSha256"] = *content;
+    return e;
+}
+
+class ExtraPackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BoxStore::init(AppPaths::documentsDir());
+        openDataPackBoxes();
+        openMainReferenceBoxes();
+        openCodeListBox();
+        openContentVersionsBox();
+        openUsageBoxes();
+        openPaidDrugBoxes();
+        DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
+        m_root = tempDir() + QStringLiteral("/assets_root");
+        QDir().mkpath(m_root + QStringLiteral("/data"));
+        AssetStore::setRootOverride(m_root);
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::resetForTests();
+        BoxStore::closeAll();
+    }
+
+    static DataPackService& service() { return DataPackService::instance(); }
+    static std::shared_ptr<Box> meta() { return BoxStore::box(kDataPackMetaBox); }
+    static std::shared_ptr<Box> menus() { return BoxStore::box(kMenuBox); }
+    static std::shared_ptr<Box> contents() { return BoxStore::box(kContentBox); }
+    static void menu(const std::string& id, const std::optional<std::string>& parent = std::nullopt)
+    {
+        menus()->put(QString::fromStdString(id), menuRecord(id, parent));
+    }
+
+    void writeAsset(const char* name, const QByteArray& bytes) const
+    {
+        QFile f(m_root + QStringLiteral("/data/") + qs(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void writeManifest(const Json& extras) const
+    {
+        Json m = {{"format", "rudo-data-pack-manifest"}, {"version", "v1"}, {"file", "ana.gz"}, {"bytes", 1},
+                  {"sha256", "ab"}, {"extras", extras}};
+        writeAsset("manifest.json", QByteArray::fromStdString(m.dump()));
+    }
+    DataPackExtra extra(const char* id) const
+    {
+        for (const DataPackExtra& e : service().bundledExtras())
+            if (e.id == qs(id))
+                return e;
+        ADD_FAILURE() << "no extra " << id;
+        return {};
+    }
+    static QStringList ids(const std::vector<DataPackExtra>& extras)
+    {
+        QStringList out;
+        for (const DataPackExtra& e : extras)
+            out << e.id;
+        return out;
+    }
+    static std::optional<QString> metaText(const QString& key)
+    {
+        const auto v = meta()->get(key);
+        if (!v)
+            return std::nullopt;
+        return QString::fromStdString(v->get<std::string>());
+    }
+
+    QString m_root;
+};
+
+TEST_F(ExtraPackTest, MissingRootFailsBeforeAnyRequestNamingTheParentExtra)
+{
+    const QByteArray pack = ExtraPack{"b", "b-kok", {}, {}}.build();
+    writeManifest(Json::array({extraEntry("a", "Ana Ek", "a-kok", pack, "a.gz"),
+                               extraEntry("b", "Alt Ek", "b-kok", pack, "b.gz", "a"),
+                               extraEntry("c", "Yalnız Ek", "c-kok", pack, "c.gz")}));
+    LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer{}; });
+    EXPECT_EQ(errorOf([&] { runTask(service().installExtraBundled(extra("b"))); }),
+              qs("Alt Ek: önce «Ana Ek» ek paketini kurun."));
+    EXPECT_EQ(errorOf([&] { runTask(service().installExtraRemote(server.url(qs("/m.json")), extra("c"))); }),
+              qs("Yalnız Ek: bu ek paketin menüsü cihazda yok; önce veri paketini güncelleyin."));
+    EXPECT_EQ(errorOf([&] { runTask(service().installExtraRemote(server.url(qs("/m.json")), extra("b"))); }),
+              qs("Alt Ek: önce «Ana Ek» ek paketini kurun."));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(meta()->keys().empty());
+}
+
+TEST_F(ExtraPackTest, NestingFollowsAtMost64ParentLinksOrTheNamedParent)
+{
+    menu("x-kok");
+    std::string previous = "x-kok";
+    for (int i = 1; i <= 65; ++i) {
+        const std::string id = (qs("z") + QString::number(i)).toStdString();
+        menu(id, previous);
+        previous = id;
+    }
+    // z64's 64th ancestor is x-kok; z65's is z1.
+    const QByteArray pack = ExtraPack{"x", "x-kok", {}, {}}.build();
+    writeManifest(Json::array({extraEntry("x", "X", "x-kok", pack, "x.gz"),
+                               extraEntry("y64", "Y64", "z64", pack, "y.gz"),
+                               extraEntry("y65", "Y65", "z65", pack, "y.gz"),
+                               extraEntry("w", "W", "yok-kok", pack, "w.gz", "x"),
+                               extraEntry("v", "V", "yok-kok-2", pack, "v.gz")}));
+    EXPECT_EQ(ids(service().nestedExtras(extra("x"))), (QStringList{qs("y64"), qs("w")}));
+    EXPECT_EQ(service().parentExtra(extra("y64"))->id, qs("x"));
+    EXPECT_EQ(service().parentExtra(extra("y65"))->id, qs("y64")); // z65 lies right under z64
+    EXPECT_EQ(service().parentExtra(extra("w"))->id, qs("x"));
+    EXPECT_FALSE(service().parentExtra(extra("v")));
+    EXPECT_TRUE(service().extraRootPresent(extra("y65")));
+    EXPECT_FALSE(service().extraRootPresent(extra("w")));
+}
+
+TEST_F(ExtraPackTest, RemoteInstallChecksTheServersEntryAndRecordsItsDigests)
+{
+    menu("kok");
+    const QByteArray pack = ExtraPack{"ek", "kok", {{"alt", "kok"}}, {{"c-alt", "alt"}}}.build("e2");
+    Json served = extraEntry("ek", "Ek", "kok", pack, "ek.gz", std::nullopt, "c0ffee");
+    served["version"] = "e2";
+    served["bundled"] = false;
+    QHash<QByteArray, QByteArray> answers;
+    LocalHttpServer server([&answers](const HttpRequestSeen& r) {
+        HttpAnswer a;
+        if (!answers.contains(r.target))
+            a.status = 404;
+        a.chunks = {answers.value(r.target, "yok")};
+        return a;
+    });
+    auto manifestWith = [](const Json& extras) {
+        return QByteArray::fromStdString(Json{{"format", "rudo-data-pack-manifest"},
+                                              {"version", "v1"},
+                                              {"file", "ana.gz"},
+                                              {"bytes", 1},
+                                              {"sha256", "ab"},
+                                              {"extras", extras}}
+                                             .dump());
+    };
+    DataPackExtra local = *DataPackExtra::tryParse(served);
+    const QString address = server.url(qs("/m.json"));
+
+    answers.insert("/m.json", manifestWith(Json::array()));
+    EXPECT_EQ(errorOf([&] { runTask(service().installExtraRemote(address, local)); }),
+              qs("Bu ek paket yayında bulunamadı."));
+    Json elsewhere = served;
+    elsewhere["root"] = "baska-kok";
+    answers.insert("/m.json", manifestWith(Json::array({elsewhere})));
+    EXPECT_EQ(errorOf([&] { runTask(service().installExtraRemote(address, local)); }),
+              qs("Yayındaki ek paket bu menüye ait değil; kurulmadı."));
+    EXPECT_TRUE(meta()->keys().empty());
+    EXPECT_FALSE(service().isExtraInstalled(local));
+
+    answers.insert("/m.json", manifestWith(Json::array({served})));
+    answers.insert("/ek.gz", pack);
+    const auto summary = runTask(service().installExtraRemote(address, local));
+    EXPECT_EQ(summary.header.version, qs("e2"));
+    EXPECT_EQ(service().extraInstalledVersion(local), qs("e2"));
+    EXPECT_EQ(metaText(qs("extra_sha:ek")), dataPackSha256(pack));
+    EXPECT_EQ(metaText(qs("extra_content:ek")), qs("c0ffee"));
+    EXPECT_TRUE(service().isExtraInstalled(local));
+    EXPECT_FALSE(service().extraUpdateAvailable(local));
+    // The drug list follows the pack's drug line at once.
+    EXPECT_EQ(PaidDrugRepository::instance().count(), 1);
+
+    // A newer entry without a content digest: recorded without one, and
+    // compared by the file digest from then on.
+    const QByteArray next = ExtraPack{"ek", "kok", {{"alt", "kok"}}, {{"c-alt", "alt"}, {"c-2", "alt"}}}.build("e3");
+    Json plain = extraEntry("ek", "Ek", "kok", next, "ek3.gz");
+    plain["bundled"] = false;
+    answers.insert("/m.json", manifestWith(Json::array({plain})));
+    answers.insert("/ek3.gz", next);
+    runTask(service().fetchRemoteManifest(address));
+    EXPECT_TRUE(service().extraUpdateAvailable(local)); // file digests differ
+    runTask(service().installExtraRemote(address, local));
+    EXPECT_FALSE(meta()->containsKey(qs("extra_content:ek")));
+    EXPECT_FALSE(service().extraUpdateAvailable(local));
+    EXPECT_EQ(service().extraSize(local).contents, 2);
+}
+
+TEST_F(ExtraPackTest, BuiltInExtraWithAWrongDigestIsRefused)
+{
+    menu("kok");
+    const QByteArray pack = ExtraPack{"ek", "kok", {{"alt", "kok"}}, {{"c-alt", "alt"}}}.build();
+    Json entry = extraEntry("ek", "Ek", "kok", pack, "ek.gz");
+    entry["sha256"] = dataPackSha256("başka").toStdString();
+    writeManifest(Json::array({entry}));
+    writeAsset("ek.gz", pack);
+    EXPECT_EQ(errorOf([&] { runTask(service().installExtraBundled(extra("ek"))); }),
+              qs("Ek paketin sağlama toplamı tutmuyor; kurulmadı."));
+    EXPECT_EQ(menus()->length(), 1);
+    EXPECT_TRUE(meta()->keys().empty());
+}
+
+TEST_F(ExtraPackTest, NestedExtraThatCameWithItsParentIsAdoptedAndRemovedWithIt)
+{
+    menu("p-kok");
+    menu("elsewhere");
+    contents()->put(qs("c-out"), contentRecord("c-out", "elsewhere", "d-shared"));
+    // The parent's pack carries the nested extra's branch n-kok.
+    const QByteArray pack =
+        ExtraPack{"p", "p-kok", {{"p-a", "p-kok"}, {"n-kok", "p-a"}, {"n-alt", "n-kok"}}, {{"c-n", "n-alt"}}}.build();
+    const QByteArray nestedPack = ExtraPack{"n", "n-kok", {{"n-alt", "n-kok"}}, {{"c-n", "n-alt"}}}.build();
+    writeManifest(Json::array({extraEntry("p", "Üst", "p-kok", pack, "p.gz"),
+                               extraEntry("n", "Alt", "n-kok", nestedPack, "n.gz")}));
+    writeAsset("p.gz", pack);
+    const DataPackExtra parent = extra("p");
+    const DataPackExtra nested = extra("n");
+
+    runTask(service().installExtraBundled(parent));
+    EXPECT_EQ(metaText(qs("extra:p")), qs("e1"));
+    EXPECT_FALSE(meta()->containsKey(qs("extra:n")));
+    runTask(service().adoptNestedExtras());
+    EXPECT_EQ(metaText(qs("extra:n")), qs("e1"));
+    EXPECT_EQ(metaText(qs("extra_sha:n")), qs("ust-paketle-geldi"));
+    EXPECT_FALSE(meta()->containsKey(qs("extra_content:n")));
+    EXPECT_TRUE(service().extraUpdateAvailable(nested));
+    EXPECT_FALSE(service().extraUpdateAvailable(parent));
+
+    // Documents: one of an item right under the root (it stays, and so does its
+    // document), one inside the branch, one also named outside the extra.
+    contents()->put(qs("c-kok"), contentRecord("c-kok", "p-kok", "d-kok"));
+    contents()->put(qs("c-a"), contentRecord("c-a", "p-a", "d-alt"));
+    contents()->put(qs("c-a2"), contentRecord("c-a2", "p-a", "d-shared"));
+    for (const char* id : {"d-kok", "d-alt", "d-shared"})
+        DocumentStore::blobs().write(qs(id), documentRecord("belge", qs("belge.pdf")));
+
+    // After start-up the sizes come from the caches.
+    runTask(ContentStore::release());
+    runTask(MenuStore::release());
+    runTask(CodeListStore::release());
+    const SubtreeSize size = service().extraSize(parent);
+    EXPECT_EQ(size.menus, 3);
+    EXPECT_EQ(size.contents, 3);
+    EXPECT_EQ(service().extraSize(nested).contents, 1);
+
+    EXPECT_EQ(runTask(service().removeExtra(parent)), 3);
+    for (const char* key : {"extra:p", "extra_sha:p", "extra:n", "extra_sha:n"})
+        EXPECT_FALSE(meta()->containsKey(qs(key))) << key;
+    EXPECT_FALSE(service().isExtraInstalled(parent));
+    EXPECT_FALSE(service().isExtraInstalled(nested));
+    const DocumentBlobStore blobs = DocumentStore::blobs();
+    EXPECT_TRUE(blobs.hasBytes(qs("d-kok")));
+    EXPECT_TRUE(blobs.hasBytes(qs("d-shared")));
+    EXPECT_FALSE(blobs.raw(qs("d-alt")));
+}
+
+// The extra that ships with the application, on the committed sample pack.
+TEST(SampleExtraTest, InstallsAndIsRemovedCleanly)
+{
+    BoxStore::init(AppPaths::documentsDir());
+    openDataPackBoxes();
+    openMainReferenceBoxes();
+    openCodeListBox();
+    openContentVersionsBox();
+    openUsageBoxes();
+    openPaidDrugBoxes();
+    DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
+    DataPackService& service = DataPackService::instance();
+    runTask(service.installBundled());
+    const std::vector<DataPackExtra> extras = service.bundledExtras();
+    ASSERT_EQ(extras.size(), 1u);
+    const DataPackExtra sample = extras[0];
+    EXPECT_FALSE(service.isExtraInstalled(sample));
+    const int menusBefore = BoxStore::box(kMenuBox)->length();
+    const int contentsBefore = BoxStore::box(kContentBox)->length();
+
+    auto first = service.installExtraBundled(sample);
+    EXPECT_EQ(errorOf([&] { runTask(service.removeExtra(sample)); }), DataPackService::kBusyMessage);
+    runTask(std::move(first));
+    EXPECT_TRUE(service.isExtraInstalled(sample));
+    EXPECT_EQ(service.extraInstalledVersion(sample), sample.version);
+    EXPECT_FALSE(service.extraUpdateAvailable(sample));
+
+    const int removed = runTask(service.removeExtra(sample));
+    EXPECT_EQ(BoxStore::box(kMenuBox)->length(), menusBefore);
+    EXPECT_EQ(BoxStore::box(kContentBox)->length(), contentsBefore);
+    EXPECT_GE(removed, 0);
+    EXPECT_EQ(service.extraSize(sample).menus, 0);
+    EXPECT_FALSE(service.isExtraInstalled(sample));
+    EXPECT_FALSE(service.extraInstalledVersion(sample));
+    ServiceRegistry::resetForTests();
+    BoxStore::closeAll();
+}
+
+} // namespace
