@@ -4,6 +4,7 @@
 #include "central/central_services.h"
 #include "core/data_site.h"
 #include "datapacks/data_pack_auto_update.h"
+#include "datapacks/data_pack_service.h"
 #include "datapacks/ui/health_screen_parts.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
@@ -23,6 +24,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,7 +224,27 @@ QString dataPackSourceLabel(const std::optional<QString>& source)
     return QStringLiteral("Bu cihaz veri kaynağı (paket kurulmadı)");
 }
 
-DataPackScreen::DataPackScreen(QWidget* parent) : QWidget(parent), m_service(DataPackService::instance())
+struct DataPackScreen::Job {
+    enum Kind { bundled, remote, extraBundled, extraRemote };
+    Kind kind = bundled;
+    std::optional<DataPackManifest> manifest;
+    std::optional<DataPackExtra> extra;
+};
+
+struct DataPackScreen::State {
+    std::optional<DataPackManifest> newerBundled;
+    std::vector<DataPackExtra> extras;
+    QHash<QString, QString> parentTitles;
+    QHash<QString, PendingDocuments> pending;
+    std::optional<DataPackManifest> remote;
+    std::optional<QString> message;
+    bool busy = false;
+    QString progressLabel;
+    std::optional<double> progressValue;
+};
+
+DataPackScreen::DataPackScreen(QWidget* parent)
+    : QWidget(parent), m_service(DataPackService::instance()), d(std::make_unique<State>())
 {
     setObjectName(QStringLiteral("dataPackScreen"));
     setWindowTitle(QStringLiteral("Veri Paketi"));
@@ -241,7 +263,9 @@ DataPackScreen::DataPackScreen(QWidget* parent) : QWidget(parent), m_service(Dat
 
 DataPackScreen::~DataPackScreen() = default;
 
-bool DataPackScreen::actionsLocked() const { return m_busy || DataPackAutoUpdate::instance().installing(); }
+bool DataPackScreen::isBusy() const { return d->busy; }
+
+bool DataPackScreen::actionsLocked() const { return d->busy || DataPackAutoUpdate::instance().installing(); }
 
 void DataPackScreen::showEvent(QShowEvent* event)
 {
@@ -300,18 +324,18 @@ QCoro::Task<> DataPackScreen::loadLists()
     }
     if (!self)
         co_return;
-    m_newerBundled = std::move(newer);
-    m_extras = std::move(extras);
-    m_parentTitles = std::move(parents);
-    m_pending = std::move(pending);
+    d->newerBundled = std::move(newer);
+    d->extras = std::move(extras);
+    d->parentTitles = std::move(parents);
+    d->pending = std::move(pending);
     m_listsLoaded = true;
     redraw();
 }
 
 void DataPackScreen::setProgress(const QString& label, std::optional<double> value)
 {
-    m_progressLabel = label;
-    m_progressValue = value;
+    d->progressLabel = label;
+    d->progressValue = value;
     redraw();
 }
 
@@ -320,9 +344,9 @@ QCoro::Task<> DataPackScreen::checkForUpdate()
     if (actionsLocked())
         co_return;
     QPointer<DataPackScreen> self(this);
-    m_busy = true;
-    m_message.reset();
-    m_remote.reset();
+    d->busy = true;
+    d->message.reset();
+    d->remote.reset();
     setProgress(QStringLiteral("Denetleniyor"), std::nullopt);
     const QString address = DataSite::builtInManifestUrl().trimmed();
     std::optional<DataPackManifest> found;
@@ -338,16 +362,16 @@ QCoro::Task<> DataPackScreen::checkForUpdate()
     if (!self)
         co_return;
     if (failure) {
-        m_remote.reset();
-        m_message = failure;
+        d->remote.reset();
+        d->message = failure;
     } else {
-        m_remote = found;
+        d->remote = found;
         if (found)
-            m_message.reset();
+            d->message.reset();
         else
-            m_message = QStringLiteral("Veri paketiniz güncel.");
+            d->message = QStringLiteral("Veri paketiniz güncel.");
     }
-    m_busy = false;
+    d->busy = false;
     redraw();
 }
 
@@ -365,13 +389,13 @@ QCoro::Task<> DataPackScreen::installNewerBundled()
 
 QCoro::Task<> DataPackScreen::downloadAndInstallRemote()
 {
-    if (actionsLocked() || !m_remote)
+    if (actionsLocked() || !d->remote)
         co_return;
     QPointer<DataPackScreen> self(this);
     const bool yes = co_await confirmReplace(this);
-    if (!self || !yes || !m_remote)
+    if (!self || !yes || !d->remote)
         co_return;
-    const Job job{Job::remote, m_remote, std::nullopt};
+    const Job job{Job::remote, d->remote, std::nullopt};
     co_await runInstall(job);
 }
 
@@ -428,7 +452,7 @@ QCoro::Task<> DataPackScreen::downloadAllDocuments(DataPackExtra extra)
     if (actionsLocked())
         co_return;
     QPointer<DataPackScreen> self(this);
-    m_busy = true;
+    d->busy = true;
     setProgress(QStringLiteral("Belgeler indiriliyor"), std::nullopt);
     const DataPackStepProgress onProgress = [self](const QString& step, std::optional<double> fraction) {
         if (self)
@@ -448,7 +472,7 @@ QCoro::Task<> DataPackScreen::downloadAllDocuments(DataPackExtra extra)
     co_await loadLists();
     if (!self)
         co_return;
-    m_busy = false;
+    d->busy = false;
     redraw();
     if (SnackBarHost* bars = SnackBarHost::of(this))
         bars->showMessage(result);
@@ -457,7 +481,7 @@ QCoro::Task<> DataPackScreen::downloadAllDocuments(DataPackExtra extra)
 QCoro::Task<> DataPackScreen::runInstall(Job job)
 {
     QPointer<DataPackScreen> self(this);
-    m_busy = true;
+    d->busy = true;
     setProgress(QStringLiteral("Hazırlanıyor"), std::nullopt);
     const DataPackStepProgress onProgress = [self](const QString& step, std::optional<double> fraction) {
         if (self)
@@ -474,8 +498,8 @@ QCoro::Task<> DataPackScreen::runInstall(Job job)
     if (!self)
         co_return;
     if (summary) {
-        m_remote.reset();
-        m_message.reset();
+        d->remote.reset();
+        d->message.reset();
         RemoteNoticeService::instance().notifyListeners();
         co_await loadLists();
         if (!self)
@@ -488,11 +512,11 @@ QCoro::Task<> DataPackScreen::runInstall(Job job)
     } else if (SnackBarHost* bars = SnackBarHost::of(this)) {
         bars->showMessage(QStringLiteral("Kurulum başarısız: ") + failure);
     }
-    m_busy = false;
+    d->busy = false;
     redraw();
 }
 
-QCoro::Task<DataPackInstallSummary> DataPackScreen::perform(Job job, DataPackStepProgress onProgress)
+QCoro::Task<DataPackInstallSummary> DataPackScreen::perform(Job job, StepProgress onProgress)
 {
     DataPackService& service = DataPackService::instance();
     const QString address = DataSite::builtInManifestUrl().trimmed();
@@ -567,7 +591,7 @@ QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
 
     if (!installed && !m_service.extraRootPresent(extra)) {
         showIcon(icon, QStringLiteral("lock"), 24, sc.onSurfaceVariant);
-        const QString parentTitle = m_parentTitles.value(extra.id, QStringLiteral("içinde bulunduğu bölüm"));
+        const QString parentTitle = d->parentTitles.value(extra.id, QStringLiteral("içinde bulunduğu bölüm"));
         QLabel* sub = muted(QStringLiteral("Önce «") + parentTitle + QStringLiteral("» kurulmalı") + sizeText, 13, card);
         sub->setObjectName(QStringLiteral("extra-subtitle"));
         texts->addWidget(sub);
@@ -613,8 +637,8 @@ QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
         row->addWidget(button, 0, Qt::AlignVCenter);
     }
 
-    const auto pending = m_pending.constFind(extra.id);
-    if (installed && pending != m_pending.constEnd()) {
+    const auto pending = d->pending.constFind(extra.id);
+    if (installed && pending != d->pending.constEnd()) {
         auto* line = new QWidget(card);
         line->setObjectName(QStringLiteral("extra-docs-") + extra.id);
         auto* lineRow = new QHBoxLayout(line);
@@ -659,24 +683,24 @@ void DataPackScreen::redraw()
 
     list->addWidget(installedCard(m_content));
 
-    if (m_busy) {
-        QLabel* label = plainLabel(m_progressLabel, 13, m_content);
+    if (d->busy) {
+        QLabel* label = plainLabel(d->progressLabel, 13, m_content);
         label->setObjectName(QStringLiteral("progress-label"));
         list->addWidget(label);
         auto* bar = new QProgressBar(m_content);
         bar->setObjectName(QStringLiteral("progress"));
         bar->setTextVisible(false);
         bar->setMaximumHeight(6);
-        if (m_progressValue) {
+        if (d->progressValue) {
             bar->setRange(0, kBarSteps);
-            bar->setValue(int(std::clamp(*m_progressValue, 0.0, 1.0) * kBarSteps));
+            bar->setValue(int(std::clamp(*d->progressValue, 0.0, 1.0) * kBarSteps));
         } else {
             bar->setRange(0, 0);
         }
         list->addWidget(bar);
     }
 
-    if (m_newerBundled) {
+    if (d->newerBundled) {
         auto* card = new RoundedPanel(&ColorScheme::primaryContainer, 16, m_content);
         card->setObjectName(QStringLiteral("newer-bundled"));
         auto* row = new QHBoxLayout(card);
@@ -691,7 +715,7 @@ void DataPackScreen::redraw()
                                    QFont::DemiBold);
         setTextColor(title, sc.onPrimaryContainer);
         texts->addWidget(title);
-        QLabel* sub = plainLabel(QStringLiteral("Sürüm ") + m_newerBundled->version, 13, card);
+        QLabel* sub = plainLabel(QStringLiteral("Sürüm ") + d->newerBundled->version, 13, card);
         setTextColor(sub, sc.onPrimaryContainer);
         texts->addWidget(sub);
         row->addLayout(texts, 1);
@@ -703,13 +727,13 @@ void DataPackScreen::redraw()
         list->addWidget(card);
     }
 
-    if (!m_extras.empty()) {
+    if (!d->extras.empty()) {
         list->addSpacing(4);
         list->addWidget(heading(QStringLiteral("Ek paketler"), m_content));
         list->addWidget(muted(QStringLiteral("Sık kullanılmayan büyük bölümler ana paketten ayrıdır; ihtiyaç olunca "
                                              "kurulur, uygulamayı ve belleği hafif tutar."),
                               13, m_content));
-        for (const DataPackExtra& extra : m_extras)
+        for (const DataPackExtra& extra : d->extras)
             list->addWidget(extraCard(extra, m_content));
     }
 
@@ -747,14 +771,14 @@ void DataPackScreen::redraw()
     connect(check, &QPushButton::clicked, this, [this] { checkForUpdate(); });
     list->addWidget(check, 0, Qt::AlignLeft);
 
-    if (m_message) {
-        QLabel* message = muted(*m_message, 13, m_content);
+    if (d->message) {
+        QLabel* message = muted(*d->message, 13, m_content);
         message->setObjectName(QStringLiteral("message"));
         message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         list->addWidget(message);
     }
 
-    if (m_remote) {
+    if (d->remote) {
         auto* card = new RoundedPanel(&ColorScheme::surfaceContainerHigh, 16, m_content);
         card->setObjectName(QStringLiteral("remote-card"));
         auto* row = new QHBoxLayout(card);
@@ -765,10 +789,10 @@ void DataPackScreen::redraw()
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* title = plainLabel(QStringLiteral("Yeni sürüm: ") + m_remote->version, 15, card, QFont::DemiBold);
+        QLabel* title = plainLabel(QStringLiteral("Yeni sürüm: ") + d->remote->version, 15, card, QFont::DemiBold);
         title->setObjectName(QStringLiteral("remote-title"));
         texts->addWidget(title);
-        QLabel* sub = muted(dataPackSizeText(m_remote->bytes), 13, card);
+        QLabel* sub = muted(dataPackSizeText(d->remote->bytes), 13, card);
         sub->setObjectName(QStringLiteral("remote-size"));
         texts->addWidget(sub);
         row->addLayout(texts, 1);

@@ -4,20 +4,22 @@
 // their install, update, remove and document actions, and the check for a
 // newer pack on the data server. Every action is an operation of the
 // data-pack service; the screen shows its progress and outcome.
-#include "datapacks/data_pack_core.h"
-#include "datapacks/data_pack_service.h"
-
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QHash>
+#include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class QVBoxLayout;
 
 namespace rudo {
+
+class DataPackService;
+struct DataPackExtra;
+struct DataPackInstallSummary;
 
 // The megabyte form: bytes / 1,048,576 with one decimal (a point) below
 // 10,485,760 bytes, none from there on, then " MB".
@@ -35,12 +37,10 @@ public:
     explicit DataPackScreen(QWidget* parent = nullptr);
     ~DataPackScreen() override;
 
-    bool isBusy() const { return m_busy; }
+    // A check, an install or a download of documents of this screen runs.
+    bool isBusy() const;
     // Whether the buttons are disabled: an own operation or the automatic update runs.
     bool actionsLocked() const;
-    const std::optional<QString>& message() const { return m_message; }
-    const std::optional<DataPackManifest>& remoteManifest() const { return m_remote; }
-    QString progressLabel() const { return m_progressLabel; }
     // Whether the lists were loaded at least once.
     bool listsLoaded() const { return m_listsLoaded; }
 
@@ -62,30 +62,20 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Job {
-        enum Kind { bundled, remote, extraBundled, extraRemote };
-        Kind kind = bundled;
-        std::optional<DataPackManifest> manifest;
-        std::optional<DataPackExtra> extra;
-    };
+    struct Job;
+    struct State;
+    using StepProgress = std::function<void(const QString& step, std::optional<double> fraction)>;
+
     QCoro::Task<> runInstall(Job job);
     // Runs the job's operation of the data-pack service.
-    static QCoro::Task<DataPackInstallSummary> perform(Job job, DataPackStepProgress onProgress);
+    static QCoro::Task<DataPackInstallSummary> perform(Job job, StepProgress onProgress);
     void setProgress(const QString& label, std::optional<double> value);
     void redraw();
     QWidget* installedCard(QWidget* parent);
     QWidget* extraCard(const DataPackExtra& extra, QWidget* parent);
 
     DataPackService& m_service;
-    std::optional<DataPackManifest> m_newerBundled;
-    std::vector<DataPackExtra> m_extras;
-    QHash<QString, QString> m_parentTitles;
-    QHash<QString, PendingDocuments> m_pending;
-    std::optional<DataPackManifest> m_remote;
-    std::optional<QString> m_message;
-    bool m_busy = false;
-    QString m_progressLabel;
-    std::optional<double> m_progressValue;
+    std::unique_ptr<State> d;
     bool m_started = false;
     bool m_listsLoaded = false;
     bool m_redrawQueued = false;

@@ -215,7 +215,7 @@ protected:
     {
         QList<bool> out;
         for (QPushButton* b : screen->findChildren<QPushButton*>())
-            if (b->isVisible())
+            if (!b->isHidden())
                 out << b->isEnabled();
         return out;
     }
