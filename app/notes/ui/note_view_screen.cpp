@@ -678,16 +678,20 @@ QCoro::Task<> NoteViewScreen::printAsPdf()
     QString error;
     try {
         QByteArray bytes = co_await pdfBytes();
-        if (busy)
+        if (busy) {
+            busy->hide();
             busy->deleteLater();
+        }
         if (!self)
             co_return;
         co_await printPdf(self, bytes, jobName);
     } catch (...) {
         error = maskHomeDir(exceptionText(std::current_exception()));
     }
-    if (busy)
+    if (busy) {
+        busy->hide();
         busy->deleteLater();
+    }
     if (error.isEmpty() || !self)
         co_return;
     self->recordFailure(error, QStringLiteral("NoteViewScreen.print"));
