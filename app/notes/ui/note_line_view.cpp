@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -77,6 +78,15 @@ void NoteLineView::paintEvent(QPaintEvent* event)
 {
     formatVisibleLines();
     QPlainTextEdit::paintEvent(event);
+}
+
+void NoteLineView::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    // Formats carry theme colours and the body font's weight.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::FontChange)
+        invalidateFormats();
 }
 
 double NoteLineView::lineTop(int line)

@@ -620,8 +620,12 @@ void NoteViewScreen::runMenuValue(const QString& value)
     } else if (value == QLatin1String("paylas")) {
         runTask(sharePdf(), QStringLiteral("NoteViewScreen.share"));
     } else if (value == QLatin1String("surumler")) {
-        if (AppShell* shell = AppShell::of(this))
-            startDetached(shell->push(new NoteVersionsScreen(m_item)), QStringLiteral("NoteViewScreen.versions"));
+        try {
+            if (AppShell* shell = AppShell::of(this))
+                startDetached(shell->push(new NoteVersionsScreen(m_item)), QStringLiteral("NoteViewScreen.versions"));
+        } catch (const std::exception& e) {
+            recordFailure(QString::fromUtf8(e.what()), QStringLiteral("NoteViewScreen.versions"));
+        }
     } else if (value == QLatin1String("geribildirim")) {
         runTask(showSendFeedbackDialog(this, m_item.title), QStringLiteral("NoteViewScreen.feedback"));
     }
