@@ -1,12 +1,35 @@
 #include "notes/menu_search_controller.h"
 
+#include "core/service_registry.h"
+#include "notes/search_warmup.h"
+#include "reference/content_repository.h"
+#include "reference/document_store.h"
+#include "reference/menu_repository.h"
+
+#include <QPointer>
+
 namespace rudo {
+namespace {
+
+MenuSearchController::BrandMapSource& brandSource()
+{
+    static MenuSearchController::BrandMapSource source;
+    return source;
+}
+
+} // namespace
+
+void MenuSearchController::setBrandMapSource(BrandMapSource source)
+{
+    brandSource() = std::move(source);
+    ServiceRegistry::add(QStringLiteral("MenuSearchBrandMap"), [] { brandSource() = {}; });
+}
 
 MenuSearchController::MenuSearchController(QObject* parent) : QObject(parent)
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, &MenuSearchController::run);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { run(); });
 }
 
 MenuSearchController::~MenuSearchController() { dispose(); }
@@ -24,16 +47,47 @@ void MenuSearchController::setText(const QString& text)
 
 bool MenuSearchController::active() const { return m_query.trimmed().size() >= kMinQueryLength; }
 
-std::optional<Completer<>> MenuSearchController::prepare() { return std::nullopt; }
+std::optional<Completer<>> MenuSearchController::prepare()
+{
+    try {
+        return prepareAppSearchIndexes();
+    } catch (const std::exception&) {
+        // An unreadable reference leaves the build to the search, which finds nothing.
+        return std::nullopt;
+    }
+}
 
-void MenuSearchController::run()
+QCoro::Task<> MenuSearchController::run()
 {
     if (m_disposed)
-        return;
-    m_preparing = false;
-    m_query = m_text;
-    m_result = {};
-    emit changed();
+        co_return;
+    QPointer<MenuSearchController> self(this);
+    if (m_text.trimmed().size() >= kMinQueryLength) {
+        if (std::optional<Completer<>> build = prepare()) {
+            m_query = m_text;
+            m_preparing = true;
+            emit changed();
+            co_await build->future();
+            if (!self || self->m_disposed)
+                co_return;
+        }
+    }
+    self->m_preparing = false;
+    self->m_query = self->m_text;
+    self->compute();
+    emit self->changed();
+}
+
+void MenuSearchController::compute()
+{
+    static const BrandMap noBrands;
+    try {
+        const BrandMap& brands = brandSource() ? brandSource()() : noBrands;
+        m_result = searchAllSmart(brands, ContentRepository::allList(), DocumentStore::loadSearchTexts(),
+                                  MenuRepository::allList(), m_query);
+    } catch (const std::exception&) {
+        m_result = {};
+    }
 }
 
 void MenuSearchController::dispose()

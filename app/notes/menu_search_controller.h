@@ -2,8 +2,12 @@
 // The search of one menu screen: the screen's search field hands every change
 // of its text here; 250 ms after the last change a run takes the text as the
 // query and computes the results, and listeners hear of it through changed().
-// The search itself is not built yet: every run gives an empty result.
+// A run whose indexes are still being built says so first (preparing), then
+// gives the smart global search's result. Tools and reimbursed drugs are not
+// searched here yet.
 #include "notes/global_search.h"
+
+#include <QCoro/QCoroTask>
 
 #include "core/completer.h"
 
@@ -11,6 +15,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,8 +44,15 @@ public:
     // Whether the trimmed query has at least two characters.
     bool active() const;
     // The running build of the search indexes, or nothing when there is none to
-    // wait for (always nothing until the indexes are built here).
+    // wait for.
     std::optional<Completer<>> prepare();
+
+    // The brand map of the reimbursed-drug list for the search's variants; the
+    // menu screen installs it (the drug list builds on this area). Registered
+    // with the ServiceRegistry, whose reset removes it; without it no brand
+    // variants are searched.
+    using BrandMapSource = std::function<const BrandMap&()>;
+    static void setBrandMapSource(BrandMapSource source);
 
     // After this no run does anything; the pending run is dropped.
     void dispose();
@@ -50,7 +62,8 @@ signals:
     void changed();
 
 private:
-    void run();
+    QCoro::Task<> run();
+    void compute();
 
     QString m_text;
     QString m_query;

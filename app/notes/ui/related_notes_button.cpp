@@ -1,6 +1,7 @@
 #include "notes/ui/related_notes_button.h"
 
-#include "widgets/app_bar.h"
+#include "notes/ui/related_notes_screen.h"
+
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
@@ -8,10 +9,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -93,30 +92,7 @@ void RelatedNotesButton::open()
 
 QWidget* RelatedNotesButton::createPage(const QString& query)
 {
-    // Until the notes search has its page here, the page names the phrase.
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("relatedNotesScreen"));
-    page->setWindowTitle(QStringLiteral("İlgili notlar"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new AppBar(QStringLiteral("İlgili notlar"), page));
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(24, 24, 24, 24);
-    body->setSpacing(10);
-    const ColorScheme& s = AppTheme::current().scheme;
-    body->addWidget(MaterialIcons::label(QStringLiteral("search"), scaled(22), s.onSurfaceVariant, page), 0,
-                    Qt::AlignTop);
-    auto* phrase = new QLabel(query, page);
-    phrase->setObjectName(QStringLiteral("relatedNotesQuery"));
-    phrase->setTextFormat(Qt::PlainText);
-    phrase->setWordWrap(true);
-    phrase->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    TextScale::setFont(phrase, 16);
-    body->addWidget(phrase, 1);
-    column->addLayout(body);
-    column->addStretch(1);
-    return page;
+    return new RelatedNotesScreen(QStringLiteral("İlgili notlar"), query);
 }
 
 } // namespace rudo

@@ -8,13 +8,15 @@
 #include "core/mask_home_dir.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/ui/data_pack_screen.h"
+#include "drugs/drug_brand_map.h"
 #include "drugs/drug_db_link.h"
 #include "drugs/paid_drug_repository.h"
 #include "drugs/ui/drug_list_opener.h"
 #include "drugs/ui/interaction_checker_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
-#include "notes/ui/global_search_results_list.h"
+#include "notes/ui/global_search_results.h"
+#include "notes/ui/related_notes_screen.h"
 #include "notes/ui/lab_param_view_screen.h"
 #include "notes/ui/note_link_handlers.h"
 #include "notes/ui/note_view_screen.h"
@@ -166,6 +168,13 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
     });
     setInteractionNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
     setCalculatorNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
+    MenuSearchController::setBrandMapSource([]() -> const BrandMap& {
+        PaidDrugRepository::instance().ensureLoaded();
+        return paidDrugBrandMap();
+    });
+    setSearchHitOpeners({&openMenuScreen, [](QWidget* context, ContentItem item, QStringList tokens) {
+                             return openContentItem(context, std::move(item), false, std::move(tokens));
+                         }});
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -430,10 +439,11 @@ QWidget* MenuScreen::buildSearchResults()
 {
     if (m_search->preparing())
         return progressWithText(QStringLiteral("Arama hazırlanıyor…"), QStringLiteral("searchPreparing"));
-    GlobalSearchResultsList::Actions open;
-    open.openMenu = [this](const MenuNode& node) { openMenuNode(node); };
-    open.openItem = [this](const ContentItem& item, const QStringList& highlight) { openItem(item, false, highlight); };
-    return new GlobalSearchResultsList(m_search->result(), std::move(open), QStringLiteral("Arama sonucu bulunamadı."));
+    GlobalSearchResultsList::Callbacks open;
+    open.onMenu = [this](const MenuNode& node) { openMenuNode(node); };
+    open.onItem = [this](const ContentItem& item, const QStringList& highlight) { openItem(item, false, highlight); };
+    return new GlobalSearchResultsList(m_search->result(), {}, {}, 0, QStringLiteral("Arama sonucu bulunamadı."),
+                                       std::move(open));
 }
 
 // The home body: one scrolling column of the home views and, fixed below it,

@@ -1,11 +1,12 @@
 #include "notes/ui/related_notes_button.h"
+#include "notes/ui/related_notes_screen.h"
 
 #include "common/test_support.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 
 #include <QAbstractButton>
-#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,7 +46,9 @@ TEST(RelatedNotesButtonTest, PressOpensThePageForThePhraseOnTopOfTheCurrentOne)
         ASSERT_EQ(shell.depth(), 2);
         QWidget* page = shell.currentPage();
         EXPECT_EQ(page->findChild<AppBar*>()->title(), QStringLiteral("İlgili notlar"));
-        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("relatedNotesQuery"))->text(), QStringLiteral("alkol"));
+        auto* screen = qobject_cast<RelatedNotesScreen*>(page);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->field()->text(), QStringLiteral("alkol"));
         if (!compact) {
             EXPECT_TRUE(test::saveScreenshot(&shell, QStringLiteral("related_notes_page"), 30));
             shell.pop();

@@ -5,7 +5,7 @@
 #include "common/themed_look.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
-#include "notes/ui/global_search_results_list.h"
+#include "notes/ui/global_search_results.h"
 #include "notes/ui/lab_param_view_screen.h"
 #include "notes/ui/note_view_screen.h"
 #include "reference/ui/code_item_screen.h"
@@ -18,6 +18,7 @@
 #include "widgets/header_icon_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/list_card.h"
 #include "widgets/material_icons.h"
 #include "widgets/section_header.h"
 
@@ -313,6 +314,14 @@ TEST_F(MenuScreenTest, TwoTypedCharactersShowTheResultsAndTheClearButtonEmptiesT
     EXPECT_FALSE(screen->isTwoPane());
     auto* results = screen->findChild<GlobalSearchResultsList*>();
     ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->emptyLabel(), nullptr);
+    EXPECT_NE(results->findChild<ListCard*>(QStringLiteral("menu-sonuc-k")), nullptr);
+
+    QTest::keyClicks(field, QStringLiteral("zz"));
+    ASSERT_TRUE(waitFor([&] { return screen->searchController()->query() == QStringLiteral("kazz"); }));
+    results = screen->findChild<GlobalSearchResultsList*>();
+    ASSERT_NE(results, nullptr);
+    ASSERT_NE(results->emptyLabel(), nullptr);
     EXPECT_EQ(results->emptyLabel()->text(), QStringLiteral("Arama sonucu bulunamadı."));
 
     screen->clearAction()->trigger();
