@@ -92,6 +92,8 @@ QToolButton* glyphButton(const QString& glyph, const QString& tooltip, const QSt
     // The ligature font draws the glyph name in the bar's text colour.
     button->setFont(MaterialIcons::font(24));
     button->setText(MaterialIcons::resolve(glyph));
+    // The glyph's name would size the button by its letters: keep it square.
+    button->setFixedWidth(44);
     return button;
 }
 
@@ -240,9 +242,11 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
                 [this] { runTask(showOutline(), QStringLiteral("NoteViewScreen.outline")); });
         m_appBar->addAction(m_outlineButton);
     }
-    m_appBar->addAction(new FavoriteButton(NavRef::item(m_item.id), m_appBar));
+    auto* star = new FavoriteButton(NavRef::item(m_item.id), m_appBar);
+    star->setFixedWidth(44);
+    m_appBar->addAction(star);
     if (m_annotationsAvailable) {
-        m_annotationButton = glyphButton(QStringLiteral("sticky_note_2_outlined"), QStringLiteral("Şerh ekle"),
+        m_annotationButton = glyphButton(QStringLiteral("edit_note"), QStringLiteral("Şerh ekle"),
                                          QStringLiteral("serh-dugmesi"), m_appBar);
         connect(m_annotationButton, &QToolButton::clicked, this,
                 [this] { runTask(editAnnotation(), QStringLiteral("NoteViewScreen.annotation")); });
@@ -554,7 +558,7 @@ void NoteViewScreen::showAnnotation()
         const bool has = m_annotation.has_value();
         const QString tip = has ? QStringLiteral("Şerhimi düzenle") : QStringLiteral("Şerh ekle");
         m_annotationButton->setText(
-            MaterialIcons::resolve(has ? QStringLiteral("sticky_note_2") : QStringLiteral("sticky_note_2_outlined")));
+            MaterialIcons::resolve(has ? QStringLiteral("sticky_note_2") : QStringLiteral("edit_note")));
         m_annotationButton->setToolTip(tip);
         m_annotationButton->setAccessibleName(tip);
         m_annotationButton->setStyleSheet(has ? QStringLiteral("color: %1;").arg(kAnnotationAmber.name()) : QString());

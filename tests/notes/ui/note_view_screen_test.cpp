@@ -19,6 +19,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/material_icons.h"
 #include "widgets/snack_bar.h"
 
 #include <QAction>
@@ -336,6 +337,10 @@ TEST_F(NoteViewScreenTest, TheAnnotationCardFollowsTheEditor)
     ASSERT_NE(screen->annotationButton(), nullptr);
     EXPECT_EQ(screen->annotationButton()->objectName(), QStringLiteral("serh-dugmesi"));
     EXPECT_EQ(screen->annotationButton()->toolTip(), QStringLiteral("Şerh ekle"));
+    if (MaterialIcons::isAvailable()) {
+        for (const char* glyph : {"edit_note", "sticky_note_2", "search_off", "list", "more_vert"})
+            EXPECT_TRUE(MaterialIcons::hasGlyph(QString::fromLatin1(glyph))) << glyph;
+    }
     EXPECT_EQ(screen->annotationCard(), nullptr);
 
     const auto editor = [&]() -> QDialog* {
