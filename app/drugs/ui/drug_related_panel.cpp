@@ -12,6 +12,7 @@
 #include "reference/menu_repository.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
@@ -154,11 +155,11 @@ void DrugRelatedPanel::showState(bool loading)
         col->addWidget(box);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto* buttonRow = new QWidget(m_content);
+    auto* buttons = new FlowLayout(buttonRow);
     if (!context.mainKeywords.isEmpty()) {
         auto* search = new QPushButton(MaterialIcons::icon(QStringLiteral("search"), s.primary, 18),
-                                       QStringLiteral("Tüm ilgili notları ara"), m_content);
+                                       QStringLiteral("Tüm ilgili notları ara"), buttonRow);
         search->setObjectName(QStringLiteral("drug-related-search"));
         search->setCursor(Qt::PointingHandCursor);
         TextScale::setFont(search, 13.5, QFont::DemiBold);
@@ -174,7 +175,7 @@ void DrugRelatedPanel::showState(bool loading)
     const bool loggedIn = AuthController::instance().currentUser().has_value();
     if (UserAccess::instance().isEnabledFor(AppFeature::prescriptionCheck, loggedIn)) {
         auto* check = new QPushButton(MaterialIcons::icon(QStringLiteral("checklist"), s.onPrimary, 18),
-                                      QStringLiteral("Reçete kontrolü"), m_content);
+                                      QStringLiteral("Reçete kontrolü"), buttonRow);
         check->setObjectName(QStringLiteral("drug-related-check"));
         check->setCursor(Qt::PointingHandCursor);
         TextScale::setFont(check, 13.5, QFont::DemiBold);
@@ -187,8 +188,7 @@ void DrugRelatedPanel::showState(bool loading)
         });
         buttons->addWidget(check);
     }
-    buttons->addStretch(1);
-    col->addLayout(buttons);
+    col->addWidget(buttonRow);
 }
 
 QCoro::Task<> DrugRelatedPanel::openRelatedNotes()

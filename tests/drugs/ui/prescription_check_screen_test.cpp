@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -251,5 +252,9 @@ TEST_F(PrescriptionCheckScreenTest, Screenshots)
         s->setAlcohol(true);
         test::processEventsFor(20);
         EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("rx_check_two_") + tag));
+        // The whole scrolling page, its lower part included.
+        QWidget* page = s->findChild<QScrollArea*>()->widget();
+        page->resize(page->width(), page->sizeHint().height());
+        EXPECT_TRUE(test::saveScreenshot(page, QStringLiteral("rx_check_two_page_") + tag));
     }
 }
