@@ -1,4 +1,5 @@
 #include "system/http_fetch.h"
+#include "system/reply_wait.h"
 
 #include "core/mask_home_dir.h"
 #include "system/net_log.h"
@@ -33,69 +34,6 @@ const QString kUnreadable = QStringLiteral("Yanıt okunamadı.");
 const QString kNotJson = QStringLiteral("Sunucu geçerli JSON döndürmedi.");
 const QString kConnectionPrefix = QStringLiteral("Bağlantı hatası: ");
 
-// Suspends the request's coroutine until the reply makes progress (headers,
-// data, end, error) or a time limit passes. Every suspension is resumed exactly
-// once, from the event loop, never inside one of the reply's own signals.
-class ReplyWaiter : public QObject {
-public:
-    explicit ReplyWaiter(QNetworkReply* reply) : QObject(reply)
-    {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWaiter::wake);
-        connect(reply, &QIODevice::readyRead, this, &ReplyWaiter::wake);
-        connect(reply, &QNetworkReply::finished, this, &ReplyWaiter::wake);
-        connect(reply, &QNetworkReply::errorOccurred, this, &ReplyWaiter::wake);
-        m_timer.setSingleShot(true);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, &ReplyWaiter::wake);
-    }
-
-    struct Awaiter {
-        ReplyWaiter* waiter;
-        std::chrono::milliseconds limit;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle)
-        {
-            waiter->m_handle = handle;
-            waiter->m_timer.start(limit);
-        }
-        void await_resume() const noexcept {}
-    };
-    Awaiter next(std::chrono::milliseconds limit) { return Awaiter{this, limit}; }
-
-private:
-    void wake()
-    {
-        if (!m_handle || m_posted)
-            return;
-        m_posted = true;
-        m_timer.stop();
-        QMetaObject::invokeMethod(this, &ReplyWaiter::resumeNow, Qt::QueuedConnection);
-    }
-    void resumeNow()
-    {
-        m_posted = false;
-        if (auto handle = std::exchange(m_handle, {}))
-            handle.resume();
-    }
-
-    QTimer m_timer;
-    std::coroutine_handle<> m_handle;
-    bool m_posted = false;
-};
-
-// The final response's headers are in. A redirect status counts only once the
-// reply has finished with it (a redirect the client did not follow): while the
-// client follows one, the old status stays until the next response arrives.
-bool headersArrived(QNetworkReply* reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return false;
-    const int code = status.toInt();
-    const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-    return !redirect || reply->isFinished();
-}
-
 QString describeClientError(QNetworkReply* reply, const QUrl& address)
 {
     QString text = reply->errorString();
@@ -129,21 +67,6 @@ QString describeClientError(QNetworkReply* reply, const QUrl& address)
         text = text.mid(21);
     return kConnectionPrefix + maskHomeDir(text);
 }
-
-struct ReplyDisposer {
-    QNetworkAccessManager* manager = nullptr;
-    QNetworkReply* reply = nullptr;
-    ~ReplyDisposer()
-    {
-        if (reply) {
-            if (reply->isRunning())
-                reply->abort();
-            reply->deleteLater();
-        }
-        if (manager)
-            manager->deleteLater();
-    }
-};
 
 Record decodeJson(const QString& text)
 {
@@ -242,7 +165,7 @@ QCoro::Task<QByteArray> sendRaw(QUrl address, std::optional<QByteArray> body, Ht
     QElapsedTimer wait;
     wait.start();
     while (!headersArrived(reply) && !reply->isFinished()) {
-        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, limit.count() - wait.elapsed()));
+        const auto remaining = remainingTime(wait, limit);
         co_await waiter->next(remaining);
         if (!headersArrived(reply) && !reply->isFinished() && timedOut(wait, limit))
             throw HttpFetchException(kTimedOut);
@@ -277,7 +200,7 @@ QCoro::Task<QByteArray> sendRaw(QUrl address, std::optional<QByteArray> body, Ht
         }
         if (reply->isFinished())
             break;
-        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, limit.count() - wait.elapsed()));
+        const auto remaining = remainingTime(wait, limit);
         co_await waiter->next(remaining);
         if (reply->bytesAvailable() == 0 && !reply->isFinished() && timedOut(wait, limit))
             throw HttpFetchException(kTimedOut);
