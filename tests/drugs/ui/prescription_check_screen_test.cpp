@@ -4,6 +4,7 @@
 #include "common/themed_look.h"
 #include "drugs/drug_test_support.h"
 #include "drugs/interaction_mechanisms.h"
+#include "drugs/ui/drug_note_opener.h"
 #include "drugs/ui/prescription_check_screen.h"
 #include "drugs/ui/rx_widgets.h"
 #include "reference/content_repository.h"
@@ -238,6 +239,39 @@ TEST_F(PrescriptionCheckScreenTest, AFailedContextBuildLeavesThePrescriptionAsIt
     ASSERT_TRUE(errors.is_array());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(QString::fromStdString(errors[0]["m"].get<std::string>()).contains(QStringLiteral("arama bozuk")));
+}
+
+TEST_F(PrescriptionCheckScreenTest, ChecklistLinksOpenTheirNoteWithTheDrugsKeyword)
+{
+    PrescriptionCheckScreen* s = open(std::nullopt, QSize(1000, 720), [](const PaidDrug&) {
+        DrugContext context;
+        DrugSection rx;
+        rx.def = drugSectionDefs()[2];
+        ContentItem item;
+        item.id = QStringLiteral("kirmizi");
+        item.title = QStringLiteral("Kırmızı reçeteli ilaçlar");
+        rx.hits.push_back({item, QStringLiteral("RENKLİ REÇETE")});
+        rx.count = 6;
+        context.sections.push_back(rx);
+        context.mainKeywords = {QStringLiteral("asetilsalisilik")};
+        return context;
+    });
+    QStringList opened;
+    QStringList marked;
+    setDrugNoteOpener([&](QWidget*, ContentItem item, QStringList highlight) -> QCoro::Task<> {
+        opened.append(item.id);
+        marked = highlight;
+        return []() -> QCoro::Task<> { co_return; }();
+    });
+    test::runTask(s->add(drug("8690000000001")));
+    QWidget* card = key<QWidget>(s, "rx-item-8690000000001-rx-lists");
+    ASSERT_NE(card, nullptr);
+    auto* link = card->findChild<RxTapFrame*>();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->findChild<QLabel*>()->text(), QStringLiteral("› Kırmızı reçeteli ilaçlar"));
+    link->tap();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("kirmizi")});
+    EXPECT_EQ(marked, QStringList{QStringLiteral("asetilsalisilik")});
 }
 
 TEST_F(PrescriptionCheckScreenTest, Screenshots)
