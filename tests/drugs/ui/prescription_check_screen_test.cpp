@@ -193,6 +193,28 @@ TEST_F(PrescriptionCheckScreenTest, AddingSetsTheColourOnceAndRemovingKeepsTheAn
     EXPECT_EQ(s->foods(), QSet<QString>{trigger});
 }
 
+TEST_F(PrescriptionCheckScreenTest, TwoTapsWhileTheIndexesAreBuiltAddTheDrugOnce)
+{
+    // A reference large enough for its indexes to be built on a worker thread.
+    ContentItem big;
+    big.id = QStringLiteral("big");
+    big.menuNodeId = QStringLiteral("dd");
+    big.title = QStringLiteral("Uzun not");
+    big.noteText = QStringLiteral("kelime ").repeated(60000);
+    auto contents = BoxStore::openBox(kContentBox);
+    contents->put(big.id, big.toMap());
+    ContentRepository::reloadFrom(*contents);
+
+    PrescriptionCheckScreen* s = open();
+    const PaidDrug kardiyo = drug("8690000000001");
+    s->add(kardiyo);
+    s->add(kardiyo);
+    EXPECT_TRUE(s->drugs().empty()); // both wait for the build
+    ASSERT_TRUE(test::waitFor([&] { return !s->drugs().empty(); }));
+    test::processEventsFor(20);
+    EXPECT_EQ(s->drugs().size(), 1u);
+}
+
 TEST_F(PrescriptionCheckScreenTest, ChipTextsAndFoodWithoutDrugs)
 {
     EXPECT_EQ(PrescriptionCheckScreen::cut(QString(29, u'a'), 28), QString(28, u'a') + u'…');
