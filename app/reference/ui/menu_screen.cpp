@@ -27,7 +27,7 @@
 #include "reference/ui/branch_export_sheet.h"
 #include "reference/ui/code_node_card.h"
 #include "reference/ui/content_opener.h"
-#include "reference/ui/favorite_button.h"
+#include "notes/ui/favorite_button.h"
 #include "reference/ui/library_submissions_screen.h"
 #include "reference/ui/menu_actions.h"
 #include "reference/ui/menu_breadcrumb.h"

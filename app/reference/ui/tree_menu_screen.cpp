@@ -4,7 +4,7 @@
 #include "reference/content_repository.h"
 #include "reference/menu_repository.h"
 #include "reference/ui/content_opener.h"
-#include "reference/ui/favorite_button.h"
+#include "notes/ui/favorite_button.h"
 #include "system/nav_history.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"

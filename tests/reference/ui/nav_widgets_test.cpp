@@ -3,7 +3,7 @@
 #include "core/storage_error.h"
 #include "reference/menu_node.h"
 #include "reference/nav_resolve.h"
-#include "reference/ui/favorite_button.h"
+#include "notes/ui/favorite_button.h"
 #include "reference/ui/menu_breadcrumb.h"
 #include "reference/ui/menu_node_visual.h"
 #include "storage/box.h"

@@ -1,4 +1,4 @@
-#include "reference/ui/favorite_button.h"
+#include "notes/ui/favorite_button.h"
 
 #include "core/storage_error.h"
 #include "system/nav_history.h"

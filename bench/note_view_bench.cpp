@@ -1,0 +1,129 @@
+// The note viewer on a long regulation: 20,000 lines (about 1.5 MB) with
+// article heads, clause subheadings and 2,000 note links. Open the viewer and
+// draw it (index build and first paint), against QPlainTextEdit::setPlainText
+// of the same text and its first paint, in the same run; and one in-note
+// search of a two-letter query.
+#include "core/app_paths.h"
+#include "notes/ui/note_view_screen.h"
+#include "storage/box.h"
+#include "system/system_boxes.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace rudo;
+
+namespace {
+
+constexpr int kLines = 20000;
+constexpr int kWidth = 1000;
+constexpr int kHeight = 720;
+
+class Fixture {
+public:
+    static Fixture& instance()
+    {
+        static Fixture f;
+        return f;
+    }
+    const ContentItem& item() const { return m_item; }
+    const QString& visible() const { return m_visible; }
+
+private:
+    Fixture()
+    {
+        AppPaths::setDocumentsDir(m_dir.path());
+        BoxStore::init(m_dir.path());
+        BoxStore::openBox(kSettingsBox);
+        QStringList lines;
+        QStringList visible;
+        for (int i = 0; i < kLines; ++i) {
+            QString line;
+            QString shown;
+            if (i % 50 == 0) {
+                line = QStringLiteral("MADDE %1 – Eczanelerde uygulanacak usul ve esaslar bu maddede düzenlenmiştir.").arg(i / 50 + 1);
+                shown = line;
+            } else if (i % 10 == 1) {
+                line = QStringLiteral("(%1) Aşağıdaki belgeler başvuru sırasında istenir:").arg(i % 9 + 1);
+                shown = line;
+            } else if (i % 10 == 5) {
+                line = QStringLiteral("Ayrıntılar için [[bkz:SUT 4.2.%1::i:sut-%1]] maddesine ve ilgili eklere bakınız, "
+                                      "reçete ve rapor koşulları da orada yazılıdır.").arg(i);
+                shown = QStringLiteral("Ayrıntılar için SUT 4.2.%1 maddesine ve ilgili eklere bakınız, reçete ve "
+                                       "rapor koşulları da orada yazılıdır.").arg(i);
+            } else {
+                line = QStringLiteral("Eczacı, reçetedeki ilacı verirken kullanım şeklini açıklar; satır %1.").arg(i);
+                shown = line;
+            }
+            lines << line;
+            visible << shown;
+        }
+        m_item.id = QStringLiteral("uzun");
+        m_item.menuNodeId = QStringLiteral("m");
+        m_item.title = QStringLiteral("Uzun yönetmelik");
+        m_item.noteText = lines.join(QLatin1Char('\n'));
+        m_visible = visible.join(QLatin1Char('\n'));
+    }
+
+    QTemporaryDir m_dir;
+    ContentItem m_item;
+    QString m_visible;
+};
+
+void BM_NoteViewOpenAndPaint(benchmark::State& state)
+{
+    const Fixture& f = Fixture::instance();
+    for (auto _ : state) {
+        NoteViewScreen screen(f.item());
+        screen.resize(kWidth, kHeight);
+        screen.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(screen.grab());
+    }
+    state.counters["utf8_bytes"] = double(f.item().noteText->toUtf8().size());
+}
+BENCHMARK(BM_NoteViewOpenAndPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_NoteViewPlainTextBaseline(benchmark::State& state)
+{
+    const Fixture& f = Fixture::instance();
+    for (auto _ : state) {
+        QPlainTextEdit edit;
+        edit.setReadOnly(true);
+        edit.setPlainText(f.visible());
+        edit.resize(kWidth, kHeight);
+        edit.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(edit.grab());
+    }
+}
+BENCHMARK(BM_NoteViewPlainTextBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One search of "ec" (tens of thousands of hits) and the repaint of its marks.
+void BM_NoteViewSearchTwoLetters(benchmark::State& state)
+{
+    const Fixture& f = Fixture::instance();
+    NoteViewScreen screen(f.item());
+    screen.resize(kWidth, kHeight);
+    screen.show();
+    QCoreApplication::processEvents();
+    screen.toggleSearch();
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        screen.searchField()->setText(QStringLiteral("ec"));
+        screen.runSearch();
+        benchmark::DoNotOptimize(screen.grab());
+        hits = screen.matches().size();
+        state.PauseTiming();
+        screen.searchField()->clear();
+        screen.runSearch();
+        state.ResumeTiming();
+    }
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_NoteViewSearchTwoLetters)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
