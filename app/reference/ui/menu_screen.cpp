@@ -12,6 +12,7 @@
 #include "drugs/drug_db_link.h"
 #include "drugs/paid_drug_repository.h"
 #include "drugs/ui/drug_list_opener.h"
+#include "drugs/ui/drug_note_opener.h"
 #include "drugs/ui/interaction_checker_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
@@ -154,6 +155,9 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
     });
     setInteractionNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
     setCalculatorNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
+    setDrugNoteOpener([](QWidget* context, ContentItem item, QStringList highlight) {
+        return openContentItem(context, std::move(item), false, std::move(highlight));
+    });
     MenuSearchController::setBrandMapSource([]() -> const BrandMap& {
         PaidDrugRepository::instance().ensureLoaded();
         return paidDrugBrandMap();
