@@ -153,7 +153,9 @@ QWidget* esdegerSatiri(const EquivalentPriceRow& row, bool own, bool perUnit, QW
         mark->setFixedWidth(slot);
         h->addWidget(mark, 0, Qt::AlignTop);
     } else {
-        h->addSpacing(slot);
+        auto* empty = new QWidget(w);
+        empty->setFixedWidth(slot);
+        h->addWidget(empty);
     }
     auto* names = new QVBoxLayout;
     names->setSpacing(1);

@@ -263,13 +263,17 @@ void PaidDrugDetailScreen::rebuild()
         QLabel* v = plainLabel(value, 13, w);
         v->setObjectName(QStringLiteral("row-value"));
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        h->addWidget(v, 1);
+        v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        h->addWidget(v, 1, Qt::AlignTop);
         if (copyable) {
             auto* copy = new QToolButton(w);
             copy->setObjectName(QStringLiteral("copy"));
             copy->setIcon(MaterialIcons::icon(QStringLiteral("content_copy"), muted(), 16));
             copy->setToolTip(QStringLiteral("Kopyala"));
             copy->setAutoRaise(true);
+            copy->setIconSize(QSize(scaled(16), scaled(16)));
+            copy->setFixedSize(scaled(20), scaled(20));
+            copy->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
             copy->setCursor(Qt::PointingHandCursor);
             QPointer<PaidDrugDetailScreen> guard(this);
             connect(copy, &QToolButton::clicked, w, [guard, label, value] {
@@ -292,7 +296,8 @@ void PaidDrugDetailScreen::rebuild()
         badges->setObjectName(QStringLiteral("badges"));
         auto* flow = new FlowLayout(badges, 6);
         flow->setContentsMargins(0, 0, 0, 0);
-        flow->addWidget(badge(d.category, s.primary, badges, QStringLiteral("rozet-kategori")));
+        if (!d.category.trimmed().isEmpty())
+            flow->addWidget(badge(d.category, s.primary, badges, QStringLiteral("rozet-kategori")));
         if (d.prescriptionType && !d.prescriptionType->isEmpty())
             flow->addWidget(badge(*d.prescriptionType + QStringLiteral(" reçete"),
                                   prescriptionColour(*d.prescriptionType), badges));

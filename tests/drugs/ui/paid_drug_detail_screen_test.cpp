@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 using namespace rudo;
@@ -86,7 +87,7 @@ protected:
     }
 
     // Interaction notes: count rules between warfarin and other substances.
-    static void putRules(int count)
+    static void putRules(int count, const QString& substance = QStringLiteral("Varfarin"))
     {
         MenuNode dd;
         dd.id = QStringLiteral("dd");
@@ -100,9 +101,11 @@ protected:
             note.id = QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0'));
             note.menuNodeId = dd.id;
             const bool last = i == count - 1;
-            note.title = last ? QStringLiteral("Zz hafif") : QStringLiteral("Varfarin + Madde %1").arg(i, 2, 10, QLatin1Char('0'));
-            note.noteText = QStringLiteral("§§LAB§§\nKapsam | Varfarin ↔ Maddeetken%1\n"
-                                           "Etkileşimin Şiddeti ve Risk Kategorisi | Kategori %2")
+            note.title = last ? QStringLiteral("Zz hafif")
+                              : substance + QStringLiteral(" + Madde %1").arg(i, 2, 10, QLatin1Char('0'));
+            note.noteText = QStringLiteral("§§LAB§§\nKapsam | %1 ↔ Maddeetken%2\n"
+                                           "Etkileşimin Şiddeti ve Risk Kategorisi | Kategori %3")
+                                .arg(substance)
                                 .arg(i)
                                 .arg(last ? QStringLiteral("A") : QStringLiteral("D"));
             contents->put(note.id, note.toMap());
@@ -360,4 +363,42 @@ TEST_F(PaidDrugDetailScreenTest, CopySgkNoteAndEquivalentNavigation)
     ASSERT_TRUE(next);
     EXPECT_EQ(next->drug().barcode, QStringLiteral("8690002"));
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("drug_card_bare")));
+}
+
+TEST_F(PaidDrugDetailScreenTest, LooksRightWithEverySection)
+{
+    setDrugTableTextForTests(DrugTable::aracUyari, QStringLiteral("N05AA01|Klorpromazin|2:Oral formlar için;3:\n"));
+    setMeta(R"({"discountTiers": ["Kamu kurum iskontosu", "Özel iskonto kademesi"]})");
+    putRules(3, QStringLiteral("Abirateron"));
+    test::putDrugs({
+        test::drugMap("8690000000011", "LARGACTIL 100 MG 30 FİLM KAPLI TABLET UZUN BİR AD DENEMESİ",
+                      test::json(R"({"category": "İlaç", "prescriptionType": "Kırmızı", "eRxStatus": "Pasif",
+            "activeSubstance": "Abirateron", "atc": "N05AA01", "atcName": "klorpromazin", "company": "Firma A.Ş.",
+            "publicNo": "A12345", "oldBarcodes": ["8690000000099", "8690000000098"], "equivalentGroup": "E1",
+            "trGroup": "TR-5", "listedOn": "2024-01-05", "activationDates": ["2024-02-01", "2024-06-01"],
+            "discounts": [0.1125, 0.2, 0.3, 0.4], "specialDiscount": 0.05, "pharmacistDiscount": "%3",
+            "note": "Listede özel not.", "sgkMatch": "group",
+            "sgkCodes": [{"code": "SGKF12", "name": "KLORPROMAZİN HİDROKLORÜR", "nfc": "H1234"}]})")),
+        test::drugMap("8690000000012", "Eşdeğer ilaç 100 mg", test::json(R"({"category": "İlaç",
+            "equivalentGroup": "E1", "paymentActive": false})")),
+    });
+    setPrices({priceLine("8690000000011", 500, 540, 600, 700, R"(,"a":30,"s":100,"su":"MG","fm":"TABLET","m":"available")"),
+               priceLine("8690000000012", 450, 490, 550, 650, R"(,"a":30,"s":100,"su":"MG","fm":"TABLET")")});
+    const PaidDrug drug = load("8690000000011");
+    PaidDrugDetailScreen* s = open(drug);
+    EXPECT_TRUE(hasText(s, QStringLiteral("İlgili etkileşimler (3)")));
+    EXPECT_TRUE(hasText(s, QStringLiteral("N05AA01 — klorpromazin")));
+    EXPECT_TRUE(hasText(s, QStringLiteral("01.02.2024, 01.06.2024")));
+    EXPECT_TRUE(s->findChild<QPushButton*>(QStringLiteral("doz-ayari")));
+    for (int scale : {0, 1}) {
+        applyTheme(scale ? 1.3 : 1.0);
+        s = open(drug, scale ? QSize(480, 900) : QSize(1000, 720));
+        auto* area = s->findChild<QScrollArea*>();
+        ASSERT_TRUE(area);
+        EXPECT_TRUE(test::saveScreenshot(area->widget(), scale ? QStringLiteral("drug_card_full_narrow")
+                                                                : QStringLiteral("drug_card_full")));
+    }
+    s->findChild<QPushButton*>(QStringLiteral("doz-ayari"))->click();
+    test::processEventsFor(10);
+    EXPECT_FALSE(qobject_cast<PaidDrugDetailScreen*>(shell->currentPage()));
 }
