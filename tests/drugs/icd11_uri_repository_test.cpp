@@ -75,8 +75,9 @@ TEST(Icd11UriTest, LoadsOnceForEveryCallerAndLooksUpTrimmedUpperCaseCodes)
     auto second = repo.ensureLoaded();
     // Until the table is in, nothing, even for a code in the table. (The parse
     // on the worker may already be done: a finished job does not suspend.)
-    if (!repo.isLoaded())
+    if (!repo.isLoaded()) {
         EXPECT_EQ(repo.ek(QStringLiteral("1A00")), std::nullopt);
+    }
     // A second read would now find no asset and leave an empty table.
     QFile::remove(test::tempDir() + QStringLiteral("/assets/data/rudo_icd11_uri.tsv.gz"));
     test::runTask(std::move(second));
