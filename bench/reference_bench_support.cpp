@@ -1,6 +1,7 @@
 #include "reference_bench_support.h"
 
 #include "core/app_paths.h"
+#include "core/service_registry.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
 #include "reference/menu_store.h"
@@ -11,6 +12,12 @@ namespace rudo::bench {
 
 ReferenceBoxes openReferenceBoxes(const QString& dir)
 {
+    // A benchmark before this one in the same run may have released the stores.
+    ServiceRegistry::resetForTests();
+    MenuStore::resetForTests();
+    ContentStore::resetForTests();
+    CodeListStore::resetForTests();
+    BoxStore::closeAll();
     AppPaths::setDocumentsDir(dir);
     BoxStore::init(dir);
     ReferenceBoxes boxes;

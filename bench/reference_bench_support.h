@@ -10,7 +10,8 @@
 namespace rudo::bench {
 
 // The menu, content and code-list boxes of a fresh store in `dir` (the
-// settings box is opened too), with `dir` as the documents folder.
+// settings box is opened too), with `dir` as the documents folder; the stores
+// and services a benchmark before may have left are reset first.
 struct ReferenceBoxes {
     std::shared_ptr<Box> menus;
     std::shared_ptr<Box> contents;
