@@ -12,6 +12,7 @@
 #include "core/data_site.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/ui/data_pack_screen.h"
 #include "drugs/drug_boxes.h"
@@ -42,26 +43,11 @@
 
 using namespace rudo;
 using namespace rudo::test;
+using namespace rudo::test::pack_records;
 
 namespace {
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
-using Json = nlohmann::ordered_json;
-
-Json menuRecord(const std::string& id, const std::optional<std::string>& parent = std::nullopt)
-{
-    return {{"id", id}, {"title", "Menü " + id}, {"parentId", parent ? Json(*parent) : Json(nullptr)},
-            {"sortOrder", 0}, {"isPublished", true}};
-}
-
-Json contentRecord(const std::string& id, const std::string& menu, const char* fileId = nullptr)
-{
-    Json r = {{"id", id}, {"menuNodeId", menu}, {"type", fileId ? "document" : "note"}, {"title", "İçerik " + id}};
-    if (fileId)
-        r["fileId"] = fileId;
-    return r;
-}
-
 // The main pack: menus "ana" and the extra's root "ek-kok", two contents and two drugs.
 QByteArray mainPack(const char* version)
 {
@@ -117,18 +103,10 @@ class DataPackScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BoxStore::init(AppPaths::documentsDir());
-        openDataPackBoxes();
-        openMainReferenceBoxes();
-        openCodeListBox();
-        openContentVersionsBox();
-        openUsageBoxes();
-        openPaidDrugBoxes();
+        openDataPackTestBoxes();
         openPlainBox(kUsersBox);
-        DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
-        m_root = tempDir() + QStringLiteral("/assets_root");
-        QDir().mkpath(m_root + QStringLiteral("/data"));
-        AssetStore::setRootOverride(m_root);
+        useTestDocumentsFolder();
+        m_root = useTempAssetRoot();
         DataSite::setBuiltInManifestUrl(server.url(qs("/manifest.json")));
 
         auto* layout = new QVBoxLayout(&window);
@@ -145,8 +123,7 @@ protected:
         processEventsFor(5);
         TextScale::apply(1.0);
         DataSite::setBuiltInManifestUrl({});
-        ServiceRegistry::resetForTests();
-        BoxStore::closeAll();
+        closeDataPackTestBoxes();
     }
 
     static DataPackService& service() { return DataPackService::instance(); }
@@ -222,12 +199,7 @@ protected:
 
     QHash<QByteArray, HttpAnswer> answers;
     LocalHttpServer server{[this](const HttpRequestSeen& r) {
-        if (answers.contains(r.target))
-            return answers.value(r.target);
-        HttpAnswer missing;
-        missing.status = 404;
-        missing.chunks = {"yok"};
-        return missing;
+        return answerOrMissing(answers, r.target);
     }};
     void serve(const char* path, const QByteArray& body, int pauseMs = 0)
     {
