@@ -217,6 +217,7 @@ void PaidDrugDetailScreen::rebuild()
 {
     if (m_body) {
         m_body->hide();
+        m_body->setObjectName(QString());
         m_body->deleteLater();
     }
     m_body = new QWidget(this);
@@ -323,7 +324,10 @@ void PaidDrugDetailScreen::rebuild()
                                       QColor::fromRgba(awareColor(*eml->aware)), badges,
                                       QStringLiteral("rozet-aware")));
         }
-        head.body->addWidget(badges);
+        if (flow->count() > 0)
+            head.body->addWidget(badges);
+        else
+            delete badges;
         if (vehicle || monitoring)
             head.body->addWidget(titckUyari(vehicle, monitoring, head.frame));
         if (eml)

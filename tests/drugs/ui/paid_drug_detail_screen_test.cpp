@@ -15,6 +15,7 @@
 #include "reference/content_repository.h"
 #include "reference/menu_repository.h"
 #include "reference/reference_boxes.h"
+#include "system/app_settings.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
 
@@ -362,6 +363,14 @@ TEST_F(PaidDrugDetailScreenTest, CopySgkNoteAndEquivalentNavigation)
     auto* next = qobject_cast<PaidDrugDetailScreen*>(shell->currentPage());
     ASSERT_TRUE(next);
     EXPECT_EQ(next->drug().barcode, QStringLiteral("8690002"));
+    // A text-scale change rebuilds the content from the drug.
+    QWidget* before = next->findChild<QWidget*>(QStringLiteral("drug-card-body"));
+    emit AppSettings::instance().textScaleChanged(1.0);
+    test::processEventsFor(10);
+    QWidget* after = next->findChild<QWidget*>(QStringLiteral("drug-card-body"));
+    ASSERT_TRUE(after);
+    EXPECT_NE(before, after);
+    EXPECT_TRUE(hasText(after, QStringLiteral("Diğer ağrı kesici")));
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("drug_card_bare")));
 }
 
