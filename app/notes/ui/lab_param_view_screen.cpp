@@ -312,6 +312,10 @@ LabParamViewScreen::LabParamViewScreen(ContentItem item, QStringList highlight, 
     m_list->setWidget(m_listBody);
     m_list->viewport()->installEventFilter(this);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillVisible(); });
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_pendingJump)
+            jumpToInitial();
+    });
     root->addWidget(m_list, 1);
 
     rebuildList();
@@ -367,13 +371,8 @@ void LabParamViewScreen::rebuildList()
     for (int i = 0; i <= m_initial && i < static_cast<int>(m_segments.size()); ++i)
         fill(i);
     m_list->verticalScrollBar()->setValue(0);
-    QPointer<LabParamViewScreen> self(this);
-    QTimer::singleShot(0, this, [this] {
-        m_listBody->adjustSize();
-        if (m_initial > 0 && m_initial < static_cast<int>(m_frames.size()))
-            m_list->verticalScrollBar()->setValue(m_frames[m_initial]->y());
-        fillVisible();
-    });
+    m_pendingJump = m_initial > 0;
+    QTimer::singleShot(0, this, [this] { jumpToInitial(); });
 }
 
 QWidget* LabParamViewScreen::segmentFrame(int index) const
@@ -390,8 +389,22 @@ void LabParamViewScreen::fillAll()
 bool LabParamViewScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize)
-        QTimer::singleShot(0, this, [this] { fillVisible(); });
+        QTimer::singleShot(0, this, [this] { jumpToInitial(); });
     return QWidget::eventFilter(watched, event);
+}
+
+void LabParamViewScreen::jumpToInitial()
+{
+    m_listColumn->activate();
+    if (m_pendingJump && m_initial < static_cast<int>(m_frames.size())) {
+        QScrollBar* bar = m_list->verticalScrollBar();
+        const int target = m_frames[m_initial]->y();
+        bar->setValue(target);
+        // Until the list is laid out at its final size the range may be short.
+        if (bar->value() == target)
+            m_pendingJump = false;
+    }
+    fillVisible();
 }
 
 void LabParamViewScreen::fillVisible()

@@ -75,6 +75,8 @@ protected:
 private:
     void rebuildList();
     void fillVisible();
+    // Scrolls to the first segment with a search word once the list is laid out.
+    void jumpToInitial();
     void fill(int index);
     QWidget* buildField(const NoteField& field, QWidget* parent);
     void addTextBlock(const QStringList& lines, QVBoxLayout* column, QWidget* parent);
@@ -93,6 +95,7 @@ private:
     std::vector<QWidget*> m_frames;
     std::vector<bool> m_filled;
     int m_initial = 0;
+    bool m_pendingJump = false;
     AppBar* m_appBar = nullptr;
     QToolButton* m_switch = nullptr;
     QWidget* m_documentBar = nullptr;
