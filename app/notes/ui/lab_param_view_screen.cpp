@@ -339,8 +339,9 @@ void LabParamViewScreen::setTableView(bool on)
 
 void LabParamViewScreen::rebuildList()
 {
+    // Only the view switch rebuilds, never an event inside a frame.
     for (QWidget* frame : m_frames)
-        frame->deleteLater();
+        delete frame;
     m_frames.clear();
     while (m_listColumn->count() > 0)
         delete m_listColumn->takeAt(0);

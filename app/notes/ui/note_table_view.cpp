@@ -20,6 +20,8 @@ NoteSpanText::NoteSpanText(const std::vector<NoteSpan>& spans, NoteLinkTaps* tap
     : QTextBrowser(parent)
 {
     setOpenLinks(false);
+    // Clicked into for selecting, never tabbed to: focus must not scroll the list.
+    setFocusPolicy(Qt::ClickFocus);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
