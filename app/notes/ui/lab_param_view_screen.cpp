@@ -123,21 +123,22 @@ private:
 
 } // namespace
 
-// The value clipped to the top 150 px and faded out from 72 % of the height.
+// The value clipped to the top 150 px and faded out from 72 % of the height
+// by an overlay in the frame's background colour.
 class FadeClip : public QWidget {
 public:
-    FadeClip(QWidget* child, QWidget* parent) : QWidget(parent), m_child(child)
+    FadeClip(QWidget* child, QWidget* parent) : QWidget(parent), m_child(child), m_fade(new QWidget(this))
     {
         child->setParent(this);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_fade->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_fade->installEventFilter(this);
     }
     void setCollapsed(bool collapsed)
     {
         m_collapsed = collapsed;
-        m_child->setGraphicsEffect(nullptr);
         updateGeometry();
         relayout();
-        update();
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
@@ -153,19 +154,26 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { relayout(); }
-    void paintEvent(QPaintEvent*) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!m_collapsed || childHeight(width()) <= CollapsibleValue::kCollapsedHeight)
-            return;
-        // The fade: the frame's background laid over the bottom 28 %.
-        QPainter p(this);
-        const QColor bg = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : Qt::white;
-        QColor clear = bg;
-        clear.setAlpha(0);
-        QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0.72, clear);
-        g.setColorAt(1.0, bg);
-        p.fillRect(rect(), g);
+        if (watched == m_fade && event->type() == QEvent::Paint) {
+            QPainter p(m_fade);
+            QColor bg = Qt::white;
+            for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+                if (w->autoFillBackground()) {
+                    bg = w->palette().color(QPalette::Window);
+                    break;
+                }
+            }
+            QColor clear = bg;
+            clear.setAlpha(0);
+            QLinearGradient g(0, 0, 0, m_fade->height());
+            g.setColorAt(0.72, clear);
+            g.setColorAt(1.0, bg);
+            p.fillRect(m_fade->rect(), g);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
     }
 
 private:
@@ -176,9 +184,13 @@ private:
     void relayout()
     {
         m_child->setGeometry(0, 0, width(), childHeight(width()));
-        m_child->lower();
+        const bool fading = m_collapsed && childHeight(width()) > CollapsibleValue::kCollapsedHeight;
+        m_fade->setGeometry(rect());
+        m_fade->setVisible(fading);
+        m_fade->raise();
     }
     QWidget* m_child;
+    QWidget* m_fade;
     bool m_collapsed = true;
 };
 

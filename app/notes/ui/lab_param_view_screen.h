@@ -60,6 +60,7 @@ public:
     AppBar* appBar() const { return m_appBar; }
     QToolButton* viewSwitch() const { return m_switch; }
     QWidget* documentBar() const { return m_documentBar; }
+    int linkTapCount() const { return m_taps.size(); }
 
     // The title, "\n\n" and the note's plain text.
     QString plainText() const;

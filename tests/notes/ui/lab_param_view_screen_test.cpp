@@ -5,6 +5,7 @@
 #include "core/app_paths.h"
 #include "core/document_launcher.h"
 #include "notes/ui/note_image.h"
+#include "notes/ui/note_pdf_print.h"
 #include "notes/ui/note_table_view.h"
 #include "reference/document_store.h"
 #include "reference/tree_test_support.h"
@@ -125,6 +126,8 @@ TEST_F(LabParamViewScreenTest, ValuesBecomeLedParagraphsAndLongOnesCollapse)
     auto* collapsible = screen->segmentFrame(1)->findChild<CollapsibleValue*>();
     ASSERT_NE(collapsible, nullptr);
     EXPECT_FALSE(collapsible->expanded());
+    EXPECT_LE(collapsible->height(), CollapsibleValue::kCollapsedHeight + collapsible->toggleButton()->height() + 10);
+    test::saveScreenshot(&window, QStringLiteral("lab_collapsed"));
     EXPECT_EQ(collapsible->toggleButton()->text(), u8("Tamamını göster"));
     collapsible->toggleButton()->click();
     EXPECT_EQ(collapsible->toggleButton()->text(), u8("Kısalt"));
@@ -309,4 +312,21 @@ TEST_F(LabParamViewScreenTest, LargeTextInANarrowWindow)
         EXPECT_GE(p->height(), p->heightForWidth(p->width()) - 2) << p->toPlainText().toStdString();
     test::saveScreenshot(&window, QStringLiteral("lab_narrow_large"));
     TextScale::apply(1.0);
+}
+
+TEST_F(LabParamViewScreenTest, PrintFailuresAreShownMaskedAndLinksShareTheirTaps)
+{
+    setNotePrintOverride([](const QByteArray&, const QString&) {
+        throw std::runtime_error((QDir::homePath() + QStringLiteral("/gizli: yazıcı yok")).toStdString());
+    });
+    const QString same = u8("Bkz. [[bkz:KÜB::i:42]] bölümü.");
+    LabParamViewScreen* screen = start(lab(u8("§§LAB§§\nBir|") + same + u8("\nİki|") + same));
+    test::runTask(screen->printAsPdf());
+    EXPECT_TRUE(notice().startsWith(u8("PDF oluşturulamadı: "))) << notice().toStdString();
+    EXPECT_FALSE(notice().contains(QDir::homePath()));
+
+    screen->fillAll();
+    // The same paragraph text with its link at the same place: one handler.
+    EXPECT_EQ(screen->findChildren<NoteSpanText*>(QStringLiteral("paragraf")).size(), 2);
+    EXPECT_EQ(screen->linkTapCount(), 1);
 }
