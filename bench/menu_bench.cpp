@@ -3,6 +3,7 @@
 // against the same steps for a plain QListWidget filled with the same 5,200
 // titles in the same run.
 #include "bench_support.h"
+#include "reference_bench_support.h"
 #include "core/app_paths.h"
 #include "reference/code_list_store.h"
 #include "reference/content_item.h"
@@ -24,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 using namespace rudo;
+using rudo::bench::openReferenceBoxes;
+using rudo::bench::releaseReferenceStores;
 using rudo::bench::run;
 
 namespace {
@@ -34,13 +37,6 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 720;
 const QString kMenuId = QStringLiteral("kardiyoloji");
 const QString kMenuTitle = QStringLiteral("Kardiyoloji");
-
-QCoro::Task<> releaseStores()
-{
-    co_await ContentStore::release();
-    co_await MenuStore::release();
-    co_await CodeListStore::release();
-}
 
 // Titles as the reference holds them: plain notes, code titles and links.
 QString itemTitle(int i)
@@ -70,12 +66,7 @@ public:
 private:
     Fixture()
     {
-        AppPaths::setDocumentsDir(m_dir.path());
-        BoxStore::init(m_dir.path());
-        auto menus = BoxStore::openBox(kMenuBox);
-        auto items = BoxStore::openBox(kContentBox);
-        BoxStore::openBox(kCodeListBox);
-        BoxStore::openBox(kSettingsBox);
+        [[maybe_unused]] const auto [menus, items, codes] = openReferenceBoxes(m_dir.path());
 
         MenuNode root;
         root.id = kMenuId;
@@ -109,7 +100,7 @@ private:
             batch.emplace_back(n.id, n.toMap());
         }
         menus->putAll(batch);
-        run(releaseStores());
+        run(releaseReferenceStores());
     }
 
     QTemporaryDir m_dir;

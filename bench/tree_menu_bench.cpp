@@ -3,6 +3,7 @@
 // QListWidget filled with the same 20,200 titles, shown and drawn, in the same
 // run.
 #include "bench_support.h"
+#include "reference_bench_support.h"
 #include "core/app_paths.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
@@ -21,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 using namespace rudo;
+using rudo::bench::openReferenceBoxes;
+using rudo::bench::releaseReferenceStores;
 using rudo::bench::run;
 
 namespace {
@@ -31,13 +34,6 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 720;
 const QString kRootId = QStringLiteral("icd10");
 const QString kRootTitle = QStringLiteral("ICD-10");
-
-QCoro::Task<> releaseStores()
-{
-    co_await ContentStore::release();
-    co_await MenuStore::release();
-    co_await CodeListStore::release();
-}
 
 // The reference boxes with one code list, released into their caches once.
 class Fixture {
@@ -52,12 +48,7 @@ public:
 private:
     Fixture()
     {
-        AppPaths::setDocumentsDir(m_dir.path());
-        BoxStore::init(m_dir.path());
-        auto menus = BoxStore::openBox(kMenuBox);
-        BoxStore::openBox(kContentBox);
-        auto codes = BoxStore::openBox(kCodeListBox);
-        BoxStore::openBox(kSettingsBox);
+        [[maybe_unused]] const auto [menus, contents, codes] = openReferenceBoxes(m_dir.path());
 
         MenuNode root;
         root.id = kRootId;
@@ -85,7 +76,7 @@ private:
         }
         menus->putAll(menuBatch);
         codes->putAll(codeBatch);
-        run(releaseStores());
+        run(releaseReferenceStores());
     }
 
     QTemporaryDir m_dir;

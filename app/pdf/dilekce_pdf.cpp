@@ -3,6 +3,7 @@
 #include "core/turkish_text.h"
 #include "notes/strip_note_links.h"
 #include "pdf/pdf_export.h"
+#include "pdf/pdf_font_set.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -340,37 +341,12 @@ const QColor kHeaderFill(0xEE, 0xEE, 0xEE);
 // The three fonts in the application font database for one document.
 class DilekceFontSet {
 public:
-    explicit DilekceFontSet(const DilekceFonts& fonts)
-    {
-        m_regular = add(fonts.regular, QStringLiteral("NotoSans-Regular.ttf"));
-        m_bold = add(fonts.bold, QStringLiteral("NotoSans-Bold.ttf"));
-        m_fallback = add(fonts.fallback, QStringLiteral("DejaVuSans.ttf"));
-    }
-    ~DilekceFontSet()
-    {
-        for (int id : m_ids)
-            QFontDatabase::removeApplicationFont(id);
-    }
-    DilekceFontSet(const DilekceFontSet&) = delete;
-    DilekceFontSet& operator=(const DilekceFontSet&) = delete;
+    explicit DilekceFontSet(const DilekceFonts& fonts) : m_set(fonts.regular, fonts.bold, fonts.fallback) {}
 
-    QStringList families(bool bold) const { return {bold ? m_bold : m_regular, m_fallback}; }
+    QStringList families(bool bold) const { return {bold ? m_set.bold() : m_set.regular(), m_set.fallback()}; }
 
 private:
-    QString add(const QByteArray& data, const QString& name)
-    {
-        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty())
-            throw PdfExportError(QStringLiteral("Yazı tipi yüklenemedi: ") + name);
-        m_ids.push_back(id);
-        return families.constFirst();
-    }
-
-    std::vector<int> m_ids;
-    QString m_regular;
-    QString m_bold;
-    QString m_fallback;
+    PdfFontSet m_set;
 };
 
 // A text style: size in points, weight and colour.

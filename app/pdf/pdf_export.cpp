@@ -2,6 +2,7 @@
 
 #include "core/asset_store.h"
 #include "notes/strip_note_links.h"
+#include "pdf/pdf_font_set.h"
 #include "reference/branch_export.h"
 
 #include <QBuffer>
@@ -40,24 +41,12 @@ const QColor kBorder(0xBD, 0xBD, 0xBD);
 // The three fonts, in the application font database for one document.
 class FontSet {
 public:
-    explicit FontSet(const PdfFonts& fonts)
-    {
-        m_base = add(fonts.regular, QStringLiteral("NotoSans-Regular.ttf"));
-        add(fonts.bold, QStringLiteral("NotoSans-Bold.ttf"));
-        m_fallback = add(fonts.fallback, QStringLiteral("DejaVuSans.ttf"));
-    }
-    ~FontSet()
-    {
-        for (int id : m_ids)
-            QFontDatabase::removeApplicationFont(id);
-    }
-    FontSet(const FontSet&) = delete;
-    FontSet& operator=(const FontSet&) = delete;
+    explicit FontSet(const PdfFonts& fonts) : m_set(fonts.regular, fonts.bold, fonts.fallback) {}
 
     QFont font(double points, bool bold = false, bool italic = false) const
     {
         QFont f;
-        f.setFamilies({m_base, m_fallback});
+        f.setFamilies({m_set.regular(), m_set.fallback()});
         f.setPointSizeF(points);
         f.setWeight(bold ? QFont::Bold : QFont::Normal);
         f.setItalic(italic);
@@ -66,19 +55,7 @@ public:
     }
 
 private:
-    QString add(const QByteArray& data, const QString& name)
-    {
-        const int id = QFontDatabase::addApplicationFontFromData(data);
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty())
-            throw PdfExportError(QStringLiteral("Yazı tipi yüklenemedi: ") + name);
-        m_ids.push_back(id);
-        return families.constFirst();
-    }
-
-    std::vector<int> m_ids;
-    QString m_base;
-    QString m_fallback;
+    PdfFontSet m_set;
 };
 
 using PaintOp = std::function<void(QPainter&)>;

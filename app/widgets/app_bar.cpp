@@ -62,4 +62,20 @@ void AppBar::updateBack()
     m_back->setVisible(m_backEnabled && onPushedPage);
 }
 
+QToolButton* appBarGlyphButton(const QString& glyph, const QString& tooltip, const QString& key, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(key);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    // The ligature font draws the glyph name in the bar's text colour.
+    button->setFont(MaterialIcons::font(24));
+    button->setText(MaterialIcons::resolve(glyph));
+    // The glyph's name would size the button by its letters: keep it square.
+    button->setFixedWidth(44);
+    return button;
+}
+
 } // namespace rudo

@@ -34,4 +34,8 @@ private:
     bool m_backEnabled = true;
 };
 
+// A square icon action for an app bar: the Material glyph in the bar's text
+// colour, the tooltip also as its accessible name, key as its object name.
+QToolButton* appBarGlyphButton(const QString& glyph, const QString& tooltip, const QString& key, QWidget* parent);
+
 } // namespace rudo

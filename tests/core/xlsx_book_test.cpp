@@ -193,30 +193,28 @@ QByteArray zeroBomb(const char* name, qint64 size)
             b.append(char((v >> (8 * i)) & 0xff));
     };
     const QByteArray fileName(name);
+    // The fields the local and the central header share: version needed,
+    // flags, method (deflate), time and date, CRC, both sizes, name and extra
+    // field lengths.
+    const auto entryFields = [&](QByteArray& b) {
+        le(b, 20, 2);
+        le(b, 0, 2);
+        le(b, 8, 2);
+        le(b, 0, 4);
+        le(b, crc, 4);
+        le(b, quint64(deflated.size()), 4);
+        le(b, quint64(size), 4);
+        le(b, quint64(fileName.size()), 2);
+        le(b, 0, 2);
+    };
     QByteArray zip;
     le(zip, 0x04034b50, 4);
-    le(zip, 20, 2);
-    le(zip, 0, 2);
-    le(zip, 8, 2);
-    le(zip, 0, 4);
-    le(zip, crc, 4);
-    le(zip, quint64(deflated.size()), 4);
-    le(zip, quint64(size), 4);
-    le(zip, quint64(fileName.size()), 2);
-    le(zip, 0, 2);
+    entryFields(zip);
     zip += fileName + deflated;
     const quint64 central = quint64(zip.size());
     le(zip, 0x02014b50, 4);
     le(zip, 20, 2);
-    le(zip, 20, 2);
-    le(zip, 0, 2);
-    le(zip, 8, 2);
-    le(zip, 0, 4);
-    le(zip, crc, 4);
-    le(zip, quint64(deflated.size()), 4);
-    le(zip, quint64(size), 4);
-    le(zip, quint64(fileName.size()), 2);
-    le(zip, 0, 2);
+    entryFields(zip);
     le(zip, 0, 2);
     le(zip, 0, 2);
     le(zip, 0, 2);

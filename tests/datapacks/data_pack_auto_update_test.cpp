@@ -7,6 +7,7 @@
 #include "core/tr_date.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
 #include "drugs/drug_boxes.h"
 #include "reference/code_list_store.h"
@@ -77,21 +78,14 @@ class DataPackAutoUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BoxStore::init(AppPaths::documentsDir());
-        openDataPackBoxes();
-        openMainReferenceBoxes();
-        openCodeListBox();
-        openContentVersionsBox();
-        openUsageBoxes();
-        openPaidDrugBoxes();
-        DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
+        openDataPackTestBoxes();
+        useTestDocumentsFolder();
         TrClock::setNow(now);
         meta()->put(DataPackService::kInstalledVersionKey, "v1");
     }
     void TearDown() override
     {
-        ServiceRegistry::resetForTests();
-        BoxStore::closeAll();
+        closeDataPackTestBoxes();
     }
 
     static DataPackAutoUpdate& update() { return DataPackAutoUpdate::instance(); }

@@ -6,6 +6,7 @@
 #include "core/app_paths.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
 #include "drugs/drug_boxes.h"
 #include "reference/document_store.h"
@@ -49,19 +50,13 @@ class DocumentDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BoxStore::init(AppPaths::documentsDir());
-        openDataPackBoxes();
-        openMainReferenceBoxes();
-        openCodeListBox();
-        openUsageBoxes();
-        openPaidDrugBoxes();
-        DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
+        openDataPackTestBoxes(false);
+        useTestDocumentsFolder();
         service().setRemoteManifestUrl(server.url(qs("/manifest.json")));
     }
     void TearDown() override
     {
-        ServiceRegistry::resetForTests();
-        BoxStore::closeAll();
+        closeDataPackTestBoxes();
     }
 
     static DataPackService& service() { return DataPackService::instance(); }
@@ -92,12 +87,7 @@ protected:
 
     QHash<QByteArray, HttpAnswer> answers;
     LocalHttpServer server{[this](const HttpRequestSeen& r) {
-        if (answers.contains(r.target))
-            return answers.value(r.target);
-        HttpAnswer missing;
-        missing.status = 404;
-        missing.chunks = {"yok"};
-        return missing;
+        return answerOrMissing(answers, r.target);
     }};
 };
 

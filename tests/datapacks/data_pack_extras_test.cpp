@@ -7,6 +7,7 @@
 #include "core/asset_store.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
@@ -26,36 +27,11 @@
 
 using namespace rudo;
 using namespace rudo::test;
+using namespace rudo::test::pack_records;
 
 namespace {
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
-using Json = nlohmann::ordered_json;
-
-Json menuRecord(const std::string& id, const std::optional<std::string>& parent = std::nullopt)
-{
-    return {{"id", id}, {"title", "Menü " + id}, {"parentId", parent ? Json(*parent) : Json(nullptr)},
-            {"sortOrder", 0}, {"isPublished", true}};
-}
-
-Json contentRecord(const std::string& id, const std::string& menu, const char* fileId = nullptr)
-{
-    Json r = {{"id", id}, {"menuNodeId", menu}, {"type", fileId ? "document" : "note"}, {"title", "İçerik " + id}};
-    if (fileId)
-        r["fileId"] = fileId;
-    return r;
-}
-
-QString errorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return {};
-}
-
 // An extra pack for `root`: the menus (id, parent) and content items given, and
 // one drug line.
 struct ExtraPack {
@@ -96,22 +72,13 @@ class ExtraPackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BoxStore::init(AppPaths::documentsDir());
-        openDataPackBoxes();
-        openMainReferenceBoxes();
-        openCodeListBox();
-        openContentVersionsBox();
-        openUsageBoxes();
-        openPaidDrugBoxes();
-        DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
-        m_root = tempDir() + QStringLiteral("/assets_root");
-        QDir().mkpath(m_root + QStringLiteral("/data"));
-        AssetStore::setRootOverride(m_root);
+        openDataPackTestBoxes();
+        useTestDocumentsFolder();
+        m_root = useTempAssetRoot();
     }
     void TearDown() override
     {
-        ServiceRegistry::resetForTests();
-        BoxStore::closeAll();
+        closeDataPackTestBoxes();
     }
 
     static DataPackService& service() { return DataPackService::instance(); }
@@ -338,14 +305,8 @@ TEST_F(ExtraPackTest, NestedExtraThatCameWithItsParentIsAdoptedAndRemovedWithIt)
 // The extra that ships with the application, on the committed sample pack.
 TEST(SampleExtraTest, InstallsAndIsRemovedCleanly)
 {
-    BoxStore::init(AppPaths::documentsDir());
-    openDataPackBoxes();
-    openMainReferenceBoxes();
-    openCodeListBox();
-    openContentVersionsBox();
-    openUsageBoxes();
-    openPaidDrugBoxes();
-    DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
+    openDataPackTestBoxes();
+    useTestDocumentsFolder();
     DataPackService& service = DataPackService::instance();
     runTask(service.installBundled());
     const std::vector<DataPackExtra> extras = service.bundledExtras();
@@ -369,8 +330,7 @@ TEST(SampleExtraTest, InstallsAndIsRemovedCleanly)
     EXPECT_EQ(service.extraSize(sample).menus, 0);
     EXPECT_FALSE(service.isExtraInstalled(sample));
     EXPECT_FALSE(service.extraInstalledVersion(sample));
-    ServiceRegistry::resetForTests();
-    BoxStore::closeAll();
+    closeDataPackTestBoxes();
 }
 
 } // namespace

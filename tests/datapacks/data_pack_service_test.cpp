@@ -7,6 +7,7 @@
 #include "core/data_site.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
@@ -92,12 +93,7 @@ HttpAnswer ok(const QByteArray& body)
 struct Site {
     QHash<QByteArray, HttpAnswer> answers;
     LocalHttpServer server{[this](const HttpRequestSeen& r) {
-        if (answers.contains(r.target))
-            return answers.value(r.target);
-        HttpAnswer missing;
-        missing.status = 404;
-        missing.chunks = {"yok"};
-        return missing;
+        return answerOrMissing(answers, r.target);
     }};
     QString url(const char* path) const { return server.url(qs(path)); }
     void serve(const char* path, const QByteArray& body) { answers.insert(path, ok(body)); }
@@ -128,33 +124,16 @@ Json manifestFor(const char* version, const Entry& full, std::optional<Entry> de
 
 DataPackManifest parsed(const Json& m) { return DataPackManifest::parse(QString::fromStdString(m.dump())); }
 
-QString errorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return {};
-}
-
 class DataPackServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BoxStore::init(AppPaths::documentsDir());
-        openDataPackBoxes();
-        openMainReferenceBoxes();
-        openCodeListBox();
-        openContentVersionsBox();
-        openUsageBoxes();
-        openPaidDrugBoxes();
-        DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
+        openDataPackTestBoxes();
+        useTestDocumentsFolder();
     }
     void TearDown() override
     {
-        ServiceRegistry::resetForTests();
-        BoxStore::closeAll();
+        closeDataPackTestBoxes();
     }
 
     static DataPackService& service() { return DataPackService::instance(); }
@@ -511,9 +490,7 @@ protected:
     void SetUp() override
     {
         DataPackServiceTest::SetUp();
-        m_root = tempDir() + QStringLiteral("/assets_root");
-        QDir().mkpath(m_root + QStringLiteral("/data"));
-        AssetStore::setRootOverride(m_root);
+        m_root = useTempAssetRoot();
     }
     void writeAsset(const char* name, const QByteArray& bytes) const
     {

@@ -6,6 +6,7 @@
 #include "core/build_info.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_index.h"
@@ -33,19 +34,12 @@ class SamplePackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BoxStore::init(AppPaths::documentsDir());
-        openDataPackBoxes();
-        openMainReferenceBoxes();
-        openCodeListBox();
-        openContentVersionsBox();
-        openUsageBoxes();
-        openPaidDrugBoxes();
-        DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
+        openDataPackTestBoxes();
+        useTestDocumentsFolder();
     }
     void TearDown() override
     {
-        ServiceRegistry::resetForTests();
-        BoxStore::closeAll();
+        closeDataPackTestBoxes();
     }
     static DataPackService& service() { return DataPackService::instance(); }
 };

@@ -73,9 +73,11 @@ TEST(Icd11UriTest, LoadsOnceForEveryCallerAndLooksUpTrimmedUpperCaseCodes)
     Icd11UriRepository& repo = Icd11UriRepository::instance();
     auto first = repo.ensureLoaded();
     auto second = repo.ensureLoaded();
-    // Not loaded yet: nothing, even for a code in the table.
-    EXPECT_FALSE(repo.isLoaded());
-    EXPECT_EQ(repo.ek(QStringLiteral("1A00")), std::nullopt);
+    // Until the table is in, nothing, even for a code in the table. (The parse
+    // on the worker may already be done: a finished job does not suspend.)
+    if (!repo.isLoaded()) {
+        EXPECT_EQ(repo.ek(QStringLiteral("1A00")), std::nullopt);
+    }
     // A second read would now find no asset and leave an empty table.
     QFile::remove(test::tempDir() + QStringLiteral("/assets/data/rudo_icd11_uri.tsv.gz"));
     test::runTask(std::move(second));

@@ -53,20 +53,6 @@ const QColor kLeadAmber(0xFF, 0x8F, 0x00);
 constexpr int kCollapseOver = 900;
 constexpr double kLineHeight = 1.35;
 
-QToolButton* barButton(const QString& glyph, const QString& tooltip, const QString& key, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setFont(MaterialIcons::font(24));
-    button->setText(MaterialIcons::resolve(glyph));
-    button->setFixedWidth(44);
-    return button;
-}
-
 std::vector<NoteSpan> toNoteSpans(const std::vector<HighlightSpan>& spans)
 {
     std::vector<NoteSpan> out;
@@ -246,26 +232,26 @@ LabParamViewScreen::LabParamViewScreen(ContentItem item, QStringList highlight, 
     star->setFixedWidth(44);
     m_appBar->addAction(star);
     if (m_hasTables) {
-        m_switch = barButton(QStringLiteral("view_list"), QStringLiteral("Liste görünümü"),
+        m_switch = appBarGlyphButton(QStringLiteral("view_list"), QStringLiteral("Liste görünümü"),
                              QStringLiteral("gorunum-degistir"), m_appBar);
         connect(m_switch, &QToolButton::clicked, this, [this] { setTableView(!m_tableView); });
         m_appBar->addAction(m_switch);
     }
-    QToolButton* copy = barButton(QStringLiteral("content_copy"), QStringLiteral("Metni kopyala"),
+    QToolButton* copy = appBarGlyphButton(QStringLiteral("content_copy"), QStringLiteral("Metni kopyala"),
                                   QStringLiteral("metni-kopyala"), m_appBar);
     connect(copy, &QToolButton::clicked, this, &LabParamViewScreen::copyText);
     m_appBar->addAction(copy);
-    QToolButton* print = barButton(QStringLiteral("print"), QStringLiteral("PDF olarak yazdır"),
+    QToolButton* print = appBarGlyphButton(QStringLiteral("print"), QStringLiteral("PDF olarak yazdır"),
                                    QStringLiteral("pdf-yazdir"), m_appBar);
     connect(print, &QToolButton::clicked, this,
             [this] { startDetached(printAsPdf(), QStringLiteral("LabParamViewScreen.print")); });
     m_appBar->addAction(print);
-    QToolButton* share = barButton(QStringLiteral("share"), QStringLiteral("PDF paylaş"),
+    QToolButton* share = appBarGlyphButton(QStringLiteral("share"), QStringLiteral("PDF paylaş"),
                                    QStringLiteral("pdf-paylas"), m_appBar);
     connect(share, &QToolButton::clicked, this,
             [this] { startDetached(sharePdf(), QStringLiteral("LabParamViewScreen.share")); });
     m_appBar->addAction(share);
-    QToolButton* feedback = barButton(QStringLiteral("forum"), QStringLiteral("Geri Bildirim Gönder"),
+    QToolButton* feedback = appBarGlyphButton(QStringLiteral("forum"), QStringLiteral("Geri Bildirim Gönder"),
                                       QStringLiteral("geri-bildirim"), m_appBar);
     connect(feedback, &QToolButton::clicked, this, [this] {
         startDetached(showSendFeedbackDialog(this, m_item.title), QStringLiteral("LabParamViewScreen.feedback"));

@@ -76,22 +76,6 @@ const QRegularExpression& clauseMarker()
     return re;
 }
 
-QToolButton* glyphButton(const QString& glyph, const QString& tooltip, const QString& key, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    // The ligature font draws the glyph name in the bar's text colour.
-    button->setFont(MaterialIcons::font(24));
-    button->setText(MaterialIcons::resolve(glyph));
-    // The glyph's name would size the button by its letters: keep it square.
-    button->setFixedWidth(44);
-    return button;
-}
-
 } // namespace
 
 bool noteSubheading(const QString& line)
@@ -130,7 +114,7 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
     // App bar.
     m_appBar = new AppBar(m_item.title, this);
     if (!m_outline.empty()) {
-        m_outlineButton = glyphButton(QStringLiteral("list"), QStringLiteral("İçindekiler"),
+        m_outlineButton = appBarGlyphButton(QStringLiteral("list"), QStringLiteral("İçindekiler"),
                                       QStringLiteral("not-icindekiler"), m_appBar);
         connect(m_outlineButton, &QToolButton::clicked, this,
                 [this] { runTask(showOutline(), QStringLiteral("NoteViewScreen.outline")); });
@@ -140,17 +124,17 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
     star->setFixedWidth(44);
     m_appBar->addAction(star);
     if (m_annotationsAvailable) {
-        m_annotationButton = glyphButton(QStringLiteral("edit_note"), QStringLiteral("Şerh ekle"),
+        m_annotationButton = appBarGlyphButton(QStringLiteral("edit_note"), QStringLiteral("Şerh ekle"),
                                          QStringLiteral("serh-dugmesi"), m_appBar);
         connect(m_annotationButton, &QToolButton::clicked, this,
                 [this] { runTask(editAnnotation(), QStringLiteral("NoteViewScreen.annotation")); });
         m_appBar->addAction(m_annotationButton);
     }
-    m_searchButton = glyphButton(QStringLiteral("search"), QStringLiteral("Metinde ara"), QStringLiteral("not-ara"),
+    m_searchButton = appBarGlyphButton(QStringLiteral("search"), QStringLiteral("Metinde ara"), QStringLiteral("not-ara"),
                                  m_appBar);
     connect(m_searchButton, &QToolButton::clicked, this, &NoteViewScreen::toggleSearch);
     m_appBar->addAction(m_searchButton);
-    m_moreButton = glyphButton(QStringLiteral("more_vert"), QStringLiteral("Diğer"), QStringLiteral("not-diger"),
+    m_moreButton = appBarGlyphButton(QStringLiteral("more_vert"), QStringLiteral("Diğer"), QStringLiteral("not-diger"),
                                m_appBar);
     connect(m_moreButton, &QToolButton::clicked, this, [this] {
         QMenu* menu = buildMoreMenu(this);
@@ -179,11 +163,11 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
     m_counter->setFixedWidth(48);
     TextScale::setFont(m_counter, 12);
     bar->addWidget(m_counter);
-    m_prevButton = glyphButton(QStringLiteral("keyboard_arrow_up"), QStringLiteral("Önceki"),
+    m_prevButton = appBarGlyphButton(QStringLiteral("keyboard_arrow_up"), QStringLiteral("Önceki"),
                                QStringLiteral("not-arama-onceki"), m_searchBar);
-    m_nextButton = glyphButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Sonraki"),
+    m_nextButton = appBarGlyphButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Sonraki"),
                                QStringLiteral("not-arama-sonraki"), m_searchBar);
-    m_closeButton = glyphButton(QStringLiteral("close"), QStringLiteral("Aramayı kapat"),
+    m_closeButton = appBarGlyphButton(QStringLiteral("close"), QStringLiteral("Aramayı kapat"),
                                 QStringLiteral("not-arama-kapat"), m_searchBar);
     bar->addWidget(m_prevButton);
     bar->addWidget(m_nextButton);

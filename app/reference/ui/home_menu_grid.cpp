@@ -6,6 +6,7 @@
 #include "drugs/recall_watcher.h"
 #include "drugs/ui/interaction_checker_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
+#include "drugs/ui/prescription_check_screen.h"
 #include "office/expiry_repository.h"
 #include "patients/patient_repository.h"
 #include "personal/reminder_service.h"
@@ -415,7 +416,9 @@ std::vector<ToolSpec> toolTable(bool loggedIn)
     ToolSpec* agenda = add("GÜNDEM", 0xFF00838F, {AppFeature::announcements, AppFeature::chambers, AppFeature::news}, true);
     add("NÖBETÇİ ECZANELER", 0xFF283593, {AppFeature::dutyPharmacy}, false);
     add("BÖLGE ECZACI ODALARI", 0xFF5D4037, {AppFeature::chambers}, false);
-    add("REÇETE KONTROL ASİSTANI", 0xFF2E7D32, {AppFeature::prescriptionCheck}, false);
+    add("REÇETE KONTROL ASİSTANI", 0xFF2E7D32, {AppFeature::prescriptionCheck}, false)->build = [] {
+        return new PrescriptionCheckScreen;
+    };
     ToolSpec* expiry = add("SKT / STOK TAKİBİ", 0xFFB71C1C, {AppFeature::expiry}, true);
     add("ETKİNLİK TAKVİMİ", 0xFFEF6C00, {AppFeature::events}, false);
     add("PAZAR", 0xFF00695C, {AppFeature::market}, false);

@@ -12,6 +12,7 @@
 #include "drugs/drug_db_link.h"
 #include "drugs/paid_drug_repository.h"
 #include "drugs/ui/drug_list_opener.h"
+#include "drugs/ui/drug_note_opener.h"
 #include "drugs/ui/interaction_checker_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
@@ -92,20 +93,6 @@ QString errorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-QToolButton* glyphButton(const QString& glyph, const QString& tooltip, const QString& key, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    // The ligature font draws the glyph name in the bar's text colour.
-    button->setFont(MaterialIcons::font(24));
-    button->setText(MaterialIcons::resolve(glyph));
-    return button;
-}
-
 QLabel* centredText(const QString& text, const QString& key, QWidget* parent)
 {
     auto* label = textLabel(text, 14, parent, QStringLiteral("muted"));
@@ -168,6 +155,9 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
     });
     setInteractionNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
     setCalculatorNoteOpener([](QWidget* context, const ContentItem& item) { return openContentItem(context, item); });
+    setDrugNoteOpener([](QWidget* context, ContentItem item, QStringList highlight) {
+        return openContentItem(context, std::move(item), false, std::move(highlight));
+    });
     MenuSearchController::setBrandMapSource([]() -> const BrandMap& {
         PaidDrugRepository::instance().ensureLoaded();
         return paidDrugBrandMap();
@@ -299,12 +289,12 @@ MenuActions& MenuScreen::actions()
 void MenuScreen::buildAppBar(QLayout* root)
 {
     m_appBar = new AppBar(m_title, this);
-    m_libraryButton = glyphButton(QStringLiteral("upload"), QStringLiteral("Eserimi gönder"),
+    m_libraryButton = appBarGlyphButton(QStringLiteral("upload"), QStringLiteral("Eserimi gönder"),
                                   QStringLiteral("kutuphane-gonderiler"), m_appBar);
     connect(m_libraryButton, &QToolButton::clicked, this, [this] { openSubmissions(); });
     m_libraryButton->hide();
     m_appBar->addAction(m_libraryButton);
-    auto* exportButton = glyphButton(QStringLiteral("download"), QStringLiteral("Bu dalı dışa aktar"),
+    auto* exportButton = appBarGlyphButton(QStringLiteral("download"), QStringLiteral("Bu dalı dışa aktar"),
                                      QStringLiteral("dali-disa-aktar"), m_appBar);
     connect(exportButton, &QToolButton::clicked, this, [this] {
         // Unpublished menus stay out: the publisher right is never granted.

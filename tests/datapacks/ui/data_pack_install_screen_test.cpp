@@ -5,6 +5,7 @@
 #include "core/asset_store.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/ui/data_pack_install_app.h"
 #include "drugs/drug_boxes.h"
@@ -69,25 +70,16 @@ class InstallScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BoxStore::init(AppPaths::documentsDir());
-        openDataPackBoxes();
-        openMainReferenceBoxes();
-        openCodeListBox();
-        openContentVersionsBox();
-        openUsageBoxes();
-        openPaidDrugBoxes();
-        DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
-        m_root = tempDir() + QStringLiteral("/assets_root");
-        QDir().mkpath(m_root + QStringLiteral("/data"));
-        AssetStore::setRootOverride(m_root);
+        openDataPackTestBoxes();
+        useTestDocumentsFolder();
+        m_root = useTempAssetRoot();
     }
     void TearDown() override
     {
         host.reset();
         // A run still going when the screen was dropped ends before the boxes close.
         waitFor([] { return !DataPackService::instance().isBusy(); });
-        ServiceRegistry::resetForTests();
-        BoxStore::closeAll();
+        closeDataPackTestBoxes();
     }
 
     void writePack(const QByteArray& bytes) const

@@ -5,6 +5,7 @@
 #include "accounts/member_validation.h"
 #include "accounts/user_access.h"
 #include "common/themed_look.h"
+#include "drugs/ui/prescription_check_screen.h"
 #include "core/tr_date.h"
 #include "patients/patient_boxes.h"
 #include "reference/ui/home_menu_grid.h"
@@ -245,6 +246,21 @@ TEST_F(HomeScreenTest, TheCalculatorCardOpensTheCalculatorHub)
     QTest::mouseClick(card, Qt::LeftButton);
     processEventsFor(10);
     EXPECT_NE(qobject_cast<HesaplamalarScreen*>(top()), nullptr);
+}
+
+TEST_F(HomeScreenTest, ThePrescriptionCardOpensThePrescriptionCheck)
+{
+    MenuScreen* home = startHome();
+    HomeToolCard* card = nullptr;
+    for (HomeToolCard* c : grid(home)->toolCards())
+        if (c->title() == QStringLiteral("REÇETE KONTROL ASİSTANI"))
+            card = c;
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    processEventsFor(10);
+    auto* screen = qobject_cast<PrescriptionCheckScreen*>(top());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->drugs().empty());
 }
 
 TEST_F(HomeScreenTest, HeaderTilesFollowTheLoginAndLogoutAsksFirst)

@@ -312,16 +312,20 @@ TEST_F(MenuScreenTest, TwoTypedCharactersShowTheResultsAndTheClearButtonEmptiesT
     QTest::keyClicks(field, QStringLiteral("a"));
     ASSERT_TRUE(waitFor([&] { return screen->body() == MenuScreen::Body::searchResults; }));
     EXPECT_FALSE(screen->isTwoPane());
-    auto* results = screen->findChild<GlobalSearchResultsList*>();
-    ASSERT_NE(results, nullptr);
+    GlobalSearchResultsList* results = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        results = screen->findChild<GlobalSearchResultsList*>();
+        return results && results->findChild<ListCard*>(QStringLiteral("menu-sonuc-k"));
+    }));
     EXPECT_EQ(results->emptyLabel(), nullptr);
-    EXPECT_NE(results->findChild<ListCard*>(QStringLiteral("menu-sonuc-k")), nullptr);
 
     QTest::keyClicks(field, QStringLiteral("zz"));
     ASSERT_TRUE(waitFor([&] { return screen->searchController()->query() == QStringLiteral("kazz"); }));
-    results = screen->findChild<GlobalSearchResultsList*>();
-    ASSERT_NE(results, nullptr);
-    ASSERT_NE(results->emptyLabel(), nullptr);
+    // The list is rebuilt once the search of the new query has run.
+    ASSERT_TRUE(waitFor([&] {
+        results = screen->findChild<GlobalSearchResultsList*>();
+        return results && results->emptyLabel();
+    }));
     EXPECT_EQ(results->emptyLabel()->text(), QStringLiteral("Arama sonucu bulunamadı."));
 
     screen->clearAction()->trigger();

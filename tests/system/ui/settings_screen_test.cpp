@@ -6,6 +6,7 @@
 #include "accounts/ui/login_screen.h"
 #include "accounts/ui/recovery_dialogs.h"
 #include "common/failing_box.h"
+#include "datapacks/data_pack_boxes.h"
 #include "datapacks/ui/service_health_screen.h"
 #include "drugs/recall_watcher.h"
 #include "personal/notification_service.h"
@@ -140,6 +141,8 @@ TEST_F(SettingsScreenTest, LoggingInAndOutTurnsTheViewInPlace)
 
 TEST_F(SettingsScreenTest, TheEntriesStandInOrderWithTheirKeysAndOpenTheirPages)
 {
+    // The data-pack page reads the install state kept in data_pack_meta.
+    openDataPackBoxes();
     loginOwner();
     openHub();
     const QStringList expected{
