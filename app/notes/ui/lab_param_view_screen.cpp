@@ -1,6 +1,5 @@
 #include "notes/ui/lab_param_view_screen.h"
 
-#include "central/legal_case.h"
 #include "central/ui/feedback_dialog.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
@@ -295,8 +294,6 @@ LabParamViewScreen::LabParamViewScreen(ContentItem item, QStringList highlight, 
         row->addWidget(open);
         root->addWidget(m_documentBar);
     }
-    // A court-case record would show its brief here; none is read yet.
-    (void)LegalCase::tryParse(m_text, m_item.title);
 
     m_list = new QScrollArea(this);
     m_list->setObjectName(QStringLiteral("alan-listesi"));
