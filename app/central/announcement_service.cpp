@@ -4,6 +4,7 @@
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/record_fields.h"
+#include "core/run_heavy.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
 #include "system/http_fetch.h"
@@ -17,6 +18,13 @@ const QString AnnouncementService::kNoCards =
     QStringLiteral("Duyuru listesi okunamadı (sayfa yapısı değişmiş olabilir).");
 
 namespace {
+
+struct PageText {
+    QString html;
+    QString address;
+};
+
+QList<Announcement> parsePage(PageText page) { return parseAnnouncements(page.html, page.address); }
 
 std::shared_ptr<Box> settingsBox()
 {
@@ -87,7 +95,11 @@ QCoro::Task<QList<Announcement>> fetch(AnnouncementKind kind)
     options.timeout = AnnouncementService::kTimeout;
     options.maxBytes = AnnouncementService::kMaxBytes;
     const QString html = co_await httpGetText(pageOf(kind), std::move(options));
-    QList<Announcement> items = parseAnnouncements(html);
+    // Off the GUI thread: a broken or hostile page of deeply nested markup
+    // takes the parser seconds.
+    PageText page{html, titckAnnouncementsPage()};
+    auto parsing = runHeavy(&parsePage, std::move(page), true);
+    QList<Announcement> items = co_await std::move(parsing);
     if (items.isEmpty())
         throw FormatError(AnnouncementService::kNoCards);
     co_return items;

@@ -162,7 +162,9 @@ struct OutputDeleter {
 
 QString titckAnnouncementsPage() { return TitckSite::base() + QStringLiteral("/duyuru"); }
 
-QList<Announcement> parseAnnouncements(const QString& html)
+QList<Announcement> parseAnnouncements(const QString& html) { return parseAnnouncements(html, titckAnnouncementsPage()); }
+
+QList<Announcement> parseAnnouncements(const QString& html, const QString& pageAddress)
 {
     const QByteArray utf8 = html.toUtf8();
     // No parse-error records: each one copies the stack of open elements, which
@@ -173,7 +175,7 @@ QList<Announcement> parseAnnouncements(const QString& html)
         gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size())));
     if (!output)
         return {};
-    const QUrl page(titckAnnouncementsPage());
+    const QUrl page(pageAddress);
 
     const auto cards = findAll(output->document, [](const GumboNode* n) {
         return n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == GUMBO_TAG_A

@@ -20,5 +20,8 @@ QString titckAnnouncementsPage();
 // "announcement-v2-desc". Cards without a title, or whose link is not an
 // http(s) address once resolved against the page, are left out.
 QList<Announcement> parseAnnouncements(const QString& html);
+// The same with links resolved against pageAddress; touches no shared state,
+// so it may run on a worker thread.
+QList<Announcement> parseAnnouncements(const QString& html, const QString& pageAddress);
 
 } // namespace rudo
