@@ -11,6 +11,7 @@
 #include "notes/ui/note_line_view.h"
 #include "notes/ui/note_link_opener.h"
 #include "notes/ui/note_outline_sheet.h"
+#include "notes/ui/note_pdf_print.h"
 #include "notes/ui/note_versions_screen.h"
 #include "pdf/dilekce_pdf.h"
 #include "pdf/pdf_export.h"
@@ -75,114 +76,7 @@ const QRegularExpression& clauseMarker()
     return re;
 }
 
-NotePrintOverride& printOverride()
-{
-    static NotePrintOverride hook;
-    return hook;
-}
-
-// "PDF hazırlanıyor...": cannot be closed by the user.
-class BusyDialog : public QDialog {
-public:
-    explicit BusyDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    {
-        setObjectName(QStringLiteral("pdf-hazirlaniyor"));
-        setModal(true);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(24, 20, 24, 20);
-        row->setSpacing(16);
-        auto* bar = new QProgressBar(this);
-        bar->setRange(0, 0);
-        bar->setFixedWidth(80);
-        bar->setTextVisible(false);
-        row->addWidget(bar);
-        auto* text = new QLabel(QStringLiteral("PDF hazırlanıyor..."), this);
-        TextScale::setFont(text, 14);
-        row->addWidget(text);
-    }
-    void reject() override {}
-};
-
-// Prints the PDF's pages, rendered at the printer's resolution, after the
-// platform's print dialog (A4 portrait, 2 cm margins).
-QCoro::Task<> printPdf(QWidget* context, QByteArray bytes, QString jobName)
-{
-    if (printOverride()) {
-        const NotePrintOverride print = printOverride();
-        print(bytes, jobName);
-        co_return;
-    }
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
-    if (!doc || doc->isLocked())
-        throw PdfExportError(QStringLiteral("PDF okunamadı."));
-    doc->setRenderHint(Poppler::Document::Antialiasing);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing);
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
-                                       QPageLayout::Millimeter));
-    printer->setDocName(jobName);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), dialogParent(context));
-    const int result = co_await showDialog(dialog.data());
-    if (dialog)
-        dialog->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return;
-    QPainter painter;
-    if (!painter.begin(printer.get()))
-        throw PdfExportError(QStringLiteral("Yazıcı açılamadı."));
-    const int dpi = printer->resolution();
-    const QRect page = painter.viewport();
-    for (int i = 0; i < doc->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> p = doc->page(i);
-        const QImage image = p ? p->renderToImage(dpi, dpi) : QImage();
-        if (image.isNull()) {
-            painter.end();
-            throw PdfExportError(QStringLiteral("PDF sayfası çizilemedi."));
-        }
-        if (i > 0)
-            printer->newPage();
-        const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(page.topLeft(), size), image);
-    }
-    painter.end();
-}
-
-// "PDF oluşturulamadı" with the (masked) error, selectable, and "Kapat".
-QCoro::Task<> showPdfError(QWidget* context, QString message)
-{
-    QPointer<QDialog> dialog = new QDialog(dialogParent(context));
-    dialog->setObjectName(QStringLiteral("pdf-hata"));
-    dialog->setWindowTitle(QStringLiteral("PDF oluşturulamadı"));
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    auto* title = new QLabel(QStringLiteral("PDF oluşturulamadı"), dialog);
-    TextScale::setFont(title, 18, QFont::Bold);
-    column->addWidget(title);
-    auto* text = new QLabel(message, dialog);
-    text->setObjectName(QStringLiteral("pdf-hata-metni"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    TextScale::setFont(text, 14);
-    column->addWidget(text);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* close = makeTextButton(QStringLiteral("Kapat"), dialog);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(close);
-    column->addLayout(buttons);
-    co_await showDialog(dialog.data());
-    if (dialog)
-        dialog->deleteLater();
-}
-
 } // namespace
-
-void setNotePrintOverride(NotePrintOverride print)
-{
-    printOverride() = std::move(print);
-    ServiceRegistry::add(QStringLiteral("NotePrintOverride"), [] { printOverride() = {}; });
-}
 
 bool noteSubheading(const QString& line)
 {
@@ -665,8 +559,7 @@ QCoro::Task<> NoteViewScreen::printAsPdf()
 {
     QPointer<NoteViewScreen> self(this);
     const QString jobName = m_item.title + QStringLiteral(".pdf");
-    QPointer<QDialog> busy = new BusyDialog(dialogParent(this));
-    busy->open();
+    QPointer<QDialog> busy = openPdfBusyDialog(this);
     QString error;
     try {
         QByteArray bytes = co_await pdfBytes();
@@ -676,7 +569,7 @@ QCoro::Task<> NoteViewScreen::printAsPdf()
         }
         if (!self)
             co_return;
-        co_await printPdf(self, bytes, jobName);
+        co_await printNotePdf(self, bytes, jobName);
     } catch (...) {
         error = maskHomeDir(exceptionText(std::current_exception()));
     }
@@ -687,7 +580,7 @@ QCoro::Task<> NoteViewScreen::printAsPdf()
     if (error.isEmpty() || !self)
         co_return;
     self->recordFailure(error, QStringLiteral("NoteViewScreen.print"));
-    co_await showPdfError(self, error);
+    co_await showNotePdfError(self, error);
 }
 
 QCoro::Task<> NoteViewScreen::sharePdf()

@@ -41,10 +41,6 @@ class ProvenanceBanner;
 // starting "(3)" or "b)" and ending with ":" or ";".
 bool noteSubheading(const QString& line);
 
-// Replaces the platform's print dialog and printing of a note's PDF (tests);
-// a throw counts as a failed print. Reset between tests.
-using NotePrintOverride = std::function<void(const QByteArray& pdf, const QString& jobName)>;
-void setNotePrintOverride(NotePrintOverride print);
 
 class NoteViewScreen : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The note viewer: lines, heads, links, in-note search, contents, annotation,
 // the "Diğer" menu and its PDFs.
 #include "notes/ui/note_view_screen.h"
+#include "notes/ui/note_pdf_print.h"
 
 #include "datapacks/ui/provenance_banner.h"
 #include "notes/ui/note_line_view.h"

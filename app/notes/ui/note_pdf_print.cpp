@@ -1,0 +1,143 @@
+#include "notes/ui/note_pdf_print.h"
+
+#include "core/service_registry.h"
+#include "core/turkish_text.h"
+#include "pdf/pdf_export.h"
+#include "widgets/app_theme.h"
+#include "widgets/dialogs.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <poppler-qt6.h>
+
+namespace rudo {
+namespace {
+
+NotePrintOverride& printOverride()
+{
+    static NotePrintOverride hook;
+    return hook;
+}
+
+} // namespace
+
+// "PDF hazırlanıyor...": cannot be closed by the user.
+class BusyDialog : public QDialog {
+public:
+    explicit BusyDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setObjectName(QStringLiteral("pdf-hazirlaniyor"));
+        setModal(true);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(24, 20, 24, 20);
+        row->setSpacing(16);
+        auto* bar = new QProgressBar(this);
+        bar->setRange(0, 0);
+        bar->setFixedWidth(80);
+        bar->setTextVisible(false);
+        row->addWidget(bar);
+        auto* text = new QLabel(QStringLiteral("PDF hazırlanıyor..."), this);
+        TextScale::setFont(text, 14);
+        row->addWidget(text);
+    }
+    void reject() override {}
+};
+
+// Prints the PDF's pages, rendered at the printer's resolution, after the
+// platform's print dialog (A4 portrait, 2 cm margins).
+QCoro::Task<> printNotePdf(QWidget* context, QByteArray bytes, QString jobName)
+{
+    if (printOverride()) {
+        const NotePrintOverride print = printOverride();
+        print(bytes, jobName);
+        co_return;
+    }
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+    if (!doc || doc->isLocked())
+        throw PdfExportError(QStringLiteral("PDF okunamadı."));
+    doc->setRenderHint(Poppler::Document::Antialiasing);
+    doc->setRenderHint(Poppler::Document::TextAntialiasing);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                       QPageLayout::Millimeter));
+    printer->setDocName(jobName);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), dialogParent(context));
+    const int result = co_await showDialog(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return;
+    QPainter painter;
+    if (!painter.begin(printer.get()))
+        throw PdfExportError(QStringLiteral("Yazıcı açılamadı."));
+    const int dpi = printer->resolution();
+    const QRect page = painter.viewport();
+    for (int i = 0; i < doc->numPages(); ++i) {
+        std::unique_ptr<Poppler::Page> p = doc->page(i);
+        const QImage image = p ? p->renderToImage(dpi, dpi) : QImage();
+        if (image.isNull()) {
+            painter.end();
+            throw PdfExportError(QStringLiteral("PDF sayfası çizilemedi."));
+        }
+        if (i > 0)
+            printer->newPage();
+        const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(page.topLeft(), size), image);
+    }
+    painter.end();
+}
+
+// "PDF oluşturulamadı" with the (masked) error, selectable, and "Kapat".
+QCoro::Task<> showNotePdfError(QWidget* context, QString message)
+{
+    QPointer<QDialog> dialog = new QDialog(dialogParent(context));
+    dialog->setObjectName(QStringLiteral("pdf-hata"));
+    dialog->setWindowTitle(QStringLiteral("PDF oluşturulamadı"));
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    auto* title = new QLabel(QStringLiteral("PDF oluşturulamadı"), dialog);
+    TextScale::setFont(title, 18, QFont::Bold);
+    column->addWidget(title);
+    auto* text = new QLabel(message, dialog);
+    text->setObjectName(QStringLiteral("pdf-hata-metni"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    TextScale::setFont(text, 14);
+    column->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* close = makeTextButton(QStringLiteral("Kapat"), dialog);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(close);
+    column->addLayout(buttons);
+    co_await showDialog(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+}
+
+
+QDialog* openPdfBusyDialog(QWidget* context)
+{
+    auto* dialog = new BusyDialog(dialogParent(context));
+    dialog->open();
+    return dialog;
+}
+
+void setNotePrintOverride(NotePrintOverride print)
+{
+    printOverride() = std::move(print);
+    ServiceRegistry::add(QStringLiteral("NotePrintOverride"), [] { printOverride() = {}; });
+}
+
+} // namespace rudo

@@ -1,0 +1,28 @@
+#pragma once
+// Printing and the PDF dialogs shared by the note viewers: the note's PDF is
+// rendered page by page for the platform's print dialog.
+#include <QByteArray>
+#include <QString>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace rudo {
+
+// Replaces the platform's print dialog and printing of a note's PDF (tests);
+// a throw counts as a failed print. Reset between tests.
+using NotePrintOverride = std::function<void(const QByteArray& pdf, const QString& jobName)>;
+void setNotePrintOverride(NotePrintOverride print);
+
+// The print dialog, then the PDF's pages at the printer's resolution (A4,
+// 2 cm margins); throws on an unreadable PDF or a failed page.
+QCoro::Task<> printNotePdf(QWidget* context, QByteArray bytes, QString jobName);
+// "PDF oluşturulamadı" with the (already masked) error and "Kapat".
+QCoro::Task<> showNotePdfError(QWidget* context, QString message);
+// "PDF hazırlanıyor...", open and modal; the caller hides and deletes it.
+QDialog* openPdfBusyDialog(QWidget* context);
+
+} // namespace rudo
