@@ -1,12 +1,159 @@
 #include "drugs/ui/paid_drugs_screen.h"
 
+#include "core/background_tasks.h"
+#include "drugs/paid_drug_index.h"
+#include "drugs/paid_drug_repository.h"
+#include "drugs/paid_drug_search.h"
+#include "drugs/ui/barcode_scan_screen.h"
+#include "drugs/ui/kub_section.h"
+#include "drugs/ui/paid_drug_detail_screen.h"
+#include "system/badge_hooks.h"
 #include "widgets/app_bar.h"
+#include "widgets/app_shell.h"
+#include "widgets/app_theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 
+#include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <map>
+
 namespace rudo {
+namespace {
+
+constexpr int kRowBatch = 40;
+
+QColor prescriptionColour(const QString& type)
+{
+    if (type == QLatin1String("Yeşil"))
+        return QColor(0xFF2E7D32);
+    if (type == QLatin1String("Kırmızı"))
+        return QColor(0xFFC62828);
+    if (type == QLatin1String("Mor"))
+        return QColor(0xFF6A1B9A);
+    if (type == QLatin1String("Turuncu"))
+        return QColor(0xFFEF6C00);
+    return QColor(0xFF616161);
+}
+
+QLabel* colouredLabel(const QString& text, double size, const QColor& colour, QWidget* parent,
+                      QFont::Weight weight = QFont::Bold)
+{
+    QLabel* label = plainLabel(text, size, parent, weight);
+    setTextColor(label, colour);
+    return label;
+}
+
+// One result row: name and details at the left, category and state labels at
+// the right, the leaflet shortcuts at the far right; a click opens the card.
+class DrugTile : public QFrame {
+public:
+    DrugTile(const PaidDrug& drug, int position, QWidget* parent) : QFrame(parent), m_drug(drug)
+    {
+        setObjectName(QStringLiteral("drugTile"));
+        setCursor(Qt::PointingHandCursor);
+        const ColorScheme& s = AppTheme::current().scheme;
+        const QColor shade = position % 2 == 1 ? s.surfaceContainerLow : s.surface;
+        setStyleSheet(QStringLiteral("QFrame#drugTile { background: %1; }").arg(rgb(shade)));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 8, 8);
+        row->setSpacing(12);
+
+        auto* left = new QVBoxLayout;
+        left->setSpacing(2);
+        auto* name = plainLabel(drug.name, 14, this, QFont::DemiBold);
+        name->setWordWrap(true);
+        left->addWidget(name);
+        QStringList details;
+        for (const auto& part : {drug.activeSubstance, drug.atc, drug.company})
+            if (part && !part->isEmpty())
+                details << *part;
+        if (!details.isEmpty()) {
+            auto* line = colouredLabel(details.join(QStringLiteral(" · ")), 12, s.onSurfaceVariant, this,
+                                       QFont::Normal);
+            line->setWordWrap(true);
+            left->addWidget(line);
+        }
+        QString codes = drug.barcode;
+        if (drug.equivalentGroup && !drug.equivalentGroup->isEmpty())
+            codes += QStringLiteral(" · ") + *drug.equivalentGroup;
+        auto* codeLine = colouredLabel(codes, 12, s.onSurfaceVariant, this, QFont::Normal);
+        codeLine->setWordWrap(true);
+        left->addWidget(codeLine);
+        row->addLayout(left, 1);
+
+        auto* right = new QVBoxLayout;
+        right->setSpacing(2);
+        auto addRight = [&](const QString& text, const QColor& colour, const char* name) {
+            auto* label = colouredLabel(text, 11, colour, this);
+            label->setObjectName(QLatin1String(name));
+            label->setAlignment(Qt::AlignRight);
+            right->addWidget(label, 0, Qt::AlignRight);
+        };
+        addRight(drug.category, s.primary, "tileCategory");
+        if (drug.prescriptionType && !drug.prescriptionType->isEmpty()
+            && *drug.prescriptionType != QLatin1String("Normal"))
+            addRight(*drug.prescriptionType + QStringLiteral(" reçete"), prescriptionColour(*drug.prescriptionType),
+                     "tilePrescription");
+        if (!drug.paymentActive)
+            addRight(QStringLiteral("ÖDENMİYOR"), QColor(0xFFC62828), "tileUnpaid");
+        if (drug.eRxStatus == QStringLiteral("Pasif"))
+            addRight(QStringLiteral("e-reçete pasif"), QColor(0xFFEF6C00), "tileErx");
+        right->addStretch();
+        row->addLayout(right);
+        row->addWidget(new KubKisayollari(drug, this), 0, Qt::AlignVCenter);
+    }
+
+    const PaidDrug& drug() const { return m_drug; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+            return;
+        if (AppShell* shell = AppShell::of(this))
+            startDetached(shell->push(new PaidDrugDetailScreen(m_drug)), QStringLiteral("PaidDrugsScreen.open"));
+    }
+
+private:
+    PaidDrug m_drug;
+};
+
+// The centred text shown when nothing matches.
+QWidget* emptyState(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("drugListNoMatch"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto* text = textLabel(QStringLiteral("Eşleşen ilaç bulunamadı."), 14, box, QStringLiteral("muted"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text, 0, Qt::AlignHCenter | Qt::AlignTop);
+    layout->addStretch();
+    return box;
+}
+
+QString sgkLabel(SgkFilter value)
+{
+    return value == SgkFilter::matched ? QStringLiteral("SGK kodu var") : QStringLiteral("SGK kodu yok");
+}
+
+} // namespace
 
 PaidDrugsScreen::PaidDrugsScreen(std::optional<QString> title, std::optional<QString> description,
                                  PaidDrugFilter filter, QString initialQuery, QWidget* parent)
@@ -14,22 +161,408 @@ PaidDrugsScreen::PaidDrugsScreen(std::optional<QString> title, std::optional<QSt
       m_description(std::move(description)), m_filter(std::move(filter)), m_initialQuery(std::move(initialQuery))
 {
     setObjectName(QStringLiteral("paidDrugsScreen"));
+    recordBadge(BadgeAction::useTool, QStringLiteral("ilac-veritabani"));
+    PaidDrugRepository& repository = PaidDrugRepository::instance();
+    repository.ensureLoaded();
+
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(m_title, this));
-    QVBoxLayout* column = centredColumn(this, 520);
-    QWidget* host = column->parentWidget();
-    if (m_description && !m_description->isEmpty()) {
-        auto* description = textLabel(*m_description, 14, host);
-        description->setObjectName(QStringLiteral("drugListDescription"));
-        column->addWidget(description);
-        column->addSpacing(16);
+
+    if (repository.isEmpty()) {
+        QVBoxLayout* column = centredColumn(this, 560);
+        auto* text = textLabel(QStringLiteral("Ödenen ilaç listesi henüz yüklenmedi.\n\n"
+                                              "İlaç listesi veri paketiyle gelir; veri paketi kurulduğunda ya da "
+                                              "güncellendiğinde burada görünür."),
+                               14, column->parentWidget(), QStringLiteral("muted"));
+        text->setObjectName(QStringLiteral("drugListEmpty"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->addWidget(text);
+        return;
     }
-    auto* text = textLabel(QStringLiteral("İlaç listesi bu sürümde henüz kullanılamıyor."), 14, host,
-                           QStringLiteral("muted"));
-    text->setAlignment(Qt::AlignHCenter);
-    column->addWidget(text);
+    m_index = repository.index();
+    m_categories = repository.categories();
+    m_prescriptionTypes = repository.prescriptionTypes();
+    m_committed = m_initialQuery;
+
+    const ColorScheme& s = AppTheme::current().scheme;
+    auto* top = new QWidget(this);
+    auto* column = new QVBoxLayout(top);
+    column->setContentsMargins(16, 12, 16, 4);
+    column->setSpacing(8);
+
+    m_field = new QLineEdit(top);
+    m_field->setObjectName(QStringLiteral("drugSearchField"));
+    m_field->setPlaceholderText(QStringLiteral("İlaç adı, barkod, etkin madde, ATC, firma, SGK kodu…"));
+    m_field->addAction(MaterialIcons::icon(QStringLiteral("search"), s.onSurfaceVariant, 20),
+                       QLineEdit::LeadingPosition);
+    m_field->setText(m_initialQuery);
+    auto* fieldRow = new QHBoxLayout;
+    fieldRow->setSpacing(4);
+    fieldRow->addWidget(m_field, 1);
+    m_clear = new QToolButton(top);
+    m_clear->setObjectName(QStringLiteral("drugSearchClear"));
+    m_clear->setIcon(MaterialIcons::icon(QStringLiteral("close"), s.onSurfaceVariant, 20));
+    m_clear->setToolTip(QStringLiteral("Temizle"));
+    m_clear->setAutoRaise(true);
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        m_field->clear();
+        m_debounce->stop();
+        commitQuery();
+    });
+    m_scan = new QToolButton(top);
+    m_scan->setObjectName(QStringLiteral("drugScanButton"));
+    m_scan->setIcon(MaterialIcons::icon(QStringLiteral("qr_code_scanner"), s.primary, 20));
+    m_scan->setToolTip(QStringLiteral("Barkod okut"));
+    m_scan->setAutoRaise(true);
+    connect(m_scan, &QToolButton::clicked, this, &PaidDrugsScreen::openScanner);
+    fieldRow->addWidget(m_clear);
+    fieldRow->addWidget(m_scan);
+    column->addLayout(fieldRow);
+
+    if (m_description && !m_description->isEmpty()) {
+        auto* text = textLabel(*m_description, 12, top, QStringLiteral("muted"));
+        text->setObjectName(QStringLiteral("drugListDescription"));
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    buildFilterBar(column);
+    root->addWidget(top);
+
+    m_body = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(m_body, 1);
+
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(kDebounceMs);
+    connect(m_debounce, &QTimer::timeout, this, &PaidDrugsScreen::commitQuery);
+    connect(m_field, &QLineEdit::textChanged, this, &PaidDrugsScreen::onTextChanged);
+    m_field->setFocus();
+    redraw();
+}
+
+void PaidDrugsScreen::onTextChanged() { m_debounce->start(); }
+
+void PaidDrugsScreen::commitQuery()
+{
+    if (m_field->text() == m_committed)
+        return;
+    m_committed = m_field->text();
+    redraw();
+}
+
+void PaidDrugsScreen::setFilter(const PaidDrugFilter& filter)
+{
+    m_filter = filter;
+    if (!m_body)
+        return;
+    refreshFilterBar();
+    redraw();
+}
+
+bool PaidDrugsScreen::hasCriterion() const
+{
+    return !m_committed.trimmed().isEmpty() || m_filter.category || m_filter.prescriptionType
+        || m_filter.onlyInactive || m_filter.sgk != SgkFilter::any || m_filter.ek4a != Ek4aFilter::any;
+}
+
+int PaidDrugsScreen::rowCount() const { return int(std::min<std::size_t>(m_results.size(), kMaxRows)); }
+
+void PaidDrugsScreen::buildFilterBar(QVBoxLayout* column)
+{
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("drugFilterBar"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_filterHost = new QWidget(area);
+    new QHBoxLayout(m_filterHost);
+    area->setWidget(m_filterHost);
+    column->addWidget(area);
+    refreshFilterBar();
+    area->setFixedHeight(m_filterHost->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height());
+}
+
+QWidget* PaidDrugsScreen::menuChip(const QString& name, const QString& label, bool set, QMenu* menu,
+                                   const std::function<void(PaidDrugFilter&)>& reset)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    auto* chip = new QToolButton(m_filterHost);
+    chip->setObjectName(name);
+    chip->setText(set ? label : label + QStringLiteral("  ▾"));
+    chip->setCheckable(true);
+    chip->setChecked(set);
+    chip->setProperty("chipSet", set);
+    menu->setParent(chip, menu->windowFlags());
+    menu->setObjectName(name + QStringLiteral("Menu"));
+    connect(chip, &QToolButton::clicked, chip, [chip, menu, set] {
+        chip->setChecked(set);
+        menu->popup(chip->mapToGlobal(QPoint(0, chip->height())));
+    });
+    if (!set)
+        return chip;
+    auto* box = new QWidget(m_filterHost);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    chip->setParent(box);
+    row->addWidget(chip);
+    auto* close = new QToolButton(box);
+    close->setObjectName(name + QStringLiteral("Reset"));
+    close->setIcon(MaterialIcons::icon(QStringLiteral("close"), s.primary, 16));
+    close->setToolTip(QStringLiteral("Kaldır"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this, reset] {
+        PaidDrugFilter next = m_filter;
+        reset(next);
+        QTimer::singleShot(0, this, [this, next] { setFilter(next); });
+    });
+    row->addWidget(close);
+    return box;
+}
+
+void PaidDrugsScreen::refreshFilterBar()
+{
+    auto* row = static_cast<QHBoxLayout*>(m_filterHost->layout());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    // A menu choice replaces one condition and keeps the others; the change
+    // runs after the menu closed, since it rebuilds the chips.
+    auto change = [this](std::function<void(PaidDrugFilter&)> edit) {
+        PaidDrugFilter next = m_filter;
+        edit(next);
+        QTimer::singleShot(0, this, [this, next] { setFilter(next); });
+    };
+
+    auto* categories = new QMenu;
+    for (const QString& c : m_categories)
+        categories->addAction(c, this, [change, c] { change([c](PaidDrugFilter& f) { f.category = c; }); });
+    row->addWidget(menuChip(QStringLiteral("chipCategory"), m_filter.category.value_or(QStringLiteral("Kategori")),
+                            m_filter.category.has_value(), categories, [](PaidDrugFilter& f) { f.category.reset(); }));
+
+    auto* types = new QMenu;
+    for (const QString& t : m_prescriptionTypes)
+        types->addAction(t, this, [change, t] { change([t](PaidDrugFilter& f) { f.prescriptionType = t; }); });
+    row->addWidget(menuChip(QStringLiteral("chipPrescription"),
+                            m_filter.prescriptionType ? *m_filter.prescriptionType + QStringLiteral(" reçete")
+                                                      : QStringLiteral("Reçete türü"),
+                            m_filter.prescriptionType.has_value(), types,
+                            [](PaidDrugFilter& f) { f.prescriptionType.reset(); }));
+
+    auto* sgk = new QMenu;
+    for (SgkFilter v : {SgkFilter::matched, SgkFilter::unmatched})
+        sgk->addAction(sgkLabel(v), this, [change, v] { change([v](PaidDrugFilter& f) { f.sgk = v; }); });
+    row->addWidget(menuChip(QStringLiteral("chipSgk"),
+                            m_filter.sgk == SgkFilter::any ? QStringLiteral("SGK kodu") : sgkLabel(m_filter.sgk),
+                            m_filter.sgk != SgkFilter::any, sgk, [](PaidDrugFilter& f) { f.sgk = SgkFilter::any; }));
+
+    auto* list = new QMenu;
+    list->addAction(QStringLiteral("Yalnızca EK-4/A (ödenen)"), this,
+                    [change] { change([](PaidDrugFilter& f) { f.ek4a = Ek4aFilter::only; }); });
+    list->addAction(QStringLiteral("EK-4/A dışı"), this,
+                    [change] { change([](PaidDrugFilter& f) { f.ek4a = Ek4aFilter::outside; }); });
+    const QString listLabel = m_filter.ek4a == Ek4aFilter::only      ? QStringLiteral("Yalnızca EK-4/A")
+                              : m_filter.ek4a == Ek4aFilter::outside ? QStringLiteral("EK-4/A dışı")
+                                                                     : QStringLiteral("Liste");
+    row->addWidget(menuChip(QStringLiteral("chipList"), listLabel, m_filter.ek4a != Ek4aFilter::any, list,
+                            [](PaidDrugFilter& f) { f.ek4a = Ek4aFilter::any; }));
+
+    auto* inactive = new QToolButton(m_filterHost);
+    inactive->setObjectName(QStringLiteral("chipInactive"));
+    inactive->setText(QStringLiteral("Ödenmeyen (pasif)"));
+    inactive->setCheckable(true);
+    inactive->setChecked(m_filter.onlyInactive);
+    inactive->setProperty("chipSet", m_filter.onlyInactive);
+    connect(inactive, &QToolButton::clicked, this,
+            [change] { change([](PaidDrugFilter& f) { f.onlyInactive = !f.onlyInactive; }); });
+    row->addWidget(inactive);
+    row->addStretch();
+
+    const QString chipStyle = QStringLiteral(
+        "QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }"
+        "QToolButton:checked { background: %2; color: %3; border-color: %2; }")
+        .arg(rgb(AppTheme::current().scheme.outline), rgb(AppTheme::current().scheme.primaryContainer),
+             rgb(AppTheme::current().scheme.onPrimaryContainer));
+    for (QToolButton* b : m_filterHost->findChildren<QToolButton*>())
+        if (b->objectName().startsWith(QLatin1String("chip")) && !b->objectName().endsWith(QLatin1String("Reset")))
+            b->setStyleSheet(chipStyle);
+}
+
+void PaidDrugsScreen::redraw()
+{
+    const bool hasText = !m_committed.isEmpty();
+    m_clear->setVisible(hasText);
+    m_scan->setVisible(!hasText);
+    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_rowsArea = nullptr;
+    m_rowsLayout = nullptr;
+    m_builtRows = 0;
+    m_results.clear();
+    if (hasCriterion()) {
+        m_results = m_index->search(m_committed, m_filter);
+        m_bodyLayout->addWidget(buildResults());
+    } else {
+        m_bodyLayout->addWidget(buildIntroduction());
+    }
+}
+
+QWidget* PaidDrugsScreen::buildIntroduction()
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    auto* host = new QWidget(m_body);
+    host->setObjectName(QStringLiteral("drugListIntro"));
+    auto* hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    ColumnStyle style;
+    style.margins = QMargins(16, 8, 16, 16);
+    style.spacing = 10;
+    style.centred = false;
+    QVBoxLayout* column = scrollColumn(host, 100000, style);
+    QWidget* inner = column->parentWidget();
+
+    const std::vector<PaidDrug>& drugs = m_index->drugs();
+    const int total = int(drugs.size());
+    column->addWidget(plainLabel(QString::number(total) + QStringLiteral(" ilaç"), 20, inner, QFont::DemiBold));
+    const auto outside = std::count_if(drugs.begin(), drugs.end(), [](const PaidDrug& d) { return !d.inEk4a; });
+    QString text = QStringLiteral("Ödenen ilaçlar: SGK EK-4/A Bedeli Ödenecek İlaçlar Listesi; ");
+    if (outside != 0)
+        text += QStringLiteral("ayrıca EK-4/A dışı ") + QString::number(outside)
+            + QStringLiteral(" aktif e-reçete ürünü. ");
+    text += QStringLiteral("Yukarıdan arayın ya da süzgeç seçin.");
+    auto* intro = colouredLabel(text, 13, s.onSurfaceVariant, inner, QFont::Normal);
+    intro->setObjectName(QStringLiteral("drugListIntroText"));
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+
+    std::map<QString, int> counts;
+    for (const PaidDrug& d : drugs)
+        ++counts[d.category];
+    std::vector<std::pair<QString, int>> byCount(counts.begin(), counts.end());
+    std::stable_sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    auto* chipBox = new QWidget(inner);
+    chipBox->setObjectName(QStringLiteral("drugListCategories"));
+    auto* flow = new FlowLayout(chipBox, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [category, count] : byCount) {
+        auto* chip = new QPushButton(category + QStringLiteral(": ") + QString::number(count), chipBox);
+        chip->setObjectName(QStringLiteral("categoryChip"));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }")
+                                .arg(rgb(s.outline)));
+        const QString value = category;
+        connect(chip, &QPushButton::clicked, this, [this, value] {
+            PaidDrugFilter next;
+            next.category = value;
+            QTimer::singleShot(0, this, [this, next] { setFilter(next); });
+        });
+        flow->addWidget(chip);
+    }
+    column->addWidget(chipBox);
+
+    const auto withSgk = std::count_if(drugs.begin(), drugs.end(), [](const PaidDrug& d) { return !d.sgkCodes.empty(); });
+    auto* sgkLine = plainLabel(QStringLiteral("SGK etken madde kodu bağlanan ilaç: ") + QString::number(withSgk)
+                                   + QStringLiteral(" / ") + QString::number(total),
+                               13, inner);
+    sgkLine->setObjectName(QStringLiteral("drugListSgkLine"));
+    column->addWidget(sgkLine);
+
+    const std::optional<PaidDrugMeta>& meta = PaidDrugRepository::instance().meta();
+    if (meta) {
+        column->addSpacing(6);
+        column->addWidget(plainLabel(QStringLiteral("Kaynaklar"), 16, inner, QFont::DemiBold));
+        for (const PaidDrugSource& source : meta->sources) {
+            QString line = QStringLiteral("• ") + source.name;
+            if (!source.info.isEmpty())
+                line += QStringLiteral(" — ") + source.info;
+            auto* label = plainLabel(line, 13, inner);
+            label->setWordWrap(true);
+            column->addWidget(label);
+        }
+        auto* built = colouredLabel(QStringLiteral("Liste hazırlanma tarihi: ") + formatIsoDate(meta->builtAt), 12,
+                                    s.onSurfaceVariant, inner, QFont::Normal);
+        built->setObjectName(QStringLiteral("drugListBuiltAt"));
+        column->addWidget(built);
+    }
+    column->addStretch();
+    return host;
+}
+
+QWidget* PaidDrugsScreen::buildResults()
+{
+    if (m_results.empty())
+        return emptyState(m_body);
+    auto* host = new QWidget(m_body);
+    host->setObjectName(QStringLiteral("drugListResults"));
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const auto total = qsizetype(m_results.size());
+    const QString count = total <= kMaxRows
+        ? QString::number(total) + QStringLiteral(" sonuç")
+        : QString::number(total) + QStringLiteral(" sonuç — ilk ") + QString::number(kMaxRows)
+            + QStringLiteral(" gösteriliyor, aramayı daraltın");
+    auto* countLine = textLabel(count, 12, host, QStringLiteral("muted"));
+    countLine->setObjectName(QStringLiteral("drugListCount"));
+    countLine->setContentsMargins(16, 0, 16, 0);
+    layout->addWidget(countLine);
+
+    ColumnStyle style;
+    style.centred = false;
+    style.stretch = 1;
+    m_rowsLayout = scrollColumn(host, 100000, style, &m_rowsArea);
+    m_rowsLayout->addStretch();
+    connect(m_rowsArea->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_rowsArea->verticalScrollBar()->maximum() - m_rowsArea->viewport()->height())
+            buildMoreRows();
+    });
+    connect(m_rowsArea->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        // Fill the view: rows are added until they overflow it.
+        if (max == 0)
+            QTimer::singleShot(0, this, &PaidDrugsScreen::buildMoreRows);
+    });
+    buildMoreRows();
+    return host;
+}
+
+// Rows are built as they scroll into view, a batch at a time.
+void PaidDrugsScreen::buildMoreRows()
+{
+    if (!m_rowsLayout)
+        return;
+    const int end = std::min(rowCount(), m_builtRows + kRowBatch);
+    QWidget* parent = m_rowsLayout->parentWidget();
+    for (int i = m_builtRows; i < end; ++i)
+        m_rowsLayout->insertWidget(i, new DrugTile(*m_results[std::size_t(i)], i, parent));
+    m_builtRows = end;
+}
+
+void PaidDrugsScreen::buildAllRows()
+{
+    while (m_rowsLayout && m_builtRows < rowCount())
+        buildMoreRows();
+}
+
+void PaidDrugsScreen::openScanner()
+{
+    if (AppShell* shell = AppShell::of(this))
+        startDetached(shell->push(new BarcodeScanScreen), QStringLiteral("PaidDrugsScreen.scan"));
 }
 
 } // namespace rudo
