@@ -39,9 +39,9 @@ constexpr int kRowBatch = 40;
 
 QColor prescriptionColour(const QString& type)
 {
-    if (type == QLatin1String("Yeşil"))
+    if (type == QStringLiteral("Yeşil"))
         return QColor(0xFF2E7D32);
-    if (type == QLatin1String("Kırmızı"))
+    if (type == QStringLiteral("Kırmızı"))
         return QColor(0xFFC62828);
     if (type == QLatin1String("Mor"))
         return QColor(0xFF6A1B9A);

@@ -42,6 +42,11 @@ QStringList tileNames(PaidDrugsScreen* s)
 
 class PaidDrugsScreenTest : public test::DrugTest {
 protected:
+    void SetUp() override
+    {
+        test::DrugTest::SetUp();
+        applyTheme(1.0);
+    }
     void TearDown() override
     {
         shell.reset();
@@ -224,6 +229,8 @@ TEST_F(PaidDrugsScreenTest, RowLabelsByPrescriptionTypeAndPayment)
     QFrame* zeta = tileFor(QStringLiteral("ZETA KIRMIZI AMPUL"));
     ASSERT_TRUE(zeta);
     EXPECT_TRUE(labelTexts(zeta).contains(QStringLiteral("ÖDENMİYOR")));
+    EXPECT_EQ(zeta->findChild<QLabel*>(QStringLiteral("tilePrescription"))->palette().color(QPalette::WindowText),
+              QColor(0xFFC62828));
 
     // A tap opens the drug card.
     QTest::mouseClick(morfin, Qt::LeftButton, {}, QPoint(5, 5));
