@@ -56,7 +56,6 @@ BarcodeScanScreen::BarcodeScanScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(icon, 0, Qt::AlignHCenter);
 
     QPushButton* camera = themedFilledButton(QStringLiteral("Kamerayla okut"), host);
-    camera->setObjectName(QStringLiteral("cameraScanButton"));
     camera->setIcon(MaterialIcons::icon(QStringLiteral("photo_camera"), s.onPrimary, 20));
     connect(camera, &QPushButton::clicked, this,
             [this] { startDetached(scanWithCamera(), QStringLiteral("BarcodeScanScreen.camera")); });
@@ -164,7 +163,9 @@ CameraScanPage::CameraScanPage(QWidget* parent)
 
     if (QMediaDevices::videoInputs().isEmpty()) {
         m_view->hide();
+        // The error stands centred in the page.
         root->insertStretch(2, 1);
+        root->addStretch(1);
         showError(QStringLiteral("Kamera açılamadı: noCamera. Kamera iznini kontrol edin."));
         return;
     }

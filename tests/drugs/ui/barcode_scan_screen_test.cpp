@@ -92,7 +92,9 @@ protected:
                                    QStringLiteral("bmp")}));
             return path;
         });
-        screen->findChild<QPushButton*>(QStringLiteral("cameraScanButton"))->click();
+        for (QPushButton* b : screen->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Kamerayla okut"))
+                b->click();
         test::processEventsFor(10);
         return qobject_cast<CameraScanPage*>(shell->currentPage());
     }
