@@ -2,7 +2,13 @@
 
 #include "accounts/user_access.h"
 #include "calculators/ui/hesaplamalar_screen.h"
+#include "common/themed_look.h"
+#include "drugs/drug_boxes.h"
+#include "drugs/ui/paid_drug_detail_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
+#include "notes/menu_search_controller.h"
+#include "notes/ui/global_search_results.h"
+#include "widgets/list_card.h"
 #include "notes/tool_search.h"
 #include "reference/ui/tool_search_table.h"
 
@@ -10,6 +16,8 @@
 
 using namespace rudo;
 using rudo::test::MenuScreenFixture;
+using rudo::test::processEventsFor;
+using rudo::test::waitFor;
 
 namespace {
 
@@ -102,4 +110,119 @@ TEST_F(ToolSearchTest, BuildersMakeTheExistingScreensOrTheSharedPlaceholder)
         texts << l->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Şifrelerim")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Bu bölüm henüz hazır değil.")));
+}
+
+namespace {
+
+class HomeSearchTest : public ToolSearchTest {
+protected:
+    // 23 reimbursed drugs whose names hold "parasetamol", and a menu and a note
+    // that mention it.
+    void putData()
+    {
+        putMenu(menu("k", "Parasetamol Zehirlenmesi"));
+        putItem(note("n", "k", 0, "Parasetamol dozu aşıldığında asetilsistein verilir."));
+        auto drugs = BoxStore::openBox(kPaidDrugsBox);
+        for (int i = 1; i <= 23; ++i) {
+            Record drug = Record::object();
+            const std::string barcode = QStringLiteral("86990000000%1").arg(i, 2, 10, QLatin1Char('0')).toStdString();
+            drug["barcode"] = barcode;
+            drug["name"] = QStringLiteral("ÖRNEK PARASETAMOL %1 MG 20 TABLET").arg(100 + i).toStdString();
+            drug["activeSubstance"] = "Parasetamol";
+            drugs->put(QString::fromStdString(barcode), drug);
+        }
+    }
+    GlobalSearchResultsList* typeAndWait(MenuScreen* screen, const QString& text)
+    {
+        if (!screen->searchField()->text().isEmpty()) {
+            screen->searchField()->clear();
+            EXPECT_TRUE(waitFor([&] { return screen->searchController()->query().isEmpty(); }));
+        }
+        QTest::keyClicks(screen->searchField(), text);
+        GlobalSearchResultsList* results = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            results = screen->findChild<GlobalSearchResultsList*>();
+            return results && screen->searchController()->query() == text && !screen->searchController()->preparing();
+        }, 3000));
+        processEventsFor(30);
+        return shown(screen);
+    }
+    // The list on screen (a replaced one may still wait for its deletion).
+    static GlobalSearchResultsList* shown(MenuScreen* screen)
+    {
+        for (GlobalSearchResultsList* list : screen->findChildren<GlobalSearchResultsList*>())
+            if (list->isVisible())
+                return list;
+        return nullptr;
+    }
+    static QString usageText()
+    {
+        QString all;
+        for (const BoxKey& key : BoxStore::box(kUsageStatsBox)->keys())
+            all += QString::fromStdString(BoxStore::box(kUsageStatsBox)->get(key)->dump());
+        return all;
+    }
+};
+
+} // namespace
+
+TEST_F(HomeSearchTest, ATappedToolIsRecordedAndOpened)
+{
+    logIn();
+    MenuScreen* home = startHome();
+    GlobalSearchResultsList* results = typeAndWait(home, QStringLiteral("hesap"));
+    ASSERT_TRUE(results);
+    auto* card = results->findChild<ListCard*>(QStringLiteral("arac-sonuc-Hesaplamalar"));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<HesaplamalarScreen*>(top()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return usageText().contains(QStringLiteral("arac:arama/Hesaplamalar")); }));
+}
+
+TEST_F(HomeSearchTest, DrugsFollowTheDrugSwitchAndOpenTheCardOrTheList)
+{
+    putData();
+    BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::drugDb), Record(false));
+    MenuScreen* home = startHome();
+    GlobalSearchResultsList* results = typeAndWait(home, QStringLiteral("parasetamol"));
+    ASSERT_TRUE(results);
+    EXPECT_FALSE(results->findChild<QWidget*>(QStringLiteral("searchDrugsHeader")));
+    EXPECT_FALSE(results->findChild<ListCard*>(QStringLiteral("ilac-sonuc-tumu")));
+    EXPECT_FALSE(results->result().menus.empty());
+
+    logIn();
+    processEventsFor(20);
+    results = typeAndWait(home, QStringLiteral("parasetamol"));
+    ASSERT_TRUE(results);
+    EXPECT_EQ(home->searchController()->drugTotal(), 23);
+    int drugCards = 0;
+    for (ListCard* c : results->findChildren<ListCard*>())
+        drugCards += c->objectName().startsWith(QStringLiteral("ilac-sonuc-86990"));
+    EXPECT_EQ(drugCards, MenuSearchController::kMaxDrugs);
+    EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_search_all_groups_1000x720")));
+    {
+        test::ThemedLook large(1.3);
+        window.resize(420, 760);
+        processEventsFor(40);
+        EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_search_narrow_large_text")));
+    }
+    window.resize(1000, 720);
+    processEventsFor(20);
+
+    auto* first = results->findChild<ListCard*>(QStringLiteral("ilac-sonuc-8699000000001"));
+    ASSERT_TRUE(first);
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<PaidDrugDetailScreen*>(top()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return usageText().contains(QStringLiteral("arac:arama/ilac")); }));
+    shell->pop();
+    processEventsFor(20);
+
+    results = shown(home);
+    ASSERT_TRUE(results);
+    auto* all = results->findChild<ListCard*>(QStringLiteral("ilac-sonuc-tumu"));
+    ASSERT_TRUE(all);
+    QTest::mouseClick(all, Qt::LeftButton);
+    PaidDrugsScreen* list = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (list = qobject_cast<PaidDrugsScreen*>(top())) != nullptr; }));
+    EXPECT_EQ(list->initialQuery(), QStringLiteral("parasetamol"));
 }
