@@ -7,12 +7,20 @@
 #include "drugs/ui/paid_drug_detail_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
+#include "notes/search_warmup.h"
+#include "reference/content_repository.h"
+#include "reference/content_store.h"
+#include "reference/document_store.h"
+#include "reference/menu_repository.h"
 #include "notes/ui/global_search_results.h"
 #include "widgets/list_card.h"
 #include "notes/tool_search.h"
 #include "reference/ui/tool_search_table.h"
 
 #include <QLabel>
+#include <QThread>
+
+#include <atomic>
 
 using namespace rudo;
 using rudo::test::MenuScreenFixture;
@@ -225,4 +233,61 @@ TEST_F(HomeSearchTest, DrugsFollowTheDrugSwitchAndOpenTheCardOrTheList)
     PaidDrugsScreen* list = nullptr;
     ASSERT_TRUE(waitFor([&] { return (list = qobject_cast<PaidDrugsScreen*>(top())) != nullptr; }));
     EXPECT_EQ(list->initialQuery(), QStringLiteral("parasetamol"));
+}
+
+TEST_F(HomeSearchTest, EveryGroupAndTheWaitForALargeIndexAreShownUnclipped)
+{
+    logIn();
+    putMenu(menu("k", "Kalsiyum Dengesi"));
+    ContentItem item = note("c", "k", 0, "Kalsiyum takviyesi yemekle birlikte alınır.");
+    item.title = QStringLiteral("Kalsiyum takviyesi");
+    putItem(item);
+    putItem(note("b", "k", 1, "Hiperkalsemide kalsiyum düzeyi izlenir."));
+    Record drug = Record::object();
+    drug["barcode"] = "8699000000099";
+    drug["name"] = "ÖRNEK KALSİYUM 600 MG 30 TABLET";
+    drug["activeSubstance"] = "Kalsiyum karbonat";
+    BoxStore::openBox(kPaidDrugsBox)->put(QStringLiteral("8699000000099"), drug);
+
+    MenuScreen* home = startHome();
+    GlobalSearchResultsList* results = typeAndWait(home, QStringLiteral("kalsiyum"));
+    ASSERT_TRUE(results);
+    for (const char* header : {"searchToolsHeader", "searchDrugsHeader", "searchMenusHeader", "searchContentsHeader"})
+        EXPECT_TRUE(results->findChild<QWidget*>(QString::fromUtf8(header))) << header;
+    EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_search_groups_1000x720")));
+    home->searchField()->clear();
+    ASSERT_TRUE(waitFor([&] { return home->body() == MenuScreen::Body::home; }));
+
+    // A large reference still being indexed: the menu screen says so, then shows the results.
+    ContentItem heavy = note("h", "k", 2);
+    heavy.noteText = QString(400000, u'a') + QStringLiteral(" kalsiyum glukonat");
+    test::runTask(ContentStore::write(heavy.id, heavy.toMap()));
+    std::atomic<bool> go = false;
+    std::optional<Completer<>> build = prepareSearchIndexes(
+        ContentRepository::allList(), DocumentStore::loadSearchTexts(), MenuRepository::allList(),
+        [&go](const SearchIndexJob& job) {
+            while (!go)
+                QThread::msleep(2);
+            return buildSearchIndexParts(job);
+        });
+    ASSERT_TRUE(build);
+    auto* screen = new MenuScreen(QStringLiteral("k"), QStringLiteral("Kalsiyum Dengesi"));
+    shell->push(screen);
+    processEventsFor(10);
+    QTest::keyClicks(screen->searchField(), QStringLiteral("glukonat"));
+    const bool waiting = waitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("searchPreparing")); }, 2000);
+    if (waiting) {
+        EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("menu_search_preparing_1000x720")));
+        test::ThemedLook large(1.3);
+        window.resize(420, 760);
+        processEventsFor(40);
+        EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("menu_search_preparing_narrow_large_text")));
+    }
+    go = true;
+    ASSERT_TRUE(waiting);
+    window.resize(1000, 720);
+    ASSERT_TRUE(waitFor([&] {
+        GlobalSearchResultsList* list = shown(screen);
+        return list && !list->result().bodyHits.empty();
+    }, 5000));
 }
