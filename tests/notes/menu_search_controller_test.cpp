@@ -235,3 +235,34 @@ TEST_F(MenuSearchToolsAndDrugsTest, DocumentTextsArrivingAfterTheFirstAnswerRepe
     test::processEventsFor(50);
     EXPECT_EQ(changed.size(), seen);
 }
+
+TEST_F(MenuSearchControllerStoreTest, AControllerDisposedDuringTheBuildDoesNothingMore)
+{
+    openReferenceBoxes();
+    open(kContentFilesBox);
+    putMenu(menu("m", "Toksikoloji"));
+    ContentItem heavy = note("n", "m");
+    heavy.noteText = QString(400000, u'a') + QStringLiteral(" parasetamol");
+    putItem(heavy);
+    releaseAll();
+    std::atomic<bool> go = false;
+    std::optional<Completer<>> build = prepareSearchIndexes(
+        ContentRepository::allList(), DocumentStore::loadSearchTexts(), MenuRepository::allList(),
+        [&go](const SearchIndexJob& job) {
+            while (!go)
+                QThread::msleep(2);
+            return buildSearchIndexParts(job);
+        });
+    ASSERT_TRUE(build);
+    MenuSearchController search;
+    QSignalSpy changed(&search, &MenuSearchController::changed);
+    search.setText(QStringLiteral("parasetamol"));
+    const bool announced = test::waitFor([&] { return changed.size() == 1; }, 1000);
+    search.dispose();
+    go = true;
+    ASSERT_TRUE(announced);
+    EXPECT_TRUE(search.preparing());
+    test::runTask(build->future());
+    test::processEventsFor(100);
+    EXPECT_EQ(changed.size(), 1);
+}
