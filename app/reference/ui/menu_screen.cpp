@@ -14,6 +14,7 @@
 #include "drugs/ui/drug_list_opener.h"
 #include "drugs/ui/drug_note_opener.h"
 #include "drugs/ui/interaction_checker_screen.h"
+#include "drugs/ui/paid_drug_detail_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "notes/menu_search_controller.h"
 #include "notes/ui/global_search_results.h"
@@ -33,6 +34,7 @@
 #include "reference/ui/menu_breadcrumb.h"
 #include "reference/ui/menu_list_view.h"
 #include "reference/ui/menu_opener.h"
+#include "reference/ui/tool_search_table.h"
 #include "reference/ui/tree_menu_screen.h"
 #include "system/badge_service.h"
 #include "system/nav_history.h"
@@ -162,6 +164,23 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
         PaidDrugRepository::instance().ensureLoaded();
         return paidDrugBrandMap();
     });
+    MenuSearchController::setDrugSearchSource([](const QString& query) {
+        PaidDrugRepository::instance().ensureLoaded();
+        MenuSearchController::DrugMatches matches;
+        std::vector<PaidDrug> shown;
+        if (std::shared_ptr<const PaidDrugIndex> index = PaidDrugRepository::instance().index()) {
+            const std::vector<const PaidDrug*> found = index->search(query);
+            matches.total = int(found.size());
+            for (const PaidDrug* drug : found) {
+                if (int(shown.size()) >= MenuSearchController::kMaxDrugs)
+                    break;
+                shown.push_back(*drug);
+            }
+        }
+        matches.shown = std::move(shown);
+        return matches;
+    });
+    installToolSearchTable();
     setSearchHitOpeners({&openMenuScreen, [](QWidget* context, ContentItem item, QStringList tokens) {
                              return openContentItem(context, std::move(item), false, std::move(tokens));
                          }});
@@ -432,8 +451,24 @@ QWidget* MenuScreen::buildSearchResults()
     GlobalSearchResultsList::Callbacks open;
     open.onMenu = [this](const MenuNode& node) { openMenuNode(node); };
     open.onItem = [this](const ContentItem& item, const QStringList& highlight) { openItem(item, false, highlight); };
-    return new GlobalSearchResultsList(m_search->result(), {}, {}, 0, QStringLiteral("Arama sonucu bulunamadı."),
-                                       std::move(open));
+    open.onTool = [this](const ToolSearchEntry& tool) {
+        UsageService::instance().recordModule(QStringLiteral("arac:arama/") + tool.title);
+        pushPage(tool.builder());
+    };
+    std::vector<PaidDrug> drugs;
+    if (const auto* shown = std::any_cast<std::vector<PaidDrug>>(&m_search->drugs()))
+        drugs = *shown;
+    if (!drugs.empty()) {
+        open.onDrug = [this](const PaidDrug& drug) {
+            UsageService::instance().recordModule(QStringLiteral("arac:arama/ilac"));
+            pushPage(new PaidDrugDetailScreen(drug));
+        };
+        open.onAllDrugs = [this] {
+            pushPage(new PaidDrugsScreen(std::nullopt, std::nullopt, PaidDrugFilter{}, m_search->query().trimmed()));
+        };
+    }
+    return new GlobalSearchResultsList(m_search->result(), m_search->tools(), std::move(drugs), m_search->drugTotal(),
+                                       QStringLiteral("Arama sonucu bulunamadı."), std::move(open));
 }
 
 // The home body: one scrolling column of the home views and, fixed below it,

@@ -8,14 +8,14 @@
 
 namespace rudo {
 
-void buildPlaceholderPage(QWidget* page, const QString& title)
+void buildPlaceholderPage(QWidget* page, const QString& title, const QString& message)
 {
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(title, page));
     QVBoxLayout* column = centredColumn(page, 520);
-    auto* text = textLabel(QStringLiteral("Henüz bir şey yok."), 14, column->parentWidget(), QStringLiteral("muted"));
+    auto* text = textLabel(message.isEmpty() ? QStringLiteral("Henüz bir şey yok.") : message, 14, column->parentWidget(), QStringLiteral("muted"));
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The page of the reference screens that are not built yet: the title in the
-// app bar and the centred "Henüz bir şey yok.".
+// app bar and a centred muted line ("Henüz bir şey yok." unless another is given).
 #include <QString>
 
 class QWidget;
 
 namespace rudo {
 
-void buildPlaceholderPage(QWidget* page, const QString& title);
+void buildPlaceholderPage(QWidget* page, const QString& title, const QString& message = {});
 
 } // namespace rudo
