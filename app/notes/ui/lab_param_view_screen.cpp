@@ -538,25 +538,8 @@ void LabParamViewScreen::copyText()
 QCoro::Task<> LabParamViewScreen::printAsPdf()
 {
     QPointer<LabParamViewScreen> self(this);
-    const QString jobName = m_item.title + QStringLiteral(".pdf");
-    QPointer<QDialog> busy = openPdfBusyDialog(this);
-    QString error;
-    try {
-        QByteArray bytes = co_await pdfBytes();
-        if (busy) {
-            busy->hide();
-            busy->deleteLater();
-        }
-        if (!self)
-            co_return;
-        co_await printNotePdf(self, bytes, jobName);
-    } catch (...) {
-        error = maskHomeDir(exceptionText(std::current_exception()));
-    }
-    if (busy) {
-        busy->hide();
-        busy->deleteLater();
-    }
+    auto printing = printNotePdfFlow(this, [self] { return self->pdfBytes(); }, m_item.title + QStringLiteral(".pdf"));
+    const QString error = co_await std::move(printing);
     if (error.isEmpty() || !self)
         co_return;
     self->recordFailure(error, QStringLiteral("LabParamViewScreen.print"));
@@ -566,25 +549,16 @@ QCoro::Task<> LabParamViewScreen::printAsPdf()
 QCoro::Task<> LabParamViewScreen::sharePdf()
 {
     QPointer<LabParamViewScreen> self(this);
-    QString error;
-    try {
-        SaveFileRequest request;
-        request.bytes = co_await pdfBytes();
-        if (!self)
-            co_return;
-        request.suggestedName = safeFileName(self->m_item.title) + QStringLiteral(".pdf");
-        request.mimeType = QStringLiteral("application/pdf");
-        request.dialogTitle = QStringLiteral("PDF paylaş");
-        const std::optional<QString> saved = co_await saveFileWithDialog(std::move(request));
-        if (saved && self)
-            self->notify(QStringLiteral("Kaydedildi: ") + *saved, SnackBarHost::kDefaultDurationMs);
-    } catch (...) {
-        error = maskHomeDir(exceptionText(std::current_exception()));
-    }
-    if (error.isEmpty() || !self)
+    auto sharing = shareNotePdfFlow(this, [self] { return self->pdfBytes(); }, m_item.title);
+    const NotePdfShareOutcome outcome = co_await std::move(sharing);
+    if (!self)
         co_return;
-    self->recordFailure(error, QStringLiteral("LabParamViewScreen.share"));
-    self->notify(QStringLiteral("Paylaşılamadı: ") + error, SnackBarHost::kDefaultDurationMs);
+    if (outcome.savedPath)
+        self->notify(QStringLiteral("Kaydedildi: ") + *outcome.savedPath, SnackBarHost::kDefaultDurationMs);
+    if (outcome.error.isEmpty())
+        co_return;
+    self->recordFailure(outcome.error, QStringLiteral("LabParamViewScreen.share"));
+    self->notify(QStringLiteral("Paylaşılamadı: ") + outcome.error, SnackBarHost::kDefaultDurationMs);
 }
 
 QCoro::Task<> LabParamViewScreen::openDocument()

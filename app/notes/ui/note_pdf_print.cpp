@@ -1,10 +1,14 @@
 #include "notes/ui/note_pdf_print.h"
 
+#include "core/background_tasks.h"
+#include "core/mask_home_dir.h"
 #include "core/service_registry.h"
 #include "core/turkish_text.h"
 #include "pdf/pdf_export.h"
+#include "reference/document_store.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/file_dialogs.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -138,6 +142,49 @@ void setNotePrintOverride(NotePrintOverride print)
 {
     printOverride() = std::move(print);
     ServiceRegistry::add(QStringLiteral("NotePrintOverride"), [] { printOverride() = {}; });
+}
+
+QCoro::Task<QString> printNotePdfFlow(QWidget* context, NotePdfMaker makePdf, QString jobName)
+{
+    QPointer<QWidget> self(context);
+    QPointer<QDialog> busy = openPdfBusyDialog(context);
+    QString error;
+    try {
+        QByteArray bytes = co_await makePdf();
+        if (busy) {
+            busy->hide();
+            busy->deleteLater();
+        }
+        if (!self)
+            co_return QString();
+        co_await printNotePdf(self, bytes, jobName);
+    } catch (...) {
+        error = maskHomeDir(exceptionText(std::current_exception()));
+    }
+    if (busy) {
+        busy->hide();
+        busy->deleteLater();
+    }
+    co_return self ? error : QString();
+}
+
+QCoro::Task<NotePdfShareOutcome> shareNotePdfFlow(QWidget* context, NotePdfMaker makePdf, QString title)
+{
+    QPointer<QWidget> self(context);
+    NotePdfShareOutcome outcome;
+    try {
+        SaveFileRequest request;
+        request.bytes = co_await makePdf();
+        if (!self)
+            co_return outcome;
+        request.suggestedName = safeFileName(title) + QStringLiteral(".pdf");
+        request.mimeType = QStringLiteral("application/pdf");
+        request.dialogTitle = QStringLiteral("PDF paylaş");
+        outcome.savedPath = co_await saveFileWithDialog(std::move(request));
+    } catch (...) {
+        outcome.error = maskHomeDir(exceptionText(std::current_exception()));
+    }
+    co_return outcome;
 }
 
 } // namespace rudo

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -24,5 +25,18 @@ QCoro::Task<> printNotePdf(QWidget* context, QByteArray bytes, QString jobName);
 QCoro::Task<> showNotePdfError(QWidget* context, QString message);
 // "PDF hazırlanıyor...", open and modal; the caller hides and deletes it.
 QDialog* openPdfBusyDialog(QWidget* context);
+
+// Makes a note's PDF; called once, while its screen exists.
+using NotePdfMaker = std::function<QCoro::Task<QByteArray>()>;
+// "PDF olarak yazdır": the busy dialog while the PDF is made, then the print
+// dialog. Answers the masked error text, or nothing when it printed, was
+// cancelled or the context went away.
+QCoro::Task<QString> printNotePdfFlow(QWidget* context, NotePdfMaker makePdf, QString jobName);
+struct NotePdfShareOutcome {
+    std::optional<QString> savedPath; // where it was saved; none when cancelled
+    QString error;                    // masked; empty without a failure
+};
+// "PDF paylaş": the PDF through the save dialog as safeFileName(title) + ".pdf".
+QCoro::Task<NotePdfShareOutcome> shareNotePdfFlow(QWidget* context, NotePdfMaker makePdf, QString title);
 
 } // namespace rudo

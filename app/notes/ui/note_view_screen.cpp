@@ -558,25 +558,8 @@ QCoro::Task<QByteArray> NoteViewScreen::pdfBytes()
 QCoro::Task<> NoteViewScreen::printAsPdf()
 {
     QPointer<NoteViewScreen> self(this);
-    const QString jobName = m_item.title + QStringLiteral(".pdf");
-    QPointer<QDialog> busy = openPdfBusyDialog(this);
-    QString error;
-    try {
-        QByteArray bytes = co_await pdfBytes();
-        if (busy) {
-            busy->hide();
-            busy->deleteLater();
-        }
-        if (!self)
-            co_return;
-        co_await printNotePdf(self, bytes, jobName);
-    } catch (...) {
-        error = maskHomeDir(exceptionText(std::current_exception()));
-    }
-    if (busy) {
-        busy->hide();
-        busy->deleteLater();
-    }
+    auto printing = printNotePdfFlow(this, [self] { return self->pdfBytes(); }, m_item.title + QStringLiteral(".pdf"));
+    const QString error = co_await std::move(printing);
     if (error.isEmpty() || !self)
         co_return;
     self->recordFailure(error, QStringLiteral("NoteViewScreen.print"));
@@ -586,25 +569,16 @@ QCoro::Task<> NoteViewScreen::printAsPdf()
 QCoro::Task<> NoteViewScreen::sharePdf()
 {
     QPointer<NoteViewScreen> self(this);
-    QString error;
-    try {
-        SaveFileRequest request;
-        request.bytes = co_await pdfBytes();
-        if (!self)
-            co_return;
-        request.suggestedName = safeFileName(self->m_item.title) + QStringLiteral(".pdf");
-        request.mimeType = QStringLiteral("application/pdf");
-        request.dialogTitle = QStringLiteral("PDF paylaş");
-        const std::optional<QString> saved = co_await saveFileWithDialog(std::move(request));
-        if (saved && self)
-            self->notify(QStringLiteral("Kaydedildi: ") + *saved, SnackBarHost::kDefaultDurationMs);
-    } catch (...) {
-        error = maskHomeDir(exceptionText(std::current_exception()));
-    }
-    if (error.isEmpty() || !self)
+    auto sharing = shareNotePdfFlow(this, [self] { return self->pdfBytes(); }, m_item.title);
+    const NotePdfShareOutcome outcome = co_await std::move(sharing);
+    if (!self)
         co_return;
-    self->recordFailure(error, QStringLiteral("NoteViewScreen.share"));
-    self->notify(QStringLiteral("Paylaşılamadı: ") + error, SnackBarHost::kDefaultDurationMs);
+    if (outcome.savedPath)
+        self->notify(QStringLiteral("Kaydedildi: ") + *outcome.savedPath, SnackBarHost::kDefaultDurationMs);
+    if (outcome.error.isEmpty())
+        co_return;
+    self->recordFailure(outcome.error, QStringLiteral("NoteViewScreen.share"));
+    self->notify(QStringLiteral("Paylaşılamadı: ") + outcome.error, SnackBarHost::kDefaultDurationMs);
 }
 
 // Helpers.
