@@ -2,7 +2,6 @@
 
 #include "central/ui/feedback_dialog.h"
 #include "core/background_tasks.h"
-#include "core/mask_home_dir.h"
 #include "core/service_registry.h"
 #include "core/turkish_text.h"
 #include "datapacks/ui/provenance_banner.h"
@@ -598,7 +597,7 @@ void NoteViewScreen::notify(const QString& text, int ms)
 
 void NoteViewScreen::recordFailure(const QString& message, const QString& where)
 {
-    UsageService::instance().recordError(maskHomeDir(message), std::nullopt, where);
+    UsageService::instance().recordError(message, std::nullopt, where);
 }
 
 } // namespace rudo
