@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,16 +102,8 @@ InteractionCheckerScreen::InteractionCheckerScreen(std::optional<PaidDrug> drug,
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(title, this));
-    auto* area = new QScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* host = new QWidget(area);
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
-    area->setWidget(host);
-    root->addWidget(area, 1);
+    auto* column = scrollColumn(this, QWIDGETSIZE_MAX, {QMargins(12, 12, 12, 12), Qt::Alignment(), false, 10, 1});
+    QWidget* host = column->parentWidget();
 
     column->addWidget(textLabel(
         QStringLiteral("İlaç adı, etkin madde ya da sınıf (ör. warfarin, statin, NSAİİ, alkol) ekleyin. Uygulamadaki "
