@@ -32,6 +32,7 @@ public:
     // Overlays the foot of host and follows its size.
     explicit SnackBarHost(QWidget* host);
 
+    // Replaces any notice shown.
     void showMessage(const QString& text, int durationMs = kDefaultDurationMs,
                      std::optional<Action> action = std::nullopt);
     void hideMessage();

@@ -45,7 +45,6 @@ void FavoriteButton::toggle()
     m_fav = now;
     showState();
     if (SnackBarHost* host = SnackBarHost::of(this)) {
-        host->hideMessage();
         host->showMessage(m_fav ? QStringLiteral("Favorilere eklendi") : QStringLiteral("Favorilerden çıkarıldı"),
                           kNoticeMs);
     }

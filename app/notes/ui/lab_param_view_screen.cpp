@@ -589,7 +589,6 @@ QCoro::Task<> LabParamViewScreen::openDocument()
 void LabParamViewScreen::notify(const QString& text, int ms)
 {
     if (SnackBarHost* host = SnackBarHost::of(this)) {
-        host->hideMessage();
         host->showMessage(text, ms);
     }
 }

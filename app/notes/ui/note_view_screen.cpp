@@ -585,7 +585,6 @@ QCoro::Task<> NoteViewScreen::sharePdf()
 void NoteViewScreen::notify(const QString& text, int ms)
 {
     if (SnackBarHost* host = SnackBarHost::of(this)) {
-        host->hideMessage();
         host->showMessage(text, ms);
     }
 }

@@ -323,7 +323,6 @@ void MenuScreen::buildAppBar(QLayout* root)
     auto* share = new ShareLinkButton(NavRef::menu(*m_menuId), m_appBar);
     connect(share, &ShareLinkButton::notice, this, [this](const QString& text, int ms) {
         if (SnackBarHost* host = SnackBarHost::of(this)) {
-            host->hideMessage();
             host->showMessage(text, ms);
         }
     });
