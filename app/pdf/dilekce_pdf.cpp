@@ -791,8 +791,7 @@ QCoro::Task<QByteArray> buildDilekcePdf(QString text, DilekceFonts fonts, QStrin
 
 QCoro::Task<QByteArray> buildDilekcePdfFromAssets(QString text, QString title)
 {
-    const PdfFonts files = loadPdfFonts();
-    co_return renderDilekce(text, DilekceFonts{files.regular, files.bold, files.fallback}, title);
+    co_return renderDilekce(text, loadPdfFonts(), title);
 }
 
 } // namespace rudo

@@ -3,6 +3,8 @@
 // note's text read as headings, paragraphs with blanks, tick boxes and option
 // lists, a signature block, an attachments list and tables) and its PDF.
 // The renderer uses the GUI font database, so it runs on the GUI thread.
+#include "pdf/pdf_export.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -53,11 +55,7 @@ struct DilekcePiece : std::variant<DilekceText, DilekceField, DilekceOptions, Di
 
 // The petition's fonts, in this order: regular, bold, fallback (the glyphs the
 // other two lack, such as "☐").
-struct DilekceFonts {
-    QByteArray regular;
-    QByteArray bold;
-    QByteArray fallback;
-};
+using DilekceFonts = PdfFonts;
 
 // True when one of the titles of the note's menu and its ancestors, trimmed, is
 // "DİLEKÇE VE FORM ŞABLONLARI" and the note is not the branch's introduction

@@ -47,8 +47,6 @@ const QColor kTileIcon(0x14, 0x18, 0x1E);
 const QColor kLogout(0xC9, 0x3A, 0x36);
 constexpr int kTileIconSize = 18;
 
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
 QLabel* whiteLabel(const QString& text, double size, QFont::Weight weight, QWidget* parent, bool italic = false,
                    double alpha = 1.0)
 {
@@ -80,10 +78,10 @@ QString headerDateText(const QDateTime& time)
 
 QString clockHoursMinutes(const QDateTime& time)
 {
-    return two(time.time().hour()) + QStringLiteral(":") + two(time.time().minute());
+    return pad2(time.time().hour()) + QStringLiteral(":") + pad2(time.time().minute());
 }
 
-QString clockSeconds(const QDateTime& time) { return QStringLiteral(":") + two(time.time().second()); }
+QString clockSeconds(const QDateTime& time) { return QStringLiteral(":") + pad2(time.time().second()); }
 
 // ---------------------------------------------------------------- focus handle
 
@@ -433,14 +431,16 @@ void HomeHeader::showEvent(QShowEvent* event)
     });
 }
 
-void HomeHeader::paintEvent(QPaintEvent*)
+void paintHomeBand(QWidget* widget)
 {
-    QPainter painter(this);
-    QLinearGradient gradient(0, 0, width(), 0);
+    QPainter painter(widget);
+    QLinearGradient gradient(0, 0, widget->width(), 0);
     gradient.setColorAt(0, kBandLeft);
     gradient.setColorAt(1, kBandRight);
-    painter.fillRect(rect(), gradient);
+    painter.fillRect(widget->rect(), gradient);
 }
+
+void HomeHeader::paintEvent(QPaintEvent*) { paintHomeBand(this); }
 
 // Takes the five pieces out of the current layout (they stay hidden children
 // of the header) and deletes what the layout built around them.

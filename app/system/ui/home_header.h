@@ -28,6 +28,8 @@ QString headerDateText(const QDateTime& time);
 // "09:05" and ":07" of the clock's first line.
 QString clockHoursMinutes(const QDateTime& time);
 QString clockSeconds(const QDateTime& time);
+// Fills the widget with the home screen's blue band, darker at the left.
+void paintHomeBand(QWidget* widget);
 
 // The one focus handle of the home search field ("ana-ekran-arama"): the
 // header attaches its field, the search tile asks for the focus.

@@ -10,6 +10,7 @@
 #include "reference/content_store.h"
 #include "reference/menu_store.h"
 #include "system/release_notes.h"
+#include "system/ui/home_header.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
@@ -18,7 +19,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -34,8 +34,6 @@
 namespace rudo {
 namespace {
 
-const QColor kBandLeft(0x1E, 0x34, 0x63);
-const QColor kBandRight(0x2C, 0x4A, 0x8A);
 const QColor kAmber(0xFF, 0xCA, 0x28);
 
 // A full-width rounded block in the theme's highest surface-container colour.
@@ -317,14 +315,7 @@ VersionFooter::VersionFooter(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void VersionFooter::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    QLinearGradient gradient(0, 0, width(), 0);
-    gradient.setColorAt(0, kBandLeft);
-    gradient.setColorAt(1, kBandRight);
-    painter.fillRect(rect(), gradient);
-}
+void VersionFooter::paintEvent(QPaintEvent*) { paintHomeBand(this); }
 
 void showVersionDialog(QWidget* context)
 {
