@@ -2,6 +2,7 @@
 
 #include "central/central_services.h"
 #include "core/app_errors.h"
+#include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "reference/library_service.h"
 #include "widgets/app_bar.h"
@@ -31,13 +32,6 @@ QLabel* fieldLabel(const QString& text, QWidget* parent)
     auto* label = textLabel(text, 12, parent, QStringLiteral("muted"));
     label->setWordWrap(false);
     return label;
-}
-
-QString errorMessage(const std::exception& error)
-{
-    if (const auto* app = dynamic_cast<const AppError*>(&error))
-        return app->message();
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace
@@ -273,8 +267,8 @@ QCoro::Task<> LibraryResourceFormScreen::pickFile()
     QByteArray bytes;
     try {
         bytes = picked->readAll();
-    } catch (const std::exception& error) {
-        self->setError(maskHomeDir(errorMessage(error)));
+    } catch (const std::exception&) {
+        self->setError(maskHomeDir(exceptionText(std::current_exception())));
         co_return;
     }
     if (bytes.size() > kMaxFileBytes) {
@@ -324,8 +318,8 @@ QCoro::Task<> LibraryResourceFormScreen::save()
         saved = true;
     } catch (const ArgumentError& error) {
         failure = error.message();
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("Kaydedilemedi: ") + maskHomeDir(errorMessage(error));
+    } catch (const std::exception&) {
+        failure = QStringLiteral("Kaydedilemedi: ") + maskHomeDir(exceptionText(std::current_exception()));
     }
     if (!self)
         co_return;

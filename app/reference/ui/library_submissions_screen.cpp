@@ -1,7 +1,7 @@
 #include "reference/ui/library_submissions_screen.h"
 
 #include "accounts/auth_controller.h"
-#include "core/app_errors.h"
+#include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "reference/ui/library_resource_form_screen.h"
 #include "widgets/app_bar.h"
@@ -30,6 +30,26 @@
 namespace rudo {
 namespace {
 
+// Awaits a review decision and shows its error, if any. True when it succeeded
+// and the screen is still open.
+template <typename Result>
+QCoro::Task<bool> settleReview(QPointer<QWidget> screen, QCoro::Task<Result> decision)
+{
+    std::optional<QString> failure;
+    try {
+        co_await std::move(decision);
+    } catch (const std::exception&) {
+        failure = maskHomeDir(exceptionText(std::current_exception()));
+    }
+    if (!screen)
+        co_return false;
+    if (failure) {
+        showSaveError(screen, *failure);
+        co_return false;
+    }
+    co_return true;
+}
+
 constexpr int kColumnWidth = 720;
 constexpr int kButtonMargin = 16;
 
@@ -55,13 +75,6 @@ StatusLook statusLook(const std::optional<LibrarySubmissionStatus>& status)
         break;
     }
     return {QStringLiteral("schedule"), orange, librarySubmissionStatusLabel(LibrarySubmissionStatus::pending)};
-}
-
-QString errorMessage(const std::exception& error)
-{
-    if (const auto* app = dynamic_cast<const AppError*>(&error))
-        return app->message();
-    return QString::fromUtf8(error.what());
 }
 
 // Word-wrapped text of at most a few lines; the last shown line ends in an
@@ -326,18 +339,8 @@ QCoro::Task<> LibrarySubmissionsScreen::approveEntry(LibraryEntry entry)
 {
     QPointer<LibrarySubmissionsScreen> self(this);
     const QString title = entry.item.title;
-    std::optional<QString> failure;
-    try {
-        co_await LibraryService::approve(std::move(entry.item), std::move(entry.resource));
-    } catch (const std::exception& error) {
-        failure = maskHomeDir(errorMessage(error));
-    }
-    if (!self)
+    if (!co_await settleReview(this, LibraryService::approve(std::move(entry.item), std::move(entry.resource))))
         co_return;
-    if (failure) {
-        showSaveError(self, *failure);
-        co_return;
-    }
     self->reload();
     if (SnackBarHost* host = SnackBarHost::of(self))
         host->showMessage(QLatin1Char('"') + title + QStringLiteral("\" yayımlandı."));
@@ -350,19 +353,9 @@ QCoro::Task<> LibrarySubmissionsScreen::rejectEntry(LibraryEntry entry)
     const int answer = co_await showDialog(&dialog);
     if (!self || answer != QDialog::Accepted)
         co_return;
-    const QString reason = dialog.reason();
-    std::optional<QString> failure;
-    try {
-        co_await LibraryService::reject(std::move(entry.item), std::move(entry.resource), reason);
-    } catch (const std::exception& error) {
-        failure = maskHomeDir(errorMessage(error));
-    }
-    if (!self)
+    if (!co_await settleReview(this, LibraryService::reject(std::move(entry.item), std::move(entry.resource),
+                                                           dialog.reason())))
         co_return;
-    if (failure) {
-        showSaveError(self, *failure);
-        co_return;
-    }
     self->reload();
 }
 
