@@ -2,6 +2,7 @@
 
 #include "accounts/auth_controller.h"
 #include "central/central_services.h"
+#include "core/background_tasks.h"
 #include "core/data_site.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_service.h"
@@ -54,19 +55,6 @@ const QString kOfflineText = QStringLiteral(
     "indirebilirsiniz.");
 
 const ColorScheme& scheme() { return AppTheme::current().scheme; }
-
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Bilinmeyen hata");
-}
 
 QLabel* muted(const QString& text, double size, QWidget* parent)
 {
@@ -357,7 +345,7 @@ QCoro::Task<> DataPackScreen::checkForUpdate()
         found = checked;
         co_await RemoteNoticeService::refresh();
     } catch (...) {
-        failure = QStringLiteral("Denetlenemedi: ") + errorText(std::current_exception());
+        failure = QStringLiteral("Denetlenemedi: ") + exceptionText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -465,7 +453,7 @@ QCoro::Task<> DataPackScreen::downloadAllDocuments(DataPackExtra extra)
     } catch (const DocumentDownloadException& e) {
         result = e.offline() ? kOfflineText : QStringLiteral("İndirme yarıda kaldı: ") + e.message();
     } catch (...) {
-        result = QStringLiteral("İndirme yarıda kaldı: ") + errorText(std::current_exception());
+        result = QStringLiteral("İndirme yarıda kaldı: ") + exceptionText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -493,7 +481,7 @@ QCoro::Task<> DataPackScreen::runInstall(Job job)
         const DataPackInstallSummary done = co_await perform(job, onProgress);
         summary = done;
     } catch (...) {
-        failure = errorText(std::current_exception());
+        failure = exceptionText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -3,6 +3,7 @@
 #include "core/service_registry.h"
 #include "drugs/interaction_index.h"
 #include "drugs/paid_drug_repository.h"
+#include "drugs/ui/rx_widgets.h"
 #include "system/badge_hooks.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,28 +54,6 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
-
-QFrame* card(QWidget* parent, QFrame* frame = nullptr)
-{
-    const ColorScheme& s = AppTheme::current().scheme;
-    QFrame* f = frame ? frame : new QFrame(parent);
-    f->setObjectName(QStringLiteral("icCard"));
-    f->setStyleSheet(QStringLiteral("QFrame#icCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                         .arg(s.surfaceContainerLow.name(), s.outlineVariant.name()));
-    return f;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -124,16 +102,8 @@ InteractionCheckerScreen::InteractionCheckerScreen(std::optional<PaidDrug> drug,
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(title, this));
-    auto* area = new QScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* host = new QWidget(area);
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
-    area->setWidget(host);
-    root->addWidget(area, 1);
+    auto* column = scrollColumn(this, QWIDGETSIZE_MAX, {QMargins(12, 12, 12, 12), Qt::Alignment(), false, 10, 1});
+    QWidget* host = column->parentWidget();
 
     column->addWidget(textLabel(
         QStringLiteral("İlaç adı, etkin madde ya da sınıf (ör. warfarin, statin, NSAİİ, alkol) ekleyin. Uygulamadaki "
@@ -147,7 +117,7 @@ InteractionCheckerScreen::InteractionCheckerScreen(std::optional<PaidDrug> drug,
     column->addWidget(m_query);
     connect(m_query, &QLineEdit::textChanged, this, [this] { refreshSuggestions(); });
 
-    m_suggestions = card(host);
+    m_suggestions = rxCard(host);
     m_suggestionRows = new QVBoxLayout(m_suggestions);
     m_suggestionRows->setContentsMargins(4, 4, 4, 4);
     m_suggestionRows->setSpacing(0);
@@ -226,7 +196,7 @@ void InteractionCheckerScreen::refresh()
 
 void InteractionCheckerScreen::refreshSuggestions()
 {
-    clearLayout(m_suggestionRows);
+    rxClearLayout(m_suggestionRows);
     m_suggestionActions.clear();
     m_suggestionTitles.clear();
     const QString query = m_query->text().trimmed();
@@ -278,7 +248,7 @@ void InteractionCheckerScreen::refreshChips()
 {
     QLayout* flow = m_chips->layout();
     m_alcoholChip->setParent(nullptr);
-    clearLayout(flow);
+    rxClearLayout(flow);
     m_alcoholChip->setParent(m_chips);
     const ColorScheme& s = AppTheme::current().scheme;
     bool hasAlcohol = false;
@@ -311,7 +281,7 @@ void InteractionCheckerScreen::refreshChips()
 
 void InteractionCheckerScreen::refreshResult()
 {
-    clearLayout(m_resultRows);
+    rxClearLayout(m_resultRows);
     QWidget* host = m_result;
     if (m_items.size() < 2) {
         m_resultRows->addWidget(textLabel(QStringLiteral("En az iki öğe ekleyin."), 14, host, QStringLiteral("muted")));
@@ -319,7 +289,7 @@ void InteractionCheckerScreen::refreshResult()
     }
     const std::vector<InteractionHit> found = hits();
     if (found.empty()) {
-        QFrame* box = card(host);
+        QFrame* box = rxCard(host);
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(14, 12, 14, 12);
         v->addWidget(textLabel(QStringLiteral("Uygulamadaki notlarda bu kombinasyon için kayıtlı bir etkileşim "
@@ -339,7 +309,7 @@ void InteractionCheckerScreen::refreshResult()
             if (self)
                 self->openRule(rule);
         }, host);
-        card(host, frame);
+        rxCard(host, frame);
         auto* v = new QVBoxLayout(frame);
         v->setContentsMargins(14, 10, 14, 10);
         v->setSpacing(4);

@@ -10,6 +10,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -68,8 +69,6 @@ constexpr double kKisayolBoyu = 11;
 
 const QString kAramaEtiketi = QStringLiteral("TİTCK'de ara");
 
-QString rgbText(const QColor& c) { return c.name(QColor::HexRgb); }
-
 QString rgbaText(const QColor& c, double alpha)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
@@ -81,7 +80,7 @@ QLabel* kucukMetin(const QString& text, const QColor& color, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     TextScale::setFont(label, kKucukBoyu);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(rgbText(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(color)));
     return label;
 }
 
@@ -169,8 +168,8 @@ BelgeSatiri::BelgeSatiri(const QString& baslik, const std::optional<QDate>& tari
     m_dugme->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                           " padding: 6px 12px; }"
                                           "QPushButton:hover { background: %2; border-radius: 16px; }")
-                               .arg(rgbText(AppTheme::current().scheme.primary),
-                                    rgbText(AppTheme::current().scheme.surfaceContainerHigh)));
+                               .arg(rgb(AppTheme::current().scheme.primary),
+                                    rgb(AppTheme::current().scheme.surfaceContainerHigh)));
     row->addWidget(m_dugme, 0, Qt::AlignVCenter);
     m_ilerleme = new KubSpinner(22, this);
     row->addWidget(m_ilerleme, 0, Qt::AlignVCenter);
@@ -247,7 +246,7 @@ Kisayol::Kisayol(const QString& etiket, const QString& adres, const QColor& renk
                                  " border-radius: 6px; padding: 0px; }"
                                  "QPushButton:hover { background: %2; }"
                                  "QPushButton:disabled { color: %3; border-color: %3; }")
-                      .arg(rgbText(renk), rgbaText(renk, 0.08), rgbaText(renk, 0.38)));
+                      .arg(rgb(renk), rgbaText(renk, 0.08), rgbaText(renk, 0.38)));
     m_ilerleme = new KubSpinner(14, this);
     m_ilerleme->setColor(renk);
     m_ilerleme->move((46 - 14) / 2, (26 - 14) / 2);
@@ -326,7 +325,7 @@ void KubSection::kur()
         search->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                              " padding: 6px 8px; text-align: left; }"
                                              "QPushButton:hover { background: %2; border-radius: 16px; }")
-                                  .arg(rgbText(primary), rgbText(AppTheme::current().scheme.surfaceContainerHigh)));
+                                  .arg(rgb(primary), rgb(AppTheme::current().scheme.surfaceContainerHigh)));
         connect(search, &QPushButton::clicked, this, [] { titckKubAramasiniAc(); });
         column->addWidget(search, 0, Qt::AlignLeft);
     }

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,16 +118,8 @@ PrescriptionCheckScreen::PrescriptionCheckScreen(std::optional<PaidDrug> drug, Q
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(title, this));
-    auto* area = new QScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* host = new QWidget(area);
-    m_column = new QVBoxLayout(host);
-    m_column->setContentsMargins(16, 16, 16, 16);
-    m_column->setSpacing(8);
-    area->setWidget(host);
-    root->addWidget(area, 1);
+    m_column = scrollColumn(this, QWIDGETSIZE_MAX, {QMargins(16, 16, 16, 16), Qt::Alignment(), false, 8, 1});
+    QWidget* host = m_column->parentWidget();
 
     m_search = new QLineEdit(host);
     m_search->setObjectName(QStringLiteral("rx-search"));

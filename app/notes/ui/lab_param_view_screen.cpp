@@ -596,7 +596,7 @@ void LabParamViewScreen::notify(const QString& text, int ms)
 
 void LabParamViewScreen::recordFailure(const QString& message, const QString& where)
 {
-    UsageService::instance().recordError(maskHomeDir(message), std::nullopt, where);
+    UsageService::instance().recordError(message, std::nullopt, where);
 }
 
 } // namespace rudo

@@ -2,7 +2,6 @@
 
 #include "central/ui/feedback_dialog.h"
 #include "core/background_tasks.h"
-#include "core/mask_home_dir.h"
 #include "core/service_registry.h"
 #include "core/turkish_text.h"
 #include "datapacks/ui/provenance_banner.h"
@@ -117,7 +116,7 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
         m_outlineButton = appBarGlyphButton(QStringLiteral("list"), QStringLiteral("İçindekiler"),
                                       QStringLiteral("not-icindekiler"), m_appBar);
         connect(m_outlineButton, &QToolButton::clicked, this,
-                [this] { runTask(showOutline(), QStringLiteral("NoteViewScreen.outline")); });
+                [this] { startDetached(showOutline(), QStringLiteral("NoteViewScreen.outline")); });
         m_appBar->addAction(m_outlineButton);
     }
     auto* star = new FavoriteButton(NavRef::item(m_item.id), m_appBar);
@@ -127,7 +126,7 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
         m_annotationButton = appBarGlyphButton(QStringLiteral("edit_note"), QStringLiteral("Şerh ekle"),
                                          QStringLiteral("serh-dugmesi"), m_appBar);
         connect(m_annotationButton, &QToolButton::clicked, this,
-                [this] { runTask(editAnnotation(), QStringLiteral("NoteViewScreen.annotation")); });
+                [this] { startDetached(editAnnotation(), QStringLiteral("NoteViewScreen.annotation")); });
         m_appBar->addAction(m_annotationButton);
     }
     m_searchButton = appBarGlyphButton(QStringLiteral("search"), QStringLiteral("Metinde ara"), QStringLiteral("not-ara"),
@@ -427,7 +426,7 @@ void NoteViewScreen::showAnnotation()
     m_card = nullptr;
     if (m_annotationsAvailable && m_annotation) {
         m_card = new AnnotationCard(*m_annotation, [this] {
-            runTask(editAnnotation(), QStringLiteral("NoteViewScreen.annotation"));
+            startDetached(editAnnotation(), QStringLiteral("NoteViewScreen.annotation"));
         }, m_cardHost);
         m_cardHost->layout()->addWidget(m_card);
     }
@@ -498,9 +497,9 @@ void NoteViewScreen::runMenuValue(const QString& value)
     } else if (value == QLatin1String("kopyala")) {
         copyText();
     } else if (value == QLatin1String("yazdir")) {
-        runTask(printAsPdf(), QStringLiteral("NoteViewScreen.print"));
+        startDetached(printAsPdf(), QStringLiteral("NoteViewScreen.print"));
     } else if (value == QLatin1String("paylas")) {
-        runTask(sharePdf(), QStringLiteral("NoteViewScreen.share"));
+        startDetached(sharePdf(), QStringLiteral("NoteViewScreen.share"));
     } else if (value == QLatin1String("surumler")) {
         try {
             if (AppShell* shell = AppShell::of(this))
@@ -509,7 +508,7 @@ void NoteViewScreen::runMenuValue(const QString& value)
             recordFailure(QString::fromUtf8(e.what()), QStringLiteral("NoteViewScreen.versions"));
         }
     } else if (value == QLatin1String("geribildirim")) {
-        runTask(showSendFeedbackDialog(this, m_item.title), QStringLiteral("NoteViewScreen.feedback"));
+        startDetached(showSendFeedbackDialog(this, m_item.title), QStringLiteral("NoteViewScreen.feedback"));
     }
 }
 
@@ -583,11 +582,6 @@ QCoro::Task<> NoteViewScreen::sharePdf()
 
 // Helpers.
 
-void NoteViewScreen::runTask(QCoro::Task<> task, const QString& where)
-{
-    startDetached(std::move(task), where);
-}
-
 void NoteViewScreen::notify(const QString& text, int ms)
 {
     if (SnackBarHost* host = SnackBarHost::of(this)) {
@@ -598,7 +592,7 @@ void NoteViewScreen::notify(const QString& text, int ms)
 
 void NoteViewScreen::recordFailure(const QString& message, const QString& where)
 {
-    UsageService::instance().recordError(maskHomeDir(message), std::nullopt, where);
+    UsageService::instance().recordError(message, std::nullopt, where);
 }
 
 } // namespace rudo

@@ -112,7 +112,6 @@ private:
     void updateCounter();
     void updateSearchButton();
     void showAnnotation();
-    void runTask(QCoro::Task<> task, const QString& where);
     void notify(const QString& text, int ms);
     void recordFailure(const QString& message, const QString& where);
 
