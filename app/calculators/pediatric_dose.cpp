@@ -65,17 +65,7 @@ PediatricDoseResult computePediatricDose(const PediatricDoseInput& in)
             perDoseMl,   dailyMl,        capped,     in.maxDailyMg};
 }
 
-QString _num(double value, int maxDecimals)
-{
-    QString text = fixedDecimals(value, maxDecimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
+QString _num(double value, int maxDecimals) { return trimmedDecimals(value, maxDecimals); }
 
 QString _mg(double value) { return _num(value, value >= 10 ? 1 : 2) + QStringLiteral(" mg"); }
 

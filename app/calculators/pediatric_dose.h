@@ -51,8 +51,7 @@ struct PediatricDoseInput {
 // not-a-number counts as not greater than 0).
 PediatricDoseResult computePediatricDose(const PediatricDoseInput& input);
 
-// Fixed-point with maxDecimals decimals (halves away from zero), trailing
-// zeros and then a trailing point dropped: 187.5, 15, 0.13.
+// trimmedDecimals with two decimals by default: 187.5, 15, 0.13.
 QString _num(double value, int maxDecimals = 2);
 // One decimal from 10 mg on, else two: "7.46 mg", "187.5 mg".
 QString _mg(double value);

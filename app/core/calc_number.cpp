@@ -30,6 +30,13 @@ std::optional<double> parseCalcNumber(const QString& text)
     return value;
 }
 
+std::optional<int> parseWholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
 QString shortestDecimal(double x)
 {
     // The longest fixed form of a double is about 330 characters (5e-324).
@@ -84,6 +91,18 @@ QString fixedDecimals(double x, int k)
     if (x < 0 && !zero)
         out.insert(out.begin(), '-');
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+QString trimmedDecimals(double x, int maxDecimals)
+{
+    QString text = fixedDecimals(x, maxDecimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
 }
 
 double roundHalfAway(double x, int k)

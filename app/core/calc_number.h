@@ -15,6 +15,10 @@ namespace rudo {
 // separators ("1.000,5"). Never throws and never depends on the locale.
 std::optional<double> parseCalcNumber(const QString& text);
 
+// The typed text as a whole number: blanks around it are ignored and the rest
+// must read as an integer ("28.5", "" and words yield none).
+std::optional<int> parseWholeNumber(const QString& text);
+
 // The shortest decimal text that reads back as the same double, written with a
 // point and always with a fractional part: 90 → "90.0", 0.25 → "0.25".
 QString shortestDecimal(double x);
@@ -24,6 +28,10 @@ QString shortestDecimal(double x);
 // which is stored just below 2.675, gives "2.67". A result that rounds to zero
 // carries no minus sign.
 QString fixedDecimals(double x, int k);
+
+// fixedDecimals(x, maxDecimals) with trailing zeros and then a trailing point
+// dropped: (187.5, 2) → "187.5", (15, 2) → "15", (0.125, 2) → "0.13".
+QString trimmedDecimals(double x, int maxDecimals);
 
 // The double nearest to fixedDecimals(x, k): the value a calculator classifies
 // after rounding it to k decimals.

@@ -1,7 +1,6 @@
 #include "calculators/ui/alkol_hesabi_screen.h"
 
 #include "calculators/alcohol.h"
-#include "calculators/pediatric_dose.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"
@@ -469,7 +468,7 @@ QString AlkolHesabiScreen::_mlText(double ml)
     return text;
 }
 
-QString AlkolHesabiScreen::_pctText(double percent) { return _num(percent, 2); }
+QString AlkolHesabiScreen::_pctText(double percent) { return trimmedDecimals(percent, 2); }
 
 AlkolHesabiScreen::AlkolHesabiScreen(QWidget* parent) : QWidget(parent)
 {

@@ -1,6 +1,5 @@
 #include "calculators/ui/enteral_beslenme_screen.h"
 
-#include "calculators/pediatric_dose.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/who_lms.h"
 #include "core/app_errors.h"
@@ -343,14 +342,6 @@ QHBoxLayout* pairRow(QWidget* left, QWidget* right)
     return row;
 }
 
-// A whole number as typed: the trimmed text reads as an integer.
-std::optional<int> wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 bool isEmpty(const CalcNumberField* field) { return field->text().trimmed().isEmpty(); }
 
 QLabel* heading(const QString& text) { return calcText(text, 16, QFont::DemiBold); }
@@ -427,7 +418,7 @@ QStringList EnteralBeslenmeScreen::sources()
 
 QString EnteralBeslenmeScreen::_n(double x) { return fixedDecimals(x, 0); }
 
-QString EnteralBeslenmeScreen::_n1(double x) { return _num(x, 1); }
+QString EnteralBeslenmeScreen::_n1(double x) { return trimmedDecimals(x, 1); }
 
 EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent), m_measurement(TrClock::now())
 {
@@ -718,7 +709,7 @@ QCoro::Task<> EnteralBeslenmeScreen::calculate()
             co_return;
         }
     } else {
-        const std::optional<int> age = wholeNumber(m_age->text());
+        const std::optional<int> age = parseWholeNumber(m_age->text());
         if (!age || *age < kMinAdultAge || *age > kMaxAdultAge) {
             fail(QStringLiteral("Yetişkin yaşı 18-120 arasında olmalıdır."));
             co_return;
@@ -766,7 +757,7 @@ QCoro::Task<> EnteralBeslenmeScreen::calculate()
         }
         std::optional<int> count;
         if (!isEmpty(m_count)) {
-            count = wholeNumber(m_count->text());
+            count = parseWholeNumber(m_count->text());
             if (!count || *count < 1) {
                 fail(QStringLiteral("Reçetedeki ambalaj adedi pozitif bir tam sayı olmalıdır."));
                 co_return;
@@ -838,7 +829,7 @@ void EnteralBeslenmeScreen::redrawEstimates()
     clearLayout(m_estimates);
     const std::optional<double> h = parseCalcNumber(m_height->text());
     const std::optional<double> w = parseCalcNumber(m_weight->text());
-    const std::optional<int> a = wholeNumber(m_age->text());
+    const std::optional<int> a = parseWholeNumber(m_age->text());
     const bool shown = m_mode == Mode::adult && h && *h >= kMinHeight && w && *w > 0 && a && *a >= kMinAdultAge;
     m_estimates->parentWidget()->setVisible(shown);
     if (!shown)

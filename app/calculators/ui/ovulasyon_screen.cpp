@@ -1,6 +1,7 @@
 #include "calculators/ui/ovulasyon_screen.h"
 
 #include "calculators/ui/calc_screen_parts.h"
+#include "core/calc_number.h"
 #include "widgets/flow_layout.h"
 #include "core/tr_date.h"
 #include "widgets/app_theme.h"
@@ -23,14 +24,6 @@ constexpr int kSquare = 26;
 const QColor kHeartGreen(0x38, 0x8E, 0x3C);
 
 QDate today() { return TrClock::now().date(); }
-
-// The whole-number text, or none ("28.5", "" and words are none).
-std::optional<int> wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
 
 QString dayMonth(const QDate& date) { return formatDayMonth(QDateTime(date, QTime(0, 0))); }
 
@@ -342,10 +335,10 @@ std::optional<QString> OvulasyonScreen::check()
 {
     if (!m_lastPeriod)
         return QStringLiteral("Son adetin ilk gününü seçin.");
-    const std::optional<int> cycle = wholeNumber(m_cycle->text());
+    const std::optional<int> cycle = parseWholeNumber(m_cycle->text());
     if (!cycle)
         return QStringLiteral("Döngü uzunluğunu gün olarak, tam sayı girin (örn. 28).");
-    const std::optional<int> luteal = wholeNumber(m_luteal->text());
+    const std::optional<int> luteal = parseWholeNumber(m_luteal->text());
     if (!luteal)
         return QStringLiteral("Luteal faz uzunluğunu gün olarak, tam sayı girin (varsayılan 14).");
     if (std::optional<QString> message = validateOvulationInput(*cycle, *m_lastPeriod, *luteal, TrClock::now()))

@@ -1,7 +1,6 @@
 #include "calculators/ui/who_growth_screen.h"
 
 #include "calculators/clinical_age.h"
-#include "calculators/pediatric_dose.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/growth_ui_parts.h"
 #include "calculators/ui/segment_selector.h"
@@ -294,7 +293,7 @@ QString WhoGrowthScreen::percentileText(double percentile)
     return fixedDecimals(percentile, 1);
 }
 
-QString WhoGrowthScreen::weightText(double kg) { return _num(kg, 2) + QStringLiteral(" kg"); }
+QString WhoGrowthScreen::weightText(double kg) { return trimmedDecimals(kg, 2) + QStringLiteral(" kg"); }
 
 WhoGrowthScreen::WhoGrowthScreen(QWidget* parent) : QWidget(parent), m_measurement(today())
 {
