@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace rudo;
 using rudo::test::HttpAnswer;
 using rudo::test::HttpRequestSeen;
@@ -162,13 +167,19 @@ TEST(ServiceHealthTest, FailuresAreDownWithTheFetchMessage)
     EXPECT_EQ(r.message, QStringLiteral("Sunucu zamanında yanıt vermedi."));
     EXPECT_GE(r.elapsed, 200ms); // measured up to the failure
 
-    // A closed port: nobody listens.
-    QString closed;
-    {
-        LocalHttpServer gone([](const HttpRequestSeen&) { return answer("x"); });
-        closed = gone.url(QStringLiteral("/"));
-    }
+    // A closed port: bound but never listening, so no other test can take it
+    // meanwhile and every connection is refused.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString closed = QStringLiteral("http://127.0.0.1:%1/").arg(ntohs(address.sin_port));
     r = run(probeAt(closed));
+    ::close(fd);
     EXPECT_EQ(r.status, ServiceStatus::down);
     EXPECT_EQ(r.message, QStringLiteral("İnternet bağlantısı yok ya da sunucuya ulaşılamıyor."));
 

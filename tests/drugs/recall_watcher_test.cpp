@@ -416,6 +416,8 @@ TEST_F(RecallCheckTest, StartArmsTwoTimersOnceAndTheirChecksKeepErrorsIn)
 
     // The periodic timer runs the next check.
     BoxStore::registerBox(kSettingsBox, settings);
+    // Fired once: at an interval of 0 a repeating timer would check again and again.
+    periodic->setSingleShot(true);
     periodic->start(0);
     ASSERT_TRUE(test::waitFor([&] { return watcher.hasBaseline(); }));
     EXPECT_EQ(server.requests().size(), 2);
