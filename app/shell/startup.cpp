@@ -20,6 +20,7 @@
 #include "system/usage_service.h"
 #include "system/usage_tracker.h"
 #include "shell/error_recording.h"
+#include "shell/page_registry.h"
 #include "shell/root_view.h"
 #include "shell/startup_failure_app.h"
 #include "core/completer.h"
@@ -64,6 +65,8 @@ QString Startup::currentStep() { return g_step; }
 
 QCoro::Task<> Startup::run(ShowScreen show)
 {
+    registerAppPages();
+
     step(1, "AppDatabase.openBoxes");
     installBoxDamageRecording();
     co_await AppDatabase::openBoxes();

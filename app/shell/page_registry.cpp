@@ -1,0 +1,12 @@
+#include "shell/page_registry.h"
+
+#include "widgets/page_builders.h"
+
+namespace rudo {
+
+void registerAppPages()
+{
+    // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
+}
+
+} // namespace rudo
