@@ -6,6 +6,8 @@
 #include "calculators/ui/duzeltilmis_kalsiyum_screen.h"
 #include "calculators/ui/enteral_beslenme_screen.h"
 #include "calculators/ui/kreatinin_klirensi_screen.h"
+#include "calculators/ui/majistral_hesap_screen.h"
+#include "calculators/ui/majistral_risk_screen.h"
 #include "calculators/ui/ovulasyon_screen.h"
 #include "calculators/ui/pediatrik_doz_screen.h"
 #include "calculators/ui/practice_calculator_placeholders.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The four compounding and practice calculators that the calculator hub opens
+// The practice calculators that the calculator hub opens
 // but that are not built yet: each page shows its title and says so. Each
 // keeps the sources its finished screen will list, which the hub reports.
 #include <QStringList>
@@ -28,22 +28,6 @@ class EysPuanScreen : public PendingCalculatorPage {
     Q_OBJECT
 public:
     explicit EysPuanScreen(QWidget* parent = nullptr);
-    static QString title();
-    static QStringList sources();
-};
-
-class MajistralHesapScreen : public PendingCalculatorPage {
-    Q_OBJECT
-public:
-    explicit MajistralHesapScreen(QWidget* parent = nullptr);
-    static QString title();
-    static QStringList sources();
-};
-
-class MajistralRiskScreen : public PendingCalculatorPage {
-    Q_OBJECT
-public:
-    explicit MajistralRiskScreen(QWidget* parent = nullptr);
     static QString title();
     static QStringList sources();
 };

@@ -243,8 +243,7 @@ TEST_F(HesaplamalarScreenTest, ATapRecordsTheOpeningAndPushesTheCalculator)
 
 TEST_F(HesaplamalarScreenTest, PendingCalculatorsSayTheyAreNotReady)
 {
-    for (QWidget* page : std::initializer_list<QWidget*>{new KrediHesaplamaScreen, new EysPuanScreen,
-                                                         new MajistralHesapScreen, new MajistralRiskScreen}) {
+    for (QWidget* page : std::initializer_list<QWidget*>{new KrediHesaplamaScreen, new EysPuanScreen}) {
         std::unique_ptr<QWidget> owner(page);
         EXPECT_EQ(texts(page, QStringLiteral("calc-pending")), QStringList{QStringLiteral("Bu hesaplayıcı henüz hazır değil.")});
     }
