@@ -38,35 +38,4 @@ QStringList KrediHesaplamaScreen::sources()
                            "(paranın zaman değeri).")};
 }
 
-EysPuanScreen::EysPuanScreen(QWidget* parent) : PendingCalculatorPage(title(), parent)
-{
-    setObjectName(QStringLiteral("eysPuanScreen"));
-}
-
-QString EysPuanScreen::title() { return QStringLiteral("EYS Yerleştirme Puanı (eczane açma/nakil)"); }
-
-QStringList EysPuanScreen::sources()
-{
-    return {
-        QStringLiteral("TİTCK, Eczacı Yerleştirme Sistemi (EYS) Kılavuzu, m.10 (hizmet puanı ve yerleştirme puanının "
-                       "hesaplanması). Tam metin: HUKUK › KILAVUZLAR."),
-        QStringLiteral("Eczacılar ve Eczaneler Hakkında Yönetmelik (RG 12.04.2014/28970) m.8-10 (nüfus kriteri, ilan, "
-                       "elektronik başvuru ve yerleştirme)."),
-        QStringLiteral("6197 sayılı Eczacılar ve Eczaneler Hakkında Kanun geçici m.3 (nüfusa göre eczane açma ve nakil "
-                       "sınırlaması)."),
-        QStringLiteral("İlçe katsayısı, Sanayi ve Teknoloji Bakanlığının ilçelerin sosyo-ekonomik gelişmişlik sıralaması "
-                       "(SEGE) sınıflandırmasına dayanır; TİTCK güncel katsayıları yalnız https://eys.titck.gov.tr "
-                       "kullanıcı panelinde (\"Katsayı Bilgisi\") gösterir."),
-        QStringLiteral("İlçe kademeleri: T.C. Sanayi ve Teknoloji Bakanlığı Kalkınma Ajansları Genel Müdürlüğü, İlçelerin "
-                       "Sosyo-Ekonomik Gelişmişlik Sıralaması Araştırması SEGE-2022, Yayın No 35, Araştırma Raporu No 8, "
-                       "Şubat 2022, Ankara (ISBN 978-605-7679-34-5), Ek-1; 973 ilçe, 6 kademe. Uygulamadaki ilçe seçici "
-                       "bu kademeyi TAHMİNİ katsayı olarak önerir."),
-        QStringLiteral("Kurumun yayımladığı tek kamuya açık katsayı listesi 16.02.2015-17.03.2015 dönemine aittir (TİTCK "
-                       "duyurusu \"EYS Güncel Kontenjan ve Katsayı Bilgileri Yayımı\", 414 ilçe); oradaki katsayılar da "
-                       "1-6 aralığında tam sayıdır."),
-        QStringLiteral("Geçmiş dönem taban puanları: TİTCK \"En Düşük Yerleştirme Puanı Listesi\" — 12.06.2025-11.07.2025 "
-                       "dönemi ve 2026 yılı 1. dönem."),
-    };
-}
-
 } // namespace rudo

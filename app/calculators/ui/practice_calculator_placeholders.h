@@ -24,12 +24,4 @@ public:
     static QStringList sources();
 };
 
-class EysPuanScreen : public PendingCalculatorPage {
-    Q_OBJECT
-public:
-    explicit EysPuanScreen(QWidget* parent = nullptr);
-    static QString title();
-    static QStringList sources();
-};
-
 } // namespace rudo

@@ -4,6 +4,7 @@
 #include "calculators/ui/doz_ayari_screen.h"
 #include "calculators/ui/duzeltilmis_kalsiyum_screen.h"
 #include "calculators/ui/enteral_beslenme_screen.h"
+#include "calculators/ui/eys_puan_screen.h"
 #include "calculators/ui/hesaplamalar_screen.h"
 #include "calculators/ui/kreatinin_klirensi_screen.h"
 #include "calculators/ui/majistral_hesap_screen.h"

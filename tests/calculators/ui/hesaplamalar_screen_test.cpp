@@ -243,11 +243,10 @@ TEST_F(HesaplamalarScreenTest, ATapRecordsTheOpeningAndPushesTheCalculator)
 
 TEST_F(HesaplamalarScreenTest, PendingCalculatorsSayTheyAreNotReady)
 {
-    for (QWidget* page : std::initializer_list<QWidget*>{new KrediHesaplamaScreen, new EysPuanScreen}) {
+    for (QWidget* page : std::initializer_list<QWidget*>{new KrediHesaplamaScreen}) {
         std::unique_ptr<QWidget> owner(page);
         EXPECT_EQ(texts(page, QStringLiteral("calc-pending")), QStringList{QStringLiteral("Bu hesaplayıcı henüz hazır değil.")});
     }
-    EXPECT_EQ(EysPuanScreen().windowTitle(), QStringLiteral("EYS Yerleştirme Puanı (eczane açma/nakil)"));
 }
 
 TEST_F(HesaplamalarScreenTest, LooksRightWideAndNarrowWithLargeText)
