@@ -1,7 +1,6 @@
 #include "calculators/ui/hesaplamalar_screen.h"
 
 #include "calculators/ui/alkol_hesabi_screen.h"
-#include "calculators/ui/practice_calculator_placeholders.h"
 #include "core/app_paths.h"
 #include "storage/box.h"
 #include "system/system_boxes.h"
@@ -238,14 +237,6 @@ TEST_F(HesaplamalarScreenTest, ATapRecordsTheOpeningAndPushesTheCalculator)
                   i == 5 ? 3 : 1);
         shell.pop();
         settle();
-    }
-}
-
-TEST_F(HesaplamalarScreenTest, PendingCalculatorsSayTheyAreNotReady)
-{
-    for (QWidget* page : std::initializer_list<QWidget*>{new KrediHesaplamaScreen}) {
-        std::unique_ptr<QWidget> owner(page);
-        EXPECT_EQ(texts(page, QStringLiteral("calc-pending")), QStringList{QStringLiteral("Bu hesaplayıcı henüz hazır değil.")});
     }
 }
 
