@@ -8,6 +8,10 @@
 #include "system/system_boxes.h"
 
 #include <QByteArray>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QList>
 #include <QString>
 #include <gtest/gtest.h>
@@ -48,6 +52,37 @@ inline HttpAnswer statusAnswer(int status, const QByteArray& body = "hata")
     a.status = status;
     return a;
 }
+
+// A loopback port that is bound but never listens: every connection to it is
+// refused, and no other test can take it meanwhile.
+class ClosedPort {
+public:
+    ClosedPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    // "http://127.0.0.1:<port>" followed by the path.
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
 
 // The settings and network-log boxes open, the clock at 5 March 2026 09:30.
 class SettingsFixture : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "widgets/style_helpers.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTextLayout>
@@ -101,6 +102,30 @@ QToolButton* feedGlyphButton(const QString& glyph, const QString& tooltip, const
     button->setFixedSize(scaled(size) + 16, scaled(size) + 16);
     return button;
 }
+
+FeedSpinner::FeedSpinner(int size, QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(scaled(size), scaled(size));
+    m_timer.setInterval(40);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 12) % 360;
+        update();
+    });
+}
+
+void FeedSpinner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int pen = std::max(2, width() / 8);
+    p.setPen(QPen(AppTheme::current().scheme.primary, pen, Qt::SolidLine, Qt::RoundCap));
+    const QRectF r = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
+    p.drawArc(r, -m_angle * 16, 270 * 16);
+}
+
+void FeedSpinner::showEvent(QShowEvent*) { m_timer.start(); }
+
+void FeedSpinner::hideEvent(QHideEvent*) { m_timer.stop(); }
 
 bool openOutsideAddress(QWidget* context, const QUrl& address)
 {

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
 
 class QLabel;
 class QProgressBar;
@@ -26,6 +28,22 @@ QLabel* feedErrorBand(const QString& text, const QString& key, QWidget* parent);
 
 // A thin indeterminate progress bar.
 QProgressBar* thinProgressBar(QWidget* parent);
+
+// A small turning progress circle in the primary colour; it turns only while shown.
+class FeedSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit FeedSpinner(int size, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
 
 // A borderless square button showing a Material glyph, with a tooltip.
 QToolButton* feedGlyphButton(const QString& glyph, const QString& tooltip, const QString& key, int size,
