@@ -185,7 +185,8 @@ NewsScreen::NewsScreen(QWidget* parent) : QWidget(parent)
                         QStringLiteral("muted"));
     m_empty->setObjectName(QStringLiteral("news-empty"));
     m_empty->setAlignment(Qt::AlignCenter);
-    v->addWidget(m_empty);
+    // Takes the list's room while the list is hidden.
+    v->addWidget(m_empty, 1);
 
     m_list = new QListView(column);
     m_list->setObjectName(QStringLiteral("news-list"));
