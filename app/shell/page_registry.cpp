@@ -1,12 +1,16 @@
 #include "shell/page_registry.h"
 
+#include "central/ui/chambers_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
 
+using namespace Qt::Literals::StringLiterals;
+
 void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
+    setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
 }
 
 } // namespace rudo

@@ -22,6 +22,4 @@ HomeNoticePanel::HomeNoticePanel(bool showPackUpdates, int /*spacing*/, QWidget*
 
 HomeDutyPanel::HomeDutyPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeDutyPanel"); }
 
-HomeChamberPanel::HomeChamberPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeChamberPanel"); }
-
 } // namespace rudo

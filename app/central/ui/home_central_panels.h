@@ -1,8 +1,10 @@
 #pragma once
 // The home screen's views of the central services: the application-update
 // band, the legal-cases panel, the notices panel, the duty-pharmacy panel and
-// the chamber panel. Their data sources are not built yet, so each takes no
-// space.
+// the chamber panel (home_chamber_panel.h). The data sources of the first four
+// are not built yet, so each takes no space.
+#include "central/ui/home_chamber_panel.h"
+
 #include <QWidget>
 
 namespace rudo {
@@ -34,12 +36,6 @@ class HomeDutyPanel : public QWidget {
     Q_OBJECT
 public:
     explicit HomeDutyPanel(QWidget* parent = nullptr);
-};
-
-class HomeChamberPanel : public QWidget {
-    Q_OBJECT
-public:
-    explicit HomeChamberPanel(QWidget* parent = nullptr);
 };
 
 } // namespace rudo
