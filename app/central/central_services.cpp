@@ -48,8 +48,6 @@ CentralServices* CentralServices::instance() { return running().get(); }
 
 QCoro::Task<> CentralServices::syncAll() const { return syncAllWith(m_feedback, m_library); }
 
-QCoro::Task<> CaseCandidateService::autoCheck() { co_return; }
-
 RemoteNoticeService& RemoteNoticeService::instance()
 {
     static RegisteredService<RemoteNoticeService> service(QStringLiteral("RemoteNoticeService"));

@@ -38,12 +38,6 @@ private:
     LibraryChannel m_library;
 };
 
-class CaseCandidateService {
-public:
-    // Scans for new court decisions when a scan is due; never fails.
-    static QCoro::Task<> autoCheck();
-};
-
 // The notices of the data server's manifest. The views that show them listen
 // to `changed`. The notice cache is not built yet: refresh only fetches the
 // manifest (which the data-pack service keeps as its last remote manifest).

@@ -3,6 +3,7 @@
 // band, the legal-cases panel, the notices panel, the duty-pharmacy panel and
 // the chamber panel. Their data sources are not built yet, so each takes no
 // space.
+#include "central/ui/home_cases_panel.h"
 #include <QWidget>
 
 namespace rudo {
@@ -11,12 +12,6 @@ class AppUpdateBand : public QWidget {
     Q_OBJECT
 public:
     explicit AppUpdateBand(QWidget* parent = nullptr);
-};
-
-class HomeCasesPanel : public QWidget {
-    Q_OBJECT
-public:
-    explicit HomeCasesPanel(QWidget* parent = nullptr);
 };
 
 class HomeNoticePanel : public QWidget {
