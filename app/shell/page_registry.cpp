@@ -1,6 +1,7 @@
 #include "shell/page_registry.h"
 
 #include "central/ui/chambers_screen.h"
+#include "central/ui/suggestions_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -11,6 +12,7 @@ void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
+    setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
 }
 
 } // namespace rudo

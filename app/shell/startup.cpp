@@ -5,6 +5,7 @@
 #include "system/app_settings.h"
 #include "accounts/auth_controller.h"
 #include "backup/auto_backup_service.h"
+#include "central/case_candidates.h"
 #include "central/central_services.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"

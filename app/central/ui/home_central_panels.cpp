@@ -12,8 +12,6 @@ void makeEmpty(QWidget* view, const char* name)
 
 AppUpdateBand::AppUpdateBand(QWidget* parent) : QWidget(parent) { makeEmpty(this, "appUpdateBand"); }
 
-HomeCasesPanel::HomeCasesPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeCasesPanel"); }
-
 HomeNoticePanel::HomeNoticePanel(bool showPackUpdates, int /*spacing*/, QWidget* parent)
     : QWidget(parent), m_showPackUpdates(showPackUpdates)
 {

@@ -1,8 +1,9 @@
 #pragma once
 // The home screen's views of the central services: the application-update
 // band, the legal-cases panel, the notices panel, the duty-pharmacy panel and
-// the chamber panel (home_chamber_panel.h). The data sources of the first four
-// are not built yet, so each takes no space.
+// the chamber panel (home_chamber_panel.h, home_cases_panel.h). The data
+// sources of the others are not built yet, so each takes no space.
+#include "central/ui/home_cases_panel.h"
 #include "central/ui/home_chamber_panel.h"
 
 #include <QWidget>
@@ -13,12 +14,6 @@ class AppUpdateBand : public QWidget {
     Q_OBJECT
 public:
     explicit AppUpdateBand(QWidget* parent = nullptr);
-};
-
-class HomeCasesPanel : public QWidget {
-    Q_OBJECT
-public:
-    explicit HomeCasesPanel(QWidget* parent = nullptr);
 };
 
 class HomeNoticePanel : public QWidget {
