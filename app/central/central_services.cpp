@@ -7,7 +7,6 @@
 namespace rudo {
 namespace {
 FeedbackChannel* g_feedback = nullptr;
-RemoteNoticeService::ManifestFetch g_manifestFetch = nullptr;
 std::unique_ptr<CentralServices>& running()
 {
     static std::unique_ptr<CentralServices> services;
@@ -42,31 +41,6 @@ QCoro::Task<> CentralServices::syncAll() { co_return; }
 QCoro::Task<> LibraryChannel::submitted(QString, LibraryResource) { co_return; }
 
 QCoro::Task<> CaseCandidateService::autoCheck() { co_return; }
-
-RemoteNoticeService& RemoteNoticeService::instance()
-{
-    static RegisteredService<RemoteNoticeService> service(QStringLiteral("RemoteNoticeService"));
-    return service.get([] { return new RemoteNoticeService; });
-}
-
-void RemoteNoticeService::setManifestFetch(ManifestFetch fetch)
-{
-    const auto withdraw = [] { g_manifestFetch = nullptr; };
-    ServiceRegistry::add(QStringLiteral("RemoteNoticeService.manifestFetch"), withdraw, withdraw);
-    g_manifestFetch = fetch;
-}
-
-QCoro::Task<> RemoteNoticeService::refresh()
-{
-    if (const ManifestFetch fetch = g_manifestFetch) {
-        try {
-            co_await fetch();
-        } catch (...) {
-            // The notices stay as they were; the start-up goes on.
-        }
-    }
-    instance().notifyListeners();
-}
 
 QCoro::Task<> CannedReplyRepository::seedDefaultsIfEmpty() { co_return; }
 

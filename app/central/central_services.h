@@ -1,5 +1,5 @@
 #pragma once
-// The central services (feedback, library proposals, notices). Their channels
+// The central services (feedback, library proposals). Their channels
 // and outboxes are not built yet: starting publishes an instance that has
 // nothing to deliver.
 #include "reference/library_resource.h"
@@ -47,34 +47,6 @@ class CaseCandidateService {
 public:
     // Scans for new court decisions when a scan is due; never fails.
     static QCoro::Task<> autoCheck();
-};
-
-// The notices of the data server's manifest. The views that show them listen
-// to `changed`. The notice cache is not built yet: refresh only fetches the
-// manifest (which the data-pack service keeps as its last remote manifest).
-class RemoteNoticeService : public QObject {
-    Q_OBJECT
-public:
-    // Created on first use, registered with the ServiceRegistry.
-    static RemoteNoticeService& instance();
-
-    // Fetches the manifest, ignores every failure, then notifies the listeners.
-    // Never fails.
-    static QCoro::Task<> refresh();
-    // Tells the listeners that the notices or the installed data changed.
-    void notifyListeners() { emit changed(); }
-
-    // The manifest fetch that refresh runs. The data-pack service builds on
-    // this subsystem, so it hands the fetch in when it is created; a reset
-    // withdraws it. Without one, refresh fetches nothing.
-    using ManifestFetch = QCoro::Task<> (*)();
-    static void setManifestFetch(ManifestFetch fetch);
-
-signals:
-    void changed();
-
-private:
-    RemoteNoticeService() = default;
 };
 
 class CannedReplyRepository {

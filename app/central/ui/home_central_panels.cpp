@@ -10,15 +10,7 @@ void makeEmpty(QWidget* view, const char* name)
 }
 } // namespace
 
-AppUpdateBand::AppUpdateBand(QWidget* parent) : QWidget(parent) { makeEmpty(this, "appUpdateBand"); }
-
 HomeCasesPanel::HomeCasesPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeCasesPanel"); }
-
-HomeNoticePanel::HomeNoticePanel(bool showPackUpdates, int /*spacing*/, QWidget* parent)
-    : QWidget(parent), m_showPackUpdates(showPackUpdates)
-{
-    makeEmpty(this, "homeNoticePanel");
-}
 
 HomeDutyPanel::HomeDutyPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeDutyPanel"); }
 

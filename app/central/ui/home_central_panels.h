@@ -1,16 +1,28 @@
 #pragma once
 // The home screen's views of the central services: the application-update
 // band, the legal-cases panel, the notices panel, the duty-pharmacy panel and
-// the chamber panel. Their data sources are not built yet, so each takes no
-// space.
+// the chamber panel. A view with nothing to show takes no space.
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
 
 namespace rudo {
 
+
+// A band when the application is outdated or no longer supported (the
+// remote notices' appUpdate), with "Güncelle" for a safe download address.
 class AppUpdateBand : public QWidget {
     Q_OBJECT
 public:
     explicit AppUpdateBand(QWidget* parent = nullptr);
+    void rebuild();
+
+private:
+    QVBoxLayout* m_column;
 };
 
 class HomeCasesPanel : public QWidget {
@@ -19,15 +31,42 @@ public:
     explicit HomeCasesPanel(QWidget* parent = nullptr);
 };
 
+// The stale pharmacy-data reminder shown in the notice panel. Its owner (the
+// pharmacy-data import) registers a provider of the card, which yields nullptr
+// while no reminder is due, and calls notify() when that may have changed.
+class HomeStaleReminder : public QObject {
+    Q_OBJECT
+public:
+    using CardProvider = std::function<QWidget*(QWidget* parent)>;
+    // Created on first use, registered with the ServiceRegistry.
+    static HomeStaleReminder& instance();
+    void setProvider(CardProvider provider);
+    // The due reminder's card, or nullptr.
+    QWidget* card(QWidget* parent) const;
+    void notify() { emit changed(); }
+
+signals:
+    void changed();
+
+private:
+    HomeStaleReminder() = default;
+    CardProvider m_provider;
+};
+
+// Up to three announcements of the data server, each with a close button;
+// with showDataPack also the data-pack offer (busy, ask or update card) and the
+// stale pharmacy-data reminder.
 class HomeNoticePanel : public QWidget {
     Q_OBJECT
 public:
-    HomeNoticePanel(bool showPackUpdates, int spacing, QWidget* parent = nullptr);
+    HomeNoticePanel(bool showDataPack, int spacing, QWidget* parent = nullptr);
 
     bool showsPackUpdates() const { return m_showPackUpdates; }
+    void rebuild();
 
 private:
     bool m_showPackUpdates;
+    QVBoxLayout* m_column;
 };
 
 class HomeDutyPanel : public QWidget {
