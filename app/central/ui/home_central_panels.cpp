@@ -12,8 +12,6 @@ void makeEmpty(QWidget* view, const char* name)
 
 HomeCasesPanel::HomeCasesPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeCasesPanel"); }
 
-HomeDutyPanel::HomeDutyPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeDutyPanel"); }
-
 HomeChamberPanel::HomeChamberPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeChamberPanel"); }
 
 } // namespace rudo

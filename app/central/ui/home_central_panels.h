@@ -4,7 +4,10 @@
 // the chamber panel. A view with nothing to show takes no space.
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -12,6 +15,7 @@ class QVBoxLayout;
 
 namespace rudo {
 
+struct DutyList;
 
 // A band when the application is outdated or no longer supported (the
 // remote notices' appUpdate), with "Güncelle" for a safe download address.
@@ -69,10 +73,27 @@ private:
     QVBoxLayout* m_column;
 };
 
+// One line on today's duty pharmacies of the member's province: the stored
+// list at once, then the loaded one (once per provider; failures ignored). A
+// tap opens the duty-pharmacy screen.
 class HomeDutyPanel : public QWidget {
     Q_OBJECT
 public:
     explicit HomeDutyPanel(QWidget* parent = nullptr);
+    void rebuild();
+    // The summary line ("Yükleniyor…", "5 eczane · A, B…").
+    QString summaryText() const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QCoro::Task<> loadList(QString providerId);
+
+    QVBoxLayout* m_column;
+    std::optional<QString> m_askedFor;
+    std::shared_ptr<const DutyList> m_list;
+    QString m_summary;
 };
 
 class HomeChamberPanel : public QWidget {
