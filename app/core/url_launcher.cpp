@@ -22,14 +22,17 @@ bool UrlLauncher::open(const QUrl& url)
 
 void UrlLauncher::setOpenerForTests(std::function<void(const QUrl&)> fn)
 {
-    setCheckedOpenerForTests(fn ? std::function<bool(const QUrl&)>([fn](const QUrl& url) {
+    if (!fn) {
+        setAnsweringOpenerForTests({});
+        return;
+    }
+    setAnsweringOpenerForTests([fn = std::move(fn)](const QUrl& url) {
         fn(url);
         return true;
-    })
-                                : std::function<bool(const QUrl&)>());
+    });
 }
 
-void UrlLauncher::setCheckedOpenerForTests(std::function<bool(const QUrl&)> fn)
+void UrlLauncher::setAnsweringOpenerForTests(std::function<bool(const QUrl&)> fn)
 {
     opener() = std::move(fn);
     ServiceRegistry::add(QStringLiteral("UrlLauncher"), [] { opener() = nullptr; });

@@ -1,16 +1,20 @@
 #include "shell/page_registry.h"
 
+#include "central/ui/chambers_screen.h"
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/events_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
 
+using namespace Qt::Literals::StringLiterals;
+
 void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
-    setPageBuilder(QStringLiteral("EventsScreen"), [] { return new EventsScreen; });
-    setPageBuilder(QStringLiteral("DutyPharmacyScreen"), [] { return new DutyPharmacyScreen; });
+    setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
+    setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
+    setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
 }
 
 } // namespace rudo

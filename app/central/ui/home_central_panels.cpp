@@ -12,6 +12,4 @@ void makeEmpty(QWidget* view, const char* name)
 
 HomeCasesPanel::HomeCasesPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeCasesPanel"); }
 
-HomeChamberPanel::HomeChamberPanel(QWidget* parent) : QWidget(parent) { makeEmpty(this, "homeChamberPanel"); }
-
 } // namespace rudo

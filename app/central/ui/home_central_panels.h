@@ -1,7 +1,10 @@
 #pragma once
 // The home screen's views of the central services: the application-update
 // band, the legal-cases panel, the notices panel, the duty-pharmacy panel and
-// the chamber panel. A view with nothing to show takes no space.
+// the chamber panel (home_chamber_panel.h). A view with nothing to show takes
+// no space.
+#include "central/ui/home_chamber_panel.h"
+
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -94,12 +97,6 @@ private:
     std::optional<QString> m_askedFor;
     std::shared_ptr<const DutyList> m_list;
     QString m_summary;
-};
-
-class HomeChamberPanel : public QWidget {
-    Q_OBJECT
-public:
-    explicit HomeChamberPanel(QWidget* parent = nullptr);
 };
 
 } // namespace rudo

@@ -48,7 +48,7 @@ protected:
         DutySites::setBase(DutySites::Site::izmirOpenData, server.url(u"/izmir"_s));
         DutySites::setBase(DutySites::Site::kayseriOpenData, server.url(u"/kayseri"_s));
         DutySites::setBase(DutySites::Site::webMap, u"https://harita.test"_s);
-        UrlLauncher::setCheckedOpenerForTests([this](const QUrl& url) {
+        UrlLauncher::setAnsweringOpenerForTests([this](const QUrl& url) {
             opened << url;
             return launches;
         });

@@ -296,7 +296,7 @@ TEST_F(EventsScreenTest, DetailDialogOpensCopiesAndReportsAFailedLaunch)
     processEventsFor(5);
 
     QList<QUrl> opened;
-    UrlLauncher::setCheckedOpenerForTests([&](const QUrl& url) {
+    UrlLauncher::setAnsweringOpenerForTests([&](const QUrl& url) {
         opened << url;
         return false;
     });
