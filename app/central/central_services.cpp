@@ -7,7 +7,6 @@
 
 namespace rudo {
 namespace {
-RemoteNoticeService::ManifestFetch g_manifestFetch = nullptr;
 std::unique_ptr<CentralServices>& running()
 {
     static std::unique_ptr<CentralServices> services;
@@ -47,30 +46,5 @@ QCoro::Task<CentralServices*> CentralServices::start()
 CentralServices* CentralServices::instance() { return running().get(); }
 
 QCoro::Task<> CentralServices::syncAll() const { return syncAllWith(m_feedback, m_library); }
-
-RemoteNoticeService& RemoteNoticeService::instance()
-{
-    static RegisteredService<RemoteNoticeService> service(QStringLiteral("RemoteNoticeService"));
-    return service.get([] { return new RemoteNoticeService; });
-}
-
-void RemoteNoticeService::setManifestFetch(ManifestFetch fetch)
-{
-    const auto withdraw = [] { g_manifestFetch = nullptr; };
-    ServiceRegistry::add(QStringLiteral("RemoteNoticeService.manifestFetch"), withdraw, withdraw);
-    g_manifestFetch = fetch;
-}
-
-QCoro::Task<> RemoteNoticeService::refresh()
-{
-    if (const ManifestFetch fetch = g_manifestFetch) {
-        try {
-            co_await fetch();
-        } catch (...) {
-            // The notices stay as they were; the start-up goes on.
-        }
-    }
-    instance().notifyListeners();
-}
 
 } // namespace rudo

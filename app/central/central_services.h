@@ -1,11 +1,10 @@
 #pragma once
 // The central services: the link to the maker's central service with its two
-// channels (feedback, library proposals), and the notices.
+// channels (feedback, library proposals).
 #include "central/feedback_channel.h"
 #include "central/library_channel.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -36,34 +35,6 @@ private:
     std::shared_ptr<CentralCache> m_cache;
     HttpFeedbackChannel m_feedback;
     LibraryChannel m_library;
-};
-
-// The notices of the data server's manifest. The views that show them listen
-// to `changed`. The notice cache is not built yet: refresh only fetches the
-// manifest (which the data-pack service keeps as its last remote manifest).
-class RemoteNoticeService : public QObject {
-    Q_OBJECT
-public:
-    // Created on first use, registered with the ServiceRegistry.
-    static RemoteNoticeService& instance();
-
-    // Fetches the manifest, ignores every failure, then notifies the listeners.
-    // Never fails.
-    static QCoro::Task<> refresh();
-    // Tells the listeners that the notices or the installed data changed.
-    void notifyListeners() { emit changed(); }
-
-    // The manifest fetch that refresh runs. The data-pack service builds on
-    // this subsystem, so it hands the fetch in when it is created; a reset
-    // withdraws it. Without one, refresh fetches nothing.
-    using ManifestFetch = QCoro::Task<> (*)();
-    static void setManifestFetch(ManifestFetch fetch);
-
-signals:
-    void changed();
-
-private:
-    RemoteNoticeService() = default;
 };
 
 } // namespace rudo

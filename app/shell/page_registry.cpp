@@ -2,6 +2,8 @@
 
 #include "central/ui/chambers_screen.h"
 #include "central/ui/suggestions_screen.h"
+#include "central/ui/duty_pharmacy_screen.h"
+#include "central/ui/events_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -13,6 +15,8 @@ void registerAppPages()
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
+    setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
+    setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
 }
 
 } // namespace rudo

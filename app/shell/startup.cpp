@@ -11,6 +11,7 @@
 #include "reference/content_store.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/remote_notice_service.h"
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
 #include "personal/notification_service.h"
