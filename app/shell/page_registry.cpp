@@ -4,6 +4,9 @@
 #include "central/ui/suggestions_screen.h"
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/events_screen.h"
+#include "office/ui/expiry_screen.h"
+#include "personal/ui/appointment_list_screen.h"
+#include "personal/ui/special_day_list_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -17,6 +20,9 @@ void registerAppPages()
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
+    setPageBuilder(u"ExpiryScreen"_s, [] { return new ExpiryScreen; });
+    setPageBuilder(u"AppointmentListScreen"_s, [] { return new AppointmentListScreen; });
+    setPageBuilder(u"SpecialDayListScreen"_s, [] { return new SpecialDayListScreen; });
 }
 
 } // namespace rudo

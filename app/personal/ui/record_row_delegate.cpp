@@ -20,6 +20,7 @@ constexpr int kTrailingWidth = 28;
 constexpr int kButtonGlyph = 22;
 constexpr int kTrailingGlyph = 24;
 constexpr int kChipGap = 8;
+constexpr int kAvatarGlyph = 18; // as ListCardDelegate draws it
 const QString kMenuTooltip = QStringLiteral("Menüyü göster");
 
 const EntityListModel* listModel(const QModelIndex& index)
@@ -175,7 +176,14 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
     const QColor fill = row.background.isValid() ? row.background : ListCardDelegate::cardFill(index.row());
     ListCardDelegate::paintCardBackground(p, part.card, fill, option.state);
-    ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
+    const QRect disc = ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
+    if (row.avatarFill.isValid()) {
+        // A solid disc with the glyph in the row's colour over it (an urgent record).
+        p->setPen(Qt::NoPen);
+        p->setBrush(row.avatarFill);
+        p->drawEllipse(disc);
+        ListCardDelegate::paintGlyph(p, disc, row.glyph, kAvatarGlyph, row.color.isValid() ? row.color : s.onPrimary);
+    }
 
     // The title, then the subtitle lines, each on one line.
     const QFont titleFont = ListCardDelegate::titleFont();
