@@ -5,6 +5,7 @@
 #include "personal/ui/appointment_form_screen.h"
 #include "personal/ui/record_choices.h"
 #include "widgets/app_shell.h"
+#include "widgets/flow_layout.h"
 #include "widgets/save_error.h"
 
 #include <QHBoxLayout>
@@ -19,6 +20,9 @@ namespace {
 const QColor kUrgentAvatar(0xE5, 0x39, 0x35);
 const QColor kUrgentCard(0xFF, 0xF3, 0xE0);
 const QString kSeparator = QStringLiteral(" · ");
+
+// A subtitle line that wraps in a narrow window rather than losing its end.
+RecordRowLine wrapped(const QString& text) { return RecordRowLine{text, {}, false, true}; }
 
 EntityListTexts texts()
 {
@@ -47,8 +51,9 @@ AppointmentListScreen::AppointmentListScreen(QWidget* parent)
     auto* column = new QVBoxLayout(m_header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    auto* chipRow = new QWidget(m_header);
+    auto* chips = new FlowLayout(chipRow, 8);
+    chips->setContentsMargins(0, 0, 0, 0);
     m_all = recordChoiceChip(QStringLiteral("Tümü"), true, QStringLiteral("tur-hepsi"), m_header);
     m_general = recordChoiceChip(randevuTuruLabel(RandevuTuru::randevu), false,
                                  QStringLiteral("tur-") + randevuTuruName(RandevuTuru::randevu), m_header);
@@ -57,8 +62,7 @@ AppointmentListScreen::AppointmentListScreen(QWidget* parent)
     chips->addWidget(m_all);
     chips->addWidget(m_general);
     chips->addWidget(m_doctor);
-    chips->addStretch(1);
-    column->addLayout(chips);
+    column->addWidget(chipRow);
     m_pastCard = new ExpandCard(QStringLiteral("history"), m_header);
     m_pastCard->setObjectName(QStringLiteral("gecmis-randevular"));
     column->addWidget(m_pastCard);
@@ -171,10 +175,10 @@ RecordRow AppointmentListScreen::rowFor(const RandevuKaydi& row, bool past, cons
     QString when = formatDateTimeLong(row.tarih());
     if (!past)
         when += kSeparator + relativeDayLabel(row.tarih());
-    r.lines.push_back({who, {}});
-    r.lines.push_back({when, {}});
+    r.lines.push_back(wrapped(who));
+    r.lines.push_back(wrapped(when));
     if (snoozed)
-        r.lines.push_back({QStringLiteral("Ertelendi: ") + formatDateTimeLong(*row.appointment->snoozedUntil), {}});
+        r.lines.push_back(wrapped(QStringLiteral("Ertelendi: ") + formatDateTimeLong(*row.appointment->snoozedUntil)));
     r.opacity = past ? 0.6 : 1.0;
     return r;
 }

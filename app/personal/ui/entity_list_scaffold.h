@@ -79,6 +79,7 @@ struct RecordRowLine {
     QString text;
     QColor color; // invalid: the theme's muted text colour
     bool bold = false;
+    bool wrap = false; // wrapped onto as many lines as it needs instead of elided
 };
 
 // A chip at a row's end: bold text in its colour on a pill of that colour at
@@ -101,7 +102,7 @@ struct RecordRow {
     QColor color;                      // the avatar's colour; invalid: the theme's primary colour
     QColor avatarFill;                 // valid: a solid disc of this colour, the glyph in `color`
     QString title;                     // one line, elided
-    std::vector<RecordRowLine> lines;  // up to three subtitle lines, each elided
+    std::vector<RecordRowLine> lines;  // up to three subtitle lines, each elided unless it wraps
     double opacity = 1.0;              // of the card's content (e.g. 0.55 for a finished record)
     QColor background;                 // invalid: the alternating card tones
     std::optional<RecordRowChip> chip; // before the row's buttons

@@ -47,10 +47,9 @@ void setRecordChipSelected(QToolButton* chip, bool selected)
 ExpandCard::ExpandCard(const QString& glyph, QWidget* parent) : QFrame(parent)
 {
     const ColorScheme& s = AppTheme::current().scheme;
-    setObjectName(QStringLiteral("expandCard"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("#expandCard { background: %1; border-radius: 12px; }")
+    setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 12px; } QLabel { background: transparent; }")
                       .arg(rgb(s.surfaceContainerHighest)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);
@@ -98,11 +97,27 @@ void ExpandCard::keyPressEvent(QKeyEvent* event)
 
 namespace {
 
+// A push button whose size is that of its layout (a wrapped subtitle makes it taller).
+class ChoiceButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
+    }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        return layout() ? layout()->totalHeightForWidth(width) : QPushButton::heightForWidth(width);
+    }
+};
+
 // A flat button laid out as a list tile: glyph, title and subtitle.
 QPushButton* choiceRow(const ChoiceEntry& entry, QWidget* parent)
 {
     const ColorScheme& s = AppTheme::current().scheme;
-    auto* button = new QPushButton(parent);
+    auto* button = new ChoiceButton(parent);
     button->setObjectName(entry.key);
     button->setAccessibleName(entry.title);
     button->setCursor(Qt::PointingHandCursor);
@@ -128,7 +143,9 @@ QPushButton* choiceRow(const ChoiceEntry& entry, QWidget* parent)
     row->addLayout(texts, 1);
     for (QLabel* label : button->findChildren<QLabel*>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    button->setMinimumHeight(row->minimumSize().height());
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    button->setSizePolicy(policy);
     return button;
 }
 

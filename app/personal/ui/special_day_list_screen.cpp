@@ -5,6 +5,7 @@
 #include "personal/ui/record_choices.h"
 #include "personal/ui/special_day_form_screen.h"
 #include "widgets/app_shell.h"
+#include "widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -15,6 +16,9 @@ namespace rudo {
 namespace {
 
 const QString kSeparator = QStringLiteral(" · ");
+
+// A subtitle line that wraps in a narrow window rather than losing its end.
+RecordRowLine wrapped(const QString& text) { return RecordRowLine{text, {}, false, true}; }
 
 EntityListTexts texts()
 {
@@ -28,9 +32,8 @@ SpecialDayListScreen::SpecialDayListScreen(QWidget* parent) : EntityListScaffold
 {
     setObjectName(QStringLiteral("SpecialDayListScreen"));
     m_header = new QWidget;
-    auto* chips = new QHBoxLayout(m_header);
+    auto* chips = new FlowLayout(m_header, 8);
     chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
     m_all = recordChoiceChip(QStringLiteral("Tümü"), true, QStringLiteral("tur-hepsi"), m_header);
     m_special = recordChoiceChip(ozelGunTuruLabel(OzelGunTuru::ozelGun), false,
                                  QStringLiteral("tur-") + ozelGunTuruName(OzelGunTuru::ozelGun), m_header);
@@ -39,7 +42,6 @@ SpecialDayListScreen::SpecialDayListScreen(QWidget* parent) : EntityListScaffold
     chips->addWidget(m_all);
     chips->addWidget(m_special);
     chips->addWidget(m_birthday);
-    chips->addStretch(1);
     connect(m_all, &QToolButton::clicked, this, [this] { selectKind(std::nullopt); });
     connect(m_special, &QToolButton::clicked, this, [this] { selectKind(OzelGunTuru::ozelGun); });
     connect(m_birthday, &QToolButton::clicked, this, [this] { selectKind(OzelGunTuru::dogumGunu); });
@@ -129,24 +131,23 @@ RecordRow SpecialDayListScreen::rowFor(const OzelGunKaydi& row, const QString& t
         QString line = typeName.isEmpty() ? QString() : typeName + kSeparator;
         line += formatDayMonth(next) + kSeparator + modeText(d);
         line += past ? QStringLiteral(" · Geçti") : kSeparator + relativeDayLabel(next);
-        r.lines.push_back({line, {}});
+        r.lines.push_back(wrapped(line));
         if (d.note && !d.note->isEmpty())
-            r.lines.push_back({*d.note, {}});
+            r.lines.push_back(wrapped(*d.note));
         r.opacity = past ? 0.6 : 1.0;
         return r;
     }
     const Birthday& b = *row.birthday;
     r.glyph = QStringLiteral("cake");
     r.title = b.fullName;
-    r.lines.push_back({QStringLiteral("Doğum günü · ") + formatDateLong(b.birthDate) + QStringLiteral(" · Şu an ")
-                           + QString::number(b.age()) + QStringLiteral(" yaşında"),
-                       {}});
+    r.lines.push_back(wrapped(QStringLiteral("Doğum günü · ") + formatDateLong(b.birthDate) + QStringLiteral(" · Şu an ")
+                              + QString::number(b.age()) + QStringLiteral(" yaşında")));
     QString nextLine = QStringLiteral("Bir sonraki: ") + formatDateLong(next) + QStringLiteral(" (")
                        + relativeDayLabel(next) + QStringLiteral(", ") + QString::number(b.ageAt(next))
                        + QStringLiteral(" yaşında olacak)");
     if (daysBetween(TrClock::now(), next) <= 7)
         nextLine += QStringLiteral(" 🎂");
-    r.lines.push_back({nextLine, {}});
+    r.lines.push_back(wrapped(nextLine));
     return r;
 }
 
