@@ -9,12 +9,13 @@ namespace rudo {
 
 class UrlLauncher {
 public:
-    // Asks the desktop to open the address; its answer is not looked at.
-    static void open(const QUrl& url);
+    // Asks the desktop to open the address; yields whether it could (a caller
+    // that reports a failed launch reads it, others may ignore it).
+    static bool open(const QUrl& url);
 
-    // Tests receive the address instead of the desktop; the ServiceRegistry's
-    // reset puts the desktop back.
-    static void setOpenerForTests(std::function<void(const QUrl&)> opener);
+    // Tests receive the address instead of the desktop and script its answer;
+    // the ServiceRegistry's reset puts the desktop back.
+    static void setOpenerForTests(std::function<bool(const QUrl&)> opener);
 };
 
 } // namespace rudo

@@ -1,6 +1,6 @@
 #include "market/market_registry.h"
 
-#include "core/app_errors.h"
+#include "core/background_tasks.h"
 #include "core/safe_link.h"
 #include "core/service_registry.h"
 #include "core/turkish_text.h"
@@ -22,23 +22,10 @@ RegisteredService<MarketRegistry>& shared()
     return service;
 }
 
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("bilinmeyen hata");
-}
-
 void reportFailure(const QString& providerId, const std::exception_ptr& error)
 {
     qDebug().noquote() << QStringLiteral("Pazaryeri sağlayıcısı (") + providerId + QStringLiteral(") yanıt vermedi: ")
-                              + errorText(error);
+                              + exceptionText(error);
 }
 
 // A provider's page, or none when the provider failed (the failure goes to the

@@ -36,7 +36,10 @@ protected:
         open(kUsageStatsBox);
         open(kUserActivityBox);
         UsageService::instance().setCurrentUserProvider([] { return AuthController::instance().currentUserId(); });
-        UrlLauncher::setOpenerForTests([this](const QUrl& url) { urls << url; });
+        UrlLauncher::setOpenerForTests([this](const QUrl& url) {
+            urls << url;
+            return true;
+        });
         DocumentLauncher::setOpenerForTests([this](const QUrl& url) {
             files << url;
             return true;
