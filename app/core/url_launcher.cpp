@@ -20,7 +20,19 @@ bool UrlLauncher::open(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-void UrlLauncher::setOpenerForTests(std::function<bool(const QUrl&)> fn)
+void UrlLauncher::setOpenerForTests(std::function<void(const QUrl&)> fn)
+{
+    if (!fn) {
+        setAnsweringOpenerForTests({});
+        return;
+    }
+    setAnsweringOpenerForTests([fn = std::move(fn)](const QUrl& url) {
+        fn(url);
+        return true;
+    });
+}
+
+void UrlLauncher::setAnsweringOpenerForTests(std::function<bool(const QUrl&)> fn)
 {
     opener() = std::move(fn);
     ServiceRegistry::add(QStringLiteral("UrlLauncher"), [] { opener() = nullptr; });

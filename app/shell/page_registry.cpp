@@ -1,16 +1,26 @@
 #include "shell/page_registry.h"
 
+#include "central/ui/chambers_screen.h"
+#include "central/ui/suggestions_screen.h"
+#include "central/ui/duty_pharmacy_screen.h"
+#include "central/ui/events_screen.h"
 #include "market/ui/net_maliyet_screen.h"
 #include "market/ui/pazaryeri_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
 
+using namespace Qt::Literals::StringLiterals;
+
 void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
-    setPageBuilder(QStringLiteral("PazaryeriScreen"), [] { return new PazaryeriScreen; });
-    setPageBuilder(QStringLiteral("NetMaliyetScreen"), [] { return new NetMaliyetScreen; });
+    setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
+    setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
+    setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
+    setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
+    setPageBuilder(u"PazaryeriScreen"_s, [] { return new PazaryeriScreen; });
+    setPageBuilder(u"NetMaliyetScreen"_s, [] { return new NetMaliyetScreen; });
 }
 
 } // namespace rudo

@@ -1,3 +1,6 @@
+// The pages of upper areas that lower ones open by key.
+#include "central/ui/suggestions_screen.h"
+#include "reference/ui/tool_search_table.h"
 #include "shell/page_registry.h"
 #include "widgets/page_builders.h"
 
@@ -6,11 +9,25 @@
 
 #include <memory>
 
-namespace rudo {
-namespace {
+using namespace rudo;
+
+TEST(PageRegistryTest, TheSuggestionsCardAndToolRowOpenTheSuggestionsScreen)
+{
+    registerAppPages();
+    const PageBuilder build = pageBuilder(QStringLiteral("SuggestionsScreen"));
+    ASSERT_TRUE(build);
+    std::unique_ptr<QWidget> page(build());
+    EXPECT_TRUE(qobject_cast<SuggestionsScreen*>(page.get()));
+    for (const ToolSearchEntry& entry : toolSearchTable()) {
+        if (entry.title != QStringLiteral("Öneriler ve İstekler"))
+            continue;
+        std::unique_ptr<QWidget> fromTool(entry.builder());
+        EXPECT_TRUE(qobject_cast<SuggestionsScreen*>(fromTool.get()));
+    }
+}
 
 // The keys that the tool search and the hubs ask for build their screens.
-TEST(PageRegistry, RegisteredKeysBuildTheScreensOfTheirNames)
+TEST(PageRegistryTest, RegisteredKeysBuildTheScreensOfTheirNames)
 {
     registerAppPages();
     for (const QString& key : {QStringLiteral("PazaryeriScreen"), QStringLiteral("NetMaliyetScreen")}) {
@@ -22,6 +39,3 @@ TEST(PageRegistry, RegisteredKeysBuildTheScreensOfTheirNames)
         EXPECT_EQ(QString::fromLatin1(page->metaObject()->className()), QStringLiteral("rudo::") + key);
     }
 }
-
-} // namespace
-} // namespace rudo

@@ -345,7 +345,7 @@ TEST_F(ScreenTest, FirmayaGitExplainsSampleOffersAndOpensRealOnes)
     provider.offerList = {test::offer(QStringLiteral("Firma"), 10, Avail::inStock, QStringLiteral("firma"))};
     QList<QUrl> opened;
     bool answer = true;
-    UrlLauncher::setOpenerForTests([&](const QUrl& url) {
+    UrlLauncher::setAnsweringOpenerForTests([&](const QUrl& url) {
         opened << url;
         return answer;
     });

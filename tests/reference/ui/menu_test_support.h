@@ -36,10 +36,7 @@ protected:
         open(kUsageStatsBox);
         open(kUserActivityBox);
         UsageService::instance().setCurrentUserProvider([] { return AuthController::instance().currentUserId(); });
-        UrlLauncher::setOpenerForTests([this](const QUrl& url) {
-            urls << url;
-            return true;
-        });
+        UrlLauncher::setOpenerForTests([this](const QUrl& url) { urls << url; });
         DocumentLauncher::setOpenerForTests([this](const QUrl& url) {
             files << url;
             return true;
