@@ -7,6 +7,8 @@
 #include "office/ui/expiry_screen.h"
 #include "personal/ui/appointment_list_screen.h"
 #include "personal/ui/special_day_list_screen.h"
+#include "market/ui/net_maliyet_screen.h"
+#include "market/ui/pazaryeri_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -23,6 +25,8 @@ void registerAppPages()
     setPageBuilder(u"ExpiryScreen"_s, [] { return new ExpiryScreen; });
     setPageBuilder(u"AppointmentListScreen"_s, [] { return new AppointmentListScreen; });
     setPageBuilder(u"SpecialDayListScreen"_s, [] { return new SpecialDayListScreen; });
+    setPageBuilder(u"PazaryeriScreen"_s, [] { return new PazaryeriScreen; });
+    setPageBuilder(u"NetMaliyetScreen"_s, [] { return new NetMaliyetScreen; });
 }
 
 } // namespace rudo

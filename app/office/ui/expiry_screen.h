@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,7 +20,6 @@
 
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QStackedWidget;
 

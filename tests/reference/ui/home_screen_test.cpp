@@ -643,9 +643,11 @@ TEST_F(HomeScreenTest, TheLifeDayBannerGreetsAMemberLightAndDarkNarrowAndLarge)
             processEventsFor(30);
             EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_life_day_banner_narrow") + suffix));
             // Nothing of the wrapped sentences is cut: each label is as tall as its text needs.
-            for (QLabel* label : banner->findChildren<QLabel*>())
-                if (label->wordWrap())
+            for (QLabel* label : banner->findChildren<QLabel*>()) {
+                if (label->wordWrap()) {
                     EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
+                }
+            }
         }
     }
     AppTheme::setCurrent(buildAppTheme(Brightness::light));
