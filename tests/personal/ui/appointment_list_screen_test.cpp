@@ -190,25 +190,27 @@ TEST_F(AppointmentListTest, SnoozeIsOfferedForComingGeneralAppointmentsOnly)
     EXPECT_TRUE(extras(past.reminderId()).isEmpty());
     EXPECT_TRUE(extras(doctor.reminderId()).isEmpty());
 
-    auto snooze = [&](const QString& entry) -> QStringList {
-        list->rowActions(rowOf(list, u"kayit-"_s + coming.reminderId())).extra[0].onTap();
-        QDialog* d = visibleDialog(u"secimDialogu"_s);
-        if (!d)
-            return {};
-        const QStringList offered = entries(d);
-        d->findChild<QPushButton*>(entry)->click();
-        waitFor([d] { return !d->isVisible(); });
-        processEventsFor(10);
-        return offered;
-    };
-    EXPECT_EQ(snooze(u"ertele-1-saat"_s), (QStringList{u"ertele-1-saat"_s, u"ertele-yarin"_s, u"ertele-1-hafta"_s}));
-    EXPECT_EQ(snooze(u"ertele-yarin"_s).size(), 4); // "Ertelemeyi kaldır" once a snooze is stored
     const auto stored = [&] {
         for (const Appointment& a : AppointmentRepository().all())
             if (a.id == coming.id)
                 return a.snoozedUntil;
         return std::optional<QDateTime>();
     };
+    // Chooses the entry and waits for its write.
+    auto snooze = [&](const QString& entry) -> QStringList {
+        const std::optional<QDateTime> before = stored();
+        list->rowActions(rowOf(list, u"kayit-"_s + coming.reminderId())).extra[0].onTap();
+        QDialog* d = visibleDialog(u"secimDialogu"_s);
+        if (!d)
+            return {};
+        const QStringList offered = entries(d);
+        d->findChild<QPushButton*>(entry)->click();
+        waitFor([&] { return stored() != before; });
+        processEventsFor(10);
+        return offered;
+    };
+    EXPECT_EQ(snooze(u"ertele-1-saat"_s), (QStringList{u"ertele-1-saat"_s, u"ertele-yarin"_s, u"ertele-1-hafta"_s}));
+    EXPECT_EQ(snooze(u"ertele-yarin"_s).size(), 4); // "Ertelemeyi kaldır" once a snooze is stored
     EXPECT_EQ(stored(), kNow.addSecs(24 * 3600)); // the second snooze replaced the first
     EXPECT_EQ(list->listModel()->row(rowOf(list, u"kayit-"_s + coming.reminderId())).glyph, u"snooze"_s);
 

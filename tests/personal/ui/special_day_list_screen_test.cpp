@@ -223,8 +223,8 @@ TEST_F(SpecialDayListTest, TrackingTypesComeBackSelectedAndAGoneTypeIsDropped)
     for (QPushButton* b : d->findChildren<QPushButton*>())
         if (b->text() == u"Kaydet"_s)
             b->click();
-    ASSERT_TRUE(waitFor([&] { return shell->currentPage() == form; }));
-    ASSERT_TRUE(form->selectedTypeId().has_value());
+    // The form selects the type once the picker's push has completed.
+    ASSERT_TRUE(waitFor([&] { return shell->currentPage() == form && form->selectedTypeId().has_value(); }));
     EXPECT_EQ(form->typeBox()->currentText(), u"İlaç takibi"_s);
     EXPECT_EQ(form->typeBox()->count(), 2);
 
