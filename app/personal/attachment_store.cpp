@@ -23,4 +23,23 @@ QString AttachmentStore::put(const QByteArray& bytes, const QString& fileName)
     return id;
 }
 
+QCoro::Task<std::pair<qint64, int>> AttachmentStore::stats()
+{
+    if (!BoxStore::isBoxOpen(kAttachmentsBox))
+        co_return std::pair<qint64, int>(0, 0);
+    const auto box = BoxStore::box(kAttachmentsBox);
+    qint64 bytes = 0;
+    int count = 0;
+    for (const BoxKey& key : box->keys()) {
+        const auto record = box->get(key);
+        if (!record)
+            continue;
+        ++count;
+        if (record->is_object())
+            if (const auto size = record->find("size"); size != record->end() && size->is_number())
+                bytes += size->get<qint64>();
+    }
+    co_return std::pair<qint64, int>(bytes, count);
+}
+
 } // namespace rudo

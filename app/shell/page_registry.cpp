@@ -1,5 +1,6 @@
 #include "shell/page_registry.h"
 
+#include "accounts/ui/login_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -7,6 +8,7 @@ namespace rudo {
 void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
+    setPageBuilder(QStringLiteral("LoginScreen"), [] { return new LoginScreen; });
 }
 
 } // namespace rudo
