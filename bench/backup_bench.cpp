@@ -170,9 +170,14 @@ struct Device {
         }
     }
 
+    // Errors end the program: an awaited failure would leave the event loop waiting.
     static QCoro::Task<> build(QString target, std::optional<QString> password)
     {
-        co_await buildBackupFile(target, password, BackupScope::full);
+        try {
+            co_await buildBackupFile(target, password, BackupScope::full);
+        } catch (const std::exception& e) {
+            qFatal("Yedek alınamadı: %s", e.what());
+        }
     }
 };
 
@@ -220,7 +225,11 @@ BENCHMARK(LibzipZip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime
 
 QCoro::Task<> restore(QString archive, std::optional<QString> password)
 {
-    co_await restoreFromBackupFile(archive, password);
+    try {
+        co_await restoreFromBackupFile(archive, password);
+    } catch (const std::exception& e) {
+        qFatal("Geri yüklenemedi: %s", e.what());
+    }
 }
 
 void BackupRestore(benchmark::State& state)

@@ -46,7 +46,7 @@ struct SaveFileRequest {
     QString dialogTitle;
     // When set, this file is copied to the chosen place instead of `bytes`
     // (large files never held in memory; a copy cut short is removed).
-    QString sourceFile;
+    QString sourceFile = {};
 };
 
 // Writes the bytes to the chosen file and yields its path; nothing when the

@@ -167,6 +167,9 @@ void BackupRestoreScreen::rebuild()
         buildList(bodyLayout);
     else
         buildGuest(bodyLayout);
+    // A body built while the screen is shown is otherwise shown only by a
+    // queued call, after which readers of the screen would see nothing.
+    m_body->show();
 }
 
 void BackupRestoreScreen::buildGuest(QVBoxLayout* layout)

@@ -540,6 +540,7 @@ void BackupSettingsScreen::rebuild()
         list->addWidget(lastRow);
     }
     list->addStretch(1);
+    m_body->show(); // at once, not by the layout's queued call
     if (area && scroll > 0) {
         // Keep the place after a redraw (the new column is laid out first).
         QPointer<QScrollArea> keep(area);
