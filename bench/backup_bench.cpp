@@ -59,6 +59,17 @@ QByteArray wordText(int size, quint32 seed)
             out += QByteArray::number(rng.bounded(100000));
     }
     out.resize(size);
+    // A character cut at the end is blanked: records hold whole UTF-8 texts.
+    qsizetype start = size;
+    while (start > 0 && (static_cast<uchar>(out[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start > 0 && static_cast<uchar>(out[start - 1]) >= 0xC0) {
+        const uchar lead = static_cast<uchar>(out[start - 1]);
+        const qsizetype need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (size - (start - 1) < need)
+            for (qsizetype i = start - 1; i < size; ++i)
+                out[i] = ' ';
+    }
     return out;
 }
 

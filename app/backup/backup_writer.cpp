@@ -163,6 +163,21 @@ private:
 
     void appendString(const std::string& text) { m_buffer += Record(text).dump(); }
 
+    // A text that is not valid UTF-8 cannot go into data.json either.
+    void appendText(const std::string& text, const QString& box, const QString& id)
+    {
+        try {
+            appendString(text);
+        } catch (const Record::type_error&) {
+            throw unwritable(box, id);
+        }
+    }
+
+    static StateError unwritable(const QString& box, const QString& id)
+    {
+        return StateError(QStringLiteral("Yedeğe yazılamayan değer: ") + box + QStringLiteral("/") + id);
+    }
+
     void append(const Record& v, const QString& box, const QString& id)
     {
         switch (v.type()) {
@@ -173,7 +188,7 @@ private:
                 if (!first)
                     m_buffer += ',';
                 first = false;
-                appendString(it.key());
+                appendText(it.key(), box, id);
                 m_buffer += ':';
                 append(it.value(), box, id);
             }
@@ -206,8 +221,11 @@ private:
         }
         case Record::value_t::number_float:
             if (!std::isfinite(v.get<double>()))
-                throw StateError(QStringLiteral("Yedeğe yazılamayan değer: ") + box + QStringLiteral("/") + id);
+                throw unwritable(box, id);
             m_buffer += v.dump();
+            break;
+        case Record::value_t::string:
+            appendText(v.get_ref<const std::string&>(), box, id);
             break;
         default:
             m_buffer += v.dump();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace rudo;
@@ -332,10 +334,16 @@ TEST_F(BackupWriterTest, SizeLimitsLeaveOutLargeFilesAndStopOversizedBuilds)
 
 TEST_F(BackupWriterTest, AValueThatJsonCannotHoldEndsTheBuild)
 {
-    box(QStringLiteral("be_access"))->put(QStringLiteral("oran"), Record(std::nan("")));
-    EXPECT_EQ(errorOfTask(buildBackupFile(target(), std::nullopt, BackupScope::full)),
-              QStringLiteral("Yedeğe yazılamayan değer: be_access/oran"));
-    EXPECT_TRUE(noWorkFolderLeft());
+    const std::string cut("ila\xC3", 4); // a text cut inside a character
+    const std::vector<Record> values{Record(std::nan("")), Record(std::numeric_limits<double>::infinity()),
+                                     Record(cut), Record{{cut, 1}}};
+    for (const Record& value : values) {
+        SCOPED_TRACE(value.type_name());
+        box(QStringLiteral("be_access"))->put(QStringLiteral("oran"), value);
+        EXPECT_EQ(errorOfTask(buildBackupFile(target(), std::nullopt, BackupScope::full)),
+                  QStringLiteral("Yedeğe yazılamayan değer: be_access/oran"));
+        EXPECT_TRUE(noWorkFolderLeft());
+    }
 }
 
 TEST_F(BackupWriterTest, DestinationsAreWrittenOneByOneAndAMissingFolderDoesNotStopTheNext)
