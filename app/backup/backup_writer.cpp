@@ -36,8 +36,6 @@ namespace rudo {
 
 namespace {
 
-// The data-pack state box belongs to the data packs, which sit above the backups.
-const QString kDataPackMetaBoxName = QStringLiteral("data_pack_meta");
 constexpr qint64 kFlushChars = 262144;
 constexpr qint64 kWorkerRecords = 1000;
 constexpr qint64 kWorkerBytes = 1048576;

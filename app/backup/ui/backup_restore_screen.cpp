@@ -314,12 +314,10 @@ QCoro::Task<> BackupRestoreScreen::loadAutoBackups()
 
 QCoro::Task<> BackupRestoreScreen::loadAttachmentStats()
 {
-    QPointer<BackupRestoreScreen> self(this);
-    const std::pair<qint64, int> stats = co_await AttachmentStore::stats();
-    if (!self)
-        co_return;
-    m_stats = stats;
+    const AttachmentStore::Stats stats = AttachmentStore::stats();
+    m_stats = {stats.bytes, stats.count};
     rebuild();
+    co_return;
 }
 
 QCoro::Task<> BackupRestoreScreen::openLogin()
