@@ -194,7 +194,7 @@ TEST_F(GundemScreenTest, NoticesStandAboveTheTabsWithoutThePackOfferAndScrollInT
         longText += QStringLiteral("Uzun bir duyuru metni. ");
     nlohmann::json many = nlohmann::json::array();
     for (int i = 0; i < 3; ++i)
-        many.push_back({{"id", "n" + std::to_string(i)}, {"title", "Duyuru"}, {"text", longText.toStdString()}});
+        many.push_back({{"id", QStringLiteral("n%1").arg(i).toStdString()}, {"title", "Duyuru"}, {"text", longText.toStdString()}});
     offerNotices(many);
     test::processEventsFor(50);
     EXPECT_LE(area->height(), 200);
