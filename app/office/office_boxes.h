@@ -7,5 +7,7 @@ namespace rudo {
 
 inline const QString kVehicleTypesBox = QStringLiteral("be_vehicle_types");
 inline const QString kExpiryBox = QStringLiteral("be_expiry");
+inline const QString kStaffBox = QStringLiteral("be_staff");
+inline const QString kLeaveRecordsBox = QStringLiteral("be_leave_records");
 
 } // namespace rudo

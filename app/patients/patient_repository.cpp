@@ -7,6 +7,8 @@
 
 namespace rudo {
 
+void PatientRepository::clearCache() {}
+
 int PatientRepository::dueFollowUpCount() { return dueFollowUpCount(TrClock::now().date()); }
 
 int PatientRepository::dueFollowUpCount(const QDate& today)

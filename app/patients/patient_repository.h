@@ -12,6 +12,9 @@ public:
     // day. Works while the patient section is locked; 0 while the box is closed.
     static int dueFollowUpCount();
     static int dueFollowUpCount(const QDate& today);
+    // Drops the in-memory patient and visit lists (read again on next use);
+    // nothing is kept in memory yet.
+    static void clearCache();
 };
 
 } // namespace rudo

@@ -26,4 +26,23 @@ QCoro::Task<> SavedPasswordRepository::seedDefaultsIfEmpty()
     }
 }
 
+bool SavedPasswordRepository::hasPlaintextSecrets()
+{
+    const auto box = BoxStore::box(kSavedPasswordsBox);
+    for (const BoxKey& key : box->keys()) {
+        const auto record = box->get(key);
+        if (!record || !record->is_object())
+            continue;
+        for (const char* field : {"username", "value", "note"}) {
+            const auto it = record->find(field);
+            if (it == record->end() || !it->is_string())
+                continue;
+            const std::string& text = it->get_ref<const std::string&>();
+            if (!text.empty() && text.rfind("enc1:", 0) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace rudo

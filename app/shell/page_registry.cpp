@@ -1,5 +1,6 @@
 #include "shell/page_registry.h"
 
+#include "accounts/ui/login_screen.h"
 #include "central/ui/chambers_screen.h"
 #include "central/ui/suggestions_screen.h"
 #include "central/ui/duty_pharmacy_screen.h"
@@ -9,6 +10,7 @@
 #include "personal/ui/special_day_list_screen.h"
 #include "market/ui/net_maliyet_screen.h"
 #include "market/ui/pazaryeri_screen.h"
+#include "central/ui/gundem_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -18,6 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
+    setPageBuilder(QStringLiteral("LoginScreen"), [] { return new LoginScreen; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
@@ -27,6 +30,10 @@ void registerAppPages()
     setPageBuilder(u"SpecialDayListScreen"_s, [] { return new SpecialDayListScreen; });
     setPageBuilder(u"PazaryeriScreen"_s, [] { return new PazaryeriScreen; });
     setPageBuilder(u"NetMaliyetScreen"_s, [] { return new NetMaliyetScreen; });
+    // The agenda opens on its announcements; the tool search also asks for the other two tabs.
+    setPageBuilder(u"GundemScreen"_s, [] { return new GundemScreen(GundemTab::duyurular); });
+    setPageBuilder(u"GundemScreen:oda"_s, [] { return new GundemScreen(GundemTab::oda); });
+    setPageBuilder(u"GundemScreen:haberler"_s, [] { return new GundemScreen(GundemTab::haberler); });
 }
 
 } // namespace rudo

@@ -114,6 +114,15 @@ bool AppShell::pop(const QVariant& result)
     return true;
 }
 
+void AppShell::popToRoot()
+{
+    if (!canPop())
+        return;
+    while (canPop())
+        removeEntry(m_entries.size() - 1, QVariant());
+    emit stackChanged();
+}
+
 bool AppShell::popPageOf(QWidget* context, const QVariant& result)
 {
     AppShell* shell = of(context);

@@ -35,6 +35,8 @@ public:
     bool pop(const QVariant& result = {});
     // Pops the page that holds the widget when it is the top page.
     static bool popPageOf(QWidget* context, const QVariant& result = {});
+    // Pops every page above the root (each completes with an invalid result).
+    void popToRoot();
 
     bool canPop() const { return m_entries.size() > 1; }
     int depth() const { return static_cast<int>(m_entries.size()); }

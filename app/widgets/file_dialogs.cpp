@@ -28,6 +28,12 @@ FileSaverOverride& saverOverride()
     return saver;
 }
 
+FolderPickerOverride& folderOverride()
+{
+    static FolderPickerOverride picker;
+    return picker;
+}
+
 QString nameFilter(const QStringList& extensions)
 {
     QStringList patterns;
@@ -75,6 +81,38 @@ QCoro::Task<std::optional<PickedFile>> pickSingleFile(PickFileRequest request)
     co_return PickedFile{QFileInfo(*path).fileName(), *path};
 }
 
+void setFolderPickerOverride(FolderPickerOverride picker)
+{
+    folderOverride() = std::move(picker);
+    ServiceRegistry::add(QStringLiteral("FolderPickerOverride"), [] { folderOverride() = {}; });
+}
+
+QCoro::Task<std::optional<QString>> pickFolder(QString dialogTitle)
+{
+    std::optional<QString> path;
+    if (folderOverride()) {
+        path = folderOverride()(dialogTitle);
+    } else {
+        QWidget* parent = QApplication::activeWindow();
+        if (parent && !parent->isVisible())
+            parent = nullptr;
+        QPointer<QFileDialog> dialog = new QFileDialog(parent, dialogTitle);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        const int result = co_await showDialog(dialog.data());
+        if (dialog) {
+            if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+                path = dialog->selectedFiles().constFirst();
+            dialog->deleteLater();
+        }
+    }
+    if (!path || path->isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
 void setFileSaverOverride(FileSaverOverride saver)
 {
     saverOverride() = std::move(saver);
@@ -113,9 +151,35 @@ QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request)
     }
     if (!path || path->isEmpty())
         co_return std::nullopt;
+    // QSaveFile writes beside the target and renames on commit: a write cut
+    // short leaves no partial file under the chosen name.
     QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(request.bytes) != request.bytes.size() || !file.commit())
-        throw StorageError(QStringLiteral("Dosya yazılamadı (%1): %2").arg(QFileInfo(*path).fileName(), file.errorString()));
+    const auto failed = [&file, &path] {
+        return StorageError(QStringLiteral("Dosya yazılamadı (%1): %2").arg(QFileInfo(*path).fileName(), file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    if (request.sourceFile.isEmpty()) {
+        if (file.write(request.bytes) != request.bytes.size())
+            throw failed();
+    } else {
+        QFile source(request.sourceFile);
+        if (!source.open(QIODevice::ReadOnly))
+            throw StorageError(QStringLiteral("Dosya okunamadı (%1): %2").arg(QFileInfo(request.sourceFile).fileName(),
+                                                                             source.errorString()));
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        while (true) {
+            const qint64 got = source.read(chunk.data(), chunk.size());
+            if (got < 0)
+                throw failed();
+            if (got == 0)
+                break;
+            if (file.write(chunk.constData(), got) != got)
+                throw failed();
+        }
+    }
+    if (!file.commit())
+        throw failed();
     co_return path;
 }
 

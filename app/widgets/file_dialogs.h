@@ -29,12 +29,24 @@ QCoro::Task<std::optional<PickedFile>> pickSingleFile(PickFileRequest request = 
 using FilePickerOverride = std::function<std::optional<QString>(const PickFileRequest&)>;
 void setFilePickerOverride(FilePickerOverride picker);
 
+// The platform's folder dialog (suggesting no folder): the chosen folder, or
+// nothing when the user cancelled.
+QCoro::Task<std::optional<QString>> pickFolder(QString dialogTitle);
+
+// Tests answer the folder dialog with a path (or nothing), given its title.
+// Reset between tests.
+using FolderPickerOverride = std::function<std::optional<QString>(const QString& title)>;
+void setFolderPickerOverride(FolderPickerOverride picker);
+
 // The platform's save-file dialog, with the bytes to write where the user chooses.
 struct SaveFileRequest {
     QString suggestedName; // file name with its extension
     QByteArray bytes;
     QString mimeType;
     QString dialogTitle;
+    // When set, this file is copied to the chosen place instead of `bytes`
+    // (large files never held in memory; a copy cut short is removed).
+    QString sourceFile = {};
 };
 
 // Writes the bytes to the chosen file and yields its path; nothing when the

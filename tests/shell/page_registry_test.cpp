@@ -1,6 +1,13 @@
 // The pages of upper areas that lower ones open by key.
+#include "accounts/account_boxes.h"
+#include "central/ui/feed_screen_support.h"
+#include "central/ui/gundem_screen.h"
 #include "central/ui/suggestions_screen.h"
+#include "core/news_sites.h"
+#include "core/service_registry.h"
+#include "core/titck_site.h"
 #include "reference/ui/tool_search_table.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "shell/page_registry.h"
 #include "widgets/page_builders.h"
 
@@ -39,5 +46,62 @@ TEST(PageRegistryTest, RegisteredKeysBuildTheScreensOfTheirNames)
         std::unique_ptr<QWidget> page(build());
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(QString::fromLatin1(page->metaObject()->className()), QStringLiteral("rudo::") + key);
+    }
+}
+
+namespace {
+
+// Feeds answered by a local server that has nothing: the agenda's tabs load
+// without reaching out.
+class GundemPageTest : public test::FeedScreenFixture {
+protected:
+    void SetUp() override
+    {
+        FeedScreenFixture::SetUp();
+        test::openDataPackTestBoxes();
+        BoxStore::openBox(kUsersBox);
+        BoxStore::openBox(kAccessBox);
+        TitckSite::setBase(server.url(QString()));
+        NewsSites::setMagazineBase(server.url(QString()));
+        NewsSites::setNewsSearchBase(server.url(QString()));
+    }
+    void TearDown() override
+    {
+        FeedScreenFixture::TearDown();
+        ServiceRegistry::resetForTests();
+    }
+    test::LocalHttpServer server{[](const test::HttpRequestSeen&) {
+        test::HttpAnswer a;
+        a.status = 404;
+        return a;
+    }};
+};
+
+} // namespace
+
+TEST_F(GundemPageTest, TheHomeCardAndTheToolRowsOpenTheAgendaOnTheirTab)
+{
+    registerAppPages();
+    const PageBuilder home = pageBuilder(QStringLiteral("GundemScreen"));
+    ASSERT_TRUE(home);
+    std::unique_ptr<QWidget> page(home());
+    ASSERT_TRUE(qobject_cast<GundemScreen*>(page.get()));
+    EXPECT_EQ(qobject_cast<GundemScreen*>(page.get())->currentTab(), GundemTab::duyurular);
+
+    const std::vector<std::pair<QString, GundemTab>> rows = {
+        {QStringLiteral("Gündem: TİTCK Duyuruları"), GundemTab::duyurular},
+        {QStringLiteral("Gündem: Oda Haberleri"), GundemTab::oda},
+        {QStringLiteral("Gündem: Eczacılık Haberleri"), GundemTab::haberler}};
+    for (const auto& [title, tab] : rows) {
+        SCOPED_TRACE(title.toStdString());
+        const ToolSearchEntry* entry = nullptr;
+        for (const ToolSearchEntry& e : toolSearchTable())
+            if (e.title == title)
+                entry = &e;
+        ASSERT_NE(entry, nullptr);
+        std::unique_ptr<QWidget> opened(entry->builder());
+        auto* screen = qobject_cast<GundemScreen*>(opened.get());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->currentTab(), tab);
     }
 }

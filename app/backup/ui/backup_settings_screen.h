@@ -1,14 +1,84 @@
 #pragma once
-// The backup settings ("Yedekleme"): manual backup, restore, backup password
-// and destinations. Not built yet: a plain page with its title.
+// "Yedekleme": the manual backup ("Veritabanını Yedekle") to the manual
+// destinations or to a chosen file, the restore screen, the backup password,
+// the destinations with their "Manuel"/"Otomatik" switches, the interval of
+// the automatic backup and "Şimdi Al". Keeps no copy of the settings: every
+// redraw reads them. Without a logged-in user every action is disabled.
+#include "backup/auto_backup_settings_repository.h"
+#include "backup/backup_report.h"
+#include "backup/backup_writer.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
 namespace rudo {
+
+// "Yedekleme Konumu Ekle": the kind chips and the label; its result is the
+// chosen kind and the trimmed label.
+class _AddBackupDestinationDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit _AddBackupDestinationDialog(QWidget* parent = nullptr);
+    std::optional<std::pair<BackupDestinationKind, QString>> result() const { return m_result; }
+    BackupDestinationKind kind() const { return m_kind; }
+    QLineEdit* labelField() const { return m_label; }
+
+private:
+    void choose(BackupDestinationKind kind);
+
+    BackupDestinationKind m_kind = BackupDestinationKind::cloud;
+    QLineEdit* m_label;
+    QList<QPushButton*> m_chips;
+    std::optional<std::pair<BackupDestinationKind, QString>> m_result;
+};
+
+// The file names of the screen's backups, from the local time.
+QString manualBackupFileName(const QDateTime& time, BackupScope scope); // to destinations
+QString chosenFileBackupName(const QDateTime& time);                    // to a chosen file
+
+// Builds the archive in a work folder "rudo_yedek_ekran_…" with the stored
+// password and copies it to the destinations under the name.
+QCoro::Task<QList<BackupWriteResult>> _backupToDestinations(QList<BackupDestination> destinations, QString name,
+                                                            BackupScope scope);
 
 class BackupSettingsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit BackupSettingsScreen(QWidget* parent = nullptr);
+
+    bool passwordSet() const { return m_passwordSet; }
+    // Whether the first read of the password state has completed.
+    bool passwordRead() const { return m_passwordRead; }
+
+private:
+    void rebuild();
+    void buildDestination(QVBoxLayout* list, const BackupDestination& destination, bool allowed);
+    QCoro::Task<> readPassword();
+    QCoro::Task<> manualBackup();
+    QCoro::Task<> backupToChosenFile();
+    QCoro::Task<> takeAutoBackupNow();
+    QCoro::Task<> openRestore();
+    QCoro::Task<> changePassword();
+    QCoro::Task<> addDestination();
+    QCoro::Task<> updatePath(BackupDestination destination);
+    QCoro::Task<> removeDestination(BackupDestination destination);
+    QCoro::Task<> store(std::function<void()> write, QString what);
+    QCoro::Task<> openLogin();
+    QCoro::Task<> showResults(QList<BackupWriteResult> results);
+    void showFailure(const QString& error);
+
+    AutoBackupSettingsRepository m_repo;
+    bool m_passwordSet = false;
+    bool m_passwordRead = false;
+    QWidget* m_body = nullptr;
 };
 
 } // namespace rudo

@@ -69,8 +69,8 @@ std::vector<ToolSearchEntry> makeTable()
         {u"Türk Farmakopesi (monograf adları)"_s, u"medication"_s, {u"farmakope"_s, u"türk farmakopesi"_s, u"monograf"_s, u"latince"_s, u"avrupa farmakopesi"_s, u"majistral"_s, u"tf"_s}, AppFeature::drugDb, [] { return screen<TurkFarmakopesiScreen>(); }}, // 18 TurkFarmakopesiScreen
         {u"Etkileşim Denetleyici"_s, u"compare_arrows"_s, {u"etkileşim"_s, u"ilaç etkileşimi"_s, u"cyp"_s, u"qt"_s, u"serotonin"_s}, AppFeature::interactions, [] { return screen<InteractionCheckerScreen>(); }}, // 19 InteractionCheckerScreen
         {u"Gündem: TİTCK Duyuruları"_s, u"campaign"_s, {u"titck"_s, u"duyuru"_s, u"geri çekme"_s, u"kurum"_s}, AppFeature::announcements, keyed(u"GundemScreen"_s)}, // 20 GundemScreen
-        {u"Gündem: Oda Haberleri"_s, u"groups"_s, {u"haber"_s, u"oda haberi"_s, u"eczacı odası"_s, u"duyuru"_s}, AppFeature::chambers, keyed(u"GundemScreen"_s)}, // 21 GundemScreen
-        {u"Gündem: Eczacılık Haberleri"_s, u"newspaper"_s, {u"haber"_s, u"basın"_s, u"rss"_s}, AppFeature::news, keyed(u"GundemScreen"_s)}, // 22 GundemScreen
+        {u"Gündem: Oda Haberleri"_s, u"groups"_s, {u"haber"_s, u"oda haberi"_s, u"eczacı odası"_s, u"duyuru"_s}, AppFeature::chambers, keyed(u"GundemScreen:oda"_s)}, // 21 GundemScreen, chamber tab
+        {u"Gündem: Eczacılık Haberleri"_s, u"newspaper"_s, {u"haber"_s, u"basın"_s, u"rss"_s}, AppFeature::news, keyed(u"GundemScreen:haberler"_s)}, // 22 GundemScreen, news tab
         {u"Nöbetçi Eczaneler"_s, u"local_pharmacy"_s, {u"nöbet"_s, u"nöbetçi"_s, u"eczane"_s}, AppFeature::dutyPharmacy, keyed(u"DutyPharmacyScreen"_s)}, // 23 DutyPharmacyScreen
         {u"Bölge Eczacı Odaları"_s, u"groups"_s, {u"oda"_s, u"eczacı odası"_s, u"bölge"_s, u"teb"_s}, AppFeature::chambers, keyed(u"ChambersScreen"_s)}, // 24 ChambersScreen
         {u"Reçete Kontrol Asistanı"_s, u"fact_check"_s, {u"reçete"_s, u"kontrol"_s, u"renkli reçete"_s, u"sut"_s, u"endikasyon"_s}, AppFeature::prescriptionCheck, [] { return screen<PrescriptionCheckScreen>(); }}, // 25 PrescriptionCheckScreen

@@ -18,18 +18,6 @@ const QColor kGreen(0x4C, 0xAF, 0x50);
 const QColor kDeepOrange(0xFF, 0x57, 0x22);
 } // namespace
 
-// --- SettingsSectionHeader --------------------------------------------------
-
-SettingsSectionHeader::SettingsSectionHeader(const QString& label, QWidget* parent) : SectionHeader(label, parent)
-{
-    setObjectName(QStringLiteral("settingsSectionHeader"));
-    TextScale::setFont(this, 12, QFont::Bold);
-    QFont f = font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    setFont(f);
-    setContentsMargins(16, 16, 16, 4);
-}
-
 // --- SettingsTile ------------------------------------------------------------
 
 SettingsTile::SettingsTile(const QString& icon, const QString& title, const QString& subtitle, QWidget* parent)

@@ -3,7 +3,7 @@
 // a title, a subtitle and an optional trailing view, switch tiles, and the tile
 // that reports the encryption of the personal boxes.
 #include "system/personal_boxes.h"
-#include "widgets/section_header.h"
+#include "widgets/settings_section_header.h"
 #include "widgets/toggle_switch.h"
 
 #include <QAbstractButton>
@@ -17,14 +17,6 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 namespace rudo {
-
-// A list heading (upper-cased by the Turkish rules, bold, letter-spaced, in the
-// theme's primary colour) in the settings' smaller size.
-class SettingsSectionHeader : public SectionHeader {
-    Q_OBJECT
-public:
-    explicit SettingsSectionHeader(const QString& label, QWidget* parent = nullptr);
-};
 
 // A list tile: leading icon, title, optional subtitle, optional trailing view.
 // Tappable tiles highlight on hover and emit tapped() on a click or on

@@ -1,0 +1,45 @@
+#pragma once
+// Restoring a backup archive (full or personal) under hard size limits. The
+// whole data file is checked before anything changes, no archive path leaves
+// its folder, every document matches its SHA-256, and a failure half-way puts
+// every box, document and picked file back as it was. Accounts are never touched.
+#include "backup/backup_report.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace rudo {
+
+struct BackupRestoreSummary {
+    BackupScope scope = BackupScope::full;
+    int menus = 0;              // every node of the archive, kept ones included
+    int contents = 0;           // items + half the texts of each code list
+    int feedback = 0;
+    int files = 0;              // picked files restored
+    int boxes = 0;
+    int records = 0;            // records written into those boxes
+    int keptPublishedMenus = 0; // personal archive: device's published nodes left alone
+};
+
+// Counted on the bytes actually decompressed.
+struct BackupRestoreLimits {
+    qint64 maxEntryBytes = 26214400;
+    qint64 maxDataJsonBytes = 536870912;
+    qint64 maxTotalBytes = 2147483648LL;
+};
+// Tests lower the limits (the ServiceRegistry's reset returns to these).
+void setBackupRestoreLimits(const BackupRestoreLimits& limits);
+
+// Restores the archive; an empty password is none. Throws
+// BackupPasswordException while opening the archive (a missing or wrong
+// password, not a zip), BackupFormatError for a refused archive, and the error
+// of a failed change after every change was undone.
+QCoro::Task<BackupRestoreSummary> restoreFromBackupFile(QString path, std::optional<QString> password);
+
+// Not empty, no leading "/" or "\", no "\" or ":" anywhere, and no part
+// (split at "/") that is "", "." or "..".
+bool isSafeBackupRelativePath(const QString& text);
+
+} // namespace rudo

@@ -1,0 +1,382 @@
+#include "backup/ui/backup_restore_screen.h"
+
+#include "accounts/auth_controller.h"
+#include "accounts/user_access.h"
+#include "backup/backup_boxes.h"
+#include "backup/ui/backup_dialogs.h"
+#include "backup/ui/backup_password_dialog.h"
+#include "core/background_tasks.h"
+#include "core/mask_home_dir.h"
+#include "core/run_heavy.h"
+#include "core/tr_date.h"
+#include "personal/attachment_store.h"
+#include "personal/notification_service.h"
+#include "system/app_settings.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_shell.h"
+#include "widgets/app_theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/list_card.h"
+#include "widgets/material_icons.h"
+#include "widgets/page_builders.h"
+#include "widgets/screen_layout.h"
+#include "widgets/section_header.h"
+#include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace rudo {
+
+namespace {
+
+const ColorScheme& scheme() { return AppTheme::current().scheme; }
+
+QString megabytes(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1); }
+
+QLabel* mutedLabel(const QString& text, double size, QWidget* parent)
+{
+    auto* label = backupLabel(text, size, parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme().onSurfaceVariant.name()));
+    return label;
+}
+
+QCoro::Task<bool> confirmRestore(QWidget* context, QString fileName)
+{
+    QPointer<QDialog> d = makeBackupDialog(context, QStringLiteral("Dikkat: Eski Versiyona Dön"), 460);
+    d->setObjectName(QStringLiteral("backup-restore-confirm"));
+    auto* text = backupLabel(
+        QStringLiteral("Bu işlem, uygulamadaki TÜM mevcut menüleri, içerikleri, geri bildirimleri ve kişisel modül "
+                       "kayıtlarını (yedekte varsa) \"")
+            + fileName
+            + QStringLiteral("\" yedeğindekilerle DEĞİŞTİRECEK. Bu yedek tarihinden sonra girilen/değiştirilen tüm "
+                             "veriler kaybolacak (kullanıcı hesapları etkilenmez).\n\nDevam etmeden önce mevcut "
+                             "verinizi yedeklediğinizden emin olun.\n\nDevam etmek istiyor musunuz?"),
+        14, d);
+    text->setObjectName(QStringLiteral("dialogContent"));
+    contentLayout(d)->addWidget(text);
+    auto* cancel = backupTextButton(QStringLiteral("Vazgeç"), QStringLiteral("backup-restore-confirm-cancel"), d);
+    auto* ok = backupFilledButton(QStringLiteral("Geri Yükle"), QStringLiteral("backup-restore-confirm-ok"), d,
+                                  scheme().error);
+    buttonRow(d)->addWidget(cancel);
+    buttonRow(d)->addWidget(ok);
+    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    const int code = co_await showDialog(d);
+    if (d)
+        d->deleteLater();
+    co_return code == QDialog::Accepted;
+}
+
+// What reads restored boxes: the settings (theme, text scale), the feature
+// switches (the root rebuilds) and the planned reminder notifications.
+void reloadAfterRestore()
+{
+    AppSettings::instance().load();
+    emit UserAccess::instance().changed();
+    startDetached(NotificationService::resync(), QStringLiteral("NotificationService.resync"));
+}
+
+} // namespace
+
+std::vector<_BackupFile> findAutoBackups(const QList<BackupDestination>& destinations)
+{
+    namespace fs = std::filesystem;
+    std::vector<_BackupFile> found;
+    for (const BackupDestination& destination : destinations) {
+        if (!QFileInfo(destination.path()).isDir())
+            continue;
+        std::vector<_BackupFile> inFolder;
+        std::error_code ec;
+        fs::directory_iterator it(QFile::encodeName(destination.path()).toStdString(), ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::error_code statusError;
+            if (!it->is_regular_file(statusError)) // links followed
+                continue;
+            const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
+            if (!name.startsWith(kAutoBackupPrefix))
+                continue;
+            const QString path = QFile::decodeName(QByteArray::fromStdString(it->path().string()));
+            const QFileInfo info(path);
+            inFolder.push_back({path, info.lastModified().toLocalTime(), info.size(), destination});
+        }
+        if (ec)
+            continue; // a folder that cannot be listed is passed over
+        found.insert(found.end(), inFolder.begin(), inFolder.end());
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const _BackupFile& a, const _BackupFile& b) { return a.modified > b.modified; });
+    return found;
+}
+
+QString backupRestoreSummaryText(const BackupRestoreSummary& s)
+{
+    QString text = QString::number(s.menus) + QStringLiteral(" menü, ") + QString::number(s.contents)
+                   + QStringLiteral(" içerik, ") + QString::number(s.feedback) + QStringLiteral(" geri bildirim, ")
+                   + QString::number(s.files) + QStringLiteral(" belge");
+    if (s.boxes > 0)
+        text += QStringLiteral(" ve kişisel modüllerden ") + QString::number(s.records) + QStringLiteral(" kayıt");
+    text += QStringLiteral(" geri yüklendi.");
+    if (s.scope == BackupScope::personal)
+        text += QStringLiteral("\n\nBu bir KİŞİSEL yedekti: referans içeriğe (menüler, notlar) dokunulmadı, onlar veri "
+                               "paketinden gelir.");
+    if (s.keptPublishedMenus > 0)
+        text += QStringLiteral("\n\nYayınlanmış menü korundu: ") + QString::number(s.keptPublishedMenus)
+                + QStringLiteral(" (yedekteki aynı kimlikli kayıt üstüne yazılmadı).");
+    return text;
+}
+
+BackupRestoreScreen::BackupRestoreScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("backupRestoreScreen"));
+    setWindowTitle(QStringLiteral("Eski Versiyona Dön"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new AppBar(QStringLiteral("Eski Versiyona Dön"), this));
+    connect(&AuthController::instance(), &AuthController::changed, this, &BackupRestoreScreen::rebuild);
+    rebuild();
+    startDetached(loadAutoBackups(), QStringLiteral("BackupRestoreScreen._loadAutoBackups"));
+    startDetached(loadAttachmentStats(), QStringLiteral("BackupRestoreScreen._loadAttachmentStats"));
+}
+
+void BackupRestoreScreen::rebuild()
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("backup-restore-body"));
+    auto* bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_body, 1);
+    if (AuthController::instance().currentUser())
+        buildList(bodyLayout);
+    else
+        buildGuest(bodyLayout);
+    // A body built while the screen is shown is otherwise shown only by a
+    // queued call, after which readers of the screen would see nothing.
+    m_body->show();
+}
+
+void BackupRestoreScreen::buildGuest(QVBoxLayout* layout)
+{
+    QVBoxLayout* column = centredColumn(m_body, 420);
+    Q_UNUSED(layout);
+    QWidget* host = column->parentWidget();
+    auto* lock = MaterialIcons::label(QStringLiteral("lock"), scaled(48), scheme().primary, host);
+    lock->setAlignment(Qt::AlignHCenter);
+    column->addWidget(lock);
+    column->addSpacing(12);
+    auto* text = backupLabel(QStringLiteral("Eski bir yedeğe dönmek için giriş yapmalısınız."), 16, host);
+    text->setObjectName(QStringLiteral("backup-restore-login-text"));
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+    column->addSpacing(16);
+    auto* login = backupFilledButton(QStringLiteral("Giriş Yap"), QStringLiteral("backup-restore-login"), host);
+    column->addWidget(login, 0, Qt::AlignHCenter);
+    connect(login, &QPushButton::clicked, this,
+            [this] { startDetached(openLogin(), QStringLiteral("BackupRestoreScreen.login")); });
+}
+
+void BackupRestoreScreen::buildList(QVBoxLayout* layout)
+{
+    Q_UNUSED(layout);
+    QVBoxLayout* list = scrollColumn(m_body, 720, {QMargins(16, 16, 16, 24), Qt::AlignTop, true, 12, 1});
+    QWidget* column = list->parentWidget();
+
+    auto* panel = new QFrame(column);
+    panel->setObjectName(QStringLiteral("backup-restore-info"));
+    panel->setStyleSheet(QStringLiteral("QFrame#backup-restore-info { background: %1; border-radius: 12px; }")
+                             .arg(scheme().surfaceContainerHighest.name()));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(14, 12, 14, 12);
+    panelLayout->addWidget(mutedLabel(
+        QStringLiteral("Yakın zamandaki bir değişikliği/güncellemeyi beğenmediyseniz, aşağıdan bir yedeğe "
+                       "dönebilirsiniz. Adında \"kisisel\" yazan yedekler yalnız sizin verinizi (kayıtlar, şerhler, "
+                       "taslaklar) geri yükler; referans içeriğe dokunmaz. Tam yedekler menü ve notları da seçilen "
+                       "yedekteki haline döndürür — o tarihten sonraki değişiklikler kaybolur."),
+        13, panel));
+    list->addWidget(panel);
+
+    if (m_stats && m_stats->second > 0) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), scaled(18), scheme().onSurfaceVariant,
+                                            column));
+        auto* line = mutedLabel(QStringLiteral("Yedeğe giren ekler: ") + QString::number(m_stats->second)
+                                    + QStringLiteral(" dosya · ") + megabytes(m_stats->first)
+                                    + QStringLiteral(" MB (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"),
+                                13, column);
+        line->setObjectName(QStringLiteral("backup-restore-attachments"));
+        row->addWidget(line, 1);
+        list->addLayout(row);
+    }
+
+    auto* pick = new QPushButton(column);
+    pick->setObjectName(QStringLiteral("backup-restore-pick"));
+    pick->setCursor(Qt::PointingHandCursor);
+    pick->setIcon(MaterialIcons::icon(QStringLiteral("folder_open"), scheme().primary));
+    pick->setText(QStringLiteral("Başka Bir Yedek Dosyası Seç (.zip)"));
+    pick->setMinimumHeight(44);
+    pick->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                                       " border-radius: 12px; padding: 8px 16px; }"
+                                       "QPushButton:hover { background: %3; }")
+                            .arg(scheme().primary.name(), scheme().outline.name(), rgba(scheme().primary, 0.08)));
+    TextScale::setFont(pick, 14, QFont::DemiBold);
+    connect(pick, &QPushButton::clicked, this,
+            [this] { startDetached(pickOtherFile(), QStringLiteral("BackupRestoreScreen._pickOtherFile")); });
+    list->addWidget(pick);
+
+    list->addSpacing(8);
+    list->addWidget(new SectionHeader(QStringLiteral("Otomatik Yedekler"), column));
+
+    if (m_loading) {
+        auto* progress = new QProgressBar(column);
+        progress->setObjectName(QStringLiteral("backup-restore-loading"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumHeight(6);
+        list->addWidget(progress);
+    } else {
+        bool noDestination = true;
+        try {
+            noDestination = m_repo.destinations().isEmpty();
+        } catch (const std::exception&) {
+        }
+        if (noDestination) {
+            auto* empty = mutedLabel(QStringLiteral("Hiç yedekleme konumu ayarlanmamış. Ayarlar → Yedekleme "
+                                                    "Konumları'ndan ekleyebilirsiniz."),
+                                     14, column);
+            empty->setObjectName(QStringLiteral("backup-restore-empty"));
+            list->addWidget(empty);
+        } else if (m_found.empty()) {
+            auto* empty = mutedLabel(QStringLiteral("Henüz otomatik yedek alınmadı."), 14, column);
+            empty->setObjectName(QStringLiteral("backup-restore-empty"));
+            list->addWidget(empty);
+        } else {
+            int row = 0;
+            for (const _BackupFile& backup : m_found) {
+                auto* card = new ListCard(QStringLiteral("history"), scheme().primary,
+                                          formatDateLong(backup.modified) + QStringLiteral(" · ")
+                                              + formatTime(backup.modified),
+                                          backup.destination.label() + QStringLiteral(" · ") + megabytes(backup.size)
+                                              + QStringLiteral(" MB"),
+                                          row++, column);
+                card->setObjectName(QStringLiteral("backup-restore-card"));
+                card->setProperty("file", backup.file);
+                auto* restore = backupTextButton(QStringLiteral("Geri Yükle"),
+                                                 QStringLiteral("backup-restore-file"), card);
+                restore->setProperty("file", backup.file);
+                const QString path = backup.file;
+                connect(restore, &QPushButton::clicked, this, [this, path] {
+                    startDetached(restoreFile(path), QStringLiteral("BackupRestoreScreen._restoreFromFile"));
+                });
+                card->setTrailing(restore);
+                list->addWidget(card);
+            }
+        }
+    }
+    list->addStretch(1);
+}
+
+QCoro::Task<> BackupRestoreScreen::loadAutoBackups()
+{
+    QPointer<BackupRestoreScreen> self(this);
+    m_loading = true;
+    QList<BackupDestination> destinations;
+    try {
+        destinations = m_repo.destinations();
+    } catch (const std::exception&) {
+        // A damaged settings value: nothing to list.
+    }
+    auto listing = runHeavy(findAutoBackups, destinations, true);
+    std::vector<_BackupFile> found = co_await std::move(listing);
+    if (!self)
+        co_return;
+    m_found = std::move(found);
+    m_loading = false;
+    rebuild();
+}
+
+QCoro::Task<> BackupRestoreScreen::loadAttachmentStats()
+{
+    const AttachmentStore::Stats stats = AttachmentStore::stats();
+    m_stats = {stats.bytes, stats.count};
+    rebuild();
+    co_return;
+}
+
+QCoro::Task<> BackupRestoreScreen::openLogin()
+{
+    QPointer<BackupRestoreScreen> self(this);
+    const PageBuilder build = pageBuilder(QStringLiteral("LoginScreen"));
+    AppShell* shell = AppShell::of(this);
+    if (!build || !shell)
+        co_return;
+    co_await shell->push(build());
+    if (self)
+        rebuild();
+}
+
+QCoro::Task<> BackupRestoreScreen::pickOtherFile()
+{
+    QPointer<BackupRestoreScreen> self(this);
+    PickFileRequest request;
+    request.dialogTitle = QStringLiteral("Yedek Dosyasını Seç");
+    request.allowedExtensions = {QStringLiteral("zip")};
+    const std::optional<PickedFile> picked = co_await pickSingleFile(request);
+    if (!self || !picked || picked->path.isEmpty())
+        co_return;
+    co_await restoreFile(picked->path);
+}
+
+QCoro::Task<> BackupRestoreScreen::restoreFile(QString path)
+{
+    QPointer<BackupRestoreScreen> self(this);
+    const QString fileName = QFileInfo(path).fileName();
+    const bool confirmed = co_await confirmRestore(this, fileName);
+    if (!confirmed || !self)
+        co_return;
+    QPointer<QDialog> progress = showBackupProgress(this, QStringLiteral("Geri yükleniyor..."));
+    QPointer<AppShell> shell = AppShell::of(this);
+    QPointer<SnackBarHost> snacks = SnackBarHost::of(this);
+    QString error;
+    bool failed = false;
+    try {
+        const std::optional<BackupRestoreSummary> summary = co_await restoreBackupFileAskingPassword(this, path);
+        closeProgress(progress);
+        if (summary) {
+            if (self) {
+                const QString text = backupRestoreSummaryText(*summary);
+                co_await showBackupMessage(self, QStringLiteral("Geri Yükleme Tamamlandı"), text);
+            }
+            reloadAfterRestore();
+            if (shell)
+                shell->popToRoot();
+        }
+    } catch (...) {
+        failed = true;
+        error = exceptionText(std::current_exception());
+    }
+    if (!failed)
+        co_return;
+    closeProgress(progress);
+    if (snacks)
+        snacks->showMessage(QStringLiteral("Geri yükleme başarısız: ") + maskHomeDir(error));
+}
+
+} // namespace rudo

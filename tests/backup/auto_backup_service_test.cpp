@@ -1,0 +1,212 @@
+// The automatic backup at start-up: when it is due, its file name, what it
+// records for each outcome, and pruning of old automatic backups.
+#include "backup/auto_backup_service.h"
+#include "backup/auto_backup_settings_repository.h"
+#include "backup/backup_errors.h"
+#include "backup/backup_password_store.h"
+#include "backup_test_support.h"
+#include "core/tr_date.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace rudo;
+using namespace rudo::test;
+
+namespace {
+
+class AutoBackupServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        openBackupTestBoxes();
+        ofis = folder(QStringLiteral("ofis"));
+        ev = folder(QStringLiteral("ev"));
+        TrClock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 5)));
+    }
+    void TearDown() override { closeBackupTestBoxes(); }
+
+    static QString folder(const QString& name)
+    {
+        const QString path = tempDir() + QStringLiteral("/") + name;
+        QDir().mkpath(path);
+        return path;
+    }
+    static BackupDestination dest(const QString& label, const QString& path, bool autoOn = true)
+    {
+        return BackupDestination(label, label, BackupDestinationKind::computer, path, true, autoOn);
+    }
+    static QStringList files(const QString& path) { return QDir(path).entryList(QDir::Files | QDir::System, QDir::Name); }
+    static void run() { runTask(AutoBackupService::maybeRunAutoBackup()); }
+
+    AutoBackupSettingsRepository repo;
+    QString ofis;
+    QString ev;
+};
+
+} // namespace
+
+TEST_F(AutoBackupServiceTest, TheFirstRunWritesOneBackupAndRecordsItsStartTime)
+{
+    repo.addDestination(dest(QStringLiteral("Ofis"), ofis, false));
+    run();
+    EXPECT_TRUE(files(ofis).isEmpty());
+    EXPECT_FALSE(repo.lastBackupAt());
+    EXPECT_FALSE(repo.lastAutoError());
+
+    repo.addDestination(dest(QStringLiteral("Ev"), ev));
+    run();
+    EXPECT_EQ(files(ev), QStringList{"rudo_otomatik_yedek_20260310_0905.zip"});
+    EXPECT_TRUE(files(ofis).isEmpty());
+    EXPECT_EQ(repo.lastBackupAt(), QDateTime(QDate(2026, 3, 10), QTime(9, 5)));
+    EXPECT_FALSE(repo.lastAutoError());
+    EXPECT_EQ(readDataJson(ev + QStringLiteral("/") + files(ev)[0])["scope"], "full");
+    EXPECT_TRUE(noWorkFolderLeft());
+}
+
+TEST_F(AutoBackupServiceTest, ABackupIsDueAfterTheIntervalInCalendarDays)
+{
+    repo.addDestination(dest(QStringLiteral("Ofis"), ofis));
+    struct Case {
+        int frequency;
+        QDateTime last;
+        QDateTime now;
+        bool due;
+    };
+    const std::vector<Case> cases{
+        {7, QDateTime(QDate(2026, 3, 4), QTime(23, 59)), QDateTime(QDate(2026, 3, 10), QTime(23, 0)), false},
+        {7, QDateTime(QDate(2026, 3, 4), QTime(23, 59)), QDateTime(QDate(2026, 3, 11), QTime(0, 10)), true},
+        {1, QDateTime(QDate(2026, 3, 9), QTime(23, 58)), QDateTime(QDate(2026, 3, 10), QTime(0, 1)), true},
+        {1, QDateTime(QDate(2026, 3, 10), QTime(0, 1)), QDateTime(QDate(2026, 3, 10), QTime(23, 58)), false},
+        {30, QDateTime(QDate(2026, 3, 11), QTime(8, 0)), QDateTime(QDate(2026, 3, 10), QTime(8, 0)), true},
+    };
+    for (const Case& c : cases) {
+        QDir(ofis).removeRecursively();
+        QDir().mkpath(ofis);
+        repo.setFrequencyDays(c.frequency);
+        repo.setLastBackupAt(c.last);
+        TrClock::setNow(c.now);
+        run();
+        EXPECT_EQ(files(ofis).size(), c.due ? 1 : 0) << c.now.toString().toStdString();
+        EXPECT_EQ(repo.lastBackupAt(), c.due ? c.now : c.last);
+    }
+}
+
+TEST_F(AutoBackupServiceTest, TheNameIsZeroFilledAndMarksAPersonalScope)
+{
+    const QDateTime start(QDate(2026, 1, 5), QTime(0, 0));
+    EXPECT_EQ(AutoBackupService::autoBackupFileName(start, BackupScope::full), "rudo_otomatik_yedek_20260105_0000.zip");
+    EXPECT_EQ(AutoBackupService::autoBackupFileName(start, BackupScope::personal),
+              "rudo_otomatik_yedek_20260105_0000_kisisel.zip");
+    repo.addDestination(dest(QStringLiteral("Ofis"), ofis));
+    box(kTestDataPackMetaBox)->put(QStringLiteral("installedVersion"), "2026.01");
+    TrClock::setNow(start);
+    run();
+    EXPECT_EQ(files(ofis), QStringList{"rudo_otomatik_yedek_20260105_0000_kisisel.zip"});
+}
+
+TEST_F(AutoBackupServiceTest, AMissingFolderIsRecordedAndTheOtherStillReceivesAndIsPruned)
+{
+    for (int day = 1; day <= 9; ++day)
+        QFile(ofis + QStringLiteral("/rudo_otomatik_yedek_202602%1_1200.zip").arg(day, 2, 10, QLatin1Char('0')))
+            .open(QIODevice::WriteOnly);
+    const QString missing = tempDir() + QStringLiteral("/flash");
+    repo.addDestination(dest(QStringLiteral("Flash"), missing));
+    repo.addDestination(dest(QStringLiteral("Ofis"), ofis));
+    run();
+    const QStringList kept = files(ofis);
+    ASSERT_EQ(kept.size(), 8);
+    EXPECT_EQ(kept.first(), "rudo_otomatik_yedek_20260203_1200.zip");
+    EXPECT_EQ(kept.last(), "rudo_otomatik_yedek_20260310_0905.zip");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(repo.lastBackupAt());
+    EXPECT_EQ(repo.lastAutoError(), QStringLiteral("Bazı yedekleme konumlarına yazılamadı: \"Flash\" klasörü bulunamadı (")
+                                        + missing
+                                        + QStringLiteral("). Bağlı/açık mı ya da yolu değişmiş mi kontrol edin; gerekirse "
+                                                         "konumun yolunu güncelleyin."));
+}
+
+TEST_F(AutoBackupServiceTest, NoDestinationReachedNamesThemAllAndKeepsTheLastBackup)
+{
+    const QDateTime last(QDate(2026, 1, 1), QTime(10, 0));
+    repo.setLastBackupAt(last);
+    repo.addDestination(dest(QStringLiteral("Ofis"), tempDir() + QStringLiteral("/yok1")));
+    repo.addDestination(dest(QStringLiteral("Ev"), tempDir() + QStringLiteral("/yok2")));
+    run();
+    EXPECT_EQ(repo.lastAutoError(), QStringLiteral("Hiçbir yedekleme konumuna yazılamadı: Ofis, Ev"));
+    EXPECT_EQ(repo.lastAutoErrorAt(), QDateTime(QDate(2026, 3, 10), QTime(9, 5)));
+    EXPECT_EQ(repo.lastBackupAt(), last);
+
+    // The next successful run clears the error.
+    repo.addDestination(dest(QStringLiteral("Ev2"), ev));
+    repo.removeDestination(QStringLiteral("Ofis"));
+    repo.removeDestination(QStringLiteral("Ev"));
+    run();
+    EXPECT_FALSE(repo.lastAutoError());
+    EXPECT_FALSE(repo.lastAutoErrorAt());
+}
+
+TEST_F(AutoBackupServiceTest, RefusalsOfTheBuildBecomeTheLastErrorAndWriteNoFile)
+{
+    repo.addDestination(dest(QStringLiteral("Ofis"), ofis));
+    box(kSettingsBox)->put(SecureBackupPasswordStore::kFlagKey, true);
+    run();
+    EXPECT_EQ(repo.lastAutoError(), BackupPasswordUnavailable().message());
+    EXPECT_TRUE(files(ofis).isEmpty());
+    EXPECT_FALSE(repo.lastBackupAt());
+
+    box(kSettingsBox)->put(SecureBackupPasswordStore::kFlagKey, false);
+    box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}});
+    run();
+    EXPECT_EQ(repo.lastAutoError(), BackupPasswordRequiredException().message());
+    EXPECT_TRUE(files(ofis).isEmpty());
+    EXPECT_TRUE(noWorkFolderLeft());
+
+    runTask(backupPasswordStore().write(QStringLiteral("Parola123")));
+    run();
+    EXPECT_EQ(files(ofis).size(), 1);
+    EXPECT_FALSE(repo.lastAutoError());
+}
+
+TEST_F(AutoBackupServiceTest, PruningDeletesOnlyGeneratedNamesBeyondTheNewestEight)
+{
+    const QStringList survivors{"rudo_yedek_20200101_0000.zip", "rudo_otomatik_yedek_x.txt",
+                                "rudo_otomatik_yedek_2020101_0000.zip", "notlar.txt"};
+    for (const QString& name : survivors)
+        QFile(ofis + QStringLiteral("/") + name).open(QIODevice::WriteOnly);
+    QDir(ofis).mkdir(QStringLiteral("rudo_otomatik_yedek_20000101_0000.zip"));
+    QFile::link(tempDir(), ofis + QStringLiteral("/rudo_otomatik_yedek_20000102_0000.zip"));
+    for (int i = 0; i < 7; ++i)
+        QFile(ofis + QStringLiteral("/rudo_otomatik_yedek_2025010%1_0900%2.zip")
+                         .arg(i + 1)
+                         .arg(i % 2 ? QStringLiteral("_kisisel") : QString()))
+            .open(QIODevice::WriteOnly);
+    runTask(AutoBackupService::_pruneOldBackups(ofis));
+    // Eight or fewer: all kept.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(QFileInfo::exists(ofis + QStringLiteral("/rudo_otomatik_yedek_2025010%1_0900%2.zip")
+                                                 .arg(i + 1)
+                                                 .arg(i % 2 ? QStringLiteral("_kisisel") : QString())));
+
+    for (int i = 0; i < 4; ++i)
+        QFile(ofis + QStringLiteral("/rudo_otomatik_yedek_2025020%1_0900.zip").arg(i + 1)).open(QIODevice::WriteOnly);
+    runTask(AutoBackupService::_pruneOldBackups(ofis));
+    const QStringList left = QDir(ofis).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : survivors)
+        EXPECT_TRUE(left.contains(name)) << name.toStdString();
+    EXPECT_TRUE(left.contains("rudo_otomatik_yedek_20000101_0000.zip"));
+    EXPECT_TRUE(left.contains("rudo_otomatik_yedek_20000102_0000.zip"));
+    EXPECT_FALSE(left.contains("rudo_otomatik_yedek_20250101_0900.zip"));
+    EXPECT_FALSE(left.contains("rudo_otomatik_yedek_20250102_0900_kisisel.zip"));
+    EXPECT_FALSE(left.contains("rudo_otomatik_yedek_20250103_0900.zip"));
+    EXPECT_TRUE(left.contains("rudo_otomatik_yedek_20250104_0900_kisisel.zip"));
+
+    EXPECT_THROW(runTask(AutoBackupService::_pruneOldBackups(tempDir() + QStringLiteral("/yok"))), StorageError);
+}
+
+TEST_F(AutoBackupServiceTest, ARunNeverThrowsEvenWithTheSettingsBoxClosed)
+{
+    BoxStore::closeBox(kAutoBackupSettingsBox);
+    EXPECT_NO_THROW(run());
+}

@@ -1,0 +1,183 @@
+#pragma once
+// Shared set-up of the backup tests: every box a backup reads or a restore
+// writes, opened as start-up opens them (the personal boxes encrypted under a
+// key in the test keychain), record builders, and readers of built archives.
+#include "backup/backup_boxes.h"
+#include "central/central_boxes.h"
+#include "common/test_support.h"
+#include "patients/patient_boxes.h"
+#include "core/app_paths.h"
+#include "core/service_registry.h"
+#include "reference/document_store.h"
+#include "reference/reference_boxes.h"
+#include "storage/box.h"
+#include "storage/box_files.h"
+#include "system/personal_boxes.h"
+#include "system/system_boxes.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+
+#include <zip.h>
+
+// Readable texts in the failure messages of GoogleTest.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace rudo::test {
+
+inline const QString kTestDataPackMetaBox = QStringLiteral("data_pack_meta");
+
+// Opens the boxes; the personal ones through PersonalBoxes (encrypted).
+inline void openBackupTestBoxes()
+{
+    BoxStore::init(AppPaths::documentsDir());
+    openMainReferenceBoxes();
+    openCentralBoxes();
+    openBackupBoxes();
+    runTask(PersonalBoxes::open(AppPaths::documentsDir()));
+    openSettingsBox();
+    openPlainBox(kTestDataPackMetaBox);
+    openCodeListBox();
+    openUsageBoxes();
+    openContentVersionsBox();
+    DocumentStore::setDocumentsFolder(AppPaths::documentsDir() + QStringLiteral("/rudo_belgeler"));
+}
+
+inline void closeBackupTestBoxes()
+{
+    BoxStore::closeAll();
+    PersonalBoxes::discardPlaceholders();
+}
+
+inline std::shared_ptr<Box> box(const QString& name) { return BoxStore::box(name); }
+
+inline Record menuNode(const std::string& id, const Record& parent = nullptr, const Record& published = Record())
+{
+    Record r{{"id", id}, {"title", "Menü " + id}, {"parentId", parent}, {"sortOrder", 0}};
+    if (!published.is_null())
+        r["isPublished"] = published;
+    return r;
+}
+
+inline Record contentItem(const std::string& id, const Record& menuId, const std::string& fileId = {})
+{
+    Record r{{"id", id}, {"menuNodeId", menuId}, {"title", "İçerik " + id}, {"noteText", "not"}};
+    if (!fileId.empty())
+        r["fileId"] = fileId;
+    return r;
+}
+
+inline void putRecord(const QString& boxName, const Record& record)
+{
+    box(boxName)->put(QString::fromStdString(record["id"].get<std::string>()), record);
+}
+
+// Writes a file below documents/rudo_files.
+inline void writePickedFile(const QString& relative, const QByteArray& bytes)
+{
+    const QString path = AppPaths::documentsDir() + QStringLiteral("/rudo_files/") + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+// Every regular file below documents/rudo_files: relative path → bytes.
+inline QMap<QString, QByteArray> pickedFiles()
+{
+    QMap<QString, QByteArray> out;
+    const QString root = AppPaths::documentsDir() + QStringLiteral("/rudo_files");
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        out.insert(QDir(root).relativeFilePath(path), f.readAll());
+    }
+    return out;
+}
+
+struct ZipEntryRead {
+    QString name;
+    QByteArray bytes;
+    bool encrypted = false;
+    quint16 method = 0;
+};
+
+// The entries of an archive, read with libzip (and the password, when given);
+// an entry that cannot be read comes back without bytes and the call fails.
+inline std::vector<ZipEntryRead> readZip(const QString& path, const QByteArray& password = {}, bool* ok = nullptr)
+{
+    std::vector<ZipEntryRead> out;
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (ok)
+        *ok = za != nullptr;
+    if (!za)
+        return out;
+    if (!password.isEmpty())
+        zip_set_default_password(za, password.constData());
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+        ZipEntryRead e;
+        e.name = QString::fromUtf8(st.name);
+        e.encrypted = st.encryption_method != ZIP_EM_NONE;
+        e.method = st.comp_method;
+        if (zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0)) {
+            QByteArray buf(static_cast<qsizetype>(st.size), Qt::Uninitialized);
+            const zip_int64_t got = zip_fread(f, buf.data(), st.size);
+            zip_fclose(f);
+            if (got == static_cast<zip_int64_t>(st.size))
+                e.bytes = buf;
+            else if (ok)
+                *ok = false;
+        } else if (ok) {
+            *ok = false;
+        }
+        out.push_back(e);
+    }
+    zip_discard(za);
+    return out;
+}
+
+inline QStringList entryNames(const std::vector<ZipEntryRead>& entries)
+{
+    QStringList names;
+    for (const auto& e : entries)
+        names << e.name;
+    return names;
+}
+
+// data.json of an archive, decoded (keeps member order).
+inline Record readDataJson(const QString& path, const QByteArray& password = {})
+{
+    for (const auto& e : readZip(path, password))
+        if (e.name == QStringLiteral("data.json"))
+            return Record::parse(e.bytes.toStdString());
+    return Record();
+}
+
+// The message of the AppError a task throws; empty when it throws none.
+template <typename T>
+QString errorOfTask(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// Whether no work folder is left behind.
+inline bool noWorkFolderLeft()
+{
+    const QDir root(AppPaths::cacheDir() + QStringLiteral("/backup-work"));
+    return !root.exists() || root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty();
+}
+
+} // namespace rudo::test

@@ -1,0 +1,234 @@
+// The restore screen: the login request, the list of automatic backups across
+// destinations, the attachment line, the restore flow with its confirmation,
+// summary and refusals.
+#include "backup/auto_backup_settings_repository.h"
+#include "backup/backup_writer.h"
+#include "backup/backup_zip_writer.h"
+#include "widgets/file_dialogs.h"
+#include "backup/ui/backup_restore_screen.h"
+#include "backup_ui_support.h"
+#include "personal/personal_record_boxes.h"
+#include "widgets/list_card.h"
+#include "widgets/elided_label.h"
+#include "widgets/page_builders.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace rudo;
+using namespace rudo::test;
+
+namespace {
+
+class BackupRestoreScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        openBackupTestBoxes();
+        applyTheme(1.0);
+    }
+    void TearDown() override
+    {
+        closeDialogs();
+        closeBackupTestBoxes();
+    }
+
+    static QString folder(const QString& name)
+    {
+        const QString path = tempDir() + QStringLiteral("/") + name;
+        QDir().mkpath(path);
+        return path;
+    }
+    static void file(const QString& path, const QDateTime& modified, int size = 1048576 + 104858)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(size, 'y'));
+        f.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    BackupRestoreScreen* open()
+    {
+        auto* screen = window.open(new BackupRestoreScreen);
+        waitFor([&] { return !screen->isLoading(); });
+        return screen;
+    }
+    static QList<ListCard*> cards(QWidget* screen)
+    {
+        QList<ListCard*> out;
+        for (ListCard* c : screen->findChildren<ListCard*>(QStringLiteral("backup-restore-card")))
+            if (c->isVisibleTo(screen))
+                out << c;
+        return out;
+    }
+
+    AutoBackupSettingsRepository repo;
+    ShellWindow window;
+};
+
+} // namespace
+
+TEST(BackupRestoreSummaryText, EveryPart)
+{
+    BackupRestoreSummary s;
+    s.menus = 3;
+    s.contents = 5;
+    s.files = 1;
+    s.boxes = 2;
+    s.records = 12;
+    EXPECT_EQ(backupRestoreSummaryText(s),
+              "3 menü, 5 içerik, 0 geri bildirim, 1 belge ve kişisel modüllerden 12 kayıt geri yüklendi.");
+    s.boxes = 0;
+    EXPECT_EQ(backupRestoreSummaryText(s), "3 menü, 5 içerik, 0 geri bildirim, 1 belge geri yüklendi.");
+    s.scope = BackupScope::personal;
+    s.keptPublishedMenus = 2;
+    EXPECT_EQ(backupRestoreSummaryText(s),
+              "3 menü, 5 içerik, 0 geri bildirim, 1 belge geri yüklendi.\n\nBu bir KİŞİSEL yedekti: referans içeriğe "
+              "(menüler, notlar) dokunulmadı, onlar veri paketinden gelir.\n\nYayınlanmış menü korundu: 2 (yedekteki "
+              "aynı kimlikli kayıt üstüne yazılmadı).");
+}
+
+TEST_F(BackupRestoreScreenTest, AGuestIsAskedToLogInAndTheListFollowsTheLogin)
+{
+    setPageBuilder(QStringLiteral("LoginScreen"), [] {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("fakeLogin"));
+        return page;
+    });
+    auto* screen = open();
+    EXPECT_TRUE(showsText(screen, QStringLiteral("Eski bir yedeğe dönmek için giriş yapmalısınız.")));
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_restore_guest")));
+    auto* login = screen->findChild<QPushButton*>(QStringLiteral("backup-restore-login"));
+    ASSERT_NE(login, nullptr);
+    QTest::mouseClick(login, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return window.shell.currentPage()->objectName() == QStringLiteral("fakeLogin"); }));
+    logInTestUser();
+    window.shell.pop();
+    ASSERT_TRUE(waitFor([&] { return window.shell.currentPage() == screen; }));
+    EXPECT_TRUE(waitFor([&] { return screen->findChild<QPushButton*>(QStringLiteral("backup-restore-pick")) != nullptr; }));
+    EXPECT_FALSE(showsText(screen, QStringLiteral("Eski bir yedeğe dönmek için giriş yapmalısınız.")));
+
+    AuthController::instance().logout();
+    EXPECT_TRUE(waitFor([&] { return showsText(screen, QStringLiteral("Eski bir yedeğe dönmek için giriş yapmalısınız.")); }));
+}
+
+TEST_F(BackupRestoreScreenTest, EmptyStatesFollowTheDestinations)
+{
+    logInTestUser();
+    auto* screen = open();
+    EXPECT_EQ(visibleLabel(screen, QStringLiteral("backup-restore-empty"))->text(),
+              QStringLiteral("Hiç yedekleme konumu ayarlanmamış. Ayarlar → Yedekleme Konumları'ndan ekleyebilirsiniz."));
+    EXPECT_FALSE(visibleLabel(screen, QStringLiteral("backup-restore-attachments")));
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_restore_empty")));
+    window.shell.pop();
+
+    repo.addDestination(BackupDestination("a", "Flash", BackupDestinationKind::external, tempDir() + "/yok", true, true));
+    repo.addDestination(BackupDestination("b", "Ofis", BackupDestinationKind::computer, folder("bos"), true, true));
+    screen = open();
+    EXPECT_EQ(visibleLabel(screen, QStringLiteral("backup-restore-empty"))->text(),
+              QStringLiteral("Henüz otomatik yedek alınmadı."));
+}
+
+TEST_F(BackupRestoreScreenTest, BackupsOfEveryDestinationAreListedNewestFirst)
+{
+    logInTestUser();
+    const QString ofis = folder("ofis");
+    const QString ev = folder("ev");
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, ofis, true, true));
+    repo.addDestination(BackupDestination("e", "Ev", BackupDestinationKind::cloud, ev, true, false));
+    file(ofis + "/rudo_otomatik_yedek_20250301_0900.zip", QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+    file(ofis + "/rudo_otomatik_yedek_notlar.txt", QDateTime(QDate(2025, 3, 5), QTime(10, 30)));
+    file(ofis + "/rudo_yedek_20250310_0900.zip", QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+    file(ev + "/rudo_otomatik_yedek_20250307_0905.zip", QDateTime(QDate(2025, 3, 7), QTime(9, 5)));
+    QDir(ev).mkdir(QStringLiteral("rudo_otomatik_yedek_klasor"));
+    box(kAttachmentsBox)->put(QStringLiteral("a1"), Record{{"id", "a1"}, {"size", 3000000}});
+    box(kAttachmentsBox)->put(QStringLiteral("a2"), Record{{"id", "a2"}, {"size", 250586}});
+    box(kAttachmentsBox)->put(QStringLiteral("a3"), Record{{"id", "a3"}});
+
+    auto* screen = open();
+    ASSERT_TRUE(waitFor([&] { return visibleLabel(screen, QStringLiteral("backup-restore-attachments")) != nullptr; }));
+    EXPECT_EQ(visibleLabel(screen, QStringLiteral("backup-restore-attachments"))->text(),
+              QStringLiteral("Yedeğe giren ekler: 3 dosya · 3.1 MB (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"));
+    const auto list = cards(screen);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0]->title(), QStringLiteral("7 Mart 2025 · 09:05"));
+    EXPECT_EQ(list[0]->subtitleLabel()->text(), QStringLiteral("Ev · 1.1 MB"));
+    EXPECT_EQ(list[1]->title(), QStringLiteral("5 Mart 2025 · 10:30"));
+    EXPECT_EQ(list[1]->subtitleLabel()->text(), QStringLiteral("Ofis · 1.1 MB"));
+    EXPECT_EQ(list[2]->title(), QStringLiteral("1 Mart 2025 · 09:00"));
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_restore_list")));
+}
+
+TEST_F(BackupRestoreScreenTest, ARestoreIsConfirmedSummarisedAndReturnsHome)
+{
+    logInTestUser();
+    const QString ofis = folder("ofis");
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, ofis, true, true));
+    putRecord(kMenuBox, menuNode("m1"));
+    putRecord(kMenuBox, menuNode("m2", "m1"));
+    const QString archive = runTask(buildBackupFile(ofis + "/rudo_otomatik_yedek_20250301_0900.zip", std::nullopt,
+                                                    BackupScope::full));
+    putRecord(kMenuBox, menuNode("sonradan"));
+
+    auto* screen = open();
+    auto* restore = screen->findChild<QPushButton*>(QStringLiteral("backup-restore-file"));
+    ASSERT_NE(restore, nullptr);
+
+    // Cancelled: nothing changes, nothing is shown.
+    QTest::mouseClick(restore, Qt::LeftButton);
+    QDialog* confirm = openDialog(QStringLiteral("backup-restore-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->findChild<QLabel*>(QStringLiteral("dialogContent"))
+                    ->text()
+                    .contains(QStringLiteral("\"rudo_otomatik_yedek_20250301_0900.zip\" yedeğindekilerle DEĞİŞTİRECEK")));
+    EXPECT_TRUE(screenshots(confirm, QStringLiteral("backup_restore_confirm")));
+    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Vazgeç")), Qt::LeftButton);
+    processEventsFor(50);
+    EXPECT_TRUE(box(kMenuBox)->containsKey(QStringLiteral("sonradan")));
+    EXPECT_TRUE(window.snack().isEmpty());
+
+    QTest::mouseClick(restore, Qt::LeftButton);
+    confirm = openDialog(QStringLiteral("backup-restore-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Geri Yükle")), Qt::LeftButton);
+    QDialog* summary = openDialog(QStringLiteral("backup-message"), 20000);
+    ASSERT_NE(summary, nullptr);
+    const QString text = summary->findChild<QLabel*>(QStringLiteral("dialogContent"))->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("2 menü, 0 içerik, 0 geri bildirim, 0 belge"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" geri yüklendi."))) << text.toStdString();
+    EXPECT_TRUE(screenshots(summary, QStringLiteral("backup_restore_summary")));
+    EXPECT_FALSE(box(kMenuBox)->containsKey(QStringLiteral("sonradan")));
+    QTest::mouseClick(buttonNamed(summary, QStringLiteral("Tamam")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return window.shell.depth() == 1; }));
+}
+
+TEST_F(BackupRestoreScreenTest, ARefusedArchiveShowsTheSnackBarAndTheScreenStays)
+{
+    logInTestUser();
+    BackupZipJob job;
+    job.zipPath = tempDir() + QStringLiteral("/el.zip");
+    const QString loose = tempDir() + QStringLiteral("/x.txt");
+    QFile f(loose);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    f.close();
+    job.entries.emplace_back(QStringLiteral("files/x.txt"), loose);
+    writeBackupZip(job);
+    setFilePickerOverride([&](const PickFileRequest& request) -> std::optional<QString> {
+        EXPECT_EQ(request.dialogTitle, QStringLiteral("Yedek Dosyasını Seç"));
+        EXPECT_EQ(request.allowedExtensions, QStringList{"zip"});
+        return job.zipPath;
+    });
+    auto* screen = open();
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("backup-restore-pick")), Qt::LeftButton);
+    QDialog* confirm = openDialog(QStringLiteral("backup-restore-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Geri Yükle")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !window.snack().isEmpty(); }, 20000));
+    EXPECT_EQ(window.snack(),
+              QStringLiteral("Geri yükleme başarısız: FormatException: Geçersiz yedek dosyası: data.json bulunamadı."));
+    EXPECT_EQ(window.shell.currentPage(), screen);
+    EXPECT_TRUE(noDialog(QStringLiteral("backup-progress")));
+    setFilePickerOverride({});
+}

@@ -1,0 +1,281 @@
+// The backup settings screen: what it shows for the stored settings, the
+// manual backup to destinations and to a chosen file, adding, re-pointing and
+// removing destinations, failing writes and the guest state.
+#include "backup/auto_backup_settings_repository.h"
+#include "backup/ui/backup_password_dialog.h"
+#include "backup/ui/backup_settings_screen.h"
+#include "backup_ui_support.h"
+#include "common/failing_box.h"
+#include "core/tr_date.h"
+#include "widgets/file_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace rudo;
+using namespace rudo::test;
+
+namespace {
+
+class BackupSettingsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        openBackupTestBoxes();
+        applyTheme(1.0);
+        TrClock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 5)));
+    }
+    void TearDown() override
+    {
+        closeDialogs();
+        closeBackupTestBoxes();
+    }
+
+    static QString folder(const QString& name)
+    {
+        const QString path = tempDir() + QStringLiteral("/") + name;
+        QDir().mkpath(path);
+        return path;
+    }
+    BackupSettingsScreen* open() { return window.open(new BackupSettingsScreen); }
+    // Redraws replace the rows; the replaced ones stay hidden until deleted.
+    static QString subtitleOf(QWidget* screen, const QString& row)
+    {
+        for (QWidget* w : screen->findChildren<QWidget*>(row))
+            if (w->isVisibleTo(screen))
+                return w->findChild<QLabel*>(QStringLiteral("rowSubtitle"))->text();
+        return {};
+    }
+    template <typename W = QWidget>
+    static W* child(QWidget* screen, const QString& name)
+    {
+        W* found = nullptr;
+        waitFor([&] {
+            found = nullptr;
+            for (W* w : screen->findChildren<W*>(name))
+                if (w->isVisibleTo(screen))
+                    found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
+    static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, w->height() / 2)); }
+
+    AutoBackupSettingsRepository repo;
+    ShellWindow window;
+};
+
+} // namespace
+
+TEST_F(BackupSettingsScreenTest, WithoutManualDestinationsABackupGoesToAChosenFile)
+{
+    logInTestUser();
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), false, false));
+    auto* screen = open();
+    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-now")),
+              QStringLiteral("Tüm menü, içerik ve belgeleri tek bir .zip dosyasına kaydeder"));
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("backup-auto-now")), nullptr);
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("backup-frequency")), nullptr);
+
+    std::optional<QString> answer;
+    QStringList asked;
+    setFileSaverOverride([&](const SaveFileRequest& request) {
+        asked << request.suggestedName;
+        EXPECT_EQ(request.mimeType, QStringLiteral("application/zip"));
+        EXPECT_TRUE(request.bytes.isEmpty());
+        return answer;
+    });
+    tap(child(screen, QStringLiteral("backup-now")));
+    ASSERT_TRUE(waitFor([&] { return !asked.isEmpty(); }, 20000));
+    EXPECT_EQ(asked[0], QStringLiteral("rudo_yedek_20260310.zip"));
+    processEventsFor(50);
+    EXPECT_TRUE(window.snack().isEmpty());
+    EXPECT_FALSE(repo.lastBackupAt());
+
+    answer = tempDir() + QStringLiteral("/secilen.zip");
+    tap(child(screen, QStringLiteral("backup-now")));
+    ASSERT_TRUE(waitFor([&] { return !window.snack().isEmpty(); }, 20000));
+    EXPECT_EQ(window.snack(), QStringLiteral("Yedek kaydedildi: ") + *answer);
+    EXPECT_EQ(entryNames(readZip(*answer)).value(0), QStringLiteral("data.json"));
+    EXPECT_EQ(repo.lastBackupAt(), TrClock::now());
+    EXPECT_TRUE(noWorkFolderLeft());
+}
+
+TEST_F(BackupSettingsScreenTest, AManualBackupReportsEachDestinationAndAMissingFolder)
+{
+    logInTestUser();
+    const QString ofis = folder("ofis");
+    const QString gone = tempDir() + QStringLiteral("/ev");
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, ofis, true, false));
+    repo.addDestination(BackupDestination("e", "Ev", BackupDestinationKind::external, gone, true, false));
+    auto* screen = open();
+    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-now")), QStringLiteral("2 konuma birden kaydeder: Ofis, Ev"));
+    QLabel* missing = child<QLabel>(screen, QStringLiteral("backup-dest-missing-e"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->text().startsWith(QStringLiteral("Bulunamadı: ") + gone + QStringLiteral(" — bağlı/açık mı")));
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("backup-dest-missing-o")), nullptr);
+    EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("backup-dest-exists-o-") + ofis), nullptr);
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_destinations")));
+
+    tap(child(screen, QStringLiteral("backup-now")));
+    QDialog* results = openDialog(QStringLiteral("backup-results"), 20000);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->findChild<QWidget*>(QStringLiteral("backup-result-o"))->findChild<QLabel*>("backup-result-text")->text(),
+              QStringLiteral("Ofis: kaydedildi"));
+    EXPECT_EQ(results->findChild<QWidget*>(QStringLiteral("backup-result-e"))->findChild<QLabel*>("backup-result-text")->text(),
+              QStringLiteral("Ev: \"Ev\" klasörü bulunamadı (") + gone
+                  + QStringLiteral("). Bağlı/açık mı ya da yolu değişmiş mi kontrol edin; gerekirse konumun yolunu "
+                                   "güncelleyin."));
+    EXPECT_TRUE(screenshots(results, QStringLiteral("backup_settings_results")));
+    QTest::mouseClick(buttonNamed(results, QStringLiteral("Tamam")), Qt::LeftButton);
+    EXPECT_EQ(QDir(ofis).entryList(QDir::Files), QStringList{"rudo_yedek_20260310_0905.zip"});
+    EXPECT_EQ(repo.lastBackupAt(), TrClock::now());
+}
+
+TEST_F(BackupSettingsScreenTest, TheAutomaticRowsFollowTheSwitchesAndShimdiAlWritesAnAutomaticBackup)
+{
+    logInTestUser();
+    const QString ofis = folder("ofis");
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, ofis, true, false));
+    auto* screen = open();
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("backup-auto-now")), nullptr);
+    tap(child<QCheckBox>(screen, QStringLiteral("backup-dest-auto-o")));
+    ASSERT_TRUE(waitFor([&] { return repo.destinations()[0].autoEnabled(); }));
+    auto* combo = child<QComboBox>(screen, QStringLiteral("backup-frequency"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Haftalık"));
+    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-last-row")), QStringLiteral("Henüz yedek alınmadı"));
+    combo->activated(0);
+    EXPECT_TRUE(waitFor([&] { return repo.frequencyDays() == 1; }));
+
+    box(kTestDataPackMetaBox)->put(QStringLiteral("installedVersion"), "2026.01");
+    tap(child(screen, QStringLiteral("backup-auto-now")));
+    QDialog* results = openDialog(QStringLiteral("backup-results"), 20000);
+    ASSERT_NE(results, nullptr);
+    QTest::mouseClick(buttonNamed(results, QStringLiteral("Tamam")), Qt::LeftButton);
+    EXPECT_EQ(QDir(ofis).entryList(QDir::Files), QStringList{"rudo_otomatik_yedek_20260310_0905_kisisel.zip"});
+    EXPECT_TRUE(waitFor([&] {
+        return subtitleOf(screen, QStringLiteral("backup-last-row")) == QStringLiteral("10 Mart 2026 · 09:05");
+    }));
+    EXPECT_FALSE(repo.lastAutoError());
+}
+
+TEST_F(BackupSettingsScreenTest, AddingARepointingAndRemovingDestinations)
+{
+    logInTestUser();
+    auto* screen = open();
+    QStringList titles;
+    std::optional<QString> folderAnswer = folder("flash");
+    setFolderPickerOverride([&](const QString& title) {
+        titles << title;
+        return folderAnswer;
+    });
+
+    tap(child<QPushButton>(screen, QStringLiteral("backup-dest-add")));
+    auto* dialog = openDialog<_AddBackupDestinationDialog>(QStringLiteral("backup-dest-add-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->labelField()->text(), QStringLiteral("Bulut Hesabı"));
+    EXPECT_TRUE(screenshots(dialog, QStringLiteral("backup_settings_add_dialog")));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("backup-dest-kind-external")), Qt::LeftButton);
+    EXPECT_EQ(dialog->labelField()->text(), QStringLiteral("Harici Disk"));
+    dialog->labelField()->setText(QStringLiteral("   "));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("backup-dest-next")), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->labelField()->setText(QStringLiteral("  USB Bellek "));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("backup-dest-kind-computer")), Qt::LeftButton);
+    EXPECT_EQ(dialog->labelField()->text(), QStringLiteral("  USB Bellek "));
+    EXPECT_EQ(dialog->kind(), BackupDestinationKind::computer);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("backup-dest-next")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return repo.destinations().size() == 1; }));
+    const BackupDestination added = repo.destinations()[0];
+    EXPECT_EQ(titles, QStringList{"USB Bellek İçin Klasör Seç"});
+    EXPECT_EQ(added.label(), QStringLiteral("USB Bellek"));
+    EXPECT_EQ(added.kind(), BackupDestinationKind::computer);
+    EXPECT_EQ(added.path(), *folderAnswer);
+    EXPECT_TRUE(added.manualEnabled());
+    EXPECT_FALSE(added.autoEnabled());
+    EXPECT_EQ(added.id().size(), 36);
+
+    const QString id = added.id();
+    ASSERT_NE(child(screen, QStringLiteral("backup-dest-row-") + id), nullptr);
+    folderAnswer = std::nullopt;
+    screen->findChild<QAction*>(QStringLiteral("backup-dest-update-") + id)->trigger();
+    processEventsFor(50);
+    EXPECT_EQ(titles.last(), QStringLiteral("USB Bellek İçin Yeni Klasör Seç"));
+    EXPECT_EQ(repo.destinations()[0].path(), added.path());
+    folderAnswer = folder("yeni");
+    screen->findChild<QAction*>(QStringLiteral("backup-dest-update-") + id)->trigger();
+    ASSERT_TRUE(waitFor([&] { return repo.destinations()[0].path() == *folderAnswer; }));
+    EXPECT_NE(child(screen, QStringLiteral("backup-dest-exists-") + id + QStringLiteral("-") + *folderAnswer), nullptr);
+
+    child<QToolButton>(screen, QStringLiteral("backup-dest-menu-") + id)
+        ->findChild<QAction*>(QStringLiteral("backup-dest-delete-") + id)
+        ->trigger();
+    QDialog* confirm = openDialog(QStringLiteral("backup-dest-remove-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("dialogContent"))->text(),
+              QStringLiteral("\"USB Bellek\" yedekleme konumlarından kaldırılsın mı? Daha önce oraya yazılmış yedek "
+                             "dosyaları silinmez."));
+    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Kaldır")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return repo.destinations().isEmpty(); }));
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_empty")));
+}
+
+TEST_F(BackupSettingsScreenTest, AFailingTickShowsTheGuardAndTheStoredState)
+{
+    logInTestUser();
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), true, false));
+    auto* screen = open();
+    FailingBox::install(kAutoBackupSettingsBox);
+    tap(child<QCheckBox>(screen, QStringLiteral("backup-dest-manual-o")));
+    ASSERT_TRUE(waitFor([&] { return !window.snack().isEmpty(); }));
+    EXPECT_EQ(window.snack(), QStringLiteral("Yedekleme konumu kaydedilemedi: Disk dolu."));
+    EXPECT_TRUE(waitFor([&] {
+        auto* box = child<QCheckBox>(screen, QStringLiteral("backup-dest-manual-o"));
+        return box && box->isChecked();
+    }));
+}
+
+TEST_F(BackupSettingsScreenTest, AGuestCanChangeNothing)
+{
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), true, true));
+    auto* screen = open();
+    EXPECT_TRUE(showsText(screen, QStringLiteral("Yedek almak ve yedekleme ayarlarını değiştirmek için giriş yapmalısınız.")));
+    for (const char* name : {"backup-now", "backup-password", "backup-dest-menu-o", "backup-dest-manual-o",
+                             "backup-dest-auto-o", "backup-dest-add", "backup-frequency", "backup-auto-now"})
+        EXPECT_FALSE(child(screen, QString::fromLatin1(name))->isEnabled()) << name;
+    tap(child(screen, QStringLiteral("backup-restore")));
+    processEventsFor(50);
+    EXPECT_EQ(window.shell.currentPage(), screen);
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_guest")));
+
+    logInTestUser();
+    EXPECT_TRUE(waitFor([&] { return child(screen, QStringLiteral("backup-now"))->isEnabled(); }));
+    tap(child(screen, QStringLiteral("backup-restore")));
+    EXPECT_TRUE(waitFor([&] { return window.shell.currentPage() != screen; }));
+    EXPECT_EQ(window.shell.currentPage()->objectName(), QStringLiteral("backupRestoreScreen"));
+    window.shell.pop();
+    EXPECT_TRUE(waitFor([&] { return window.shell.currentPage() == screen; }));
+}
+
+TEST_F(BackupSettingsScreenTest, ThePasswordRowFollowsTheStore)
+{
+    logInTestUser();
+    auto* screen = open();
+    ASSERT_TRUE(waitFor([&] { return screen->passwordRead(); }));
+    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-password")),
+              QStringLiteral("Kapalı: yedek .zip dosyaları şifresiz, kopyalayan herkes açabilir"));
+    setBackupPasswordDialogOverride([](const QString&, bool) { return std::optional(QStringLiteral("Parola123")); });
+    tap(child(screen, QStringLiteral("backup-password")));
+    EXPECT_TRUE(waitFor([&] {
+        return subtitleOf(screen, QStringLiteral("backup-password"))
+               == QStringLiteral("Açık: yedek .zip dosyaları AES ile şifreleniyor");
+    }));
+}
