@@ -51,3 +51,42 @@ private:
 };
 
 } // namespace rudo::test
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+namespace rudo::test {
+
+// The visible delete confirmation of the window, waited for.
+inline QDialog* visibleConfirm(QWidget* window)
+{
+    QDialog* found = nullptr;
+    waitFor([&] {
+        for (QDialog* d : window->findChildren<QDialog*>(QStringLiteral("silme-onayi")))
+            if (d->isVisible())
+                found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+inline void pressButton(QWidget* parent, const QString& text)
+{
+    for (QPushButton* b : parent->findChildren<QPushButton*>())
+        if (b->text() == text) {
+            b->click();
+            return;
+        }
+}
+
+// Whether some visible label of the widget shows exactly the text.
+inline bool showsText(QWidget* widget, const QString& text)
+{
+    for (QLabel* l : widget->findChildren<QLabel*>())
+        if (l->text() == text && l->isVisibleTo(widget))
+            return true;
+    return false;
+}
+
+} // namespace rudo::test
