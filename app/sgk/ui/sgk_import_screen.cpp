@@ -257,8 +257,12 @@ QCoro::Task<> SgkImportScreen::apply()
 
 void SgkImportScreen::rebuild()
 {
-    if (m_body)
+    if (m_body) {
+        // Out of the column at once, so that nothing finds the old rows any more.
+        m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
+    }
     m_body = new QWidget;
     auto* col = new QVBoxLayout(m_body);
     col->setContentsMargins(0, 0, 0, 0);

@@ -139,7 +139,6 @@ SgkPaymentListView::SgkPaymentListView(std::vector<SgkPayment> payments, QWidget
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
     auto* box = sgkCard();
-    box->setObjectName(QStringLiteral("sgkCard"));
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(0, 0, 14, 0);
     auto* bar = new QWidget;

@@ -37,9 +37,10 @@ QColor sgkMuted()
 QFrame* sgkCard(QWidget* parent, const QColor& fill)
 {
     auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("sgkCard"));
+    // Styled by a property, so that callers may name the card.
+    card->setProperty("sgkCard", true);
     const QColor bg = fill.isValid() ? fill : AppTheme::current().scheme.surfaceContainerLow;
-    card->setStyleSheet(QStringLiteral("QFrame#sgkCard { background: %1; border-radius: 12px; }").arg(rgb(bg)));
+    card->setStyleSheet(QStringLiteral("QFrame[sgkCard=\"true\"] { background: %1; border-radius: 12px; }").arg(rgb(bg)));
     return card;
 }
 
