@@ -4,6 +4,7 @@
 #include "central/ui/suggestions_screen.h"
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/events_screen.h"
+#include "sgk/ui/sgk_receivables_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -17,6 +18,7 @@ void registerAppPages()
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
+    setPageBuilder(u"SgkReceivablesScreen"_s, [] { return new SgkReceivablesScreen; });
 }
 
 } // namespace rudo
