@@ -5,6 +5,7 @@
 #include "core/tr_date.h"
 #include "sgk/sgk_repository.h"
 #include "sgk/ui/sgk_cash_flow_card.h"
+#include "sgk/ui/medula_import_screen.h"
 #include "sgk/ui/sgk_document_actions.h"
 #include "sgk/ui/sgk_guide_card.h"
 #include "sgk/ui/sgk_import_screen.h"
@@ -411,10 +412,9 @@ QCoro::Task<> SgkReceivablesScreen::openMedula()
 {
     QPointer<SgkReceivablesScreen> self(this);
     AppShell* shell = AppShell::of(this);
-    const PageBuilder build = pageBuilder(QStringLiteral("MedulaImportScreen"));
-    if (!shell || !build)
+    if (!shell)
         co_return;
-    QWidget* page = build();
+    auto* page = new MedulaImportScreen;
     const QVariant result = co_await shell->push(page);
     if (self && result.toBool())
         reload();
