@@ -38,7 +38,17 @@ void setApplicationNames()
         QDir().rmdir(oldFolder); // only when nothing else is left in it
 }
 
-RudoApplication::RudoApplication(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+// What must hold before the application object exists: the embedded web view
+// (Medula portal) needs OpenGL contexts shared across the application.
+int& beforeApplication(int& argc)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return argc;
+}
+} // namespace
+
+RudoApplication::RudoApplication(int& argc, char** argv) : QApplication(beforeApplication(argc), argv)
 {
     setApplicationNames();
     setApplicationVersion(appVersion());

@@ -11,6 +11,7 @@
 #include "market/ui/net_maliyet_screen.h"
 #include "market/ui/pazaryeri_screen.h"
 #include "central/ui/gundem_screen.h"
+#include "sgk/ui/sgk_receivables_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -34,6 +35,7 @@ void registerAppPages()
     setPageBuilder(u"GundemScreen"_s, [] { return new GundemScreen(GundemTab::duyurular); });
     setPageBuilder(u"GundemScreen:oda"_s, [] { return new GundemScreen(GundemTab::oda); });
     setPageBuilder(u"GundemScreen:haberler"_s, [] { return new GundemScreen(GundemTab::haberler); });
+    setPageBuilder(u"SgkReceivablesScreen"_s, [] { return new SgkReceivablesScreen; });
 }
 
 } // namespace rudo

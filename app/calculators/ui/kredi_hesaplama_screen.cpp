@@ -2,7 +2,7 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/practice_parts.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "compounding/loan_calculation.h"
 #include "core/background_tasks.h"
 #include "core/calc_number.h"

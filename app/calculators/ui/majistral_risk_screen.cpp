@@ -2,7 +2,7 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/practice_parts.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "compounding/majistral_risk.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"

@@ -1,6 +1,6 @@
 #include "calculators/ui/kredi_hesaplama_screen.h"
 #include "calculators/ui/practice_parts.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "core/tr_date.h"
 #include "ui/fits_width.h"
 #include "ui/screen_test_support.h"

@@ -3,7 +3,7 @@
 #include "calculators/ui/majistral_risk_screen.h"
 #include "calculators/ui/majistral_tarife_giris_screen.h"
 #include "calculators/ui/practice_parts.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "common/failing_box.h"
 #include "compounding/majistral_tarife.h"
 #include "storage/box.h"

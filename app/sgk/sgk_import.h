@@ -1,0 +1,49 @@
+#pragma once
+// The SGK import's comparison of what a file gave with what is stored, and the
+// conversion of parsed rows into stored records.
+#include "sgk/sgk_pdf_parse.h"
+#include "sgk/sgk_records.h"
+
+namespace rudo {
+
+enum class SgkImportAction { add, update, skip };
+
+struct SgkInvoiceImportRow {
+    ParsedInvoice parsed;
+    SgkImportAction action = SgkImportAction::add;
+    std::optional<SgkInvoice> existing;
+};
+
+struct SgkPaymentImportRow {
+    ParsedPayment parsed;
+    SgkImportAction action = SgkImportAction::add; // add or skip
+};
+
+struct SgkImportPreview {
+    std::vector<SgkInvoiceImportRow> invoices;
+    std::vector<SgkPaymentImportRow> payments;
+
+    int invoicesToAdd() const;
+    int invoicesToUpdate() const;
+    int paymentsToAdd() const;
+    int paymentsSkipped() const;
+    int changeCount() const { return invoicesToAdd() + invoicesToUpdate() + paymentsToAdd(); }
+};
+
+// Whether the parsed invoice changes nothing that its source gives: the total
+// (and, from an e-invoice page, the service fee and prescription amount) within
+// half a kuruş, and the count, file number and period where given.
+bool sameInvoice(const ParsedInvoice& parsed, const SgkInvoice& stored);
+
+// A parsed number repeated in the same file is skipped after its first row; a
+// payment is skipped when a stored payment has its receipt number, or, without
+// one, the same day, amount and description.
+SgkImportPreview buildSgkImportPreview(const std::vector<SgkInvoice>& stored, const std::vector<ParsedInvoice>& parsed,
+                                       const std::vector<ParsedPayment>& payments = {},
+                                       const std::vector<SgkPayment>& storedPayments = {});
+
+// The record to store; what the source did not give keeps the existing invoice's value.
+SgkInvoice toSgkInvoice(const ParsedInvoice& parsed, const std::optional<SgkInvoice>& existing);
+SgkPayment toSgkPayment(const ParsedPayment& parsed);
+
+} // namespace rudo

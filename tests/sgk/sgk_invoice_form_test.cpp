@@ -1,0 +1,200 @@
+// The SGK invoice form: entry, money fields, replacing by number, delete and a failing save.
+#include "sgk_ui_support.h"
+
+#include "common/failing_box.h"
+#include "core/tr_date.h"
+#include "personal/attachment_store.h"
+#include "sgk/sgk_repository.h"
+#include "sgk/ui/sgk_invoice_form_screen.h"
+#include "widgets/snack_bar.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace rudo;
+using rudo::test::processEventsFor;
+using rudo::test::waitFor;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 2, 3), QTime(9, 15));
+
+class SgkInvoiceFormTest : public test::SgkScreenTest {
+protected:
+    void SetUp() override
+    {
+        SgkScreenTest::SetUp();
+        TrClock::setNow(kNow);
+    }
+    template <typename T = QLineEdit>
+    static T* field(QWidget* form, const char* key)
+    {
+        return form->findChild<T*>(QString::fromLatin1(key));
+    }
+    SgkRepository repo;
+};
+
+SgkInvoice stored(const QString& id, const QString& no)
+{
+    SgkInvoice i;
+    i.id = id;
+    i.invoiceNo = no;
+    i.period = QStringLiteral("2025-12");
+    i.invoiceDate = kNow;
+    i.createdAt = kNow;
+    return i;
+}
+
+} // namespace
+
+TEST_F(SgkInvoiceFormTest, ANewInvoiceWithOnlyItsNumber)
+{
+    std::optional<QVariant> result;
+    auto* form = open(new SgkInvoiceFormScreen, &result);
+    test::saveScreenshot(form, QStringLiteral("sgk_invoice_form_new"));
+    test::runTask(form->save());
+    EXPECT_TRUE(test::showsText(form, QStringLiteral("Fatura numarası gerekli.")));
+    EXPECT_TRUE(repo.invoices().empty());
+
+    field(form, "fatura-no")->setText(QStringLiteral("  SGK2026000000051 "));
+    field(form, "dokum-no")->setText(QStringLiteral("   "));
+    field(form, "ettn")->setText(QStringLiteral(" "));
+    field<QPlainTextEdit>(form, "not")->setPlainText(QStringLiteral("  "));
+    test::runTask(form->save());
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    const auto all = repo.invoices();
+    ASSERT_EQ(all.size(), 1u);
+    const SgkInvoice& i = all[0];
+    EXPECT_EQ(i.invoiceNo, QStringLiteral("SGK2026000000051"));
+    EXPECT_EQ(i.period, QStringLiteral("2026-02"));
+    EXPECT_EQ(i.group, SgkInvoiceGroup::aGrubu);
+    EXPECT_EQ(i.invoiceDate, kNow);
+    EXPECT_FALSE(i.receivedAt.has_value());
+    EXPECT_FALSE(i.fileNo.has_value());
+    EXPECT_FALSE(i.ettn.has_value());
+    EXPECT_FALSE(i.note.has_value());
+    EXPECT_EQ(i.prescriptionCount, 0);
+    EXPECT_EQ(i.totalPayable, 0);
+}
+
+TEST_F(SgkInvoiceFormTest, MoneyCountsGroupsAndCountry)
+{
+    SgkInvoice edit = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
+    edit.serviceFee = 1234.5;
+    auto* form = open(new SgkInvoiceFormScreen(edit));
+    EXPECT_EQ(field(form, "toplam-odenecek")->text(), QString());
+    EXPECT_EQ(field(form, "hizmet-bedeli")->text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(field(form, "recete-sayisi")->text(), QStringLiteral("0"));
+
+    QLineEdit* total = field(form, "toplam-odenecek");
+    QTest::keyClicks(total, QStringLiteral("12345"));
+    EXPECT_EQ(total->text(), QStringLiteral("123,45"));
+    QLineEdit* fee = field(form, "hizmet-bedeli");
+    fee->selectAll();
+    QTest::keyClick(fee, Qt::Key_Backspace);
+    EXPECT_EQ(fee->text(), QString());
+    QLineEdit* vat = field(form, "recete-kdvli");
+    QTest::keyClicks(vat, QStringLiteral("1234567890123456"));
+    EXPECT_EQ(vat->text(), QStringLiteral("1.234.567.890.123,45"));
+    field(form, "recete-sayisi")->setText(QStringLiteral("12a"));
+
+    auto* group = field<QComboBox>(form, "fatura-grup");
+    QWidget* country = field(form, "ulke");
+    EXPECT_FALSE(country->isVisibleTo(form));
+    group->setCurrentIndex(group->findData(int(SgkInvoiceGroup::yurtdisi)));
+    EXPECT_TRUE(country->isVisibleTo(form));
+    field(form, "ulke")->setText(QStringLiteral("Almanya"));
+    processEventsFor(20);
+    test::saveScreenshot(form, QStringLiteral("sgk_invoice_form_edit"));
+    group->setCurrentIndex(group->findData(int(SgkInvoiceGroup::bGrubu)));
+    EXPECT_FALSE(country->isVisibleTo(form));
+
+    test::runTask(form->save());
+    const SgkInvoice saved = repo.invoices().at(0);
+    EXPECT_DOUBLE_EQ(saved.totalPayable, 123.45);
+    EXPECT_DOUBLE_EQ(saved.serviceFee, 0);
+    EXPECT_DOUBLE_EQ(saved.prescriptionTotalWithVat, 1234567890123.45);
+    EXPECT_EQ(saved.prescriptionCount, 0);
+    EXPECT_EQ(saved.group, SgkInvoiceGroup::bGrubu);
+    EXPECT_FALSE(saved.countryLabel.has_value());
+    EXPECT_EQ(saved.id, QStringLiteral("a"));
+}
+
+TEST_F(SgkInvoiceFormTest, PeriodPickerStart)
+{
+    EXPECT_EQ(SgkInvoiceFormScreen::periodPickerStart(QString()), QDate(2026, 1, 1));
+    EXPECT_EQ(SgkInvoiceFormScreen::periodPickerStart(QStringLiteral("2024-xx")), QDate(2024, 1, 1));
+    EXPECT_EQ(SgkInvoiceFormScreen::periodPickerStart(QStringLiteral("2025-03")), QDate(2025, 3, 1));
+    SgkInvoice odd = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
+    odd.period = QString();
+    auto* form = open(new SgkInvoiceFormScreen(odd));
+    auto* row = form->findChild<QWidget*>(QStringLiteral("donem"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("value"))->text(), QString());
+}
+
+TEST_F(SgkInvoiceFormTest, SavingUnderAnotherInvoicesNumberAsksFirst)
+{
+    SgkInvoice other = stored(QStringLiteral("other"), QStringLiteral("SGK7"));
+    AttachmentStore::isOpen(); // the store opens lazily
+    repo.saveInvoice(other);
+    auto* form = open(new SgkInvoiceFormScreen);
+    field(form, "fatura-no")->setText(QStringLiteral("SGK7"));
+    auto first = form->save();
+    QDialog* d = test::visibleConfirm(window.get());
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(test::showsText(d, QStringLiteral("Aynı numaralı fatura var")));
+    test::pressButton(d, QStringLiteral("Vazgeç"));
+    test::runTask(std::move(first));
+    EXPECT_EQ(repo.invoices().at(0).id, QStringLiteral("other"));
+    EXPECT_FALSE(form->isSaving());
+
+    auto second = form->save();
+    d = test::visibleConfirm(window.get());
+    ASSERT_TRUE(d);
+    test::pressButton(d, QStringLiteral("Sil"));
+    test::runTask(std::move(second));
+    const auto all = repo.invoices();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_NE(all[0].id, QStringLiteral("other"));
+}
+
+TEST_F(SgkInvoiceFormTest, DeleteAsksAndKeepsThePayments)
+{
+    const SgkInvoice i = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
+    repo.saveInvoice(i);
+    SgkPayment p;
+    p.id = QStringLiteral("p");
+    p.invoiceNo = QStringLiteral("SGK1");
+    p.date = kNow;
+    p.createdAt = kNow;
+    repo.savePayment(p);
+    std::optional<QVariant> result;
+    auto* form = open(new SgkInvoiceFormScreen(i), &result);
+    auto task = form->confirmDelete();
+    QDialog* d = test::visibleConfirm(window.get());
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(test::showsText(d, QStringLiteral("\"SGK1\" kalıcı olarak silinecek.\n\nBu faturaya bağlanan banka "
+                                                  "hareketleri silinmez, yalnız eşleşmesiz kalır.")));
+    EXPECT_FALSE(result.has_value());
+    test::pressButton(d, QStringLiteral("Sil"));
+    test::runTask(std::move(task));
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    EXPECT_TRUE(repo.invoices().empty());
+    EXPECT_EQ(repo.payments().size(), 1u);
+}
+
+TEST_F(SgkInvoiceFormTest, AFailingSaveKeepsTheInputAndEndsSaving)
+{
+    test::FailingBox::install(kSgkInvoicesBox);
+    auto* form = open(new SgkInvoiceFormScreen);
+    field(form, "fatura-no")->setText(QStringLiteral("SGK1"));
+    test::runTask(form->save());
+    EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("Kaydedilemedi: Disk dolu."));
+    EXPECT_EQ(field(form, "fatura-no")->text(), QStringLiteral("SGK1"));
+    EXPECT_FALSE(form->isSaving());
+    EXPECT_TRUE(form->findChild<QPushButton*>(QStringLiteral("fatura-kaydet"))->isEnabled());
+}
