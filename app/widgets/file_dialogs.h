@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace rudo {
 
@@ -28,6 +29,16 @@ QCoro::Task<std::optional<PickedFile>> pickSingleFile(PickFileRequest request = 
 // Tests answer the dialog with a path (or nothing) instead of showing it.
 using FilePickerOverride = std::function<std::optional<QString>(const PickFileRequest&)>;
 void setFilePickerOverride(FilePickerOverride picker);
+
+// The picked files in the dialog's order (several may be chosen); empty when
+// the user picked nothing.
+QCoro::Task<std::vector<PickedFile>> pickFiles(PickFileRequest request = {});
+
+// Tests answer the multiple-selection dialog with paths (none: cancelled)
+// instead of showing it; an override that throws stands for a failing dialog.
+// Reset between tests.
+using FilesPickerOverride = std::function<QStringList(const PickFileRequest&)>;
+void setFilesPickerOverride(FilesPickerOverride picker);
 
 // The platform's save-file dialog, with the bytes to write where the user chooses.
 struct SaveFileRequest {

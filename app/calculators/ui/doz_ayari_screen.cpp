@@ -2,7 +2,7 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/calculator_note_opener.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "core/calc_number.h"
 #include "drugs/paid_drug_repository.h"
 #include "reference/content_repository.h"

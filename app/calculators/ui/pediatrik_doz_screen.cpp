@@ -1,7 +1,7 @@
 #include "calculators/ui/pediatrik_doz_screen.h"
 
 #include "calculators/ui/calc_screen_parts.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "core/calc_number.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"

@@ -1,7 +1,7 @@
 #include "calculators/ui/who_growth_extra_screen.h"
 
 #include "calculators/ui/calc_screen_parts.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "calculators/ui/who_tables_gate.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"

@@ -3,7 +3,7 @@
 #include "calculators/clinical_age.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/growth_ui_parts.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "calculators/ui/who_tables_gate.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"

@@ -2,7 +2,7 @@
 // the drug chooser, the note hits and their opening, and the look.
 #include "calculators/ui/calculator_note_opener.h"
 #include "calculators/ui/doz_ayari_screen.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 
 #include "drugs/drug_test_support.h"
 #include "drugs/paid_drug_repository.h"

@@ -1,6 +1,6 @@
 #include "calculators/ui/pediatrik_doz_screen.h"
 
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "notes/ui/related_notes_button.h"
 #include "ui/fits_width.h"
 #include "ui/screen_test_support.h"

@@ -1,6 +1,6 @@
 #include "calculators/ui/who_growth_extra_screen.h"
 
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "calculators/ui/who_growth_screen.h"
 #include "calculators/ui/who_tables_gate.h"
 #include "calculators/who_lms.h"

@@ -2,7 +2,7 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/growth_ui_parts.h"
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 #include "calculators/ui/who_tables_gate.h"
 #include "calculators/who_lms.h"
 #include "core/tr_date.h"

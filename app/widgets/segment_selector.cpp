@@ -1,6 +1,5 @@
-#include "calculators/ui/segment_selector.h"
+#include "widgets/segment_selector.h"
 
-#include "calculators/ui/calc_screen_parts.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 
@@ -12,9 +11,19 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace rudo {
 namespace {
+
+// What the look depends on: the theme's colours and the text scale.
+QString appearanceKey()
+{
+    const AppTheme& theme = AppTheme::current();
+    return theme.scheme.primary.name() + theme.scheme.surface.name() + QString::number(TextScale::factor());
+}
+
+int iconSize(int size) { return int(std::lround(size * TextScale::factor())); }
 
 // A segment whose icon and label stand centred together (a styled tool
 // button would put them at the left edge).
@@ -129,16 +138,16 @@ void SegmentSelector::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     const auto type = event->type();
-    if ((type == QEvent::PaletteChange || type == QEvent::FontChange) && calcAppearanceKey() != m_appearance)
+    if ((type == QEvent::PaletteChange || type == QEvent::FontChange) && appearanceKey() != m_appearance)
         restyle();
 }
 
 void SegmentSelector::restyle()
 {
-    m_appearance = calcAppearanceKey();
+    m_appearance = appearanceKey();
     const ColorScheme& s = AppTheme::current().scheme;
     const int last = int(m_buttons.size()) - 1;
-    const int icon = calcIconSize(18);
+    const int icon = iconSize(18);
     const bool column = stacked();
     for (int i = 0; i <= last; ++i) {
         // Rounded outer corners: left and right ends of a row, top and bottom of a stack.
