@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 namespace rudo {
@@ -14,5 +15,11 @@ namespace rudo {
 // up to the next delimiter is kept. A record ends at LF, CR or CR LF. A leading
 // byte order mark is skipped, and a record whose fields are all empty is dropped.
 std::vector<QStringList> parseCsv(QStringView text, QChar delimiter);
+
+// The same records handed one by one to `onRecord` as views of their fields,
+// valid only during the call (most point into the text), for readers that keep
+// the fields in a form of their own without a copy of each.
+void forEachCsvRecord(QStringView text, QChar delimiter,
+                      const std::function<void(const std::vector<QStringView>& fields)>& onRecord);
 
 } // namespace rudo

@@ -3,6 +3,7 @@
 #include "core/app_errors.h"
 
 #include <QDate>
+#include <QHash>
 #include <QTime>
 
 #include <limits>
@@ -62,6 +63,19 @@ std::optional<double> optionalReal(const Record& row, int i)
     return v.get<double>();
 }
 
+// The local date-time of a time stamp. Stored rows repeat few dates (lines of
+// one invoice day), and each local-time conversion asks the system's time
+// zone afresh, so the latest conversions are kept (per thread).
+QDateTime localTime(qint64 ms)
+{
+    thread_local QHash<qint64, QDateTime> recent;
+    if (const auto it = recent.constFind(ms); it != recent.constEnd())
+        return *it;
+    if (recent.size() >= 4096)
+        recent.clear();
+    return *recent.insert(ms, QDateTime::fromMSecsSinceEpoch(ms));
+}
+
 // A JSON integer as milliseconds since the epoch, in local time; anything else
 // (a float too) is no date.
 std::optional<QDateTime> date(const Record& row, int i)
@@ -71,10 +85,10 @@ std::optional<QDateTime> date(const Record& row, int i)
         const auto ms = v.get<std::uint64_t>();
         if (ms > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
             return std::nullopt;
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms));
+        return localTime(static_cast<qint64>(ms));
     }
     if (v.is_number_integer())
-        return QDateTime::fromMSecsSinceEpoch(v.get<qint64>());
+        return localTime(v.get<qint64>());
     return std::nullopt;
 }
 

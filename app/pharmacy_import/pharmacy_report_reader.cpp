@@ -64,33 +64,46 @@ QString wholeText(double d)
 }
 
 // An optional sign, digits with an optional fraction (".5" and "5." too), an
-// optional exponent; nothing else.
-std::optional<double> parseDecimal(QStringView s)
+// optional exponent; nothing else. With `turkish`, "." is dropped and "," is
+// the decimal point. Read without allocating: numbers are most of a file's cells.
+std::optional<double> parseDecimal(QStringView s, bool turkish = false)
 {
+    char buffer[64];
+    qsizetype n = 0;
+    for (const QChar c : s) {
+        char16_t u = c.unicode();
+        if (turkish && u == u'.')
+            continue;
+        if (turkish && u == u',')
+            u = u'.';
+        if (u > 127 || n == qsizetype(sizeof buffer))
+            return std::nullopt;
+        buffer[n++] = char(u);
+    }
     qsizetype i = 0;
-    const qsizetype n = s.size();
-    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+    if (i < n && (buffer[i] == '+' || buffer[i] == '-'))
         ++i;
+    const qsizetype numberStart = n > 0 && buffer[0] == '+' ? 1 : 0;
     qsizetype digits = 0;
-    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
+    while (i < n && buffer[i] >= '0' && buffer[i] <= '9') {
         ++i;
         ++digits;
     }
-    if (i < n && s[i] == u'.') {
+    if (i < n && buffer[i] == '.') {
         ++i;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
+        while (i < n && buffer[i] >= '0' && buffer[i] <= '9') {
             ++i;
             ++digits;
         }
     }
     if (digits == 0)
         return std::nullopt;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+    if (i < n && (buffer[i] == 'e' || buffer[i] == 'E')) {
         ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        if (i < n && (buffer[i] == '+' || buffer[i] == '-'))
             ++i;
         qsizetype exponent = 0;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
+        while (i < n && buffer[i] >= '0' && buffer[i] <= '9') {
             ++i;
             ++exponent;
         }
@@ -99,9 +112,9 @@ std::optional<double> parseDecimal(QStringView s)
     }
     if (i != n)
         return std::nullopt;
-    bool ok = false;
-    const double value = s.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    double value = 0;
+    const auto result = std::from_chars(buffer + numberStart, buffer + n, value);
+    if (result.ec != std::errc() || result.ptr != buffer + n || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -161,6 +174,14 @@ const PharmacyCell& cellAt(const PharmacyRow& row, int column)
 }
 
 bool isNothing(const PharmacyCell& cell) { return std::holds_alternative<std::monostate>(cell); }
+
+// Whether textOf gives the empty text, without making it.
+bool isBlank(const PharmacyCell& cell)
+{
+    if (const auto* text = std::get_if<QString>(&cell))
+        return QStringView(*text).trimmed().isEmpty();
+    return isNothing(cell);
+}
 
 // ---------------------------------------------------------------------------
 // Recognition.
@@ -236,6 +257,7 @@ std::vector<ProductRow> readProducts(const Reader& r, RowIt begin, RowIt end)
     const int ingredient = r.col("etkin", "etkinmad"), atc = r.col("atc"), category = r.col("kategori");
     const int stock = r.col("stok");
     std::vector<ProductRow> out;
+    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         ProductRow p;
@@ -276,6 +298,7 @@ std::vector<SaleRow> readSales(PharmacyDataKind kind, const Reader& r, RowIt beg
         net = r.col("netsattop"), cost = r.col("maliyet"), profit = r.col("kartl");
     }
     std::vector<SaleRow> out;
+    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         SaleRow s;
@@ -302,6 +325,7 @@ std::vector<PurchaseRow> readPurchases(const Reader& r, RowIt begin, RowIt end)
     const int depot = r.col("depoadi"), number = r.col("fatno"), units = r.col("adet"), free = r.col("mf");
     const int label = r.col("etiketfiy"), amount = r.col("alistutari"), vat = r.col("kdvoran"), due = r.col("vadetar");
     std::vector<PurchaseRow> out;
+    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         PurchaseRow p;
@@ -332,6 +356,7 @@ std::vector<InvoiceRow> readInvoices(const Reader& r, RowIt begin, RowIt end)
     const int party = r.col("ilgiliadi"), label = r.col("etikettutari"), free = r.col("mftutari");
     const int net = r.col("kdvsiztutar"), vat = r.col("kdvtutar"), total = r.col("toplamtutar");
     std::vector<InvoiceRow> out;
+    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         InvoiceRow v;
@@ -422,9 +447,10 @@ std::vector<FactRow> readFacts(PharmacyDataKind kind, const Reader& r, RowIt beg
     const auto textAt = [&](const PharmacyRow& row, int column) { return column < 0 ? QString() : r.text(row, column); };
 
     std::vector<FactRow> out;
+    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
-        const bool blank = std::all_of(row.begin(), row.end(), [](const PharmacyCell& c) { return textOf(c).isEmpty(); });
+        const bool blank = std::all_of(row.begin(), row.end(), isBlank);
         if (blank)
             continue;
         FactRow f;
@@ -499,22 +525,36 @@ PharmacyTable fromXlsx(const QByteArray& bytes)
 PharmacyTable fromCsv(const QByteArray& bytes)
 {
     QString text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (bytes.contains('\r'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
     const QStringView firstLine = QStringView(text).left(lineEnd < 0 ? text.size() : lineEnd);
     const qsizetype semicolons = firstLine.count(QLatin1Char(';'));
     const qsizetype commas = firstLine.count(QLatin1Char(','));
     const QChar delimiter = commas > semicolons ? QLatin1Char(',') : QLatin1Char(';');
-    auto records = parseCsv(text, delimiter);
     PharmacyTable table;
-    table.reserve(records.size());
-    for (QStringList& record : records) {
+    table.reserve(size_t(bytes.count('\n')) + 1);
+    // Equal fields share one string: months, channels, barcodes and names repeat
+    // on many lines of a large file.
+    QHash<QStringView, QString> pool;
+    pool.reserve(4096);
+    forEachCsvRecord(text, delimiter, [&table, &pool](const std::vector<QStringView>& fields) {
         PharmacyRow cells;
-        cells.reserve(size_t(record.size()));
-        for (QString& field : record)
-            cells.emplace_back(std::move(field));
+        cells.reserve(fields.size());
+        for (QStringView field : fields) {
+            if (field.isEmpty()) {
+                cells.emplace_back(QString());
+                continue;
+            }
+            auto it = pool.constFind(field);
+            if (it == pool.constEnd()) {
+                QString owned = field.toString();
+                it = pool.insert(QStringView(owned), owned); // the key views the kept string
+            }
+            cells.emplace_back(*it);
+        }
         table.push_back(std::move(cells));
-    }
+    });
     return table;
 }
 
@@ -606,14 +646,10 @@ double numOf(const PharmacyCell& cell)
     const auto* text = std::get_if<QString>(&cell);
     if (!text)
         return 0;
-    QString s = text->trimmed();
+    const QStringView s = QStringView(*text).trimmed();
     if (s.isEmpty())
         return 0;
-    if (s.contains(QLatin1Char(','))) {
-        s.remove(QLatin1Char('.'));
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    return parseDecimal(s).value_or(0);
+    return parseDecimal(s, s.contains(QLatin1Char(','))).value_or(0);
 }
 
 std::optional<QDateTime> dateOf(const PharmacyCell& cell)
@@ -652,16 +688,25 @@ std::optional<DateSpan> dateRange(const ParsedPharmacyFile& file)
         return span;
     if (file.kind != PharmacyDataKind::salesMonthly && file.kind != PharmacyDataKind::salesDaily)
         return std::nullopt;
+    // Each distinct key is read once: a file repeats its months and days on
+    // every line.
+    QHash<QString, std::optional<DateSpan>> read;
     for (const FactRow& f : file.facts) {
-        if (f.key.size() == 7) {
-            const auto start = dateOf(PharmacyCell(f.key + QStringLiteral("-01")));
-            if (!start)
-                continue;
-            const QDate d = start->date();
-            widen(*start, QDate(d.year(), d.month(), d.daysInMonth()).startOfDay());
-        } else if (const auto day = dateOf(PharmacyCell(f.key))) {
-            widen(*day, *day);
+        auto it = read.constFind(f.key);
+        if (it == read.constEnd()) {
+            std::optional<DateSpan> keySpan;
+            if (f.key.size() == 7) {
+                if (const auto start = dateOf(PharmacyCell(f.key + QStringLiteral("-01")))) {
+                    const QDate d = start->date();
+                    keySpan = DateSpan{*start, QDate(d.year(), d.month(), d.daysInMonth()).startOfDay()};
+                }
+            } else if (const auto day = dateOf(PharmacyCell(f.key))) {
+                keySpan = DateSpan{*day, *day};
+            }
+            it = read.insert(f.key, keySpan);
         }
+        if (*it)
+            widen((*it)->from, (*it)->to);
     }
     return span;
 }

@@ -192,7 +192,7 @@ TEST_F(PharmacyDataImportScreenTest, TenBackupFilesImportAndLeadBackToTheAnalysi
 
     QString title;
     answerFileDialog(backupFiles(), &title);
-    QTest::mouseClick(button("pick-button"), Qt::LeftButton);
+    clickWhenShown(button("pick-button"));
     ASSERT_TRUE(waitFor([&] { return !screen->isBusy() && screen->picked().size() == 10; }));
     EXPECT_EQ(title, QStringLiteral("Listedeki dosyaların hepsini birlikte seçin"));
     EXPECT_EQ(needStatus(PharmacyDataKind::products), QStringLiteral("seçildi: urunler.csv · 2 satır"));
@@ -204,7 +204,7 @@ TEST_F(PharmacyDataImportScreenTest, TenBackupFilesImportAndLeadBackToTheAnalysi
     EXPECT_EQ(button("apply-button")->text(), QStringLiteral("10 dosyayı aktar"));
     EXPECT_FALSE(button("back-button"));
 
-    QTest::mouseClick(button("apply-button"), Qt::LeftButton);
+    clickWhenShown(button("apply-button"));
     ASSERT_TRUE(waitFor([&] { return screen->resultMessage().has_value(); }));
     EXPECT_EQ(statusLine(), QStringLiteral("10 dosya aktarıldı. Gerekli veriler tamam; analize dönebilirsiniz."));
     EXPECT_TRUE(screen->picked().empty());
@@ -222,7 +222,7 @@ TEST_F(PharmacyDataImportScreenTest, TenBackupFilesImportAndLeadBackToTheAnalysi
     EXPECT_EQ(statusLine(), QString());
     runTask(screen->apply());
 
-    QTest::mouseClick(button("back-button"), Qt::LeftButton);
+    clickWhenShown(button("back-button"));
     ASSERT_TRUE(waitFor([&] { return popped->has_value(); }));
     EXPECT_EQ(**popped, QVariant(true));
 }
@@ -249,21 +249,26 @@ TEST_F(PharmacyDataImportScreenTest, ErrorRowsCancelledDialogsAndRowPicks)
     EXPECT_EQ(statusLine(), QStringLiteral("1 dosya aktarıldı. Hâlâ eksik: Aylık satış, Alım faturaları."));
 
     // A cancelled dialog, also from a row, keeps the list and drops the message.
-    pickAll({files[1], files[2], emptyExpiry});
+    ASSERT_TRUE(button("back-button"));
     answerFileDialog({});
     int calls = fileDialogCalls();
-    QTest::mouseClick(needRow(PharmacyDataKind::credit), Qt::LeftButton);
+    clickWhenShown(needRow(PharmacyDataKind::credit));
     ASSERT_TRUE(waitFor([&] { return fileDialogCalls() == calls + 1 && !screen->isBusy(); }));
-    EXPECT_EQ(screen->picked().size(), 3u);
     EXPECT_FALSE(screen->resultMessage().has_value());
     EXPECT_FALSE(button("back-button"));
+    pickAll({files[1], files[2], emptyExpiry});
+    answerFileDialog({});
+    calls = fileDialogCalls();
+    clickWhenShown(needRow(PharmacyDataKind::credit));
+    ASSERT_TRUE(waitFor([&] { return fileDialogCalls() == calls + 1 && !screen->isBusy(); }));
+    EXPECT_EQ(screen->picked().size(), 3u);
 
     // A row pick keeps the picks of other kinds, replaces those of its kinds and
     // drops the error rows; the dialog is titled by the need.
     QString title;
     answerFileDialog({files[2], files[9]}, &title);
     calls = fileDialogCalls();
-    QTest::mouseClick(needRow(PharmacyDataKind::credit), Qt::LeftButton);
+    clickWhenShown(needRow(PharmacyDataKind::credit));
     ASSERT_TRUE(waitFor([&] { return fileDialogCalls() == calls + 1 && !screen->isBusy(); }));
     EXPECT_EQ(title, QStringLiteral("veresiye.csv dosyasını seçin"));
     std::vector<PharmacyDataKind> kinds;

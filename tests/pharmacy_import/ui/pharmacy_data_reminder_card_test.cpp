@@ -73,7 +73,7 @@ TEST_F(PharmacyDataReminderCardTest, ShownWhileDueAndHiddenBySnoozing)
               QStringLiteral("Eczane verisi 75 gün önce yüklendi — eczane programının yeni yedeğiyle güncelleyin."));
     EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("pharmacy-data-reminder")));
 
-    QTest::mouseClick(card->snoozeButton(), Qt::LeftButton);
+    clickWhenShown(card->snoozeButton());
     EXPECT_FALSE(card->isVisible());
     EXPECT_EQ(PharmacyDataRepository().reminderSnoozedUntil(), QDate(2025, 6, 1).startOfDay());
 
@@ -89,14 +89,14 @@ TEST_F(PharmacyDataReminderCardTest, ShownWhileDueAndHiddenBySnoozing)
 TEST_F(PharmacyDataReminderCardTest, AFailedSnoozeKeepsTheCard)
 {
     FailingBox::install(kPharmacyDataBox);
-    QTest::mouseClick(card->snoozeButton(), Qt::LeftButton);
+    clickWhenShown(card->snoozeButton());
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("Erteleme kaydedilemedi: Disk dolu."));
 }
 
 TEST_F(PharmacyDataReminderCardTest, LoadOpensTheImportScreenOrTheGivenAction)
 {
-    QTest::mouseClick(card->loadButton(), Qt::LeftButton);
+    clickWhenShown(card->loadButton());
     ASSERT_TRUE(waitFor([&] { return shell->depth() == 2; }));
     auto* screen = qobject_cast<PharmacyDataImportScreen*>(shell->currentPage());
     ASSERT_TRUE(screen);

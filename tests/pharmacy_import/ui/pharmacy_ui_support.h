@@ -16,12 +16,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 // Readable QStrings in the test messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(QStringLiteral(" | ")).toStdString(); }
 
 namespace rudo::test {
 
@@ -77,54 +79,83 @@ inline QStringList backupFiles()
     return paths;
 }
 
-// Every visible label and button lies inside the page and is large enough for its text.
-inline void expectNothingClipped(QWidget* page, const QString& name)
+// The visible labels and buttons under page that lie outside it or are too
+// small for their text.
+inline QStringList clippedWidgets(QWidget* page)
 {
+    QStringList out;
     const int width = page->width();
     for (QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisible() || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)))
             continue;
-        SCOPED_TRACE((name + QStringLiteral(": ") + w->metaObject()->className() + QLatin1Char(' ') + w->objectName())
-                         .toStdString());
         const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
-        EXPECT_GE(r.left(), 0);
-        EXPECT_LE(r.right(), width);
         auto* label = qobject_cast<QLabel*>(w);
+        bool fits = r.left() >= 0 && r.right() <= width;
         if (label && label->wordWrap() && !label->text().isEmpty())
-            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+            fits = fits && label->height() >= label->heightForWidth(label->width());
         else
-            EXPECT_GE(w->width(), w->minimumSizeHint().width());
+            fits = fits && w->width() >= w->minimumSizeHint().width();
+        if (!fits) {
+            out << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()
+                    + QLatin1Char(' ') + (label ? label->text() : qobject_cast<QAbstractButton*>(w)->text());
+        }
     }
+    return out;
 }
 
-// Shows the widget at the size, checks for clipping (the whole scrolled column
-// too) and saves pictures of it.
+// What does not fit in the widget (shown at its size): widgets wider than the
+// window or a scrolled column, and clipped labels and buttons.
+inline QStringList lookProblems(QWidget* screen, QSize size)
+{
+    QStringList out;
+    if (screen->width() != size.width())
+        out << QStringLiteral("window width %1").arg(screen->width());
+    const auto areas = screen->findChildren<QScrollArea*>();
+    for (QScrollArea* area : areas) {
+        if (!area->isVisible())
+            continue;
+        if (area->widget()->width() > area->viewport()->width())
+            out << QStringLiteral("column wider than its view");
+        out << clippedWidgets(area->widget());
+    }
+    if (areas.isEmpty())
+        out << clippedWidgets(screen);
+    return out;
+}
+
+// Shows the widget at the size, waits for its layout to settle, checks that
+// nothing is clipped (the whole scrolled column too) and saves pictures of it.
 inline void lookAt(QWidget* screen, QSize size, const QString& name)
 {
     screen->resize(size);
     screen->show();
-    processEventsFor(30);
+    waitFor([&] { return lookProblems(screen, size).isEmpty(); });
+    EXPECT_EQ(lookProblems(screen, size), QStringList()) << name.toStdString();
     EXPECT_TRUE(saveScreenshot(screen, name, 50));
-    EXPECT_EQ(screen->width(), size.width()) << name.toStdString();
     for (QScrollArea* area : screen->findChildren<QScrollArea*>()) {
         if (!area->isVisible())
             continue;
         QWidget* content = area->widget();
-        EXPECT_LE(content->width(), area->viewport()->width()) << name.toStdString();
-        expectNothingClipped(content, name);
         const int height = content->hasHeightForWidth() ? content->heightForWidth(content->width())
                                                         : content->sizeHint().height();
         const int extra = height - area->viewport()->height();
         if (extra > 0) {
-            screen->resize(size.width(), size.height() + extra + 40);
-            processEventsFor(30);
+            const QSize tall(size.width(), size.height() + extra + 40);
+            screen->resize(tall);
+            waitFor([&] { return lookProblems(screen, tall).isEmpty(); });
+            EXPECT_EQ(lookProblems(screen, tall), QStringList()) << name.toStdString();
             saveScreenshot(screen, name + QStringLiteral("_all"), 20);
-            expectNothingClipped(content, name);
             screen->resize(size);
         }
     }
-    if (screen->findChildren<QScrollArea*>().isEmpty())
-        expectNothingClipped(screen, name);
+}
+
+// Clicks the widget once it is shown and laid out.
+inline void clickWhenShown(QWidget* widget)
+{
+    ASSERT_TRUE(widget);
+    ASSERT_TRUE(waitFor([&] { return widget->isVisible() && !widget->size().isEmpty(); }));
+    QTest::mouseClick(widget, Qt::LeftButton);
 }
 
 } // namespace rudo::test
