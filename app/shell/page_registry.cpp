@@ -1,16 +1,39 @@
 #include "shell/page_registry.h"
 
+#include "central/ui/chambers_screen.h"
+#include "central/ui/suggestions_screen.h"
+#include "central/ui/duty_pharmacy_screen.h"
+#include "central/ui/events_screen.h"
+#include "central/ui/home_central_panels.h"
+#include "pharmacy_import/pharmacy_data_reminder.h"
+#include "pharmacy_import/pharmacy_data_repository.h"
 #include "pharmacy_import/ui/pharmacy_data_import_screen.h"
+#include "pharmacy_import/ui/pharmacy_data_reminder_card.h"
 #include "widgets/page_builders.h"
 
-using namespace Qt::StringLiterals;
-
 namespace rudo {
+
+using namespace Qt::Literals::StringLiterals;
 
 void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
+    setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
+    setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
+    setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
+    setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
     setPageBuilder(u"PharmacyDataImportScreen"_s, [] { return new PharmacyDataImportScreen; });
+
+    // The home notice panel shows the stale pharmacy-data card while a
+    // reminder is due and asks again whenever the pharmacy data changes.
+    HomeStaleReminder& stale = HomeStaleReminder::instance();
+    stale.setProvider([](QWidget* parent) -> QWidget* {
+        if (!PharmacyDataReminder::current())
+            return nullptr;
+        return new PharmacyDataReminderCard({}, parent);
+    });
+    QObject::connect(&PharmacyDataRepository::changes(), &PharmacyDataChanges::changed, &stale,
+                     [&stale] { stale.notify(); });
 }
 
 } // namespace rudo
