@@ -1,0 +1,158 @@
+// The topic page: tabs, search, sort chips, numbered rows and bars.
+#include "pharmacy_import/ui/pharmacy_ui_support.h"
+
+#include "analytics/ui/pharmacy_analysis_list_screen.h"
+#include "common/themed_look.h"
+#include "widgets/style_helpers.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+
+using namespace rudo;
+using namespace rudo::test;
+
+namespace {
+
+AnalysisRow row(const QString& title, const QString& subtitle, const QString& value, std::optional<double> bar = {},
+                bool warn = false)
+{
+    return AnalysisRow{title, subtitle, value, bar, warn};
+}
+
+// Twelve products, one of them "İlaç A.Ş.".
+std::vector<AnalysisRow> twelveRows()
+{
+    std::vector<AnalysisRow> rows;
+    for (int i = 0; i < 12; ++i) {
+        const QString firm = i == 6 ? QStringLiteral("İlaç A.Ş.") : QStringLiteral("Firma %1").arg(i);
+        rows.push_back(row(QStringLiteral("Ürün %1 tablet").arg(i), firm + QStringLiteral(" · İlaç · 8690000%1").arg(i),
+                           QStringLiteral("%1 TL").arg(1000 - i * 50), (1000 - i * 50) / 1000.0, i == 11));
+    }
+    return rows;
+}
+
+std::vector<AnalysisTab> threeTabs()
+{
+    AnalysisTab products{QStringLiteral("Ürünler"),
+                         QStringLiteral("Stok değeri son alış fiyatıyla; alışı bilinmeyen ürünlerde etiket fiyatıyla "
+                                        "hesaplanır."),
+                         {AnalysisSort{QStringLiteral("Değere göre"), twelveRows()},
+                          AnalysisSort{QStringLiteral("Adede göre"), twelveRows()},
+                          AnalysisSort{QStringLiteral("Mal fazlasına göre"), {}}}};
+    AnalysisTab types{QStringLiteral("Türe göre"), std::nullopt,
+                      {AnalysisSort{QStringLiteral("Ciro"),
+                                    {row("İlaç", "120 ürün, 1.400 kutu · kâr 12.000 TL (%20,0)", "60.000 TL", 1.0),
+                                     row("Kozmetik", "12 ürün, 40 kutu", "1.200 TL", 0.02)}},
+                       AnalysisSort{QStringLiteral("Kâr"), {row("İlaç", "", "12.000 TL")}}}};
+    AnalysisTab empty{QStringLiteral("Stoktan eriyen"), QStringLiteral("Dönemde satılan kutu alınandan fazla."),
+                      {AnalysisSort{QStringLiteral("Tutara göre"), {}}}};
+    return {products, types, empty};
+}
+
+QPushButton* chip(PharmacyAnalysisListScreen& page, int i)
+{
+    return page.findChild<QPushButton*>(QStringLiteral("analysis-sort-%1").arg(i));
+}
+
+} // namespace
+
+TEST(PharmacyAnalysisListScreenTest, OneTabWithOneSortHasNoStripAndNoChips)
+{
+    AnalysisTab tab{QStringLiteral("Net kâr"), std::nullopt, {AnalysisSort{QStringLiteral("Hesap"), twelveRows()}}};
+    PharmacyAnalysisListScreen page(QStringLiteral("Net kâr ve başabaş"), {tab});
+    page.resize(800, 600);
+    page.show();
+    EXPECT_FALSE(page.tabBar());
+    EXPECT_FALSE(page.chipRow()->isVisible());
+    EXPECT_FALSE(page.noteLabel()->isVisible());
+    EXPECT_EQ(page.countLabel()->text(), QStringLiteral("12 satır"));
+}
+
+TEST(PharmacyAnalysisListScreenTest, SearchFiltersFoldedTextsAndNumbersTheShownRows)
+{
+    PharmacyAnalysisListScreen page(QStringLiteral("Stok"), threeTabs());
+    page.resize(1000, 720);
+    page.show();
+    QLineEdit* search = page.searchField();
+
+    search->setText(QStringLiteral("yok böyle"));
+    EXPECT_EQ(page.countLabel()->text(), QStringLiteral("0 / 12 satır"));
+    EXPECT_TRUE(page.emptyLabel()->isVisible());
+    EXPECT_FALSE(page.rowsView()->isVisible());
+
+    for (const QString& query : {QStringLiteral("ILAC A"), QStringLiteral("ilac a"), QStringLiteral("  İlaç A.Ş  ")}) {
+        search->setText(query);
+        EXPECT_EQ(page.countLabel()->text(), QStringLiteral("1 / 12 satır")) << query.toStdString();
+        ASSERT_EQ(page.rowsView()->model()->rowCount(), 1);
+        EXPECT_EQ(page.rowsView()->model()->index(0).data().toString(), QStringLiteral("Ürün 6 tablet"));
+        EXPECT_EQ(page.rowsView()->model()->index(0).data(AnalysisRowsModel::PositionRole).toInt(), 1);
+    }
+    search->setText(QStringLiteral("tablet"));
+    EXPECT_EQ(page.countLabel()->text(), QStringLiteral("12 / 12 satır"));
+
+    // The search holds across tabs.
+    search->setText(QStringLiteral("kozmetik"));
+    page.tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(page.countLabel()->text(), QStringLiteral("1 / 2 satır"));
+    search->clear();
+    EXPECT_EQ(page.countLabel()->text(), QStringLiteral("2 satır"));
+}
+
+TEST(PharmacyAnalysisListScreenTest, AChosenSortStaysWhenSwitchingTabs)
+{
+    PharmacyAnalysisListScreen page(QStringLiteral("Stok"), threeTabs());
+    page.resize(1000, 720);
+    page.show();
+    ASSERT_TRUE(page.tabBar());
+    EXPECT_EQ(page.tabBar()->count(), 3);
+    EXPECT_TRUE(chip(page, 0)->isChecked());
+    clickWhenShown(chip(page, 2));
+    EXPECT_EQ(page.shownSort(), 2);
+    EXPECT_TRUE(page.emptyLabel()->isVisible()); // "Mal fazlasına göre" has no rows
+    page.tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(page.shownSort(), 0);
+    EXPECT_FALSE(page.noteLabel()->isVisible());
+    page.tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(page.shownSort(), 2);
+    EXPECT_TRUE(chip(page, 2)->isChecked());
+    EXPECT_FALSE(chip(page, 0)->isChecked());
+}
+
+TEST(PharmacyAnalysisListScreenTest, BarsAreClampedToTheirTrack)
+{
+    AnalysisRowsModel model({row("Az", "", "1 TL", -0.5), row("Çok", "", "9 TL", 1.5)});
+    AnalysisRowDelegate delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 400, 0);
+    const QColor fill = AppTheme::current().scheme.primary;
+    for (int i = 0; i < 2; ++i) {
+        const QModelIndex index = model.index(i);
+        option.rect.setHeight(delegate.sizeHint(option, index).height());
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, index);
+        painter.end();
+        // The bar's middle line, near its right end.
+        const int y = option.rect.height() - scaled(8) - scaled(4) / 2 - 1;
+        const QColor atEnd = image.pixelColor(400 - scaled(16) - scaled(6), y);
+        EXPECT_EQ(atEnd == fill, i == 1) << i;
+    }
+}
+
+TEST(PharmacyAnalysisListScreenTest, Look)
+{
+    applyTheme(1.0);
+    {
+        PharmacyAnalysisListScreen page(QStringLiteral("Stok"), threeTabs());
+        lookAt(&page, QSize(1000, 720), QStringLiteral("analysis_list"));
+    }
+    {
+        ThemedLook large(1.3);
+        PharmacyAnalysisListScreen page(QStringLiteral("Stok"), threeTabs());
+        lookAt(&page, QSize(400, 720), QStringLiteral("analysis_list_narrow"));
+    }
+}
