@@ -1,7 +1,11 @@
 // The topic page: tabs, search, sort chips, numbered rows and bars.
 #include "pharmacy_import/ui/pharmacy_ui_support.h"
 
+#include "analytics/pharmacy_trends.h"
+#include "analytics/product_tables.h"
+#include "analytics/trend_tables.h"
 #include "analytics/ui/pharmacy_analysis_list_screen.h"
+#include "analytics_fixture.h"
 #include "common/themed_look.h"
 #include "widgets/style_helpers.h"
 
@@ -154,5 +158,43 @@ TEST(PharmacyAnalysisListScreenTest, Look)
         ThemedLook large(1.3);
         PharmacyAnalysisListScreen page(QStringLiteral("Stok"), threeTabs());
         lookAt(&page, QSize(400, 720), QStringLiteral("analysis_list_narrow"));
+    }
+}
+
+// Every topic of the product and trend tables, from a small fixture.
+TEST(PharmacyAnalysisListScreenTest, TopicsLook)
+{
+    applyTheme(1.0);
+    PharmacyData data = periodData(day(2024, 1, 1), day(2024, 12, 31));
+    data.stock = {stockRow("8690001", "PAROL 500 MG 20 TABLET", 40, 45.5, QStringLiteral("İlaç")),
+                  stockRow("8690002", "NEMLENDİRİCİ KREM 50 ML", 3, 320, QStringLiteral("Kozmetik")),
+                  stockRow("8690003", "VİTAMİN C 1000 MG EFERVESAN", -2, 90, QStringLiteral("Gıda takviyesi"))};
+    data.salesAll = {saleRow("8690001", 120, 5000, 3900, "PAROL 500 MG 20 TABLET"),
+                     saleRow("8690003", 10, 800, 900, "VİTAMİN C 1000 MG EFERVESAN")};
+    data.purchases = {purchaseRow("8690001", day(2024, 3, 1), 100, 10, 38.25, "Merkez Ecza Deposu", day(2025, 1, 15)),
+                      purchaseRow("8690002", day(2024, 5, 1), 6, 0, 250, "", day(2025, 2, 15))};
+    data.depotMonths = {{"Merkez Ecza Deposu", "2024-03", 4207.5}};
+    data.facts[PharmacyDataKind::salesMonthly] = {fact("2023-12", "R", "8690001", 10, 400, 300, 8),
+                                                  fact("2024-12", "P", "8690001", 12, 520, 390, 11)};
+    data.facts[PharmacyDataKind::expiry] = {fact("2025-02", "", "8690001", 4)};
+    const PharmacyAnalysis a(data, {});
+    const PharmacyTrends t(a);
+    const QDateTime now = day(2024, 12, 20);
+    const std::vector<std::pair<QString, std::vector<AnalysisTab>>> topics{
+        {QStringLiteral("Stok"), stockTabs(a)},
+        {QStringLiteral("Satışlar"), salesTabs(a)},
+        {QStringLiteral("Alımlar"), purchaseTabs(a)},
+        {QStringLiteral("Depolar ve vade"), depotTabs(a, now)},
+        {QStringLiteral("Alım–satım dengesi"), balanceTabs(a)},
+        {QStringLiteral("Hareketsiz ve fazla stok"), idleTabs(a)},
+        {QStringLiteral("Kayıt sorunları"), issueTabs(a)},
+        {QStringLiteral("Yıllar ve aylar"), salesTrendTabs(a, t)},
+        {QStringLiteral("Miad"), expiryTabs(a, t, now)},
+    };
+    int n = 0;
+    for (const auto& [title, tabs] : topics) {
+        ASSERT_FALSE(tabs.empty()) << title.toStdString();
+        PharmacyAnalysisListScreen page(title, tabs);
+        lookAt(&page, QSize(1000, 720), QStringLiteral("analysis_topic_%1").arg(++n));
     }
 }
