@@ -14,6 +14,15 @@ const QString kNoDepot = QStringLiteral("Depo belirsiz");
 
 double boxes(const PurchaseRow& row) { return row.units + row.freeUnits; }
 
+// A local date and time as one comparable number. Comparing QDateTime values
+// converts both to UTC through the time-zone rules on every call, which
+// dominates a pass over 100,000 purchase lines; the wall-clock order is the
+// same for every date of these files.
+qint64 wallClock(const QDateTime& t)
+{
+    return t.date().toJulianDay() * 86400000LL + t.time().msecsSinceStartOfDay();
+}
+
 // Fields are offered by several sources in turn: the first non-empty text (and
 // the first non-zero label price) stays.
 void offerText(QString& field, const QString& value)
@@ -194,11 +203,14 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
     }
 
     // 5. and 6. The purchases without pass-through goods, and those of the period.
-    const std::optional<QDateTime> periodEnd =
-        to ? std::optional<QDateTime>(QDateTime(to->date(), QTime(23, 59, 59))) : std::nullopt;
-    const bool bounded = from && periodEnd;
+    const bool bounded = from && to;
+    const qint64 start = bounded ? wallClock(*from) : 0;
+    const qint64 end = bounded ? wallClock(QDateTime(to->date(), QTime(23, 59, 59))) : 0;
     auto inPeriod = [&](const PurchaseRow& row) {
-        return !bounded || (row.invoiceDate >= *from && row.invoiceDate <= *periodEnd);
+        if (!bounded)
+            return true;
+        const qint64 t = wallClock(row.invoiceDate);
+        return t >= start && t <= end;
     };
     m_purchases.reserve(m_data.purchases.size());
     for (const PurchaseRow& row : m_data.purchases) {
@@ -236,6 +248,7 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
     }
 
     // 9. The last purchase price of known products, over every line ever stored.
+    std::vector<qint64> lastAt(m_stats.size(), 0);
     for (const PurchaseRow& row : m_data.purchases) {
         if (row.amount <= 0)
             continue;
@@ -243,9 +256,11 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
         if (it == m_index.constEnd())
             continue;
         ProductStat& p = m_stats[*it];
-        if (!p.lastPurchaseDate || row.invoiceDate > *p.lastPurchaseDate) {
+        const qint64 t = wallClock(row.invoiceDate);
+        if (!p.lastPurchaseDate || t > lastAt[size_t(*it)]) {
             p.lastPurchaseDate = row.invoiceDate;
             p.lastCost = row.amount;
+            lastAt[size_t(*it)] = t;
         }
     }
 
