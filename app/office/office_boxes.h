@@ -6,5 +6,6 @@
 namespace rudo {
 
 inline const QString kVehicleTypesBox = QStringLiteral("be_vehicle_types");
+inline const QString kExpiryBox = QStringLiteral("be_expiry");
 
 } // namespace rudo

@@ -4,6 +4,11 @@
 #include "central/ui/suggestions_screen.h"
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/events_screen.h"
+#include "office/ui/expiry_screen.h"
+#include "personal/ui/appointment_list_screen.h"
+#include "personal/ui/special_day_list_screen.h"
+#include "market/ui/net_maliyet_screen.h"
+#include "market/ui/pazaryeri_screen.h"
 #include "central/ui/home_central_panels.h"
 #include "pharmacy_import/pharmacy_data_reminder.h"
 #include "pharmacy_import/pharmacy_data_repository.h"
@@ -22,6 +27,11 @@ void registerAppPages()
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
+    setPageBuilder(u"ExpiryScreen"_s, [] { return new ExpiryScreen; });
+    setPageBuilder(u"AppointmentListScreen"_s, [] { return new AppointmentListScreen; });
+    setPageBuilder(u"SpecialDayListScreen"_s, [] { return new SpecialDayListScreen; });
+    setPageBuilder(u"PazaryeriScreen"_s, [] { return new PazaryeriScreen; });
+    setPageBuilder(u"NetMaliyetScreen"_s, [] { return new NetMaliyetScreen; });
     setPageBuilder(u"PharmacyDataImportScreen"_s, [] { return new PharmacyDataImportScreen; });
 
     // The home notice panel shows the stale pharmacy-data card while a
