@@ -50,6 +50,12 @@ qint64 daysBetween(const QDateTime& from, const QDateTime& to)
     return from.date().daysTo(to.date());
 }
 
+QString monthKey(const QDateTime& date)
+{
+    const QDate d = date.date();
+    return QString::number(d.year()) + QLatin1Char('-') + pad2(d.month());
+}
+
 QDateTime clampedMonthDay(int year, int month, int day)
 {
     const int shift = floorDiv(month - 1, 12);

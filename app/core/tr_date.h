@@ -38,6 +38,9 @@ QDateTime nextOccurrenceOfMonthDay(int month, int day, const std::optional<QDate
 // The next date, today included, on the given day of the month (clamped to short months).
 QDateTime nextOccurrenceOfDay(int day);
 
+// The month key: the year unpadded, "-", the month in two digits (2024-03).
+QString monthKey(const QDateTime& date);
+
 // "Ocak" .. "Aralık"; below 1 gives "Ocak", above 12 "Aralık".
 QString trMonthName(int month);
 // "Pazartesi" .. "Pazar".

@@ -12,6 +12,11 @@
 #include "market/ui/pazaryeri_screen.h"
 #include "central/ui/gundem_screen.h"
 #include "sgk/ui/sgk_receivables_screen.h"
+#include "central/ui/home_central_panels.h"
+#include "pharmacy_import/pharmacy_data_reminder.h"
+#include "pharmacy_import/pharmacy_data_repository.h"
+#include "pharmacy_import/ui/pharmacy_data_import_screen.h"
+#include "pharmacy_import/ui/pharmacy_data_reminder_card.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -36,6 +41,18 @@ void registerAppPages()
     setPageBuilder(u"GundemScreen:oda"_s, [] { return new GundemScreen(GundemTab::oda); });
     setPageBuilder(u"GundemScreen:haberler"_s, [] { return new GundemScreen(GundemTab::haberler); });
     setPageBuilder(u"SgkReceivablesScreen"_s, [] { return new SgkReceivablesScreen; });
+    setPageBuilder(u"PharmacyDataImportScreen"_s, [] { return new PharmacyDataImportScreen; });
+
+    // The home notice panel shows the stale pharmacy-data card while a
+    // reminder is due and asks again whenever the pharmacy data changes.
+    HomeStaleReminder& stale = HomeStaleReminder::instance();
+    stale.setProvider([](QWidget* parent) -> QWidget* {
+        if (!PharmacyDataReminder::current())
+            return nullptr;
+        return new PharmacyDataReminderCard({}, parent);
+    });
+    QObject::connect(&PharmacyDataRepository::changes(), &PharmacyDataChanges::changed, &stale,
+                     [&stale] { stale.notify(); });
 }
 
 } // namespace rudo

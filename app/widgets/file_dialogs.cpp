@@ -22,6 +22,12 @@ FilePickerOverride& pickerOverride()
     return picker;
 }
 
+FilesPickerOverride& filesOverride()
+{
+    static FilesPickerOverride picker;
+    return picker;
+}
+
 FileSaverOverride& saverOverride()
 {
     static FileSaverOverride saver;
@@ -111,6 +117,40 @@ QCoro::Task<std::optional<QString>> pickFolder(QString dialogTitle)
     if (!path || path->isEmpty())
         co_return std::nullopt;
     co_return path;
+}
+
+void setFilesPickerOverride(FilesPickerOverride picker)
+{
+    filesOverride() = std::move(picker);
+    ServiceRegistry::add(QStringLiteral("FilesPickerOverride"), [] { filesOverride() = {}; });
+}
+
+QCoro::Task<std::vector<PickedFile>> pickFiles(PickFileRequest request)
+{
+    QStringList paths;
+    if (filesOverride()) {
+        paths = filesOverride()(request);
+    } else {
+        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), request.dialogTitle);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        if (!request.allowedExtensions.isEmpty())
+            dialog->setNameFilter(nameFilter(request.allowedExtensions));
+        // Completes also when the dialog is destroyed unanswered.
+        const int result = co_await showDialog(dialog.data());
+        if (dialog) {
+            if (result == QDialog::Accepted)
+                paths = dialog->selectedFiles();
+            dialog->deleteLater();
+        }
+    }
+    std::vector<PickedFile> files;
+    for (const QString& path : paths) {
+        if (!path.isEmpty())
+            files.push_back(PickedFile{QFileInfo(path).fileName(), path});
+    }
+    co_return files;
 }
 
 void setFileSaverOverride(FileSaverOverride saver)

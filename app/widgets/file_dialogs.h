@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace rudo {
 
@@ -37,6 +38,15 @@ QCoro::Task<std::optional<QString>> pickFolder(QString dialogTitle);
 // Reset between tests.
 using FolderPickerOverride = std::function<std::optional<QString>(const QString& title)>;
 void setFolderPickerOverride(FolderPickerOverride picker);
+// The picked files in the dialog's order (several may be chosen); empty when
+// the user picked nothing.
+QCoro::Task<std::vector<PickedFile>> pickFiles(PickFileRequest request = {});
+
+// Tests answer the multiple-selection dialog with paths (none: cancelled)
+// instead of showing it; an override that throws stands for a failing dialog.
+// Reset between tests.
+using FilesPickerOverride = std::function<QStringList(const PickFileRequest&)>;
+void setFilesPickerOverride(FilesPickerOverride picker);
 
 // The platform's save-file dialog, with the bytes to write where the user chooses.
 struct SaveFileRequest {

@@ -1,0 +1,248 @@
+// The pharmacy data import, each against a bare baseline in the same run.
+// XLS: a workbook of about 20 MB (100,000 rows x 10 cells in two sheets, half
+// of the cells texts through the shared string table) read by XlsBook::read, against extracting
+// the same workbook stream and only walking its record headers.
+// CSV: a monthly-sales file of about 50 MB (500,000 rows) through
+// readPharmacyTable and parsePharmacyRows, against decoding the same bytes and
+// splitting them on line ends and ";".
+// Store: an encrypted be_pharmacy_data of 200,000 monthly facts, 100,000
+// purchase lines and 20,000 products: datasets, load and a purchase save that
+// merges 10,000 lines, against getting every stored value once.
+#include "core/xls_book.h"
+#include "pharmacy_import/pharmacy_data_repository.h"
+#include "pharmacy_import/pharmacy_import_boxes.h"
+#include "pharmacy_import/pharmacy_report_reader.h"
+#include "storage/box.h"
+
+#include "xls_writer.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace rudo;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// XLS
+
+const QByteArray& xlsWorkbook()
+{
+    static const QByteArray bytes = [] {
+        // Two sheets of 50,000 rows: a sheet of the format holds at most 65,536.
+        constexpr int kRows = 50000;
+        std::vector<QString> strings;
+        strings.reserve(size_t(kRows) * 10);
+        std::vector<xlsw::SheetSpec> sheets(2);
+        for (int s = 0; s < 2; ++s) {
+            QByteArray& cells = sheets[size_t(s)].cells;
+            cells.reserve(kRows * 170);
+            for (int r = 0; r < kRows; ++r) {
+                for (int c = 0; c < 10; ++c) {
+                    if (c % 2 == 0) {
+                        strings.push_back(QStringLiteral("Ürün %1").arg((s * kRows + r) * 5 + c / 2));
+                        cells += xlsw::labelSst(r, c, std::uint32_t(strings.size() - 1));
+                    } else {
+                        cells += xlsw::number(r, c, r * 10.25 + c);
+                    }
+                }
+            }
+        }
+        const QByteArray stream = xlsw::workbookStream(sheets, xlsw::sharedStringTable(strings));
+        return xlsw::compoundFile({{QStringLiteral("Workbook"), stream}}).bytes;
+    }();
+    return bytes;
+}
+
+void XlsRead(benchmark::State& state)
+{
+    const QByteArray& bytes = xlsWorkbook();
+    for (auto _ : state) {
+        const XlsBook book = XlsBook::read(bytes);
+        if (book.sheets.size() != 2 || book.sheets[0].size() + book.sheets[1].size() != 100000)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(book.sheets.data());
+    }
+    state.counters["MB"] = double(bytes.size()) / (1 << 20);
+}
+BENCHMARK(XlsRead)->Unit(benchmark::kMillisecond);
+
+void XlsBaselineExtractAndWalkRecords(benchmark::State& state)
+{
+    const QByteArray& bytes = xlsWorkbook();
+    for (auto _ : state) {
+        const QByteArray stream = XlsBook::workbookStream(bytes);
+        const auto* p = reinterpret_cast<const unsigned char*>(stream.constData());
+        qsizetype at = 0;
+        std::uint64_t sum = 0;
+        while (stream.size() - at >= 4) {
+            const int type = p[at] | (p[at + 1] << 8);
+            const int size = p[at + 2] | (p[at + 3] << 8);
+            sum += type;
+            at += 4 + size;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(XlsBaselineExtractAndWalkRecords)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// CSV
+
+const QByteArray& monthlyCsv()
+{
+    static const QByteArray bytes = [] {
+        QByteArray out = "ay;kanal;barkod;urunadi;adet;net;maliyet;islem\n";
+        out.reserve(52 << 20);
+        for (int i = 0; i < 500000; ++i) {
+            out += "2024-" + QByteArray::number(1 + i % 12).rightJustified(2, '0') + (i % 3 ? ";R;" : ";P;")
+                + "86995020" + QByteArray::number(10000 + i % 40000) + ";PAROL 500 MG 20 TABLET ÜRÜN "
+                + QByteArray::number(i % 40000) + " ŞURUP İLAÇ;" + QByteArray::number(1 + i % 7) + ";"
+                + QByteArray::number(i % 997) + ",50;" + QByteArray::number(i % 811) + ",25;"
+                + QByteArray::number(1 + i % 5) + "\n";
+        }
+        return out;
+    }();
+    return bytes;
+}
+
+void CsvReadAndRecognise(benchmark::State& state)
+{
+    const QByteArray& bytes = monthlyCsv();
+    for (auto _ : state) {
+        const ParsedPharmacyFile file = parsePharmacyRows(readPharmacyTable(bytes, QStringLiteral("satis_aylik.csv")));
+        if (file.facts.size() != 500000)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(file.facts.data());
+    }
+    state.counters["MB"] = double(bytes.size()) / (1 << 20);
+}
+BENCHMARK(CsvReadAndRecognise)->Unit(benchmark::kMillisecond);
+
+void CsvBaselineDecodeAndSplit(benchmark::State& state)
+{
+    const QByteArray& bytes = monthlyCsv();
+    for (auto _ : state) {
+        const QString text = QString::fromUtf8(bytes);
+        qsizetype fields = 0;
+        for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+            const QStringList cells = line.toString().split(QLatin1Char(';'));
+            fields += cells.size();
+        }
+        benchmark::DoNotOptimize(fields);
+    }
+}
+BENCHMARK(CsvBaselineDecodeAndSplit)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The store
+
+QDateTime day(int y, int m, int d) { return QDate(y, m, d).startOfDay(); }
+
+struct Store {
+    QTemporaryDir dir;
+    ParsedPharmacyFile mergeFile;
+
+    Store()
+    {
+        BoxStore::init(dir.path());
+        BoxOptions options;
+        options.encryptionKey = QByteArray(32, '\x5a');
+        BoxStore::openBox(kPharmacyDataBox, options);
+        const PharmacyDataRepository repository;
+
+        ParsedPharmacyFile monthly;
+        monthly.kind = PharmacyDataKind::salesMonthly;
+        for (int i = 0; i < 200000; ++i)
+            monthly.facts.push_back({QStringLiteral("20%1-%2").arg(22 + i % 3).arg(1 + i % 12, 2, 10, QLatin1Char('0')),
+                                     i % 3 ? QStringLiteral("R") : QStringLiteral("P"),
+                                     QStringLiteral("86995%1").arg(i % 20000, 8, 10, QLatin1Char('0')), double(1 + i % 7),
+                                     100.5 + i % 91, 80.25 + i % 53, double(1 + i % 4)});
+        repository.save(monthly, QStringLiteral("satis_aylik.csv"), std::nullopt, std::nullopt);
+
+        ParsedPharmacyFile products;
+        products.kind = PharmacyDataKind::products;
+        for (int i = 0; i < 20000; ++i)
+            products.products.push_back({QStringLiteral("86995%1").arg(i, 8, 10, QLatin1Char('0')),
+                                         QStringLiteral("ÜRÜN %1 TABLET").arg(i), QStringLiteral("Firma"),
+                                         QStringLiteral("İlaç"), 45.5, 10, QStringLiteral("etkin"), QStringLiteral("N02"),
+                                         QString(), double(i % 9)});
+        repository.save(products, QStringLiteral("urunler.csv"), std::nullopt, std::nullopt);
+
+        repository.save(purchases(100000, day(2020, 1, 1)), QStringLiteral("alim.csv"), std::nullopt, std::nullopt);
+        // The merge: 10,000 lines over the last tenth of the stored span.
+        mergeFile = purchases(10000, day(2020, 1, 1).addDays(90000 / 60));
+    }
+
+    // `count` lines from `first` on, 60 to a day.
+    static ParsedPharmacyFile purchases(int count, const QDateTime& first)
+    {
+        ParsedPharmacyFile f;
+        f.kind = PharmacyDataKind::purchases;
+        for (int i = 0; i < count; ++i)
+            f.purchases.push_back({QStringLiteral("Depo %1").arg(i % 5), first.addDays(i / 60),
+                                   QStringLiteral("F-%1").arg(i / 20), QStringLiteral("ÜRÜN %1").arg(i % 20000),
+                                   QStringLiteral("86995%1").arg(i % 20000, 8, 10, QLatin1Char('0')), 10, 1, 45.5,
+                                   38.25, 10, first.addDays(i / 60 + 30)});
+        return f;
+    }
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+void StoreBaselineGetEveryValue(benchmark::State& state)
+{
+    store();
+    const auto box = BoxStore::box(kPharmacyDataBox);
+    for (auto _ : state) {
+        size_t n = 0;
+        for (const BoxKey& key : box->keys()) {
+            const auto value = box->get(key);
+            n += value ? value->size() : 0;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(StoreBaselineGetEveryValue)->Unit(benchmark::kMillisecond);
+
+void StoreDatasets(benchmark::State& state)
+{
+    store();
+    const PharmacyDataRepository repository;
+    for (auto _ : state) {
+        const auto sets = repository.datasets();
+        if (sets.size() != 3)
+            state.SkipWithError("wrong dataset count");
+        benchmark::DoNotOptimize(sets.data());
+    }
+}
+BENCHMARK(StoreDatasets)->Unit(benchmark::kMillisecond);
+
+void StoreLoad(benchmark::State& state)
+{
+    store();
+    const PharmacyDataRepository repository;
+    for (auto _ : state) {
+        const PharmacyData data = repository.load();
+        if (data.purchases.size() != 100000 || data.fact(PharmacyDataKind::salesMonthly).size() != 200000)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(data.salesRx.data());
+    }
+}
+BENCHMARK(StoreLoad)->Unit(benchmark::kMillisecond);
+
+void StorePurchaseMerge(benchmark::State& state)
+{
+    Store& s = store();
+    const PharmacyDataRepository repository;
+    for (auto _ : state)
+        repository.save(s.mergeFile, QStringLiteral("alim.csv"), std::nullopt, std::nullopt);
+}
+BENCHMARK(StorePurchaseMerge)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
