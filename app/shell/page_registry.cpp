@@ -4,6 +4,8 @@
 #include "central/ui/suggestions_screen.h"
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/events_screen.h"
+#include "patients/ui/password_gate_screen.h"
+#include "patients/ui/patient_gate_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -17,6 +19,8 @@ void registerAppPages()
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
+    setPageBuilder(u"PasswordGateScreen"_s, [] { return new PasswordGateScreen; });
+    setPageBuilder(u"PatientGateScreen"_s, [] { return new PatientGateScreen; });
 }
 
 } // namespace rudo
