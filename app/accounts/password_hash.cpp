@@ -1,6 +1,6 @@
 #include "accounts/password_hash.h"
 
-#include "accounts/vault_crypto.h"
+#include "core/vault_crypto.h"
 #include "core/secure_random.h"
 
 #include <QCryptographicHash>

@@ -1,20 +1,66 @@
 #pragma once
-// The patient records (personal box be_patients). Only what the home screen
-// reads is here so far: how many patients are due for their follow-up.
+// The patients and their visits (boxes be_patients and be_patient_visits),
+// each stored as one "enc1:" text of its map form's JSON under the patient key
+// of PatientSession. Beside it a patient keeps its next follow-up ("nf") in
+// plain, so the home screen can count due follow-ups while the section is
+// locked. While open, decrypted patients and visits are kept in two
+// process-wide caches that every write to their box drops.
+#include "patients/patient_records.h"
+
 #include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
 
 namespace rudo {
 
 class PatientRepository {
 public:
-    // Patients whose plain next-follow-up date ("nf", read as a date; values
-    // that are not one are skipped) falls on `today` or earlier, by calendar
-    // day. Works while the patient section is locked; 0 while the box is closed.
+    // Every readable patient, by code (code units). StateError
+    // "Hasta kayıtları kilitli." while the section is locked.
+    std::vector<Patient> all() const;
+    std::optional<Patient> byId(const QString& id) const;
+    // Patients whose folded search text (code, names, phone, follow types,
+    // medication names) holds every folded word of the query, in the order of all().
+    std::vector<Patient> search(const QString& query, const std::optional<QString>& followType,
+                                bool includePassive) const;
+    // Active patients whose next follow-up day is today or earlier, soonest first.
+    std::vector<Patient> due() const;
+
+    // Patients whose plain next-follow-up date ("nf") falls on `today` or
+    // earlier. Works while the section is locked; 0 for a closed or locked box.
     static int dueFollowUpCount();
     static int dueFollowUpCount(const QDate& today);
-    // Drops the in-memory patient and visit lists (read again on next use);
-    // nothing is kept in memory yet.
+
+    // "H-" and the highest number of the "H-<digits>" codes plus one, at least 4 digits.
+    QString nextCode() const;
+    // Whether another patient has the code, ignoring case and surrounding spaces.
+    bool codeExists(const QString& code, const std::optional<QString>& exceptId = std::nullopt) const;
+    // An unsaved patient with a new id and the next code.
+    Patient newPatient() const;
+
+    // ArgumentError "Bu Hasta ID zaten kullanılıyor: <code>" for a code in use.
+    Patient add(const Patient& patient) const;
+    // The same check; sets updatedAt to now.
+    void update(Patient& patient) const;
+    // Removes the patient and every visit whose stored "pid" is its id (readable or not).
+    void remove(const QString& id) const;
+
+    // The patient's visits, newest first (date, then createdAt).
+    std::vector<PatientVisit> visitsOf(const QString& patientId) const;
+    // An unsaved visit dated now.
+    PatientVisit newVisit(const QString& patientId, const QString& type) const;
+    // Stores the visit and gives its patient the next follow-up of its newest visit.
+    void saveVisit(const PatientVisit& visit) const;
+    void deleteVisit(const PatientVisit& visit) const;
+
     static void clearCache();
+
+private:
+    const std::vector<PatientVisit>& allVisits() const;
+    void writePatient(const Patient& patient) const;
+    void syncNextFollowUp(const QString& patientId) const;
 };
 
 } // namespace rudo

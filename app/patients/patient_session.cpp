@@ -1,35 +1,46 @@
 #include "patients/patient_session.h"
 
 #include "core/service_registry.h"
-
-#include <openssl/crypto.h>
+#include "core/steady_clock.h"
 
 namespace rudo {
 
 namespace {
-QByteArray& key()
+RegisteredService<PatientSession>& holder()
 {
-    static QByteArray k;
-    return k;
+    static RegisteredService<PatientSession> service(QStringLiteral("PatientSession"));
+    return service;
 }
 } // namespace
 
-bool PatientSession::isUnlocked() { return !key().isEmpty(); }
+PatientSession::PatientSession() : m_lastActivity(SteadyClock::nowMs()) {}
 
-void PatientSession::unlock(const QByteArray& k)
+PatientSession& PatientSession::instance()
 {
-    ServiceRegistry::add(QStringLiteral("PatientSession"), [] { PatientSession::lock(); });
-    lock();
-    key() = k;
+    return holder().get([] { return new PatientSession; });
 }
+
+const VaultKey* PatientSession::key()
+{
+    const VaultKey& k = instance().m_key;
+    return k.isSet() ? &k : nullptr;
+}
+
+void PatientSession::setKey(VaultKey key) { instance().m_key = std::move(key); }
 
 void PatientSession::lock()
 {
-    if (!key().isEmpty()) {
-        key().detach();
-        OPENSSL_cleanse(key().data(), static_cast<size_t>(key().size()));
-    }
-    key().clear();
+    PatientSession& self = instance();
+    const bool wasOpen = self.m_key.isSet();
+    self.m_key.clear();
+    if (wasOpen)
+        emit self.locked();
 }
+
+void PatientSession::touch() { instance().m_lastActivity = SteadyClock::nowMs(); }
+
+qint64 PatientSession::idleForMs() { return SteadyClock::nowMs() - instance().m_lastActivity; }
+
+const unsigned char* PatientSession::bufferForTests() { return instance().m_key.bufferForTests(); }
 
 } // namespace rudo

@@ -2,34 +2,38 @@
 
 #include "core/service_registry.h"
 
-#include <openssl/crypto.h>
-
 namespace rudo {
 
 namespace {
-QByteArray& key()
+RegisteredService<VaultSession>& holder()
 {
-    static QByteArray k;
-    return k;
+    static RegisteredService<VaultSession> service(QStringLiteral("VaultSession"));
+    return service;
 }
 } // namespace
 
-bool VaultSession::isUnlocked() { return !key().isEmpty(); }
-
-void VaultSession::unlock(const QByteArray& k)
+VaultSession& VaultSession::instance()
 {
-    ServiceRegistry::add(QStringLiteral("VaultSession"), [] { VaultSession::lock(); });
-    lock();
-    key() = k;
+    return holder().get([] { return new VaultSession; });
 }
+
+const VaultKey* VaultSession::key()
+{
+    const VaultKey& k = instance().m_key;
+    return k.isSet() ? &k : nullptr;
+}
+
+void VaultSession::setKey(VaultKey key) { instance().m_key = std::move(key); }
 
 void VaultSession::lock()
 {
-    if (!key().isEmpty()) {
-        key().detach();
-        OPENSSL_cleanse(key().data(), static_cast<size_t>(key().size()));
-    }
-    key().clear();
+    VaultSession& self = instance();
+    const bool wasOpen = self.m_key.isSet();
+    self.m_key.clear();
+    if (wasOpen)
+        emit self.locked();
 }
+
+const unsigned char* VaultSession::bufferForTests() { return instance().m_key.bufferForTests(); }
 
 } // namespace rudo

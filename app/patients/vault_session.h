@@ -1,18 +1,34 @@
 #pragma once
-// VaultSession: the password vault's key in memory while that section is open. Only what the
-// restore needs so far: locking forgets the key, so the PIN is asked again.
-#include <QByteArray>
+// The password vault's key while the vault is open: in memory only, never in a
+// box, a file, a backup, the keychain or a log. A new start begins locked.
+#include "core/vault_crypto.h"
+
+#include <QObject>
 
 namespace rudo {
 
-class VaultSession {
+class VaultSession : public QObject {
+    Q_OBJECT
 public:
-    static bool isUnlocked();
-    // Keeps the derived key for this process (registered with the
-    // ServiceRegistry, whose reset forgets it).
-    static void unlock(const QByteArray& key);
-    // Forgets the key (wiped from memory).
+    // The process-wide session (registered with the ServiceRegistry, whose
+    // reset locks it).
+    static VaultSession& instance();
+
+    // The key, or nullptr while the vault is locked.
+    static const VaultKey* key();
+    static bool isOpen() { return key() != nullptr; }
+    static void setKey(VaultKey key);
+    // Forgets (wipes) the key; emits locked() when one was held.
     static void lock();
+
+    // The key buffer, for tests that check it was wiped.
+    static const unsigned char* bufferForTests();
+
+signals:
+    void locked();
+
+private:
+    VaultKey m_key;
 };
 
 } // namespace rudo

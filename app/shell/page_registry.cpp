@@ -17,6 +17,8 @@
 #include "pharmacy_import/pharmacy_data_repository.h"
 #include "pharmacy_import/ui/pharmacy_data_import_screen.h"
 #include "pharmacy_import/ui/pharmacy_data_reminder_card.h"
+#include "patients/ui/password_gate_screen.h"
+#include "patients/ui/patient_gate_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -53,6 +55,8 @@ void registerAppPages()
     });
     QObject::connect(&PharmacyDataRepository::changes(), &PharmacyDataChanges::changed, &stale,
                      [&stale] { stale.notify(); });
+    setPageBuilder(u"PasswordGateScreen"_s, [] { return new PasswordGateScreen; });
+    setPageBuilder(u"PatientGateScreen"_s, [] { return new PatientGateScreen; });
 }
 
 } // namespace rudo

@@ -1,4 +1,4 @@
-#include "accounts/vault_crypto.h"
+#include "core/vault_crypto.h"
 #include "accounts/password_hash.h"
 #include "accounts/recovery_code.h"
 

@@ -1,0 +1,249 @@
+#include "core/vault_crypto.h"
+
+#include "core/app_errors.h"
+#include "core/run_heavy.h"
+#include "core/secure_random.h"
+
+#include <QStringDecoder>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <stdexcept>
+#include <string>
+
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+namespace rudo {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("enc1:");
+constexpr int kNonceSize = 12;
+constexpr int kTagSize = 16;
+
+QString undecryptable() { return QStringLiteral("Şifre çözülemedi (yanlış anahtar veya bozuk veri)."); }
+
+// The count of held keys, and the dump state to return to when it drops to 0.
+int s_heldKeys = 0;
+int s_savedDumpable = 1;
+rlimit s_savedCore{};
+bool s_haveSavedCore = false;
+
+void acquireNoDump()
+{
+    if (s_heldKeys++ > 0)
+        return;
+    s_savedDumpable = prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+    s_haveSavedCore = getrlimit(RLIMIT_CORE, &s_savedCore) == 0;
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    rlimit none{0, s_haveSavedCore ? s_savedCore.rlim_max : 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+void releaseNoDump()
+{
+    if (s_heldKeys <= 0 || --s_heldKeys > 0)
+        return;
+    prctl(PR_SET_DUMPABLE, s_savedDumpable > 0 ? 1 : 0, 0, 0, 0);
+    if (s_haveSavedCore)
+        setrlimit(RLIMIT_CORE, &s_savedCore);
+}
+
+// The secret's bytes for one derivation, wiped when the last holder lets go.
+struct DerivationInput {
+    std::string secret;
+    QByteArray salt;
+    int iterations = kVaultKeyIterations;
+    ~DerivationInput() { OPENSSL_cleanse(secret.data(), secret.size()); }
+};
+
+void pbkdf2(const char* pass, size_t passLength, const QByteArray& salt, int iterations, unsigned char* out)
+{
+    if (iterations < 1)
+        throw std::invalid_argument("deriveVaultKey: iteration count below 1");
+    // An empty secret is valid (an empty HMAC key); OpenSSL wants a non-null pointer.
+    static const char empty = 0;
+    const auto* saltBytes = reinterpret_cast<const unsigned char*>(salt.isEmpty() ? &empty : salt.constData());
+    if (PKCS5_PBKDF2_HMAC(passLength == 0 ? &empty : pass, static_cast<int>(passLength), saltBytes,
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(), VaultKey::kSize, out)
+        != 1)
+        throw std::runtime_error("deriveVaultKey: key derivation failed");
+}
+
+struct CipherContext {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+} // namespace
+
+struct VaultKey::Buffer {
+    unsigned char bytes[kSize];
+    bool locked = false;
+    Buffer() { locked = mlock(bytes, sizeof bytes) == 0; }
+    ~Buffer()
+    {
+        OPENSSL_cleanse(bytes, sizeof bytes);
+        if (locked)
+            munlock(bytes, sizeof bytes);
+    }
+};
+
+VaultKey::VaultKey() : m_buffer(std::make_unique<Buffer>()) { OPENSSL_cleanse(m_buffer->bytes, kSize); }
+
+VaultKey::~VaultKey() { clear(); }
+
+VaultKey::VaultKey(VaultKey&& other) noexcept : m_buffer(std::move(other.m_buffer)), m_set(other.m_set)
+{
+    other.m_set = false;
+}
+
+VaultKey& VaultKey::operator=(VaultKey&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        m_buffer = std::move(other.m_buffer);
+        m_set = other.m_set;
+        other.m_set = false;
+    }
+    return *this;
+}
+
+VaultKey VaultKey::fromBytes(const unsigned char* bytes, int length)
+{
+    VaultKey key;
+    if (length == kSize && bytes) {
+        memcpy(key.m_buffer->bytes, bytes, kSize);
+        key.setHeld(true);
+    }
+    return key;
+}
+
+const unsigned char* VaultKey::data() const { return m_buffer ? m_buffer->bytes : nullptr; }
+
+void VaultKey::clear()
+{
+    if (m_buffer)
+        OPENSSL_cleanse(m_buffer->bytes, kSize);
+    setHeld(false);
+}
+
+void VaultKey::setHeld(bool held)
+{
+    if (held == m_set)
+        return;
+    m_set = held;
+    if (held)
+        acquireNoDump();
+    else
+        releaseNoDump();
+}
+
+bool processDumpable() { return prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 1; }
+
+QByteArray deriveVaultKey(const QString& secret, const QByteArray& salt, int iterations)
+{
+    std::string password = secret.toStdString();
+    QByteArray out(VaultKey::kSize, Qt::Uninitialized);
+    try {
+        pbkdf2(password.data(), password.size(), salt, iterations, reinterpret_cast<unsigned char*>(out.data()));
+    } catch (...) {
+        OPENSSL_cleanse(password.data(), password.size());
+        throw;
+    }
+    OPENSSL_cleanse(password.data(), password.size());
+    return out;
+}
+
+QCoro::Task<VaultKey> deriveVaultKeyAsync(const QString& secret, const QByteArray& salt, int iterations)
+{
+    auto input = std::make_shared<DerivationInput>();
+    input->secret = secret.toStdString();
+    input->salt = salt;
+    input->iterations = iterations;
+    const auto job = [](const std::shared_ptr<DerivationInput>& in) {
+        unsigned char out[VaultKey::kSize];
+        pbkdf2(in->secret.data(), in->secret.size(), in->salt, in->iterations, out);
+        VaultKey key = VaultKey::fromBytes(out, VaultKey::kSize);
+        OPENSSL_cleanse(out, sizeof out);
+        return key;
+    };
+    return runHeavy(job, std::move(input), true);
+}
+
+QString vaultEncrypt(const VaultKey& key, const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    if (!key.isSet())
+        throw StateError(QStringLiteral("Şifreleme anahtarı yok."));
+    const QByteArray plain = text.toUtf8();
+    const QByteArray nonce = generateVaultSalt(kNonceSize);
+    QByteArray out(kNonceSize + plain.size() + kTagSize, Qt::Uninitialized);
+    memcpy(out.data(), nonce.constData(), kNonceSize);
+    auto* cipher = reinterpret_cast<unsigned char*>(out.data()) + kNonceSize;
+    CipherContext c;
+    int written = 0;
+    int tail = 0;
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.data(),
+                              reinterpret_cast<const unsigned char*>(nonce.constData()))
+               != 1
+        || EVP_EncryptUpdate(c.ctx, cipher, &written, reinterpret_cast<const unsigned char*>(plain.constData()),
+                             static_cast<int>(plain.size()))
+               != 1
+        || EVP_EncryptFinal_ex(c.ctx, cipher + written, &tail) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, cipher + plain.size()) != 1)
+        throw std::runtime_error("vaultEncrypt: encryption failed");
+    return kPrefix + QString::fromLatin1(out.toBase64());
+}
+
+QString vaultDecrypt(const VaultKey& key, const QString& text)
+{
+    if (!isVaultEncrypted(text))
+        return text;
+    const auto decoded = QByteArray::fromBase64Encoding(text.mid(kPrefix.size()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    // Only the standard alphabet with its padding is read.
+    const QString body = text.mid(kPrefix.size());
+    if (!decoded || body.size() % 4 != 0 || body.contains(QLatin1Char('-')) || body.contains(QLatin1Char('_')))
+        throw FormatError(QStringLiteral("Geçersiz Base64 metni."));
+    const QByteArray& bytes = decoded.decoded;
+    if (bytes.size() < kNonceSize + kTagSize)
+        throw FormatError(QStringLiteral("Şifreli veri çok kısa."));
+    if (!key.isSet())
+        throw FormatError(undecryptable());
+    const int n = static_cast<int>(bytes.size()) - kNonceSize - kTagSize;
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData());
+    std::string plain(static_cast<size_t>(n), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(plain.data());
+    QByteArray tag = bytes.right(kTagSize);
+    CipherContext c;
+    int written = 0;
+    int tail = 0;
+    const bool ok = c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
+        && EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.data(), raw) == 1
+        && EVP_DecryptUpdate(c.ctx, out, &written, raw + kNonceSize, n) == 1
+        && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1
+        && EVP_DecryptFinal_ex(c.ctx, out + written, &tail) == 1;
+    if (!ok) {
+        OPENSSL_cleanse(plain.data(), plain.size());
+        throw FormatError(undecryptable());
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString result = utf8.decode(QByteArrayView(plain.data(), static_cast<qsizetype>(plain.size())));
+    OPENSSL_cleanse(plain.data(), plain.size());
+    if (utf8.hasError())
+        throw FormatError(QStringLiteral("Çözülen metin geçerli UTF-8 değil."));
+    return result;
+}
+
+bool isVaultEncrypted(const QString& text) { return text.startsWith(kPrefix); }
+
+QByteArray generateVaultSalt(int length) { return secureRandomBytes(length); }
+
+} // namespace rudo

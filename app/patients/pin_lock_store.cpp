@@ -1,0 +1,207 @@
+#include "patients/pin_lock_store.h"
+
+#include "core/app_errors.h"
+#include "core/record_fields.h"
+#include "core/service_registry.h"
+#include "core/steady_clock.h"
+#include "core/storage_error.h"
+#include "core/tr_date.h"
+#include "storage/box.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace rudo {
+
+namespace {
+
+// What one run knows beyond the box: an attempt already counted by
+// tryKeyCheck, and the lockout's end on the steady clock.
+struct RunState {
+    bool counted = false;
+    qint64 steadyEnd = 0;
+};
+
+QHash<QString, RunState>& runStates()
+{
+    static QHash<QString, RunState> states;
+    static const bool registered = [] {
+        ServiceRegistry::add(QStringLiteral("PinLockRunState"), [] { runStates().clear(); });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return states;
+}
+
+QCoro::Task<VaultKey> setPinTask(PinLockStore store, QString pin)
+{
+    // A placeholder box refuses before the derivation, not after it.
+    if (store.box().isLocked())
+        throw StorageError(lockedRecordBoxMessage());
+    const QByteArray salt = generateVaultSalt();
+    VaultKey key = co_await deriveVaultKeyAsync(pin, salt);
+    store.putText("kdfSalt", QString::fromLatin1(salt.toBase64()));
+    store.storeKeyCheck(key);
+    store.box().remove(QStringLiteral("pinHash"));
+    store.box().remove(QStringLiteral("pinSalt"));
+    store.recordSuccess();
+    co_return key;
+}
+
+QCoro::Task<VaultKey> tryKeyCheckTask(PinLockStore store, QString pin)
+{
+    const std::optional<QByteArray> salt = store.kdfSalt();
+    const std::optional<QString> check = store.text("check");
+    if (!salt || !check)
+        co_return VaultKey();
+    const int before = store.failedAttempts();
+    store.countAttempt();
+    try {
+        VaultKey key = co_await deriveVaultKeyAsync(pin, *salt);
+        if (store.keyMatches(key))
+            co_return key;
+        co_return VaultKey();
+    } catch (...) {
+        // Not an attempt: the count goes back to what it was.
+        runStates()[store.rules().boxName].counted = false;
+        try {
+            store.box().put(QStringLiteral("failedAttempts"), Record(before));
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+PinLockStore::PinLockStore(PinLockRules rules) : m_rules(std::move(rules)), m_box(m_rules.boxName) {}
+
+std::optional<QString> PinLockStore::text(const char* key) const
+{
+    const std::optional<Record> value = m_box.get(QString::fromLatin1(key));
+    if (!value)
+        return std::nullopt;
+    return fields::asText(*value);
+}
+
+void PinLockStore::putText(const char* key, const QString& value) const
+{
+    m_box.put(QString::fromLatin1(key), fields::text(value));
+}
+
+bool PinLockStore::hasKeyCheck() const { return text("check").has_value() && text("kdfSalt").has_value(); }
+
+std::optional<QByteArray> PinLockStore::kdfSalt() const
+{
+    const std::optional<QString> stored = text("kdfSalt");
+    if (!stored)
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(stored->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw FormatError(QStringLiteral("Geçersiz Base64 metni."));
+    return decoded.decoded;
+}
+
+QByteArray PinLockStore::ensureKdfSalt() const
+{
+    if (const auto salt = kdfSalt())
+        return *salt;
+    const QByteArray salt = generateVaultSalt();
+    putText("kdfSalt", QString::fromLatin1(salt.toBase64()));
+    return salt;
+}
+
+int PinLockStore::failedAttempts() const
+{
+    const std::optional<Record> value = m_box.get(QStringLiteral("failedAttempts"));
+    if (!value || !value->is_number_integer())
+        return 0;
+    return std::max(0, value->get<int>());
+}
+
+std::optional<QDateTime> PinLockStore::lockoutUntil() const
+{
+    const QDateTime now = TrClock::now();
+    qint64 remaining = 0;
+    if (const std::optional<QString> stored = text("lockoutUntil")) {
+        const QDateTime until = fields::parseIso(*stored);
+        if (until.isValid()) {
+            const qint64 cap = qint64(m_rules.lockoutMinutesFor(failedAttempts())) * 60000;
+            remaining = std::min(now.msecsTo(until), cap);
+        }
+    }
+    const auto state = runStates().constFind(m_rules.boxName);
+    if (state != runStates().constEnd())
+        remaining = std::max(remaining, state->steadyEnd - SteadyClock::nowMs());
+    if (remaining <= 0)
+        return std::nullopt;
+    return now.addMSecs(remaining);
+}
+
+QCoro::Task<VaultKey> PinLockStore::setPin(QString pin) const { return setPinTask(*this, std::move(pin)); }
+
+QCoro::Task<VaultKey> PinLockStore::tryKeyCheck(QString pin) const { return tryKeyCheckTask(*this, std::move(pin)); }
+
+void PinLockStore::countAttempt() const
+{
+    setCount(failedAttempts() + 1);
+    runStates()[m_rules.boxName].counted = true;
+}
+
+int PinLockStore::recordFailure() const
+{
+    RunState& state = runStates()[m_rules.boxName];
+    int n = failedAttempts();
+    if (!state.counted)
+        ++n;
+    state.counted = false;
+    if (m_rules.wipeAt > 0 && n >= m_rules.wipeAt) {
+        clear();
+        return -1;
+    }
+    setCount(n);
+    const int minutes = m_rules.lockoutMinutesFor(n);
+    if (minutes > 0)
+        startLockout(minutes);
+    return minutes;
+}
+
+void PinLockStore::recordSuccess() const
+{
+    setCount(0);
+    m_box.remove(QStringLiteral("lockoutUntil"));
+    runStates().remove(m_rules.boxName);
+}
+
+void PinLockStore::clear() const
+{
+    if (m_box.isLocked())
+        throw StorageError(lockedRecordBoxMessage());
+    BoxStore::box(m_rules.boxName)->clear();
+    runStates().remove(m_rules.boxName);
+}
+
+void PinLockStore::storeKeyCheck(const VaultKey& key) const { putText("check", vaultEncrypt(key, m_rules.marker)); }
+
+bool PinLockStore::keyMatches(const VaultKey& key) const
+{
+    const std::optional<QString> check = text("check");
+    if (!check || !key)
+        return false;
+    try {
+        return vaultDecrypt(key, *check) == m_rules.marker;
+    } catch (const FormatError&) {
+        return false;
+    }
+}
+
+void PinLockStore::setCount(int count) const { m_box.put(QStringLiteral("failedAttempts"), Record(count)); }
+
+void PinLockStore::startLockout(int minutes) const
+{
+    putText("lockoutUntil", fields::isoText(TrClock::now().addSecs(qint64(minutes) * 60)));
+    runStates()[m_rules.boxName].steadyEnd = SteadyClock::nowMs() + qint64(minutes) * 60000;
+}
+
+} // namespace rudo

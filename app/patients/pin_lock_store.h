@@ -1,0 +1,89 @@
+#pragma once
+// The shared part of the two section locks (the password vault and the patient
+// records): a lock box holding a key-derivation salt, a key-check value (a
+// fixed marker encrypted under the section key), the count of wrong PINs in a
+// row and the end of a running lockout. The PIN and the key are never stored.
+//
+// Two rules hold beyond the stored values:
+// - an attempt is counted before its key is derived, so quitting during the
+//   derivation does not leave the try uncounted: a right PIN then resets the
+//   count and a wrong one applies the lockout for the count already stored;
+// - a lockout end further ahead of now than the table allows for the stored
+//   count (a clock moved back) reads as now plus the table's minutes, and within
+//   one run the end also holds on the steady clock (a clock moved forward).
+#include "core/vault_crypto.h"
+#include "personal/record_box.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace rudo {
+
+struct PinLockRules {
+    QString boxName;
+    // The fixed key-check marker (ASCII, never shown).
+    QString marker;
+    // Lockout minutes for the n-th wrong PIN in a row (0: none).
+    int (*lockoutMinutesFor)(int wrongPins) = nullptr;
+    // The count at which the lock box is cleared instead (0: never).
+    int wipeAt = 0;
+};
+
+class PinLockStore {
+public:
+    explicit PinLockStore(PinLockRules rules);
+
+    const PinLockRules& rules() const { return m_rules; }
+    const RecordBox& box() const { return m_box; }
+
+    // "check" and "kdfSalt" both present.
+    bool hasKeyCheck() const;
+    // The decoded "kdfSalt"; nothing when absent. FormatError when it is not Base64.
+    std::optional<QByteArray> kdfSalt() const;
+    // The stored salt, or 16 new bytes stored first.
+    QByteArray ensureKdfSalt() const;
+
+    int failedAttempts() const;
+    // The effective end of a running lockout (see above); nothing when none runs.
+    std::optional<QDateTime> lockoutUntil() const;
+    bool isLocked() const { return lockoutUntil().has_value(); }
+
+    // Sets a new PIN: a new salt, the key derived from the PIN as given, the
+    // salt and the key-check value stored, the older PIN keys deleted, the
+    // count reset and any lockout ended. Yields the key.
+    QCoro::Task<VaultKey> setPin(QString pin) const;
+    // Counts the attempt first, then derives the key from the stored salt and
+    // compares the key-check value; yields the key when the PIN is right. No
+    // key check or salt: an empty key without counting. An error after the
+    // count puts the count back.
+    QCoro::Task<VaultKey> tryKeyCheck(QString pin) const;
+    // Stores the count of an attempt about to be checked (done by tryKeyCheck).
+    void countAttempt() const;
+    // A wrong PIN: counts it unless tryKeyCheck already did, then starts the
+    // lockout of the table, or clears the box at the wipe count. Yields the
+    // lockout's minutes, or -1 when the box was cleared.
+    int recordFailure() const;
+    // Resets the count and ends any lockout.
+    void recordSuccess() const;
+    // Removes every key of the lock box.
+    void clear() const;
+
+    // The stored check value encrypted with the marker under the key.
+    void storeKeyCheck(const VaultKey& key) const;
+    // Whether the key opens the stored check value (FormatError: no).
+    bool keyMatches(const VaultKey& key) const;
+
+    std::optional<QString> text(const char* key) const;
+    void putText(const char* key, const QString& value) const;
+
+private:
+    void setCount(int count) const;
+    void startLockout(int minutes) const;
+
+    PinLockRules m_rules;
+    RecordBox m_box;
+};
+
+} // namespace rudo

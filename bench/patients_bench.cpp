@@ -1,0 +1,150 @@
+// The patient section with 5,000 patients (three medication lines, notes of
+// about 200 characters) and 50,000 visits with measurements:
+// - the first all() and visitsOf() after an unlock (decrypt, JSON, fromMap)
+//   against a baseline parsing the same maps' plain JSON texts;
+// - one search keystroke (two words, no follow type) over the filled caches
+//   against a contains scan of pre-folded texts.
+#include "core/turkish_text.h"
+#include "core/vault_crypto.h"
+#include "patients/patient_boxes.h"
+#include "patients/patient_repository.h"
+#include "patients/patient_session.h"
+#include "storage/box.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace rudo;
+
+namespace {
+
+constexpr int kPatients = 5000;
+constexpr int kVisits = 50000;
+
+struct Corpus {
+    QTemporaryDir dir;
+    std::vector<std::string> patientJson;
+    std::vector<std::string> visitJson;
+    std::vector<QString> folded;
+    QString firstId;
+};
+
+Corpus& corpus()
+{
+    static Corpus* c = [] {
+        auto* c = new Corpus;
+        BoxStore::init(c->dir.path());
+        const QByteArray keyBytes(32, 'k');
+        PatientSession::setKey(
+            VaultKey::fromBytes(reinterpret_cast<const unsigned char*>(keyBytes.constData()), 32));
+        const VaultKey& key = *PatientSession::key();
+        const QStringList first{QStringLiteral("Ayşe"), QStringLiteral("Mehmet"), QStringLiteral("Fatma"),
+                                QStringLiteral("İsmail"), QStringLiteral("Gül")};
+        const QStringList last{QStringLiteral("Yılmaz"), QStringLiteral("Kaya"), QStringLiteral("Öztürk"),
+                               QStringLiteral("Çelik"), QStringLiteral("Şahin")};
+        const QDateTime now = QDateTime::currentDateTime();
+        std::vector<std::pair<BoxKey, Record>> patients;
+        for (int i = 0; i < kPatients; ++i) {
+            Patient p;
+            p.id = QStringLiteral("p-%1").arg(i);
+            p.code = QStringLiteral("H-%1").arg(i, 4, 10, QLatin1Char('0'));
+            p.firstName = first[i % 5];
+            p.lastName = last[(i / 5) % 5] + QString::number(i);
+            p.phone = QStringLiteral("0532 %1").arg(1000000 + i);
+            p.followTypes = {QStringLiteral("Hipertansiyon"), QStringLiteral("Diyabet")};
+            p.medications = {{QStringLiteral("Coraspin 100"), QStringLiteral("1x1"), QStringLiteral("Sabah"), {}},
+                             {QStringLiteral("Glifor 1000"), QStringLiteral("2x1"), QStringLiteral("Yemekle"), {}},
+                             {QStringLiteral("Beloc 50"), QStringLiteral("1x1"), QStringLiteral("Akşam"), {}}};
+            p.notes = QString(200, QLatin1Char('n'));
+            p.createdAt = now;
+            p.updatedAt = now;
+            const std::string json = p.toMap().dump();
+            c->patientJson.push_back(json);
+            c->folded.push_back(foldSearch(QStringList{p.code, p.firstName, p.lastName, p.phone, p.followTypeText(),
+                                                       p.medications[0].name, p.medications[1].name,
+                                                       p.medications[2].name}
+                                               .join(QLatin1Char(' '))));
+            Record r = Record::object();
+            r["id"] = p.id.toStdString();
+            r["nf"] = nullptr;
+            r["d"] = vaultEncrypt(key, QString::fromStdString(json)).toStdString();
+            patients.emplace_back(p.id, r);
+        }
+        c->firstId = QStringLiteral("p-0");
+        std::vector<std::pair<BoxKey, Record>> visits;
+        for (int i = 0; i < kVisits; ++i) {
+            PatientVisit v;
+            v.id = QStringLiteral("v-%1").arg(i);
+            v.patientId = QStringLiteral("p-%1").arg(i % kPatients);
+            v.date = now.addDays(-(i / kPatients));
+            v.createdAt = v.date;
+            v.type = QStringLiteral("Hipertansiyon");
+            v.measurements = {{QStringLiteral("sys"), 130}, {QStringLiteral("dia"), 85}, {QStringLiteral("pulse"), 72}};
+            v.patientNote = QStringLiteral("Tuzu azaltın, yürüyüş yapın.");
+            const std::string json = v.toMap().dump();
+            c->visitJson.push_back(json);
+            Record r = Record::object();
+            r["id"] = v.id.toStdString();
+            r["pid"] = v.patientId.toStdString();
+            r["d"] = vaultEncrypt(key, QString::fromStdString(json)).toStdString();
+            visits.emplace_back(v.id, r);
+        }
+        BoxStore::openBox(kPatientsBox)->putAll(patients);
+        BoxStore::openBox(kPatientVisitsBox)->putAll(visits);
+        return c;
+    }();
+    return *c;
+}
+
+void BM_PatientsFirstReadAfterUnlock(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    const PatientRepository repo;
+    for (auto _ : state) {
+        PatientRepository::clearCache();
+        benchmark::DoNotOptimize(repo.all().size());
+        benchmark::DoNotOptimize(repo.visitsOf(c.firstId).size());
+    }
+}
+BENCHMARK(BM_PatientsFirstReadAfterUnlock)->Unit(benchmark::kMillisecond);
+
+void BM_PatientsPlainJsonBaseline(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    for (auto _ : state) {
+        size_t n = 0;
+        for (const std::string& json : c.patientJson)
+            n += Patient::fromMap(Record::parse(json), std::nullopt).medications.size();
+        for (const std::string& json : c.visitJson)
+            n += PatientVisit::fromMap(Record::parse(json)).measurements.size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_PatientsPlainJsonBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_PatientSearchKeystroke(benchmark::State& state)
+{
+    corpus();
+    const PatientRepository repo;
+    repo.all();
+    const QString query = QStringLiteral("ayşe yılmaz1");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(repo.search(query, std::nullopt, false).size());
+}
+BENCHMARK(BM_PatientSearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_PatientSearchFoldedScanBaseline(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    const QStringList words = foldSearch(QStringLiteral("ayşe yılmaz1")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (auto _ : state) {
+        size_t hits = 0;
+        for (const QString& text : c.folded)
+            if (text.contains(words[0]) && text.contains(words[1]))
+                ++hits;
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_PatientSearchFoldedScanBaseline)->Unit(benchmark::kMicrosecond);
+
+} // namespace

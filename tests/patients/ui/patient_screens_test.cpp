@@ -1,0 +1,300 @@
+// The patient section's screens: gate, list with its locks, detail, forms and the care card.
+#include "../vault_fixture.h"
+
+#include "../../personal/locked_box.h"
+#include "core/asset_store.h"
+#include "core/background_tasks.h"
+#include "notes/ui/note_pdf_print.h"
+#include "patients/patient_lock_repository.h"
+#include "patients/patient_repository.h"
+#include "patients/patient_session.h"
+#include "patients/ui/patient_detail_screen.h"
+#include "patients/ui/patient_form_screen.h"
+#include "patients/ui/patient_gate_screen.h"
+#include "patients/ui/patient_list_screen.h"
+#include "patients/ui/patient_visit_form_screen.h"
+#include "patients/ui/section_progress.h"
+#include "widgets/app_shell.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace rudo;
+using rudo::test::processEventsFor;
+using rudo::test::waitFor;
+
+namespace {
+
+const QString kPin = QStringLiteral("hasta2026x");
+
+class PatientScreensTest : public test::VaultFixture {
+protected:
+    void SetUp() override
+    {
+        VaultFixture::SetUp();
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        shell = new AppShell(&window);
+        layout->addWidget(shell);
+        shell->setRoot(new QWidget);
+        window.resize(1000, 720);
+        window.show();
+        processEventsFor(10);
+    }
+    void TearDown() override
+    {
+        delete shell;
+        processEventsFor(5);
+        setFileSaverOverride({});
+        setNotePrintOverride({});
+        VaultFixture::TearDown();
+    }
+    template <typename T>
+    T* push(T* page)
+    {
+        pushes.push_back(shell->push(page));
+        waitFor([page] { return page->isVisible(); });
+        return page;
+    }
+    template <typename T = QWidget>
+    static T* child(QWidget* parent, const QString& name)
+    {
+        return parent->findChild<T*>(name);
+    }
+    static QString shown(QWidget* parent, const QString& name)
+    {
+        QLabel* label = child<QLabel>(parent, name);
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    void open() { test::runTask(PatientLockRepository().setPin(kPin)); }
+    Patient add(const QString& code, const QString& first = QStringLiteral("Ayşe"),
+                std::optional<QDateTime> next = std::nullopt)
+    {
+        Patient p = PatientRepository().newPatient();
+        p.code = code;
+        p.firstName = first;
+        p.lastName = QStringLiteral("Yılmaz");
+        p.nextFollowUp = next;
+        return PatientRepository().add(p);
+    }
+    void unlockWith(PatientGateScreen* gate, const QString& pin)
+    {
+        child<QLineEdit>(gate, QStringLiteral("unlockPin"))->setText(pin);
+        QTest::mouseClick(child<QPushButton>(gate, QStringLiteral("open")), Qt::LeftButton);
+        waitFor([] { return !SectionProgress::current(); }, 20000);
+        processEventsFor(20);
+    }
+    PatientListScreen* list() const { return shell->findChild<PatientListScreen*>(); }
+
+    QWidget window;
+    AppShell* shell = nullptr;
+    std::vector<QCoro::Task<QVariant>> pushes;
+};
+
+} // namespace
+
+TEST_F(PatientScreensTest, GateCountsFreeAttemptsLocksOutAndOpensTheList)
+{
+    open();
+    PatientSession::lock();
+    auto* gate = push(new PatientGateScreen);
+    EXPECT_FALSE(gate->showsSetup());
+    for (int left : {2, 1, 0}) {
+        unlockWith(gate, QStringLiteral("yanlis-pin"));
+        EXPECT_EQ(shown(gate, QStringLiteral("unlockError")), QStringLiteral("Yanlış şifre. Kalan serbest deneme: %1").arg(left));
+    }
+    unlockWith(gate, QStringLiteral("yanlis-pin"));
+    EXPECT_EQ(shown(gate, QStringLiteral("countdown")), QStringLiteral("Çok fazla yanlış deneme. Kalan süre: 59 saniye"));
+    test::saveScreenshot(&window, QStringLiteral("patient_gate_lockout"));
+    advance(61);
+    gate->refresh();
+    EXPECT_EQ(shown(gate, QStringLiteral("unlockError")), QStringLiteral("Yanlış şifre. 1 dakika kilitlendi."));
+    unlockWith(gate, kPin);
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(shell->depth(), 2);
+
+    // A focus loss changes nothing; hiding the application locks and returns to the first screen.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    processEventsFor(10);
+    EXPECT_TRUE(PatientSession::isOpen());
+    emit qApp->applicationStateChanged(Qt::ApplicationHidden);
+    ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
+    EXPECT_FALSE(PatientSession::isOpen());
+}
+
+TEST_F(PatientScreensTest, SetupOpensTheListAndMinimisingOrGoingBackLocks)
+{
+    auto* gate = push(new PatientGateScreen);
+    ASSERT_TRUE(gate->showsSetup());
+    test::saveScreenshot(&window, QStringLiteral("patient_gate_setup"));
+    child<QLineEdit>(gate, QStringLiteral("pin"))->setText(kPin);
+    child<QLineEdit>(gate, QStringLiteral("pinRepeat"))->setText(kPin);
+    QTest::mouseClick(child<QPushButton>(gate, QStringLiteral("setPin")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return list() != nullptr; }, 20000));
+    EXPECT_TRUE(PatientSession::isOpen());
+    EXPECT_EQ(shown(list(), QStringLiteral("emptyText")),
+              QStringLiteral("Henüz hasta kaydı yok.\n\"Yeni hasta\" ile ilk kaydı ekleyin."));
+    window.showMinimized();
+    ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
+    EXPECT_FALSE(PatientSession::isOpen());
+    window.showNormal();
+    processEventsFor(20);
+
+    open();
+    push(new PatientListScreen);
+    shell->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(PatientSession::isOpen());
+    // The gate asks for the PIN again.
+    gate = push(new PatientGateScreen);
+    EXPECT_FALSE(gate->showsSetup());
+    EXPECT_EQ(list(), nullptr);
+}
+
+TEST_F(PatientScreensTest, ListShowsDueCardBadgesAndIdleLockClosesAnOpenForm)
+{
+    open();
+    for (int i = 0; i < 8; ++i)
+        add(QStringLiteral("H-%1").arg(i + 10, 4, 10, QLatin1Char('0')), QStringLiteral("Hasta%1").arg(i),
+            TrClock::now().addDays(-i));
+    auto* screen = push(new PatientListScreen);
+    EXPECT_EQ(child<QLabel>(screen, QStringLiteral("dueHeading"))->text(), QStringLiteral("Takibi gelen 8 hasta"));
+    EXPECT_EQ(screen->findChildren<QPushButton*>(QStringLiteral("dueLine")).size(), 6);
+    EXPECT_EQ(screen->model()->index(2).data(PatientListModel::Badge).toString(), QStringLiteral("0012"));
+    EXPECT_EQ(patientBadgeText(QStringLiteral("H-12")), QStringLiteral("H-12"));
+    test::saveScreenshot(&window, QStringLiteral("patient_list"));
+    child<QLineEdit>(screen, QStringLiteral("patient-search"))->setText(QStringLiteral("x"));
+    EXPECT_FALSE(child<QWidget>(screen, QStringLiteral("due-card"))->isVisible());
+    child<QLineEdit>(screen, QStringLiteral("patient-search"))->clear();
+
+    // A form on top: key presses count as activity; 300 s without any closes every patient page.
+    auto* form = push(new PatientFormScreen(std::nullopt));
+    child<QLineEdit>(form, QStringLiteral("f-first"))->setText(QStringLiteral("Yeni"));
+    SteadyClock::advanceForTests(290000);
+    QTest::keyClick(child<QLineEdit>(form, QStringLiteral("f-last")), Qt::Key_A);
+    SteadyClock::advanceForTests(20000);
+    screen->checkIdle();
+    EXPECT_EQ(shell->depth(), 3);
+    SteadyClock::advanceForTests(PatientListScreen::kIdleLimitMs);
+    screen->checkIdle();
+    ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
+    EXPECT_FALSE(PatientSession::isOpen());
+    EXPECT_TRUE(test::runTask(PatientLockRepository().tryUnlock(kPin)));
+    EXPECT_EQ(PatientRepository().all().size(), 8u);
+}
+
+TEST_F(PatientScreensTest, PatientFormChecksNamesAndCodesAndKeepsInputOnAFailedSave)
+{
+    open();
+    auto* form = push(new PatientFormScreen(std::nullopt));
+    EXPECT_EQ(child<QLineEdit>(form, QStringLiteral("f-code"))->text(), QStringLiteral("H-0001"));
+    add(QStringLiteral("H-0003"));
+    child<QLineEdit>(form, QStringLiteral("f-code"))->setText(QStringLiteral(" h-0003 "));
+    child<QLineEdit>(form, QStringLiteral("f-first"))->setText(QStringLiteral("  "));
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("save-patient")), Qt::LeftButton);
+    processEventsFor(10);
+    EXPECT_EQ(shown(form, QStringLiteral("codeError")), QStringLiteral("Bu Hasta ID zaten kullanılıyor"));
+    EXPECT_EQ(shown(form, QStringLiteral("firstError")), QStringLiteral("Ad zorunlu"));
+    EXPECT_EQ(shown(form, QStringLiteral("lastError")), QStringLiteral("Soyad zorunlu"));
+    test::saveScreenshot(&window, QStringLiteral("patient_form"));
+
+    // A placeholder box: "Kaydedilemedi: …", "Kaydet" enabled again, the input kept.
+    BoxStore::closeAll();
+    test::openWithLockedBox(kPatientsBox);
+    PatientRepository::clearCache();
+    child<QLineEdit>(form, QStringLiteral("f-code"))->setText(QStringLiteral("H-0009"));
+    child<QLineEdit>(form, QStringLiteral("f-first"))->setText(QStringLiteral("Ali"));
+    child<QLineEdit>(form, QStringLiteral("f-last"))->setText(QStringLiteral("Kaya"));
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("save-patient")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return SnackBarHost::of(form)->isShowingMessage(); }));
+    EXPECT_TRUE(SnackBarHost::of(form)->currentText().startsWith(QStringLiteral("Kaydedilemedi: ")));
+    EXPECT_TRUE(child<QPushButton>(form, QStringLiteral("save-patient"))->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(form, QStringLiteral("f-first"))->text(), QStringLiteral("Ali"));
+    EXPECT_EQ(shell->currentPage(), form);
+}
+
+TEST_F(PatientScreensTest, VisitFormValidatesMeasurementsAndOffersQuickFollowUps)
+{
+    open();
+    Patient p = add(QStringLiteral("H-0001"));
+    PatientVisit visit = PatientRepository().newVisit(p.id, QString());
+    visit.date = QDateTime(QDate(2025, 1, 31), QTime());
+    auto* form = push(new PatientVisitFormScreen(p, visit));
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("fu-30")), Qt::LeftButton);
+    EXPECT_EQ(shown(form, QStringLiteral("followUpText")), QStringLiteral("Takip: 2 Mart 2025"));
+    child<QLineEdit>(form, QStringLiteral("m-sys"))->setText(QStringLiteral("-5"));
+    child<QLineEdit>(form, QStringLiteral("m-dia"))->setText(QStringLiteral("abc"));
+    child<QLineEdit>(form, QStringLiteral("m-pulse"))->setText(QStringLiteral("0"));
+    child<QLineEdit>(form, QStringLiteral("m-temp"))->setText(QStringLiteral("36,6"));
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("save-visit")), Qt::LeftButton);
+    processEventsFor(10);
+    EXPECT_EQ(shown(form, QStringLiteral("m-error-sys")), QStringLiteral("Geçerli sayı girin"));
+    EXPECT_EQ(shown(form, QStringLiteral("m-error-dia")), QStringLiteral("Geçerli sayı girin"));
+    EXPECT_EQ(shown(form, QStringLiteral("m-error-pulse")), QString());
+    test::saveScreenshot(&window, QStringLiteral("patient_visit_form"));
+    child<QLineEdit>(form, QStringLiteral("m-sys"))->clear();
+    child<QLineEdit>(form, QStringLiteral("m-dia"))->clear();
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("save-visit")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
+    const PatientVisit stored = PatientRepository().visitsOf(p.id).front();
+    EXPECT_EQ(stored.measurements, (std::map<QString, double>{{QStringLiteral("pulse"), 0}, {QStringLiteral("temp"), 36.6}}));
+    EXPECT_EQ(PatientVisitFormScreen::gridColumns(560), 3);
+    EXPECT_EQ(PatientVisitFormScreen::gridColumns(559), 2);
+}
+
+TEST_F(PatientScreensTest, DetailShowsDueFollowUpConsentAndLatestValuesAndSavesTheCard)
+{
+    open();
+    Patient p = add(QStringLiteral("A/../B"), QStringLiteral("Ayşe"), TrClock::now());
+    PatientVisit v = PatientRepository().newVisit(p.id, QStringLiteral("Diyabet"));
+    v.measurements = {{QStringLiteral("sys"), 120.0}, {QStringLiteral("hba1c"), 7.25}};
+    v.nextFollowUp = TrClock::now();
+    PatientRepository().saveVisit(v);
+    auto* detail = push(new PatientDetailScreen(p.id));
+    EXPECT_TRUE(shown(detail, QStringLiteral("nextFollowUp")).endsWith(QStringLiteral(" (geldi/gecikti)")));
+    QStringList labels;
+    for (QLabel* l : detail->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Alınmadı")));
+    EXPECT_TRUE(labels.filter(QStringLiteral("Sistolik tansiyon: 120 mmHg")).size() == 1);
+    EXPECT_TRUE(labels.filter(QStringLiteral("HbA1c: 7,25 %")).size() == 1);
+    test::saveScreenshot(&window, QStringLiteral("patient_detail"));
+
+    QTemporaryDir out;
+    QString suggested;
+    setFileSaverOverride([&](const SaveFileRequest& r) -> std::optional<QString> {
+        suggested = r.suggestedName;
+        return out.filePath(QStringLiteral("kart.pdf"));
+    });
+    startDetached(detail->print(std::nullopt));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = window.findChild<QDialog*>(QStringLiteral("printDialog"))) && dialog->isVisible(); }));
+    test::saveScreenshot(dialog, QStringLiteral("patient_print_dialog"));
+    child<QLineEdit>(dialog, QStringLiteral("print-pharmacy"))->setText(QStringLiteral(" Şifa "));
+    QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("print-share")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !suggested.isEmpty(); }, 20000));
+    EXPECT_FALSE(suggested.contains(QLatin1Char('/')));
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("kart.pdf"))));
+    EXPECT_EQ(PatientLockRepository().pharmacyName(), QStringLiteral("Şifa"));
+
+    // A card that cannot be built: "Çıktı hazırlanamadı: …", the typed defaults stored.
+    QTemporaryDir noFonts;
+    AssetStore::setRootOverride(noFonts.path());
+    startDetached(detail->print(std::nullopt));
+    ASSERT_TRUE(waitFor([&] { return (dialog = window.findChild<QDialog*>(QStringLiteral("printDialog"))) && dialog->isVisible(); }));
+    child<QLineEdit>(dialog, QStringLiteral("print-pharmacist"))->setText(QStringLiteral("Ecz. Ali"));
+    QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("print-print")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return SnackBarHost::of(detail)->isShowingMessage(); }));
+    EXPECT_TRUE(SnackBarHost::of(detail)->currentText().startsWith(QStringLiteral("Çıktı hazırlanamadı: ")));
+    EXPECT_EQ(PatientLockRepository().pharmacistName(), QStringLiteral("Ecz. Ali"));
+    AssetStore::setRootOverride(QString());
+}
