@@ -1,6 +1,10 @@
 #include "shell/page_registry.h"
 
 #include "central/ui/chambers_screen.h"
+#include "finance/ui/bank_list_screen.h"
+#include "finance/ui/credit_card_list_screen.h"
+#include "finance/ui/loan_list_screen.h"
+#include "finance/ui/tax_deadline_list_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -11,6 +15,10 @@ void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
+    setPageBuilder(u"BankListScreen"_s, [] { return new BankListScreen; });
+    setPageBuilder(u"LoanListScreen"_s, [] { return new LoanListScreen; });
+    setPageBuilder(u"CreditCardListScreen"_s, [] { return new CreditCardListScreen; });
+    setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
 }
 
 } // namespace rudo

@@ -108,6 +108,10 @@ struct RecordRow {
     QColor toggleColor;                // invalid: the theme's primary colour
     QString toggleTooltip;
     QString trailingGlyph;             // a plain glyph at the very end (the chevron of pick lists)
+    bool avatarFilled = false;         // the avatar's disc filled in its colour, the glyph white (a done record)
+    std::optional<bool> leadingCheck;  // a check box (ticked or not) in the avatar's place; a tap on it toggles
+    bool struckTitle = false;          // the title struck through (a paid installment)
+    bool stackedButtons = false;       // the toggle above the menu instead of beside it
 };
 
 // What the scaffold asks of the owning module, by index into the module's
