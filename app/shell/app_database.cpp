@@ -4,7 +4,7 @@
 #include "accounts/user_repository.h"
 #include "backup/backup_boxes.h"
 #include "central/central_boxes.h"
-#include "central/central_services.h"
+#include "central/canned_reply_repository.h"
 #include "core/app_paths.h"
 #include "core/app_version.h"
 #include "core/background_tasks.h"

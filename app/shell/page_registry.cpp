@@ -5,6 +5,9 @@
 #include "finance/ui/credit_card_list_screen.h"
 #include "finance/ui/loan_list_screen.h"
 #include "finance/ui/tax_deadline_list_screen.h"
+#include "central/ui/suggestions_screen.h"
+#include "central/ui/duty_pharmacy_screen.h"
+#include "central/ui/events_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -19,6 +22,9 @@ void registerAppPages()
     setPageBuilder(u"LoanListScreen"_s, [] { return new LoanListScreen; });
     setPageBuilder(u"CreditCardListScreen"_s, [] { return new CreditCardListScreen; });
     setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
+    setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
+    setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
+    setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
 }
 
 } // namespace rudo

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -85,6 +86,26 @@ QPushButton* themedFilledButton(const QString& text, QWidget* parent)
     button->setStyleSheet(QString());
     button->setMinimumHeight(48);
     return button;
+}
+
+} // namespace rudo
+
+namespace rudo {
+
+QListView* cardListView(QWidget* parent, const QString& objectName)
+{
+    auto* list = new QListView(parent);
+    list->setObjectName(objectName);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setResizeMode(QListView::Adjust);
+    list->setUniformItemSizes(false);
+    list->setMouseTracking(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->viewport()->setAutoFillBackground(false);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    return list;
 }
 
 } // namespace rudo

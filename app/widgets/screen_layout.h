@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QListView;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -41,6 +42,10 @@ QLabel* centredHeading(QVBoxLayout* column, const QString& title, double size, Q
 // A word-wrapped plain-text label at the Material text size, optionally with a
 // text role of the theme ("muted", "error", "primary").
 QLabel* textLabel(const QString& text, double size, QWidget* parent, const QString& role = {});
+
+// A list view for rows its delegate paints as cards: no frame, no selection,
+// per-pixel vertical scrolling, rows of their own heights, transparent behind the cards.
+QListView* cardListView(QWidget* parent, const QString& objectName);
 
 // A filled button in the theme's look (corner radius 12, tall).
 QPushButton* themedFilledButton(const QString& text, QWidget* parent);

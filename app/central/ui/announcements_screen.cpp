@@ -247,17 +247,7 @@ AnnouncementList::AnnouncementList(AnnouncementKind kind, QWidget* parent) : QWi
     m_empty->setAlignment(Qt::AlignCenter);
     v->addWidget(m_empty, 1);
 
-    m_list = new QListView(column);
-    m_list->setObjectName(QStringLiteral("duyuru-liste"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setUniformItemSizes(false);
-    m_list->setMouseTracking(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list = cardListView(column, QStringLiteral("duyuru-liste"));
     m_model = new AnnouncementListModel(m_list);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new AnnouncementDelegate(m_model, m_list));

@@ -188,17 +188,7 @@ NewsScreen::NewsScreen(QWidget* parent) : QWidget(parent)
     // Takes the list's room while the list is hidden.
     v->addWidget(m_empty, 1);
 
-    m_list = new QListView(column);
-    m_list->setObjectName(QStringLiteral("news-list"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setUniformItemSizes(false);
-    m_list->setMouseTracking(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list = cardListView(column, QStringLiteral("news-list"));
     m_model = new NewsListModel(m_list);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new NewsDelegate(m_model, m_list));

@@ -256,17 +256,7 @@ RecentChangesScreen::RecentChangesScreen(QWidget* parent) : QWidget(parent)
     v->addLayout(header);
 
     m_stack = new QStackedWidget(column);
-    m_list = new QListView(m_stack);
-    m_list->setObjectName(QStringLiteral("changesList"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setUniformItemSizes(false);
-    m_list->setMouseTracking(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list = cardListView(m_stack, QStringLiteral("changesList"));
     m_model = new RecentChangesModel(m_list);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ChangeDelegate(m_model, m_list));
