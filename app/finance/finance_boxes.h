@@ -8,6 +8,7 @@ namespace rudo {
 
 inline const QString kNetWorthBox = QStringLiteral("be_net_worth");
 inline const QString kExpenseCategoriesBox = QStringLiteral("be_expense_categories");
+inline const QString kExpensesBox = QStringLiteral("be_expenses");
 inline const QString kTaxDeadlinesBox = QStringLiteral("be_tax_deadlines");
 inline const QString kBanksBox = QStringLiteral("be_banks");
 inline const QString kLoansBox = QStringLiteral("be_loans");

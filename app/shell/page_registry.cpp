@@ -3,6 +3,7 @@
 #include "central/ui/chambers_screen.h"
 #include "finance/ui/bank_list_screen.h"
 #include "finance/ui/credit_card_list_screen.h"
+#include "finance/ui/expense_list_screen.h"
 #include "finance/ui/loan_list_screen.h"
 #include "finance/ui/tax_deadline_list_screen.h"
 #include "central/ui/suggestions_screen.h"
@@ -22,6 +23,7 @@ void registerAppPages()
     setPageBuilder(u"LoanListScreen"_s, [] { return new LoanListScreen; });
     setPageBuilder(u"CreditCardListScreen"_s, [] { return new CreditCardListScreen; });
     setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
+    setPageBuilder(u"ExpenseListScreen"_s, [] { return new ExpenseListScreen; });
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });

@@ -17,7 +17,8 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        for (const QString& name : {kBanksBox, kLoansBox, kCreditCardsBox, kTaxDeadlinesBox, kInvestmentsBox,
+        for (const QString& name : {kBanksBox, kLoansBox, kCreditCardsBox, kTaxDeadlinesBox, kInvestmentsBox, kExpensesBox,
+                                    kExpenseCategoriesBox, kAttachmentsBox,
                                     kDashboardHiddenRemindersBox, kSettingsBox})
             BoxStore::openBox(name);
     }

@@ -265,6 +265,8 @@ struct EntityListTexts {
     QString emptyText;  // shown centred when there are no records
     QString addTooltip; // the add button's tooltip
     QString searchHint; // the search field's hint
+    QString noMatchText{}; // when a search matches nothing; empty: "Aramanıza uyan kayıt yok."
+    int searchMinimum = 1; // the search field shows from this many records on
 };
 
 class EntityListScaffold : public QWidget {
