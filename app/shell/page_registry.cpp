@@ -9,6 +9,8 @@
 #include "central/ui/suggestions_screen.h"
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/events_screen.h"
+#include "market/ui/net_maliyet_screen.h"
+#include "market/ui/pazaryeri_screen.h"
 #include "widgets/page_builders.h"
 
 namespace rudo {
@@ -27,6 +29,8 @@ void registerAppPages()
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
+    setPageBuilder(u"PazaryeriScreen"_s, [] { return new PazaryeriScreen; });
+    setPageBuilder(u"NetMaliyetScreen"_s, [] { return new NetMaliyetScreen; });
 }
 
 } // namespace rudo

@@ -4,6 +4,7 @@
 #include "shell/page_registry.h"
 #include "widgets/page_builders.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,5 +23,19 @@ TEST(PageRegistryTest, TheSuggestionsCardAndToolRowOpenTheSuggestionsScreen)
             continue;
         std::unique_ptr<QWidget> fromTool(entry.builder());
         EXPECT_TRUE(qobject_cast<SuggestionsScreen*>(fromTool.get()));
+    }
+}
+
+// The keys that the tool search and the hubs ask for build their screens.
+TEST(PageRegistryTest, RegisteredKeysBuildTheScreensOfTheirNames)
+{
+    registerAppPages();
+    for (const QString& key : {QStringLiteral("PazaryeriScreen"), QStringLiteral("NetMaliyetScreen")}) {
+        SCOPED_TRACE(key.toStdString());
+        const PageBuilder build = pageBuilder(key);
+        ASSERT_TRUE(build);
+        std::unique_ptr<QWidget> page(build());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(QString::fromLatin1(page->metaObject()->className()), QStringLiteral("rudo::") + key);
     }
 }

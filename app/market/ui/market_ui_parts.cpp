@@ -1,0 +1,97 @@
+#include "market/ui/market_ui_parts.h"
+
+#include "core/money_format.h"
+#include "widgets/app_theme.h"
+#include "widgets/material_icons.h"
+#include "widgets/style_helpers.h"
+
+#include <QPushButton>
+#include <QStringList>
+
+namespace rudo {
+
+QString marketProductSubtitle(const MarketProduct& product)
+{
+    QStringList parts;
+    if (!product.brand.isEmpty())
+        parts << product.brand;
+    if (!product.pack.isEmpty())
+        parts << product.pack;
+    parts << marketCategoryLabel(product.category);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString marketProductPriceText(const MarketProduct& product)
+{
+    if (!product.minPrice)
+        return {};
+    return formatMoneyDisplay(*product.minPrice) + QStringLiteral("'den başlayan");
+}
+
+QPushButton* marketChip(const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    TextScale::setFont(b, 13, QFont::Medium);
+    restyleMarketChip(b);
+    return b;
+}
+
+void restyleMarketChip(QPushButton* chip)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                                       " border-radius: 8px; padding: 6px 12px; }"
+                                       "QPushButton:hover { background: %5; }"
+                                       "QPushButton:checked { color: %3; background: %4; border-color: %4; }")
+                            .arg(rgb(s.onSurfaceVariant), rgb(s.outline), rgb(s.onPrimaryContainer),
+                                 rgb(s.primaryContainer), rgba(s.onSurface, 0.06)));
+}
+
+QPushButton* marketOutlinedButton(const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    TextScale::setFont(b, 14, QFont::Medium);
+    restyleMarketOutlinedButton(b);
+    return b;
+}
+
+void restyleMarketOutlinedButton(QPushButton* button)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                                         " border-radius: 17px; padding: 8px 24px; }"
+                                         "QPushButton:hover { background: %3; }"
+                                         "QPushButton:disabled { color: %4; border-color: %4; }")
+                              .arg(rgb(s.primary), rgb(s.outline), rgba(s.primary, 0.08), rgba(s.onSurface, 0.38)));
+}
+
+QPushButton* marketTonalButton(const QString& text, const QString& glyph, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    TextScale::setFont(b, 14, QFont::Medium);
+    restyleMarketTonalButton(b, glyph);
+    return b;
+}
+
+void restyleMarketTonalButton(QPushButton* button, const QString& glyph)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    const int icon = scaled(18);
+    button->setIcon(MaterialIcons::icon(glyph, s.onPrimaryContainer, icon));
+    button->setIconSize(QSize(icon, icon));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                                         " border-radius: 17px; padding: 8px 18px 8px 14px; }"
+                                         "QPushButton:hover { background: %3; }")
+                              .arg(rgb(s.onPrimaryContainer), rgb(s.primaryContainer),
+                                   rgb(QColor::fromRgbF(s.primaryContainer.redF() * 0.94, s.primaryContainer.greenF() * 0.94,
+                                                        s.primaryContainer.blueF() * 0.94))));
+}
+
+} // namespace rudo

@@ -1,0 +1,59 @@
+#include "shell/main_window.h"
+
+#include "shell/host.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace rudo {
+
+namespace {
+const QString kGeometryKey = QStringLiteral("window/geometry");
+}
+
+MainWindow::MainWindow()
+{
+    // Qt's restore refuses data it cannot read, but takes a cut-off record as
+    // a window of no size: such a result counts as damaged too.
+    const QByteArray stored = QSettings().value(kGeometryKey).toByteArray();
+    if (!stored.isEmpty() && restoreGeometry(stored)) {
+        const QRect restored = geometry();
+        const QScreen* screen = QGuiApplication::screenAt(restored.center());
+        if (screen && restored.width() >= kSmallestSize.width() && restored.height() >= kSmallestSize.height()) {
+            // Shrunk to the screen's free area, and moved onto it.
+            const QRect free = screen->availableGeometry();
+            QRect fitted(restored.topLeft(), restored.size().boundedTo(free.size()));
+            fitted.moveLeft(std::clamp(fitted.left(), free.left(), free.right() + 1 - fitted.width()));
+            fitted.moveTop(std::clamp(fitted.top(), free.top(), free.bottom() + 1 - fitted.height()));
+            setGeometry(fitted);
+            return;
+        }
+        setWindowState(Qt::WindowNoState);
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect free = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDefaultSize);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kDefaultSize.boundedTo(free.size()), free));
+}
+
+void MainWindow::start(const std::function<void(QMainWindow&)>& startApplication)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    const QRect geometry = this->geometry();
+    // Before the application: its start-up runs at once and reaches for the keychain early.
+    registerPlatformServices();
+    startApplication(*this);
+    setGeometry(geometry);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QSettings().setValue(kGeometryKey, saveGeometry());
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace rudo
