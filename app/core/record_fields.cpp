@@ -49,6 +49,32 @@ bool boolOr(const Record& map, const char* key, bool fallback)
     return it->get<bool>();
 }
 
+double numberOr(const Record& map, const char* key, double fallback)
+{
+    return optNumber(map, key).value_or(fallback);
+}
+
+std::optional<double> optNumber(const Record& map, const char* key)
+{
+    auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_number())
+        throw RecordTypeError(wrongType(key, "sayı"));
+    return it->get<double>();
+}
+
+std::optional<QDateTime> optDateTime(const Record& map, const char* key)
+{
+    const std::optional<QString> text = optText(map, key);
+    if (!text)
+        return std::nullopt;
+    const QDateTime parsed = parseIso(*text);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
 Record textOrNull(const std::optional<QString>& t)
 {
     return t ? Record(t->toStdString()) : Record(nullptr);

@@ -27,6 +27,13 @@ std::optional<QString> optText(const Record& map, const char* key);
 int intOr(const Record& map, const char* key, int fallback);
 // A boolean field; missing or null reads as fallback.
 bool boolOr(const Record& map, const char* key, bool fallback);
+// A number field (whole or floating) as a double; missing or null reads as fallback.
+double numberOr(const Record& map, const char* key, double fallback);
+// A number or null field; missing reads as null.
+std::optional<double> optNumber(const Record& map, const char* key);
+// A date-time text field: missing or null reads as nothing, a text that does
+// not parse as nothing too; a value that is no text raises RecordTypeError.
+std::optional<QDateTime> optDateTime(const Record& map, const char* key);
 
 // A text or null value as a record value.
 Record textOrNull(const std::optional<QString>& text);

@@ -1,65 +1,15 @@
 #include "datapacks/service_health.h"
 
-#include "core/service_registry.h"
-
 #include <QElapsedTimer>
-#include <array>
 
 namespace rudo {
 
 namespace {
 
-constexpr std::size_t kHostCount = 7;
-
-std::size_t indexOf(ServiceHost host) { return static_cast<std::size_t>(host); }
-
-std::array<QString, kHostCount>& overrides()
-{
-    static std::array<QString, kHostCount> values;
-    return values;
-}
-
 const QString kSlow = QStringLiteral("Yanıt verdi ama yavaş.");
 const QString kUnexpected = QStringLiteral("Yanıt geldi ama beklenen içerik yok — biçim değişmiş olabilir.");
 
 } // namespace
-
-QString ServiceHosts::defaultBase(ServiceHost host)
-{
-    switch (host) {
-    case ServiceHost::tcmb:
-        return QStringLiteral("https://www.tcmb.gov.tr");
-    case ServiceHost::yahooFinance:
-        return QStringLiteral("https://query1.finance.yahoo.com");
-    case ServiceHost::danistay:
-        return QStringLiteral("https://karararama.danistay.gov.tr");
-    case ServiceHost::titck:
-        return QStringLiteral("https://www.titck.gov.tr");
-    case ServiceHost::eczaciDergisi:
-        return QStringLiteral("https://www.eczacidergisi.com");
-    case ServiceHost::izmirAcikVeri:
-        return QStringLiteral("https://openapi.izmir.bel.tr");
-    case ServiceHost::kayseriAcikVeri:
-        return QStringLiteral("https://acikveri.kayseri.bel.tr");
-    }
-    return {};
-}
-
-QString ServiceHosts::base(ServiceHost host)
-{
-    QString b = overrides()[indexOf(host)];
-    if (b.isEmpty())
-        b = defaultBase(host);
-    while (b.endsWith(QLatin1Char('/')))
-        b.chop(1);
-    return b;
-}
-
-void ServiceHosts::setBase(ServiceHost host, const QString& base)
-{
-    ServiceRegistry::add(QStringLiteral("ServiceHosts"), [] { overrides().fill(QString()); });
-    overrides()[indexOf(host)] = base.trimmed();
-}
 
 bool _hasCurrency(const QString& text)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The outside services the application reads from, and a probe that fetches
 // each once and judges the answer: works, slow or unexpected, or unreachable.
-// The services' hosts are one table here; the features that use those services
-// read their host from it too, and tests point it at a local server.
+// The services' hosts are the one table of core/service_hosts.h.
+#include "core/service_hosts.h"
 #include "system/http_fetch.h"
 
 #include <QCoro/QCoroTask>
@@ -12,19 +12,6 @@
 #include <vector>
 
 namespace rudo {
-
-// The hosts of the outside services.
-enum class ServiceHost { tcmb, yahooFinance, danistay, titck, eczaciDergisi, izmirAcikVeri, kayseriAcikVeri };
-
-class ServiceHosts {
-public:
-    // The service's public host ("https://www.tcmb.gov.tr").
-    static QString defaultBase(ServiceHost host);
-    // The base address in force (scheme and host, no trailing slash).
-    static QString base(ServiceHost host);
-    // Sets the base address; an empty text restores the default.
-    static void setBase(ServiceHost host, const QString& base);
-};
 
 enum class ServiceStatus { ok, degraded, down };
 

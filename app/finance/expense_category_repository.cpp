@@ -1,7 +1,36 @@
 #include "finance/expense_category_repository.h"
 
+#include "finance/finance_boxes.h"
+#include "personal/named_type_seed.h"
+
 namespace rudo {
 
-QCoro::Task<> ExpenseCategoryRepository::seedDefaultsIfEmpty() { co_return; }
+ExpenseCategoryRepository::ExpenseCategoryRepository() : NamedTypeRepository(kExpenseCategoriesBox) {}
+
+QStringList ExpenseCategoryRepository::defaultNames()
+{
+    return {QStringLiteral("Vergi"),
+            QStringLiteral("Stopaj"),
+            QStringLiteral("KDV"),
+            QStringLiteral("SGK Primi"),
+            QStringLiteral("Bağ-Kur Primi"),
+            QStringLiteral("Muhasebe Ücreti"),
+            QStringLiteral("Personel Maaşları"),
+            QStringLiteral("Elektrik Gideri"),
+            QStringLiteral("Su Gideri"),
+            QStringLiteral("Doğal Gaz Gideri"),
+            QStringLiteral("Sabit Telefon Gideri"),
+            QStringLiteral("Cep Telefonu Gideri"),
+            QStringLiteral("Kırtasiye Giderleri"),
+            QStringLiteral("Yemek Giderleri"),
+            QStringLiteral("Temsil ve Ağırlama Giderleri"),
+            QStringLiteral("Cezalar")};
+}
+
+QCoro::Task<> ExpenseCategoryRepository::seedDefaultsIfEmpty()
+{
+    seedNamedTypesIfEmpty(kExpenseCategoriesBox, defaultNames());
+    co_return;
+}
 
 } // namespace rudo

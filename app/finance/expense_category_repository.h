@@ -1,14 +1,21 @@
 #pragma once
+// The expense categories (box be_expense_categories), named types.
+#include "personal/named_type.h"
+
 #include <QCoro/QCoroTask>
 
 namespace rudo {
 
-// The expense categories (box be_expense_categories).
-class ExpenseCategoryRepository {
+using ExpenseCategory = NamedType;
+
+class ExpenseCategoryRepository : public NamedTypeRepository {
 public:
-    // Writes the default categories into an empty box. Their full list belongs
-    // to the finance records and is not here yet; since defaults go only into
-    // an empty box, a partial list would stay for good, so nothing is written.
+    ExpenseCategoryRepository();
+
+    // The sixteen default names, in the order they are written.
+    static QStringList defaultNames();
+    // Into an empty box: the defaults, one write each; nothing into a locked
+    // one. Fails when the box is not open.
     static QCoro::Task<> seedDefaultsIfEmpty();
 };
 

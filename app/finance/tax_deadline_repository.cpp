@@ -1,41 +1,73 @@
 #include "finance/tax_deadline_repository.h"
 
 #include "core/record_time.h"
-#include "storage/box.h"
+#include "core/tr_date.h"
 #include "finance/finance_boxes.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace rudo {
 
+TaxDeadlineRepository::TaxDeadlineRepository() : m_box(kTaxDeadlinesBox) {}
+
+std::vector<TaxDeadlineItem> TaxDeadlineRepository::all() const
+{
+    auto list = m_box.decodeAll<TaxDeadlineItem>(TaxDeadlineItem::fromMap);
+    const QDateTime now = TrClock::now();
+    std::vector<std::pair<QDateTime, TaxDeadlineItem>> keyed;
+    keyed.reserve(list.size());
+    for (TaxDeadlineItem& t : list) {
+        QDateTime next = t.nextOccurrence(now);
+        keyed.emplace_back(std::move(next), std::move(t));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.clear();
+    for (auto& entry : keyed)
+        list.push_back(std::move(entry.second));
+    return list;
+}
+
+TaxDeadlineItem TaxDeadlineRepository::add(const QString& title, const std::vector<int>& monthsDue, int dayOfMonth,
+                                           const std::optional<QString>& note) const
+{
+    TaxDeadlineItem t;
+    t.id = newRecordId();
+    t.title = title.trimmed();
+    t.monthsDue = monthsDue;
+    t.dayOfMonth = dayOfMonth;
+    t.note = note;
+    t.createdAt = TrClock::now();
+    m_box.put(t.id, t.toMap());
+    return t;
+}
+
+void TaxDeadlineRepository::update(const TaxDeadlineItem& item) const { m_box.put(item.id, item.toMap()); }
+
+void TaxDeadlineRepository::remove(const QString& id) const { m_box.remove(id); }
+
+void TaxDeadlineRepository::markCompletedCurrentCycle(TaxDeadlineItem& item) const
+{
+    item.lastCompletedCycleKey = item.currentCycleKey();
+    update(item);
+}
+
+void TaxDeadlineRepository::markIncompleteCurrentCycle(TaxDeadlineItem& item) const
+{
+    item.lastCompletedCycleKey.reset();
+    update(item);
+}
+
 QCoro::Task<> TaxDeadlineRepository::seedDefaultsIfEmpty()
 {
-    const auto box = BoxStore::box(kTaxDeadlinesBox);
-    if (!box->isEmpty())
+    const TaxDeadlineRepository repository;
+    if (repository.m_box.isLocked() || !repository.m_box.isEmpty())
         co_return;
-    struct Default {
-        QString title;
-        std::vector<int> months;
-        int day;
-    };
     const std::vector<int> everyMonth{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    const std::vector<Default> defaults{
-        {QStringLiteral("KDV Beyannamesi"), everyMonth, 26},
-        {QStringLiteral("Muhtasar ve Prim Hizmet Beyannamesi"), everyMonth, 26},
-        {QStringLiteral("Geçici Vergi Beyannamesi"), {2, 5, 8, 11}, 17},
-    };
-    for (const Default& d : defaults) {
-        const QString id = newRecordId();
-        Record record = Record::object();
-        record["id"] = id.toStdString();
-        record["title"] = d.title.toStdString();
-        record["monthsDue"] = d.months;
-        record["dayOfMonth"] = d.day;
-        record["note"] = "Genel bilgi amaçlıdır; güncel mevzuatı ve tarihi muhasebecinizle teyit edin.";
-        record["lastCompletedCycleKey"] = nullptr;
-        record["createdAt"] = nowLocalIso().toStdString();
-        box->put(id, record);
-    }
+    const std::optional<QString> note =
+        QStringLiteral("Genel bilgi amaçlıdır; güncel mevzuatı ve tarihi muhasebecinizle teyit edin.");
+    repository.add(QStringLiteral("KDV Beyannamesi"), everyMonth, 26, note);
+    repository.add(QStringLiteral("Muhtasar ve Prim Hizmet Beyannamesi"), everyMonth, 26, note);
+    repository.add(QStringLiteral("Geçici Vergi Beyannamesi"), {2, 5, 8, 11}, 17, note);
 }
 
 } // namespace rudo

@@ -2,6 +2,11 @@
 
 #include "accounts/ui/login_screen.h"
 #include "central/ui/chambers_screen.h"
+#include "finance/ui/bank_list_screen.h"
+#include "finance/ui/credit_card_list_screen.h"
+#include "finance/ui/expense_list_screen.h"
+#include "finance/ui/loan_list_screen.h"
+#include "finance/ui/tax_deadline_list_screen.h"
 #include "central/ui/suggestions_screen.h"
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/events_screen.h"
@@ -30,6 +35,11 @@ void registerAppPages()
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
     setPageBuilder(QStringLiteral("LoginScreen"), [] { return new LoginScreen; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
+    setPageBuilder(u"BankListScreen"_s, [] { return new BankListScreen; });
+    setPageBuilder(u"LoanListScreen"_s, [] { return new LoanListScreen; });
+    setPageBuilder(u"CreditCardListScreen"_s, [] { return new CreditCardListScreen; });
+    setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
+    setPageBuilder(u"ExpenseListScreen"_s, [] { return new ExpenseListScreen; });
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });

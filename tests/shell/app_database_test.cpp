@@ -133,8 +133,8 @@ TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)
         }
         EXPECT_TRUE(d["lastCompletedCycleKey"].is_null());
     }
-    // Partly known lists stay unwritten.
-    EXPECT_TRUE(box(kExpenseCategoriesBox)->isEmpty());
+    // The sixteen expense categories.
+    ASSERT_EQ(values(kExpenseCategoriesBox).size(), 16u);
     EXPECT_EQ(values(kCannedRepliesBox).size(), 6u);
 
     // A second seeding writes nothing into boxes that hold records.

@@ -313,12 +313,13 @@ void EntityListScaffold::setEmptyText(const QString& text)
 
 void EntityListScaffold::updateBody()
 {
-    m_search->setVisible(m_model->hasItems());
+    m_search->setVisible(m_model->hasItems() && m_adapter->count() >= m_texts.searchMinimum);
     if (m_model->rowCount() > 0) {
         m_body->setCurrentWidget(m_list);
         return;
     }
-    m_empty->setText(m_model->hasItems() && !m_model->query().trimmed().isEmpty() ? kNoMatch : m_texts.emptyText);
+    const QString noMatch = m_texts.noMatchText.isEmpty() ? kNoMatch : m_texts.noMatchText;
+    m_empty->setText(m_model->hasItems() && !m_model->query().trimmed().isEmpty() ? noMatch : m_texts.emptyText);
     m_body->setCurrentWidget(m_empty);
 }
 

@@ -110,6 +110,10 @@ struct RecordRow {
     QColor toggleColor;                // invalid: the theme's primary colour
     QString toggleTooltip;
     QString trailingGlyph;             // a plain glyph at the very end (the chevron of pick lists)
+    bool avatarFilled = false;         // the avatar's disc filled in its colour, the glyph white (a done record)
+    std::optional<bool> leadingCheck;  // a check box (ticked or not) in the avatar's place; a tap on it toggles
+    bool struckTitle = false;          // the title struck through (a paid installment)
+    bool stackedButtons = false;       // the toggle above the menu instead of beside it
 };
 
 // What the scaffold asks of the owning module, by index into the module's
@@ -263,6 +267,8 @@ struct EntityListTexts {
     QString emptyText;  // shown centred when there are no records
     QString addTooltip; // the add button's tooltip
     QString searchHint; // the search field's hint
+    QString noMatchText{}; // when a search matches nothing; empty: "Aramanıza uyan kayıt yok."
+    int searchMinimum = 1; // the search field shows from this many records on
 };
 
 class EntityListScaffold : public QWidget {

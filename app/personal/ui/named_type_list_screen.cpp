@@ -69,6 +69,7 @@ EntityListSpec<NamedType> NamedTypeListScreen::listSpec(NamedTypeListScreen* sel
     spec.onTap = spec.onEdit;
     const auto remove = c.remove;
     spec.onDelete = [remove](const NamedType& t) { remove(t.id); };
+    spec.deleteNote = c.deleteNote;
     return spec;
 }
 

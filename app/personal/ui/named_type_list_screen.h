@@ -29,6 +29,7 @@ struct NamedTypeListConfig {
     std::function<NamedType(const QString& name)> create;               // gets the trimmed name
     std::function<void(const NamedType& type, const QString& name)> rename; // gets the trimmed name
     std::function<void(const QString& id)> remove;
+    std::function<std::optional<QString>(const NamedType& type)> deleteNote; // optional: the delete dialog's extra text
 
     // load = all, create = add, rename = the name set and update, remove = remove.
     void useRepository(const NamedTypeRepository& repository);

@@ -19,8 +19,8 @@ constexpr int kHMargin = ListCardDelegate::kHMargin;
 constexpr int kTrailingWidth = 28;
 constexpr int kButtonGlyph = 22;
 constexpr int kTrailingGlyph = 24;
-constexpr int kChipGap = 8;
 constexpr int kAvatarGlyph = 18; // as ListCardDelegate draws it
+constexpr int kChipGap = 8;
 const QString kMenuTooltip = QStringLiteral("Menüyü göster");
 
 const EntityListModel* listModel(const QModelIndex& index)
@@ -88,13 +88,21 @@ RowLayout layoutRow(const QRect& card, const RecordRow& row, bool menu, bool tog
         l.trailing = QRect(right - kTrailingWidth, cy - kTrailingWidth / 2, kTrailingWidth, kTrailingWidth);
         right = l.trailing.left();
     }
-    if (menu) {
-        l.menu = QRect(right - buttons, cy - buttons / 2, buttons, buttons);
-        right = l.menu.left();
-    }
-    if (toggle) {
-        l.toggle = QRect(right - buttons, cy - buttons / 2, buttons, buttons);
-        right = l.toggle.left();
+    if (row.stackedButtons && menu && toggle) {
+        const int s = RecordRowDelegate::kStackedButtonSize;
+        const int x = right - s;
+        l.toggle = QRect(x, cy - s, s, s);
+        l.menu = QRect(x, cy, s, s);
+        right = x;
+    } else {
+        if (menu) {
+            l.menu = QRect(right - buttons, cy - buttons / 2, buttons, buttons);
+            right = l.menu.left();
+        }
+        if (toggle) {
+            l.toggle = QRect(right - buttons, cy - buttons / 2, buttons, buttons);
+            right = l.toggle.left();
+        }
     }
     const int left = l.avatar.right() + 1 + ListCardDelegate::kSpacing;
     QSize chip;
@@ -164,6 +172,8 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
         if (row.chip && l.chipBelow)
             block += kChipBelowGap + chipSize(row.chip->text).height();
         content = std::max(content, block);
+        if (row.stackedButtons && model->hasMenu(index.row()) && !row.toggleGlyph.isEmpty() && model->canToggle())
+            content = std::max(content, 2 * kStackedButtonSize);
     }
     int height = content + 2 * ListCardDelegate::kVPadding + 2 * kVMargin;
     if (isLast(index))
@@ -186,17 +196,31 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
     const QColor fill = row.background.isValid() ? row.background : ListCardDelegate::cardFill(index.row());
     ListCardDelegate::paintCardBackground(p, part.card, fill, option.state);
-    const QRect disc = ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
-    if (row.avatarFill.isValid()) {
+    if (row.leadingCheck) {
+        ListCardDelegate::paintGlyph(p, part.avatar,
+                                     *row.leadingCheck ? QStringLiteral("check_box")
+                                                       : QStringLiteral("check_box_outline_blank"),
+                                     kTrailingGlyph, *row.leadingCheck ? s.primary : s.onSurfaceVariant);
+    } else if (row.avatarFill.isValid()) {
         // A solid disc with the glyph in the row's colour over it (an urgent record).
+        const QRect disc = ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
         p->setPen(Qt::NoPen);
         p->setBrush(row.avatarFill);
         p->drawEllipse(disc);
         ListCardDelegate::paintGlyph(p, disc, row.glyph, kAvatarGlyph, row.color.isValid() ? row.color : s.onPrimary);
+    } else if (row.avatarFilled) {
+        const QColor disc = row.color.isValid() ? row.color : s.primary;
+        p->setPen(Qt::NoPen);
+        p->setBrush(disc);
+        p->drawEllipse(part.avatar);
+        ListCardDelegate::paintGlyph(p, part.avatar, row.glyph, kAvatarGlyph, Qt::white);
+    } else {
+        ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
     }
 
     // The title, then the subtitle lines, each on one line.
-    const QFont titleFont = ListCardDelegate::titleFont();
+    QFont titleFont = ListCardDelegate::titleFont();
+    titleFont.setStrikeOut(row.struckTitle);
     const QFontMetrics titleMetrics(titleFont);
     int y = part.text.top();
     p->setFont(titleFont);
@@ -251,9 +275,11 @@ bool RecordRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     }
     if (mouse->button() != Qt::LeftButton)
         return false;
+    const EntityListModel* list = listModel(index);
+    const bool leadingCheck = list && list->row(index.row()).leadingCheck && list->canToggle();
     if (part.menu.contains(pos))
         emit menuRequested(index.row(), toGlobal(part.menu.bottomLeft()));
-    else if (part.toggle.contains(pos))
+    else if (part.toggle.contains(pos) || (leadingCheck && part.avatar.contains(pos)))
         emit toggleRequested(index.row());
     else
         emit tapped(index.row());
@@ -271,6 +297,8 @@ bool RecordRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     if (part.menu.contains(event->pos()))
         tip = kMenuTooltip;
     else if (model && part.toggle.contains(event->pos()))
+        tip = model->row(index.row()).toggleTooltip;
+    else if (model && model->row(index.row()).leadingCheck && part.avatar.contains(event->pos()))
         tip = model->row(index.row()).toggleTooltip;
     if (tip.isEmpty()) {
         QToolTip::hideText();

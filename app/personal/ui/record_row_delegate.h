@@ -2,7 +2,8 @@
 // Paints the rows of EntityListScaffold from their RecordRow descriptions
 // (EntityListModel::row) as cards in the look of ListCardDelegate: the avatar,
 // the title, up to three coloured subtitle lines, then at the right a chip, a
-// toggle glyph, the ⋮ menu button and a trailing glyph. Clicks are handled in
+// toggle glyph, the ⋮ menu button (or the two stacked) and a trailing glyph. A
+// leading check box in the avatar's place reports its taps as toggles. Clicks are handled in
 // editorEvent and reported as signals; tooltips of the buttons in helpEvent.
 #include <QStyledItemDelegate>
 
@@ -16,6 +17,7 @@ public:
     static constexpr int kVMargin = 4;     // above and below each card: 8 between cards
     static constexpr int kButtonSize = 40; // the menu and toggle buttons
     static constexpr int kMaxLines = 3;
+    static constexpr int kStackedButtonSize = 36; // the toggle and the menu, one above the other
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -26,7 +28,7 @@ public:
     // Where a row's parts lie within its rectangle.
     struct Parts {
         QRect card;
-        QRect avatar;
+        QRect avatar;   // also the leading check box
         QRect text;
         QRect chip;     // empty without a chip
         QRect toggle;   // empty without a toggle

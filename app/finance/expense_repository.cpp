@@ -1,0 +1,117 @@
+#include "finance/expense_repository.h"
+
+#include "core/money_format.h"
+#include "core/record_time.h"
+#include "core/tr_date.h"
+#include "finance/finance_boxes.h"
+
+#include <algorithm>
+
+namespace rudo {
+namespace {
+
+bool sameMonth(const QDateTime& a, const QDateTime& b)
+{
+    return a.date().year() == b.date().year() && a.date().month() == b.date().month();
+}
+
+} // namespace
+
+ExpenseRepository::ExpenseRepository() : m_box(kExpensesBox) {}
+
+std::vector<Expense> ExpenseRepository::all() const
+{
+    auto list = m_box.decodeAll<Expense>(Expense::fromMap);
+    std::stable_sort(list.begin(), list.end(), [](const Expense& a, const Expense& b) { return a.date > b.date; });
+    return list;
+}
+
+std::vector<Expense> ExpenseRepository::byCategory(const QString& categoryId) const
+{
+    std::vector<Expense> list = all();
+    std::erase_if(list, [&](const Expense& e) { return e.categoryId != categoryId; });
+    return list;
+}
+
+double ExpenseRepository::totalIncludedAmount() const
+{
+    double total = 0;
+    for (const Expense& e : m_box.decodeAll<Expense>(Expense::fromMap))
+        if (e.includeInTotal)
+            total += e.amount;
+    return total;
+}
+
+double ExpenseRepository::totalForCategoryThisMonth(const QString& categoryId) const
+{
+    const QDateTime now = TrClock::now();
+    double total = 0;
+    for (const Expense& e : m_box.decodeAll<Expense>(Expense::fromMap))
+        if (e.categoryId == categoryId && sameMonth(e.date, now))
+            total += e.amount;
+    return total;
+}
+
+ExpenseOverview ExpenseRepository::summarize(const std::vector<Expense>& expenses, const QSet<QString>& categoryIds,
+                                             const QDateTime& now)
+{
+    ExpenseOverview o;
+    for (const Expense& e : expenses) {
+        if (e.includeInTotal)
+            o.includedTotal += e.amount;
+        const bool known = e.categoryId && categoryIds.contains(*e.categoryId);
+        if (!known)
+            o.uncategorized.push_back(e);
+        else if (sameMonth(e.date, now))
+            o.monthTotals[*e.categoryId] += e.amount;
+    }
+    return o;
+}
+
+ExpenseOverview ExpenseRepository::overview(const QSet<QString>& categoryIds) const
+{
+    return summarize(all(), categoryIds, TrClock::now());
+}
+
+Expense ExpenseRepository::add(const NewExpense& input) const
+{
+    Expense e;
+    e.id = newRecordId();
+    e.categoryId = input.categoryId;
+    e.categoryNameFallback = input.categoryName;
+    e.description = input.description.trimmed();
+    e.amount = input.amount;
+    e.date = input.date;
+    e.includeInTotal = input.includeInTotal;
+    e.isRecurring = input.isRecurring;
+    e.attachment = input.attachment;
+    e.createdAt = TrClock::now();
+    m_box.put(e.id, e.toMap());
+    return e;
+}
+
+void ExpenseRepository::update(const Expense& expense) const { m_box.put(expense.id, expense.toMap()); }
+
+void ExpenseRepository::remove(const QString& id) const { m_box.remove(id); }
+
+} // namespace rudo
+
+namespace rudo {
+
+QStringList expenseTableHeads()
+{
+    return {QStringLiteral("Tarih"), QStringLiteral("Tür"), QStringLiteral("Açıklama"), QStringLiteral("Tutar"),
+            QStringLiteral("Dahil mi")};
+}
+
+std::vector<QStringList> expenseTableRows(const std::vector<Expense>& expenses)
+{
+    std::vector<QStringList> rows;
+    rows.reserve(expenses.size());
+    for (const Expense& e : expenses)
+        rows.push_back({formatDateShort(e.date), e.categoryNameFallback, e.description, formatMoneyDisplay(e.amount),
+                        e.includeInTotal ? QStringLiteral("Evet") : QStringLiteral("Hayır")});
+    return rows;
+}
+
+} // namespace rudo
