@@ -5,6 +5,9 @@
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/events_screen.h"
 #include "market/ui/net_maliyet_screen.h"
+#include "office/ui/fire_extinguisher_screens.h"
+#include "office/ui/official_document_screens.h"
+#include "office/ui/scale_calibration_screens.h"
 #include "market/ui/pazaryeri_screen.h"
 #include "widgets/page_builders.h"
 
@@ -15,6 +18,9 @@ using namespace Qt::Literals::StringLiterals;
 void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
+    setPageBuilder(u"ScaleCalibrationListScreen"_s, [] { return new ScaleCalibrationListScreen; });
+    setPageBuilder(u"FireExtinguisherListScreen"_s, [] { return new FireExtinguisherListScreen; });
+    setPageBuilder(u"OfficialDocumentListScreen"_s, [] { return new OfficialDocumentListScreen; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
