@@ -10,5 +10,6 @@ inline const QString kScaleCalibrationsBox = QStringLiteral("be_scale_calibratio
 inline const QString kFireExtinguishersBox = QStringLiteral("be_fire_extinguishers");
 inline const QString kOfficialDocumentsBox = QStringLiteral("be_official_documents");
 inline const QString kVehicleTypesBox = QStringLiteral("be_vehicle_types");
+inline const QString kExpiryBox = QStringLiteral("be_expiry");
 
 } // namespace rudo

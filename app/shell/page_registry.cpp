@@ -4,6 +4,9 @@
 #include "central/ui/suggestions_screen.h"
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/events_screen.h"
+#include "office/ui/expiry_screen.h"
+#include "personal/ui/appointment_list_screen.h"
+#include "personal/ui/special_day_list_screen.h"
 #include "market/ui/net_maliyet_screen.h"
 #include "office/ui/fire_extinguisher_screens.h"
 #include "office/ui/official_document_screens.h"
@@ -25,6 +28,9 @@ void registerAppPages()
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
+    setPageBuilder(u"ExpiryScreen"_s, [] { return new ExpiryScreen; });
+    setPageBuilder(u"AppointmentListScreen"_s, [] { return new AppointmentListScreen; });
+    setPageBuilder(u"SpecialDayListScreen"_s, [] { return new SpecialDayListScreen; });
     setPageBuilder(u"PazaryeriScreen"_s, [] { return new PazaryeriScreen; });
     setPageBuilder(u"NetMaliyetScreen"_s, [] { return new NetMaliyetScreen; });
 }

@@ -17,6 +17,8 @@ TEST(BarcodeCodeTest, GivesTheCandidatesOfGs1TextsAndDigitStrings)
          {"8699504090011", "08699504090011"}},
         {QStringLiteral("]d20108699504090011") + gs + QStringLiteral("21XYZ"), {"8699504090011", "08699504090011"}},
         {QStringLiteral("  0118699504090011  "), {"18699504090011"}},
+        // The GTIN after another element.
+        {QStringLiteral("(21)XYZ(01)08699504090011"), {"8699504090011", "08699504090011"}},
         // Plain digit strings.
         {QStringLiteral("08699504090011"), {"08699504090011", "8699504090011"}},
         {QStringLiteral("869950409001"), {"869950409001", "0869950409001"}},

@@ -30,7 +30,9 @@ TEST(PageRegistryTest, TheSuggestionsCardAndToolRowOpenTheSuggestionsScreen)
 TEST(PageRegistryTest, RegisteredKeysBuildTheScreensOfTheirNames)
 {
     registerAppPages();
-    for (const QString& key : {QStringLiteral("PazaryeriScreen"), QStringLiteral("NetMaliyetScreen")}) {
+    for (const QString& key : {QStringLiteral("PazaryeriScreen"), QStringLiteral("NetMaliyetScreen"),
+                               QStringLiteral("ExpiryScreen"), QStringLiteral("AppointmentListScreen"),
+                               QStringLiteral("SpecialDayListScreen")}) {
         SCOPED_TRACE(key.toStdString());
         const PageBuilder build = pageBuilder(key);
         ASSERT_TRUE(build);

@@ -304,6 +304,13 @@ void EntityListScaffold::setQuery(const QString& query)
     updateBody();
 }
 
+void EntityListScaffold::setEmptyText(const QString& text)
+{
+    m_texts.emptyText = text;
+    if (m_body->currentWidget() == m_empty && !(m_model->hasItems() && !m_model->query().trimmed().isEmpty()))
+        m_empty->setText(text);
+}
+
 void EntityListScaffold::updateBody()
 {
     m_search->setVisible(m_model->hasItems());

@@ -79,6 +79,7 @@ struct RecordRowLine {
     QString text;
     QColor color; // invalid: the theme's muted text colour
     bool bold = false;
+    bool wrap = false; // wrapped onto as many lines as it needs instead of elided
 };
 
 // A chip at a row's end: bold text in its colour on a pill of that colour at
@@ -99,8 +100,9 @@ struct RecordRow {
     QString key;                       // "kayit-" + the record's id: EntityListModel::KeyRole
     QString glyph;                     // the avatar's Material glyph
     QColor color;                      // the avatar's colour; invalid: the theme's primary colour
+    QColor avatarFill;                 // valid: a solid disc of this colour, the glyph in `color`
     QString title;                     // one line, elided
-    std::vector<RecordRowLine> lines;  // up to three subtitle lines, each elided
+    std::vector<RecordRowLine> lines;  // up to three subtitle lines, each elided unless it wraps
     double opacity = 1.0;              // of the card's content (e.g. 0.55 for a finished record)
     QColor background;                 // invalid: the alternating card tones
     std::optional<RecordRowChip> chip; // before the row's buttons
@@ -275,6 +277,8 @@ public:
     ~EntityListScaffold() override;
 
     void setTitle(const QString& title);
+    // The centred text shown when there are no records (a module may change it on each load).
+    void setEmptyText(const QString& text);
     // An app-bar action at the right (appBarGlyphButton); the bar takes it.
     void addAppBarAction(QWidget* action);
     // Shown above the search field; the scaffold takes it.

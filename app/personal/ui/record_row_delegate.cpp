@@ -20,6 +20,7 @@ constexpr int kTrailingWidth = 28;
 constexpr int kButtonGlyph = 22;
 constexpr int kTrailingGlyph = 24;
 constexpr int kChipGap = 8;
+constexpr int kAvatarGlyph = 18; // as ListCardDelegate draws it
 const QString kMenuTooltip = QStringLiteral("Menüyü göster");
 
 const EntityListModel* listModel(const QModelIndex& index)
@@ -37,12 +38,24 @@ QFont lineFont(const RecordRowLine& line)
     return f;
 }
 
-// The height of the title and the subtitle lines.
-int textBlockHeight(int lines)
+// The height of one subtitle line in a text column of the width: one line, or
+// as many as a wrapping line needs.
+int lineHeight(const RecordRowLine& line, int width)
 {
-    const int title = QFontMetrics(ListCardDelegate::titleFont()).height();
-    const int line = QFontMetrics(ListCardDelegate::subtitleFont()).height();
-    return title + lines * (ListCardDelegate::kTextSpacing + line);
+    const int single = QFontMetrics(ListCardDelegate::subtitleFont()).height();
+    if (!line.wrap || width <= 0)
+        return single;
+    const QRect r = QFontMetrics(lineFont(line)).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, line.text);
+    return std::max(single, r.height());
+}
+
+// The height of the title and the subtitle lines.
+int textBlockHeight(const RecordRow& row, int width)
+{
+    int height = QFontMetrics(ListCardDelegate::titleFont()).height();
+    for (int i = 0; i < lineCount(row); ++i)
+        height += ListCardDelegate::kTextSpacing + lineHeight(row.lines[i], width);
+    return height;
 }
 
 } // namespace
@@ -84,23 +97,21 @@ RowLayout layoutRow(const QRect& card, const RecordRow& row, bool menu, bool tog
         right = l.toggle.left();
     }
     const int left = l.avatar.right() + 1 + ListCardDelegate::kSpacing;
-    const int lines = lineCount(row);
-    int block = textBlockHeight(lines);
     QSize chip;
     if (row.chip) {
         chip = chipSize(row.chip->text);
         const int textWidth = right - kChipGap - chip.width() - kChipGap - left;
         l.chipBelow = textWidth < std::max(140, (right - left) / 2);
-        if (l.chipBelow)
-            block += kChipBelowGap + chip.height();
     }
-    const int top = cy - block / 2 + 1;
-    if (row.chip && !l.chipBelow) {
-        l.chip = QRect(right - kChipGap - chip.width(), cy - chip.height() / 2, chip.width(), chip.height());
-        right = l.chip.left();
-    }
+    if (row.chip && !l.chipBelow)
+        right = right - kChipGap - chip.width();
     const int width = std::max(0, right - kChipGap - left);
-    l.text = QRect(left, top, width, textBlockHeight(lines));
+    const int text = textBlockHeight(row, width);
+    const int block = text + (l.chipBelow ? kChipBelowGap + chip.height() : 0);
+    const int top = cy - block / 2 + 1;
+    if (row.chip && !l.chipBelow)
+        l.chip = QRect(right, cy - chip.height() / 2, chip.width(), chip.height());
+    l.text = QRect(left, top, width, text);
     if (l.chipBelow)
         l.chip = QRect(left, l.text.bottom() + 1 + kChipBelowGap, std::min(chip.width(), width), chip.height());
     return l;
@@ -144,14 +155,14 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     int content = 2 * ListCard::kAvatarRadius;
     if (model) {
         const RecordRow& row = model->row(index.row());
-        int block = textBlockHeight(lineCount(row));
-        if (row.chip) {
-            // Laid out in a card of the row's width to learn where the chip goes.
-            const QRect card(kHMargin, 0, width - 2 * kHMargin, 200);
-            if (layoutRow(card, row, model->hasMenu(index.row()), !row.toggleGlyph.isEmpty() && model->canToggle())
-                    .chipBelow)
-                block += kChipBelowGap + chipSize(row.chip->text).height();
-        }
+        // Laid out in a card of the row's width to learn where the chip goes
+        // and how many lines the wrapping texts take.
+        const QRect card(kHMargin, 0, width - 2 * kHMargin, 200);
+        const RowLayout l =
+            layoutRow(card, row, model->hasMenu(index.row()), !row.toggleGlyph.isEmpty() && model->canToggle());
+        int block = l.text.height();
+        if (row.chip && l.chipBelow)
+            block += kChipBelowGap + chipSize(row.chip->text).height();
         content = std::max(content, block);
     }
     int height = content + 2 * ListCardDelegate::kVPadding + 2 * kVMargin;
@@ -175,7 +186,14 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
     const QColor fill = row.background.isValid() ? row.background : ListCardDelegate::cardFill(index.row());
     ListCardDelegate::paintCardBackground(p, part.card, fill, option.state);
-    ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
+    const QRect disc = ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
+    if (row.avatarFill.isValid()) {
+        // A solid disc with the glyph in the row's colour over it (an urgent record).
+        p->setPen(Qt::NoPen);
+        p->setBrush(row.avatarFill);
+        p->drawEllipse(disc);
+        ListCardDelegate::paintGlyph(p, disc, row.glyph, kAvatarGlyph, row.color.isValid() ? row.color : s.onPrimary);
+    }
 
     // The title, then the subtitle lines, each on one line.
     const QFont titleFont = ListCardDelegate::titleFont();
@@ -193,9 +211,13 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         y += ListCardDelegate::kTextSpacing;
         p->setFont(font);
         p->setPen(line.color.isValid() ? line.color : s.outline);
-        p->drawText(part.text.left(), y + metrics.ascent(),
-                    metrics.elidedText(line.text, Qt::ElideRight, part.text.width()));
-        y += QFontMetrics(ListCardDelegate::subtitleFont()).height();
+        const int height = lineHeight(line, part.text.width());
+        if (line.wrap)
+            p->drawText(QRect(part.text.left(), y, part.text.width(), height), Qt::TextWordWrap, line.text);
+        else
+            p->drawText(part.text.left(), y + metrics.ascent(),
+                        metrics.elidedText(line.text, Qt::ElideRight, part.text.width()));
+        y += height;
     }
 
     if (row.chip && !part.chip.isEmpty())

@@ -12,6 +12,7 @@
 #include "reference/ui/quick_access.h"
 #include "system/release_notes.h"
 #include "system/ui/home_header.h"
+#include "personal/ui/home_life_day_banner.h"
 #include "system/ui/home_panels.h"
 #include "system/ui/new_password_dialog.h"
 #include "widgets/app_theme.h"
@@ -605,4 +606,49 @@ TEST_F(HomeScreenTest, AHeaderNarrowedWhileHiddenStillDrawsItsTiles)
         for (int x = 0; x < image.width(); ++x)
             light += qGray(image.pixel(x, y)) > 220 ? 1 : 0;
     EXPECT_GT(light, 200);
+}
+
+TEST_F(HomeScreenTest, TheLifeDayBannerGreetsAMemberLightAndDarkNarrowAndLarge)
+{
+    TrClock::setNow(QDateTime(QDate(2026, 10, 6), QTime(12, 0)));
+    AppUser u;
+    u.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    u.username = QStringLiteral("uye");
+    u.passwordSalt = generateSalt();
+    u.passwordHash = hashPassword(QStringLiteral("parola123"), u.passwordSalt);
+    MemberProfile profile;
+    profile.firstName = QStringLiteral("Ayşe");
+    profile.birthDate = QStringLiteral("1986-10-06");
+    profile.graduationDate = QStringLiteral("2011-10-06");
+    u.profile = profile;
+    BoxStore::box(kUsersBox)->put(u.id, u.toMap());
+    ASSERT_FALSE(AuthController::instance().login(QStringLiteral("uye"), QStringLiteral("parola123")).has_value());
+
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        const AppTheme theme = buildAppTheme(brightness);
+        AppTheme::setCurrent(theme);
+        ThemedLook look(1.0);
+        window.resize(1000, 720);
+        MenuScreen* home = startHome();
+        LifeDayBanner* banner = shown<LifeDayBanner>(home);
+        ASSERT_NE(banner, nullptr);
+        EXPECT_FALSE(banner->lifeSentence().isEmpty());
+        EXPECT_FALSE(banner->careerSentence().isEmpty());
+        EXPECT_FALSE(banner->birthdayGreeting().isEmpty());
+        const QString suffix = brightness == Brightness::dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_life_day_banner") + suffix));
+        window.resize(420, 760);
+        {
+            ThemedLook large(1.3);
+            processEventsFor(30);
+            EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_life_day_banner_narrow") + suffix));
+            // Nothing of the wrapped sentences is cut: each label is as tall as its text needs.
+            for (QLabel* label : banner->findChildren<QLabel*>()) {
+                if (label->wordWrap()) {
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
+                }
+            }
+        }
+    }
+    AppTheme::setCurrent(buildAppTheme(Brightness::light));
 }

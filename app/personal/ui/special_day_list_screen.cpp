@@ -1,0 +1,203 @@
+#include "personal/ui/special_day_list_screen.h"
+
+#include "core/tr_date.h"
+#include "personal/special_tracking_type_repository.h"
+#include "personal/ui/record_choices.h"
+#include "personal/ui/special_day_form_screen.h"
+#include "widgets/app_shell.h"
+#include "widgets/flow_layout.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QToolButton>
+
+namespace rudo {
+
+namespace {
+
+const QString kSeparator = QStringLiteral(" · ");
+
+// A subtitle line that wraps in a narrow window rather than losing its end.
+RecordRowLine wrapped(const QString& text) { return RecordRowLine{text, {}, false, true}; }
+
+EntityListTexts texts()
+{
+    return {QStringLiteral("Özel Günler"), QStringLiteral("Henüz özel gün ya da doğum günü eklenmedi."),
+            QStringLiteral("Yeni Özel Gün / Doğum Günü"), QStringLiteral("Ada, başlığa, takip türüne veya nota göre ara")};
+}
+
+} // namespace
+
+SpecialDayListScreen::SpecialDayListScreen(QWidget* parent) : EntityListScaffold(texts(), listSpec(this), parent)
+{
+    setObjectName(QStringLiteral("SpecialDayListScreen"));
+    m_header = new QWidget;
+    auto* chips = new FlowLayout(m_header, 8);
+    chips->setContentsMargins(0, 0, 0, 0);
+    m_all = recordChoiceChip(QStringLiteral("Tümü"), true, QStringLiteral("tur-hepsi"), m_header);
+    m_special = recordChoiceChip(ozelGunTuruLabel(OzelGunTuru::ozelGun), false,
+                                 QStringLiteral("tur-") + ozelGunTuruName(OzelGunTuru::ozelGun), m_header);
+    m_birthday = recordChoiceChip(ozelGunTuruLabel(OzelGunTuru::dogumGunu), false,
+                                  QStringLiteral("tur-") + ozelGunTuruName(OzelGunTuru::dogumGunu), m_header);
+    chips->addWidget(m_all);
+    chips->addWidget(m_special);
+    chips->addWidget(m_birthday);
+    connect(m_all, &QToolButton::clicked, this, [this] { selectKind(std::nullopt); });
+    connect(m_special, &QToolButton::clicked, this, [this] { selectKind(OzelGunTuru::ozelGun); });
+    connect(m_birthday, &QToolButton::clicked, this, [this] { selectKind(OzelGunTuru::dogumGunu); });
+    m_header->hide();
+    setHeader(m_header);
+}
+
+EntityListSpec<OzelGunKaydi> SpecialDayListScreen::listSpec(SpecialDayListScreen* self)
+{
+    EntityListSpec<OzelGunKaydi> spec;
+    spec.load = [self] { return self->loadRows(); };
+    spec.row = [self](const OzelGunKaydi& r) { return rowFor(r, self->typeNameOf(r)); };
+    spec.searchText = [self](const OzelGunKaydi& r) { return searchTextFor(r, self->typeNameOf(r)); };
+    spec.label = [](const OzelGunKaydi& r) { return r.specialDay ? r.specialDay->title : r.birthday->fullName; };
+    spec.onAdd = [self] { return self->addFlow(); };
+    spec.onEdit = [self](OzelGunKaydi r) { return self->editFlow(std::move(r)); };
+    spec.onTap = spec.onEdit;
+    spec.onDelete = [](const OzelGunKaydi& r) { CombinedSpecialDays().remove(r); };
+    return spec;
+}
+
+std::vector<OzelGunKaydi> SpecialDayListScreen::loadRows()
+{
+    m_typeNames.clear();
+    try {
+        for (const NamedType& t : SpecialTrackingTypeRepository().all())
+            m_typeNames.insert(t.id, t.name);
+    } catch (const std::exception&) {
+        // Without the types' box the cards show no type.
+    }
+    std::vector<OzelGunKaydi> all = CombinedSpecialDays().all();
+    m_header->setVisible(!all.empty());
+    setRecordChipSelected(m_all, !m_kind);
+    setRecordChipSelected(m_special, m_kind == OzelGunTuru::ozelGun);
+    setRecordChipSelected(m_birthday, m_kind == OzelGunTuru::dogumGunu);
+    setEmptyText(all.empty() ? QStringLiteral("Henüz özel gün ya da doğum günü eklenmedi.")
+                             : QStringLiteral("Bu türde kayıt yok."));
+    if (m_kind)
+        std::erase_if(all, [this](const OzelGunKaydi& r) { return r.tur() != *m_kind; });
+    return all;
+}
+
+void SpecialDayListScreen::selectKind(std::optional<OzelGunTuru> kind)
+{
+    m_kind = kind;
+    reload();
+}
+
+QString SpecialDayListScreen::typeNameOf(const OzelGunKaydi& row) const
+{
+    if (!row.specialDay || !row.specialDay->trackingTypeId)
+        return {};
+    return m_typeNames.value(*row.specialDay->trackingTypeId);
+}
+
+QString SpecialDayListScreen::modeText(const SpecialDay& day)
+{
+    switch (day.repeatMode) {
+    case SpecialDayRepeatMode::periodic:
+        return QStringLiteral("Her ") + QString::number(day.periodInterval) + QLatin1Char(' ')
+               + periodUnitLabel(day.periodUnit.value_or(PeriodUnit::gun)) + QStringLiteral("'da bir");
+    case SpecialDayRepeatMode::oneTime:
+        return QString::number(day.year.value_or(TrClock::now().date().year()));
+    case SpecialDayRepeatMode::yearly:
+        break;
+    }
+    return QStringLiteral("Her yıl tekrar eder");
+}
+
+QString SpecialDayListScreen::searchTextFor(const OzelGunKaydi& row, const QString& typeName)
+{
+    const QString name = row.specialDay ? row.specialDay->title : row.birthday->fullName;
+    const std::optional<QString>& note = row.specialDay ? row.specialDay->note : row.birthday->note;
+    return QStringList{name, typeName, note.value_or(QString()), ozelGunTuruLabel(row.tur())}.join(QLatin1Char(' '));
+}
+
+RecordRow SpecialDayListScreen::rowFor(const OzelGunKaydi& row, const QString& typeName)
+{
+    RecordRow r;
+    r.key = QStringLiteral("kayit-") + row.reminderId();
+    const QDateTime next = row.nextOccurrence;
+    if (row.specialDay) {
+        const SpecialDay& d = *row.specialDay;
+        const bool past = d.isOneTimePast();
+        r.glyph = QStringLiteral("star_border");
+        r.title = d.title;
+        QString line = typeName.isEmpty() ? QString() : typeName + kSeparator;
+        line += formatDayMonth(next) + kSeparator + modeText(d);
+        line += past ? QStringLiteral(" · Geçti") : kSeparator + relativeDayLabel(next);
+        r.lines.push_back(wrapped(line));
+        if (d.note && !d.note->isEmpty())
+            r.lines.push_back(wrapped(*d.note));
+        r.opacity = past ? 0.6 : 1.0;
+        return r;
+    }
+    const Birthday& b = *row.birthday;
+    r.glyph = QStringLiteral("cake");
+    r.title = b.fullName;
+    r.lines.push_back(wrapped(QStringLiteral("Doğum günü · ") + formatDateLong(b.birthDate) + QStringLiteral(" · Şu an ")
+                              + QString::number(b.age()) + QStringLiteral(" yaşında")));
+    QString nextLine = QStringLiteral("Bir sonraki: ") + formatDateLong(next) + QStringLiteral(" (")
+                       + relativeDayLabel(next) + QStringLiteral(", ") + QString::number(b.ageAt(next))
+                       + QStringLiteral(" yaşında olacak)");
+    if (daysBetween(TrClock::now(), next) <= 7)
+        nextLine += QStringLiteral(" 🎂");
+    r.lines.push_back(wrapped(nextLine));
+    return r;
+}
+
+QCoro::Task<> SpecialDayListScreen::openForm(QWidget* form)
+{
+    QPointer<SpecialDayListScreen> self(this);
+    AppShell* shell = AppShell::of(this);
+    if (!shell) {
+        delete form;
+        co_return;
+    }
+    const QVariant result = co_await shell->push(form);
+    if (self && result.toBool())
+        self->reload();
+}
+
+QCoro::Task<> SpecialDayListScreen::addFlow()
+{
+    QPointer<SpecialDayListScreen> self(this);
+    std::optional<OzelGunTuru> kind = m_kind;
+    if (!kind) {
+        QString title = QStringLiteral("Ne eklemek istiyorsunuz?");
+        std::vector<ChoiceEntry> entries{
+            {QStringLiteral("ekle-ozelgun"), QStringLiteral("star_border"), ozelGunTuruLabel(OzelGunTuru::ozelGun),
+             QStringLiteral("Yıl dönümü, tek seferlik ya da periyodik takip")},
+            {QStringLiteral("ekle-dogumgunu"), QStringLiteral("cake"), ozelGunTuruLabel(OzelGunTuru::dogumGunu),
+             QStringLiteral("Yaş takibi ve doğum günü hatırlatması")}};
+        QWidget* context = this;
+        const std::optional<QString> chosen = co_await chooseEntry(context, std::move(title), std::move(entries));
+        if (!chosen || !self)
+            co_return;
+        kind = *chosen == QStringLiteral("ekle-dogumgunu") ? OzelGunTuru::dogumGunu : OzelGunTuru::ozelGun;
+    }
+    QWidget* form = nullptr;
+    if (*kind == OzelGunTuru::ozelGun)
+        form = new SpecialDayFormScreen;
+    else
+        form = new BirthdayFormScreen;
+    co_await self->openForm(form);
+}
+
+QCoro::Task<> SpecialDayListScreen::editFlow(OzelGunKaydi row)
+{
+    QWidget* form = nullptr;
+    if (row.specialDay)
+        form = new SpecialDayFormScreen(*row.specialDay);
+    else if (row.birthday)
+        form = new BirthdayFormScreen(*row.birthday);
+    if (form)
+        co_await openForm(form);
+}
+
+} // namespace rudo
