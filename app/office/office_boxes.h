@@ -5,6 +5,10 @@
 
 namespace rudo {
 
+// The registers of scales, fire extinguishers and official papers.
+inline const QString kScaleCalibrationsBox = QStringLiteral("be_scale_calibrations");
+inline const QString kFireExtinguishersBox = QStringLiteral("be_fire_extinguishers");
+inline const QString kOfficialDocumentsBox = QStringLiteral("be_official_documents");
 inline const QString kVehicleTypesBox = QStringLiteral("be_vehicle_types");
 inline const QString kExpiryBox = QStringLiteral("be_expiry");
 inline const QString kStaffBox = QStringLiteral("be_staff");

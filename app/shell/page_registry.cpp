@@ -14,6 +14,9 @@
 #include "personal/ui/appointment_list_screen.h"
 #include "personal/ui/special_day_list_screen.h"
 #include "market/ui/net_maliyet_screen.h"
+#include "office/ui/fire_extinguisher_screens.h"
+#include "office/ui/official_document_screens.h"
+#include "office/ui/scale_calibration_screens.h"
 #include "market/ui/pazaryeri_screen.h"
 #include "central/ui/gundem_screen.h"
 #include "sgk/ui/sgk_receivables_screen.h"
@@ -34,6 +37,9 @@ void registerAppPages()
 {
     // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
     setPageBuilder(QStringLiteral("LoginScreen"), [] { return new LoginScreen; });
+    setPageBuilder(u"ScaleCalibrationListScreen"_s, [] { return new ScaleCalibrationListScreen; });
+    setPageBuilder(u"FireExtinguisherListScreen"_s, [] { return new FireExtinguisherListScreen; });
+    setPageBuilder(u"OfficialDocumentListScreen"_s, [] { return new OfficialDocumentListScreen; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
     setPageBuilder(u"BankListScreen"_s, [] { return new BankListScreen; });
     setPageBuilder(u"LoanListScreen"_s, [] { return new LoanListScreen; });
@@ -54,6 +60,8 @@ void registerAppPages()
     setPageBuilder(u"GundemScreen:haberler"_s, [] { return new GundemScreen(GundemTab::haberler); });
     setPageBuilder(u"SgkReceivablesScreen"_s, [] { return new SgkReceivablesScreen; });
     setPageBuilder(u"PharmacyDataImportScreen"_s, [] { return new PharmacyDataImportScreen; });
+    setPageBuilder(u"PasswordGateScreen"_s, [] { return new PasswordGateScreen; });
+    setPageBuilder(u"PatientGateScreen"_s, [] { return new PatientGateScreen; });
 
     // The home notice panel shows the stale pharmacy-data card while a
     // reminder is due and asks again whenever the pharmacy data changes.
@@ -65,8 +73,6 @@ void registerAppPages()
     });
     QObject::connect(&PharmacyDataRepository::changes(), &PharmacyDataChanges::changed, &stale,
                      [&stale] { stale.notify(); });
-    setPageBuilder(u"PasswordGateScreen"_s, [] { return new PasswordGateScreen; });
-    setPageBuilder(u"PatientGateScreen"_s, [] { return new PatientGateScreen; });
 }
 
 } // namespace rudo

@@ -39,7 +39,9 @@ TEST(PageRegistryTest, RegisteredKeysBuildTheScreensOfTheirNames)
     registerAppPages();
     for (const QString& key : {QStringLiteral("PazaryeriScreen"), QStringLiteral("NetMaliyetScreen"),
                                QStringLiteral("ExpiryScreen"), QStringLiteral("AppointmentListScreen"),
-                               QStringLiteral("SpecialDayListScreen")}) {
+                               QStringLiteral("SpecialDayListScreen"),
+                               QStringLiteral("ScaleCalibrationListScreen"), QStringLiteral("FireExtinguisherListScreen"),
+                               QStringLiteral("OfficialDocumentListScreen")}) {
         SCOPED_TRACE(key.toStdString());
         const PageBuilder build = pageBuilder(key);
         ASSERT_TRUE(build);

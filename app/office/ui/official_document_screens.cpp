@@ -1,0 +1,229 @@
+#include "office/ui/official_document_screens.h"
+
+#include "core/tr_date.h"
+#include "office/office_boxes.h"
+#include "office/office_record_fields.h"
+#include "office/ui/office_form_parts.h"
+#include "personal/dashboard_visibility_repository.h"
+#include "personal/deadline_status.h"
+#include "personal/required_field.h"
+#include "personal/ui/attachment_picker_field.h"
+#include "personal/ui/dashboard_visibility_toggle.h"
+#include "personal/ui/date_fields.h"
+#include "widgets/app_shell.h"
+#include "widgets/app_theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
+#include "widgets/toggle_switch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace rudo {
+namespace {
+
+EntityListTexts listTexts()
+{
+    return {QStringLiteral("Resmi Belgeler"), QStringLiteral("Henüz resmi belge eklenmedi."),
+            QStringLiteral("Yeni Resmi Belge"), QStringLiteral("Belge adına veya kuruma göre ara")};
+}
+
+const QStringList& nameChipTexts()
+{
+    static const QStringList texts{
+        QStringLiteral("Ruhsatname"),
+        QStringLiteral("Mesul Müdürlük Belgesi"),
+        QStringLiteral("İşyeri Açma ve Çalışma Ruhsatı"),
+        QStringLiteral("İSG (İş Sağlığı ve Güvenliği) Belgesi"),
+        QStringLiteral("DASK (Zorunlu Deprem Sigortası)"),
+        QStringLiteral("Tıbbi Atık Bertaraf Sözleşmesi"),
+    };
+    return texts;
+}
+
+} // namespace
+
+RecordRow OfficialDocumentListScreen::documentRow(const OfficialDocument& record)
+{
+    RecordRow row;
+    row.key = QStringLiteral("kayit-") + record.id;
+    row.glyph = QStringLiteral("description");
+    row.title = record.documentName;
+    if (record.issuingAuthority && !record.issuingAuthority->isEmpty())
+        row.lines.push_back({*record.issuingAuthority, QColor()});
+    row.lines.push_back({record.validUntil ? QStringLiteral("Geçerlilik: ") + formatDateLong(*record.validUntil)
+                                           : QStringLiteral("Süresiz / tarih girilmedi"),
+                         QColor()});
+    if (record.validUntil)
+        row.chip = RecordRowChip(deadlineStatus(*record.validUntil, 30, 7));
+    return row;
+}
+
+OfficialDocumentListScreen::OfficialDocumentListScreen(QWidget* parent)
+    : EntityListScaffold(listTexts(), [this] {
+          EntityListSpec<OfficialDocument> spec;
+          spec.load = [] { return OfficialDocumentRepository().all(); };
+          spec.row = &OfficialDocumentListScreen::documentRow;
+          spec.searchText = [](const OfficialDocument& d) {
+              return d.documentName + QLatin1Char(' ') + d.issuingAuthority.value_or(QString());
+          };
+          spec.label = [](const OfficialDocument& d) { return d.documentName; };
+          spec.onAdd = [this] { return openForm(std::nullopt); };
+          spec.onEdit = [this](OfficialDocument d) { return openForm(std::move(d)); };
+          spec.onTap = spec.onEdit;
+          spec.onDelete = [](const OfficialDocument& d) {
+              OfficialDocumentRepository().remove(d.id);
+              // The removed record's attachment would otherwise stay in the box and every backup.
+              dropUnusedAttachments(kOfficialDocumentsBox, d.id,
+                                    d.attachment.fileId ? QStringList{*d.attachment.fileId} : QStringList{});
+          };
+          return spec;
+      }(), parent)
+{
+    setObjectName(QStringLiteral("officialDocumentList"));
+    const ColorScheme& s = AppTheme::current().scheme;
+    m_headerLabel = textLabel(QStringLiteral("Ruhsatname, Mesul Müdürlük Belgesi, İSG Belgesi, DASK, tıbbi atık "
+                                             "sözleşmesi gibi periyodik yenilenen ya da süresiz belgelerinizi buradan "
+                                             "takip edebilirsiniz."),
+                              13, this);
+    m_headerLabel->setObjectName(QStringLiteral("belge-bilgi"));
+    m_headerLabel->setStyleSheet(QStringLiteral("QLabel#belge-bilgi { background: %1; color: %2; border-radius: 10px;"
+                                                " padding: 10px 12px; }")
+                                     .arg(rgb(s.surfaceContainer), rgb(s.onSurfaceVariant)));
+    setHeader(m_headerLabel);
+}
+
+QCoro::Task<> OfficialDocumentListScreen::openForm(std::optional<OfficialDocument> existing)
+{
+    if (AppShell* shell = AppShell::of(this))
+        co_await shell->push(new OfficialDocumentFormScreen(std::move(existing)));
+}
+
+OfficialDocumentFormScreen::OfficialDocumentFormScreen(std::optional<OfficialDocument> existing, QWidget* parent)
+    : EntityFormScaffold(existing ? QStringLiteral("Belgeyi Düzenle") : QStringLiteral("Yeni Resmi Belge"), parent),
+      m_existing(std::move(existing))
+{
+    setObjectName(QStringLiteral("officialDocumentForm"));
+    if (m_existing)
+        m_date = m_existing->validUntil;
+
+    m_name = addTextField(QStringLiteral("Belge Adı"), QStringLiteral("belge-adi"),
+                          [](const QString& t) { return requiredField(t); });
+
+    auto* chips = new QWidget(this);
+    auto* flow = new FlowLayout(chips, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const QString& text : nameChipTexts()) {
+        auto* chip = new QPushButton(text, chips);
+        chip->setObjectName(QStringLiteral("belge-cipi"));
+        chip->setCursor(Qt::PointingHandCursor);
+        TextScale::setFont(chip, 12);
+        connect(chip, &QPushButton::clicked, this, [this, text] { m_name->setText(text); });
+        flow->addWidget(chip);
+        m_chips.push_back(chip);
+    }
+    addField(chips);
+
+    m_authority = addTextField(QStringLiteral("Veren Kurum (opsiyonel)"), QStringLiteral("veren-kurum"));
+
+    auto* switchRow = new QWidget(this);
+    auto* row = new QHBoxLayout(switchRow);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(textLabel(QStringLiteral("Geçerlilik tarihi var"), 15, switchRow));
+    texts->addWidget(textLabel(QStringLiteral("Süresiz bir belgeyse kapalı bırakabilirsiniz"), 12, switchRow,
+                               QStringLiteral("muted")));
+    row->addLayout(texts, 1);
+    m_hasDate = new ToggleSwitch(switchRow);
+    m_hasDate->setObjectName(QStringLiteral("gecerlilik-anahtari"));
+    m_hasDate->setAccessibleName(QStringLiteral("Geçerlilik tarihi var"));
+    m_hasDate->setChecked(m_date.has_value());
+    row->addWidget(m_hasDate, 0, Qt::AlignVCenter);
+    addField(switchRow);
+    connect(m_hasDate, &ToggleSwitch::clicked, this, &OfficialDocumentFormScreen::setHasDate);
+
+    m_dateField = new DateField(QStringLiteral("Geçerlilik/Yenileme Tarihi"),
+                                m_date ? std::optional<QDate>(m_date->date()) : std::nullopt, this);
+    m_dateField->setObjectName(QStringLiteral("gecerlilik-tarihi"));
+    m_dateField->setVisible(m_date.has_value());
+    connect(m_dateField, &DateField::changed, this, [this](const QDate& day) {
+        // A re-picked day keeps nothing of an earlier time of day: validity is per day.
+        m_date = office::dayStart(day);
+    });
+    addField(m_dateField);
+
+    m_note = addMultilineField(QStringLiteral("Not (opsiyonel)"), QStringLiteral("not"));
+    m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 2 + 24);
+    if (m_existing) {
+        m_name->setText(m_existing->documentName);
+        m_authority->setText(m_existing->issuingAuthority.value_or(QString()));
+        m_note->setPlainText(m_existing->note.value_or(QString()));
+    }
+
+    addField(officeFormHeading(QStringLiteral("Belge Görseli/PDF (opsiyonel)"), this));
+    m_attachment = new AttachmentPickerField(QStringLiteral("PDF/Görsel Yükle"),
+                                             m_existing ? m_existing->attachment : RecordAttachment{}, false, this);
+    m_attachment->setObjectName(QStringLiteral("ek"));
+    addField(m_attachment);
+    m_dashboard = new DashboardVisibilityToggle(m_existing ? QStringList{m_existing->reminderId()} : QStringList{}, this);
+    addField(m_dashboard);
+
+    setPrecheck([this]() -> std::optional<QString> {
+        if (m_hasDate->isChecked() && !m_date)
+            return QStringLiteral("Lütfen geçerlilik tarihini seçin.");
+        return std::nullopt;
+    });
+    setOnSave([this] { return saveRecord(); });
+}
+
+void OfficialDocumentFormScreen::setHasDate(bool on)
+{
+    if (m_hasDate->isChecked() != on)
+        m_hasDate->setChecked(on);
+    m_date.reset();
+    m_dateField->setValue(std::nullopt);
+    m_dateField->setVisible(on);
+}
+
+QCoro::Task<> OfficialDocumentFormScreen::saveRecord()
+{
+    const RecordAttachment attachment = m_attachment->value();
+    const std::optional<QDateTime> validUntil = m_hasDate->isChecked() ? m_date : std::nullopt;
+    const OfficialDocumentRepository repository;
+    QStringList before;
+    OfficialDocument record;
+    if (!m_existing) {
+        NewOfficialDocument input;
+        input.documentName = m_name->text();
+        input.issuingAuthority = trimmedOrNone(m_authority->text());
+        input.validUntil = validUntil;
+        input.note = trimmedOrNone(m_note->toPlainText());
+        input.attachment = attachment;
+        record = repository.add(input);
+    } else {
+        if (m_existing->attachment.fileId)
+            before << *m_existing->attachment.fileId;
+        record = *m_existing;
+        record.documentName = m_name->text().trimmed();
+        record.issuingAuthority = trimmedOrNone(m_authority->text());
+        record.validUntil = validUntil;
+        record.note = trimmedOrNone(m_note->toPlainText());
+        record.attachment = attachment;
+        repository.update(record);
+    }
+    // From here on the record is stored: a retry edits it rather than adding another.
+    m_existing = record;
+    dropUnusedAttachments(kOfficialDocumentsBox, record.id, before,
+                          attachment.fileId ? QStringList{*attachment.fileId} : QStringList{});
+    applyDashboardVisibility({record.reminderId()}, m_dashboard->showOnDashboard());
+    co_return;
+}
+
+} // namespace rudo
