@@ -168,6 +168,11 @@ PaidDrugMeta PaidDrugMeta::fromMap(const Record& map)
                 {fields::requireText(item, "name"), fields::optText(item, "info").value_or(QString())});
         }
     }
+    if (const auto it = map.find("reimbursementData"); it != map.end() && !it->is_null()) {
+        if (!it->is_boolean())
+            throw RecordTypeError(wrongType("reimbursementData", "mantıksal değer"));
+        m.reimbursementData = it->get<bool>();
+    }
     return m;
 }
 

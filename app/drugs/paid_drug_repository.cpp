@@ -54,6 +54,9 @@ void PaidDrugRepository::setAll(std::vector<PaidDrug> drugs, std::optional<PaidD
     m_loaded = true;
     m_meta = std::move(meta);
     m_index = std::make_shared<const PaidDrugIndex>(std::move(drugs));
+    m_reimbursementData = m_meta && m_meta->reimbursementData
+        ? *m_meta->reimbursementData
+        : std::any_of(m_index->drugs().begin(), m_index->drugs().end(), [](const PaidDrug& d) { return d.inEk4a; });
     m_byBarcode.clear();
     m_byOldBarcode.clear();
     m_byGroup.clear();

@@ -44,6 +44,10 @@ public:
     // hold index() to keep a list across loads.
     const std::vector<PaidDrug>& all() const;
     const std::optional<PaidDrugMeta>& meta() const { return m_meta; }
+    // Whether the loaded list holds SGK reimbursement (EK-4/A) data: what its
+    // meta says, else whether any drug is marked as on EK-4/A. Without it no
+    // screen may show a drug as inside or outside EK-4/A, or as paid or unpaid.
+    bool hasReimbursementData() const { return m_reimbursementData; }
     // The index of the last load; before any load a new empty one.
     std::shared_ptr<const PaidDrugIndex> index() const;
 
@@ -68,6 +72,7 @@ private:
     QHash<QString, std::vector<int>> m_byGroup;
     bool m_loaded = false;
     bool m_released = false;
+    bool m_reimbursementData = false;
 };
 
 } // namespace rudo

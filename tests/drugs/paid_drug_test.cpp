@@ -113,6 +113,40 @@ TEST_F(PaidDrugRepositoryTest, LoadSkipsBadRecordsAndBadMetaAndAnswersLookups)
     EXPECT_EQ(repo.all().size(), 4u);
 }
 
+// Whether the list may speak of EK-4/A: the meta decides when it says; else a
+// list in which no drug is on EK-4/A (the e-prescription list alone) holds no
+// reimbursement data.
+TEST_F(PaidDrugRepositoryTest, ReimbursementDataComesFromTheMetaElseFromTheRows)
+{
+    struct Case {
+        const char* meta; // nullptr: no meta record
+        bool anyOnEk4a;
+        bool known;
+    };
+    const Case cases[] = {
+        {nullptr, false, false},
+        {nullptr, true, true},
+        {R"({"builtAt": "2025-06-09"})", false, false},
+        {R"({"builtAt": "2025-06-09"})", true, true},
+        {R"({"reimbursementData": false})", true, false},
+        {R"({"reimbursementData": true})", false, true},
+    };
+    auto& repo = PaidDrugRepository::instance();
+    for (const Case& c : cases) {
+        BoxStore::openBox(kPaidDrugsBox)->clear();
+        test::putDrugs({drugMap("8690000000001", "DIS", json(R"({"inEk4a": false})")),
+                        drugMap("8690000000002", "IC", json(c.anyOnEk4a ? "{}" : R"({"inEk4a": false})"))});
+        auto metaBox = BoxStore::openBox(kPaidDrugMetaBox);
+        if (c.meta)
+            metaBox->put(QStringLiteral("meta"), json(c.meta));
+        else
+            metaBox->remove(QStringLiteral("meta"));
+        repo.load();
+        EXPECT_EQ(repo.hasReimbursementData(), c.known) << (c.meta ? c.meta : "no meta") << " " << c.anyOnEk4a;
+    }
+    EXPECT_THROW(PaidDrugMeta::fromMap(json(R"({"reimbursementData": "hayır"})")), RecordTypeError);
+}
+
 TEST_F(PaidDrugRepositoryTest, ReleaseKeepsTheListAndAnInstallReloadsIt)
 {
     auto& repo = PaidDrugRepository::instance();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -63,6 +64,9 @@ private:
     QWidget* menuChip(const QString& name, const QString& label, bool set, QMenu* menu,
                       const std::function<void(PaidDrugFilter&)>& reset);
     void refreshFilterBar();
+    void addReimbursementChips(QHBoxLayout* row,
+                               const std::function<void(std::function<void(PaidDrugFilter&)>)>& change);
+    void styleFilterChips();
     void onTextChanged();
     void commitQuery();
     void redraw();
@@ -76,8 +80,9 @@ private:
     PaidDrugFilter m_filter;
     QString m_initialQuery;
     QString m_committed;
-    QStringList m_categories;
+    QStringList m_categories; // those worth a choice: see categoryChoices()
     QStringList m_prescriptionTypes;
+    bool m_reimbursement = false; // the list holds EK-4/A data
     std::shared_ptr<const PaidDrugIndex> m_index;
     std::vector<const PaidDrug*> m_results;
 

@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace rudo {
 
+class PressState;
+
 // A list heading (upper-cased by the Turkish rules, bold, letter-spaced, in the
 // theme's primary colour) in the settings' smaller size.
 class SettingsSectionHeader : public SectionHeader {
@@ -56,8 +58,6 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -73,7 +73,7 @@ private:
     QHBoxLayout* m_row;
     QWidget* m_trailing = nullptr;
     bool m_tappable = false;
-    bool m_pressed = false;
+    PressState* m_press = nullptr;
     bool m_hovered = false;
 };
 

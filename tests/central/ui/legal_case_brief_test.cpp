@@ -22,6 +22,5 @@ TEST(LegalCaseBriefTest, TheButtonClosesTheSheetAndThenOpensTheRecord)
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("legalCaseBriefTitle"))->text(), QStringLiteral("Danıştay 2024/15"));
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("legalCaseBriefOpen")), Qt::LeftButton);
     EXPECT_TRUE(opened);
-    test::processEventsFor(10);
-    EXPECT_FALSE(sheet);
+    EXPECT_TRUE(test::waitFor([&] { return !sheet; }));
 }
