@@ -9,6 +9,10 @@ QString announcementKindName(AnnouncementKind kind)
     switch (kind) {
     case AnnouncementKind::recall:
         return QStringLiteral("recall");
+    case AnnouncementKind::important:
+        return QStringLiteral("important");
+    case AnnouncementKind::all:
+        return QStringLiteral("all");
     }
     return {};
 }
@@ -18,6 +22,10 @@ QString announcementKindQuery(AnnouncementKind kind)
     switch (kind) {
     case AnnouncementKind::recall:
         return QStringLiteral("geriCekme");
+    case AnnouncementKind::important:
+        return QStringLiteral("onemli");
+    case AnnouncementKind::all:
+        return {};
     }
     return {};
 }
@@ -27,17 +35,36 @@ QString announcementKindLabel(AnnouncementKind kind)
     switch (kind) {
     case AnnouncementKind::recall:
         return QStringLiteral("Geri Çekme");
+    case AnnouncementKind::important:
+        return QStringLiteral("Önemli");
+    case AnnouncementKind::all:
+        return QStringLiteral("Tümü");
     }
     return {};
 }
 
 namespace {
-QString textOr(const Record& map, const char* key)
+// A text field that may be missing or null; another type throws.
+QString optionalText(const Record& map, const char* key)
 {
     const auto it = map.find(key);
-    return it == map.end() ? QString() : fields::asText(*it).value_or(QString());
+    if (it == map.end() || it->is_null())
+        return {};
+    if (const auto text = fields::asText(*it))
+        return *text;
+    throw RecordTypeError(QStringLiteral("Duyuru kaydında \"%1\" bir metin değil.").arg(QLatin1String(key)));
 }
 } // namespace
+
+bool Announcement::isRecall() const
+{
+    for (const QString& tag : tags) {
+        const QString lower = tag.toLower();
+        if (lower.contains(QStringLiteral("geri çekme")) || lower.contains(QLatin1String("blokaj")))
+            return true;
+    }
+    return false;
+}
 
 Record Announcement::toMap() const
 {
@@ -61,17 +88,23 @@ Announcement Announcement::fromMap(const Record& map)
     Announcement a;
     a.url = fields::requireText(map, "url");
     a.title = fields::requireText(map, "title");
-    if (const QString text = textOr(map, "date"); !text.isEmpty()) {
+    if (const QString text = optionalText(map, "date"); !text.isEmpty()) {
         const QDateTime time = fields::parseIso(text);
         if (time.isValid())
             a.date = time.toLocalTime();
     }
-    a.unit = textOr(map, "unit");
-    if (const auto it = map.find("tags"); it != map.end() && it->is_array())
-        for (const Record& tag : *it)
-            if (const auto text = fields::asText(tag))
-                a.tags.append(*text);
-    a.summary = textOr(map, "summary");
+    a.unit = optionalText(map, "unit");
+    if (const auto it = map.find("tags"); it != map.end() && !it->is_null()) {
+        if (!it->is_array())
+            throw RecordTypeError(QStringLiteral("Duyuru kaydında \"tags\" bir liste değil."));
+        for (const Record& tag : *it) {
+            const auto text = fields::asText(tag);
+            if (!text)
+                throw RecordTypeError(QStringLiteral("Duyuru kaydında bir etiket metin değil."));
+            a.tags.append(*text);
+        }
+    }
+    a.summary = optionalText(map, "summary");
     return a;
 }
 

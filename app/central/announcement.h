@@ -12,14 +12,17 @@
 
 namespace rudo {
 
-// The kinds of the agency's announcements that the service reads.
-enum class AnnouncementKind { recall };
+// The kinds of the agency's announcements that the service reads, in tab order.
+enum class AnnouncementKind { recall, important, all };
 
-// "recall": the kind's name, used in its cache key.
+inline constexpr AnnouncementKind kAnnouncementKinds[] = {AnnouncementKind::recall, AnnouncementKind::important,
+                                                          AnnouncementKind::all};
+
+// "recall", "important", "all": the kind's name, used in its cache key.
 QString announcementKindName(AnnouncementKind kind);
-// "geriCekme": the value of the page's "aramaTipi" query.
+// "geriCekme", "onemli", empty for all: the value of the page's "aramaTipi" query.
 QString announcementKindQuery(AnnouncementKind kind);
-// "Geri Çekme"
+// "Geri Çekme", "Önemli", "Tümü"
 QString announcementKindLabel(AnnouncementKind kind);
 
 struct Announcement {
@@ -30,15 +33,26 @@ struct Announcement {
     QStringList tags;
     QString summary;
 
+    // Whether a tag, lower-cased by the general Unicode rules, contains
+    // "geri çekme" or "blokaj" (the title never counts).
+    bool isRecall() const;
+
     // {"url", "title", "date", "unit", "tags", "summary"}; "date" as local
     // ISO-8601 text or null.
     Record toMap() const;
-    // Throws RecordTypeError when "url" or "title" is not a text. Missing or
-    // unreadable other fields read as empty (no date; tags that are not texts
-    // are skipped).
+    // Throws RecordTypeError unless "url" and "title" are texts, "date",
+    // "unit" and "summary" are texts or missing (null counts as missing) and
+    // "tags" is a list of texts or missing. An unparsable date reads as none.
     static Announcement fromMap(const Record& map);
 
     friend bool operator==(const Announcement&, const Announcement&) = default;
+};
+
+// Why a load failed.
+enum class AnnouncementFailure {
+    none,
+    fetch,            // the page could not be fetched
+    pageWithoutCards, // the page was reached but yielded no announcement
 };
 
 struct AnnouncementResult {
@@ -46,6 +60,7 @@ struct AnnouncementResult {
     std::optional<QDateTime> at; // when the items were fetched
     bool fromCache = false;
     std::optional<QString> error; // present on every failure
+    AnnouncementFailure failure = AnnouncementFailure::none;
 };
 
 } // namespace rudo

@@ -43,36 +43,6 @@ QString pageOf(AnnouncementKind kind)
     return url.toString();
 }
 
-// The cached list of the kind: items that do not decode are left out; a cache
-// that is missing or not such a map gives nothing.
-std::optional<AnnouncementResult> cached(AnnouncementKind kind)
-{
-    const auto box = settingsBox();
-    if (!box)
-        return std::nullopt;
-    std::optional<Record> value = box->get(AnnouncementService::cacheKey(kind));
-    if (value && value->is_string())
-        value = Record::parse(value->get_ref<const std::string&>(), nullptr, false);
-    if (!value || !value->is_object())
-        return std::nullopt;
-    AnnouncementResult result;
-    result.fromCache = true;
-    if (const auto it = value->find("at"); it != value->end())
-        if (const auto text = fields::asText(*it)) {
-            const QDateTime at = fields::parseIso(*text);
-            if (at.isValid())
-                result.at = at.toLocalTime();
-        }
-    if (const auto it = value->find("items"); it != value->end() && it->is_array())
-        for (const Record& item : *it) {
-            try {
-                result.items.append(Announcement::fromMap(item));
-            } catch (const RecordTypeError&) {
-            }
-        }
-    return result;
-}
-
 void store(AnnouncementKind kind, const QList<Announcement>& items, const QDateTime& at)
 {
     const auto box = settingsBox();
@@ -84,7 +54,7 @@ void store(AnnouncementKind kind, const QList<Announcement>& items, const QDateT
     Record value = Record::object();
     value["at"] = fields::text(fields::isoText(at));
     value["items"] = std::move(list);
-    box->put(AnnouncementService::cacheKey(kind), value);
+    box->put(AnnouncementService::cacheKey(kind), Record(value.dump()));
 }
 
 QCoro::Task<QList<Announcement>> fetch(AnnouncementKind kind)
@@ -118,9 +88,44 @@ QString AnnouncementService::cacheKey(AnnouncementKind kind)
     return QStringLiteral("titck_feed_") + announcementKindName(kind);
 }
 
+std::optional<AnnouncementResult> AnnouncementService::cached(AnnouncementKind kind) const
+{
+    const auto box = settingsBox();
+    if (!box)
+        return std::nullopt;
+    const std::optional<Record> stored = box->get(cacheKey(kind));
+    if (!stored || !stored->is_string())
+        return std::nullopt;
+    const Record value = Record::parse(stored->get_ref<const std::string&>(), nullptr, false);
+    if (value.is_discarded() || !value.is_object())
+        return std::nullopt;
+    const auto at = value.find("at");
+    const auto items = value.find("items");
+    if (at == value.end() || items == value.end() || !items->is_array())
+        return std::nullopt;
+    const std::optional<QString> atText = fields::asText(*at);
+    const QDateTime time = atText ? fields::parseIso(*atText) : QDateTime();
+    if (!time.isValid())
+        return std::nullopt;
+    AnnouncementResult result;
+    result.fromCache = true;
+    result.at = time.toLocalTime();
+    try {
+        for (const Record& item : *items) {
+            if (!item.is_object())
+                return std::nullopt;
+            result.items.append(Announcement::fromMap(item));
+        }
+    } catch (const RecordTypeError&) {
+        return std::nullopt;
+    }
+    return result;
+}
+
 QCoro::Task<AnnouncementResult> AnnouncementService::load(AnnouncementKind kind)
 {
-    // The service keeps no state: nothing here touches it after the wait.
+    // The service keeps no state: nothing here touches it after the wait but
+    // the cache read, which goes through the settings box only.
     std::exception_ptr failure;
     try {
         AnnouncementResult fresh;
@@ -133,13 +138,21 @@ QCoro::Task<AnnouncementResult> AnnouncementService::load(AnnouncementKind kind)
     }
     std::optional<AnnouncementResult> result;
     try {
-        result = cached(kind);
+        result = instance().cached(kind);
     } catch (...) {
         // An unreadable cache counts as none.
     }
     if (!result)
         result.emplace();
     result->error = maskHomeDir(exceptionText(failure));
+    result->failure = AnnouncementFailure::fetch;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FormatError& e) {
+        if (e.message() == kNoCards)
+            result->failure = AnnouncementFailure::pageWithoutCards;
+    } catch (...) {
+    }
     co_return *result;
 }
 

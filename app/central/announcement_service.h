@@ -1,7 +1,8 @@
 #pragma once
 // Fetches the medicines agency's announcements of one kind, parses them and
 // keeps the last good list in be_settings ("titck_feed_" + the kind's name) as
-// {"at", "items"}, which stands in when a later fetch fails.
+// the JSON text of {"at", "items"}, which stands in when a later fetch fails.
+// Without that box loads still work and nothing is cached.
 #include "central/announcement.h"
 
 #include <QByteArray>
@@ -24,11 +25,17 @@ public:
     // Created on first use; registered with the ServiceRegistry.
     static AnnouncementService& instance();
 
-    // The page of the kind with "?aramaTipi=" and its query value. Never
-    // throws: a fresh list is cached and given with its time; on any failure
-    // the cached items and time come back marked as from cache, with the
-    // error's text (without a cache: no items and the error).
+    // The page of the kind: the announcements page with "?aramaTipi=" and the
+    // kind's query value (the bare page for all). Never throws: a fresh list is
+    // cached and given with its time; on any failure the cached items and time
+    // come back marked as from cache, with the error's text and why it failed
+    // (without a cache: no items, no time, the error).
     QCoro::Task<AnnouncementResult> load(AnnouncementKind kind);
+
+    // The kind's cache as a from-cache result without error; nothing when there
+    // is none or it does not read whole (not a JSON object text, "at" not a
+    // date-time, "items" not a list of maps, or any item failing fromMap).
+    std::optional<AnnouncementResult> cached(AnnouncementKind kind) const;
 
     // The be_settings key of the kind's cache.
     static QString cacheKey(AnnouncementKind kind);

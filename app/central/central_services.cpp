@@ -1,13 +1,12 @@
 #include "central/central_services.h"
 
+#include "core/central_site.h"
 #include "core/service_registry.h"
 
 #include <memory>
 
 namespace rudo {
 namespace {
-FeedbackChannel* g_feedback = nullptr;
-RemoteNoticeService::ManifestFetch g_manifestFetch = nullptr;
 std::unique_ptr<CentralServices>& running()
 {
     static std::unique_ptr<CentralServices> services;
@@ -15,59 +14,37 @@ std::unique_ptr<CentralServices>& running()
 }
 
 void stopCentralServices() { running().reset(); }
+
+// Holds no service object, so it may outlive the one that started it.
+QCoro::Task<> syncAllWith(HttpFeedbackChannel feedback, LibraryChannel library)
+{
+    co_await feedback.sync();
+    co_await library.flush();
+}
 } // namespace
 
-FeedbackChannel* FeedbackChannel::instance() { return g_feedback; }
-void FeedbackChannel::setInstance(FeedbackChannel* channel)
+CentralServices::CentralServices(QString base, std::shared_ptr<CentralCache> cache)
+    : m_cache(std::move(cache)), m_feedback(base), m_library(base, m_cache)
 {
-    const auto withdraw = [] { g_feedback = nullptr; };
-    ServiceRegistry::add(QStringLiteral("FeedbackChannel"), withdraw, withdraw);
-    g_feedback = channel;
 }
+
+CentralServices::~CentralServices() { FeedbackChannel::withdraw(&m_feedback); }
 
 QCoro::Task<CentralServices*> CentralServices::start()
 {
-    auto& services = running();
-    if (!services) {
-        services = std::make_unique<CentralServices>();
-        ServiceRegistry::add(QStringLiteral("CentralServices"), stopCentralServices, stopCentralServices);
+    if (!running()) {
+        std::shared_ptr<CentralCache> cache = co_await BoxCentralCache::open();
+        // A second start that raced this one keeps the first instance.
+        if (!running()) {
+            running() = std::make_unique<CentralServices>(CentralSite::base(), std::move(cache));
+            ServiceRegistry::add(QStringLiteral("CentralServices"), stopCentralServices, stopCentralServices);
+        }
     }
-    co_return services.get();
+    co_return running().get();
 }
 
 CentralServices* CentralServices::instance() { return running().get(); }
 
-QCoro::Task<> CentralServices::syncAll() { co_return; }
-
-QCoro::Task<> LibraryChannel::submitted(QString, LibraryResource) { co_return; }
-
-QCoro::Task<> CaseCandidateService::autoCheck() { co_return; }
-
-RemoteNoticeService& RemoteNoticeService::instance()
-{
-    static RegisteredService<RemoteNoticeService> service(QStringLiteral("RemoteNoticeService"));
-    return service.get([] { return new RemoteNoticeService; });
-}
-
-void RemoteNoticeService::setManifestFetch(ManifestFetch fetch)
-{
-    const auto withdraw = [] { g_manifestFetch = nullptr; };
-    ServiceRegistry::add(QStringLiteral("RemoteNoticeService.manifestFetch"), withdraw, withdraw);
-    g_manifestFetch = fetch;
-}
-
-QCoro::Task<> RemoteNoticeService::refresh()
-{
-    if (const ManifestFetch fetch = g_manifestFetch) {
-        try {
-            co_await fetch();
-        } catch (...) {
-            // The notices stay as they were; the start-up goes on.
-        }
-    }
-    instance().notifyListeners();
-}
-
-QCoro::Task<> CannedReplyRepository::seedDefaultsIfEmpty() { co_return; }
+QCoro::Task<> CentralServices::syncAll() const { return syncAllWith(m_feedback, m_library); }
 
 } // namespace rudo

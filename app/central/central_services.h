@@ -1,89 +1,40 @@
 #pragma once
-// The central services (feedback, library proposals, notices). Their channels
-// and outboxes are not built yet: starting publishes an instance that has
-// nothing to deliver.
-#include "reference/library_resource.h"
+// The central services: the link to the maker's central service with its two
+// channels (feedback, library proposals).
+#include "central/feedback_channel.h"
+#include "central/library_channel.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
+
+#include <memory>
 
 namespace rudo {
 
-class FeedbackChannel {
-public:
-    // The process-wide feedback channel, or nullptr. Publishing one registers
-    // it with the ServiceRegistry, whose reset takes it back.
-    static FeedbackChannel* instance();
-    static void setInstance(FeedbackChannel* channel);
-};
-
-class LibraryChannel {
-public:
-    // Hands a stored library submission over for the central service. The
-    // outbox is not built yet: nothing is queued or sent.
-    QCoro::Task<> submitted(QString itemId, LibraryResource resource);
-};
-
+// Owns the two channels of the central link. The service is contacted only at
+// start-up (syncAll), right after a new feedback item and right after a new
+// library proposal; there is no timer.
 class CentralServices {
 public:
-    // Opens the central cache, builds the channels and publishes the instance,
-    // registered with the ServiceRegistry (a reset or the exit ends it).
+    // Opens the central cache, builds the channels over CentralSite::base()
+    // and publishes the instance, registered with the ServiceRegistry (a reset
+    // or the exit ends it). A second call yields the running instance.
     static QCoro::Task<CentralServices*> start();
     // The running instance, or nullptr before start.
     static CentralServices* instance();
 
-    FeedbackChannel* feedbackChannel() { return &m_feedback; }
+    CentralServices(QString base, std::shared_ptr<CentralCache> cache);
+    ~CentralServices();
+
+    HttpFeedbackChannel* feedbackChannel() { return &m_feedback; }
     LibraryChannel* libraryChannel() { return &m_library; }
-    // Delivers the pending feedback and flushes the library outbox.
-    QCoro::Task<> syncAll();
+    // The feedback sync to its end, then the library flush. Never fails.
+    QCoro::Task<> syncAll() const;
 
 private:
-    FeedbackChannel m_feedback;
+    std::shared_ptr<CentralCache> m_cache;
+    HttpFeedbackChannel m_feedback;
     LibraryChannel m_library;
-};
-
-class CaseCandidateService {
-public:
-    // Scans for new court decisions when a scan is due; never fails.
-    static QCoro::Task<> autoCheck();
-};
-
-// The notices of the data server's manifest. The views that show them listen
-// to `changed`. The notice cache is not built yet: refresh only fetches the
-// manifest (which the data-pack service keeps as its last remote manifest).
-class RemoteNoticeService : public QObject {
-    Q_OBJECT
-public:
-    // Created on first use, registered with the ServiceRegistry.
-    static RemoteNoticeService& instance();
-
-    // Fetches the manifest, ignores every failure, then notifies the listeners.
-    // Never fails.
-    static QCoro::Task<> refresh();
-    // Tells the listeners that the notices or the installed data changed.
-    void notifyListeners() { emit changed(); }
-
-    // The manifest fetch that refresh runs. The data-pack service builds on
-    // this subsystem, so it hands the fetch in when it is created; a reset
-    // withdraws it. Without one, refresh fetches nothing.
-    using ManifestFetch = QCoro::Task<> (*)();
-    static void setManifestFetch(ManifestFetch fetch);
-
-signals:
-    void changed();
-
-private:
-    RemoteNoticeService() = default;
-};
-
-class CannedReplyRepository {
-public:
-    // Writes the default canned replies into an empty box. Their full list
-    // belongs to the central services and is not here yet; since defaults go
-    // only into an empty box, a partial list would stay for good, so nothing
-    // is written.
-    static QCoro::Task<> seedDefaultsIfEmpty();
 };
 
 } // namespace rudo

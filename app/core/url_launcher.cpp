@@ -6,22 +6,33 @@
 
 namespace rudo {
 namespace {
-std::function<void(const QUrl&)>& opener()
+std::function<bool(const QUrl&)>& opener()
 {
-    static std::function<void(const QUrl&)> fn;
+    static std::function<bool(const QUrl&)> fn;
     return fn;
 }
 } // namespace
 
-void UrlLauncher::open(const QUrl& url)
+bool UrlLauncher::open(const QUrl& url)
 {
     if (opener())
-        opener()(url);
-    else
-        QDesktopServices::openUrl(url);
+        return opener()(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void UrlLauncher::setOpenerForTests(std::function<void(const QUrl&)> fn)
+{
+    if (!fn) {
+        setAnsweringOpenerForTests({});
+        return;
+    }
+    setAnsweringOpenerForTests([fn = std::move(fn)](const QUrl& url) {
+        fn(url);
+        return true;
+    });
+}
+
+void UrlLauncher::setAnsweringOpenerForTests(std::function<bool(const QUrl&)> fn)
 {
     opener() = std::move(fn);
     ServiceRegistry::add(QStringLiteral("UrlLauncher"), [] { opener() = nullptr; });

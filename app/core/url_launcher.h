@@ -1,6 +1,7 @@
 #pragma once
-// Hands a web address to the desktop (the default browser). Callers pass only
-// addresses that safeHttpLink accepted.
+// Hands an address to the desktop: web addresses to the default browser, "tel:"
+// and "mailto:" addresses to the telephone and mail programs. Callers pass only
+// web addresses that safeHttpLink accepted.
 #include <QUrl>
 
 #include <functional>
@@ -9,12 +10,15 @@ namespace rudo {
 
 class UrlLauncher {
 public:
-    // Asks the desktop to open the address; its answer is not looked at.
-    static void open(const QUrl& url);
+    // Asks the desktop to open the address; yields its answer (false when no
+    // program took it), which callers may report as "Bağlantı açılamadı.".
+    static bool open(const QUrl& url);
 
-    // Tests receive the address instead of the desktop; the ServiceRegistry's
-    // reset puts the desktop back.
+    // Tests receive the address instead of the desktop; the opener answers
+    // true. The ServiceRegistry's reset puts the desktop back.
     static void setOpenerForTests(std::function<void(const QUrl&)> opener);
+    // The same with a scripted answer.
+    static void setAnsweringOpenerForTests(std::function<bool(const QUrl&)> opener);
 };
 
 } // namespace rudo

@@ -1,6 +1,6 @@
 #include "datapacks/data_pack_auto_update.h"
 
-#include "central/central_services.h"
+#include "datapacks/remote_notice_service.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/service_registry.h"

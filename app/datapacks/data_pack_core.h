@@ -8,6 +8,7 @@
 // line, then record lines {"k": kind, "v": value}.
 //
 // Every failure here is a FormatError whose Turkish text is shown as it stands.
+#include "central/pharma_event.h"
 #include "core/record.h"
 
 #include <QByteArray>
@@ -98,7 +99,7 @@ struct DataPackManifest {
     qint64 bytes = 0;
     QString sha256; // lower case
     std::vector<DataPackAnnouncement> announcements;
-    std::vector<Record> events; // as read by parseEventsLenient
+    std::vector<PharmaEvent> events; // at most 300, read by parseEventsLenient
     std::vector<DataPackExtra> extras;
     std::optional<QString> noticeAppVersion;
     std::optional<QString> noticeMinAppVersion;

@@ -1,6 +1,5 @@
 #include "datapacks/data_pack_service.h"
 
-#include "central/central_services.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
@@ -105,14 +104,6 @@ QCoro::Task<DataPackManifest> readManifest(QUrl address, NetLogProbe* probe)
     co_return DataPackManifest::parse(text);
 }
 
-// The remote notices fetch the manifest through the data-pack service.
-QCoro::Task<> fetchManifestForNotices()
-{
-    DataPackService& service = DataPackService::instance();
-    const QString address = service.remoteManifestUrl();
-    co_await service.fetchRemoteManifest(address);
-}
-
 } // namespace
 
 namespace datapack_detail {
@@ -161,7 +152,7 @@ DataPackService& DataPackService::instance()
     return service.get([] { return new DataPackService; });
 }
 
-DataPackService::DataPackService() { RemoteNoticeService::setManifestFetch(fetchManifestForNotices); }
+DataPackService::DataPackService() = default;
 
 DataPackService::~DataPackService() = default;
 

@@ -1,12 +1,19 @@
 #pragma once
+// The tracking types of special days (box be_special_tracking_types).
+#include "personal/named_type.h"
+
 #include <QCoro/QCoroTask>
 
 namespace rudo {
 
-// The tracking types of special days (box be_special_tracking_types).
-class SpecialTrackingTypeRepository {
+using SpecialTrackingType = NamedType;
+
+class SpecialTrackingTypeRepository : public NamedTypeRepository {
 public:
-    // Into an empty box: "Genel" and "İlaç". Fails when the box is not open.
+    SpecialTrackingTypeRepository();
+
+    // Into an empty box: "Genel" and "İlaç", in this order; nothing into a
+    // locked one. Fails when the box is not open.
     static QCoro::Task<> seedDefaultsIfEmpty();
 };
 

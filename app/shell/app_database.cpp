@@ -4,7 +4,7 @@
 #include "accounts/user_repository.h"
 #include "backup/backup_boxes.h"
 #include "central/central_boxes.h"
-#include "central/central_services.h"
+#include "central/canned_reply_repository.h"
 #include "core/app_paths.h"
 #include "core/app_version.h"
 #include "core/background_tasks.h"
@@ -14,10 +14,13 @@
 #include "drugs/drug_price_repository.h"
 #include "drugs/paid_drug_repository.h"
 #include "finance/expense_category_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/net_worth_history_repository.h"
 #include "finance/tax_deadline_repository.h"
 #include "office/vehicle_type_repository.h"
+#include "patients/patient_boxes.h"
 #include "patients/saved_password_repository.h"
+#include "personal/record_box.h"
 #include "personal/special_tracking_type_repository.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
@@ -83,11 +86,17 @@ QCoro::Task<> AppDatabase::seedDefaults()
 {
     seedInitialMenus(*MainBoxes::menu());
     co_await CannedReplyRepository::seedDefaultsIfEmpty();
+    // A personal box locked in this session is an empty placeholder: its
+    // defaults would be lost at exit, and its writes are refused, so it is
+    // skipped (the named-type seeds skip it themselves).
     co_await VehicleTypeRepository::seedDefaultsIfEmpty();
     co_await SpecialTrackingTypeRepository::seedDefaultsIfEmpty();
-    co_await SavedPasswordRepository::seedDefaultsIfEmpty();
-    co_await ExpenseCategoryRepository::seedDefaultsIfEmpty();
-    co_await TaxDeadlineRepository::seedDefaultsIfEmpty();
+    if (!isLockedRecordBox(kSavedPasswordsBox))
+        co_await SavedPasswordRepository::seedDefaultsIfEmpty();
+    if (!isLockedRecordBox(kExpenseCategoriesBox))
+        co_await ExpenseCategoryRepository::seedDefaultsIfEmpty();
+    if (!isLockedRecordBox(kTaxDeadlinesBox))
+        co_await TaxDeadlineRepository::seedDefaultsIfEmpty();
 }
 
 QCoro::Task<> AppDatabase::openReferenceBoxes()

@@ -10,14 +10,16 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace rudo {
 
 DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, const QDate& last,
-                                   const QString& helpText, QWidget* parent)
-    : QDialog(parent), m_calendar(new QCalendarWidget(this)), m_ok(makeFilledButton(QStringLiteral("Tamam"), this)),
-      m_cancel(makeTextButton(QStringLiteral("İptal"), this))
+                                   const QString& helpText, QWidget* parent, const QString& cancelText,
+                                   const QString& confirmText)
+    : QDialog(parent), m_calendar(new QCalendarWidget(this)), m_ok(makeFilledButton(confirmText, this)),
+      m_cancel(makeTextButton(cancelText, this))
 {
     setObjectName(QStringLiteral("datePickerDialog"));
     setWindowTitle(helpText);
@@ -57,15 +59,73 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
 
 QDate DatePickerDialog::selectedDate() const { return m_calendar->selectedDate(); }
 
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last, QString helpText)
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last, QString helpText,
+                                           QString cancelText, QString confirmText)
 {
-    QPointer<DatePickerDialog> dialog = new DatePickerDialog(initial, first, last, helpText, dialogParent(context));
+    QPointer<DatePickerDialog> dialog =
+        new DatePickerDialog(initial, first, last, helpText, dialogParent(context), cancelText, confirmText);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     const int code = co_await showDialog(dialog);
     std::optional<QDate> picked;
     if (dialog) {
         if (code == QDialog::Accepted)
             picked = dialog->selectedDate();
+        dialog->deleteLater();
+    }
+    co_return picked;
+}
+
+TimePickerDialog::TimePickerDialog(const QTime& initial, const QString& helpText, QWidget* parent)
+    : QDialog(parent), m_time(new QTimeEdit(this)), m_ok(makeFilledButton(QStringLiteral("Tamam"), this)),
+      m_cancel(makeTextButton(QStringLiteral("Vazgeç"), this))
+{
+    setObjectName(QStringLiteral("timePickerDialog"));
+    setWindowTitle(helpText);
+    setMinimumWidth(280);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(12);
+
+    auto* help = textLabel(helpText, 14, this, QStringLiteral("muted"));
+    help->setObjectName(QStringLiteral("helpText"));
+    TextScale::setFont(help, 14, QFont::Medium);
+    layout->addWidget(help);
+
+    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_time->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
+    m_time->setTime(QTime(initial.hour(), initial.minute()));
+    m_time->setAlignment(Qt::AlignCenter);
+    m_time->setAccessibleName(helpText);
+    TextScale::setFont(m_time, 28, QFont::Medium);
+    layout->addWidget(m_time);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    TextScale::setFont(m_cancel, 14, QFont::DemiBold);
+    TextScale::setFont(m_ok, 14, QFont::DemiBold);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ok);
+    layout->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    m_time->setFocus();
+}
+
+QTime TimePickerDialog::selectedTime() const
+{
+    const QTime t = m_time->time();
+    return {t.hour(), t.minute()};
+}
+
+QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial, QString helpText)
+{
+    QPointer<TimePickerDialog> dialog = new TimePickerDialog(initial, helpText, dialogParent(context));
+    const int code = co_await showDialog(dialog);
+    std::optional<QTime> picked;
+    if (dialog) {
+        if (code == QDialog::Accepted)
+            picked = dialog->selectedTime();
         dialog->deleteLater();
     }
     co_return picked;

@@ -4,7 +4,10 @@
 #include "core/completer.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace rudo {
 
@@ -44,6 +47,34 @@ QPushButton* makeTextButton(const QString& text, QWidget* parent)
     b->setStyleSheet(QStringLiteral("QPushButton#textButton { color: palette(highlight); border: none;"
                                     " padding: 6px 12px; font-weight: 600; }"));
     return b;
+}
+
+QDialog* makeTitledDialog(QWidget* context, const QString& title)
+{
+    auto* d = new QDialog(dialogParent(context));
+    d->setWindowTitle(title);
+    d->setMinimumWidth(360);
+    auto* layout = new QVBoxLayout(d);
+    layout->setContentsMargins(24, 20, 24, 12);
+    layout->setSpacing(14);
+    auto* heading = new QLabel(title, d);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    QFont f = heading->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setWeight(QFont::DemiBold);
+    heading->setFont(f);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    return d;
+}
+
+QHBoxLayout* dialogButtonRow(QDialog* dialog)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(dialog->layout())->addLayout(row);
+    return row;
 }
 
 } // namespace rudo

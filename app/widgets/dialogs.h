@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 
 class QDialog;
+class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -20,5 +21,12 @@ QWidget* dialogParent(QWidget* context);
 QPushButton* makeFilledButton(const QString& text, QWidget* parent = nullptr);
 // A plain text action.
 QPushButton* makeTextButton(const QString& text, QWidget* parent = nullptr);
+
+// A small modal dialog over the context's window: a vertical layout with the
+// title in a bold heading (object name "dialogTitle") at its top. Add the
+// content to its layout, then its dialogButtonRow.
+QDialog* makeTitledDialog(QWidget* context, const QString& title);
+// A row at the foot of such a dialog, its buttons aligned to the right.
+QHBoxLayout* dialogButtonRow(QDialog* dialog);
 
 } // namespace rudo

@@ -17,20 +17,20 @@ namespace {
 constexpr double kTitleSize = 15;
 constexpr double kCodeSize = 13;
 constexpr double kSubtitleSize = 12;
-constexpr int kLeftPadding = 16;
-constexpr int kRightPadding = 12;
-constexpr int kVPadding = 8;
-constexpr int kSpacing = 16;
-constexpr int kTextSpacing = 2;
+constexpr int kLeftPadding = ListCardDelegate::kLeftPadding;
+constexpr int kRightPadding = ListCardDelegate::kRightPadding;
+constexpr int kVPadding = ListCardDelegate::kVPadding;
+constexpr int kSpacing = ListCardDelegate::kSpacing;
+constexpr int kTextSpacing = ListCardDelegate::kTextSpacing;
 constexpr int kGlyphSize = 18;
 constexpr int kTrailingGlyph = 24;
 // Section headings: the padding of SectionHeader.
 constexpr int kHeaderTop = 16;
 constexpr int kHeaderBottom = 6;
 
-QFont titleFont(bool withCode) { return TextScale::font(kTitleSize, withCode ? QFont::Normal : QFont::DemiBold); }
+QFont cardTitleFont(bool withCode) { return TextScale::font(kTitleSize, withCode ? QFont::Normal : QFont::DemiBold); }
 QFont codeFont() { return TextScale::font(kCodeSize, QFont::ExtraBold); }
-QFont subtitleFont() { return TextScale::font(kSubtitleSize); }
+QFont cardSubtitleFont() { return TextScale::font(kSubtitleSize); }
 
 void drawGlyph(QPainter* p, const QRect& rect, const QString& name, int size, const QColor& color)
 {
@@ -40,6 +40,53 @@ void drawGlyph(QPainter* p, const QRect& rect, const QString& name, int size, co
 }
 
 } // namespace
+
+QColor ListCardDelegate::cardFill(const QVariant& rowPosition)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    const bool even = rowPosition.isValid() && rowPosition.toInt() % 2 == 0;
+    return even ? s.surface : s.surfaceContainerLow;
+}
+
+void ListCardDelegate::paintCardBackground(QPainter* p, const QRect& card, const QColor& fill, QStyle::State state)
+{
+    p->setPen(Qt::NoPen);
+    p->setBrush(fill);
+    p->drawRoundedRect(card, 12, 12);
+    const bool hovered = state & QStyle::State_MouseOver;
+    const bool focused = state & QStyle::State_HasFocus;
+    if (hovered || focused) {
+        QColor ink = AppTheme::current().scheme.onSurface;
+        ink.setAlphaF(focused && hovered ? 0.10 : 0.05);
+        p->setBrush(ink);
+        p->drawRoundedRect(card, 12, 12);
+    }
+}
+
+QRect ListCardDelegate::paintAvatar(QPainter* p, const QRect& card, const QString& glyph, QColor color)
+{
+    if (!color.isValid())
+        color = AppTheme::current().scheme.primary;
+    const int avatar = 2 * ListCard::kAvatarRadius;
+    const QRect disc(card.left() + kLeftPadding, card.center().y() - avatar / 2 + 1, avatar, avatar);
+    QColor discColor = color;
+    discColor.setAlphaF(0.15);
+    p->setPen(Qt::NoPen);
+    p->setBrush(discColor);
+    p->drawEllipse(disc);
+    drawGlyph(p, disc, glyph, kGlyphSize, color);
+    return disc;
+}
+
+void ListCardDelegate::paintGlyph(QPainter* p, const QRect& rect, const QString& name, int pixelSize,
+                                  const QColor& color)
+{
+    drawGlyph(p, rect, name, pixelSize, color);
+}
+
+QFont ListCardDelegate::titleFont() { return cardTitleFont(false); }
+
+QFont ListCardDelegate::subtitleFont() { return cardSubtitleFont(); }
 
 QRect ListCardDelegate::cardRect(const QRect& rowRect)
 {
@@ -59,8 +106,8 @@ QSize ListCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     if (m_factor != TextScale::factor()) {
         m_factor = TextScale::factor();
         m_headerHeight = kHeaderTop + QFontMetrics(SectionHeader::headerFont()).height() + kHeaderBottom;
-        const int title = std::max(QFontMetrics(titleFont(false)).height(), QFontMetrics(codeFont()).height());
-        const int withSubtitle = title + kTextSpacing + QFontMetrics(subtitleFont()).height();
+        const int title = std::max(QFontMetrics(cardTitleFont(false)).height(), QFontMetrics(codeFont()).height());
+        const int withSubtitle = title + kTextSpacing + QFontMetrics(cardSubtitleFont()).height();
         const int chrome = 2 * kVPadding + 2 * kVMargin;
         m_cardHeight = std::max(title, 2 * ListCard::kAvatarRadius) + chrome;
         m_subtitleCardHeight = std::max(withSubtitle, 2 * ListCard::kAvatarRadius) + chrome;
@@ -105,31 +152,11 @@ void ListCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     // Background: even rows on the surface, odd rows and rows without a position
     // on the lower container tone; the ink of hover and focus above it.
     const QRect card = cardRect(option.rect);
-    const QVariant position = index.data(ListCardRole::RowPosition);
-    const bool even = position.isValid() && position.toInt() % 2 == 0;
-    p->setPen(Qt::NoPen);
-    p->setBrush(even ? s.surface : s.surfaceContainerLow);
-    p->drawRoundedRect(card, 12, 12);
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const bool focused = option.state & QStyle::State_HasFocus;
-    if (hovered || focused) {
-        QColor ink = s.onSurface;
-        ink.setAlphaF(focused && hovered ? 0.10 : 0.05);
-        p->setBrush(ink);
-        p->drawRoundedRect(card, 12, 12);
-    }
+    paintCardBackground(p, card, cardFill(index.data(ListCardRole::RowPosition)), option.state);
 
     // Avatar: the icon in the row's colour on a disc of that colour at 15 %.
-    QColor color = index.data(ListCardRole::Color).value<QColor>();
-    if (!color.isValid())
-        color = s.primary;
-    const int avatar = 2 * ListCard::kAvatarRadius;
-    const QRect disc(card.left() + kLeftPadding, card.center().y() - avatar / 2 + 1, avatar, avatar);
-    QColor discColor = color;
-    discColor.setAlphaF(0.15);
-    p->setBrush(discColor);
-    p->drawEllipse(disc);
-    drawGlyph(p, disc, index.data(ListCardRole::Icon).toString(), kGlyphSize, color);
+    const QRect disc =
+        paintAvatar(p, card, index.data(ListCardRole::Icon).toString(), index.data(ListCardRole::Color).value<QColor>());
 
     // Trailing glyph.
     int right = card.right() - kRightPadding;
@@ -145,12 +172,12 @@ void ListCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const int left = disc.right() + 1 + kSpacing;
     const int width = std::max(0, right - left);
     const std::optional<CodeAndText> split = splitCodeTitle(title);
-    const QFont textFont = titleFont(split.has_value());
+    const QFont textFont = cardTitleFont(split.has_value());
     const QFontMetrics textMetrics(textFont);
     const QFontMetrics codeMetrics(codeFont());
     const QString subtitle = index.data(ListCardRole::Subtitle).toString();
     const int titleHeight = std::max(textMetrics.height(), codeMetrics.height());
-    const QFontMetrics subMetrics(subtitleFont());
+    const QFontMetrics subMetrics(cardSubtitleFont());
     const int block = titleHeight + (subtitle.isEmpty() ? 0 : kTextSpacing + subMetrics.height());
     const int top = card.center().y() - block / 2 + 1;
     const int ascent = std::max(textMetrics.ascent(), split ? codeMetrics.ascent() : 0);
@@ -170,7 +197,7 @@ void ListCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         p->drawText(x, baseline, textMetrics.elidedText(text, Qt::ElideRight, left + width - x));
     }
     if (!subtitle.isEmpty()) {
-        p->setFont(subtitleFont());
+        p->setFont(cardSubtitleFont());
         p->setPen(s.outline);
         p->drawText(left, top + titleHeight + kTextSpacing + subMetrics.ascent(),
                     subMetrics.elidedText(subtitle, Qt::ElideRight, width));

@@ -42,6 +42,26 @@ public:
     static QRect cardRect(const QRect& rowRect);
     static QRect trailingRect(const QRect& rowRect);
 
+    // The pieces of the card's look, for delegates that draw richer cards the
+    // same way (the record lists' RecordRowDelegate).
+    static constexpr int kLeftPadding = 16;  // card edge to avatar
+    static constexpr int kRightPadding = 12; // last element to card edge
+    static constexpr int kVPadding = 8;      // above and below the content
+    static constexpr int kSpacing = 16;      // avatar to texts
+    static constexpr int kTextSpacing = 2;   // between text lines
+    // The card's tone: even rows on the surface, odd rows and rows without a
+    // position on the lower container tone.
+    static QColor cardFill(const QVariant& rowPosition);
+    // The rounded card in fill, with the ink of hover and focus over it.
+    static void paintCardBackground(QPainter* painter, const QRect& card, const QColor& fill, QStyle::State state);
+    // The round avatar at the card's left: the glyph in colour on a disc of that
+    // colour at 15 % (the theme's primary colour when invalid). Yields the disc.
+    static QRect paintAvatar(QPainter* painter, const QRect& card, const QString& glyph, QColor color);
+    static void paintGlyph(QPainter* painter, const QRect& rect, const QString& name, int pixelSize,
+                           const QColor& color);
+    static QFont titleFont();
+    static QFont subtitleFont();
+
 private:
     mutable double m_factor = 0;
     mutable int m_headerHeight = 0;

@@ -1,4 +1,4 @@
-// Fetching and caching the agency's recall announcements.
+// Fetching and caching the agency's announcements of each kind.
 #include "central/announcement_service.h"
 #include "central/titck_page_support.h"
 #include "common/local_http_server.h"
@@ -33,7 +33,20 @@ protected:
     }
     void TearDown() override { BoxStore::closeAll(); }
 
-    AnnouncementResult load() { return test::runTask(AnnouncementService::instance().load(AnnouncementKind::recall)); }
+    static AnnouncementResult load(AnnouncementKind kind = AnnouncementKind::recall)
+    {
+        return test::runTask(AnnouncementService::instance().load(kind));
+    }
+    // The stored cache of the kind, decoded from its JSON text.
+    Record cacheOf(AnnouncementKind kind = AnnouncementKind::recall) const
+    {
+        const Record stored = settings->get(AnnouncementService::cacheKey(kind)).value_or(Record());
+        return stored.is_string() ? Record::parse(stored.get<std::string>()) : Record();
+    }
+    void putCache(const Record& value, AnnouncementKind kind = AnnouncementKind::recall)
+    {
+        settings->put(AnnouncementService::cacheKey(kind), Record(value.dump()));
+    }
 
     HttpAnswer answer;
     LocalHttpServer server{[this](const HttpRequestSeen&) { return answer; }};
@@ -49,33 +62,51 @@ HttpAnswer pageAnswer(const QByteArray& body)
 
 } // namespace
 
-TEST_F(AnnouncementServiceTest, AFreshPageIsParsedAndCached)
+TEST_F(AnnouncementServiceTest, EachKindHasItsPageAndItsCache)
 {
-    answer = pageAnswer(test::titckPage({{QStringLiteral("/duyuru/1"), QStringLiteral("Bir")},
-                                         {QStringLiteral("/duyuru/2"), QStringLiteral("İki")}}));
-    const AnnouncementResult result = load();
+    struct Case {
+        AnnouncementKind kind;
+        QByteArray target;
+        const char* key;
+    } cases[] = {
+        {AnnouncementKind::recall, "/duyuru?aramaTipi=geriCekme", "titck_feed_recall"},
+        {AnnouncementKind::important, "/duyuru?aramaTipi=onemli", "titck_feed_important"},
+        {AnnouncementKind::all, "/duyuru", "titck_feed_all"},
+    };
+    for (const Case& c : cases) {
+        const QString title = announcementKindLabel(c.kind);
+        answer = pageAnswer(test::titckPage({{QStringLiteral("/duyuru/1"), title},
+                                             {QStringLiteral("/duyuru/2"), QStringLiteral("İki")}}));
+        const AnnouncementResult result = load(c.kind);
+        const HttpRequestSeen& request = server.requests().back();
+        EXPECT_EQ(request.target, c.target);
+        EXPECT_EQ(request.header("User-Agent"), "Mozilla/5.0 (RUDO)");
+        EXPECT_EQ(NetLog::instance().all().back().job, QStringLiteral("duyuru"));
 
-    ASSERT_EQ(server.requests().size(), 1);
-    const HttpRequestSeen& request = server.requests().front();
-    EXPECT_EQ(request.target, "/duyuru?aramaTipi=geriCekme");
-    EXPECT_EQ(request.header("User-Agent"), "Mozilla/5.0 (RUDO)");
-    const auto log = NetLog::instance().all();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log.front().job, QStringLiteral("duyuru"));
+        ASSERT_EQ(result.items.size(), 2) << c.key;
+        EXPECT_EQ(result.items[0].url, server.url(QStringLiteral("/duyuru/1")));
+        EXPECT_EQ(result.items[0].title, title);
+        EXPECT_EQ(result.at, TrClock::now());
+        EXPECT_FALSE(result.fromCache);
+        EXPECT_FALSE(result.error.has_value());
+        EXPECT_EQ(result.failure, AnnouncementFailure::none);
 
-    ASSERT_EQ(result.items.size(), 2);
-    EXPECT_EQ(result.items[0].url, server.url(QStringLiteral("/duyuru/1")));
-    EXPECT_EQ(result.items[1].title, QStringLiteral("İki"));
-    EXPECT_EQ(result.at, TrClock::now());
-    EXPECT_FALSE(result.fromCache);
-    EXPECT_FALSE(result.error.has_value());
-
-    const Record cache = settings->get(kCacheKey).value_or(Record());
-    ASSERT_TRUE(cache.is_object());
-    EXPECT_EQ(cache["at"], "2026-03-05T09:30:00.000");
-    ASSERT_EQ(cache["items"].size(), 2u);
-    EXPECT_EQ(cache["items"][0], result.items[0].toMap());
-    EXPECT_EQ(cache["items"][0]["date"], "2026-03-05T00:00:00.000");
+        EXPECT_EQ(AnnouncementService::cacheKey(c.kind), QString::fromLatin1(c.key));
+        const Record cache = cacheOf(c.kind);
+        ASSERT_TRUE(cache.is_object()) << c.key;
+        EXPECT_EQ(cache["at"], "2026-03-05T09:30:00.000");
+        ASSERT_EQ(cache["items"].size(), 2u);
+        EXPECT_EQ(cache["items"][0], result.items[0].toMap());
+        EXPECT_EQ(cache["items"][0]["date"], "2026-03-05T00:00:00.000");
+        const auto stored = AnnouncementService::instance().cached(c.kind);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->items, result.items);
+        EXPECT_TRUE(stored->fromCache);
+        EXPECT_FALSE(stored->error.has_value());
+    }
+    // Each kind kept its own list.
+    EXPECT_EQ(cacheOf(AnnouncementKind::recall)["items"][0]["title"], "Geri Çekme");
+    EXPECT_EQ(cacheOf(AnnouncementKind::all)["items"][0]["title"], "Tümü");
 }
 
 TEST_F(AnnouncementServiceTest, AFailureGivesTheCacheWithTheError)
@@ -83,18 +114,21 @@ TEST_F(AnnouncementServiceTest, AFailureGivesTheCacheWithTheError)
     answer = pageAnswer(test::titckPage({{QStringLiteral("/duyuru/1"), QStringLiteral("Bir")}}));
     const AnnouncementResult fresh = load();
     const QDateTime fetchedAt = TrClock::now();
+    const Record cacheBefore = cacheOf();
     TrClock::setNow(fetchedAt.addSecs(3600));
 
     struct Case {
         const char* name;
         HttpAnswer answer;
         QString error;
+        AnnouncementFailure failure;
     };
     HttpAnswer serverError = pageAnswer("hata");
     serverError.status = 500;
     const Case cases[] = {
-        {"server error", serverError, QStringLiteral("Sunucu 500 döndürdü.")},
-        {"no cards", pageAnswer("<html><body><p>Bakımdayız</p></body></html>"), AnnouncementService::kNoCards},
+        {"server error", serverError, QStringLiteral("Sunucu 500 döndürdü."), AnnouncementFailure::fetch},
+        {"no cards", pageAnswer("<html><body><p>Bakımdayız</p></body></html>"), AnnouncementService::kNoCards,
+         AnnouncementFailure::pageWithoutCards},
     };
     for (const Case& c : cases) {
         answer = c.answer;
@@ -103,35 +137,100 @@ TEST_F(AnnouncementServiceTest, AFailureGivesTheCacheWithTheError)
         EXPECT_EQ(result.at, fetchedAt) << c.name;
         EXPECT_TRUE(result.fromCache) << c.name;
         EXPECT_EQ(result.error, c.error) << c.name;
+        EXPECT_EQ(result.failure, c.failure) << c.name;
     }
-    // The cache keeps the last good page.
-    EXPECT_EQ(settings->get(kCacheKey).value_or(Record())["at"], "2026-03-05T09:30:00.000");
+    // The cache keeps the last good page; the other kinds have none.
+    EXPECT_EQ(cacheOf(), cacheBefore);
+    EXPECT_FALSE(settings->get(AnnouncementService::cacheKey(AnnouncementKind::important)).has_value());
 }
 
-TEST_F(AnnouncementServiceTest, WithoutACacheAFailureGivesNoItems)
+TEST_F(AnnouncementServiceTest, AnUnreadableCacheCountsAsNone)
 {
     answer = pageAnswer("<html></html>");
-    for (const Record& unusable : {Record(), Record("bozuk {"), Record::array(), Record{{"items", "yok"}}}) {
-        if (unusable.is_null())
-            settings->remove(kCacheKey);
-        else
-            settings->put(kCacheKey, unusable);
+    Record good = Record::object();
+    good["at"] = "2026-03-01T08:00:00.000";
+    good["items"] = Record::array({Record{{"url", "https://a.b/1"}, {"title", "Bir"}, {"date", nullptr}},
+                                   Record{{"url", "https://a.b/2"}, {"title", "İki"}, {"tags", Record::array({"x"})},
+                                          {"unit", "Birim"}, {"summary", "Özet"}, {"date", "bozuk"}}});
+    auto with = [&](const char* key, Record value) {
+        Record r = good;
+        r[key] = std::move(value);
+        return r;
+    };
+    auto withItem = [&](Record item) {
+        Record r = good;
+        r["items"].push_back(std::move(item));
+        return r;
+    };
+    const std::pair<const char*, Record> unusable[] = {
+        {"an object, not its text", good},
+        {"text that is no JSON", Record("bozuk {")},
+        {"a JSON list", Record(Record::array().dump())},
+        {"items not a list", Record(with("items", "yok").dump())},
+        {"no time", Record(with("at", nullptr).dump())},
+        {"time unreadable", Record(with("at", "dün").dump())},
+        {"an item not a map", Record(withItem(Record("metin")).dump())},
+        {"an item without url", Record(withItem(Record{{"title", "Adressiz"}}).dump())},
+        {"a tag that is a number", Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"},
+                                                            {"tags", Record::array({"x", 5})}}).dump())},
+        {"tags not a list", Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"}, {"tags", "x"}}).dump())},
+        {"a summary that is a number", Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"},
+                                                                {"summary", 3}}).dump())},
+    };
+    for (const auto& [name, value] : unusable) {
+        settings->put(kCacheKey, value);
+        EXPECT_FALSE(AnnouncementService::instance().cached(AnnouncementKind::recall).has_value()) << name;
         const AnnouncementResult result = load();
-        EXPECT_TRUE(result.items.isEmpty()) << unusable.dump();
-        EXPECT_FALSE(result.at.has_value()) << unusable.dump();
-        EXPECT_EQ(result.error, AnnouncementService::kNoCards) << unusable.dump();
+        EXPECT_TRUE(result.items.isEmpty()) << name;
+        EXPECT_FALSE(result.at.has_value()) << name;
+        EXPECT_FALSE(result.fromCache) << name;
+        EXPECT_EQ(result.error, AnnouncementService::kNoCards) << name;
     }
 
-    // Items of a cache that do not decode are left out.
-    Record cache = Record::object();
-    cache["at"] = "2026-03-01T08:00:00.000";
-    cache["items"] = Record::array({Record{{"url", "https://a.b/1"}, {"title", "Bir"}}, Record{{"title", "Adressiz"}},
-                                    Record("metin")});
-    settings->put(kCacheKey, cache);
+    putCache(good);
     const AnnouncementResult result = load();
-    ASSERT_EQ(result.items.size(), 1);
-    EXPECT_EQ(result.items[0].url, QStringLiteral("https://a.b/1"));
+    ASSERT_EQ(result.items.size(), 2);
+    EXPECT_FALSE(result.items[0].date.has_value());
+    EXPECT_FALSE(result.items[1].date.has_value());
+    EXPECT_EQ(result.items[1].tags, QStringList{QStringLiteral("x")});
     EXPECT_TRUE(result.fromCache);
+    EXPECT_EQ(result.at, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+}
+
+TEST_F(AnnouncementServiceTest, WithoutTheSettingsBoxNothingIsCached)
+{
+    BoxStore::closeBox(kSettingsBox);
+    answer = pageAnswer(test::titckPage({{QStringLiteral("/duyuru/1"), QStringLiteral("Bir")}}));
+    const AnnouncementResult result = load(AnnouncementKind::important);
+    EXPECT_EQ(result.items.size(), 1);
+    EXPECT_FALSE(result.error.has_value());
+    EXPECT_FALSE(AnnouncementService::instance().cached(AnnouncementKind::important).has_value());
+    answer = pageAnswer("hata");
+    answer.status = 404;
+    const AnnouncementResult failed = load(AnnouncementKind::important);
+    EXPECT_TRUE(failed.items.isEmpty());
+    EXPECT_EQ(failed.error, QStringLiteral("Sunucu 404 döndürdü."));
+}
+
+TEST(AnnouncementTest, RecallTags)
+{
+    struct Case {
+        QStringList tags;
+        QString title;
+        bool recall;
+    } cases[] = {
+        {{QStringLiteral("Duyuru"), QStringLiteral("Geri Çekme")}, QStringLiteral("Başlık"), true},
+        {{QStringLiteral("blokaj")}, QStringLiteral("Başlık"), true},
+        {{QStringLiteral("Ürün BLOKAJI")}, QStringLiteral("Başlık"), true},
+        {{QStringLiteral("Duyuru")}, QStringLiteral("Bir ürünün geri çekme kararı"), false},
+        {{}, QStringLiteral("geri çekme"), false},
+    };
+    for (const Case& c : cases) {
+        Announcement a;
+        a.tags = c.tags;
+        a.title = c.title;
+        EXPECT_EQ(a.isRecall(), c.recall) << c.tags.join(u',').toStdString();
+    }
 }
 
 TEST(AnnouncementTest, TheMapFormRoundTrips)

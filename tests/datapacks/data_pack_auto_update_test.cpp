@@ -1,4 +1,4 @@
-#include "central/central_services.h"
+#include "datapacks/remote_notice_service.h"
 #include "common/local_http_server.h"
 #include "common/test_support.h"
 #include "core/app_paths.h"

@@ -237,20 +237,19 @@ TEST(DataPackManifest, DeltasSkipBadEntriesAndChooseTheFirstSmallEnough)
     EXPECT_FALSE(huge.deltaFor(qs("1")));
 }
 
-TEST(DataPackManifest, EventsGoThroughTheLenientReader)
+TEST(DataPackManifest, KeepsTheValidEventsAsEventRecords)
 {
-    Record events = Record::array({{{"id", "a"}, {"title", "Bir"}}, 5, {{"id", "a"}, {"title", "İki"}},
-                                   {{"id", "b"}}, Record::array()});
-    for (int i = 0; i < 400; ++i)
-        events.push_back({{"id", numbered("x", i)}});
+    const auto ev = [](const char* id, const char* title) {
+        return Record{{"id", id}, {"title", title}, {"start", "2026-10-06"}, {"kind", "fuar"}};
+    };
+    Record invalid = ev("bozuk", "Bozuk");
+    invalid["end"] = "2026-10-01";
+    const Record events = Record::array({ev("a", "Bir"), 5, invalid, ev("a", "İki"), ev("b", "Üç")});
     const DataPackManifest m = parsed({{"events", events}});
-    ASSERT_EQ(m.events.size(), 300u);
-    EXPECT_EQ(m.events[0]["title"], "Bir");
-    EXPECT_EQ(m.events[1]["id"], "b");
-    EXPECT_EQ(m.events[2]["id"], "x0");
-
-    EXPECT_TRUE(parseEventsLenient(Record::object()).empty());
-    EXPECT_TRUE(parseEventsLenient("metin").empty());
+    ASSERT_EQ(m.events.size(), 2u);
+    EXPECT_EQ(m.events[0].title, qs("Bir"));
+    EXPECT_EQ(m.events[0].kind, EventKind::fuar);
+    EXPECT_EQ(m.events[1].id, qs("b"));
 }
 
 TEST(DataPackAnnouncements, KeepTwentyValidUniqueOnes)

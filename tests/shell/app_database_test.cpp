@@ -135,7 +135,7 @@ TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)
     }
     // Partly known lists stay unwritten.
     EXPECT_TRUE(box(kExpenseCategoriesBox)->isEmpty());
-    EXPECT_TRUE(box(kCannedRepliesBox)->isEmpty());
+    EXPECT_EQ(values(kCannedRepliesBox).size(), 6u);
 
     // A second seeding writes nothing into boxes that hold records.
     box(kVehicleTypesBox)->remove(box(kVehicleTypesBox)->keys().front());

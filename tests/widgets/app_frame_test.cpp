@@ -8,6 +8,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "accounts/ui/confirm_dialogs.h"
+#include "widgets/delete_confirm.h"
 #include "widgets/material_icons.h"
 #include "widgets/prompt_dialogs.h"
 #include "widgets/save_error.h"

@@ -1,7 +1,7 @@
 #include "datapacks/ui/data_pack_screen.h"
 
 #include "accounts/auth_controller.h"
-#include "central/central_services.h"
+#include "datapacks/remote_notice_service.h"
 #include "core/background_tasks.h"
 #include "core/data_site.h"
 #include "datapacks/data_pack_auto_update.h"

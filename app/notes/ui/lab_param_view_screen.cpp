@@ -1,6 +1,7 @@
 #include "notes/ui/lab_param_view_screen.h"
 
 #include "central/ui/feedback_dialog.h"
+#include "central/ui/legal_case_brief.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/background_tasks.h"
@@ -305,6 +306,20 @@ LabParamViewScreen::LabParamViewScreen(ContentItem item, QStringList highlight, 
     m_listColumn->setContentsMargins(0, 0, 0, 0);
     m_listColumn->setSpacing(0);
     m_list->setWidget(m_listBody);
+    // A case note shows its gist above its fields.
+    if (const std::optional<LegalCase> legalCase = LegalCase::tryParse(m_text, m_item.title)) {
+        auto* brief = new LegalCaseBrief(*legalCase, m_listBody);
+        if (brief->isEmpty()) {
+            delete brief;
+        } else {
+            m_brief = new QWidget(m_listBody);
+            m_brief->setObjectName(QStringLiteral("dava-ozeti"));
+            auto* holder = new QVBoxLayout(m_brief);
+            holder->setContentsMargins(16, 12, 16, 4);
+            brief->setParent(m_brief);
+            holder->addWidget(brief);
+        }
+    }
     m_list->viewport()->installEventFilter(this);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillVisible(); });
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
@@ -341,6 +356,8 @@ void LabParamViewScreen::rebuildList()
     while (m_listColumn->count() > 0)
         delete m_listColumn->takeAt(0);
     m_segments.clear();
+    if (m_brief)
+        m_listColumn->addWidget(m_brief);
     if (m_tableView && m_hasTables) {
         m_segments = segmentFields(m_fields);
     } else {

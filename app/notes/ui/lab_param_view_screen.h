@@ -60,6 +60,8 @@ public:
     AppBar* appBar() const { return m_appBar; }
     QToolButton* viewSwitch() const { return m_switch; }
     QWidget* documentBar() const { return m_documentBar; }
+    // The case brief above the fields, or null for a note that is no case.
+    QWidget* caseBrief() const { return m_brief; }
     int linkTapCount() const { return m_taps.size(); }
 
     // The title, "\n\n" and the note's plain text.
@@ -102,6 +104,7 @@ private:
     QWidget* m_documentBar = nullptr;
     QScrollArea* m_list = nullptr;
     QWidget* m_listBody = nullptr;
+    QWidget* m_brief = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
 };
 

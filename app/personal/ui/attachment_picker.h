@@ -1,8 +1,11 @@
 #pragma once
-// Picks a file of the attachment kinds and stores it straight into the
-// attachment store of the personal records.
+// Picks a file and stores it straight into the attachment store of the
+// personal records: no copy of it is made anywhere on disk.
+#include "widgets/file_storage.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace rudo {
@@ -13,8 +16,11 @@ struct PickedAttachment {
     QString name;     // the picked file's name
 };
 
-// Nothing when the user picked nothing; the attachment store's errors (size
-// limits) and file errors reach the caller.
-QCoro::Task<std::optional<PickedAttachment>> pickAttachmentIntoDb();
+// The file dialog limited to the extensions (kDocumentExtensions: pdf and
+// photos; kImageExtensions: photos only). Nothing when the user picked nothing
+// or the file went away. The store's ArgumentErrors ("Dosya boş.", "Dosya çok
+// büyük (…)", checked by the file's size before it is read) and storage
+// errors reach the caller; a refused file leaves nothing behind.
+QCoro::Task<std::optional<PickedAttachment>> pickAttachmentIntoDb(QStringList extensions = kDocumentExtensions);
 
 } // namespace rudo

@@ -311,7 +311,8 @@ QCoro::Task<> LibraryResourceFormScreen::save()
                                                                      m_submittedBy.value_or(QString()));
             // Handed over without waiting; the channel's failures stay there.
             if (CentralServices* central = CentralServices::instance())
-                central->libraryChannel()->submitted(item.id, work);
+                startDetached(central->libraryChannel()->submitted(item.id, work),
+                              QStringLiteral("LibraryChannel.submitted"));
         } else {
             co_await LibraryService::save(work);
         }

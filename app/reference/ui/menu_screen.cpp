@@ -4,6 +4,7 @@
 #include "accounts/user_access.h"
 #include "calculators/ui/calculator_note_opener.h"
 #include "central/ui/legal_case_brief.h"
+#include "core/background_tasks.h"
 #include "core/app_errors.h"
 #include "core/mask_home_dir.h"
 #include "datapacks/data_pack_service.h"
@@ -527,7 +528,14 @@ QWidget* MenuScreen::buildHomeBody()
     add("HomeQuickRow", [&] {
         return new HomeQuickRow([this](MenuNode node) { return openMenuNode(std::move(node)); }, column);
     });
-    add("HomeCasesPanel", [&] { return new HomeCasesPanel(column); });
+    add("HomeCasesPanel", [&] {
+        return new HomeCasesPanel(
+            [self](const MenuNode& folder) {
+                if (self)
+                    startDetached(openMenuScreen(self, folder.id, folder.title), QStringLiteral("HomeCasesPanel.folder"));
+            },
+            column);
+    });
     add("HomeStatsPanel", [&] { return new HomeStatsPanel(column); });
     add("RemindersInfoPanel", [&] { return new RemindersInfoPanel(column); });
     add("UpdatesPanel", [&] { return new UpdatesPanel(column); });

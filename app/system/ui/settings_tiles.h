@@ -4,6 +4,7 @@
 // that reports the encryption of the personal boxes.
 #include "system/personal_boxes.h"
 #include "widgets/section_header.h"
+#include "widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -75,18 +76,6 @@ private:
     bool m_tappable = false;
     PressState* m_press = nullptr;
     bool m_hovered = false;
-};
-
-// An on/off switch drawn in the theme's colours (52 × 32).
-class ToggleSwitch : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit ToggleSwitch(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
 };
 
 // A tile with a switch at its end; tapping anywhere on the tile flips it.

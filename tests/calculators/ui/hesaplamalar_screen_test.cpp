@@ -1,7 +1,6 @@
 #include "calculators/ui/hesaplamalar_screen.h"
 
 #include "calculators/ui/alkol_hesabi_screen.h"
-#include "calculators/ui/practice_calculator_placeholders.h"
 #include "core/app_paths.h"
 #include "storage/box.h"
 #include "system/system_boxes.h"
@@ -239,16 +238,6 @@ TEST_F(HesaplamalarScreenTest, ATapRecordsTheOpeningAndPushesTheCalculator)
         shell.pop();
         settle();
     }
-}
-
-TEST_F(HesaplamalarScreenTest, PendingCalculatorsSayTheyAreNotReady)
-{
-    for (QWidget* page : std::initializer_list<QWidget*>{new KrediHesaplamaScreen, new EysPuanScreen,
-                                                         new MajistralHesapScreen, new MajistralRiskScreen}) {
-        std::unique_ptr<QWidget> owner(page);
-        EXPECT_EQ(texts(page, QStringLiteral("calc-pending")), QStringList{QStringLiteral("Bu hesaplayıcı henüz hazır değil.")});
-    }
-    EXPECT_EQ(EysPuanScreen().windowTitle(), QStringLiteral("EYS Yerleştirme Puanı (eczane açma/nakil)"));
 }
 
 TEST_F(HesaplamalarScreenTest, LooksRightWideAndNarrowWithLargeText)

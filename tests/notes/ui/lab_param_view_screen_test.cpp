@@ -334,3 +334,28 @@ TEST_F(LabParamViewScreenTest, PrintFailuresAreShownMaskedAndLinksShareTheirTaps
     EXPECT_EQ(screen->findChildren<NoteSpanText*>(QStringLiteral("paragraf")).size(), 2);
     EXPECT_EQ(screen->linkTapCount(), 1);
 }
+
+TEST_F(LabParamViewScreenTest, ACaseNoteShowsItsBriefAboveTheFieldsAndOtherNotesNone)
+{
+    const QString caseNote = u8("§§LAB§§\nEczacı İçin Sonuç|Reçetesiz satış cezası iptal edildi.\nSonuç|İptal\n"
+                                "Dava Türü|İdari Davalar (SGK, İl Sağlık Müdürlüğü, TİTCK)\n"
+                                "Mahkeme / Yargı Mercii|Danıştay 10. Daire\nKonu / Uyuşmazlık|İdari para cezası\n"
+                                "Alaka|İlgisi şüpheli — kontrol edilmeli");
+    LabParamViewScreen* screen = start(lab(caseNote, "Danıştay 10. Daire · E. 2023/1"));
+    ASSERT_NE(screen->caseBrief(), nullptr);
+    EXPECT_TRUE(screen->caseBrief()->isVisible());
+    // Above the first field.
+    screen->fillAll();
+    EXPECT_LT(screen->caseBrief()->y(), screen->segmentFrame(0)->y());
+    QStringList texts;
+    for (QLabel* l : screen->caseBrief()->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(u8("Reçetesiz satış cezası iptal edildi.")));
+    EXPECT_TRUE(texts.contains(u8("İlgisi şüpheli")));
+    rudo::test::saveScreenshot(&window, QStringLiteral("lab_param_case_brief_1000x720"));
+
+    // A field note that is no case (no court), or a case with nothing to sum up.
+    for (const char* text : {"§§LAB§§\nDava Türü|Ceza Davaları\nKonu / Uyuşmazlık|x", "§§LAB§§\nNormal|5-10",
+                             "§§LAB§§\nDava Türü|Ceza Davaları\nMahkeme / Yargı Mercii|Asliye Ceza"})
+        EXPECT_EQ(start(lab(u8(text)))->caseBrief(), nullptr) << text;
+}

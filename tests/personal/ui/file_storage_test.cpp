@@ -103,7 +103,7 @@ TEST_F(FileStorageTest, PickedAttachmentGoesIntoTheAttachmentBox)
     EXPECT_EQ(result->bytes, QByteArray("sonuç").size());
     EXPECT_EQ(result->name, QStringLiteral("tahlil.pdf"));
     EXPECT_EQ(bytesFromValue((*box->get(result->id))["bytes"]), QByteArray("sonuç"));
-    EXPECT_EQ(requests.back().allowedExtensions, kAttachmentExtensions);
+    EXPECT_EQ(requests.back().allowedExtensions, kDocumentExtensions);
 
     picked = makeFile(QStringLiteral("bos.pdf"), QByteArray());
     EXPECT_THROW(test::runTask(pickAttachmentIntoDb()), ArgumentError);

@@ -1,6 +1,8 @@
 #include "menu_test_support.h"
 
 #include "central/central_services.h"
+#include "common/local_http_server.h"
+#include "core/central_site.h"
 #include "reference/library_service.h"
 #include "reference/ui/library_resource_form_screen.h"
 #include "reference/ui/library_submissions_screen.h"
@@ -21,6 +23,9 @@
 #include <QToolButton>
 
 using namespace rudo;
+using rudo::test::HttpAnswer;
+using rudo::test::HttpRequestSeen;
+using rudo::test::LocalHttpServer;
 using rudo::test::MenuScreenFixture;
 using rudo::test::processEventsFor;
 using rudo::test::runTask;
@@ -162,6 +167,13 @@ TEST_F(LibraryScreensTest, AFailingWriteShowsKaydedilemediAndKeepsTheInput)
 TEST_F(LibraryScreensTest, ASubmissionIsStoredHandedOverAndListedUnderGonderilerim)
 {
     logIn(QStringLiteral("eczaci"));
+    // The proposal goes to a local central service.
+    LocalHttpServer central([](const HttpRequestSeen&) {
+        HttpAnswer answer;
+        answer.chunks = {"{}"};
+        return answer;
+    });
+    CentralSite::setBase(central.url(QStringLiteral("/rudoApi")));
     runTask(CentralServices::start());
     startHome();
     auto* list = new LibrarySubmissionsScreen;
@@ -200,6 +212,9 @@ TEST_F(LibraryScreensTest, ASubmissionIsStoredHandedOverAndListedUnderGonderiler
     EXPECT_EQ(child<QLabel>(list, "submission-file")->text(), QStringLiteral("Dosya: tez.pdf"));
     EXPECT_EQ(child<QLabel>(list, "submission-by")->text(), QStringLiteral("Gönderen: eczaci"));
     saveScreenshot(&window, QStringLiteral("library_submissions_1000x720"));
+    ASSERT_TRUE(rudo::test::waitFor([&] { return !central.requests().isEmpty(); }, 30000));
+    EXPECT_EQ(central.requests().front().target, "/rudoApi/library/submit");
+    EXPECT_TRUE(central.requests().front().body.contains(entry.item.id.toUtf8()));
 
     // Approving without the right: the save-error notice, the list kept.
     list->approveEntry(entry);

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -442,4 +443,32 @@ TEST(MenuScreenGlyphsTest, EveryIconOfTheScreenIsInTheIconFont)
     for (const char* name : {"upload", "download", "refresh", "help_outline", "info_outline", "notes", "description",
                              "link", "chevron_right", "search", "close"})
         EXPECT_TRUE(MaterialIcons::hasGlyph(MaterialIcons::resolve(QString::fromLatin1(name)))) << name;
+}
+
+TEST_F(MenuScreenTest, ACaseNoteOffersItsBriefSheetAndAnOrdinaryNoteNone)
+{
+    putMenu(menu("d", "Ceza Davaları"));
+    putItem(note("dava", "d", 0,
+                 "§§LAB§§\nEczacı İçin Sonuç|Beraat kararı verildi.\nSonuç|Beraat\nDava Türü|Ceza Davaları\n"
+                 "Mahkeme / Yargı Mercii|Asliye Ceza Mahkemesi\nKonu / Uyuşmazlık|Reçetesiz satış"));
+    putItem(note("duz", "d", 1, "§§LAB§§\nNormal|5-10"));
+    MenuScreen* screen = startMenu(QStringLiteral("d"), QStringLiteral("Ceza Davaları"));
+    const MenuListModel* model = screen->listView()->menuModel();
+    EXPECT_EQ(rows(screen), (QStringList{"# İçerikler", "dava", "duz"}));
+    EXPECT_EQ(model->index(1).data(ListCardRole::Trailing).toString(), QStringLiteral("info_outline"));
+    EXPECT_FALSE(model->index(2).data(ListCardRole::TrailingTappable).toBool());
+
+    emit screen->listView()->trailingTapped(1);
+    processEventsFor(10);
+    QDialog* sheet = window.findChild<QDialog*>(QStringLiteral("legalCaseBriefSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("brief-takeaways"))->text(), QStringLiteral("Beraat kararı verildi."));
+    test::saveScreenshot(sheet, QStringLiteral("menu_case_brief_sheet"));
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("dava-kaydi-ac")), Qt::LeftButton);
+    processEventsFor(20);
+    // The record opens (in the pane of a wide window) with its brief above the fields.
+    auto* viewer = window.findChild<LabParamViewScreen*>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->item().id, QStringLiteral("dava"));
+    EXPECT_NE(viewer->caseBrief(), nullptr);
 }

@@ -1,0 +1,253 @@
+#include "personal/ui/date_fields.h"
+
+#include "core/background_tasks.h"
+#include "core/tr_date.h"
+#include "widgets/app_theme.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace rudo {
+namespace {
+const QString kNone = QStringLiteral("Seçiniz");
+constexpr int kIconSize = 22;
+} // namespace
+
+// ---- frame
+
+PickerFieldFrame::PickerFieldFrame(const QString& label, const QString& glyph, QWidget* parent)
+    : QFrame(parent), m_glyph(glyph), m_label(new QLabel(label, this)), m_value(new QLabel(kNone, this)),
+      m_icon(new QLabel(this))
+{
+    setProperty("pickerField", true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
+    setAccessibleName(label);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 12, 8);
+    row->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_label->setObjectName(QStringLiteral("alan-etiketi"));
+    m_label->setTextFormat(Qt::PlainText);
+    TextScale::setFont(m_label, 12);
+    m_value->setObjectName(QStringLiteral("alan-degeri"));
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setWordWrap(true);
+    TextScale::setFont(m_value, 16);
+    texts->addWidget(m_label);
+    texts->addWidget(m_value);
+    row->addLayout(texts, 1);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    restyle();
+}
+
+QString PickerFieldFrame::label() const { return m_label->text(); }
+
+QString PickerFieldFrame::shownText() const { return m_value->text(); }
+
+void PickerFieldFrame::setValueText(const QString& text)
+{
+    m_empty = text.isEmpty();
+    m_value->setText(m_empty ? kNone : text);
+    setAccessibleDescription(m_value->text());
+    restyle();
+}
+
+void PickerFieldFrame::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    QFrame::mousePressEvent(event);
+}
+
+void PickerFieldFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    QFrame::mouseReleaseEvent(event);
+    if (click)
+        emit clicked();
+}
+
+void PickerFieldFrame::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit clicked();
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+void PickerFieldFrame::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void PickerFieldFrame::restyle()
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    const QString css =
+        QStringLiteral("QFrame[pickerField=\"true\"] { background: transparent; border: 1px solid %1;"
+                       " border-radius: 12px; }"
+                       "QFrame[pickerField=\"true\"]:hover { border-color: %2; }"
+                       "QFrame[pickerField=\"true\"]:focus { border: 2px solid %3; }"
+                       "QFrame[pickerField=\"true\"] QLabel { background: transparent; border: none; }"
+                       "QLabel#alan-etiketi { color: %4; }"
+                       "QLabel#alan-degeri { color: %5; }")
+            .arg(rgb(s.outline), rgb(s.onSurface), rgb(s.primary), rgb(s.onSurfaceVariant),
+                 rgb(m_empty ? s.outline : s.onSurface));
+    if (styleSheet() != css)
+        setStyleSheet(css);
+    m_icon->setPixmap(MaterialIcons::pixmap(m_glyph, kIconSize, s.onSurfaceVariant, devicePixelRatioF()));
+}
+
+// ---- date
+
+DateField::DateField(const QString& label, std::optional<QDate> value, QWidget* parent)
+    : PickerFieldFrame(label, QStringLiteral("calendar_today"), parent)
+{
+    setObjectName(QStringLiteral("dateField"));
+    setValue(value);
+    connect(this, &PickerFieldFrame::clicked, this, [this] { startDetached(pick(), QStringLiteral("DateField.pick")); });
+}
+
+void DateField::setValue(std::optional<QDate> value)
+{
+    m_value = value && value->isValid() ? value : std::nullopt;
+    setValueText(m_value ? formatDateLong(QDateTime(*m_value, QTime(0, 0))) : QString());
+}
+
+void DateField::setBounds(std::optional<QDate> first, std::optional<QDate> last)
+{
+    m_first = first;
+    m_last = last;
+}
+
+QDate DateField::firstDate() const
+{
+    return m_first ? *m_first : QDate(TrClock::now().date().year() - 15, 1, 1);
+}
+
+QDate DateField::lastDate() const { return m_last ? *m_last : QDate(TrClock::now().date().year() + 20, 1, 1); }
+
+QCoro::Task<> DateField::pick()
+{
+    QPointer<DateField> self(this);
+    const QDate initial = m_value.value_or(TrClock::now().date());
+    const QDate first = firstDate();
+    const QDate last = lastDate();
+    const QString heading = label();
+    const QString cancel = QStringLiteral("Vazgeç");
+    const QString confirm = QStringLiteral("Seç");
+    const std::optional<QDate> picked = co_await pickDate(this, initial, first, last, heading, cancel, confirm);
+    if (!picked || !self)
+        co_return;
+    self->setValue(*picked);
+    emit self->changed(*picked);
+}
+
+// ---- date and time
+
+DateTimeField::DateTimeField(const QString& label, std::optional<QDateTime> value, QWidget* parent)
+    : PickerFieldFrame(label, QStringLiteral("event"), parent)
+{
+    setObjectName(QStringLiteral("dateTimeField"));
+    setValue(value);
+    connect(this, &PickerFieldFrame::clicked, this, [this] { startDetached(pick(), QStringLiteral("DateTimeField.pick")); });
+}
+
+void DateTimeField::setValue(std::optional<QDateTime> value)
+{
+    m_value = value && value->isValid() ? value : std::nullopt;
+    setValueText(m_value ? formatDateTimeLong(*m_value) : QString());
+}
+
+QCoro::Task<> DateTimeField::pick()
+{
+    QPointer<DateTimeField> self(this);
+    const QDateTime now = TrClock::now();
+    const QDate initial = m_value ? m_value->date() : now.date();
+    const QDate first(now.date().year() - 5, 1, 1);
+    const QDate last(now.date().year() + 10, 1, 1);
+    const QString heading = label();
+    const QString cancel = QStringLiteral("Vazgeç");
+    const QString next = QStringLiteral("İleri");
+    const std::optional<QDate> date = co_await pickDate(this, initial, first, last, heading, cancel, next);
+    if (!date || !self)
+        co_return;
+    const QTime initialTime = self->m_value ? self->m_value->time() : now.time();
+    const std::optional<QTime> time = co_await pickTime(self, initialTime, heading);
+    if (!time || !self)
+        co_return;
+    const QDateTime picked(*date, QTime(time->hour(), time->minute()));
+    self->setValue(picked);
+    emit self->changed(picked);
+}
+
+// ---- month
+
+MonthField::MonthField(const QString& label, std::optional<int> value, QWidget* parent)
+    : QWidget(parent), m_combo(new QComboBox(this))
+{
+    setObjectName(QStringLiteral("monthField"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* caption = textLabel(label, 13, this, QStringLiteral("muted"));
+    caption->setBuddy(m_combo);
+    layout->addWidget(caption);
+    m_combo->setAccessibleName(label);
+    m_combo->setPlaceholderText(kNone);
+    for (int month = 1; month <= 12; ++month)
+        m_combo->addItem(trMonthName(month), month);
+    TextScale::setFont(m_combo, 16);
+    const ColorScheme& s = AppTheme::current().scheme;
+    m_combo->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 2px solid transparent;"
+                                          " border-radius: 12px; padding: 8px 12px; }"
+                                          "QComboBox:focus { border: 2px solid %3; }"
+                                          "QComboBox::drop-down { border: none; width: 32px; }")
+                               .arg(rgb(s.surfaceContainerHighest), rgb(s.onSurface), rgb(s.primary)));
+    layout->addWidget(m_combo);
+    setValue(value);
+    connect(m_combo, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            emit changed(index + 1);
+    });
+}
+
+std::optional<int> MonthField::value() const
+{
+    const int index = m_combo->currentIndex();
+    return index < 0 ? std::nullopt : std::optional<int>(index + 1);
+}
+
+void MonthField::setValue(std::optional<int> month)
+{
+    m_combo->setCurrentIndex(month && *month >= 1 && *month <= 12 ? *month - 1 : -1);
+}
+
+std::optional<QString> MonthField::validate() const
+{
+    if (value())
+        return std::nullopt;
+    return QStringLiteral("Ay seçiniz");
+}
+
+} // namespace rudo

@@ -1,0 +1,261 @@
+#include "personal/ui/record_row_delegate.h"
+
+#include "personal/ui/deadline_chip.h"
+#include "personal/ui/entity_list_scaffold.h"
+#include "widgets/app_theme.h"
+#include "widgets/list_card.h"
+#include "widgets/list_card_delegate.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace rudo {
+namespace {
+
+constexpr int kHMargin = ListCardDelegate::kHMargin;
+constexpr int kTrailingWidth = 28;
+constexpr int kButtonGlyph = 22;
+constexpr int kTrailingGlyph = 24;
+constexpr int kChipGap = 8;
+const QString kMenuTooltip = QStringLiteral("Menüyü göster");
+
+const EntityListModel* listModel(const QModelIndex& index)
+{
+    return qobject_cast<const EntityListModel*>(index.model());
+}
+
+int lineCount(const RecordRow& row) { return std::min<int>(int(row.lines.size()), RecordRowDelegate::kMaxLines); }
+
+QFont lineFont(const RecordRowLine& line)
+{
+    QFont f = ListCardDelegate::subtitleFont();
+    if (line.bold)
+        f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+// The height of the title and the subtitle lines.
+int textBlockHeight(int lines)
+{
+    const int title = QFontMetrics(ListCardDelegate::titleFont()).height();
+    const int line = QFontMetrics(ListCardDelegate::subtitleFont()).height();
+    return title + lines * (ListCardDelegate::kTextSpacing + line);
+}
+
+} // namespace
+
+bool RecordRowDelegate::isLast(const QModelIndex& index) const
+{
+    return index.model() && index.row() == index.model()->rowCount() - 1;
+}
+
+namespace {
+
+// Where the parts of a row go inside a card of the given rectangle. A chip
+// that would leave the texts too little room goes under them instead.
+struct RowLayout {
+    QRect avatar, text, chip, toggle, menu, trailing;
+    bool chipBelow = false;
+};
+
+constexpr int kChipBelowGap = 4;
+
+RowLayout layoutRow(const QRect& card, const RecordRow& row, bool menu, bool toggle)
+{
+    RowLayout l;
+    const int cy = card.center().y();
+    const int avatar = 2 * ListCard::kAvatarRadius;
+    l.avatar = QRect(card.left() + ListCardDelegate::kLeftPadding, cy - avatar / 2 + 1, avatar, avatar);
+    const int buttons = RecordRowDelegate::kButtonSize;
+    int right = card.right() + 1 - ((menu || toggle) && row.trailingGlyph.isEmpty() ? 4 : ListCardDelegate::kRightPadding);
+    if (!row.trailingGlyph.isEmpty()) {
+        l.trailing = QRect(right - kTrailingWidth, cy - kTrailingWidth / 2, kTrailingWidth, kTrailingWidth);
+        right = l.trailing.left();
+    }
+    if (menu) {
+        l.menu = QRect(right - buttons, cy - buttons / 2, buttons, buttons);
+        right = l.menu.left();
+    }
+    if (toggle) {
+        l.toggle = QRect(right - buttons, cy - buttons / 2, buttons, buttons);
+        right = l.toggle.left();
+    }
+    const int left = l.avatar.right() + 1 + ListCardDelegate::kSpacing;
+    const int lines = lineCount(row);
+    int block = textBlockHeight(lines);
+    QSize chip;
+    if (row.chip) {
+        chip = chipSize(row.chip->text);
+        const int textWidth = right - kChipGap - chip.width() - kChipGap - left;
+        l.chipBelow = textWidth < std::max(140, (right - left) / 2);
+        if (l.chipBelow)
+            block += kChipBelowGap + chip.height();
+    }
+    const int top = cy - block / 2 + 1;
+    if (row.chip && !l.chipBelow) {
+        l.chip = QRect(right - kChipGap - chip.width(), cy - chip.height() / 2, chip.width(), chip.height());
+        right = l.chip.left();
+    }
+    const int width = std::max(0, right - kChipGap - left);
+    l.text = QRect(left, top, width, textBlockHeight(lines));
+    if (l.chipBelow)
+        l.chip = QRect(left, l.text.bottom() + 1 + kChipBelowGap, std::min(chip.width(), width), chip.height());
+    return l;
+}
+
+int viewWidth(const QStyleOptionViewItem& option)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
+} // namespace
+
+RecordRowDelegate::Parts RecordRowDelegate::parts(const QRect& rowRect, const QModelIndex& index) const
+{
+    Parts parts;
+    const EntityListModel* model = listModel(index);
+    if (!model)
+        return parts;
+    const RecordRow& row = model->row(index.row());
+    QRect area = rowRect;
+    if (isLast(index))
+        area.setBottom(area.bottom() - m_bottomSpace);
+    parts.card = area.adjusted(kHMargin, kVMargin, -kHMargin, -kVMargin);
+    const RowLayout l =
+        layoutRow(parts.card, row, model->hasMenu(index.row()), !row.toggleGlyph.isEmpty() && model->canToggle());
+    parts.avatar = l.avatar;
+    parts.text = l.text;
+    parts.chip = l.chip;
+    parts.toggle = l.toggle;
+    parts.menu = l.menu;
+    parts.trailing = l.trailing;
+    return parts;
+}
+
+QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const EntityListModel* model = listModel(index);
+    const int width = viewWidth(option) > 0 ? viewWidth(option) : 400;
+    int content = 2 * ListCard::kAvatarRadius;
+    if (model) {
+        const RecordRow& row = model->row(index.row());
+        int block = textBlockHeight(lineCount(row));
+        if (row.chip) {
+            // Laid out in a card of the row's width to learn where the chip goes.
+            const QRect card(kHMargin, 0, width - 2 * kHMargin, 200);
+            if (layoutRow(card, row, model->hasMenu(index.row()), !row.toggleGlyph.isEmpty() && model->canToggle())
+                    .chipBelow)
+                block += kChipBelowGap + chipSize(row.chip->text).height();
+        }
+        content = std::max(content, block);
+    }
+    int height = content + 2 * ListCardDelegate::kVPadding + 2 * kVMargin;
+    if (isLast(index))
+        height += m_bottomSpace;
+    return {width, height};
+}
+
+void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const EntityListModel* model = listModel(index);
+    if (!model)
+        return;
+    const RecordRow& row = model->row(index.row());
+    const ColorScheme& s = AppTheme::current().scheme;
+    const Parts part = parts(option.rect, index);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::TextAntialiasing);
+    p->setOpacity(std::clamp(row.opacity, 0.0, 1.0));
+
+    const QColor fill = row.background.isValid() ? row.background : ListCardDelegate::cardFill(index.row());
+    ListCardDelegate::paintCardBackground(p, part.card, fill, option.state);
+    ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
+
+    // The title, then the subtitle lines, each on one line.
+    const QFont titleFont = ListCardDelegate::titleFont();
+    const QFontMetrics titleMetrics(titleFont);
+    int y = part.text.top();
+    p->setFont(titleFont);
+    p->setPen(s.onSurface);
+    p->drawText(part.text.left(), y + titleMetrics.ascent(),
+                titleMetrics.elidedText(row.title, Qt::ElideRight, part.text.width()));
+    y += titleMetrics.height();
+    for (int i = 0; i < lineCount(row); ++i) {
+        const RecordRowLine& line = row.lines[i];
+        const QFont font = lineFont(line);
+        const QFontMetrics metrics(font);
+        y += ListCardDelegate::kTextSpacing;
+        p->setFont(font);
+        p->setPen(line.color.isValid() ? line.color : s.outline);
+        p->drawText(part.text.left(), y + metrics.ascent(),
+                    metrics.elidedText(line.text, Qt::ElideRight, part.text.width()));
+        y += QFontMetrics(ListCardDelegate::subtitleFont()).height();
+    }
+
+    if (row.chip && !part.chip.isEmpty())
+        paintChip(p, part.chip, row.chip->text, row.chip->color);
+    if (!part.toggle.isEmpty())
+        ListCardDelegate::paintGlyph(p, part.toggle, row.toggleGlyph, kTrailingGlyph,
+                                     row.toggleColor.isValid() ? row.toggleColor : s.primary);
+    if (!part.menu.isEmpty())
+        ListCardDelegate::paintGlyph(p, part.menu, QStringLiteral("more_vert"), kButtonGlyph, s.onSurfaceVariant);
+    if (!part.trailing.isEmpty())
+        ListCardDelegate::paintGlyph(p, part.trailing, row.trailingGlyph, kTrailingGlyph, s.outline);
+    p->restore();
+}
+
+bool RecordRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    // The view calls this for a release over the row that was pressed: a click.
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint pos = mouse->position().toPoint();
+    const Parts part = parts(option.rect, index);
+    if (!part.card.contains(pos))
+        return false;
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const auto toGlobal = [view](const QPoint& p) { return view ? view->viewport()->mapToGlobal(p) : p; };
+    if (mouse->button() == Qt::RightButton) {
+        emit menuRequested(index.row(), toGlobal(pos));
+        return true;
+    }
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    if (part.menu.contains(pos))
+        emit menuRequested(index.row(), toGlobal(part.menu.bottomLeft()));
+    else if (part.toggle.contains(pos))
+        emit toggleRequested(index.row());
+    else
+        emit tapped(index.row());
+    return true;
+}
+
+bool RecordRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const Parts part = parts(option.rect, index);
+    const EntityListModel* model = listModel(index);
+    QString tip;
+    if (part.menu.contains(event->pos()))
+        tip = kMenuTooltip;
+    else if (model && part.toggle.contains(event->pos()))
+        tip = model->row(index.row()).toggleTooltip;
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}
+
+} // namespace rudo

@@ -1,0 +1,56 @@
+#pragma once
+// Paints the rows of EntityListScaffold from their RecordRow descriptions
+// (EntityListModel::row) as cards in the look of ListCardDelegate: the avatar,
+// the title, up to three coloured subtitle lines, then at the right a chip, a
+// toggle glyph, the ⋮ menu button and a trailing glyph. Clicks are handled in
+// editorEvent and reported as signals; tooltips of the buttons in helpEvent.
+#include <QStyledItemDelegate>
+
+namespace rudo {
+
+struct RecordRow;
+
+class RecordRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kVMargin = 4;     // above and below each card: 8 between cards
+    static constexpr int kButtonSize = 40; // the menu and toggle buttons
+    static constexpr int kMaxLines = 3;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Space under the last row, so that a floating button never covers it.
+    void setBottomSpace(int pixels) { m_bottomSpace = pixels; }
+    int bottomSpace() const { return m_bottomSpace; }
+
+    // Where a row's parts lie within its rectangle.
+    struct Parts {
+        QRect card;
+        QRect avatar;
+        QRect text;
+        QRect chip;     // empty without a chip
+        QRect toggle;   // empty without a toggle
+        QRect menu;     // empty without a menu
+        QRect trailing; // empty without a trailing glyph
+    };
+    Parts parts(const QRect& rowRect, const QModelIndex& index) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+signals:
+    void tapped(int row);
+    void toggleRequested(int row);
+    void menuRequested(int row, const QPoint& globalPos);
+
+private:
+    bool isLast(const QModelIndex& index) const;
+
+    int m_bottomSpace = 0;
+};
+
+} // namespace rudo
