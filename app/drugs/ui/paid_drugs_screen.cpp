@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -172,6 +173,14 @@ QString sgkLabel(SgkFilter value)
     return value == SgkFilter::matched ? QStringLiteral("SGK kodu var") : QStringLiteral("SGK kodu yok");
 }
 
+// Reads the drug list on a worker, then builds the screen (if it is still open).
+QCoro::Task<> loadListThenBuild(QPointer<PaidDrugsScreen> screen)
+{
+    co_await PaidDrugRepository::instance().ensureLoadedInBackground();
+    if (screen)
+        screen->finishLoading();
+}
+
 } // namespace
 
 PaidDrugsScreen::PaidDrugsScreen(std::optional<QString> title, std::optional<QString> description,
@@ -181,13 +190,39 @@ PaidDrugsScreen::PaidDrugsScreen(std::optional<QString> title, std::optional<QSt
 {
     setObjectName(QStringLiteral("paidDrugsScreen"));
     recordBadge(BadgeAction::useTool, QStringLiteral("ilac-veritabani"));
-    PaidDrugRepository& repository = PaidDrugRepository::instance();
-    repository.ensureLoaded();
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(m_title, this));
+
+    PaidDrugRepository& repository = PaidDrugRepository::instance();
+    if (repository.wantsBackgroundRead()) {
+        // A long list still to be read is read on a worker: the page opens at
+        // once and says that it is loading.
+        m_loading = textLabel(QStringLiteral("İlaç listesi yükleniyor…"), 14, this, QStringLiteral("muted"));
+        m_loading->setObjectName(QStringLiteral("drugListLoading"));
+        m_loading->setAlignment(Qt::AlignCenter);
+        root->addWidget(m_loading, 1);
+        QPointer<PaidDrugsScreen> screen(this);
+        startDetached(loadListThenBuild(screen), QStringLiteral("PaidDrugsScreen.load"));
+        return;
+    }
+    buildContent();
+}
+
+void PaidDrugsScreen::finishLoading()
+{
+    delete m_loading;
+    m_loading = nullptr;
+    buildContent();
+}
+
+void PaidDrugsScreen::buildContent()
+{
+    PaidDrugRepository& repository = PaidDrugRepository::instance();
+    repository.ensureLoaded();
+    auto* root = static_cast<QVBoxLayout*>(layout());
 
     if (repository.isEmpty()) {
         QVBoxLayout* column = centredColumn(this, 560);

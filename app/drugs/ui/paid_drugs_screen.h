@@ -58,8 +58,13 @@ public:
     int builtRowCount() const { return m_builtRows; }
     // Builds the rows up to the end, as scrolling to the end does.
     void buildAllRows();
+    // Whether the list is still being read (the page shows that it is loading).
+    bool isLoading() const { return m_loading != nullptr; }
+    // Builds the page once the list that was read in the background is there.
+    void finishLoading();
 
 private:
+    void buildContent();
     void buildFilterBar(QVBoxLayout* column);
     QWidget* menuChip(const QString& name, const QString& label, bool set, QMenu* menu,
                       const std::function<void(PaidDrugFilter&)>& reset);
@@ -91,6 +96,7 @@ private:
     QToolButton* m_scan = nullptr;
     QTimer* m_debounce = nullptr;
     QWidget* m_filterHost = nullptr;
+    QLabel* m_loading = nullptr; // while the list is read
     QWidget* m_body = nullptr; // introduction or results, replaced at each redraw
     QVBoxLayout* m_bodyLayout = nullptr;
     QScrollArea* m_rowsArea = nullptr;
