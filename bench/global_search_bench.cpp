@@ -2,11 +2,14 @@
 // search_corpus.h) under 5,000 menus with titles of two to six words:
 // - the first full build (both title indexes, the body index, the vocabulary)
 //   and its install;
-// - the median of 50 fixed queries through searchAllSmart (empty brand map, no
-//   document texts), cycled in a fixed order so that every query misses the
-//   query caches;
-// - the same plain texts, lowered, in an in-memory SQLite FTS5 table: load
-//   time and the median of the same queries as AND-ed prefix terms;
+// - the median, 90th and 99th percentile and maximum of 50 fixed queries
+//   through searchAllSmart (empty brand map, no document texts), cycled in a
+//   fixed order so that every query misses the query caches;
+// - the same plain texts, lowered, in two in-memory SQLite FTS5 tables: one
+//   with the default tokenizer (AND-ed word-prefix terms: it finds word starts
+//   only) and one with the trigram tokenizer (AND-ed substrings, as RUDO finds
+//   them): load time and the same statistics of the same queries, the ratios of
+//   the medians, and the queries that each side answers with nothing;
 // - the memory of the built indexes against the corpus's UTF-8 size.
 #include "core/turkish_text.h"
 #include "notes/global_search.h"
@@ -18,6 +21,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <random>
 
 using namespace rudo;
@@ -92,7 +97,27 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The value below which the given share of the sorted values lies (nearest rank).
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t rank = std::size_t(std::ceil(share * double(values.size())));
+    return values[std::min(values.size(), std::max<std::size_t>(rank, 1)) - 1];
+}
+
+void putTimes(benchmark::State& state, const std::vector<double>& ms)
+{
+    state.counters["median_ms"] = median(ms);
+    state.counters["p90_ms"] = percentile(ms, 0.90);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+}
+
 double g_rudoMedianMs = 0;
+// Per query: whether RUDO found nothing (titles and bodies, after synonyms and correction).
+std::vector<bool> g_rudoEmpty;
 
 void installAll()
 {
@@ -144,8 +169,10 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
     std::vector<double> ms;
     int empty = 0;
     int hinted = 0;
+    g_rudoEmpty.assign(std::size_t(queries().size()), false);
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
+            int q = 0;
             for (const QString& query : queries()) {
                 QElapsedTimer timer;
                 timer.start();
@@ -154,7 +181,9 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
                 if (round == 0) {
                     empty += r.isEmpty() ? 1 : 0;
                     hinted += r.hint ? 1 : 0;
+                    g_rudoEmpty[std::size_t(q)] = r.isEmpty();
                 }
+                ++q;
                 benchmark::DoNotOptimize(r.bodyHits.data());
             }
         }
@@ -171,9 +200,8 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
         }
     }
     g_rudoMedianMs = median(ms);
-    state.counters["median_ms"] = g_rudoMedianMs;
+    putTimes(state, ms);
     state.counters["plain_median_ms"] = median(plainMs);
-    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
     state.counters["empty_queries"] = empty;
     state.counters["hinted_queries"] = hinted;
 }
@@ -184,63 +212,82 @@ struct Fts {
     double loadMs = 0;
 };
 
+// The lowered plain texts in an in-memory FTS5 table with the given tokenizer.
+Fts loadFts(const char* create)
+{
+    Fts out;
+    std::vector<QByteArray> texts;
+    for (const ContentItem& item : *corpus().contents)
+        texts.push_back(searchLower(plainNoteText(*item.noteText)).toUtf8());
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_open(":memory:", &out.db);
+    sqlite3_exec(out.db, create, nullptr, nullptr, nullptr);
+    sqlite3_exec(out.db, "BEGIN;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(out.db, "INSERT INTO notes(rowid, body) VALUES (?1, ?2)", -1, &insert, nullptr);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        sqlite3_bind_int64(insert, 1, sqlite3_int64(i));
+        sqlite3_bind_text(insert, 2, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(out.db, "COMMIT;", nullptr, nullptr, nullptr);
+    out.loadMs = double(timer.nsecsElapsed()) / 1e6;
+    return out;
+}
+
 Fts& fts()
 {
-    static Fts f = [] {
-        Fts out;
-        std::vector<QByteArray> texts;
-        for (const ContentItem& item : *corpus().contents)
-            texts.push_back(searchLower(plainNoteText(*item.noteText)).toUtf8());
-        QElapsedTimer timer;
-        timer.start();
-        sqlite3_open(":memory:", &out.db);
-        sqlite3_exec(out.db, "CREATE VIRTUAL TABLE notes USING fts5(body); BEGIN;", nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(out.db, "INSERT INTO notes(rowid, body) VALUES (?1, ?2)", -1, &insert, nullptr);
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            sqlite3_bind_int64(insert, 1, sqlite3_int64(i));
-            sqlite3_bind_text(insert, 2, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(out.db, "COMMIT;", nullptr, nullptr, nullptr);
-        out.loadMs = double(timer.nsecsElapsed()) / 1e6;
-        return out;
-    }();
+    static Fts f = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body);");
     return f;
 }
 
-// "tok1"* AND "tok2"* … of the query's lowered tokens.
-QByteArray ftsQuery(const QString& query)
+Fts& trigramFts()
+{
+    static Fts f = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body, tokenize='trigram');");
+    return f;
+}
+
+// The query's lowered tokens as FTS5 strings AND-ed: "tok1"* AND "tok2"* …
+// (word prefixes) or, for the trigram table, "tok1" AND "tok2" … (substrings;
+// a token shorter than three characters matches nothing there).
+QByteArray ftsQuery(const QString& query, bool prefix)
 {
     QStringList terms;
     for (const QString& token : searchTokens(query)) {
         QString quoted = token;
         quoted.replace(u'"', QStringLiteral("\"\""));
-        terms << u'"' + quoted + QStringLiteral("\"*");
+        terms << u'"' + quoted + (prefix ? QStringLiteral("\"*") : QStringLiteral("\""));
     }
     return terms.join(QStringLiteral(" AND ")).toUtf8();
 }
 
-void BM_Fts5Load(benchmark::State& state)
+// The queries whose emptiness differs from RUDO's, as "query (RUDO: …)".
+QString differences(const std::vector<bool>& ftsEmpty)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fts().db);
-    state.counters["load_ms"] = fts().loadMs;
+    QStringList out;
+    for (std::size_t i = 0; i < ftsEmpty.size() && i < g_rudoEmpty.size(); ++i) {
+        if (ftsEmpty[i] != g_rudoEmpty[i])
+            out << queries()[qsizetype(i)] + (g_rudoEmpty[i] ? QStringLiteral(" (yalnız FTS5)") : QStringLiteral(" (yalnız RUDO)"));
+    }
+    return out.join(QStringLiteral(", "));
 }
-BENCHMARK(BM_Fts5Load)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Fts5Queries(benchmark::State& state)
+void runFts(benchmark::State& state, Fts& table, bool prefix, const char* name)
 {
-    sqlite3* db = fts().db;
+    sqlite3* db = table.db;
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, "SELECT rowid FROM notes WHERE notes MATCH ?1 ORDER BY rank LIMIT 60", -1, &select, nullptr);
     std::vector<double> ms;
+    std::vector<bool> empty(std::size_t(queries().size()), false);
+    int emptyCount = 0;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
+            int q = 0;
             for (const QString& query : queries()) {
-                const QByteArray match = ftsQuery(query);
+                const QByteArray match = ftsQuery(query, prefix);
                 QElapsedTimer timer;
                 timer.start();
                 sqlite3_bind_text(select, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
@@ -249,16 +296,31 @@ void BM_Fts5Queries(benchmark::State& state)
                     ++rows;
                 sqlite3_reset(select);
                 ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+                if (round == 0) {
+                    empty[std::size_t(q)] = rows == 0;
+                    emptyCount += rows == 0 ? 1 : 0;
+                }
+                ++q;
                 benchmark::DoNotOptimize(rows);
             }
         }
     }
     sqlite3_finalize(select);
-    const double fts5 = median(ms);
-    state.counters["median_ms"] = fts5;
-    if (g_rudoMedianMs > 0 && fts5 > 0)
-        state.counters["rudo_per_fts5"] = g_rudoMedianMs / fts5;
+    const double med = median(ms);
+    putTimes(state, ms);
+    state.counters["load_ms"] = table.loadMs;
+    state.counters["empty_queries"] = emptyCount;
+    if (g_rudoMedianMs > 0 && med > 0)
+        state.counters[name] = g_rudoMedianMs / med;
+    const QString differ = differences(empty);
+    if (!differ.isEmpty())
+        fprintf(stderr, "%s, farklı yanıtlanan sorgular: %s\n", name, qPrintable(differ));
 }
+
+void BM_Fts5Queries(benchmark::State& state) { runFts(state, fts(), true, "rudo_per_fts5"); }
 BENCHMARK(BM_Fts5Queries)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Fts5TrigramQueries(benchmark::State& state) { runFts(state, trigramFts(), false, "rudo_per_trigram"); }
+BENCHMARK(BM_Fts5TrigramQueries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -109,14 +109,33 @@ QString searchLower(const QString& text)
 
 QString foldSearch(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    bool pendingSpace = false; // a run of separators seen since the last kept character
+    // Written straight into a buffer of the text's length: a folded text is
+    // never longer, save for a character whose lower case needs a surrogate
+    // pair (the buffer grows then). ASCII, most of every list, takes the short way.
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
+    QString out;
+    out.resize(n);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    qsizetype w = 0;
+    bool pendingSpace = false; // a run of separators seen since the last kept character
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t cp = text.at(i).unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        char32_t cp = src[i];
+        if (cp < 0x80) {
+            if (cp >= u'A' && cp <= u'Z')
+                cp += u'a' - u'A'; // 'I' folds to 'i' as well
+            else if (!((cp >= u'a' && cp <= u'z') || (cp >= u'0' && cp <= u'9'))) {
+                pendingSpace = true;
+                continue;
+            }
+            if (pendingSpace && w > 0)
+                dst[w++] = u' ';
+            pendingSpace = false;
+            dst[w++] = char16_t(cp);
+            continue;
+        }
+        if (QChar::isHighSurrogate(cp) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            cp = QChar::surrogateToUcs4(char16_t(cp), src[i + 1]);
             ++i;
         }
         cp = lowerCodePoint<Fold::turkish>(cp);
@@ -132,20 +151,26 @@ QString foldSearch(const QString& text)
         case U'\u00FB': cp = U'u'; break; // û
         default: break;
         }
-        if (QChar::isLetterOrNumber(cp)) {
-            if (pendingSpace && !out.isEmpty())
-                out.append(QChar(u' '));
-            pendingSpace = false;
-            if (QChar::requiresSurrogates(cp)) {
-                out.append(QChar(QChar::highSurrogate(cp)));
-                out.append(QChar(QChar::lowSurrogate(cp)));
-            } else {
-                out.append(QChar(char16_t(cp)));
-            }
-        } else {
+        if (!QChar::isLetterOrNumber(cp)) {
             pendingSpace = true;
+            continue;
+        }
+        const qsizetype need = (pendingSpace && w > 0 ? 1 : 0) + (QChar::requiresSurrogates(cp) ? 2 : 1);
+        if (w + need > out.size()) {
+            out.resize(w + need + (n - i));
+            dst = reinterpret_cast<char16_t*>(out.data());
+        }
+        if (pendingSpace && w > 0)
+            dst[w++] = u' ';
+        pendingSpace = false;
+        if (QChar::requiresSurrogates(cp)) {
+            dst[w++] = QChar::highSurrogate(cp);
+            dst[w++] = QChar::lowSurrogate(cp);
+        } else {
+            dst[w++] = char16_t(cp);
         }
     }
+    out.truncate(w);
     return out;
 }
 

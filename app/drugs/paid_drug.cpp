@@ -2,6 +2,9 @@
 
 #include "core/record_fields.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace rudo {
 
 namespace {
@@ -42,14 +45,6 @@ std::optional<double> optNumber(const Record& value, const char* key)
     if (!value.is_number())
         throw RecordTypeError(wrongType(key, "sayı"));
     return value.get<double>();
-}
-
-std::optional<double> optNumberField(const Record& map, const char* key)
-{
-    const auto it = map.find(key);
-    if (it == map.end())
-        return std::nullopt;
-    return optNumber(*it, key);
 }
 
 } // namespace
@@ -114,44 +109,149 @@ std::optional<SgkMatch> sgkMatchFromKey(const std::optional<QString>& key)
     return std::nullopt;
 }
 
+namespace {
+
+enum class DrugField {
+    inEk4a, publicNo, barcode, name, oldBarcodes, equivalentGroup, trGroup, category, listedOn, activationDates,
+    deactivationDates, paymentActive, discounts, specialDiscount, pharmacistDiscount, activeSubstance, atc, atcName,
+    company, prescriptionType, eRxStatus, sgkCodes, sgkMatch, note
+};
+
+const DrugField* drugField(const std::string& key)
+{
+    static const std::unordered_map<std::string_view, DrugField> fields = {
+        {"inEk4a", DrugField::inEk4a}, {"publicNo", DrugField::publicNo}, {"barcode", DrugField::barcode},
+        {"name", DrugField::name}, {"oldBarcodes", DrugField::oldBarcodes},
+        {"equivalentGroup", DrugField::equivalentGroup}, {"trGroup", DrugField::trGroup},
+        {"category", DrugField::category}, {"listedOn", DrugField::listedOn},
+        {"activationDates", DrugField::activationDates}, {"deactivationDates", DrugField::deactivationDates},
+        {"paymentActive", DrugField::paymentActive}, {"discounts", DrugField::discounts},
+        {"specialDiscount", DrugField::specialDiscount}, {"pharmacistDiscount", DrugField::pharmacistDiscount},
+        {"activeSubstance", DrugField::activeSubstance}, {"atc", DrugField::atc}, {"atcName", DrugField::atcName},
+        {"company", DrugField::company}, {"prescriptionType", DrugField::prescriptionType},
+        {"eRxStatus", DrugField::eRxStatus}, {"sgkCodes", DrugField::sgkCodes}, {"sgkMatch", DrugField::sgkMatch},
+        {"note", DrugField::note},
+    };
+    const auto it = fields.find(key);
+    return it == fields.end() ? nullptr : &it->second;
+}
+
+// A text field's value; nothing for null.
+std::optional<QString> textValue(const Record& value, const char* key)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw RecordTypeError(wrongType(key, "metin"));
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+QString requiredText(const Record& value, const char* key)
+{
+    if (!value.is_string())
+        throw RecordTypeError(wrongType(key, "metin"));
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+bool boolValue(const Record& value, const char* key, bool fallback)
+{
+    if (value.is_null())
+        return fallback;
+    if (!value.is_boolean())
+        throw RecordTypeError(wrongType(key, "evet/hayır"));
+    return value.get<bool>();
+}
+
+// A list field's value; null reads as an empty list.
+const Record* listValue(const Record& value, const char* key)
+{
+    if (value.is_null())
+        return nullptr;
+    if (!value.is_array())
+        throw RecordTypeError(wrongType(key, "liste"));
+    return &value;
+}
+
+QStringList textListValue(const Record& value, const char* key)
+{
+    QStringList out;
+    if (const Record* list = listValue(value, key)) {
+        out.reserve(qsizetype(list->size()));
+        for (const Record& item : *list) {
+            if (!item.is_string())
+                throw RecordTypeError(wrongType(key, "metin listesi"));
+            out << QString::fromStdString(item.get_ref<const std::string&>());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// One pass over the record's fields (a list of 20,000 drugs is read at every
+// start): each field is looked up once, unknown ones are skipped.
 PaidDrug PaidDrug::fromMap(const Record& map)
 {
     PaidDrug d;
-    d.inEk4a = fields::boolOr(map, "inEk4a", true);
-    d.publicNo = fields::optText(map, "publicNo").value_or(QString());
-    d.barcode = fields::requireText(map, "barcode");
-    d.name = fields::requireText(map, "name");
-    d.oldBarcodes = textList(map, "oldBarcodes");
-    d.equivalentGroup = fields::optText(map, "equivalentGroup");
-    d.trGroup = fields::optText(map, "trGroup");
-    d.category = fields::optText(map, "category").value_or(QString());
-    d.listedOn = fields::optText(map, "listedOn");
-    d.activationDates = textList(map, "activationDates");
-    d.deactivationDates = textList(map, "deactivationDates");
-    d.paymentActive = fields::boolOr(map, "paymentActive", true);
-    if (const Record* list = optList(map, "discounts")) {
-        // Four tiers; a shorter list leaves the last ones absent, further items are ignored.
-        for (size_t i = 0; i < d.discounts.size() && i < list->size(); ++i)
-            d.discounts[i] = optNumber((*list)[i], "discounts");
-    }
-    d.specialDiscount = optNumberField(map, "specialDiscount");
-    d.pharmacistDiscount = fields::optText(map, "pharmacistDiscount");
-    d.activeSubstance = fields::optText(map, "activeSubstance");
-    d.atc = fields::optText(map, "atc");
-    d.atcName = fields::optText(map, "atcName");
-    d.company = fields::optText(map, "company");
-    d.prescriptionType = fields::optText(map, "prescriptionType");
-    d.eRxStatus = fields::optText(map, "eRxStatus");
-    if (const Record* list = optList(map, "sgkCodes")) {
-        d.sgkCodes.reserve(list->size());
-        for (const Record& item : *list) {
-            if (!item.is_object())
-                throw RecordTypeError(wrongType("sgkCodes", "harita listesi"));
-            d.sgkCodes.push_back(SgkCode::fromMap(item));
+    bool hasBarcode = false;
+    bool hasName = false;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const DrugField* field = drugField(it.key());
+        if (!field)
+            continue;
+        const Record& v = it.value();
+        switch (*field) {
+        case DrugField::inEk4a: d.inEk4a = boolValue(v, "inEk4a", true); break;
+        case DrugField::publicNo: d.publicNo = textValue(v, "publicNo").value_or(QString()); break;
+        case DrugField::barcode:
+            d.barcode = requiredText(v, "barcode");
+            hasBarcode = true;
+            break;
+        case DrugField::name:
+            d.name = requiredText(v, "name");
+            hasName = true;
+            break;
+        case DrugField::oldBarcodes: d.oldBarcodes = textListValue(v, "oldBarcodes"); break;
+        case DrugField::equivalentGroup: d.equivalentGroup = textValue(v, "equivalentGroup"); break;
+        case DrugField::trGroup: d.trGroup = textValue(v, "trGroup"); break;
+        case DrugField::category: d.category = textValue(v, "category").value_or(QString()); break;
+        case DrugField::listedOn: d.listedOn = textValue(v, "listedOn"); break;
+        case DrugField::activationDates: d.activationDates = textListValue(v, "activationDates"); break;
+        case DrugField::deactivationDates: d.deactivationDates = textListValue(v, "deactivationDates"); break;
+        case DrugField::paymentActive: d.paymentActive = boolValue(v, "paymentActive", true); break;
+        case DrugField::discounts:
+            if (const Record* list = listValue(v, "discounts")) {
+                // Four tiers; a shorter list leaves the last ones absent, further items are ignored.
+                for (size_t i = 0; i < d.discounts.size() && i < list->size(); ++i)
+                    d.discounts[i] = optNumber((*list)[i], "discounts");
+            }
+            break;
+        case DrugField::specialDiscount: d.specialDiscount = optNumber(v, "specialDiscount"); break;
+        case DrugField::pharmacistDiscount: d.pharmacistDiscount = textValue(v, "pharmacistDiscount"); break;
+        case DrugField::activeSubstance: d.activeSubstance = textValue(v, "activeSubstance"); break;
+        case DrugField::atc: d.atc = textValue(v, "atc"); break;
+        case DrugField::atcName: d.atcName = textValue(v, "atcName"); break;
+        case DrugField::company: d.company = textValue(v, "company"); break;
+        case DrugField::prescriptionType: d.prescriptionType = textValue(v, "prescriptionType"); break;
+        case DrugField::eRxStatus: d.eRxStatus = textValue(v, "eRxStatus"); break;
+        case DrugField::sgkCodes:
+            if (const Record* list = listValue(v, "sgkCodes")) {
+                d.sgkCodes.reserve(list->size());
+                for (const Record& item : *list) {
+                    if (!item.is_object())
+                        throw RecordTypeError(wrongType("sgkCodes", "harita listesi"));
+                    d.sgkCodes.push_back(SgkCode::fromMap(item));
+                }
+            }
+            break;
+        case DrugField::sgkMatch: d.sgkMatch = sgkMatchFromKey(textValue(v, "sgkMatch")); break;
+        case DrugField::note: d.note = textValue(v, "note"); break;
         }
     }
-    d.sgkMatch = sgkMatchFromKey(fields::optText(map, "sgkMatch"));
-    d.note = fields::optText(map, "note");
+    if (!hasBarcode)
+        throw RecordTypeError(wrongType("barcode", "metin"));
+    if (!hasName)
+        throw RecordTypeError(wrongType("name", "metin"));
     return d;
 }
 
@@ -167,6 +267,11 @@ PaidDrugMeta PaidDrugMeta::fromMap(const Record& map)
             m.sources.push_back(
                 {fields::requireText(item, "name"), fields::optText(item, "info").value_or(QString())});
         }
+    }
+    if (const auto it = map.find("reimbursementData"); it != map.end() && !it->is_null()) {
+        if (!it->is_boolean())
+            throw RecordTypeError(wrongType("reimbursementData", "mantıksal değer"));
+        m.reimbursementData = it->get<bool>();
     }
     return m;
 }

@@ -77,9 +77,13 @@ struct PaidDrugMeta {
     QString builtAt; // yyyy-MM-dd, empty when absent
     QStringList discountTiers;
     std::vector<PaidDrugSource> sources;
+    // Whether the list carries SGK reimbursement (EK-4/A) data ("reimbursementData");
+    // none when the pack does not say. A list built from the e-prescription
+    // product list alone says false: its inEk4a values are then no fact.
+    std::optional<bool> reimbursementData;
 
-    // Throws RecordTypeError when a tier is not a text or a source is not a map
-    // with a text "name".
+    // Throws RecordTypeError when a tier is not a text, a source is not a map
+    // with a text "name" or "reimbursementData" is not a boolean.
     static PaidDrugMeta fromMap(const Record& map);
 };
 

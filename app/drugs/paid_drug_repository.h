@@ -8,6 +8,7 @@
 #include "storage/box.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,11 @@ public:
     // keeps the list in memory; a box that was never open gives an empty list
     // that is not marked loaded, so the next ensureLoaded tries again.
     void load();
+    // Like ensureLoaded, but a list still to be read is decoded and indexed on a
+    // background thread while the caller's event loop runs (a screen shows its
+    // loading state meanwhile). Callers that come while a read runs wait for it:
+    // one read per process.
+    QCoro::Task<> ensureLoadedInBackground();
     // Closes paid_drugs when a non-empty list is loaded; an empty list keeps the
     // box open for the next install. The meta box stays open.
     QCoro::Task<> releaseBox();
@@ -36,6 +42,11 @@ public:
     static QCoro::Task<std::shared_ptr<Box>> openBox();
 
     bool isLoaded() const { return m_loaded; }
+    // Lists longer than this are worth a read on a worker (a short one takes
+    // a few milliseconds on the calling thread).
+    static constexpr int kBackgroundReadRecords = 2000;
+    // Whether a long list waits in the open box and is not loaded yet.
+    bool wantsBackgroundRead() const;
     bool isReleased() const { return m_released; }
     bool isEmpty() const { return all().empty(); }
     // The number of loaded drugs (read also while the box is closed).
@@ -44,6 +55,10 @@ public:
     // hold index() to keep a list across loads.
     const std::vector<PaidDrug>& all() const;
     const std::optional<PaidDrugMeta>& meta() const { return m_meta; }
+    // Whether the loaded list holds SGK reimbursement (EK-4/A) data: what its
+    // meta says, else whether any drug is marked as on EK-4/A. Without it no
+    // screen may show a drug as inside or outside EK-4/A, or as paid or unpaid.
+    bool hasReimbursementData() const { return m_reimbursementData; }
     // The index of the last load; before any load a new empty one.
     std::shared_ptr<const PaidDrugIndex> index() const;
 
@@ -58,8 +73,25 @@ public:
     std::optional<PaidDrug> lookupBarcode(const QString& code) const;
 
 private:
+    // A list read from its boxes, with everything derived from it; built on
+    // any thread, installed on the repository's.
+    struct ReadList {
+        std::shared_ptr<const PaidDrugIndex> index;
+        std::optional<PaidDrugMeta> meta;
+        bool fromBoxes = false; // read from the boxes (else the empty list of a closed box)
+        bool metaBoxOpen = false;
+        int badDrugs = 0;
+        int badMeta = 0;
+        bool reimbursementData = false;
+        QHash<QString, int> byBarcode;
+        QHash<QString, int> byOldBarcode;
+        QHash<QString, std::vector<int>> byGroup;
+    };
     PaidDrugRepository() = default;
-    void setAll(std::vector<PaidDrug> drugs, std::optional<PaidDrugMeta> meta);
+    // Decodes each record once, straight into the list, and builds the index.
+    static std::shared_ptr<ReadList> readList(const std::shared_ptr<Box>& drugs, const std::shared_ptr<Box>& meta);
+    static ReadList derive(std::vector<PaidDrug> drugs, std::optional<PaidDrugMeta> meta);
+    void install(ReadList&& list);
 
     std::shared_ptr<const PaidDrugIndex> m_index; // owns the drugs
     std::optional<PaidDrugMeta> m_meta;
@@ -68,6 +100,10 @@ private:
     QHash<QString, std::vector<int>> m_byGroup;
     bool m_loaded = false;
     bool m_released = false;
+    bool m_reimbursementData = false;
+    // The background read in progress, if any.
+    std::optional<QFuture<std::shared_ptr<ReadList>>> m_pending;
+    quint64 m_pendingId = 0;
 };
 
 } // namespace rudo

@@ -23,13 +23,17 @@ bool isColouredPrescription(const QString& colour)
 }
 
 std::vector<CheckItem> buildPrescriptionChecklist(const PaidDrug& drug, const DrugContext& context,
-                                                  const QString& colour)
+                                                  const QString& colour, const ChecklistData& data)
 {
     std::vector<CheckItem> items;
 
     {
         CheckItem item{QStringLiteral("ek4a"), QStringLiteral("SGK ödeme listesi (EK-4/A)"), {}, CheckState::ok, {}};
-        if (!drug.inEk4a) {
+        if (!data.reimbursement) {
+            item.detail = QStringLiteral("İlaç listesinde SGK geri ödeme (EK-4/A) bilgisi yok; ödeme durumunu güncel "
+                                         "SUT EK-4/A listesinden ya da Medula'dan elle doğrulayın.");
+            item.state = CheckState::manual;
+        } else if (!drug.inEk4a) {
             item.detail = QStringLiteral("Bu ürün EK-4/A dışında; yalnızca TİTCK listesinde. SGK bedelini karşılamaz "
                                          "(istisnalar için SUT notlarına bakın).");
             item.state = CheckState::warn;
@@ -123,7 +127,12 @@ std::vector<CheckItem> buildPrescriptionChecklist(const PaidDrug& drug, const Dr
     {
         const DrugInteractionSummary& sum = context.summary;
         CheckItem item{QStringLiteral("interaction"), QStringLiteral("İlaç etkileşimleri"), {}, CheckState::info, {}};
-        if (sum.xCount + sum.dCount >= 1) {
+        if (!data.interactionRules) {
+            item.detail = QStringLiteral("Etkileşim verisi kurulu değil: uygulamada hiç etkileşim notu yok, bu yüzden "
+                                         "kayıt çıkmaması etkileşim olmadığı anlamına gelmez. Hastanın kullandığı diğer "
+                                         "ilaçlarla birlikte güncel bir kaynaktan elle kontrol edin.");
+            item.state = CheckState::manual;
+        } else if (sum.xCount + sum.dCount >= 1) {
             item.detail = QStringLiteral("Kayıtlı ") + num(sum.xCount) + QStringLiteral(" kesin kaçınılacak (X) ve ") +
                           num(sum.dCount) +
                           QStringLiteral(" tedaviyi değiştirmeyi gerektiren (D) etkileşim var. Hastanın diğer "

@@ -322,7 +322,7 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
     std::vector<NoteSearchHit> hits =
         c.noteIndex.search(contents, tokens, documentTexts, [&](const ContentItem& item) {
             return (foundIds.isEmpty() || !foundIds.contains(item.id)) && filedVisibly(item.menuNodeId);
-        });
+        }, std::size_t(kMaxBodyHits) + 1);
 
     std::vector<MenuNode> foundMenus;
     foundMenus.reserve(menuKeep);

@@ -261,7 +261,8 @@ void NoteSearchIndex::_ensure(const ContentList& contents, const DocumentTexts& 
 
 std::vector<NoteSearchHit> NoteSearchIndex::search(const ContentList& contents, const QStringList& tokens,
                                                    const DocumentTexts& documentTexts,
-                                                   const std::function<bool(const ContentItem&)>& accept)
+                                                   const std::function<bool(const ContentItem&)>& accept,
+                                                   std::size_t keep)
 {
     std::vector<NoteSearchHit> hits;
     if (tokens.isEmpty())
@@ -310,16 +311,20 @@ std::vector<NoteSearchHit> NoteSearchIndex::search(const ContentList& contents, 
         const double length = m_data.lengths[i];
         scored.emplace_back(sum / (1.0 + std::log2(1.0 + length / kLengthUnit)), int(i));
     }
-    std::sort(scored.begin(), scored.end(), [&](const auto& a, const auto& b) {
+    // The order is total (the position breaks ties), so the first `keep` are
+    // the same as in a full sort.
+    const auto better = [&](const auto& a, const auto& b) {
         if (a.first != b.first)
             return a.first > b.first;
         const QString& ta = m_items[std::size_t(a.second)].title;
         const QString& tb = m_items[std::size_t(b.second)].title;
         return ta != tb ? ta < tb : a.second < b.second;
-    });
-    hits.reserve(scored.size());
-    for (const auto& [score, i] : scored)
-        hits.push_back({m_items[std::size_t(i)], score});
+    };
+    const std::size_t kept = std::min(keep, scored.size());
+    std::partial_sort(scored.begin(), scored.begin() + std::ptrdiff_t(kept), scored.end(), better);
+    hits.reserve(kept);
+    for (std::size_t k = 0; k < kept; ++k)
+        hits.push_back({m_items[std::size_t(scored[k].second)], scored[k].first});
     return hits;
 }
 

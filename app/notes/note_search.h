@@ -81,10 +81,14 @@ public:
     // Plans and, when needed, builds and installs on the calling thread.
     void _ensure(const ContentList& contents, const DocumentTexts& documentTexts);
 
-    // The items holding every token, best first (equal scores by title).
+    // The items holding every token, best first (equal scores by title); only
+    // the first `keep` of them when fewer are wanted (a screen showing 60 asks
+    // for 61 to know whether there are more), so that thousands of hits of a
+    // common word are neither fully ordered nor copied.
     std::vector<NoteSearchHit> search(const ContentList& contents, const QStringList& tokens,
                                       const DocumentTexts& documentTexts,
-                                      const std::function<bool(const ContentItem&)>& accept);
+                                      const std::function<bool(const ContentItem&)>& accept,
+                                      std::size_t keep = std::size_t(-1));
 
     // An excerpt of the plain form of a note or document text around the
     // earliest token found, or nothing.

@@ -836,6 +836,13 @@ std::vector<Record> BoxFile::values() const
     return out;
 }
 
+void BoxFile::forEachValue(const std::function<void(Record&&)>& take) const
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    m_index.forEachInOrder([&](const BoxIndex::Node&, const Entry& entry) { take(readValue(entry)); });
+}
+
 int BoxFile::length() const
 {
     std::lock_guard lock(m_mutex);

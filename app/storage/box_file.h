@@ -35,6 +35,10 @@ public:
     bool containsKey(const BoxKey& key) const override;
     std::vector<BoxKey> keys() const override;
     std::vector<Record> values() const override;
+    // Hands each value to `take` as it is decoded, in key order, without a
+    // list of them all (a reader that converts every record keeps one record
+    // in hand at a time). `take` must not use this box: the box stays locked.
+    void forEachValue(const std::function<void(Record&&)>& take) const;
     int length() const override;
     int deletedEntries() const override;
 

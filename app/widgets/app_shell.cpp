@@ -24,11 +24,8 @@ AppShell::AppShell(QWidget* parent)
     layout->setSpacing(0);
 
     m_noticeBar->setObjectName(QStringLiteral("persistentNotice"));
+    // Its colours come from the theme's style sheet, so they follow dark mode.
     m_noticeBar->setAttribute(Qt::WA_StyledBackground);
-    m_noticeBar->setStyleSheet(QStringLiteral("#persistentNotice { background: #FFF3E0; border-bottom: 1px solid #FFB74D; }"
-                                              "#persistentNotice QLabel { color: #5D4037; }"
-                                              "#persistentNotice QToolButton { color: #5D4037; border: none; "
-                                              "background: transparent; padding: 0; }"));
     auto* noticeLayout = new QHBoxLayout(m_noticeBar);
     noticeLayout->setContentsMargins(16, 8, 16, 8);
     noticeLayout->addWidget(MaterialIcons::label(QStringLiteral("warning_amber"), 20, QColor(0xE6, 0x51, 0x00)),

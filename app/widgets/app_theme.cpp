@@ -179,6 +179,15 @@ QString AppTheme::styleSheet(double textScale) const
                .arg(rgb(s.error), rgb(s.onSurfaceVariant), rgb(s.primary));
     css += QStringLiteral("QScrollArea { background: transparent; border: none; }"
                           "QScrollArea > QWidget > QWidget { background: transparent; }");
+    // The persistent notice at the top of the window (e.g. no keyring): amber
+    // on light, the dark surface with an amber rule in dark mode.
+    const QColor noticeBg = isDark() ? s.surfaceContainerHigh : QColor(0xFF, 0xF3, 0xE0);
+    const QColor noticeFg = isDark() ? s.onSurface : QColor(0x5D, 0x40, 0x37);
+    css += QStringLiteral("QWidget#persistentNotice { background: %1; border-bottom: 1px solid %3; }"
+                          "QWidget#persistentNotice QLabel { color: %2; background: transparent; }"
+                          "QWidget#persistentNotice QToolButton { color: %2; border: none; background: transparent;"
+                          " padding: 0; }")
+               .arg(rgb(noticeBg), rgb(noticeFg), rgb(QColor(0xFF, 0xB7, 0x4D)));
     css += QStringLiteral("QToolTip { color: %1; background: %2; border: none; padding: 4px 8px; }")
                .arg(rgb(s.surface), rgb(s.onSurface));
     return css;

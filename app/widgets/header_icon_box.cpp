@@ -1,5 +1,7 @@
 #include "widgets/header_icon_box.h"
 
+#include "widgets/press_state.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,7 +15,8 @@ constexpr qreal kRadius = 8;
 
 HeaderIconBox::HeaderIconBox(QWidget* child, const QString& tooltip, std::function<void()> onTap,
                              std::optional<QColor> background, QWidget* parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_onTap(std::move(onTap)), m_background(background)
+    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_onTap(std::move(onTap)), m_background(background),
+      m_press(new PressState(this, [this] { tap(); }))
 {
     setObjectName(QStringLiteral("headerIconBox"));
     setFixedSize(kSize, kSize);
@@ -43,10 +46,13 @@ void HeaderIconBox::setChild(QWidget* child)
     }
 }
 
+bool HeaderIconBox::isPressed() const { return m_press->isPressed(); }
+
 QColor HeaderIconBox::fillColor() const
 {
     const QColor base = m_background.value_or(kPlainFill);
-    return m_hovered || m_pressed ? base.darker(m_pressed ? 115 : 108) : base;
+    const bool pressed = isPressed();
+    return m_hovered || pressed ? base.darker(pressed ? 115 : 108) : base;
 }
 
 void HeaderIconBox::paintEvent(QPaintEvent*)
@@ -65,25 +71,6 @@ void HeaderIconBox::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
     }
-}
-
-void HeaderIconBox::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void HeaderIconBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-    QWidget::mouseReleaseEvent(event);
 }
 
 void HeaderIconBox::keyPressEvent(QKeyEvent* event)

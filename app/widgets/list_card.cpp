@@ -4,10 +4,10 @@
 #include "widgets/app_theme.h"
 #include "widgets/elided_label.h"
 #include "widgets/material_icons.h"
+#include "widgets/press_state.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -112,7 +112,8 @@ private:
 
 ListCard::ListCard(const QString& icon, const QColor& color, const QString& title, const QString& subtitle,
                    std::optional<int> rowPosition, QWidget* parent)
-    : QFrame(parent), m_title(title), m_titleText(title), m_rowPosition(rowPosition)
+    : QFrame(parent), m_title(title), m_titleText(title), m_rowPosition(rowPosition),
+      m_press(new PressState(this, [this] { emit tapped(); }))
 {
     setObjectName(QStringLiteral("listCard"));
     setCursor(Qt::PointingHandCursor);
@@ -174,29 +175,10 @@ void ListCard::paintEvent(QPaintEvent*)
     p.drawRoundedRect(rect(), 12, 12);
     if (m_hovered || hasFocus()) {
         QColor ink = AppTheme::current().scheme.onSurface;
-        ink.setAlphaF(m_pressed ? 0.10 : 0.05);
+        ink.setAlphaF(m_press->isPressed() ? 0.10 : 0.05);
         p.setBrush(ink);
         p.drawRoundedRect(rect(), 12, 12);
     }
-}
-
-void ListCard::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QFrame::mousePressEvent(event);
-    m_pressed = true;
-    update();
-}
-
-void ListCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QFrame::mouseReleaseEvent(event);
-    const bool inside = m_pressed && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    update();
-    if (inside)
-        emit tapped();
 }
 
 void ListCard::keyPressEvent(QKeyEvent* event)

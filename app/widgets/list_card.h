@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace rudo {
 
 class ElidedLabel;
+class PressState;
 
 class ListCard : public QFrame {
     Q_OBJECT
@@ -45,8 +46,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -60,7 +59,7 @@ private:
     QVBoxLayout* m_texts;
     QHBoxLayout* m_row;
     QWidget* m_trailing = nullptr;
-    bool m_pressed = false;
+    PressState* m_press;
     bool m_hovered = false;
 };
 

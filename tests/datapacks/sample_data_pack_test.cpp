@@ -209,6 +209,10 @@ TEST_F(SamplePackTest, ToolSkipsAndCountsUnusableRowsAndTakesOnlyAnUnambiguousSu
     ASSERT_TRUE(beta);
     EXPECT_EQ(beta->activeSubstance, std::nullopt);
     EXPECT_EQ(beta->prescriptionType, std::optional<QString>(QStringLiteral("Kırmızı")));
+    // The agency's list holds no reimbursement data, and the installed meta says so.
+    ASSERT_TRUE(drugs.meta());
+    EXPECT_EQ(drugs.meta()->reimbursementData, std::optional<bool>(false));
+    EXPECT_FALSE(drugs.hasReimbursementData());
 
     EXPECT_EQ(runTool(QStringLiteral("sample_data_pack"), {}).exitCode, 2);
     const QString noBarcode = write("bad.tsv", "ilac_adi\tatc_kodu\nX\tA\n");

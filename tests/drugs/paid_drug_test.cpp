@@ -43,8 +43,22 @@ TEST(PaidDrugRecordTest, ReadsFieldsDefaultsAndDiscountTiers)
     EXPECT_EQ(bare.discounts[3], 0.4);
     EXPECT_EQ(PaidDrug::fromMap(json(R"({"barcode": "1", "name": "X"})")).discounts[0], std::nullopt);
 
+    // Null reads as absent; unknown fields are skipped.
+    const PaidDrug nulls = PaidDrug::fromMap(json(R"({"barcode": "1", "name": "X", "inEk4a": null,
+        "paymentActive": null, "publicNo": null, "category": null, "oldBarcodes": null, "discounts": null,
+        "specialDiscount": null, "sgkCodes": null, "atc": null, "sgkMatch": null, "yeniAlan": [1, 2]})"));
+    EXPECT_TRUE(nulls.inEk4a);
+    EXPECT_TRUE(nulls.paymentActive);
+    EXPECT_EQ(nulls.publicNo, QString());
+    EXPECT_TRUE(nulls.oldBarcodes.isEmpty());
+    EXPECT_EQ(nulls.specialDiscount, std::nullopt);
+    EXPECT_EQ(nulls.atc, std::nullopt);
+    EXPECT_TRUE(nulls.sgkCodes.empty());
+
     // Each of these makes the record unreadable.
-    for (const char* bad : {R"({"barcode": "1"})", R"({"barcode": 1, "name": "X"})",
+    for (const char* bad : {R"({"barcode": "1"})", R"({"name": "X"})", R"({"barcode": null, "name": "X"})",
+                            R"({"barcode": 1, "name": "X"})", R"({"barcode": "1", "name": "X", "atc": 5})",
+                            R"({"barcode": "1", "name": "X", "specialDiscount": "1"})",
                             R"({"barcode": "1", "name": "X", "discounts": ["0.1"]})",
                             R"({"barcode": "1", "name": "X", "oldBarcodes": [1]})",
                             R"({"barcode": "1", "name": "X", "sgkCodes": [{"code": "S"}]})",
@@ -113,6 +127,40 @@ TEST_F(PaidDrugRepositoryTest, LoadSkipsBadRecordsAndBadMetaAndAnswersLookups)
     EXPECT_EQ(repo.all().size(), 4u);
 }
 
+// Whether the list may speak of EK-4/A: the meta decides when it says; else a
+// list in which no drug is on EK-4/A (the e-prescription list alone) holds no
+// reimbursement data.
+TEST_F(PaidDrugRepositoryTest, ReimbursementDataComesFromTheMetaElseFromTheRows)
+{
+    struct Case {
+        const char* meta; // nullptr: no meta record
+        bool anyOnEk4a;
+        bool known;
+    };
+    const Case cases[] = {
+        {nullptr, false, false},
+        {nullptr, true, true},
+        {R"({"builtAt": "2025-06-09"})", false, false},
+        {R"({"builtAt": "2025-06-09"})", true, true},
+        {R"({"reimbursementData": false})", true, false},
+        {R"({"reimbursementData": true})", false, true},
+    };
+    auto& repo = PaidDrugRepository::instance();
+    for (const Case& c : cases) {
+        BoxStore::openBox(kPaidDrugsBox)->clear();
+        test::putDrugs({drugMap("8690000000001", "DIS", json(R"({"inEk4a": false})")),
+                        drugMap("8690000000002", "IC", json(c.anyOnEk4a ? "{}" : R"({"inEk4a": false})"))});
+        auto metaBox = BoxStore::openBox(kPaidDrugMetaBox);
+        if (c.meta)
+            metaBox->put(QStringLiteral("meta"), json(c.meta));
+        else
+            metaBox->remove(QStringLiteral("meta"));
+        repo.load();
+        EXPECT_EQ(repo.hasReimbursementData(), c.known) << (c.meta ? c.meta : "no meta") << " " << c.anyOnEk4a;
+    }
+    EXPECT_THROW(PaidDrugMeta::fromMap(json(R"({"reimbursementData": "hayır"})")), RecordTypeError);
+}
+
 TEST_F(PaidDrugRepositoryTest, ReleaseKeepsTheListAndAnInstallReloadsIt)
 {
     auto& repo = PaidDrugRepository::instance();
@@ -145,6 +193,68 @@ TEST_F(PaidDrugRepositoryTest, ReleaseKeepsTheListAndAnInstallReloadsIt)
     EXPECT_TRUE(repo.lookupBarcode(QStringLiteral("8690000000002")));
     ASSERT_EQ(repo.index()->search(QStringLiteral("majezik")).size(), 1u);
     EXPECT_EQ(index->drugs().size(), 1u); // an index held across the load keeps its list
+}
+
+// The list read at start-up (each record decoded once, straight into the list,
+// on a worker or not) holds the drugs of the decoded records in box order, and
+// every search answers as an index built from them does.
+TEST_F(PaidDrugRepositoryTest, TheStreamedAndTheBackgroundLoadGiveTheListOfTheDecodedRecords)
+{
+    const char* stems[] = {"PAROL", "MAJEZİK", "ıŞIK", "Çİlek", "ALFA-BETA", "İNTERFERON", "DELTA/2"};
+    std::vector<Record> maps;
+    for (int i = 0; i < 240; ++i) {
+        const QString barcode = QStringLiteral("869%1").arg((i * 7919) % 100000, 10, 10, QLatin1Char('0'));
+        Record m = drugMap(barcode.toUtf8().constData(),
+                           QStringLiteral("%1 %2 MG").arg(QString::fromUtf8(stems[i % 7])).arg(i % 13 * 50).toUtf8().constData());
+        m["activeSubstance"] = i % 3 == 0 ? Record("PARASETAMOL") : Record(nullptr);
+        m["company"] = i % 5 == 0 ? "ŞİFA İLAÇ" : "Öz Ecza";
+        m["oldBarcodes"] = Record::array({QStringLiteral("868%1").arg(i, 10, 10, QLatin1Char('0')).toStdString()});
+        maps.push_back(m);
+    }
+    test::putDrugs(maps);
+    auto box = BoxStore::box(kPaidDrugsBox);
+    box->put(QStringLiteral("zz-bad-1"), Record("metin"));
+    box->put(QStringLiteral("zz-bad-2"), json(R"({"barcode": "zz"})"));
+    const PaidDrugIndex reference(decodeAll<PaidDrug>(box->values(), PaidDrug::fromMap, kPaidDrugsBox));
+
+    const QStringList queries = {QString(), "parol", "PAROL 500", "isik", "IŞIK", "cilek", "alfa beta", "parasetamol",
+                                 "sifa", "öz", "8680000000007", "8690000007919", "50 mg", "delta 2", "yok"};
+    const auto sameAsReference = [&](const PaidDrugRepository& repo) {
+        std::vector<QString> got, want;
+        for (const PaidDrug& d : repo.all())
+            got.push_back(d.barcode);
+        for (const PaidDrug& d : reference.drugs())
+            want.push_back(d.barcode);
+        EXPECT_EQ(got, want);
+        for (const QString& q : queries) {
+            const auto a = repo.index()->search(q);
+            const auto b = reference.search(q);
+            ASSERT_EQ(a.size(), b.size()) << q.toStdString();
+            for (std::size_t i = 0; i < a.size(); ++i)
+                EXPECT_EQ(a[i]->barcode, b[i]->barcode) << q.toStdString() << " #" << i;
+        }
+    };
+
+    auto& repo = PaidDrugRepository::instance();
+    repo.load();
+    EXPECT_EQ(repo.all().size(), 240u);
+    EXPECT_EQ(CorruptRecords::counts().value(kPaidDrugsBox), 2);
+    sameAsReference(repo);
+
+    // On a worker: two callers at once share one read, and the second finds the list in place.
+    ServiceRegistry::reset(QStringLiteral("PaidDrugRepository"));
+    CorruptRecords::report(kPaidDrugsBox, 0);
+    auto& fresh = PaidDrugRepository::instance();
+    EXPECT_FALSE(fresh.wantsBackgroundRead()); // 242 records: read at once where it is needed
+    QCoro::Task<> first = fresh.ensureLoadedInBackground();
+    QCoro::Task<> second = fresh.ensureLoadedInBackground();
+    test::runTask(std::move(first));
+    ASSERT_TRUE(fresh.isLoaded());
+    const auto installed = fresh.index();
+    test::runTask(std::move(second));
+    EXPECT_EQ(fresh.index(), installed);
+    EXPECT_EQ(CorruptRecords::counts().value(kPaidDrugsBox), 2);
+    sameAsReference(fresh);
 }
 
 namespace {

@@ -161,3 +161,26 @@ TEST(PrescriptionChecklist, Interactions)
     EXPECT_EQ(i.state, CheckState::warn);
     EXPECT_TRUE(i.links.empty());
 }
+
+// Without EK-4/A data or without any interaction rule the two lines become
+// manual checks whatever the drug's record says: never "SGK bedelini
+// karşılamaz", "uygun" or "bulunamadı".
+TEST(PrescriptionChecklist, PointsTheDataCannotAnswerAreManualChecks)
+{
+    PaidDrug outside = drug();
+    outside.inEk4a = false;
+    PaidDrug paid = drug();
+    for (const PaidDrug& d : {outside, paid}) {
+        const auto items = buildPrescriptionChecklist(d, {}, "Normal", {false, true});
+        const CheckItem ek4a = item(items, "ek4a");
+        EXPECT_EQ(ek4a.state, CheckState::manual);
+        EXPECT_EQ(ek4a.detail, QStringLiteral("İlaç listesinde SGK geri ödeme (EK-4/A) bilgisi yok; ödeme durumunu "
+                                              "güncel SUT EK-4/A listesinden ya da Medula'dan elle doğrulayın."));
+        EXPECT_NE(item(items, "interaction").state, CheckState::manual);
+    }
+    const CheckItem none = item(buildPrescriptionChecklist(paid, {}, "Normal", {true, false}), "interaction");
+    EXPECT_EQ(none.state, CheckState::manual);
+    EXPECT_TRUE(none.detail.startsWith(QStringLiteral("Etkileşim verisi kurulu değil"))) << none.detail.toStdString();
+    EXPECT_FALSE(none.detail.contains(QStringLiteral("bulunamadı")));
+    EXPECT_EQ(item(buildPrescriptionChecklist(paid, {}, "Normal", {true, false}), "ek4a").state, CheckState::ok);
+}

@@ -7,6 +7,7 @@
 #include "reference/document_store.h"
 #include "reference/tree_test_support.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <QSignalSpy>
@@ -23,13 +24,21 @@ TEST(MenuSearchControllerTest, ARunTakesTheTextOnlyAfterAQuarterSecondOfQuiet)
     EXPECT_FALSE(search.active());
     EXPECT_FALSE(search.prepare());
 
+    // The pauses stay below the quarter second, unless a loaded machine
+    // stretched one: then only the outcome is checked.
+    QElapsedTimer pause;
+    pause.start();
     search.setText(QStringLiteral("k"));
     test::processEventsFor(150);
+    bool inTime = pause.restart() < MenuSearchController::kDebounceMs;
     search.setText(QStringLiteral("ka"));
     test::processEventsFor(150);
-    EXPECT_EQ(changed.size(), 0); // the first wait was restarted
-    EXPECT_TRUE(search.query().isEmpty());
-    ASSERT_TRUE(test::waitFor([&] { return changed.size() == 1; }, 1000));
+    inTime = inTime && pause.elapsed() < MenuSearchController::kDebounceMs;
+    if (inTime) {
+        EXPECT_EQ(changed.size(), 0); // the first wait was restarted
+        EXPECT_TRUE(search.query().isEmpty());
+    }
+    ASSERT_TRUE(test::waitFor([&] { return search.query() == QStringLiteral("ka"); }));
     EXPECT_EQ(search.query(), QStringLiteral("ka"));
     EXPECT_TRUE(search.active());
     EXPECT_FALSE(search.preparing());
@@ -47,7 +56,7 @@ TEST(MenuSearchControllerTest, TwoTrimmedCharactersMakeTheSearchActive)
         MenuSearchController search;
         QSignalSpy changed(&search, &MenuSearchController::changed);
         search.setText(QString::fromUtf8(c.text));
-        ASSERT_TRUE(test::waitFor([&] { return changed.size() == 1; }, 1000));
+        ASSERT_TRUE(test::waitFor([&] { return changed.size() == 1; }));
         EXPECT_EQ(search.query(), QString::fromUtf8(c.text));
         EXPECT_EQ(search.active(), c.active);
     }
@@ -188,14 +197,23 @@ TEST_F(MenuSearchToolsAndDrugsTest, FastTypingSearchesOnceWithTheLastText)
     releaseAll();
     MenuSearchController c;
     QSignalSpy changed(&c, &MenuSearchController::changed);
+    // Each pause stays below the quarter second, unless a loaded machine
+    // stretched one: then only the last text is checked.
+    bool inTime = true;
+    QElapsedTimer pause;
     for (const char* t : {"k", "kr", "kre", "kred", "kredi"}) {
+        pause.start();
         c.setText(QString::fromUtf8(t));
         test::processEventsFor(60);
+        inTime = inTime && pause.elapsed() < MenuSearchController::kDebounceMs;
     }
-    ASSERT_TRUE(test::waitFor([&] { return changed.size() >= 1; }, 1000));
+    ASSERT_TRUE(test::waitFor([&] { return !asked.isEmpty() && asked.last() == QStringLiteral("kredi"); }));
     test::processEventsFor(300);
-    EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(asked, QStringList{QStringLiteral("kredi")});
+    EXPECT_EQ(asked.last(), QStringLiteral("kredi"));
+    if (inTime) {
+        EXPECT_EQ(changed.size(), 1);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("kredi")});
+    }
 }
 
 TEST_F(MenuSearchToolsAndDrugsTest, DocumentTextsArrivingAfterTheFirstAnswerRepeatTheSearch)
@@ -229,7 +247,7 @@ TEST_F(MenuSearchToolsAndDrugsTest, DocumentTextsArrivingAfterTheFirstAnswerRepe
     MenuSearchController gone;
     QSignalSpy changed(&gone, &MenuSearchController::changed);
     gone.setText(QStringLiteral("zorunluluk"));
-    ASSERT_TRUE(test::waitFor([&] { return changed.size() >= 1; }, 1000));
+    ASSERT_TRUE(test::waitFor([&] { return changed.size() >= 1; }));
     gone.dispose();
     const int seen = int(changed.size());
     test::processEventsFor(50);

@@ -45,7 +45,8 @@ TEST_F(DrugStartupTest, StartUpLoadsDrugsAndPricesAndClosesTheirBoxes)
 
     test::runTask(Startup::run(showScreens()));
     ASSERT_TRUE(test::waitFor(referenceStepDone));
-    test::processEventsFor(20);
+    // The list's box is released once loaded.
+    EXPECT_TRUE(test::waitFor([] { return !BoxStore::isBoxOpen(kPaidDrugsBox); }));
 
     auto& drugs = PaidDrugRepository::instance();
     EXPECT_FALSE(BoxStore::isBoxOpen(kPaidDrugsBox));

@@ -1,6 +1,7 @@
 #include "shell/app_entry.h"
 #include "startup_test_support.h"
 #include "shell/rudo_app.h"
+#include "shell/window_geometry.h"
 #include "accounts/ui/first_run_screen.h"
 #include "widgets/app_shell.h"
 
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMainWindow>
 #include <QSettings>
 
@@ -67,4 +70,54 @@ TEST(ApplicationNamesTest, WindowSettingsLiveInRudosOwnFolderAndAnOldFileMovesTh
     QCoreApplication::setApplicationName(oldApplication);
     qputenv("XDG_CONFIG_HOME", oldConfig);
     qputenv("XDG_DATA_HOME", oldData);
+}
+
+TEST(WindowGeometryTest, ARectIsMovedAndShrunkOntoTheAvailableArea)
+{
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        QRect rect;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {{0, 0, 1280, 820}, {0, 0, 1280, 800}},       // the first start on a 1280 × 800 screen
+        {{100, 50, 800, 600}, {100, 50, 800, 600}},   // inside: as it is
+        {{-50, 700, 800, 600}, {0, 200, 800, 600}},   // partly off at the left and the bottom
+        {{2000, 2000, 300, 200}, {980, 600, 300, 200}}, // wholly off
+        {{-10, -10, 3000, 2000}, {0, 0, 1280, 800}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rudo::fitRect(c.rect, screen), c.fitted) << c.rect.x() << "," << c.rect.y();
+    // A panel at the top leaves less room.
+    EXPECT_EQ(rudo::fitRect({0, 0, 1280, 820}, QRect(0, 28, 1280, 772)), QRect(0, 28, 1280, 772));
+}
+
+TEST(WindowGeometryTest, TheMainWindowOpensWhollyOnTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+
+    // First start: the default size, bounded by the screen and centred on it.
+    QWidget first;
+    rudo::placeMainWindow(&first, {});
+    EXPECT_EQ(first.size(), rudo::kMainWindowSize.boundedTo(available.size()));
+    EXPECT_TRUE(available.contains(first.geometry())) << first.geometry().x() << "," << first.geometry().y();
+
+    // A frame saved partly off the screen comes back wholly on it, its size kept.
+    QWidget saved;
+    saved.setGeometry(available.right() - 100, available.bottom() - 100, 400, 300);
+    QWidget restored;
+    rudo::placeMainWindow(&restored, saved.saveGeometry());
+    EXPECT_TRUE(available.contains(restored.geometry()))
+        << restored.geometry().x() << "," << restored.geometry().y() << " " << restored.width();
+    EXPECT_EQ(restored.size(), QSize(400, 300));
+
+    // Shown too large (a window manager's frame added): shrunk and moved on screen.
+    QWidget shown;
+    shown.setGeometry(available.x() + 20, available.y() + 20, available.width() + 200, available.height() + 100);
+    shown.show();
+    rudo::keepOnScreen(&shown);
+    EXPECT_TRUE(rudo::test::waitFor([&] { return available.contains(shown.frameGeometry()); }))
+        << shown.frameGeometry().width() << "x" << shown.frameGeometry().height();
 }

@@ -74,7 +74,11 @@ TEST_F(ReferenceStartupTest, StartUpMovesLegacyDocumentsIntoTheDocumentStore)
     BoxStore::closeAll();
 
     test::runTask(Startup::run(showScreens()));
-    test::processEventsFor(50);
+    // The move into the document store is started and not awaited.
+    ASSERT_TRUE(test::waitFor([] {
+        const ContentItem* item = ContentRepository::storedItem(QStringLiteral("belge-1"));
+        return item && item->fileId.has_value();
+    }));
 
     const ContentItem* moved = ContentRepository::storedItem(QStringLiteral("belge-1"));
     ASSERT_NE(moved, nullptr);

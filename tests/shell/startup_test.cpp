@@ -275,7 +275,7 @@ TEST_F(StartupSequenceTest, AFailingBackgroundTaskIsRecordedAsAPlatformErrorAndT
     startDetached(failAfterTurn(home + QStringLiteral("/belge.pdf okunamadı")), QStringLiteral("Arka.iş"));
     bool laterRan = false;
     QTimer::singleShot(20, [&laterRan] { laterRan = true; });
-    test::processEventsFor(60);
+    ASSERT_TRUE(test::waitFor([&] { return recorded.size() == 1u && laterRan; }));
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].where, QStringLiteral("platform"));
     EXPECT_EQ(recorded[0].message, QStringLiteral("~/belge.pdf okunamadı"));
@@ -290,7 +290,10 @@ TEST_F(StartupSequenceTest, RecordedErrorsReachTheUsageRecords)
     installErrorRecording();
     startDetached(failAfterTurn(QStringLiteral("arka plan hatası")), QStringLiteral("İş"));
     handleFrameworkError(std::make_exception_ptr(std::runtime_error("olay hatası")));
-    test::processEventsFor(50);
+    ASSERT_TRUE(test::waitFor([&] {
+        const auto stored = usage->get(QStringLiteral("errors"));
+        return stored && stored->is_array() && stored->size() == 2u;
+    }));
 
     const auto errors = usage->get(QStringLiteral("errors"));
     ASSERT_TRUE(errors && errors->is_array());

@@ -6,6 +6,7 @@
 #include "core/storage_error.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
+#include "widgets/app_theme.h"
 #include "accounts/ui/confirm_dialogs.h"
 #include "widgets/delete_confirm.h"
 #include "widgets/material_icons.h"
@@ -148,8 +149,7 @@ TEST_F(AppFrameTest, AppBarShowsBackOnlyOnPushedPages)
     auto* page = new QWidget;
     auto* bar = new AppBar(QStringLiteral("Ayrıntı"), page);
     auto result = shell->push(page);
-    test::processEventsFor(10);
-    EXPECT_TRUE(bar->backButton()->isVisible());
+    EXPECT_TRUE(test::waitFor([&] { return bar->backButton()->isVisible(); }));
     bar->backButton()->click();
     EXPECT_FALSE(test::runTask(std::move(result)).isValid());
     EXPECT_EQ(shell->currentPage(), root);
@@ -167,8 +167,7 @@ TEST_F(AppFrameTest, SnackBarShowsANoticeForItsDurationAndPersistentNoticeStays)
     EXPECT_TRUE(host->isVisible());
     EXPECT_EQ(host->currentText(), QStringLiteral("Kaydedildi"));
     EXPECT_GT(host->geometry().top(), 400); // at the foot
-    test::processEventsFor(120);
-    EXPECT_FALSE(host->isShowingMessage());
+    EXPECT_TRUE(test::waitFor([&] { return !host->isShowingMessage(); }));
 
     shell->setPersistentNotice(QStringLiteral("Veriler şifrelenmiyor."));
     EXPECT_EQ(shell->persistentNotice(), QStringLiteral("Veriler şifrelenmiyor."));
@@ -324,4 +323,40 @@ TEST(MaterialIconsTest, DrawsGlyphsByNameWithStyleFallback)
     const QImage blank = MaterialIcons::pixmap(QStringLiteral("no_such_glyph_xyz"), 24, Qt::black).toImage();
     EXPECT_EQ(qAlpha(blank.pixel(12, 12)), 0);
     EXPECT_FALSE(MaterialIcons::icon(QStringLiteral("home_outlined")).isNull());
+}
+
+// The notice at the top of the window (e.g. no keyring) follows the theme: its
+// band and text take the dark surface and text colours in dark mode.
+TEST_F(AppFrameTest, ThePersistentNoticeTakesTheThemeColours)
+{
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        const AppTheme theme = buildAppTheme(brightness);
+        AppTheme::setCurrent(theme);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(theme.styleSheet(1.0));
+        AppShell shell;
+        shell.resize(800, 600);
+        shell.setRoot(new QWidget);
+        shell.setPersistentNotice(QStringLiteral("Sistem anahtarlığına erişilemediği için kişisel verileriniz bu "
+                                                 "cihazda şifrelenmeden saklanıyor."));
+        shell.show();
+        auto* bar = shell.findChild<QWidget*>(QStringLiteral("persistentNotice"));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(test::waitFor([&] { return bar->isVisible() && bar->height() > 0; }));
+        const QImage band = bar->grab().toImage();
+        const QColor background = band.pixelColor(band.width() - 3, band.height() / 2);
+        const bool dark = brightness == Brightness::dark;
+        EXPECT_EQ(background, dark ? theme.scheme.surfaceContainerHigh : QColor(0xFF, 0xF3, 0xE0))
+            << background.name().toStdString();
+        QLabel* text = nullptr;
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Sistem")))
+                text = label;
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), dark ? theme.scheme.onSurface : QColor(0x5D, 0x40, 0x37));
+        test::saveScreenshot(&shell, dark ? QStringLiteral("persistent_notice_dark") : QStringLiteral("persistent_notice"));
+    }
+    AppTheme::setCurrent(buildAppTheme(Brightness::light));
+    QApplication::setPalette(AppTheme::current().palette());
+    qApp->setStyleSheet({});
 }

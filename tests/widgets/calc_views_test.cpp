@@ -264,8 +264,8 @@ TEST_F(CalcViewsTest, LongErrorWrapsBesideItsIconAndEmphasisIsSemiBold)
     column->addWidget(plain);
     page.resize(320, 400);
     page.show();
-    test::processEventsFor(10);
     QLabel* text = box->messageLabel();
+    test::waitFor([&] { return text->height() > 2 * text->fontMetrics().height(); });
     EXPECT_TRUE(text->wordWrap());
     EXPECT_GT(text->height(), 2 * text->fontMetrics().height());
     EXPECT_LE(box->geometry().right(), page.width());

@@ -69,6 +69,5 @@ TEST(SnackBarTest, ANoticeThatStaysOutlivesTheTimerOfTheOneBefore)
     // A timed notice after it hides by itself again.
     s.host()->showMessage(QStringLiteral("Tamam"), 40);
     EXPECT_FALSE(s.host()->isStaying());
-    test::processEventsFor(100);
-    EXPECT_FALSE(s.host()->isShowingMessage());
+    EXPECT_TRUE(test::waitFor([&] { return !s.host()->isShowingMessage(); }));
 }

@@ -11,7 +11,8 @@
 // list (SKRS_TSV: shared data titck_skrs/skrs_erecete_aktif.tsv) with the active
 // substance of the licensed-product list (RUHSAT_TSV: titck_ruhsat/
 // ruhsatli_urunler.tsv) where the barcode matches once. The list carries no
-// reimbursement data, so no record is marked as reimbursed. Rows without a
+// reimbursement data, so no record is marked as reimbursed and the list's meta
+// says "reimbursementData": false (the screens then make no EK-4/A claim). Rows without a
 // 12-13 digit barcode or a name, and repeated barcodes, are skipped and counted.
 // The output is the same for the same input (no time stamps).
 #include "pack_writer.h"
@@ -225,6 +226,7 @@ Json drugMeta()
     meta["builtAt"] = "2025-06-09";
     meta["discountTiers"] = Json::array();
     meta["sources"] = Json::array({source});
+    meta["reimbursementData"] = false;
     return meta;
 }
 

@@ -2,12 +2,12 @@
 
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/press_state.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace rudo {
 
@@ -18,6 +18,7 @@ TapField::TapField(const QString& iconName, int iconSize, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
+    new PressState(this, [this] { emit clicked(); });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 12, 12, 12);
     layout->setSpacing(8);
@@ -36,21 +37,6 @@ void TapField::setText(const QString& text)
 }
 
 QString TapField::text() const { return m_text->text(); }
-
-void TapField::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    QFrame::mousePressEvent(event);
-}
-
-void TapField::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    QFrame::mouseReleaseEvent(event);
-    if (click)
-        emit clicked();
-}
 
 void TapField::keyPressEvent(QKeyEvent* event)
 {

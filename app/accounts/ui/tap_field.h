@@ -21,8 +21,6 @@ signals:
     void clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -33,7 +31,6 @@ private:
     int m_iconSize;
     QLabel* m_text;
     QLabel* m_icon;
-    bool m_pressed = false;
 };
 
 } // namespace rudo

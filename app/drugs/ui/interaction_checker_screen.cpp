@@ -116,6 +116,17 @@ InteractionCheckerScreen::InteractionCheckerScreen(std::optional<PaidDrug> drug,
     m_query->setParent(host);
     column->addWidget(m_query);
     connect(m_query, &QLineEdit::textChanged, this, [this] { refreshSuggestions(); });
+    // Enter adds the top suggestion (a free item when there is none), so the
+    // next name starts in an empty field.
+    connect(m_query, &QLineEdit::returnPressed, this, [this] {
+        const QString query = m_query->text().trimmed();
+        if (query.isEmpty())
+            return;
+        if (!m_suggestionActions.empty())
+            tapSuggestion(0);
+        else
+            add(DrugIdentity::free(query));
+    });
 
     m_suggestions = rxCard(host);
     m_suggestionRows = new QVBoxLayout(m_suggestions);
@@ -156,6 +167,8 @@ bool InteractionCheckerScreen::add(const DrugIdentity& identity)
     m_items.push_back(identity);
     m_query->clear();
     refresh();
+    // A tapped suggestion row or chip must not keep the typing away from the field.
+    m_query->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -283,8 +296,16 @@ void InteractionCheckerScreen::refreshResult()
 {
     rxClearLayout(m_resultRows);
     QWidget* host = m_result;
+    // No rule loaded: no result can mean "no interaction", whatever is chosen.
+    const bool noRules = InteractionIndex::instance().rules().empty();
     if (m_items.size() < 2) {
         m_resultRows->addWidget(textLabel(QStringLiteral("En az iki öğe ekleyin."), 14, host, QStringLiteral("muted")));
+        if (noRules)
+            m_resultRows->addWidget(rxNoInteractionDataCard(host));
+        return;
+    }
+    if (noRules) {
+        m_resultRows->addWidget(rxNoInteractionDataCard(host));
         return;
     }
     const std::vector<InteractionHit> found = hits();

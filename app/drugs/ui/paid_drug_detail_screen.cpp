@@ -247,6 +247,8 @@ void PaidDrugDetailScreen::rebuild()
     QStringList tiers;
     if (const auto& meta = PaidDrugRepository::instance().meta())
         tiers = meta->discountTiers;
+    // Without EK-4/A data in the list the card makes no payment claim either way.
+    const bool reimbursement = PaidDrugRepository::instance().hasReimbursementData();
 
     auto row = [this](QVBoxLayout* into, QWidget* parent, const QString& label, const QString& value,
                       bool copyable = false) {
@@ -302,9 +304,10 @@ void PaidDrugDetailScreen::rebuild()
         if (d.prescriptionType && !d.prescriptionType->isEmpty())
             flow->addWidget(badge(*d.prescriptionType + QStringLiteral(" reçete"),
                                   prescriptionColour(*d.prescriptionType), badges));
-        if (!d.inEk4a)
+        // Neither "EK-4/A dışı" nor "ÖDENMİYOR" when the list does not know.
+        if (reimbursement && !d.inEk4a)
             flow->addWidget(badge(QStringLiteral("EK-4/A dışı"), QColor(0xFF607D8B), badges));
-        else if (!d.paymentActive)
+        else if (reimbursement && !d.paymentActive)
             flow->addWidget(badge(QStringLiteral("ÖDENMİYOR (pasif)"), QColor(0xFFF44336), badges));
         if (d.eRxStatus == QStringLiteral("Pasif"))
             flow->addWidget(badge(QStringLiteral("e-reçetede pasif"), QColor(0xFFFF9800), badges));
@@ -411,7 +414,14 @@ void PaidDrugDetailScreen::rebuild()
     }
 
     // 6.–8. Payment, groups and discounts.
-    if (!d.inEk4a) {
+    if (!reimbursement) {
+        Section pay = section(QStringLiteral("Ödeme Durumu"), page, QStringLiteral("section-odeme"));
+        pay.body->addWidget(mutedText(QStringLiteral("İlaç listesinde SGK geri ödeme (EK-4/A) bilgisi yok; bu ilacın "
+                                                     "SGK'ca ödenip ödenmediği burada bilinmiyor. Ödeme durumunu "
+                                                     "güncel SUT EK-4/A listesinden ya da Medula'dan doğrulayın."),
+                                      13, pay.frame));
+        column->addWidget(pay.frame);
+    } else if (!d.inEk4a) {
         Section pay = section(QStringLiteral("Ödeme Durumu"), page, QStringLiteral("section-odeme"));
         pay.body->addWidget(mutedText(QStringLiteral("Bu ürün SGK EK-4/A (bedeli ödenecek ilaçlar) listesinde "
                                                      "bulunmuyor; yalnızca TİTCK SKRS e-reçete listesinde aktif "
@@ -531,7 +541,7 @@ void PaidDrugDetailScreen::rebuild()
             QLabel* category = plainLabel(other.category, 11, tap);
             setTextColor(category, s.primary);
             line->addWidget(category);
-            if (!other.paymentActive) {
+            if (reimbursement && !other.paymentActive) {
                 QLabel* unpaid = plainLabel(QStringLiteral("  ÖDENMİYOR"), 11, tap);
                 setTextColor(unpaid, QColor(0xFFF44336));
                 line->addWidget(unpaid);

@@ -22,9 +22,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -58,11 +60,28 @@ QLabel* colouredLabel(const QString& text, double size, const QColor& colour, QW
     return label;
 }
 
+// How a category reads on a chip or in a menu: a drug without one is "Kategorisiz".
+QString categoryLabel(const QString& category)
+{
+    return category.isEmpty() ? QStringLiteral("Kategorisiz") : category;
+}
+
+// The categories worth a chip or a menu choice: the empty one only beside
+// named ones (when every drug lacks a category, a choice would narrow nothing).
+QStringList categoryChoices(const QStringList& categories)
+{
+    QStringList out = categories;
+    if (out.size() == 1 && out.first().isEmpty())
+        out.clear();
+    return out;
+}
+
 // One result row: name and details at the left, category and state labels at
 // the right, the leaflet shortcuts at the far right; a click opens the card.
+// Without reimbursement data in the list no row says "ÖDENMİYOR".
 class DrugTile : public QFrame {
 public:
-    DrugTile(const PaidDrug& drug, int position, QWidget* parent) : QFrame(parent), m_drug(drug)
+    DrugTile(const PaidDrug& drug, int position, bool reimbursement, QWidget* parent) : QFrame(parent), m_drug(drug)
     {
         setObjectName(QStringLiteral("drugTile"));
         setCursor(Qt::PointingHandCursor);
@@ -104,12 +123,13 @@ public:
             label->setAlignment(Qt::AlignRight);
             right->addWidget(label, 0, Qt::AlignRight);
         };
-        addRight(drug.category, s.primary, "tileCategory");
+        if (!drug.category.isEmpty())
+            addRight(drug.category, s.primary, "tileCategory");
         if (drug.prescriptionType && !drug.prescriptionType->isEmpty()
             && *drug.prescriptionType != QLatin1String("Normal"))
             addRight(*drug.prescriptionType + QStringLiteral(" reçete"), prescriptionColour(*drug.prescriptionType),
                      "tilePrescription");
-        if (!drug.paymentActive)
+        if (reimbursement && !drug.paymentActive)
             addRight(QStringLiteral("ÖDENMİYOR"), QColor(0xFFC62828), "tileUnpaid");
         if (drug.eRxStatus == QStringLiteral("Pasif"))
             addRight(QStringLiteral("e-reçete pasif"), QColor(0xFFEF6C00), "tileErx");
@@ -153,6 +173,14 @@ QString sgkLabel(SgkFilter value)
     return value == SgkFilter::matched ? QStringLiteral("SGK kodu var") : QStringLiteral("SGK kodu yok");
 }
 
+// Reads the drug list on a worker, then builds the screen (if it is still open).
+QCoro::Task<> loadListThenBuild(QPointer<PaidDrugsScreen> screen)
+{
+    co_await PaidDrugRepository::instance().ensureLoadedInBackground();
+    if (screen)
+        screen->finishLoading();
+}
+
 } // namespace
 
 PaidDrugsScreen::PaidDrugsScreen(std::optional<QString> title, std::optional<QString> description,
@@ -162,13 +190,39 @@ PaidDrugsScreen::PaidDrugsScreen(std::optional<QString> title, std::optional<QSt
 {
     setObjectName(QStringLiteral("paidDrugsScreen"));
     recordBadge(BadgeAction::useTool, QStringLiteral("ilac-veritabani"));
-    PaidDrugRepository& repository = PaidDrugRepository::instance();
-    repository.ensureLoaded();
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(m_title, this));
+
+    PaidDrugRepository& repository = PaidDrugRepository::instance();
+    if (repository.wantsBackgroundRead()) {
+        // A long list still to be read is read on a worker: the page opens at
+        // once and says that it is loading.
+        m_loading = textLabel(QStringLiteral("İlaç listesi yükleniyor…"), 14, this, QStringLiteral("muted"));
+        m_loading->setObjectName(QStringLiteral("drugListLoading"));
+        m_loading->setAlignment(Qt::AlignCenter);
+        root->addWidget(m_loading, 1);
+        QPointer<PaidDrugsScreen> screen(this);
+        startDetached(loadListThenBuild(screen), QStringLiteral("PaidDrugsScreen.load"));
+        return;
+    }
+    buildContent();
+}
+
+void PaidDrugsScreen::finishLoading()
+{
+    delete m_loading;
+    m_loading = nullptr;
+    buildContent();
+}
+
+void PaidDrugsScreen::buildContent()
+{
+    PaidDrugRepository& repository = PaidDrugRepository::instance();
+    repository.ensureLoaded();
+    auto* root = static_cast<QVBoxLayout*>(layout());
 
     if (repository.isEmpty()) {
         QVBoxLayout* column = centredColumn(this, 560);
@@ -184,8 +238,14 @@ PaidDrugsScreen::PaidDrugsScreen(std::optional<QString> title, std::optional<QSt
         return;
     }
     m_index = repository.index();
-    m_categories = repository.categories();
+    m_categories = categoryChoices(repository.categories());
     m_prescriptionTypes = repository.prescriptionTypes();
+    m_reimbursement = repository.hasReimbursementData();
+    if (!m_reimbursement) {
+        // The list cannot tell EK-4/A drugs apart: such a condition would only hide drugs.
+        m_filter.ek4a = Ek4aFilter::any;
+        m_filter.onlyInactive = false;
+    }
     m_committed = m_initialQuery;
 
     const ColorScheme& s = AppTheme::current().scheme;
@@ -331,8 +391,13 @@ void PaidDrugsScreen::refreshFilterBar()
 {
     auto* row = static_cast<QHBoxLayout*>(m_filterHost->layout());
     while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Out of the page at once (a menu of it may still be closing): only
+            // the new chips can be found and seen.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     row->setContentsMargins(0, 0, 0, 0);
@@ -345,11 +410,16 @@ void PaidDrugsScreen::refreshFilterBar()
         QTimer::singleShot(0, this, [this, next] { setFilter(next); });
     };
 
-    auto* categories = new QMenu;
-    for (const QString& c : m_categories)
-        categories->addAction(c, this, [change, c] { change([c](PaidDrugFilter& f) { f.category = c; }); });
-    row->addWidget(menuChip(QStringLiteral("chipCategory"), m_filter.category.value_or(QStringLiteral("Kategori")),
-                            m_filter.category.has_value(), categories, [](PaidDrugFilter& f) { f.category.reset(); }));
+    if (!m_categories.isEmpty() || m_filter.category) {
+        auto* categories = new QMenu;
+        for (const QString& c : m_categories)
+            categories->addAction(categoryLabel(c), this,
+                                  [change, c] { change([c](PaidDrugFilter& f) { f.category = c; }); });
+        row->addWidget(menuChip(QStringLiteral("chipCategory"),
+                                m_filter.category ? categoryLabel(*m_filter.category) : QStringLiteral("Kategori"),
+                                m_filter.category.has_value(), categories,
+                                [](PaidDrugFilter& f) { f.category.reset(); }));
+    }
 
     auto* types = new QMenu;
     for (const QString& t : m_prescriptionTypes)
@@ -367,6 +437,16 @@ void PaidDrugsScreen::refreshFilterBar()
                             m_filter.sgk == SgkFilter::any ? QStringLiteral("SGK kodu") : sgkLabel(m_filter.sgk),
                             m_filter.sgk != SgkFilter::any, sgk, [](PaidDrugFilter& f) { f.sgk = SgkFilter::any; }));
 
+    // The list and payment conditions only where the list holds EK-4/A data.
+    if (m_reimbursement)
+        addReimbursementChips(row, change);
+    row->addStretch();
+    styleFilterChips();
+}
+
+void PaidDrugsScreen::addReimbursementChips(QHBoxLayout* row,
+                                            const std::function<void(std::function<void(PaidDrugFilter&)>)>& change)
+{
     auto* list = new QMenu;
     list->addAction(QStringLiteral("Yalnızca EK-4/A (ödenen)"), this,
                     [change] { change([](PaidDrugFilter& f) { f.ek4a = Ek4aFilter::only; }); });
@@ -387,8 +467,10 @@ void PaidDrugsScreen::refreshFilterBar()
     connect(inactive, &QToolButton::clicked, this,
             [change] { change([](PaidDrugFilter& f) { f.onlyInactive = !f.onlyInactive; }); });
     row->addWidget(inactive);
-    row->addStretch();
+}
 
+void PaidDrugsScreen::styleFilterChips()
+{
     const QString chipStyle = QStringLiteral(
         "QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }"
         "QToolButton:checked { background: %2; color: %3; border-color: %2; }")
@@ -407,6 +489,7 @@ void PaidDrugsScreen::redraw()
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
@@ -440,11 +523,18 @@ QWidget* PaidDrugsScreen::buildIntroduction()
     const std::vector<PaidDrug>& drugs = m_index->drugs();
     const int total = int(drugs.size());
     column->addWidget(plainLabel(QString::number(total) + QStringLiteral(" ilaç"), 20, inner, QFont::DemiBold));
-    const auto outside = std::count_if(drugs.begin(), drugs.end(), [](const PaidDrug& d) { return !d.inEk4a; });
-    QString text = QStringLiteral("Ödenen ilaçlar: SGK EK-4/A Bedeli Ödenecek İlaçlar Listesi; ");
-    if (outside != 0)
-        text += QStringLiteral("ayrıca EK-4/A dışı ") + QString::number(outside)
-            + QStringLiteral(" aktif e-reçete ürünü. ");
+    QString text;
+    if (m_reimbursement) {
+        const auto outside = std::count_if(drugs.begin(), drugs.end(), [](const PaidDrug& d) { return !d.inEk4a; });
+        text = QStringLiteral("Ödenen ilaçlar: SGK EK-4/A Bedeli Ödenecek İlaçlar Listesi; ");
+        if (outside != 0)
+            text += QStringLiteral("ayrıca EK-4/A dışı ") + QString::number(outside)
+                + QStringLiteral(" aktif e-reçete ürünü. ");
+    } else {
+        text = QStringLiteral("Bu liste SGK geri ödeme (EK-4/A) bilgisi içermiyor: bir ilacın SGK'ca ödenip "
+                              "ödenmediği burada gösterilmez; güncel SUT EK-4/A listesinden ya da Medula'dan "
+                              "doğrulayın. ");
+    }
     text += QStringLiteral("Yukarıdan arayın ya da süzgeç seçin.");
     auto* intro = colouredLabel(text, 13, s.onSurfaceVariant, inner, QFont::Normal);
     intro->setObjectName(QStringLiteral("drugListIntroText"));
@@ -452,8 +542,10 @@ QWidget* PaidDrugsScreen::buildIntroduction()
     column->addWidget(intro);
 
     std::map<QString, int> counts;
+    const QSet<QString> shown(m_categories.begin(), m_categories.end());
     for (const PaidDrug& d : drugs)
-        ++counts[d.category];
+        if (shown.contains(d.category))
+            ++counts[d.category];
     std::vector<std::pair<QString, int>> byCount(counts.begin(), counts.end());
     std::stable_sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     auto* chipBox = new QWidget(inner);
@@ -461,7 +553,7 @@ QWidget* PaidDrugsScreen::buildIntroduction()
     auto* flow = new FlowLayout(chipBox, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const auto& [category, count] : byCount) {
-        auto* chip = new QPushButton(category + QStringLiteral(": ") + QString::number(count), chipBox);
+        auto* chip = new QPushButton(categoryLabel(category) + QStringLiteral(": ") + QString::number(count), chipBox);
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }")
@@ -549,7 +641,7 @@ void PaidDrugsScreen::buildMoreRows()
     const int end = std::min(rowCount(), m_builtRows + kRowBatch);
     QWidget* parent = m_rowsLayout->parentWidget();
     for (int i = m_builtRows; i < end; ++i)
-        m_rowsLayout->insertWidget(i, new DrugTile(*m_results[std::size_t(i)], i, parent));
+        m_rowsLayout->insertWidget(i, new DrugTile(*m_results[std::size_t(i)], i, m_reimbursement, parent));
     m_builtRows = end;
 }
 

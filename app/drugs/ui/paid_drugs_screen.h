@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -57,12 +58,20 @@ public:
     int builtRowCount() const { return m_builtRows; }
     // Builds the rows up to the end, as scrolling to the end does.
     void buildAllRows();
+    // Whether the list is still being read (the page shows that it is loading).
+    bool isLoading() const { return m_loading != nullptr; }
+    // Builds the page once the list that was read in the background is there.
+    void finishLoading();
 
 private:
+    void buildContent();
     void buildFilterBar(QVBoxLayout* column);
     QWidget* menuChip(const QString& name, const QString& label, bool set, QMenu* menu,
                       const std::function<void(PaidDrugFilter&)>& reset);
     void refreshFilterBar();
+    void addReimbursementChips(QHBoxLayout* row,
+                               const std::function<void(std::function<void(PaidDrugFilter&)>)>& change);
+    void styleFilterChips();
     void onTextChanged();
     void commitQuery();
     void redraw();
@@ -76,8 +85,9 @@ private:
     PaidDrugFilter m_filter;
     QString m_initialQuery;
     QString m_committed;
-    QStringList m_categories;
+    QStringList m_categories; // those worth a choice: see categoryChoices()
     QStringList m_prescriptionTypes;
+    bool m_reimbursement = false; // the list holds EK-4/A data
     std::shared_ptr<const PaidDrugIndex> m_index;
     std::vector<const PaidDrug*> m_results;
 
@@ -86,6 +96,7 @@ private:
     QToolButton* m_scan = nullptr;
     QTimer* m_debounce = nullptr;
     QWidget* m_filterHost = nullptr;
+    QLabel* m_loading = nullptr; // while the list is read
     QWidget* m_body = nullptr; // introduction or results, replaced at each redraw
     QVBoxLayout* m_bodyLayout = nullptr;
     QScrollArea* m_rowsArea = nullptr;

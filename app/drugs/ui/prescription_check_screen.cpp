@@ -55,6 +55,7 @@ QString stateIcon(CheckState state)
     switch (state) {
     case CheckState::ok: return QStringLiteral("check_circle_outline");
     case CheckState::warn: return QStringLiteral("warning");
+    case CheckState::manual: return QStringLiteral("fact_check");
     case CheckState::info: break;
     }
     return QStringLiteral("info_outline");
@@ -101,6 +102,7 @@ QColor PrescriptionCheckScreen::stateColour(CheckState state)
     switch (state) {
     case CheckState::ok: return QColor(0x38, 0x8E, 0x3C);
     case CheckState::warn: return QColor(0xE6, 0x4A, 0x19);
+    case CheckState::manual: return QColor(0x54, 0x6E, 0x7A);
     case CheckState::info: break;
     }
     return QColor(0x19, 0x76, 0xD2);
@@ -161,27 +163,45 @@ std::vector<CheckItem> PrescriptionCheckScreen::checklist(const QString& barcode
         if (d.barcode != barcode)
             continue;
         const auto it = m_contexts.find(barcode);
-        return buildPrescriptionChecklist(d, it == m_contexts.end() ? DrugContext{} : it->second, m_colour);
+        return buildPrescriptionChecklist(d, it == m_contexts.end() ? DrugContext{} : it->second, m_colour,
+                                          checklistData());
     }
     return {};
 }
 
+ChecklistData PrescriptionCheckScreen::checklistData()
+{
+    return {PaidDrugRepository::instance().hasReimbursementData(), !InteractionIndex::instance().rules().empty()};
+}
+
+QString PrescriptionCheckScreen::manualKey(const QString& barcode, const QString& itemId)
+{
+    return QStringLiteral("rx-manual-") + barcode + u'-' + itemId;
+}
+
 QString PrescriptionCheckScreen::summaryText() const
 {
-    int warn = 0, ok = 0, info = 0;
+    int warn = 0, ok = 0, info = 0, manual = 0, manualTicked = 0;
     for (const PaidDrug& d : m_drugs) {
         for (const CheckItem& item : checklist(d.barcode)) {
-            if (item.state == CheckState::warn)
+            if (item.state == CheckState::warn) {
                 ++warn;
-            else if (item.state == CheckState::ok)
+            } else if (item.state == CheckState::ok) {
                 ++ok;
-            else
+            } else if (item.state == CheckState::manual) {
+                ++manual;
+                if (m_manualTicked.contains(manualKey(d.barcode, item.id)))
+                    ++manualTicked;
+            } else {
                 ++info;
+            }
         }
     }
     QString text = QString::number(warn) + QStringLiteral(" uyarı · ") + QString::number(ok) +
                    QStringLiteral(" uygun · ") + QString::number(info) + QStringLiteral(" bilgi");
-    if (m_drugs.size() >= 2) {
+    if (m_drugs.size() >= 2 && !checklistData().interactionRules) {
+        text += QStringLiteral(" · ilaçlar arası etkileşim verisi yok");
+    } else if (m_drugs.size() >= 2) {
         const std::vector<InteractionHit> cross = checkInteractions(identities(), InteractionIndex::instance().rules());
         int serious = 0;
         for (const InteractionHit& hit : cross)
@@ -191,9 +211,11 @@ QString PrescriptionCheckScreen::summaryText() const
         if (serious >= 1)
             text += QStringLiteral(" (") + QString::number(serious) + QStringLiteral(" ciddi)");
     }
-    const int unticked = int(handChecks().size()) - int(m_ticked.size());
+    // The points the data cannot answer are ticked by hand like the hand checks.
+    const int total = int(handChecks().size()) + manual;
+    const int unticked = total - int(m_ticked.size()) - manualTicked;
     text += QStringLiteral(" · elle işaretlenecek ") + QString::number(unticked) + QStringLiteral(" / ") +
-            QString::number(handChecks().size());
+            QString::number(total);
     return text;
 }
 
@@ -298,6 +320,16 @@ void PrescriptionCheckScreen::setHandCheck(const QString& id, bool on)
     rebuild();
 }
 
+void PrescriptionCheckScreen::setManualCheck(const QString& barcode, const QString& itemId, bool on)
+{
+    const QString key = manualKey(barcode, itemId);
+    if (on)
+        m_manualTicked.insert(key);
+    else
+        m_manualTicked.remove(key);
+    rebuild();
+}
+
 void PrescriptionCheckScreen::rebuildResults()
 {
     rxClearLayout(m_resultRows);
@@ -316,7 +348,9 @@ void PrescriptionCheckScreen::rebuildResults()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(textLabel(drug.name, 14, row));
-        QStringList sub{drug.category};
+        QStringList sub;
+        if (!drug.category.isEmpty())
+            sub.append(drug.category);
         if (drug.activeSubstance && !drug.activeSubstance->isEmpty())
             sub.append(*drug.activeSubstance);
         texts->addWidget(textLabel(sub.join(QStringLiteral(" · ")), 12, row, QStringLiteral("muted")));
@@ -327,7 +361,7 @@ void PrescriptionCheckScreen::rebuildResults()
     m_resultsBox->setVisible(!m_results.empty());
 }
 
-QWidget* PrescriptionCheckScreen::itemCard(const CheckItem& item, const QString& keyPrefix,
+QWidget* PrescriptionCheckScreen::itemCard(const CheckItem& item, const QString& barcode, const QString& keyPrefix,
                                            const QStringList& highlight, QWidget* parent)
 {
     const ColorScheme& s = AppTheme::current().scheme;
@@ -343,6 +377,16 @@ QWidget* PrescriptionCheckScreen::itemCard(const CheckItem& item, const QString&
     head->addWidget(boldLabel(item.title, 13.5, box), 1);
     v->addLayout(head);
     v->addWidget(textLabel(item.detail, 13, box));
+    if (item.state == CheckState::manual) {
+        auto* tick = new QCheckBox(QStringLiteral("Elle doğrulandı"), box);
+        tick->setObjectName(manualKey(barcode, item.id));
+        tick->setChecked(m_manualTicked.contains(manualKey(barcode, item.id)));
+        TextScale::setFont(tick, 13);
+        const QString itemId = item.id;
+        connect(tick, &QCheckBox::toggled, this,
+                [this, barcode, itemId](bool on) { setManualCheck(barcode, itemId, on); });
+        v->addWidget(tick, 0, Qt::AlignLeft);
+    }
     for (const DrugHit& link : item.links) {
         const ContentItem target = link.item;
         QPointer<QWidget> context(box);
@@ -442,8 +486,13 @@ void PrescriptionCheckScreen::rebuild()
         const std::vector<DrugIdentity> ids = identities();
         if (m_drugs.size() >= 2) {
             col->addWidget(heading(QStringLiteral("İlaçlar arası etkileşimler"), m_body));
-            const std::vector<InteractionHit> cross = checkInteractions(ids, InteractionIndex::instance().rules());
-            if (cross.empty()) {
+            const std::vector<InteractionRule> rules = InteractionIndex::instance().rules();
+            const std::vector<InteractionHit> cross = checkInteractions(ids, rules);
+            if (rules.empty()) {
+                QFrame* none = rxNoInteractionDataCard(m_body);
+                none->setObjectName(QStringLiteral("rx-cross-no-data"));
+                col->addWidget(none);
+            } else if (cross.empty()) {
                 QFrame* none = rxCard(m_body);
                 none->setObjectName(QStringLiteral("rx-cross-none"));
                 auto* v = new QVBoxLayout(none);
@@ -522,7 +571,8 @@ void PrescriptionCheckScreen::rebuild()
             const auto ctx = m_contexts.find(barcode);
             const QStringList highlight = ctx == m_contexts.end() ? QStringList() : ctx->second.mainKeywords;
             for (const CheckItem& item : checklist(barcode))
-                inner->addWidget(itemCard(item, QStringLiteral("rx-item-") + barcode + u'-', highlight, group.content));
+                inner->addWidget(
+                    itemCard(item, barcode, QStringLiteral("rx-item-") + barcode + u'-', highlight, group.content));
             col->addWidget(group.frame);
         }
 
@@ -554,6 +604,9 @@ void PrescriptionCheckScreen::rebuild()
     disclaimer->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(rgb(s.outline)));
     col->addSpacing(8);
     col->addWidget(disclaimer);
+    // Shown at once, with all it holds (a layout shows a new child only after
+    // the event), so the page never lacks its body.
+    m_body->show();
 }
 
 } // namespace rudo

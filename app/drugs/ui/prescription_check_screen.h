@@ -51,6 +51,10 @@ public:
     bool alcohol() const { return m_alcohol; }
     const QSet<QString>& foods() const { return m_foods; }
     const QSet<QString>& ticked() const { return m_ticked; }
+    // A manual item's tick box key ("rx-manual-" + barcode + "-" + item id).
+    static QString manualKey(const QString& barcode, const QString& itemId);
+    // What the installed data can answer (reimbursement data, interaction rules).
+    static ChecklistData checklistData();
     std::vector<CheckItem> checklist(const QString& barcode) const;
     QString summaryText() const;
     // The title of the food and alcohol group.
@@ -66,11 +70,14 @@ public:
     void setAlcohol(bool on);
     void setFood(const QString& trigger, bool on);
     void setHandCheck(const QString& id, bool on);
+    // Ticks a drug's manual item (a point the data cannot answer) as checked by hand.
+    void setManualCheck(const QString& barcode, const QString& itemId, bool on);
 
 private:
     void rebuild();
     void rebuildResults();
-    QWidget* itemCard(const CheckItem& item, const QString& keyPrefix, const QStringList& highlight, QWidget* parent);
+    QWidget* itemCard(const CheckItem& item, const QString& barcode, const QString& keyPrefix,
+                      const QStringList& highlight, QWidget* parent);
     std::vector<DrugIdentity> identities() const;
 
     ContextBuilder m_build;
@@ -83,6 +90,7 @@ private:
     std::map<QString, DrugContext> m_contexts;
     QString m_colour = QStringLiteral("Normal");
     QSet<QString> m_ticked;
+    QSet<QString> m_manualTicked; // manualKey()s
     std::vector<PaidDrug> m_results;
     QSet<QString> m_foods;
     bool m_alcohol = false;

@@ -1,7 +1,10 @@
 #include "drugs/ui/rx_widgets.h"
 
+#include "core/background_tasks.h"
+#include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/page_builders.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
 
@@ -10,6 +13,7 @@
 #include <QLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,6 +74,46 @@ void rxClearLayout(QLayout* layout)
         }
         delete item;
     }
+}
+
+QFrame* rxNoInteractionDataCard(QWidget* parent)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    QFrame* card = rxCard(parent);
+    card->setObjectName(QStringLiteral("interaction-no-data"));
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(14, 12, 14, 12);
+    v->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(MaterialIcons::label(QStringLiteral("warning"), 20, QColor(0xE6, 0x4A, 0x19), card), 0,
+                    Qt::AlignTop);
+    QLabel* title = textLabel(QStringLiteral("Etkileşim verisi kurulu değil"), 14, card);
+    TextScale::setFont(title, 14, QFont::Bold);
+    head->addWidget(title, 1);
+    v->addLayout(head);
+    v->addWidget(textLabel(QStringLiteral("Uygulamada hiç etkileşim notu yüklü değil, bu yüzden burada sonuç çıkmaması "
+                                          "bu ilaçların birlikte güvenli olduğu anlamına gelmez; güncel bir kaynağa "
+                                          "(KÜB/SmPC) başvurun. Etkileşim notları veri paketiyle gelir: Ayarlar › "
+                                          "Veri Paketi ekranından kurabilir ya da güncelleyebilirsiniz."),
+                           13.5, card));
+    if (pageBuilder(QStringLiteral("DataPackScreen"))) {
+        auto* open = new QPushButton(MaterialIcons::icon(QStringLiteral("inventory_2"), s.primary, 18),
+                                     QStringLiteral("Veri Paketi"), card);
+        open->setObjectName(QStringLiteral("open-data-pack"));
+        open->setCursor(Qt::PointingHandCursor);
+        open->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; color: %2;"
+                                           " padding: 6px 14px; background: transparent; }")
+                                .arg(rgb(s.outline), rgb(s.primary)));
+        QObject::connect(open, &QPushButton::clicked, card, [card] {
+            const PageBuilder build = pageBuilder(QStringLiteral("DataPackScreen"));
+            AppShell* shell = AppShell::of(card);
+            if (build && shell)
+                startDetached(shell->push(build()), QStringLiteral("rxNoInteractionDataCard.open"));
+        });
+        v->addWidget(open, 0, Qt::AlignLeft);
+    }
+    return card;
 }
 
 void rxLimitLines(QLabel* label, int lines)

@@ -44,6 +44,11 @@ QToolButton* rxChoiceChip(const QString& text, bool selected, QWidget* parent);
 // The one-letter severity code in white, extra bold, on a box of that colour.
 QLabel* rxSeverityBadge(const QString& code, const QColor& colour, QWidget* parent);
 
+// The notice shown in place of an empty interaction result while no
+// interaction rule is loaded at all (an empty result then proves nothing),
+// with a way to the data-pack page when the shell registered it.
+QFrame* rxNoInteractionDataCard(QWidget* parent);
+
 struct RxGroup {
     QFrame* frame;       // the whole group
     RxTapFrame* header;  // a tap opens or closes; property "open"

@@ -1,5 +1,6 @@
 #include "notes/ui/global_search_results.h"
 
+#include "drugs/paid_drug_repository.h"
 #include "notes/ui/search_highlight.h"
 #include "reference/document_store.h"
 #include "widgets/app_theme.h"
@@ -45,7 +46,8 @@ QString drugSubtitle(const PaidDrug& drug)
     if (drug.activeSubstance && !drug.activeSubstance->isEmpty())
         parts << *drug.activeSubstance;
     parts << drug.barcode;
-    if (!drug.inEk4a)
+    // Only a list that holds EK-4/A data can say a drug is outside it.
+    if (!drug.inEk4a && PaidDrugRepository::instance().hasReimbursementData())
         parts << QStringLiteral("EK-4/A dışı");
     return parts.join(QStringLiteral(" · "));
 }

@@ -1,5 +1,7 @@
 #include "reference/ui/home_menu_grid.h"
 
+#include "widgets/press_state.h"
+
 #include "accounts/auth_controller.h"
 #include "accounts/user_access.h"
 #include "calculators/ui/hesaplamalar_screen.h"
@@ -236,25 +238,11 @@ void HomeTileGrid::place()
 
 HomeCard::HomeCard(QWidget* parent) : QWidget(parent)
 {
+    // Press and release: a tap when released inside (see PressState).
+    new PressState(this, [this] { emit tapped(); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-}
-
-void HomeCard::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_pressed = true;
-    QWidget::mousePressEvent(event);
-}
-
-void HomeCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool was = m_pressed;
-    m_pressed = false;
-    if (was && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
-    QWidget::mouseReleaseEvent(event);
 }
 
 void HomeCard::keyPressEvent(QKeyEvent* event)

@@ -97,16 +97,11 @@ signals:
     void tapped();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
     bool m_hovered = false;
-
-private:
-    bool m_pressed = false;
 };
 
 // A root menu's card: a 7-wide stripe down the left edge, the fitted title.

@@ -5,6 +5,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/elided_label.h"
 #include "widgets/material_icons.h"
+#include "widgets/press_state.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -49,6 +50,10 @@ public:
         if (m_action) {
             setCursor(Qt::PointingHandCursor);
             setFocusPolicy(Qt::StrongFocus);
+            m_press = new PressState(this, [this] {
+                const auto action = m_action; // the step may go with the page it opens
+                action();
+            });
         }
     }
 
@@ -57,32 +62,16 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!m_action || !(m_hovered || m_pressed))
+        const bool pressed = m_press && m_press->isPressed();
+        if (!m_action || !(m_hovered || pressed))
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QColor ink = AppTheme::current().scheme.primary;
-        ink.setAlphaF(m_pressed ? 0.16 : 0.08);
+        ink.setAlphaF(pressed ? 0.16 : 0.08);
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
         p.drawRoundedRect(rect(), 6, 6);
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (!m_action || event->button() != Qt::LeftButton)
-            return QWidget::mousePressEvent(event);
-        m_pressed = true;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (!m_action || event->button() != Qt::LeftButton)
-            return QWidget::mouseReleaseEvent(event);
-        const bool inside = m_pressed && rect().contains(event->position().toPoint());
-        m_pressed = false;
-        update();
-        if (inside)
-            m_action();
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -104,7 +93,7 @@ protected:
 private:
     std::function<void()> m_action;
     bool m_hovered = false;
-    bool m_pressed = false;
+    PressState* m_press = nullptr;
 };
 
 } // namespace

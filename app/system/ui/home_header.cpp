@@ -157,8 +157,14 @@ HomeHeaderActions::HomeHeaderActions(std::function<void()> refresh, std::functio
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(6);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&AuthController::instance(), &AuthController::changed, this, &HomeHeaderActions::rebuild);
+    connect(&AuthController::instance(), &AuthController::changed, this, &HomeHeaderActions::refresh);
     rebuild();
+}
+
+void HomeHeaderActions::refresh()
+{
+    if (m_builtLoggedIn != AuthController::instance().currentUser().has_value())
+        rebuild();
 }
 
 void HomeHeaderActions::rebuild()
@@ -171,6 +177,7 @@ void HomeHeaderActions::rebuild()
         delete item;
     }
     const bool loggedIn = AuthController::instance().currentUser().has_value();
+    m_builtLoggedIn = loggedIn;
     auto tile = [this](const char* glyph, const QString& tooltip, std::function<void()> onTap,
                        std::optional<QColor> background = std::nullopt, QColor color = kTileIcon) {
         auto* box = new HeaderIconBox(MaterialIcons::label(QString::fromLatin1(glyph), kTileIconSize, color), tooltip,
@@ -251,7 +258,7 @@ QCoro::Task<> HomeHeaderActions::pushScreen(QWidget* page)
     QPointer<HomeHeaderActions> self(this);
     co_await shell->push(page);
     if (self)
-        self->rebuild();
+        self->refresh();
 }
 
 QCoro::Task<> HomeHeaderActions::confirmLogout()

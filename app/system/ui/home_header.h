@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QHBoxLayout;
@@ -75,7 +76,12 @@ public:
     // The tooltips of the tiles, in order ("" for the appearance button).
     QStringList tileTooltips() const;
     HeaderIconBox* tile(const QString& tooltip) const;
+    // Builds the tiles anew.
     void rebuild();
+    // Rebuilds when the login state differs from the one the tiles show (after
+    // a pushed screen closed, on login changes). Tiles that stay the same are
+    // kept, so a click right after a page closed is not lost to a rebuild.
+    void refresh();
     QCoro::Task<> confirmLogout();
 
 private:
@@ -84,6 +90,7 @@ private:
     std::function<void()> m_refresh;
     std::function<void()> m_help;
     QHBoxLayout* m_row;
+    std::optional<bool> m_builtLoggedIn; // the login state the tiles were built for
 };
 
 class HomeHeader : public QWidget {

@@ -2,12 +2,12 @@
 
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/press_state.h"
 #include "widgets/screen_layout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -26,6 +26,7 @@ SettingsTile::SettingsTile(const QString& icon, const QString& title, const QStr
 {
     setProperty("listTile", true);
     setAttribute(Qt::WA_Hover);
+    m_press = new PressState(this, [this] { emit tapped(); }, [this] { return m_tappable; });
     m_row->setContentsMargins(16, 10, 12, 10);
     m_row->setSpacing(16);
     m_icon->setObjectName(QStringLiteral("tileIcon"));
@@ -111,39 +112,16 @@ void SettingsTile::changeEvent(QEvent* event)
 void SettingsTile::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
-    if (!m_tappable || !(m_hovered || m_pressed || hasFocus()))
+    const bool pressed = m_press->isPressed();
+    if (!m_tappable || !(m_hovered || pressed || hasFocus()))
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor overlay = AppTheme::current().scheme.onSurface;
-    overlay.setAlphaF(m_pressed ? 0.10 : 0.06);
+    overlay.setAlphaF(pressed ? 0.10 : 0.06);
     p.setPen(Qt::NoPen);
     p.setBrush(overlay);
     p.drawRoundedRect(QRectF(rect()), 12, 12);
-}
-
-void SettingsTile::mousePressEvent(QMouseEvent* event)
-{
-    if (m_tappable && event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-        event->accept();
-        return;
-    }
-    QFrame::mousePressEvent(event);
-}
-
-void SettingsTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        event->accept();
-        emit tapped();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
 }
 
 void SettingsTile::keyPressEvent(QKeyEvent* event)

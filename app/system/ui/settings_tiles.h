@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace rudo {
 
+class PressState;
+
 // A list tile: leading icon, title, optional subtitle, optional trailing view.
 // Tappable tiles highlight on hover and emit tapped() on a click or on
 // Space/Enter.
@@ -49,8 +51,6 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -66,7 +66,7 @@ private:
     QHBoxLayout* m_row;
     QWidget* m_trailing = nullptr;
     bool m_tappable = false;
-    bool m_pressed = false;
+    PressState* m_press = nullptr;
     bool m_hovered = false;
 };
 

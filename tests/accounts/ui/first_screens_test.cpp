@@ -155,8 +155,7 @@ TEST_F(AccountFixture, TermsAcceptedInTheFlowAreStoredAndReadOnlyTermsHaveABackB
     EXPECT_EQ(reading->acceptButton(), nullptr);
     EXPECT_TRUE(reading->appBar()->backButton()->isVisible());
     QTest::mouseClick(reading->appBar()->backButton(), Qt::LeftButton);
-    processEventsFor(20);
-    EXPECT_EQ(shell.depth(), 1);
+    EXPECT_TRUE(waitFor([&] { return shell.depth() == 1; }));
 }
 
 TEST_F(AccountFixture, TermsThatCannotBeStoredStayOnScreenWithTheError)

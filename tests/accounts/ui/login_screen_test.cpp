@@ -415,7 +415,11 @@ TEST_F(LoginScreenTest, TheRememberRowIsOneLineOnlyWhenWideEnoughAtASmallTextSca
 
     // Narrower than 300 for the row: stacked, the button at the end.
     shell->resize(320, 720);
-    processEventsFor(10);
+    EXPECT_TRUE(waitFor([&] {
+        return row->width() < 300 && screen->rememberRowStacked()
+            && screen->forgotButton()->geometry().top() > screen->rememberBox()->geometry().bottom()
+            && screen->forgotButton()->geometry().right() == row->contentsRect().right();
+    }));
     EXPECT_LT(row->width(), 300);
     EXPECT_TRUE(screen->rememberRowStacked());
     EXPECT_GT(screen->forgotButton()->geometry().top(), screen->rememberBox()->geometry().bottom());
@@ -425,18 +429,16 @@ TEST_F(LoginScreenTest, TheRememberRowIsOneLineOnlyWhenWideEnoughAtASmallTextSca
     // Wide but with large text: stacked as well, and back on one line at 1.15.
     shell->resize(1000, 720);
     test::applyTheme(1.3);
-    processEventsFor(10);
-    EXPECT_TRUE(screen->rememberRowStacked());
+    EXPECT_TRUE(waitFor([&] { return screen->rememberRowStacked(); }));
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("login_1000x720_1_3x")));
     test::applyTheme(1.15);
-    processEventsFor(10);
-    EXPECT_FALSE(screen->rememberRowStacked());
+    EXPECT_TRUE(waitFor([&] { return !screen->rememberRowStacked(); }));
 
     test::applyTheme(1.3);
     shell->resize(360, 560);
-    processEventsFor(10);
     auto* area = screen->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(waitFor([&] { return area->widget()->width() <= area->viewport()->width(); }));
     EXPECT_LE(area->widget()->width(), area->viewport()->width()); // nothing sticks out sideways
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("login_narrow_1_3x")));
     test::applyTheme(1.0);

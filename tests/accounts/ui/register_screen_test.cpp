@@ -130,7 +130,11 @@ protected:
         ASSERT_NE(dialog, nullptr);
         dialog->calendar()->setSelectedDate(date);
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-        processEventsFor(5);
+        // The form takes the date once the dialog's result has come back.
+        ASSERT_TRUE(waitFor([&] {
+            const auto& r = screen->registration();
+            return (key == QStringLiteral("birthDate") ? r.birthDate : r.graduationDate) == date;
+        })) << key.toStdString();
     }
     void pickFaculty(const QString& name)
     {
@@ -141,7 +145,7 @@ protected:
         QListView* list = dialog->listView();
         const QRect cell = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-        processEventsFor(5);
+        ASSERT_TRUE(waitFor([&] { return field<TapField>(QStringLiteral("faculty"))->text() == name; }));
     }
     void choose(QComboBox* box, const QString& text)
     {

@@ -12,6 +12,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace rudo;
@@ -85,8 +86,12 @@ void pick(Screen& s, const QString& key, const QDate& date)
     DatePickerDialog* dialog = openPicker(s, key);
     ASSERT_NE(dialog, nullptr);
     dialog->calendar()->setSelectedDate(date);
+    QPointer<DatePickerDialog> shown(dialog);
     dialog->okButton()->click();
-    processEventsFor(5);
+    // The screen takes the date once the dialog's result has come back.
+    const QString label = date.toString(QStringLiteral("dd.MM.yyyy"));
+    ASSERT_TRUE(waitFor([&] { return (!shown || !shown->isVisible()) && button(&s, key)->text().endsWith(label); }))
+        << button(&s, key)->text().toStdString();
 }
 
 // A child born `days` calendar days before today, measured now.
@@ -334,8 +339,7 @@ TEST_F(EnteralScreenTest, ChildDatesAreCheckedAndPickedByTheRule)
     EXPECT_EQ(birth->calendar()->maximumDate(), kToday);
     birth->calendar()->setSelectedDate(QDate(2025, 3, 5));
     birth->okButton()->click();
-    processEventsFor(5);
-    EXPECT_EQ(button(&s, QStringLiteral("dogum-tarihi"))->text(), QStringLiteral("Doğum: 05.03.2025"));
+    EXPECT_TRUE(waitFor([&] { return button(&s, QStringLiteral("dogum-tarihi"))->text() == QStringLiteral("Doğum: 05.03.2025"); }));
 
     // The measurement moved before the birth.
     pick(s, QStringLiteral("olcum-tarihi"), QDate(2025, 1, 10));

@@ -93,9 +93,30 @@ inline CalcResultCard* shownResult(QWidget* root)
     return nullptr;
 }
 
-// Every visible label and button lies inside the page and is large enough for its text.
+// Whether every visible label and button lies inside the page and is large
+// enough for its text (what expectNothingClipped checks).
+inline bool nothingClipped(QWidget* page)
+{
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisible() || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w))
+            || w->inherits("QLineEditIconButton"))
+            continue;
+        const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+        auto* label = qobject_cast<QLabel*>(w);
+        const bool fits = label && label->wordWrap() && !label->text().isEmpty()
+            ? label->height() >= label->heightForWidth(label->width())
+            : w->width() >= w->minimumSizeHint().width();
+        if (r.left() < 0 || r.right() > page->width() || !fits)
+            return false;
+    }
+    return true;
+}
+
+// Every visible label and button lies inside the page and is large enough for
+// its text, once the page's layout has settled.
 inline void expectNothingClipped(QWidget* page, const QString& name)
 {
+    waitFor([page] { return nothingClipped(page); });
     const int width = page->width();
     for (QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisible() || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)))

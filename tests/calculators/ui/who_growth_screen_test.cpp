@@ -349,14 +349,18 @@ TEST_F(GrowthScreenTest, CardsStandInARowFrom900Pixels)
     s.show();
     fill(s, QStringLiteral("36"), QStringLiteral("95"), QStringLiteral("14"));
     pressEnter(&s, QStringLiteral("who-weight"));
-    processEventsFor(20);
+    ASSERT_TRUE(waitFor([&] { return s.resultPanel() != nullptr; }));
     WhoGrowthResultPanel* panel = s.resultPanel();
     ASSERT_NE(panel, nullptr);
     panel->resize(899, panel->height());
     EXPECT_FALSE(panel->inRow());
     panel->resize(900, panel->height());
     EXPECT_TRUE(panel->inRow());
-    processEventsFor(20);
+    ASSERT_EQ(panel->cards().size(), 3);
+    EXPECT_TRUE(waitFor([&] {
+        const QList<QWidget*> c = panel->cards();
+        return c[0]->y() == c[1]->y() && c[0]->width() == c[2]->width() && c[0]->x() < c[1]->x();
+    }));
     const QList<QWidget*> cards = panel->cards();
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(cards[0]->y(), cards[1]->y());
@@ -368,7 +372,7 @@ TEST_F(GrowthScreenTest, CardsStandInARowFrom900Pixels)
     single.show();
     fill(single, QStringLiteral("36"), QStringLiteral("95"), QString());
     pressEnter(&single, QStringLiteral("who-weight"));
-    processEventsFor(20);
+    ASSERT_TRUE(waitFor([&] { return single.resultPanel() != nullptr; }));
     single.resultPanel()->resize(1200, 400);
     EXPECT_FALSE(single.resultPanel()->inRow());
 }

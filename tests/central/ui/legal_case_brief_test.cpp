@@ -125,6 +125,5 @@ TEST(LegalCaseBriefTest, TheSheetShowsTheTitleAndBriefAndItsButtonClosesThenOpen
     test::saveScreenshot(sheet, QStringLiteral("legal_case_brief_sheet"));
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("dava-kaydi-ac")), Qt::LeftButton);
     EXPECT_TRUE(opened);
-    test::processEventsFor(10);
-    EXPECT_FALSE(sheet);
+    EXPECT_TRUE(test::waitFor([&] { return !sheet; }));
 }

@@ -272,7 +272,9 @@ TEST_F(DataHealthScreenTest, CompactionReportsTheSpaceWon)
         EXPECT_EQ(snack(), QString::fromUtf8(c.notice));
         // Evaluated and measured again.
         ASSERT_TRUE(test::waitFor([&] { return g_measured.load() == 3; }));
-        test::processEventsFor(20);
+        EXPECT_TRUE(test::waitFor([&] {
+            return screen->storageRow()->summary == QStringLiteral("5 MB") && screen->compactButton()->isEnabled();
+        }));
         EXPECT_EQ(screen->storageRow()->summary, QStringLiteral("5 MB"));
         EXPECT_TRUE(screen->compactButton()->isEnabled());
         EXPECT_EQ(screen->compactButton()->text(), QStringLiteral("Veritabanını sıkıştır"));

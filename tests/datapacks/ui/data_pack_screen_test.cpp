@@ -337,8 +337,7 @@ TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
     window.resize(1000, 720);
 
     logIn();
-    processEventsFor(10);
-    ASSERT_NE(button(screen, qs("extra-remove-ek")), nullptr);
+    ASSERT_TRUE(waitFor([&] { return button(screen, qs("extra-remove-ek")) != nullptr; }));
     button(screen, qs("extra-remove-ek"))->click();
     answer(true);
     ASSERT_TRUE(waitFor([&] { return snack() == qs("Ek Bölüm kaldırıldı."); }));
@@ -463,8 +462,7 @@ TEST_F(DataPackScreenTest, InstallEndingAfterTheScreenClosedShowsNothing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(guard);
     ASSERT_TRUE(waitFor([] { return !DataPackService::instance().isBusy(); }, 20000));
-    processEventsFor(50);
-    EXPECT_EQ(service().installedVersion(), qs("2026.12.01"));
+    EXPECT_TRUE(waitFor([&] { return service().installedVersion() == qs("2026.12.01"); }));
     EXPECT_EQ(snack(), QString());
 }
 

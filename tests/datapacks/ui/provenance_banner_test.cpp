@@ -125,7 +125,12 @@ TEST(ProvenanceBannerTest, LooksAndFitsANarrowWindow)
 
     applyTheme(1.3);
     std::unique_ptr<QWidget> narrow(build(340));
-    test::processEventsFor(30);
+    test::waitFor([&] {
+        for (ProvenanceBanner* b : narrow->findChildren<ProvenanceBanner*>())
+            if (b->textLabel()->heightForWidth(b->textLabel()->width()) > b->textLabel()->height())
+                return false;
+        return true;
+    });
     for (ProvenanceBanner* b : narrow->findChildren<ProvenanceBanner*>()) {
         QLabel* text = b->textLabel();
         EXPECT_LE(text->heightForWidth(text->width()), text->height()) << text->text().toStdString();

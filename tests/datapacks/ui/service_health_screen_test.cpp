@@ -207,9 +207,19 @@ TEST_F(ServiceHealthScreenTest, NarrowWindowAtLargerTextClipsNothing)
     EXPECT_EQ(status(screen, 4), QStringLiteral("ulaşılamıyor · 15000 ms"));
     EXPECT_EQ(status(screen, 0), QStringLiteral("sorunlu · 15000 ms"));
     EXPECT_EQ(screen->messageLabel(kNames[0])->text(), QStringLiteral("Yanıt verdi ama yavaş."));
-    test::processEventsFor(30);
     QWidget* viewport = screen->findChild<QScrollArea*>()->viewport();
     const auto fits = [&](QWidget* w) { return w->mapTo(viewport, QPoint(w->width(), 0)).x() <= viewport->width(); };
+    // Once the cards are laid out for the new texts.
+    test::waitFor([&] {
+        for (QWidget* card : screen->findChildren<QWidget*>(QStringLiteral("servis-kart")))
+            if (!fits(card))
+                return false;
+        for (QLabel* label : screen->findChildren<QLabel*>())
+            if (label->isVisible() && label->wordWrap() && !label->text().isEmpty() && viewport->isAncestorOf(label)
+                && label->heightForWidth(label->width()) > label->height())
+                return false;
+        return true;
+    });
     for (QWidget* card : screen->findChildren<QWidget*>(QStringLiteral("servis-kart")))
         EXPECT_TRUE(fits(card)) << card->property("service").toString().toStdString();
     for (QLabel* label : screen->findChildren<QLabel*>()) {

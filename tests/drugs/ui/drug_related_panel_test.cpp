@@ -111,8 +111,7 @@ TEST_F(DrugRelatedPanelTest, ListsSectionsAndOpensNotesWithTheKeyword)
     // The work waits for the event loop: the card is drawn first.
     EXPECT_TRUE(panel->isLoading());
     EXPECT_NE(panel->findChild<QProgressBar*>("drug-related-loading"), nullptr);
-    test::processEventsFor(20);
-    ASSERT_FALSE(panel->isLoading());
+    ASSERT_TRUE(test::waitFor([&] { return !panel->isLoading(); }));
     ASSERT_TRUE(panel->context());
     QWidget* pregnancy = panel->findChild<QWidget*>("drug-section-pregnancy");
     ASSERT_NE(pregnancy, nullptr);
@@ -131,16 +130,20 @@ TEST_F(DrugRelatedPanelTest, ListsSectionsAndOpensNotesWithTheKeyword)
     EXPECT_EQ(marked, QStringList{QStringLiteral("levotiroksin")});
 
     panel->findChild<QPushButton*>("drug-related-search")->click();
-    test::processEventsFor(10);
+    ASSERT_TRUE(test::waitFor([&] { return qobject_cast<RelatedNotesScreen*>(shell->currentPage()) != nullptr; }));
     auto* related = qobject_cast<RelatedNotesScreen*>(shell->currentPage());
     ASSERT_NE(related, nullptr);
     EXPECT_EQ(related->windowTitle(), QStringLiteral("levotiroksin sodyum"));
     EXPECT_EQ(related->field()->text(), QStringLiteral("levotiroksin"));
     shell->pop();
-    test::processEventsFor(10);
+    ASSERT_TRUE(test::waitFor([&] { return !qobject_cast<RelatedNotesScreen*>(shell->currentPage()); }));
 
     panel->findChild<QPushButton*>("drug-related-check")->click();
-    test::processEventsFor(10);
+    // The check adds the drug once the search indexes are ready.
+    ASSERT_TRUE(test::waitFor([&] {
+        auto* shown = qobject_cast<PrescriptionCheckScreen*>(shell->currentPage());
+        return shown && shown->drugs().size() == 1u;
+    }));
     auto* check = qobject_cast<PrescriptionCheckScreen*>(shell->currentPage());
     ASSERT_NE(check, nullptr);
     ASSERT_EQ(check->drugs().size(), 1u);
@@ -152,14 +155,14 @@ TEST_F(DrugRelatedPanelTest, EmptyFailedAndSwitchedOff)
     PaidDrug other = levo();
     other.activeSubstance = QStringLiteral("metformin");
     DrugRelatedPanel* panel = open(other);
-    test::processEventsFor(20);
+    ASSERT_TRUE(test::waitFor([&] { return !panel->isLoading(); }));
     EXPECT_EQ(panel->findChild<QLabel*>("drug-related-empty")->text(),
               QStringLiteral("Bu ilaç/etken madde için başka bölümlerde ilgili not bulunamadı."));
     EXPECT_NE(panel->findChild<QPushButton*>("drug-related-search"), nullptr);
     EXPECT_NE(panel->findChild<QPushButton*>("drug-related-check"), nullptr);
 
     panel = open(levo(), QSize(1000, 720), [](const PaidDrug&) -> DrugContext { throw std::runtime_error("bozuk"); });
-    test::processEventsFor(20);
+    ASSERT_TRUE(test::waitFor([&] { return !panel->isLoading(); }));
     EXPECT_TRUE(panel->failed());
     EXPECT_EQ(panel->findChild<QLabel*>("drug-related-error")->text(),
               QStringLiteral("İlgili bilgiler şu an yüklenemedi."));
@@ -169,7 +172,7 @@ TEST_F(DrugRelatedPanelTest, EmptyFailedAndSwitchedOff)
     // A guest with the prescription check switched off.
     BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::prescriptionCheck), Record(false));
     panel = open(levo());
-    test::processEventsFor(20);
+    ASSERT_TRUE(test::waitFor([&] { return !panel->isLoading(); }));
     EXPECT_NE(panel->findChild<QPushButton*>("drug-related-search"), nullptr);
     EXPECT_EQ(panel->findChild<QPushButton*>("drug-related-check"), nullptr);
 }
@@ -179,8 +182,8 @@ TEST_F(DrugRelatedPanelTest, Screenshots)
     for (const auto& [scale, size, tag] : {std::tuple{1.0, QSize(1000, 720), QStringLiteral("1000")},
                                            std::tuple{1.3, QSize(420, 720), QStringLiteral("narrow_13")}}) {
         applyTheme(scale);
-        open(levo(), size);
-        test::processEventsFor(30);
+        DrugRelatedPanel* panel = open(levo(), size);
+        EXPECT_TRUE(test::waitFor([&] { return !panel->isLoading(); }));
         EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("drug_related_panel_") + tag));
     }
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTest>
 
 using namespace rudo;
 
@@ -184,4 +185,38 @@ TEST_F(InteractionCheckerScreenTest, Screenshots)
         test::processEventsFor(20);
         EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("interaction_checker_") + tag));
     }
+}
+
+// No interaction note installed (the built-in pack has none): an empty result
+// proves nothing, so the notice replaces "bulunamadı". Enter adds the top
+// suggestion (else a free item) and leaves an empty, focused field, so two
+// names typed with Enter between them are two items.
+TEST_F(InteractionCheckerScreenTest, NoRulesShowTheNoDataNoticeAndEnterAddsEachName)
+{
+    auto contents = BoxStore::box(kContentBox);
+    contents->clear();
+    ContentRepository::reloadFrom(*contents);
+    ASSERT_TRUE(InteractionIndex::instance().rules().empty());
+    InteractionCheckerScreen* s = open();
+    QApplication::setActiveWindow(shell.get());
+    s->queryField()->setFocus();
+    ASSERT_TRUE(test::waitFor([&] { return s->queryField()->hasFocus(); }));
+    EXPECT_TRUE(s->findChild<QWidget*>(QStringLiteral("interaction-no-data")));
+
+    QTest::keyClicks(s->queryField(), QStringLiteral("varfarin"));
+    QTest::keyClick(s->queryField(), Qt::Key_Return);
+    EXPECT_TRUE(s->queryField()->text().isEmpty());
+    EXPECT_TRUE(s->queryField()->hasFocus());
+    QTest::keyClicks(s->queryField(), QStringLiteral("ibuprofen"));
+    QTest::keyClick(s->queryField(), Qt::Key_Return);
+    QTest::keyClicks(s->queryField(), QStringLiteral("x"));
+    QTest::keyClick(s->queryField(), Qt::Key_Return);
+    EXPECT_EQ(labels(*s), (QStringList{QStringLiteral("Kumadin (varfarin sodyum)"), QStringLiteral("ibuprofen"),
+                                       QStringLiteral("x")}));
+
+    const QString result = s->resultTexts().join(u'\n');
+    EXPECT_TRUE(result.contains(QStringLiteral("Etkileşim verisi kurulu değil"))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("güvenli olduğu anlamına gelmez")));
+    EXPECT_FALSE(result.contains(QStringLiteral("bulunamadı"))) << result.toStdString();
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("interaction_checker_no_data")));
 }

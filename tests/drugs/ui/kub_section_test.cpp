@@ -131,9 +131,24 @@ struct ThemedLook {
     }
 };
 
-// No label is cut: each has at least the height its text needs at its width.
+// Whether no visible label is shorter (or, unwrapped, narrower) than its text needs.
+bool labelsFit(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        if (label->height() < needed || (!label->wordWrap() && label->width() < label->sizeHint().width()))
+            return false;
+    }
+    return true;
+}
+
+// No label is cut: each has at least the height its text needs at its width
+// (checked once the layout has settled).
 void expectNothingClipped(QWidget* root)
 {
+    test::waitFor([root] { return labelsFit(root); });
     for (QLabel* label : root->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty())
             continue;

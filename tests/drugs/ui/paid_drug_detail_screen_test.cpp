@@ -141,8 +141,10 @@ protected:
 
 TEST_F(PaidDrugDetailScreenTest, OutsideEk4aShowsOnlyThePaymentNote)
 {
+    // A list with EK-4/A rows and outside rows.
     test::putDrugs({test::drugMap("1", "Dış ürün", test::json(R"({"inEk4a": false, "paymentActive": false,
-                                                                  "category": "İlaç"})"))});
+                                                                  "category": "İlaç"})")),
+                    test::drugMap("2", "Listedeki ürün")});
     PaidDrugDetailScreen* s = open(load("1"));
     EXPECT_TRUE(hasText(s, QStringLiteral("EK-4/A dışı")));
     EXPECT_TRUE(hasText(s, QStringLiteral("Ödeme Durumu")));
@@ -150,6 +152,29 @@ TEST_F(PaidDrugDetailScreenTest, OutsideEk4aShowsOnlyThePaymentNote)
         EXPECT_FALSE(hasText(s, QString::fromUtf8(absent))) << absent;
     EXPECT_FALSE(s->findChild<DrugPriceSection*>());
     EXPECT_TRUE(hasText(s, QStringLiteral("Eşleşen SGK etken madde kodu bulunamadı.")));
+}
+
+// The built-in pack's list (the e-prescription list alone) holds no EK-4/A
+// data: the card neither places the drug outside EK-4/A nor shows payment,
+// group or discount sections, and says where to check instead.
+TEST_F(PaidDrugDetailScreenTest, ListWithoutReimbursementDataLeavesPaymentUnknown)
+{
+    setMeta(R"({"builtAt": "2025-06-09", "reimbursementData": false})");
+    test::putDrugs({test::drugMap("1", "PAROL 500 MG TABLET", test::json(R"({"inEk4a": false, "paymentActive": false,
+                                                                             "equivalentGroup": "E1"})")),
+                    test::drugMap("2", "İlaç B", test::json(R"({"equivalentGroup": "E1", "paymentActive": false})"))});
+    PaidDrugDetailScreen* s = open(load("1"));
+    for (const char* absent : {"EK-4/A dışı", "ÖDENMİYOR (pasif)", "  ÖDENMİYOR", "Grup ve Ödeme Durumu",
+                               "Kurum İskontosu"})
+        EXPECT_FALSE(hasText(s, QString::fromUtf8(absent))) << absent;
+    QWidget* payment = s->findChild<QWidget*>(QStringLiteral("section-odeme"));
+    ASSERT_TRUE(payment);
+    EXPECT_TRUE(hasText(payment, QStringLiteral("İlaç listesinde SGK geri ödeme (EK-4/A) bilgisi yok; bu ilacın "
+                                                "SGK'ca ödenip ödenmediği burada bilinmiyor. Ödeme durumunu güncel SUT "
+                                                "EK-4/A listesinden ya da Medula'dan doğrulayın.")));
+    for (const QString& text : texts(s))
+        EXPECT_FALSE(text.contains(QStringLiteral("listesinde bulunmuyor"))) << text.toStdString();
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("drug_card_no_reimbursement")));
 }
 
 TEST_F(PaidDrugDetailScreenTest, DiscountRowsAtcRowAndPharmacistDiscount)
@@ -200,8 +225,7 @@ TEST_F(PaidDrugDetailScreenTest, ThirteenRulesListTwelveAndTheCheckerNeedsTheFea
         co_return;
     });
     rows.first()->tap();
-    test::processEventsFor(10);
-    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(test::waitFor([&] { return opened == 1; }));
     auto contents = BoxStore::box(kContentBox);
     contents->remove(QStringLiteral("r00"));
     ContentRepository::reloadFrom(*contents);
@@ -210,8 +234,7 @@ TEST_F(PaidDrugDetailScreenTest, ThirteenRulesListTwelveAndTheCheckerNeedsTheFea
     EXPECT_EQ(opened, 1);
 
     s->findChild<QPushButton*>(QStringLiteral("etkilesim-ac"))->click();
-    test::processEventsFor(10);
-    EXPECT_TRUE(qobject_cast<InteractionCheckerScreen*>(shell->currentPage()));
+    EXPECT_TRUE(test::waitFor([&] { return qobject_cast<InteractionCheckerScreen*>(shell->currentPage()) != nullptr; }));
 
     BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::interactions), Record(false));
     PaidDrugDetailScreen* guest = open(drug);
@@ -354,19 +377,25 @@ TEST_F(PaidDrugDetailScreenTest, CopySgkNoteAndEquivalentNavigation)
     });
     s->findChild<QWidget*>(QStringLiteral("sgk-SGKA01"))->findChild<QPushButton*>(QStringLiteral("sgk-notu"))->click();
     s->findChild<QWidget*>(QStringLiteral("sgk-SGKB02"))->findChild<QPushButton*>(QStringLiteral("sgk-notu"))->click();
-    test::processEventsFor(10);
+    EXPECT_TRUE(test::waitFor([&] {
+        return opened == QStringList{QStringLiteral("s1")}
+            && shell->snackBars()->currentText() == QStringLiteral("SGKB02 için SGK notu bulunamadı.");
+    }));
     EXPECT_EQ(opened, QStringList{QStringLiteral("s1")});
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("SGKB02 için SGK notu bulunamadı."));
 
     s->findChild<RxTapFrame*>(QStringLiteral("equivalent-8690002"))->tap();
-    test::processEventsFor(10);
+    ASSERT_TRUE(test::waitFor([&] { return qobject_cast<PaidDrugDetailScreen*>(shell->currentPage()) != s; }));
     auto* next = qobject_cast<PaidDrugDetailScreen*>(shell->currentPage());
     ASSERT_TRUE(next);
     EXPECT_EQ(next->drug().barcode, QStringLiteral("8690002"));
     // A text-scale change rebuilds the content from the drug.
     QWidget* before = next->findChild<QWidget*>(QStringLiteral("drug-card-body"));
     emit AppSettings::instance().textScaleChanged(1.0);
-    test::processEventsFor(10);
+    EXPECT_TRUE(test::waitFor([&] {
+        QWidget* now = next->findChild<QWidget*>(QStringLiteral("drug-card-body"));
+        return now && now != before;
+    }));
     QWidget* after = next->findChild<QWidget*>(QStringLiteral("drug-card-body"));
     ASSERT_TRUE(after);
     EXPECT_NE(before, after);
@@ -408,6 +437,5 @@ TEST_F(PaidDrugDetailScreenTest, LooksRightWithEverySection)
                                                                 : QStringLiteral("drug_card_full")));
     }
     s->findChild<QPushButton*>(QStringLiteral("doz-ayari"))->click();
-    test::processEventsFor(10);
-    EXPECT_FALSE(qobject_cast<PaidDrugDetailScreen*>(shell->currentPage()));
+    EXPECT_TRUE(test::waitFor([&] { return !qobject_cast<PaidDrugDetailScreen*>(shell->currentPage()); }));
 }

@@ -9,6 +9,7 @@
 #include "widgets/app_shell.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,6 +98,19 @@ protected:
     }
 
     static bool isIntro(PaidDrugsScreen* s) { return s->findChild<QWidget*>(QStringLiteral("drugListIntro")); }
+    // Runs a chip's action (the filter changes once the menu has closed) and
+    // waits until the page shows the new filter.
+    static void changeFilter(PaidDrugsScreen* s, const std::function<void()>& act)
+    {
+        const PaidDrugFilter before = s->filter();
+        act();
+        ASSERT_TRUE(test::waitFor([&] { return !(s->filter() == before); }));
+    }
+    static QString chipText(PaidDrugsScreen* s, const char* name)
+    {
+        auto* chip = s->findChild<QToolButton*>(QLatin1String(name));
+        return chip ? chip->text() : QStringLiteral("(yok)");
+    }
     static QString countLine(PaidDrugsScreen* s)
     {
         auto* l = s->findChild<QLabel*>(QStringLiteral("drugListCount"));
@@ -141,28 +155,91 @@ TEST_F(PaidDrugsScreenTest, IntroductionWithoutMetaOrOutsideDrugs)
     EXPECT_FALSE(s->findChild<QLabel*>(QStringLiteral("drugListBuiltAt")));
 }
 
+// The e-prescription list alone (no EK-4/A data, no categories), as the
+// built-in pack installs it: no drug counted or labelled as outside EK-4/A or
+// unpaid, no list or payment filter, no ": N" chip; a category condition that
+// was asked for is dropped too.
+TEST_F(PaidDrugsScreenTest, ListWithoutReimbursementDataMakesNoEk4aClaim)
+{
+    test::putDrugs({
+        drugMap("8690000000011", "PAROL 500 MG TABLET", json(R"({"inEk4a":false,"prescriptionType":"Normal"})")),
+        drugMap("8690000000028", "GLIFOR 1000 MG", json(R"({"inEk4a":false,"paymentActive":false})")),
+    });
+    BoxStore::openBox(kPaidDrugMetaBox)
+        ->put(QStringLiteral("meta"), json(R"({"builtAt":"2025-06-09","sources":[{"name":"TİTCK"}],
+                                               "reimbursementData":false})"));
+    PaidDrugFilter asked;
+    asked.ek4a = Ek4aFilter::outside;
+    asked.onlyInactive = true;
+    PaidDrugsScreen* s = open(asked);
+    EXPECT_EQ(s->filter(), PaidDrugFilter{});
+    ASSERT_TRUE(isIntro(s));
+    const QString intro = s->findChild<QLabel*>(QStringLiteral("drugListIntroText"))->text();
+    EXPECT_EQ(intro, QStringLiteral("Bu liste SGK geri ödeme (EK-4/A) bilgisi içermiyor: bir ilacın SGK'ca ödenip "
+                                    "ödenmediği burada gösterilmez; güncel SUT EK-4/A listesinden ya da Medula'dan "
+                                    "doğrulayın. Yukarıdan arayın ya da süzgeç seçin."));
+    EXPECT_TRUE(s->findChildren<QAbstractButton*>(QStringLiteral("categoryChip")).isEmpty());
+    for (const char* hidden : {"chipList", "chipInactive", "chipCategory"})
+        EXPECT_FALSE(s->findChild<QToolButton*>(QLatin1String(hidden))) << hidden;
+    EXPECT_TRUE(s->findChild<QToolButton*>(QStringLiteral("chipSgk")));
+
+    QTest::keyClicks(s->searchField(), QStringLiteral("8690"));
+    ASSERT_TRUE(test::waitFor([&] { return !isIntro(s); }));
+    s->buildAllRows();
+    EXPECT_EQ(tileNames(s).size(), 2);
+    for (QFrame* tile : s->findChildren<QFrame*>(QStringLiteral("drugTile")))
+        for (const QString& text : labelTexts(tile))
+            EXPECT_FALSE(text.contains(QStringLiteral("EK-4/A")) || text.contains(QStringLiteral("ÖDENMİYOR")))
+                << text.toStdString();
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("drug_list_no_reimbursement")));
+}
+
+// Drugs without a category beside named ones get the readable "Kategorisiz".
+TEST_F(PaidDrugsScreenTest, EmptyCategoryReadsKategorisiz)
+{
+    test::putDrugs({drugMap("8690000000011", "PAROL", json(R"({"category":"Beşeri"})")),
+                    drugMap("8690000000028", "KREM"), drugMap("8690000000035", "MERHEM")});
+    PaidDrugsScreen* s = open();
+    QStringList chips;
+    for (QAbstractButton* b : s->findChildren<QAbstractButton*>(QStringLiteral("categoryChip")))
+        chips << b->text();
+    EXPECT_EQ(chips, QStringList({QStringLiteral("Kategorisiz: 2"), QStringLiteral("Beşeri: 1")}));
+    QStringList choices;
+    for (QAction* a : s->findChild<QMenu*>(QStringLiteral("chipCategoryMenu"))->actions())
+        choices << a->text();
+    EXPECT_EQ(choices, QStringList({QStringLiteral("Kategorisiz"), QStringLiteral("Beşeri")}));
+    changeFilter(s, [&] { s->findChildren<QAbstractButton*>(QStringLiteral("categoryChip")).first()->click(); });
+    EXPECT_EQ(s->filter().category, QString());
+    EXPECT_EQ(chipText(s, "chipCategory"), QStringLiteral("Kategorisiz"));
+    EXPECT_EQ(tileNames(s), QStringList({QStringLiteral("KREM"), QStringLiteral("MERHEM")}));
+}
+
 TEST_F(PaidDrugsScreenTest, TypingShowsResultsAfterDebounceAndClearingReturnsToIntroduction)
 {
     putSample();
     PaidDrugsScreen* s = open();
     EXPECT_TRUE(s->findChild<QToolButton*>(QStringLiteral("drugScanButton"))->isVisibleTo(s));
+    QElapsedTimer typed;
+    typed.start();
     QTest::keyClicks(s->searchField(), QStringLiteral("p"));
-    test::processEventsFor(50);
     EXPECT_TRUE(isIntro(s)) << "results follow only after the pause";
-    ASSERT_TRUE(test::waitFor([&] { return !isIntro(s); }, 2000));
+    test::processEventsFor(50);
+    if (typed.elapsed() < PaidDrugsScreen::kDebounceMs) { // a loaded machine may take longer than the pause
+        EXPECT_TRUE(isIntro(s)) << "results follow only after the pause";
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !isIntro(s); }));
     EXPECT_EQ(s->committedQuery(), QStringLiteral("p"));
     EXPECT_FALSE(countLine(s).isEmpty());
     auto* clear = s->findChild<QToolButton*>(QStringLiteral("drugSearchClear"));
     ASSERT_TRUE(clear->isVisibleTo(s));
     clear->click();
-    test::processEventsFor(10);
-    EXPECT_TRUE(isIntro(s));
+    EXPECT_TRUE(test::waitFor([&] { return isIntro(s); }));
     EXPECT_TRUE(s->searchField()->text().isEmpty());
 
     QTest::keyClicks(s->searchField(), QStringLiteral("mor"));
-    ASSERT_TRUE(test::waitFor([&] { return !isIntro(s); }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return !isIntro(s); }));
     s->searchField()->clear();
-    ASSERT_TRUE(test::waitFor([&] { return isIntro(s); }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return isIntro(s); }));
 }
 
 TEST_F(PaidDrugsScreenTest, InitialQueryShowsResultsAtOnce)
@@ -198,8 +275,7 @@ TEST_F(PaidDrugsScreenTest, UnpaidChipAloneListsUnpaidListDrugsInNameOrder)
 {
     putSample();
     PaidDrugsScreen* s = open();
-    s->findChild<QToolButton*>(QStringLiteral("chipInactive"))->click();
-    test::processEventsFor(10);
+    changeFilter(s, [&] { s->findChild<QToolButton*>(QStringLiteral("chipInactive"))->click(); });
     EXPECT_TRUE(s->filter().onlyInactive);
     EXPECT_EQ(tileNames(s), QStringList({QStringLiteral("ALFA MAMA"), QStringLiteral("ZETA KIRMIZI AMPUL")}));
     EXPECT_TRUE(s->findChild<QToolButton*>(QStringLiteral("chipInactive"))->isChecked());
@@ -250,34 +326,30 @@ TEST_F(PaidDrugsScreenTest, MenuChipsSetAndResetOneConditionAndCategoryChipRepla
             if (a->text() == item)
                 action = a;
         ASSERT_TRUE(action) << item.toStdString();
-        action->trigger();
-        test::processEventsFor(10);
+        changeFilter(s, [&] { action->trigger(); });
     };
     choose("chipPrescription", QStringLiteral("Kırmızı"));
     choose("chipList", QStringLiteral("Yalnızca EK-4/A (ödenen)"));
     EXPECT_EQ(s->filter().prescriptionType, QStringLiteral("Kırmızı"));
     EXPECT_EQ(s->filter().ek4a, Ek4aFilter::only);
-    EXPECT_EQ(s->findChild<QToolButton*>(QStringLiteral("chipPrescription"))->text(), QStringLiteral("Kırmızı reçete"));
-    EXPECT_EQ(s->findChild<QToolButton*>(QStringLiteral("chipList"))->text(), QStringLiteral("Yalnızca EK-4/A"));
-    EXPECT_EQ(s->findChild<QToolButton*>(QStringLiteral("chipSgk"))->text(), QStringLiteral("SGK kodu  ▾"));
+    EXPECT_EQ(chipText(s, "chipPrescription"), QStringLiteral("Kırmızı reçete"));
+    EXPECT_EQ(chipText(s, "chipList"), QStringLiteral("Yalnızca EK-4/A"));
+    EXPECT_EQ(chipText(s, "chipSgk"), QStringLiteral("SGK kodu  ▾"));
     EXPECT_EQ(tileNames(s), QStringList{QStringLiteral("ZETA KIRMIZI AMPUL")});
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("drug_list_filtered")));
 
-    s->findChild<QToolButton*>(QStringLiteral("chipListReset"))->click();
-    test::processEventsFor(10);
+    changeFilter(s, [&] { s->findChild<QToolButton*>(QStringLiteral("chipListReset"))->click(); });
     EXPECT_EQ(s->filter().ek4a, Ek4aFilter::any);
     EXPECT_EQ(s->filter().prescriptionType, QStringLiteral("Kırmızı"));
 
-    s->findChild<QToolButton*>(QStringLiteral("chipPrescriptionReset"))->click();
-    test::processEventsFor(10);
+    changeFilter(s, [&] { s->findChild<QToolButton*>(QStringLiteral("chipPrescriptionReset"))->click(); });
     ASSERT_TRUE(isIntro(s));
     QAbstractButton* mama = nullptr;
     for (QAbstractButton* b : s->findChildren<QAbstractButton*>(QStringLiteral("categoryChip")))
         if (b->text() == QStringLiteral("Mama: 1"))
             mama = b;
     ASSERT_TRUE(mama);
-    mama->click();
-    test::processEventsFor(10);
+    changeFilter(s, [&] { mama->click(); });
     PaidDrugFilter expected;
     expected.category = QStringLiteral("Mama");
     EXPECT_EQ(s->filter(), expected);

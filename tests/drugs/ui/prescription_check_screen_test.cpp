@@ -139,9 +139,10 @@ TEST_F(PrescriptionCheckScreenTest, AddingSetsTheColourOnceAndRemovingKeepsTheAn
     s->searchField()->setText(QStringLiteral("kardiyo"));
     const PaidDrug kardiyo = s->results().front();
     // Two quick taps on one result.
-    s->add(kardiyo);
-    s->add(kardiyo);
-    test::processEventsFor(5);
+    QCoro::Task<> first = s->add(kardiyo);
+    QCoro::Task<> second = s->add(kardiyo);
+    test::runTask(std::move(first));
+    test::runTask(std::move(second));
     EXPECT_EQ(names(s->drugs()), QStringList{QStringLiteral("Kardiyo 100 mg tablet")});
     EXPECT_TRUE(s->searchField()->text().isEmpty());
     EXPECT_TRUE(s->results().empty());
@@ -193,6 +194,46 @@ TEST_F(PrescriptionCheckScreenTest, AddingSetsTheColourOnceAndRemovingKeepsTheAn
     EXPECT_EQ(s->foods(), QSet<QString>{trigger});
 }
 
+// The built-in pack's data: no EK-4/A data and no interaction note. The
+// payment and interaction lines become manual checks ticked like the hand
+// checks, and the cross section shows the no-data notice: no line claims
+// "SGK bedelini karşılamaz", "uygun" payment or "no interaction".
+TEST_F(PrescriptionCheckScreenTest, WithoutReimbursementOrInteractionDataThosePointsAreManual)
+{
+    BoxStore::openBox(kPaidDrugMetaBox)->put(QStringLiteral("meta"), test::json(R"({"reimbursementData": false})"));
+    PaidDrugRepository::instance().load();
+    auto contents = BoxStore::box(kContentBox);
+    contents->clear();
+    ContentRepository::reloadFrom(*contents);
+    PrescriptionCheckScreen* s = open();
+    test::runTask(s->add(drug("8690000000001")));
+    test::runTask(s->add(drug("8690000000002")));
+    for (const char* code : {"8690000000001", "8690000000002"}) {
+        const QString barcode = QString::fromLatin1(code);
+        EXPECT_EQ(state(s, barcode, "ek4a"), CheckState::manual);
+        EXPECT_EQ(state(s, barcode, "interaction"), CheckState::manual);
+        EXPECT_TRUE(key<QCheckBox>(s, PrescriptionCheckScreen::manualKey(barcode, QStringLiteral("ek4a"))));
+    }
+    EXPECT_TRUE(key<QWidget>(s, "rx-cross-no-data"));
+    EXPECT_FALSE(key<QWidget>(s, "rx-cross-none"));
+    EXPECT_TRUE(s->summaryText().endsWith(QStringLiteral(" · ilaçlar arası etkileşim verisi yok · "
+                                                         "elle işaretlenecek 10 / 10")))
+        << s->summaryText().toStdString();
+    key<QCheckBox>(s, PrescriptionCheckScreen::manualKey(QStringLiteral("8690000000001"), QStringLiteral("ek4a")))
+        ->click();
+    EXPECT_TRUE(s->summaryText().endsWith(QStringLiteral("elle işaretlenecek 9 / 10"))) << s->summaryText().toStdString();
+    EXPECT_TRUE(key<QCheckBox>(s, PrescriptionCheckScreen::manualKey(QStringLiteral("8690000000001"),
+                                                                     QStringLiteral("ek4a")))
+                    ->isChecked());
+    for (QLabel* label : s->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        for (const char* claim : {"SGK bedelini karşılamaz", "Listede ve ödeniyor", "etkileşim bulunamadı",
+                                  "etkileşim notu bulunamadı"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(claim))) << text.toStdString();
+    }
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("prescription_check_no_data")));
+}
+
 TEST_F(PrescriptionCheckScreenTest, TwoTapsWhileTheIndexesAreBuiltAddTheDrugOnce)
 {
     // A reference large enough for its indexes to be built on a worker thread.
@@ -207,11 +248,11 @@ TEST_F(PrescriptionCheckScreenTest, TwoTapsWhileTheIndexesAreBuiltAddTheDrugOnce
 
     PrescriptionCheckScreen* s = open();
     const PaidDrug kardiyo = drug("8690000000001");
-    s->add(kardiyo);
-    s->add(kardiyo);
+    QCoro::Task<> first = s->add(kardiyo);
+    QCoro::Task<> second = s->add(kardiyo);
     EXPECT_TRUE(s->drugs().empty()); // both wait for the build
-    ASSERT_TRUE(test::waitFor([&] { return !s->drugs().empty(); }));
-    test::processEventsFor(20);
+    test::runTask(std::move(first));
+    test::runTask(std::move(second));
     EXPECT_EQ(s->drugs().size(), 1u);
 }
 

@@ -65,8 +65,15 @@ protected:
         QListView* list = screen->listView();
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        test::processEventsFor(20);
-        return shell->window()->findChild<TfKayitDialog*>();
+        // The shown one: a dialog closed before may still wait for its deletion.
+        TfKayitDialog* shown = nullptr;
+        test::waitFor([&] {
+            for (TfKayitDialog* d : shell->window()->findChildren<TfKayitDialog*>())
+                if (d->isVisible())
+                    shown = d;
+            return shown != nullptr;
+        });
+        return shown;
     }
 
     std::unique_ptr<AppShell> shell;
@@ -160,8 +167,7 @@ TEST_F(TurkFarmakopesiScreenTest, SectionShowsMatchesNotesAndOpensTheIndex)
     column->addStretch(1);
     shell->setRoot(card);
     shell->show();
-    test::processEventsFor(10);
-    ASSERT_EQ(tf->matches().size(), 4u);
+    ASSERT_TRUE(test::waitFor([&] { return tf->matches().size() == 4u; }));
     QStringList notes;
     for (QLabel* l : tf->findChildren<QLabel*>(QStringLiteral("tf-section-note")))
         notes << l->text();

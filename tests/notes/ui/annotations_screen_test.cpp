@@ -184,19 +184,28 @@ TEST_F(AnnotationsScreenTest, CardsFitAt1000x720AndAtLargerTextInANarrowWindow)
         ThemedLook look(scale);
         window.resize(scale > 1 ? 420 : 1000, 720);
         AnnotationsScreen* screen = start();
-        processEventsFor(30);
         QListView* list = screen->listView();
         // Every card's row is at least as high as its wrapped text needs.
         const QFont textFont = TextScale::font(13);
+        const auto needed = [&](const QModelIndex& index) {
+            const int textWidth = list->viewport()->width() - 2 * 12 - 2 * 14 - 3 - 10;
+            return QFontMetrics(textFont)
+                       .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap,
+                                     index.data(AnnotationListModel::TextRole).toString())
+                       .height()
+                + 2 * 5 + 2 * 12;
+        };
+        waitFor([&] {
+            for (int row = 0; row < screen->listModel()->rowCount(); ++row) {
+                const QModelIndex index = screen->listModel()->index(row);
+                if (list->visualRect(index).height() < needed(index))
+                    return false;
+            }
+            return true;
+        });
         for (int row = 0; row < screen->listModel()->rowCount(); ++row) {
             const QModelIndex index = screen->listModel()->index(row);
-            const int textWidth = list->viewport()->width() - 2 * 12 - 2 * 14 - 3 - 10;
-            const int textHeight =
-                QFontMetrics(textFont)
-                    .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap,
-                                  index.data(AnnotationListModel::TextRole).toString())
-                    .height();
-            EXPECT_GE(list->visualRect(index).height(), textHeight + 2 * 5 + 2 * 12) << row;
+            EXPECT_GE(list->visualRect(index).height(), needed(index)) << row;
         }
         EXPECT_TRUE(test::saveScreenshot(&window, scale > 1 ? QStringLiteral("annotations_screen_narrow_1_3")
                                                             : QStringLiteral("annotations_screen")));

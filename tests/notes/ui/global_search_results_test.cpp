@@ -2,6 +2,8 @@
 #include "notes/ui/search_highlight.h"
 
 #include "common/test_support.h"
+#include "drugs/paid_drug_repository.h"
+#include "storage/box.h"
 #include "widgets/app_theme.h"
 #include "widgets/elided_label.h"
 #include "widgets/list_card.h"
@@ -36,6 +38,21 @@ ContentItem item(const QString& id, const QString& menuId, const QString& title,
     c.type = type;
     c.noteText = std::move(note);
     return c;
+}
+
+// Loads a one-drug list that holds EK-4/A data or not: the results may call a
+// drug "EK-4/A dışı" only in the first case.
+void loadDrugList(bool withEk4a)
+{
+    BoxStore::closeAll();
+    BoxStore::init(test::documentsDir());
+    Record m = Record::object();
+    m["barcode"] = "1";
+    m["name"] = "X";
+    m["inEk4a"] = withEk4a;
+    BoxStore::openBox(kPaidDrugsBox)->put(QStringLiteral("1"), m);
+    PaidDrugRepository::instance().load();
+    BoxStore::closeAll();
 }
 
 PaidDrug drug(int n, bool inEk4a = true)
@@ -151,6 +168,7 @@ TEST(GlobalSearchResultsTest, EmptyResultShowsOnlyTheEmptyText)
 
 TEST(GlobalSearchResultsTest, GroupsInOrderWithHeadingsKeysAndSubtitles)
 {
+    loadDrugList(true);
     GlobalSearchResultsList list(fullResult(), tools(), drugs(8), 23, QStringLiteral("Yok"), {});
     EXPECT_EQ(list.emptyLabel(), nullptr);
     EXPECT_EQ(headings(list), (QStringList{"Araçlar", "İlaç Veritabanı (23 ilaç)", "Menüler", "İçerikler",
@@ -176,6 +194,14 @@ TEST(GlobalSearchResultsTest, GroupsInOrderWithHeadingsKeysAndSubtitles)
     EXPECT_EQ(subtitle("ilac-sonuc-8699000000001"), QStringLiteral("8699000000001"));
     EXPECT_EQ(subtitle("ilac-sonuc-8699000000002"), QStringLiteral("PARASETAMOL · 8699000000002 · EK-4/A dışı"));
     EXPECT_EQ(subtitle("ilac-sonuc-8699000000003"), QStringLiteral("PARASETAMOL · 8699000000003"));
+    {
+        // A list without EK-4/A data (the e-prescription list alone) makes no such claim.
+        loadDrugList(false);
+        GlobalSearchResultsList unknown({}, {}, drugs(2), 2, QStringLiteral("Yok"), {});
+        auto* card = unknown.findChild<ListCard*>(QStringLiteral("ilac-sonuc-8699000000002"));
+        ASSERT_TRUE(card && card->subtitleLabel());
+        EXPECT_EQ(card->subtitleLabel()->text(), QStringLiteral("PARASETAMOL · 8699000000002"));
+    }
     EXPECT_EQ(list.findChild<ListCard*>(QStringLiteral("menu-sonuc-m1"))->subtitleLabel(), nullptr);
     EXPECT_EQ(subtitle("menu-sonuc-m3"), QStringLiteral("Farmakoloji › Analjezikler"));
     EXPECT_EQ(subtitle("icerik-sonuc-c1"), QStringLiteral("Farmakoloji › Analjezikler › Parasetamol <b>x</b>"));

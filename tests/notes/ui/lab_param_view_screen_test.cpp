@@ -145,7 +145,7 @@ TEST_F(LabParamViewScreenTest, TheListOpensAtTheFirstSegmentWithASearchWord)
         text += QStringLiteral("\nAlan %1|").arg(i) + (i == 2 ? u8("Kreatinin klirensi") : u8("Metin satırı.\nİkinci satır."));
     LabParamViewScreen* found = start(lab(text), {u8("kreatinin")});
     EXPECT_EQ(found->initialSegment(), 2);
-    processEventsFor(100);
+    EXPECT_TRUE(waitFor([&] { return found->list()->verticalScrollBar()->value() == found->segmentFrame(2)->y(); }));
     EXPECT_EQ(found->list()->verticalScrollBar()->value(), found->segmentFrame(2)->y());
     LabParamViewScreen* nowhere = start(lab(text), {u8("yokyok")});
     EXPECT_EQ(nowhere->initialSegment(), 0);
@@ -197,8 +197,7 @@ TEST_F(LabParamViewScreenTest, TableColumnsCellsAndLinks)
     column->addStretch(1);
     shell->push(page);
     window.show();
-    processEventsFor(30);
-    EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return view->horizontalScrollBar()->isVisible(); }));
     EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
     auto* link = view->cell(1, 0)->findChild<NoteSpanText*>();
     ASSERT_NE(link, nullptr);
@@ -232,7 +231,7 @@ TEST_F(LabParamViewScreenTest, PicturesInsideTheFolderOnly)
                             "[[resim:bozuk.png]]\nSon satır.");
     LabParamViewScreen* screen = start(lab(text));
     screen->fillAll();
-    processEventsFor(30);
+    EXPECT_TRUE(waitFor([&] { return screen->findChildren<NoteImage*>().size() == 5; }));
     const auto images = screen->findChildren<NoteImage*>();
     ASSERT_EQ(images.size(), 5);
     EXPECT_EQ(images[0]->fileName(), u8("ekg/normal.png"));
@@ -307,7 +306,12 @@ TEST_F(LabParamViewScreenTest, LargeTextInANarrowWindow)
                             "azaltılır. Bkz. [[bkz:KÜB::i:42]] ve ilgili bölümler.");
     LabParamViewScreen* screen = start(lab(text));
     screen->fillAll();
-    processEventsFor(50);
+    waitFor([&] {
+        for (auto* p : screen->findChildren<NoteSpanText*>(QStringLiteral("paragraf")))
+            if (p->height() < p->heightForWidth(p->width()) - 2)
+                return false;
+        return true;
+    });
     for (auto* p : screen->findChildren<NoteSpanText*>(QStringLiteral("paragraf")))
         EXPECT_GE(p->height(), p->heightForWidth(p->width()) - 2) << p->toPlainText().toStdString();
     test::saveScreenshot(&window, QStringLiteral("lab_narrow_large"));

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -272,8 +273,9 @@ TEST_F(NoteViewScreenTest, LinksOpenMissingOnesSaySoAndAHitSplitsALink)
         processEventsFor(10);
     };
     clickAt(1, 6);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("i:var")});
+    EXPECT_TRUE(waitFor([&] { return opened == QStringList{QStringLiteral("i:var")}; })) << opened.join(u',').toStdString();
     clickAt(1, 21);
+    EXPECT_TRUE(waitFor([&] { return opened.size() == 2 && notice() == QStringLiteral("Bu içerik bulunamadı."); }));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("i:var"), QStringLiteral("i:yok")}));
     EXPECT_EQ(notice(), QStringLiteral("Bu içerik bulunamadı."));
     clickAt(0, 1);
@@ -447,8 +449,7 @@ TEST_F(NoteViewScreenTest, AFailedPrintShowsTheMaskedErrorAndSharingSaves)
             close = b;
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
-    processEventsFor(20);
-    EXPECT_EQ(shell->currentPage(), screen);
+    EXPECT_TRUE(waitFor([&] { return shell->currentPage() == screen; }));
 
     // "PDF paylaş" saves where the user chooses; a write error is reported.
     const QString target = test::tempDir() + QStringLiteral("/not.pdf");
@@ -492,10 +493,12 @@ TEST_F(NoteViewScreenTest, TheContentsSheetJumpsToTheChosenHeading)
     EXPECT_EQ(sheet->rows()[2]->layout()->contentsMargins().left(), 16 + 14 * 2);
     EXPECT_TRUE(test::saveScreenshot(sheet, QStringLiteral("note_view_outline_sheet")));
     QTest::mouseClick(sheet->rows()[2], Qt::LeftButton);
-    processEventsFor(30);
-    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_TRUE(waitFor([&] { return !sheet || !sheet->isVisible(); }));
     NoteLineView* view = screen->lineView();
-    EXPECT_NEAR(view->lineTop(300), 0.1 * view->viewport()->height(), view->fontMetrics().lineSpacing() + 2);
+    const double wanted = 0.1 * view->viewport()->height();
+    const int slack = view->fontMetrics().lineSpacing() + 2;
+    EXPECT_TRUE(waitFor([&] { return std::abs(view->lineTop(300) - wanted) <= slack; }));
+    EXPECT_NEAR(view->lineTop(300), wanted, slack);
 }
 
 TEST_F(NoteViewScreenTest, LooksRightInThePaneAndAtLargeTextInANarrowWindow)

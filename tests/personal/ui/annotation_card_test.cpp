@@ -127,8 +127,8 @@ TEST(AnnotationCardTest, ShowsTheHeaderTheLongDateAndTheTextAndAClickEdits)
         ThemedLook look(scale);
         card->textLabel()->setText(scale > 1 ? sample().text.repeated(4) : sample().text);
         host.resize(scale > 1 ? 360 : 520, 420);
-        processEventsFor(20);
-        EXPECT_GE(card->textLabel()->height(), card->textLabel()->heightForWidth(card->textLabel()->width()));
+        QLabel* text = card->textLabel();
+        EXPECT_TRUE(waitFor([&] { return text->height() >= text->heightForWidth(text->width()); }));
         EXPECT_TRUE(test::saveScreenshot(&host, scale > 1 ? QStringLiteral("annotation_card_narrow_1_3")
                                                            : QStringLiteral("annotation_card")));
     }
@@ -193,7 +193,7 @@ TEST_F(AnnotationEditorTest, AFailedWriteIsShownOnThePanelWhichStaysOpen)
     QDialog* panel = open(std::nullopt);
     field(panel)->setPlainText(QStringLiteral("Kaybolmasın"));
     QTest::mouseClick(button(panel, "serh-kaydet"), Qt::LeftButton);
-    processEventsFor(10);
+    EXPECT_TRUE(waitFor([&] { return !notice(panel).isEmpty(); }));
     EXPECT_EQ(notice(panel),
               QStringLiteral("Şerh kaydedilemedi: Şerh kutusu açık değil; kişisel veriler bu oturumda kilitli."));
     EXPECT_TRUE(panel->isVisible());
@@ -209,7 +209,7 @@ TEST_F(AnnotationEditorTest, AFailedWriteIsShownOnThePanelWhichStaysOpen)
     test::FailingBox::install(kAnnotationsBox);
     panel = open(AnnotationRepository().forContent(QStringLiteral("n1")));
     QTest::mouseClick(button(panel, "serh-sil"), Qt::LeftButton);
-    processEventsFor(10);
+    EXPECT_TRUE(waitFor([&] { return !notice(panel).isEmpty(); }));
     EXPECT_EQ(notice(panel), QStringLiteral("Şerh silinemedi: Disk dolu."));
     EXPECT_TRUE(panel->isVisible());
     panel->close();
@@ -225,7 +225,7 @@ TEST_F(AnnotationEditorTest, ThePanelFitsTheWindowAtLargerTextInANarrowWindow)
         processEventsFor(20);
         QDialog* panel = open(sample());
         field(panel)->setPlainText(sample().text.repeated(scale > 1 ? 6 : 1));
-        processEventsFor(30);
+        EXPECT_TRUE(waitFor([&] { return panel->width() == window.width() && panel->height() <= window.height(); }));
         EXPECT_EQ(panel->width(), window.width());
         EXPECT_LE(panel->height(), window.height());
         // Every action is inside the panel and shows its whole label.

@@ -82,6 +82,7 @@ QByteArray fileBytes(const QString& path)
 TEST_F(BranchExportSheetTest, ABranchWithoutContentsOpensNoSheet)
 {
     tapExport("e", "Boş dal");
+    EXPECT_TRUE(waitFor([this] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), QStringLiteral("Bu dalda dışa aktarılacak içerik yok."));
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_TRUE(requests.empty());
@@ -91,7 +92,7 @@ TEST_F(BranchExportSheetTest, TheSheetShowsTheBranchAndSavesItAsRtf)
 {
     ThemedLook look(1.0);
     tapExport("k", "Kardiyoloji");
-    ASSERT_NE(sheet(), nullptr);
+    ASSERT_TRUE(waitFor([this] { return sheet() != nullptr; }));
     EXPECT_TRUE(sheet()->isVisible());
     EXPECT_EQ(sheet()->findChild<QLabel*>(QStringLiteral("branchExportTitle"))->text(),
               QStringLiteral("\"Kardiyoloji\" dalını dışa aktar"));
@@ -132,7 +133,7 @@ TEST_F(BranchExportSheetTest, CancellingDismissingAndFailingWrites)
     // The save dialog cancelled: nothing more.
     tapExport("k", "Kardiyoloji");
     choose("branchExportRtf");
-    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(waitFor([this] { return requests.size() == 1u; }));
     EXPECT_EQ(snack(), QString());
 
     // The sheet dismissed: no dialog at all.
@@ -142,9 +143,9 @@ TEST_F(BranchExportSheetTest, CancellingDismissingAndFailingWrites)
     button->click();
     ASSERT_TRUE(waitFor([this] { return sheet() != nullptr; }));
     sheet()->reject();
+    EXPECT_TRUE(waitFor([this] { return sheet() == nullptr; }));
     processEventsFor(30);
     EXPECT_EQ(requests.size(), 1u);
-    EXPECT_EQ(sheet(), nullptr);
 
     // A file that cannot be written.
     answer = test::tempDir() + QStringLiteral("/yok/klasör/dal.rtf");
@@ -160,7 +161,7 @@ TEST_F(BranchExportSheetTest, ATitleMadeOfPathPartsGivesASafeFileName)
     putItem(note("p1", "p", 1, "metin"));
     tapExport("p", "../İlaçlar/Ağrı");
     choose("branchExportRtf");
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_TRUE(waitFor([this] { return requests.size() == 1u; }));
     EXPECT_EQ(requests[0].suggestedName, QStringLiteral(".._İlaçlar_Ağrı.rtf"));
 }
 
@@ -171,8 +172,8 @@ TEST_F(BranchExportSheetTest, TheSheetFitsANarrowWindowWithLargeText)
     window.resize(360, 720);
     ThemedLook look(1.3);
     tapExport("u", "Çok uzun bir menü başlığı: kardiyovasküler sistem ilaçları ve etkileşimleri");
-    ASSERT_NE(sheet(), nullptr);
-    processEventsFor(50);
+    ASSERT_TRUE(waitFor([this] { return sheet() != nullptr; }));
+    EXPECT_TRUE(waitFor([this] { return sheet()->width() <= 360; }));
     EXPECT_LE(sheet()->width(), 360);
     for (QWidget* w : sheet()->findChildren<QWidget*>()) {
         if (!w->isVisible())

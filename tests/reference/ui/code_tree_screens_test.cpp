@@ -140,6 +140,7 @@ TEST_F(CodeTreeTest, TheTreeOpensCollapsedAndKeepsOpenBranchesWhenCollapsing)
 
     // A code entry opens its code item screen.
     tap(tree, QStringLiteral("A00"));
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<CodeItemScreen*>(top()) != nullptr; }));
     auto* code = qobject_cast<CodeItemScreen*>(top());
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->item().id, QStringLiteral("A00"));
@@ -234,8 +235,7 @@ TEST_F(CodeTreeTest, AnAtcGroupListsItsDrugsThenTheNotesThatMentionIt)
     saveScreenshot(&window, QStringLiteral("code_item_atc_1000x720"));
 
     QTest::mouseClick(drugCard, Qt::LeftButton);
-    processEventsFor(10);
-    EXPECT_NE(qobject_cast<PaidDrugDetailScreen*>(top()), nullptr);
+    EXPECT_TRUE(waitFor([&] { return qobject_cast<PaidDrugDetailScreen*>(top()) != nullptr; }));
     shell->pop();
     processEventsFor(10);
 
@@ -257,7 +257,7 @@ TEST_F(CodeTreeTest, AnAtcGroupListsItsDrugsThenTheNotesThatMentionIt)
     ASSERT_NE(noteCard, nullptr);
     saveScreenshot(&window, QStringLiteral("code_node_card_both_1000x720"));
     QTest::mouseClick(noteCard, Qt::LeftButton);
-    processEventsFor(10);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<NoteViewScreen*>(top()) != nullptr; }));
     auto* viewer = qobject_cast<NoteViewScreen*>(top());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->initialSearch(), QStringLiteral("N02BE01"));

@@ -10,6 +10,7 @@
 #include "patients/patient_boxes.h"
 #include "reference/ui/home_menu_grid.h"
 #include "reference/ui/quick_access.h"
+#include "system/app_settings.h"
 #include "system/release_notes.h"
 #include "system/ui/home_header.h"
 #include "personal/ui/home_life_day_banner.h"
@@ -23,7 +24,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QTest>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,12 +133,11 @@ TEST(HomeGridLayoutTest, TilesShareTheWidthAndALastShortRowStartsAtTheLeft)
     };
     for (const Case& c : {Case{1000, 5, 192.0}, Case{300, 3, (300 - 20) / 3.0}, Case{2000, 5, (2000 - 40) / 5.0}}) {
         grid.resize(c.inner + 2 * HomeTileGrid::kPadding, 400);
-        processEventsFor(1);
-        EXPECT_EQ(grid.columns(), c.columns) << c.inner;
+        EXPECT_TRUE(test::waitFor([&] { return grid.columns() == c.columns; })) << c.inner;
         EXPECT_DOUBLE_EQ(grid.tileWidth(), c.tile) << c.inner;
     }
     grid.resize(1000 + 2 * HomeTileGrid::kPadding, 400);
-    processEventsFor(1);
+    ASSERT_TRUE(test::waitFor([&] { return grid.columns() == 5 && grid.tile(5)->geometry().top() == 94; }));
     EXPECT_EQ(grid.heightForWidth(1008), 2 * 84 + 10);
     // A row of five, then three at the left with the same width.
     EXPECT_EQ(grid.tile(5)->geometry().left(), grid.tile(0)->geometry().left());
@@ -172,15 +175,13 @@ TEST_F(HomeScreenTest, ToolCardsFollowTheLoginAndTheSwitches)
                            "BÖLGE ECZACI ODALARI", "REÇETE KONTROL ASİSTANI", "SKT / STOK TAKİBİ", "ETKİNLİK TAKVİMİ",
                            "PAZAR", "ÖNERİLER VE İSTEKLER"}));
     logIn();
-    processEventsFor(10);
-    EXPECT_EQ(toolTitles(home).size(), 13);
+    EXPECT_TRUE(test::waitFor([&] { return toolTitles(home).size() == 13; }));
     EXPECT_EQ(toolTitles(home).mid(11), (QStringList{"HASTA TAKİP ASİSTANI", "DODOZ ODIROZE / HAYATIM"}));
     AuthController::instance().logout();
     for (AppFeature f : kAllAppFeatures)
         setSwitch(f, false);
     home->reload();
-    processEventsFor(10);
-    ASSERT_NE(grid(home), nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return grid(home) && !grid(home)->toolGrid(); }));
     EXPECT_EQ(grid(home)->toolGrid(), nullptr); // no root menu and no tool: nothing at all
     EXPECT_EQ(grid(home)->menuGrid(), nullptr);
     bool heading = false;
@@ -209,13 +210,11 @@ TEST_F(HomeScreenTest, CountLinesShowOnlyPositiveCountsOfEnabledSources)
 
     setSwitch(AppFeature::announcements, false);
     home->reload();
-    processEventsFor(5);
-    EXPECT_EQ(countLine(home, QStringLiteral("GÜNDEM")), QString());
+    EXPECT_TRUE(test::waitFor([&] { return countLine(home, QStringLiteral("GÜNDEM")).isEmpty(); }));
 
     BoxStore::closeBox(kPatientsBox);
     home->reload();
-    processEventsFor(5);
-    EXPECT_EQ(countLine(home, QStringLiteral("HASTA TAKİP ASİSTANI")), QString());
+    EXPECT_TRUE(test::waitFor([&] { return countLine(home, QStringLiteral("HASTA TAKİP ASİSTANI")).isEmpty(); }));
 }
 
 TEST_F(HomeScreenTest, ACountedToolRecordsItsUseAndReloadsTheHomeOnReturn)
@@ -228,12 +227,10 @@ TEST_F(HomeScreenTest, ACountedToolRecordsItsUseAndReloadsTheHomeOnReturn)
             card = c;
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton);
-    processEventsFor(10);
-    ASSERT_NE(top(), home);
+    ASSERT_TRUE(test::waitFor([&] { return top() != home; }));
     EXPECT_EQ(top()->objectName(), QStringLiteral("placeholder-SKT / STOK TAKİBİ"));
     shell->pop();
-    processEventsFor(10);
-    EXPECT_NE(grid(home), before); // rebuilt with fresh counts
+    EXPECT_TRUE(test::waitFor([&] { return grid(home) != before; })); // rebuilt with fresh counts
 }
 
 TEST_F(HomeScreenTest, TheCalculatorCardOpensTheCalculatorHub)
@@ -245,8 +242,7 @@ TEST_F(HomeScreenTest, TheCalculatorCardOpensTheCalculatorHub)
             card = c;
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton);
-    processEventsFor(10);
-    EXPECT_NE(qobject_cast<HesaplamalarScreen*>(top()), nullptr);
+    EXPECT_TRUE(test::waitFor([&] { return qobject_cast<HesaplamalarScreen*>(top()) != nullptr; }));
 }
 
 TEST_F(HomeScreenTest, ThePrescriptionCardOpensThePrescriptionCheck)
@@ -258,7 +254,7 @@ TEST_F(HomeScreenTest, ThePrescriptionCardOpensThePrescriptionCheck)
             card = c;
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton);
-    processEventsFor(10);
+    ASSERT_TRUE(test::waitFor([&] { return qobject_cast<PrescriptionCheckScreen*>(top()) != nullptr; }));
     auto* screen = qobject_cast<PrescriptionCheckScreen*>(top());
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->drugs().empty());
@@ -275,7 +271,7 @@ TEST_F(HomeScreenTest, HeaderTilesFollowTheLoginAndLogoutAsksFirst)
     EXPECT_FALSE(header->userName()->isVisibleTo(header));
 
     logIn();
-    processEventsFor(10);
+    EXPECT_TRUE(test::waitFor([&] { return header->actions()->tileTooltips().size() == 9; }));
     EXPECT_EQ(header->actions()->tileTooltips(),
               (QStringList{QStringLiteral("Ara"), kRefresh, QString(), QStringLiteral("Ayarlar ve Yetkilendirme"),
                            QStringLiteral("Şifre ve hesap güvenliği"), QStringLiteral("Geri Bildirimler"),
@@ -288,24 +284,125 @@ TEST_F(HomeScreenTest, HeaderTilesFollowTheLoginAndLogoutAsksFirst)
     header->actions()->confirmLogout();
     QDialog* dialog = shownDialog(QStringLiteral("logoutDialog"));
     ASSERT_NE(dialog, nullptr);
+    QPointer<QDialog> cancelled(dialog);
     dialog->findChild<QPushButton*>(QStringLiteral("logout-cancel"))->click();
-    processEventsFor(10);
+    EXPECT_TRUE(test::waitFor([&] { return !cancelled || !cancelled->isVisible(); }));
     EXPECT_TRUE(AuthController::instance().currentUser().has_value());
     header->actions()->confirmLogout();
     dialog = shownDialog(QStringLiteral("logoutDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Programdan çıkılsın mı?"));
     dialog->findChild<QPushButton*>(QStringLiteral("logout-confirm"))->click();
-    processEventsFor(10);
-    EXPECT_FALSE(AuthController::instance().currentUser().has_value());
-    EXPECT_EQ(header->actions()->tileTooltips(), loggedOut);
+    EXPECT_TRUE(test::waitFor([&] { return !AuthController::instance().currentUser().has_value(); }));
+    EXPECT_TRUE(test::waitFor([&] { return header->actions()->tileTooltips() == loggedOut; }));
 
     // The search tile puts the focus into the field; the feedback tile pushes its screen.
     QTest::mouseClick(header->actions()->tile(QStringLiteral("Ara")), Qt::LeftButton);
     EXPECT_EQ(homeSearchFocus().field(), header->searchField());
     QTest::mouseClick(header->actions()->tile(QStringLiteral("Geri Bildirimler")), Qt::LeftButton);
-    processEventsFor(10);
-    EXPECT_EQ(top()->objectName(), QStringLiteral("feedbackScreen"));
+    EXPECT_TRUE(test::waitFor([&] { return top()->objectName() == QStringLiteral("feedbackScreen"); }));
+}
+
+// Where a widget drawn through the header's scaled view shows in the window.
+QPoint windowPosOf(QWidget* widget, QWidget* window)
+{
+    QWidget* content = widget->window();
+    QGraphicsProxyWidget* proxy = content->graphicsProxyWidget();
+    if (!proxy)
+        return widget->mapTo(window, widget->rect().center());
+    const QPointF scenePos = proxy->mapToScene(widget->mapTo(content, QPointF(widget->rect().center())));
+    QGraphicsView* view = proxy->scene()->views().first();
+    return view->viewport()->mapTo(window, view->mapFromScene(scenePos));
+}
+
+// The tiles are drawn through a graphics view (the scaled header row): real
+// presses and releases reach them through the window, as a mouse's do. Each
+// opens its page on the first click and never keeps the pressed look; a press
+// whose tile is rebuilt before the release leaves nothing pressed either.
+TEST_F(HomeScreenTest, HeaderTilesOpenTheirPagesOnTheFirstClickThroughTheWindow)
+{
+    MenuScreen* home = startHome();
+    HomeHeader* header = home->homeHeader();
+    QWindow* handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const auto pressAt = [&](HeaderIconBox* tile) {
+        QTest::mousePress(handle, Qt::LeftButton, {}, windowPosOf(tile, &window));
+    };
+    const auto releaseAt = [&](const QPoint& pos) { QTest::mouseRelease(handle, Qt::LeftButton, {}, pos); };
+    const auto noTilePressed = [&] {
+        // The row is drawn through a graphics proxy: its tiles are the actions' children only.
+        for (HeaderIconBox* box : header->actions()->findChildren<HeaderIconBox*>())
+            if (box->isPressed())
+                return false;
+        return true;
+    };
+    // A row just rebuilt (a login change, a closed page) shows and lays out its
+    // new tiles after the event; a pointer finds them once they are drawn.
+    const auto laidOut = [&](const QString& tooltip) {
+        HeaderIconBox* tile = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            return (tile = header->actions()->tile(tooltip)) && tile->isVisible() && tile->x() > 0;
+        }))
+            << tooltip.toStdString();
+        return tile;
+    };
+    const auto clickOpens = [&](const QString& tooltip, const QString& page) {
+        HeaderIconBox* tile = laidOut(tooltip);
+        ASSERT_NE(tile, nullptr) << tooltip.toStdString();
+        const QPoint pos = windowPosOf(tile, &window);
+        pressAt(tile);
+        EXPECT_TRUE(tile->isPressed()) << tooltip.toStdString();
+        releaseAt(pos);
+        ASSERT_TRUE(waitFor([&] { return top()->objectName() == page; })) << tooltip.toStdString();
+        EXPECT_TRUE(noTilePressed()) << tooltip.toStdString();
+        shell->pop();
+        ASSERT_TRUE(waitFor([&] { return top() == home; }));
+    };
+    for (const QSize size : {QSize(1000, 720), QSize(1280, 800)}) {
+        window.resize(size);
+        ASSERT_TRUE(waitFor([&] { return header->width() == size.width(); }));
+        AuthController::instance().logout();
+        clickOpens(QStringLiteral("Ayarlar ve Yetkilendirme"), QStringLiteral("settingsScreen"));
+        clickOpens(QStringLiteral("Geri Bildirimler"), QStringLiteral("feedbackScreen"));
+        logIn();
+        ASSERT_TRUE(waitFor([&] { return header->actions()->tile(QStringLiteral("Yedekleme ve Eski Versiyona Dön")); }));
+        clickOpens(QStringLiteral("Yedekleme ve Eski Versiyona Dön"), QStringLiteral("backupSettingsScreen"));
+        clickOpens(QStringLiteral("Ayarlar ve Yetkilendirme"), QStringLiteral("settingsScreen"));
+    }
+
+    // The appearance tile switches the theme.
+    QWidget* themeButton = header->actions()->findChild<QWidget*>(QStringLiteral("themeModeButton"));
+    ASSERT_NE(themeButton, nullptr);
+    auto* themeTile = themeButton->findChild<HeaderIconBox*>();
+    ASSERT_NE(themeTile, nullptr);
+    const bool dark = AppSettings::instance().isDark();
+    const QPoint themePos = windowPosOf(themeTile, &window);
+    pressAt(themeTile);
+    releaseAt(themePos);
+    EXPECT_TRUE(waitFor([&] { return AppSettings::instance().isDark() != dark; }));
+    EXPECT_TRUE(noTilePressed());
+
+    // Pressed, then the row is rebuilt (a login change) before the release:
+    // the release opens nothing and no tile stays pressed; the next click works.
+    HeaderIconBox* settings = laidOut(QStringLiteral("Ayarlar ve Yetkilendirme"));
+    const QPoint pos = windowPosOf(settings, &window);
+    pressAt(settings);
+    header->actions()->rebuild();
+    releaseAt(pos);
+    processEventsFor(20);
+    EXPECT_EQ(top(), home);
+    EXPECT_TRUE(noTilePressed());
+    clickOpens(QStringLiteral("Ayarlar ve Yetkilendirme"), QStringLiteral("settingsScreen"));
+
+    // Pressed, then hidden (the header laid out anew) before the release.
+    settings = laidOut(QStringLiteral("Ayarlar ve Yetkilendirme"));
+    pressAt(settings);
+    EXPECT_TRUE(settings->isPressed());
+    settings->hide();
+    EXPECT_FALSE(settings->isPressed());
+    settings->show();
+    releaseAt(windowPosOf(settings, &window));
+    EXPECT_TRUE(noTilePressed());
 }
 
 TEST_F(HomeScreenTest, TheHeaderTakesThreeLinesBelowSixHundredAndScalesTheRowBelowElevenEighty)
@@ -319,7 +416,9 @@ TEST_F(HomeScreenTest, TheHeaderTakesThreeLinesBelowSixHundredAndScalesTheRowBel
     for (const Case& c : {Case{599, HomeHeader::Layout::threeLines}, Case{600, HomeHeader::Layout::scaledRow},
                           Case{1180, HomeHeader::Layout::row}, Case{1400, HomeHeader::Layout::row}}) {
         window.resize(c.inner + 2 * HomeHeader::kSideMargin, 720);
-        processEventsFor(20);
+        EXPECT_TRUE(test::waitFor([&] {
+            return header->width() == c.inner + 2 * HomeHeader::kSideMargin && header->layoutMode() == c.layout;
+        })) << c.inner;
         EXPECT_EQ(header->width(), c.inner + 2 * HomeHeader::kSideMargin);
         EXPECT_EQ(header->layoutMode(), c.layout) << c.inner;
         if (c.layout == HomeHeader::Layout::scaledRow) {
@@ -399,7 +498,7 @@ TEST_F(HomeScreenTest, QuickAccessShowsResolvingEntriesOnTheCardAndAllOfThemOnTh
     visit(QStringLiteral("m:gone"));
     visit(QStringLiteral("m:m7")); // the newest favourite is also the newest recent
     home->reload();
-    processEventsFor(10);
+    ASSERT_TRUE(test::waitFor([&] { return shown<QuickAccessCard>(home) != nullptr; }));
     QuickAccessCard* card = shown<QuickAccessCard>(home);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->favorites().size(), 6u);
@@ -418,8 +517,7 @@ TEST_F(HomeScreenTest, QuickAccessShowsResolvingEntriesOnTheCardAndAllOfThemOnTh
     EXPECT_TRUE(screen.favorites().empty());
     screen.clearRecents();
     EXPECT_TRUE(screen.clearButton()->isHidden());
-    processEventsFor(5);
-    EXPECT_NE(screen.findChild<QLabel*>(QStringLiteral("quick-empty")), nullptr);
+    EXPECT_TRUE(test::waitFor([&] { return screen.findChild<QLabel*>(QStringLiteral("quick-empty")) != nullptr; }));
     EXPECT_TRUE(appNavHistory().recents().isEmpty());
 
     // Only unresolvable recents stored: no clear button.
@@ -435,7 +533,6 @@ TEST_F(HomeScreenTest, AFailingRemovalShowsTheSaveErrorAndRedrawsFromTheBox)
     favorite(QStringLiteral("m:m1"));
     auto* screen = new QuickAccessScreen([](MenuNode) -> QCoro::Task<> { co_return; });
     shell->push(screen);
-    processEventsFor(10);
     ASSERT_EQ(screen->favorites().size(), 1u);
     BoxStore::closeBox(kSettingsBox);
     screen->removeFavorite(QStringLiteral("m:m1"));
@@ -471,8 +568,7 @@ TEST_F(HomeScreenTest, PanelsCountTitlesAndDataAndTheFooterOpensTheVersionDialog
     EXPECT_EQ(lines.count(QStringLiteral("•  ")), 12);
     EXPECT_TRUE(lines.startsWith(QStringLiteral("•  DİLEKÇE ŞABLONLARI:")));
     dialog->findChild<QPushButton*>(QStringLiteral("version-close"))->click();
-    processEventsFor(10);
-    EXPECT_FALSE(dialog && dialog->isVisible());
+    EXPECT_TRUE(test::waitFor([&] { return !dialog || !dialog->isVisible(); }));
 }
 
 TEST_F(HomeScreenTest, CodeListEntriesCountAsData)
@@ -522,7 +618,10 @@ TEST_F(HomeScreenTest, HomeLooksRightLoggedOutLoggedInNarrowAndLarge)
     EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_logged_in_scrolled")));
     // A rebuild keeps the place in the column.
     home->reload();
-    processEventsFor(20);
+    EXPECT_TRUE(test::waitFor([&] {
+        scroll = visibleScroll();
+        return scroll && scroll->verticalScrollBar()->value() == 520;
+    }));
     scroll = visibleScroll();
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 520);
@@ -545,8 +644,8 @@ TEST_F(HomeScreenTest, HomeLooksRightLoggedOutLoggedInNarrowAndLarge)
     window.resize(420, 760);
     {
         ThemedLook large(1.3);
-        processEventsFor(30);
-        EXPECT_EQ(home->homeHeader()->layoutMode(), HomeHeader::Layout::threeLines);
+        EXPECT_TRUE(test::waitFor(
+            [&] { return home->homeHeader()->layoutMode() == HomeHeader::Layout::threeLines; }));
         EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_narrow_large_text_420")));
         auto* quick2 = new QuickAccessScreen([](MenuNode) -> QCoro::Task<> { co_return; });
         shell->push(quick2);
@@ -556,8 +655,7 @@ TEST_F(HomeScreenTest, HomeLooksRightLoggedOutLoggedInNarrowAndLarge)
         processEventsFor(10);
     }
     window.resize(800, 720);
-    processEventsFor(20);
-    EXPECT_EQ(home->homeHeader()->layoutMode(), HomeHeader::Layout::scaledRow);
+    EXPECT_TRUE(test::waitFor([&] { return home->homeHeader()->layoutMode() == HomeHeader::Layout::scaledRow; }));
     EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_logged_in_800")));
 }
 
@@ -568,7 +666,7 @@ TEST_F(HomeScreenTest, AViewWhoseStoreCannotBeReadIsLeftOutAndTheRestShows)
     favorite(QStringLiteral("m:m1"));
     BoxStore::closeBox(kSettingsBox); // the navigation history cannot be read
     home->reload();
-    processEventsFor(10);
+    EXPECT_TRUE(test::waitFor([&] { return shown<UpdatesPanel>(home) != nullptr; }));
     EXPECT_EQ(shown<HomeQuickRow>(home), nullptr);
     EXPECT_NE(shown<UpdatesPanel>(home), nullptr);
     EXPECT_NE(shown<VersionFooter>(home), nullptr);
@@ -594,8 +692,11 @@ TEST_F(HomeScreenTest, AHeaderNarrowedWhileHiddenStillDrawsItsTiles)
     window.resize(520, 720);
     processEventsFor(20);
     shell->pop();
-    processEventsFor(20);
     HomeHeader* header = home->homeHeader();
+    EXPECT_TRUE(test::waitFor([&] {
+        return header->layoutMode() == HomeHeader::Layout::threeLines
+            && header->findChild<QGraphicsView*>(QStringLiteral("headerActionsBox"));
+    }));
     EXPECT_EQ(header->layoutMode(), HomeHeader::Layout::threeLines);
     auto* tiles = header->findChild<QGraphicsView*>(QStringLiteral("headerActionsBox"));
     ASSERT_NE(tiles, nullptr);

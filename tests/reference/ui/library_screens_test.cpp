@@ -178,14 +178,13 @@ TEST_F(LibraryScreensTest, ASubmissionIsStoredHandedOverAndListedUnderGonderiler
     startHome();
     auto* list = new LibrarySubmissionsScreen;
     shell->push(list);
-    processEventsFor(10);
-    ASSERT_NE(list->sendButton(), nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return list->sendButton() && child<QLabel>(list, "submissionsEmptyText"); }));
     EXPECT_EQ(child<QLabel>(list, "submissionsEmptyText")->text(),
               QStringLiteral("Henüz gönderiniz yok. Kendi kitabınızı, tezinizi ya da çalışmanızı meslektaşlarınızla "
                              "paylaşabilirsiniz."));
 
     QTest::mouseClick(list->sendButton(), Qt::LeftButton);
-    processEventsFor(10);
+    ASSERT_TRUE(test::waitFor([&] { return qobject_cast<LibraryResourceFormScreen*>(top()) != nullptr; }));
     auto* form = qobject_cast<LibraryResourceFormScreen*>(top());
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->asSubmission());
@@ -199,7 +198,8 @@ TEST_F(LibraryScreensTest, ASubmissionIsStoredHandedOverAndListedUnderGonderiler
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     saveScreenshot(&window, QStringLiteral("library_form_bottom_1000x720"));
     QTest::mouseClick(child<QPushButton>(form, "library-save"), Qt::LeftButton);
-    processEventsFor(20);
+    ASSERT_TRUE(test::waitFor(
+        [&] { return top() == list && ContentRepository::boxItemCount() == 1 && list->entries().size() == 1u; }));
     ASSERT_EQ(top(), list);
     EXPECT_EQ(ContentRepository::boxItemCount(), 1);
 
@@ -218,7 +218,7 @@ TEST_F(LibraryScreensTest, ASubmissionIsStoredHandedOverAndListedUnderGonderiler
 
     // Approving without the right: the save-error notice, the list kept.
     list->approveEntry(entry);
-    processEventsFor(10);
+    EXPECT_TRUE(test::waitFor([&] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), QStringLiteral("Kaydedilemedi: Bu işlem için yayın yetkisi gerekir."));
     EXPECT_EQ(list->entries().size(), 1u);
     EXPECT_EQ(list->entries().front().resource.status, LibrarySubmissionStatus::pending);
@@ -229,7 +229,7 @@ TEST_F(LibraryScreensTest, StatusLooksOfRejectedAndLostStatusesAndTheLoggedOutTe
     startHome();
     auto* loggedOut = new LibrarySubmissionsScreen;
     shell->push(loggedOut);
-    processEventsFor(10);
+    ASSERT_TRUE(test::waitFor([&] { return child<QLabel>(loggedOut, "submissionsEmptyText") != nullptr; }));
     EXPECT_EQ(loggedOut->sendButton(), nullptr);
     EXPECT_EQ(child<QLabel>(loggedOut, "submissionsEmptyText")->text(),
               QStringLiteral("Eser göndermek için giriş yapın."));
@@ -259,8 +259,7 @@ TEST_F(LibraryScreensTest, StatusLooksOfRejectedAndLostStatusesAndTheLoggedOutTe
 
     auto* list = new LibrarySubmissionsScreen;
     shell->push(list);
-    processEventsFor(10);
-    ASSERT_EQ(list->entries().size(), 2u);
+    ASSERT_TRUE(test::waitFor([&] { return list->entries().size() == 2u; }));
     QWidget* rejected = child(list, ("submission-" + rejectedItem.id.toStdString()).c_str());
     QWidget* noStatus = child(list, ("submission-" + lost.id.toStdString()).c_str());
     ASSERT_NE(rejected, nullptr);
@@ -316,6 +315,5 @@ TEST_F(LibraryScreensTest, LibraryMenusOfferTheSubmissionsScreen)
     auto* button = child<QToolButton>(books, "kutuphane-gonderiler");
     ASSERT_TRUE(button->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
-    processEventsFor(10);
-    EXPECT_NE(qobject_cast<LibrarySubmissionsScreen*>(top()), nullptr);
+    EXPECT_TRUE(test::waitFor([&] { return qobject_cast<LibrarySubmissionsScreen*>(top()) != nullptr; }));
 }

@@ -177,16 +177,13 @@ TEST_F(MenuScreenTest, NarrowerThanAThousandPixelsANoteOpensFullScreenAndTheScre
     // A menu added meanwhile shows once the viewer is closed.
     runTask(MenuRepository::addNode(QStringLiteral("k"), QStringLiteral("Yeni")));
     shell->pop();
-    processEventsFor(10);
-    EXPECT_TRUE(rows(screen).contains(QStringLiteral("Yeni")));
+    EXPECT_TRUE(waitFor([&] { return rows(screen).contains(QStringLiteral("Yeni")); }));
 
     // Widening the window brings the pane; narrowing takes it away again.
     window.resize(1200, 720);
-    processEventsFor(10);
-    EXPECT_TRUE(screen->isTwoPane());
+    EXPECT_TRUE(waitFor([&] { return screen->isTwoPane(); }));
     window.resize(800, 720);
-    processEventsFor(10);
-    EXPECT_FALSE(screen->isTwoPane());
+    EXPECT_TRUE(waitFor([&] { return !screen->isTwoPane(); }));
 }
 
 TEST_F(MenuScreenTest, AnEmptyCodeMenuShowsItsCodeNodeCard)
@@ -409,24 +406,22 @@ TEST_F(MenuScreenTest, ScreensLookRightWideNarrowAndWithLargeText)
     tapItem(screen, QStringLiteral("n01"));
     EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("menu_screen_wide_1000x720")));
     window.resize(520, 720);
-    processEventsFor(20);
-    EXPECT_FALSE(screen->isTwoPane());
+    EXPECT_TRUE(waitFor([&] { return !screen->isTwoPane(); }));
     EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("menu_screen_narrow")));
     {
         ThemedLook large(1.3);
-        processEventsFor(20);
-        EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("menu_screen_narrow_large_text")));
         // Rows grow with the text: the title line still fits its card.
-        const QRect card = screen->listView()->cardRectOf(1);
-        EXPECT_GE(card.height(), QFontMetrics(TextScale::font(15, QFont::DemiBold)).height() + 16);
+        const int least = QFontMetrics(TextScale::font(15, QFont::DemiBold)).height() + 16;
+        EXPECT_TRUE(waitFor([&] { return screen->listView()->cardRectOf(1).height() >= least; }))
+            << screen->listView()->cardRectOf(1).height() << " < " << least;
+        EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("menu_screen_narrow_large_text")));
     }
     // The dark theme, wide.
     window.resize(1000, 720);
     AppTheme::setCurrent(buildAppTheme(Brightness::dark));
     {
         ThemedLook dark(1.0);
-        processEventsFor(20);
-        EXPECT_TRUE(screen->isTwoPane());
+        EXPECT_TRUE(waitFor([&] { return screen->isTwoPane(); }));
         EXPECT_TRUE(screen->searchField()->styleSheet().contains(AppTheme::current().scheme.surface.name()));
         EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("menu_screen_dark")));
     }

@@ -7,6 +7,7 @@ using namespace rudo;
 using rudo::test::MenuScreenFixture;
 using rudo::test::processEventsFor;
 using rudo::test::runTask;
+using rudo::test::waitFor;
 
 namespace {
 
@@ -52,12 +53,14 @@ TEST_F(NoteLinkHandlersTest, TheMenuScreenInstallsResolvingAndOpeningHooks)
 
     // An unpublished target shows the notice and opens nothing.
     openLink(home, "i:taslak");
+    EXPECT_TRUE(waitFor([&] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), QStringLiteral("Bu içerik bulunamadı."));
     EXPECT_EQ(top(), home);
     shell->snackBars()->hideMessage();
 
     // A menu ref opens that menu's screen.
     openLink(home, "m:k");
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<MenuScreen*>(top()) != home; }));
     auto* menuScreen = qobject_cast<MenuScreen*>(top());
     ASSERT_NE(menuScreen, nullptr);
     EXPECT_EQ(menuScreen->menuId(), std::optional<QString>(QStringLiteral("k")));
@@ -66,6 +69,7 @@ TEST_F(NoteLinkHandlersTest, TheMenuScreenInstallsResolvingAndOpeningHooks)
 
     // An item ref goes through the content opener, which records the visit.
     openLink(menuScreen, "i:acik");
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<NoteViewScreen*>(top()) != nullptr; }));
     auto* viewer = qobject_cast<NoteViewScreen*>(top());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->item().id, QStringLiteral("acik"));

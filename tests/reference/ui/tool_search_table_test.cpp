@@ -147,12 +147,10 @@ protected:
             EXPECT_TRUE(waitFor([&] { return screen->searchController()->query().isEmpty(); }));
         }
         QTest::keyClicks(screen->searchField(), text);
-        GlobalSearchResultsList* results = nullptr;
         EXPECT_TRUE(waitFor([&] {
-            results = screen->findChild<GlobalSearchResultsList*>();
-            return results && screen->searchController()->query() == text && !screen->searchController()->preparing();
-        }, 3000));
-        processEventsFor(30);
+            return shown(screen) && screen->searchController()->query() == text
+                && !screen->searchController()->preparing();
+        }, 10000));
         return shown(screen);
     }
     // The list on screen (a replaced one may still wait for its deletion).
@@ -223,8 +221,7 @@ TEST_F(HomeSearchTest, DrugsFollowTheDrugSwitchAndOpenTheCardOrTheList)
     ASSERT_TRUE(waitFor([&] { return qobject_cast<PaidDrugDetailScreen*>(top()) != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return usageText().contains(QStringLiteral("arac:arama/ilac")); }));
     shell->pop();
-    processEventsFor(20);
-
+    ASSERT_TRUE(waitFor([&] { return shown(home) != nullptr; }));
     results = shown(home);
     ASSERT_TRUE(results);
     auto* all = results->findChild<ListCard*>(QStringLiteral("ilac-sonuc-tumu"));

@@ -42,14 +42,20 @@ protected:
     // Answers the open confirmation with the button of that text.
     static void answer(NetTrafficScreen& s, const QString& button)
     {
-        test::processEventsFor(20);
-        auto* dialog = s.findChild<QMessageBox*>(QStringLiteral("trafik-silinsin-mi"));
+        QMessageBox* dialog = nullptr;
+        test::waitFor([&] {
+            for (QMessageBox* box : s.findChildren<QMessageBox*>(QStringLiteral("trafik-silinsin-mi")))
+                if (box->isVisible())
+                    dialog = box;
+            return dialog != nullptr;
+        });
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Trafik kaydı silinsin mi?"));
         EXPECT_EQ(dialog->informativeText(), QStringLiteral("Yalnızca tanı kaydı silinir; ayarlar ve veriler etkilenmez."));
         for (QAbstractButton* b : dialog->buttons())
             if (b->text() == button)
                 QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return !dialog->isVisible(); }));
         test::processEventsFor(50);
     }
 
@@ -145,8 +151,9 @@ TEST_F(NetTrafficScreenTest, SilEmptiesTheLogAndVazgecKeepsIt)
 
     QTest::mouseClick(screen.findChild<QToolButton*>(QStringLiteral("trafik-temizle")), Qt::LeftButton);
     answer(screen, QStringLiteral("Sil"));
-    EXPECT_TRUE(NetLog::instance().all().empty());
-    test::processEventsFor(10);
+    EXPECT_TRUE(test::waitFor([&] {
+        return NetLog::instance().all().empty() && screen.findChild<QLabel*>(QStringLiteral("trafik-bos"));
+    }));
     auto* empty = screen.findChild<QLabel*>(QStringLiteral("trafik-bos"));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->text(), QStringLiteral("Henüz kayıt yok. Uygulama internete her çıktığında buraya bir satır eklenir."));
@@ -161,8 +168,7 @@ TEST_F(NetTrafficScreenTest, RefreshReloadsAndServiceRowAsksForTheHealthScreen)
     EXPECT_NE(screen.findChild<QLabel*>(QStringLiteral("trafik-bos")), nullptr);
     NetLog::instance().record(QStringLiteral("duyuru"), 5, 200, QUrl(QStringLiteral("https://veri.example/")), 10);
     QTest::mouseClick(screen.findChild<QToolButton*>(QStringLiteral("trafik-yenile")), Qt::LeftButton);
-    test::processEventsFor(10);
-    EXPECT_EQ(screen.findChildren<QWidget*>(QStringLiteral("trafik-satir")).size(), 1);
+    EXPECT_TRUE(test::waitFor([&] { return screen.findChildren<QWidget*>(QStringLiteral("trafik-satir")).size() == 1; }));
 
     QSignalSpy spy(&screen, &NetTrafficScreen::serviceHealthRequested);
     auto* row = screen.findChild<QWidget*>(QStringLiteral("trafik-servis-durumu"));

@@ -132,7 +132,7 @@ TEST_F(SettingsScreenTest, LoggingInAndOutTurnsTheViewInPlace)
     EXPECT_EQ(tile(QStringLiteral("account"))->subtitle(), QStringLiteral("Kullanıcı"));
 
     QTest::mouseClick(hub->view()->findChild<QPushButton*>(QStringLiteral("logoutButton")), Qt::LeftButton);
-    processEventsFor(5);
+    EXPECT_TRUE(waitFor([&] { return !hub->showsLoggedInView(); }));
     EXPECT_FALSE(AuthController::instance().currentUser().has_value());
     EXPECT_FALSE(hub->showsLoggedInView());
     EXPECT_EQ(shell->currentPage(), hub);
@@ -172,8 +172,7 @@ TEST_F(SettingsScreenTest, TheEntriesStandInOrderWithTheirKeysAndOpenTheirPages)
         EXPECT_EQ(pageTitle(), QString::fromUtf8(title)) << key;
         EXPECT_EQ(shell->depth(), 3);
         shell->pop();
-        processEventsFor(5);
-        ASSERT_EQ(shell->currentPage(), hub);
+        ASSERT_TRUE(waitFor([&] { return shell->currentPage() == hub; }));
     }
 }
 
@@ -279,8 +278,7 @@ TEST_F(SettingsScreenTest, TheRecallSwitchStaysOnWithoutThePermission)
     // Off: stored, no permission asked.
     tapSwitch(QStringLiteral("recall-switch"));
     ASSERT_TRUE(waitFor([&] { return settings->get(QStringLiteral("recall:enabled")) == Record(false); }));
-    processEventsFor(10);
-    EXPECT_FALSE(switchOn(QStringLiteral("recall-switch")));
+    EXPECT_TRUE(waitFor([&] { return !switchOn(QStringLiteral("recall-switch")); }));
     EXPECT_TRUE(snack().isEmpty());
 
     // On with the permission refused: it stays on, with the notice.
@@ -296,8 +294,7 @@ TEST_F(SettingsScreenTest, TheRecallSwitchStaysOnWithoutThePermission)
     tapSwitch(QStringLiteral("recall-switch"));
     ASSERT_TRUE(waitFor([&] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), QStringLiteral("Ayar kaydedilemedi: Disk dolu."));
-    processEventsFor(10);
-    EXPECT_TRUE(switchOn(QStringLiteral("recall-switch")));
+    EXPECT_TRUE(waitFor([&] { return switchOn(QStringLiteral("recall-switch")); }));
 }
 
 TEST_F(SettingsScreenTest, TheMenuSetUpBlockShowsOnlyAStoredResult)
@@ -311,8 +308,7 @@ TEST_F(SettingsScreenTest, TheMenuSetUpBlockShowsOnlyAStoredResult)
     result["missingRoots"] = Record::array({"A", "B"});
     settings->put(MenuSeedService::markerKey(), result);
     hub->refresh();
-    processEventsFor(5);
-    ASSERT_NE(hub->view()->findChild<QWidget*>(QStringLiteral("menu-seed")), nullptr);
+    ASSERT_TRUE(waitFor([&] { return hub->view()->findChild<QWidget*>(QStringLiteral("menu-seed")) != nullptr; }));
     EXPECT_EQ(rows().mid(rows().indexOf(QStringLiteral("push-switch")), 3),
               (QStringList{QStringLiteral("push-switch"), QStringLiteral("menu-seed"), QStringLiteral("İÇERİK VE VERİ")}));
     auto* block = hub->view()->findChild<QWidget*>(QStringLiteral("menu-seed"));
@@ -413,7 +409,6 @@ TEST_F(SettingsScreenTest, Screenshots)
     QApplication::setPalette(dark.palette());
     qApp->setStyleSheet(dark.styleSheet(1.0));
     TextScale::apply(1.0);
-    processEventsFor(50);
-    EXPECT_TRUE(hub->showsLoggedInView());
+    EXPECT_TRUE(waitFor([&] { return hub->showsLoggedInView(); }));
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("settings_logged_in_dark")));
 }
