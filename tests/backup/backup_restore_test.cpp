@@ -464,8 +464,10 @@ TEST_F(BackupRestoreTest, ARestoreIntoAPersonalBoxThatFailedToOpenIsRefused)
 
 TEST_F(BackupRestoreTest, RestoredVaultAndPatientBoxesLockTheirSections)
 {
-    VaultSession::unlock("k1");
-    PatientSession::unlock("k2");
+    const unsigned char k1[VaultKey::kSize] = {1};
+    const unsigned char k2[VaultKey::kSize] = {2};
+    VaultSession::setKey(VaultKey::fromBytes(k1, VaultKey::kSize));
+    PatientSession::setKey(VaultKey::fromBytes(k2, VaultKey::kSize));
     const Record banksOnly{{"menuNodes", Record::array({menuNode("m")})},
                            {"boxes", {{"be_banks", {{"b", 1}}}, {"app_users", {{"u", 1}}}}}};
     BoxStore::closeBox(QStringLiteral("be_loans"));
@@ -474,18 +476,18 @@ TEST_F(BackupRestoreTest, RestoredVaultAndPatientBoxesLockTheirSections)
     const BackupRestoreSummary summary = restore(handMade(withClosed));
     EXPECT_EQ(summary.boxes, 1);
     EXPECT_EQ(summary.records, 1);
-    EXPECT_TRUE(VaultSession::isUnlocked());
-    EXPECT_TRUE(PatientSession::isUnlocked());
+    EXPECT_TRUE(VaultSession::isOpen());
+    EXPECT_TRUE(PatientSession::isOpen());
     ASSERT_TRUE(BoxStore::isBoxOpen(QStringLiteral("app_users")));
     EXPECT_FALSE(box(QStringLiteral("app_users"))->containsKey(QStringLiteral("u")));
 
     Record patients = banksOnly;
     patients["boxes"]["be_patients"] = {{"p", 1}};
     restore(handMade(patients, {}, QStringLiteral("p.zip")));
-    EXPECT_TRUE(VaultSession::isUnlocked());
-    EXPECT_FALSE(PatientSession::isUnlocked());
+    EXPECT_TRUE(VaultSession::isOpen());
+    EXPECT_FALSE(PatientSession::isOpen());
     Record vault = banksOnly;
     vault["boxes"]["be_password_lock"] = {{"pin", 1}};
     restore(handMade(vault, {}, QStringLiteral("v.zip")));
-    EXPECT_FALSE(VaultSession::isUnlocked());
+    EXPECT_FALSE(VaultSession::isOpen());
 }
