@@ -4,6 +4,7 @@
 #include "shell/app_entry.h"
 #include "shell/host.h"
 #include "shell/main_window.h"
+#include "shell/window_geometry.h"
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,7 @@ int main(int argc, char** argv)
     rudo::MainWindow window;
     window.start(rudo::startApp);
     window.show();
+    // The window manager's frame is known only now: keep it wholly on the screen.
+    rudo::keepOnScreen(&window);
     return app.exec();
 }

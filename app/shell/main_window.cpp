@@ -1,14 +1,13 @@
 #include "shell/main_window.h"
 
 #include "shell/host.h"
+#include "shell/window_geometry.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
-
-#include <algorithm>
 
 namespace rudo {
 
@@ -26,11 +25,7 @@ MainWindow::MainWindow()
         const QScreen* screen = QGuiApplication::screenAt(restored.center());
         if (screen && restored.width() >= kSmallestSize.width() && restored.height() >= kSmallestSize.height()) {
             // Shrunk to the screen's free area, and moved onto it.
-            const QRect free = screen->availableGeometry();
-            QRect fitted(restored.topLeft(), restored.size().boundedTo(free.size()));
-            fitted.moveLeft(std::clamp(fitted.left(), free.left(), free.right() + 1 - fitted.width()));
-            fitted.moveTop(std::clamp(fitted.top(), free.top(), free.bottom() + 1 - fitted.height()));
-            setGeometry(fitted);
+            setGeometry(fitRect(restored, screen->availableGeometry()));
             return;
         }
         setWindowState(Qt::WindowNoState);
