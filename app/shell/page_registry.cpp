@@ -18,6 +18,7 @@
 #include "office/ui/official_document_screens.h"
 #include "office/ui/supplier_list_screen.h"
 #include "office/ui/scale_calibration_screens.h"
+#include "office/ui/vehicle_list_screen.h"
 #include "market/ui/pazaryeri_screen.h"
 #include "central/ui/gundem_screen.h"
 #include "sgk/ui/sgk_receivables_screen.h"
@@ -42,6 +43,7 @@ void registerAppPages()
     setPageBuilder(u"ScaleCalibrationListScreen"_s, [] { return new ScaleCalibrationListScreen; });
     setPageBuilder(u"FireExtinguisherListScreen"_s, [] { return new FireExtinguisherListScreen; });
     setPageBuilder(u"OfficialDocumentListScreen"_s, [] { return new OfficialDocumentListScreen; });
+    setPageBuilder(u"VehicleListScreen"_s, [] { return new VehicleListScreen; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
     setPageBuilder(u"BankListScreen"_s, [] { return new BankListScreen; });
     setPageBuilder(u"LoanListScreen"_s, [] { return new LoanListScreen; });
