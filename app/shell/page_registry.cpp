@@ -27,6 +27,7 @@
 #include "pharmacy_import/pharmacy_data_repository.h"
 #include "pharmacy_import/ui/pharmacy_data_import_screen.h"
 #include "pharmacy_import/ui/pharmacy_data_reminder_card.h"
+#include "analytics/ui/pharmacy_analysis_screen.h"
 #include "patients/ui/password_gate_screen.h"
 #include "patients/ui/patient_gate_screen.h"
 #include "datapacks/ui/data_pack_screen.h"
@@ -65,6 +66,7 @@ void registerAppPages()
     setPageBuilder(u"GundemScreen:haberler"_s, [] { return new GundemScreen(GundemTab::haberler); });
     setPageBuilder(u"SgkReceivablesScreen"_s, [] { return new SgkReceivablesScreen; });
     setPageBuilder(u"PharmacyDataImportScreen"_s, [] { return new PharmacyDataImportScreen; });
+    setPageBuilder(u"PharmacyAnalysisScreen"_s, [] { return new PharmacyAnalysisScreen; });
     setPageBuilder(u"DataPackScreen"_s, [] { return new DataPackScreen; });
     setPageBuilder(u"PasswordGateScreen"_s, [] { return new PasswordGateScreen; });
     setPageBuilder(u"PatientGateScreen"_s, [] { return new PatientGateScreen; });
