@@ -32,6 +32,11 @@
 #include "patients/ui/patient_gate_screen.h"
 #include "datapacks/ui/data_pack_screen.h"
 #include "widgets/page_builders.h"
+#include "personal_hub/reminder_collection.h"
+#include "office/expiry_repository.h"
+#include "personal/notification_service.h"
+#include "personal_hub/ui/hatirlatma_listem_screen.h"
+#include "personal_hub/ui/reminders_screen.h"
 
 namespace rudo {
 
@@ -70,6 +75,12 @@ void registerAppPages()
     setPageBuilder(u"DataPackScreen"_s, [] { return new DataPackScreen; });
     setPageBuilder(u"PasswordGateScreen"_s, [] { return new PasswordGateScreen; });
     setPageBuilder(u"PatientGateScreen"_s, [] { return new PatientGateScreen; });
+    setPageBuilder(u"RemindersScreen"_s, [] { return new RemindersScreen; });
+    setPageBuilder(u"HatirlatmaListemScreen"_s, [] { return new HatirlatmaListemScreen; });
+    // Every consumer of ReminderService reads the records through the collector.
+    installReminderSource();
+    NotificationService::setExpirySummarySource(
+        [](const QDateTime& now) { return ExpiryRepository().notificationBody(now); });
 
     // The home notice panel shows the stale pharmacy-data card while a
     // reminder is due and asks again whenever the pharmacy data changes.
