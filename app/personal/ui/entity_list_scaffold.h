@@ -114,6 +114,9 @@ struct RecordRow {
     std::optional<bool> leadingCheck;  // a check box (ticked or not) in the avatar's place; a tap on it toggles
     bool struckTitle = false;          // the title struck through (a paid installment)
     bool stackedButtons = false;       // the toggle above the menu instead of beside it
+    QColor stripe;                     // valid: a 6 px bar of this colour down the card's left edge
+    QString titleLead;                 // heavy text in the primary colour before the title (a record's kind)
+    QString titleBadge;                // a small, heaviest red word after the title ("GECİKTİ")
 };
 
 // What the scaffold asks of the owning module, by index into the module's
