@@ -17,6 +17,8 @@
 #include "office/ui/fire_extinguisher_screens.h"
 #include "office/ui/official_document_screens.h"
 #include "office/ui/scale_calibration_screens.h"
+#include "office/ui/leave_record_list_screen.h"
+#include "office/ui/staff_list_screen.h"
 #include "market/ui/pazaryeri_screen.h"
 #include "central/ui/gundem_screen.h"
 #include "sgk/ui/sgk_receivables_screen.h"
@@ -64,6 +66,8 @@ void registerAppPages()
     setPageBuilder(u"DataPackScreen"_s, [] { return new DataPackScreen; });
     setPageBuilder(u"PasswordGateScreen"_s, [] { return new PasswordGateScreen; });
     setPageBuilder(u"PatientGateScreen"_s, [] { return new PatientGateScreen; });
+    setPageBuilder(u"StaffListScreen"_s, [] { return new StaffListScreen; });
+    setPageBuilder(u"LeaveRecordListScreen"_s, [] { return new LeaveRecordListScreen; });
 
     // The home notice panel shows the stale pharmacy-data card while a
     // reminder is due and asks again whenever the pharmacy data changes.
