@@ -418,6 +418,16 @@ TEST_F(StaffScreensTest, StaffRowsShowTheStatutoryCheckSeveranceAndSkipBadRecord
     EXPECT_EQ(list->listModel()->rowCount(), 4);
     EXPECT_EQ(CorruptRecords::counts().value(kStaffBox), 1);
     EXPECT_TRUE(list->listModel()->hasMenu(0));
+
+    // A tap opens the member's card; closing it reloads the list.
+    auto tapping = list->tap(0);
+    auto* card = qobject_cast<StaffCardScreen*>(shell->currentPage());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->staffId(), left.id);
+    StaffRepository::remove(left.id);
+    shell->pop();
+    test::runTask(std::move(tapping));
+    EXPECT_EQ(list->listModel()->rowCount(), 3);
 }
 
 TEST_F(StaffScreensTest, StaffCardShowsTheWorkedExample)
