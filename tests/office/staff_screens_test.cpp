@@ -6,6 +6,7 @@
 
 #include "common/test_support.h"
 #include "common/themed_look.h"
+#include "staff_test_support.h"
 #include "core/app_paths.h"
 #include "core/tr_date.h"
 #include "office/leave_list_rows.h"
@@ -47,18 +48,8 @@ namespace {
 // A Wednesday; the worked example of the balance is seen on this day.
 const QDateTime kNow(QDate(2025, 10, 1), QTime(10, 0));
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
-
-LeaveRecord leave(const QString& staffId, LeaveType type, QDateTime start, QDateTime end, bool exclude = true)
-{
-    LeaveRecord r;
-    r.staffId = staffId;
-    r.leaveType = type;
-    r.startDate = start;
-    r.endDate = end;
-    r.excludeSundaysAndHolidays = exclude;
-    return r;
-}
+using test::day;
+using test::leave;
 
 StaffMember member(const QString& name, std::optional<QDateTime> hire = std::nullopt, int contractDays = 14)
 {
