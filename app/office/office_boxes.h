@@ -13,5 +13,6 @@ inline const QString kVehicleTypesBox = QStringLiteral("be_vehicle_types");
 inline const QString kExpiryBox = QStringLiteral("be_expiry");
 inline const QString kStaffBox = QStringLiteral("be_staff");
 inline const QString kLeaveRecordsBox = QStringLiteral("be_leave_records");
+inline const QString kSuppliersBox = QStringLiteral("be_suppliers");
 
 } // namespace rudo

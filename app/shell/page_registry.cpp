@@ -16,6 +16,7 @@
 #include "market/ui/net_maliyet_screen.h"
 #include "office/ui/fire_extinguisher_screens.h"
 #include "office/ui/official_document_screens.h"
+#include "office/ui/supplier_list_screen.h"
 #include "office/ui/scale_calibration_screens.h"
 #include "office/ui/leave_record_list_screen.h"
 #include "office/ui/staff_list_screen.h"
@@ -49,6 +50,7 @@ void registerAppPages()
     setPageBuilder(u"CreditCardListScreen"_s, [] { return new CreditCardListScreen; });
     setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
     setPageBuilder(u"ExpenseListScreen"_s, [] { return new ExpenseListScreen; });
+    setPageBuilder(u"SupplierListScreen"_s, [] { return new SupplierListScreen; });
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
