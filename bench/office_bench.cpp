@@ -5,7 +5,9 @@
 #include "core/tr_date.h"
 #include "office/expiry_list.h"
 #include "office/expiry_repository.h"
+#include "office/leave_list_rows.h"
 #include "office/office_boxes.h"
+#include "office/staff_repository.h"
 #include "office/ui/expiry_screen.h"
 #include "storage/box.h"
 #include "storage/safe_decode.h"
@@ -115,5 +117,87 @@ void BM_ExpiryScreenRebuild(benchmark::State& state)
 
 } // namespace
 
+namespace {
+
+// Staff and leave: 50 members and 2,000 leaves over six years, one in ten of
+// them of a member since deleted.
+constexpr int kStaff = 50;
+constexpr int kLeaves = 2000;
+
+void fillStaffAndLeaves()
+{
+    auto staffBox = BoxStore::openBox(kStaffBox);
+    auto leaveBox = BoxStore::openBox(kLeaveRecordsBox);
+    staffBox->clear();
+    leaveBox->clear();
+    std::mt19937 random(11);
+    std::vector<QString> ids;
+    std::vector<std::pair<BoxKey, Record>> batch;
+    for (int i = 0; i < kStaff; ++i) {
+        StaffMember m;
+        m.id = QStringLiteral("personel-%1").arg(i);
+        m.fullName = QStringLiteral("Personel %1 %2").arg(QString::fromUtf8(kNames[i % 10]).left(8)).arg(i);
+        m.hireDate = QDateTime(QDate(2015 + int(random() % 8), 1 + int(random() % 12), 1 + int(random() % 28)), QTime(0, 0));
+        m.createdAt = TrClock::now();
+        ids.push_back(m.id);
+        batch.emplace_back(m.id, m.toMap());
+    }
+    staffBox->putAll(batch);
+    batch.clear();
+    const QDate first(2020, 1, 1);
+    for (int i = 0; i < kLeaves; ++i) {
+        LeaveRecord r;
+        r.id = QStringLiteral("izin-%1").arg(i);
+        r.staffId = i % 10 == 0 ? QStringLiteral("silinmis-%1").arg(i) : ids[random() % ids.size()];
+        r.leaveType = kLeaveTypes[random() % 5];
+        const QDate start = first.addDays(int(random() % (6 * 365)));
+        r.startDate = QDateTime(start, QTime(0, 0));
+        r.endDate = QDateTime(start.addDays(int(random() % 14)), QTime(0, 0));
+        r.excludeSundaysAndHolidays = random() % 4 != 0;
+        r.createdAt = TrClock::now();
+        batch.emplace_back(r.id, r.toMap());
+    }
+    leaveBox->putAll(batch);
+}
+
+// Every row text of the leave list (member name, days, the yearly annual-leave
+// line) as one load makes them, against one decodeAll of both boxes.
+void BM_LeaveListRowTexts(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    BoxStore::init(dir.path());
+    fillStaffAndLeaves();
+    const QDateTime now = TrClock::now();
+    std::vector<double> decode, rows;
+    size_t yearLines = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < kRepeats; ++r) {
+            auto start = Clock::now();
+            const auto staff = decodeAll<StaffMember>(BoxStore::box(kStaffBox)->values(), StaffMember::fromMap, kStaffBox);
+            const auto leaves = decodeAll<LeaveRecord>(BoxStore::box(kLeaveRecordsBox)->values(), LeaveRecord::fromMap,
+                                                       kLeaveRecordsBox);
+            decode.push_back(msSince(start));
+            benchmark::DoNotOptimize(staff.data());
+            benchmark::DoNotOptimize(leaves.data());
+            start = Clock::now();
+            const std::vector<LeaveRecord> records = LeaveRecordRepository::all();
+            const LeaveListRows texts(records, StaffRepository::all(), now);
+            rows.push_back(msSince(start));
+            yearLines = 0;
+            for (int i = 0; i < texts.size(); ++i)
+                yearLines += texts.at(i).yearLine.has_value();
+        }
+    }
+    state.counters["leaves"] = kLeaves;
+    state.counters["year_lines"] = double(yearLines);
+    state.counters["decode_ms"] = median(decode);
+    state.counters["rows_ms"] = median(rows);
+    state.counters["x_decode"] = median(rows) / median(decode);
+    BoxStore::closeAll();
+}
+
+} // namespace
+
+BENCHMARK(BM_LeaveListRowTexts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExpiryRebuildForATypedCharacter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExpiryScreenRebuild)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -186,4 +186,22 @@ std::map<LeaveType, int> leaveDaysByType(const std::vector<LeaveRecord>& records
     return days;
 }
 
+QString seniorityText(const QDateTime& from, const QDateTime& to)
+{
+    const QDate a = from.date();
+    const QDate b = to.date();
+    const int years = fullYearsBetween(from, to);
+    int months = (b.year() - a.year()) * 12 + (b.month() - a.month());
+    if (b.day() < a.day())
+        --months;
+    months -= years * 12;
+    if (months < 0)
+        months = 0;
+    if (years == 0)
+        return QString::number(months) + QStringLiteral(" ay");
+    if (months == 0)
+        return QString::number(years) + QStringLiteral(" yıl");
+    return QString::number(years) + QStringLiteral(" yıl ") + QString::number(months) + QStringLiteral(" ay");
+}
+
 } // namespace rudo

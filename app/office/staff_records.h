@@ -5,6 +5,7 @@
 #include "core/record.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 #include <map>
@@ -62,6 +63,8 @@ struct LeaveRecord {
 
     // calculateLeaveDays of the record's dates and switch.
     int daysUsed() const;
+    // "izin_" + id: the leave's reminder on the home dashboard.
+    QString reminderId() const { return QStringLiteral("izin_") + id; }
 
     static LeaveRecord fromMap(const Record& map);
     Record toMap() const;
@@ -73,4 +76,11 @@ struct LeaveRecord {
 std::map<LeaveType, int> leaveDaysByType(const std::vector<LeaveRecord>& records, const QDateTime& asOf,
                                          const std::optional<QDateTime>& from = std::nullopt);
 
+// Length of service from `from` to `to`: "5 yıl 6 ay", "3 yıl", "0 ay" (also
+// when `to` lies before `from`).
+QString seniorityText(const QDateTime& from, const QDateTime& to);
+
 } // namespace rudo
+
+// The member a pick-mode staff list pops with.
+Q_DECLARE_METATYPE(rudo::StaffMember)

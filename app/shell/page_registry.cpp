@@ -24,6 +24,8 @@
 #include "office/ui/supplier_list_screen.h"
 #include "office/ui/scale_calibration_screens.h"
 #include "office/ui/vehicle_list_screen.h"
+#include "office/ui/leave_record_list_screen.h"
+#include "office/ui/staff_list_screen.h"
 #include "market/ui/pazaryeri_screen.h"
 #include "central/ui/gundem_screen.h"
 #include "sgk/ui/sgk_receivables_screen.h"
@@ -99,6 +101,8 @@ void registerAppPages()
             due.push_back({d.id, d.dueDate, d.amount, d.isPaid});
         return due;
     });
+    setPageBuilder(u"StaffListScreen"_s, [] { return new StaffListScreen; });
+    setPageBuilder(u"LeaveRecordListScreen"_s, [] { return new LeaveRecordListScreen; });
 
     // The home notice panel shows the stale pharmacy-data card while a
     // reminder is due and asks again whenever the pharmacy data changes.

@@ -1,6 +1,7 @@
 // Staff and leave records, the leave-day count, whole years, the statutory
 // yearly leave and the annual-leave balance.
 #include "common/test_support.h"
+#include "staff_test_support.h"
 #include "core/app_paths.h"
 #include "core/record_fields.h"
 #include "core/tr_date.h"
@@ -24,7 +25,8 @@ using namespace rudo;
 
 namespace {
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+using test::day;
+using test::leave;
 
 class StaffLeaveTest : public ::testing::Test {
 protected:
@@ -36,17 +38,6 @@ protected:
         TrClock::setNow(QDateTime(QDate(2026, 3, 10), QTime(15, 30)));
     }
     void TearDown() override { BoxStore::closeAll(); }
-
-    static LeaveRecord leave(const QString& staffId, LeaveType type, QDateTime start, QDateTime end, bool exclude = true)
-    {
-        LeaveRecord r;
-        r.staffId = staffId;
-        r.leaveType = type;
-        r.startDate = start;
-        r.endDate = end;
-        r.excludeSundaysAndHolidays = exclude;
-        return r;
-    }
 };
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "personal/ui/appointment_form_screen.h"
 #include "personal/ui/record_choices.h"
 #include "widgets/app_shell.h"
-#include "widgets/flow_layout.h"
 #include "widgets/save_error.h"
 
 #include <QHBoxLayout>
@@ -19,10 +18,10 @@ namespace {
 
 const QColor kUrgentAvatar(0xE5, 0x39, 0x35);
 const QColor kUrgentCard(0xFF, 0xF3, 0xE0);
-const QString kSeparator = QStringLiteral(" · ");
+const QString& kSeparator = kRecordLineSeparator;
+constexpr RandevuTuru kKinds[] = {RandevuTuru::randevu, RandevuTuru::doktor};
 
-// A subtitle line that wraps in a narrow window rather than losing its end.
-RecordRowLine wrapped(const QString& text) { return RecordRowLine{text, {}, false, true}; }
+RecordRowLine wrapped(const QString& text) { return wrappedRowLine(text); }
 
 EntityListTexts texts()
 {
@@ -52,23 +51,16 @@ AppointmentListScreen::AppointmentListScreen(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* chipRow = new QWidget(m_header);
-    auto* chips = new FlowLayout(chipRow, 8);
-    chips->setContentsMargins(0, 0, 0, 0);
-    m_all = recordChoiceChip(QStringLiteral("Tümü"), true, QStringLiteral("tur-hepsi"), m_header);
-    m_general = recordChoiceChip(randevuTuruLabel(RandevuTuru::randevu), false,
-                                 QStringLiteral("tur-") + randevuTuruName(RandevuTuru::randevu), m_header);
-    m_doctor = recordChoiceChip(randevuTuruLabel(RandevuTuru::doktor), false,
-                                QStringLiteral("tur-") + randevuTuruName(RandevuTuru::doktor), m_header);
-    chips->addWidget(m_all);
-    chips->addWidget(m_general);
-    chips->addWidget(m_doctor);
+    std::vector<std::pair<QString, QString>> kinds;
+    for (RandevuTuru kind : kKinds)
+        kinds.emplace_back(randevuTuruLabel(kind), randevuTuruName(kind));
+    m_chips.emplace(chipRow, kinds, [this](int i) {
+        selectKind(i < 0 ? std::nullopt : std::optional<RandevuTuru>(kKinds[i]));
+    });
     column->addWidget(chipRow);
     m_pastCard = new ExpandCard(QStringLiteral("history"), m_header);
     m_pastCard->setObjectName(QStringLiteral("gecmis-randevular"));
     column->addWidget(m_pastCard);
-    connect(m_all, &QToolButton::clicked, this, [this] { selectKind(std::nullopt); });
-    connect(m_general, &QToolButton::clicked, this, [this] { selectKind(RandevuTuru::randevu); });
-    connect(m_doctor, &QToolButton::clicked, this, [this] { selectKind(RandevuTuru::doktor); });
     connect(m_pastCard, &ExpandCard::clicked, this, [this] { setShowPast(!m_showPast); });
     m_header->hide();
     setHeader(m_header);
@@ -126,9 +118,7 @@ std::vector<RandevuKaydi> AppointmentListScreen::loadRows()
 void AppointmentListScreen::updateHeader(bool anyRow, int pastOfKind)
 {
     m_header->setVisible(anyRow);
-    setRecordChipSelected(m_all, !m_kind);
-    setRecordChipSelected(m_general, m_kind == RandevuTuru::randevu);
-    setRecordChipSelected(m_doctor, m_kind == RandevuTuru::doktor);
+    m_chips->select(!m_kind ? -1 : m_kind == RandevuTuru::randevu ? 0 : 1);
     m_pastCard->setVisible(pastOfKind > 0);
     m_pastCard->setText(QStringLiteral("Geçmiş Randevular (") + QString::number(pastOfKind) + QLatin1Char(')'));
     m_pastCard->setExpanded(m_showPast);
@@ -186,13 +176,8 @@ RecordRow AppointmentListScreen::rowFor(const RandevuKaydi& row, bool past, cons
 QCoro::Task<> AppointmentListScreen::openForm(QWidget* form)
 {
     QPointer<AppointmentListScreen> self(this);
-    AppShell* shell = AppShell::of(this);
-    if (!shell) {
-        delete form;
-        co_return;
-    }
-    const QVariant result = co_await shell->push(form);
-    if (self && result.toBool())
+    const bool saved = co_await pushRecordForm(this, form);
+    if (self && saved)
         self->reload();
 }
 

@@ -6,11 +6,12 @@
 // coming general appointment has "Ertele" (1 hour, 24 hours, 7 days, or
 // clearing a stored snooze).
 #include "personal/appointment.h"
+#include "personal/ui/combined_record_list.h"
 #include "personal/ui/entity_list_scaffold.h"
 
 #include <QSet>
 
-class QToolButton;
+#include <optional>
 
 namespace rudo {
 
@@ -52,9 +53,7 @@ private:
     bool m_showPast = false;
     QSet<QString> m_pastIds; // reminder ids of the past rows of the selected kind
     QWidget* m_header;
-    QToolButton* m_all;
-    QToolButton* m_general;
-    QToolButton* m_doctor;
+    std::optional<RecordKindChips> m_chips;
     ExpandCard* m_pastCard;
 };
 

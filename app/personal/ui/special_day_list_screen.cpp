@@ -5,7 +5,6 @@
 #include "personal/ui/record_choices.h"
 #include "personal/ui/special_day_form_screen.h"
 #include "widgets/app_shell.h"
-#include "widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -15,10 +14,10 @@ namespace rudo {
 
 namespace {
 
-const QString kSeparator = QStringLiteral(" · ");
+const QString& kSeparator = kRecordLineSeparator;
+constexpr OzelGunTuru kKinds[] = {OzelGunTuru::ozelGun, OzelGunTuru::dogumGunu};
 
-// A subtitle line that wraps in a narrow window rather than losing its end.
-RecordRowLine wrapped(const QString& text) { return RecordRowLine{text, {}, false, true}; }
+RecordRowLine wrapped(const QString& text) { return wrappedRowLine(text); }
 
 EntityListTexts texts()
 {
@@ -32,19 +31,12 @@ SpecialDayListScreen::SpecialDayListScreen(QWidget* parent) : EntityListScaffold
 {
     setObjectName(QStringLiteral("SpecialDayListScreen"));
     m_header = new QWidget;
-    auto* chips = new FlowLayout(m_header, 8);
-    chips->setContentsMargins(0, 0, 0, 0);
-    m_all = recordChoiceChip(QStringLiteral("Tümü"), true, QStringLiteral("tur-hepsi"), m_header);
-    m_special = recordChoiceChip(ozelGunTuruLabel(OzelGunTuru::ozelGun), false,
-                                 QStringLiteral("tur-") + ozelGunTuruName(OzelGunTuru::ozelGun), m_header);
-    m_birthday = recordChoiceChip(ozelGunTuruLabel(OzelGunTuru::dogumGunu), false,
-                                  QStringLiteral("tur-") + ozelGunTuruName(OzelGunTuru::dogumGunu), m_header);
-    chips->addWidget(m_all);
-    chips->addWidget(m_special);
-    chips->addWidget(m_birthday);
-    connect(m_all, &QToolButton::clicked, this, [this] { selectKind(std::nullopt); });
-    connect(m_special, &QToolButton::clicked, this, [this] { selectKind(OzelGunTuru::ozelGun); });
-    connect(m_birthday, &QToolButton::clicked, this, [this] { selectKind(OzelGunTuru::dogumGunu); });
+    std::vector<std::pair<QString, QString>> kinds;
+    for (OzelGunTuru kind : kKinds)
+        kinds.emplace_back(ozelGunTuruLabel(kind), ozelGunTuruName(kind));
+    m_chips.emplace(m_header, kinds, [this](int i) {
+        selectKind(i < 0 ? std::nullopt : std::optional<OzelGunTuru>(kKinds[i]));
+    });
     m_header->hide();
     setHeader(m_header);
 }
@@ -74,9 +66,7 @@ std::vector<OzelGunKaydi> SpecialDayListScreen::loadRows()
     }
     std::vector<OzelGunKaydi> all = CombinedSpecialDays().all();
     m_header->setVisible(!all.empty());
-    setRecordChipSelected(m_all, !m_kind);
-    setRecordChipSelected(m_special, m_kind == OzelGunTuru::ozelGun);
-    setRecordChipSelected(m_birthday, m_kind == OzelGunTuru::dogumGunu);
+    m_chips->select(!m_kind ? -1 : m_kind == OzelGunTuru::ozelGun ? 0 : 1);
     setEmptyText(all.empty() ? QStringLiteral("Henüz özel gün ya da doğum günü eklenmedi.")
                              : QStringLiteral("Bu türde kayıt yok."));
     if (m_kind)
@@ -154,13 +144,8 @@ RecordRow SpecialDayListScreen::rowFor(const OzelGunKaydi& row, const QString& t
 QCoro::Task<> SpecialDayListScreen::openForm(QWidget* form)
 {
     QPointer<SpecialDayListScreen> self(this);
-    AppShell* shell = AppShell::of(this);
-    if (!shell) {
-        delete form;
-        co_return;
-    }
-    const QVariant result = co_await shell->push(form);
-    if (self && result.toBool())
+    const bool saved = co_await pushRecordForm(this, form);
+    if (self && saved)
         self->reload();
 }
 

@@ -4,11 +4,12 @@
 // the search matches the title or name, the tracking type, the note and the
 // kind; rows open their form and "Sil" asks and deletes.
 #include "personal/special_day.h"
+#include "personal/ui/combined_record_list.h"
 #include "personal/ui/entity_list_scaffold.h"
 
 #include <QHash>
 
-class QToolButton;
+#include <optional>
 
 namespace rudo {
 
@@ -41,9 +42,7 @@ private:
     std::optional<OzelGunTuru> m_kind;
     QHash<QString, QString> m_typeNames; // tracking type id -> name, as of the last load
     QWidget* m_header;
-    QToolButton* m_all;
-    QToolButton* m_special;
-    QToolButton* m_birthday;
+    std::optional<RecordKindChips> m_chips;
 };
 
 } // namespace rudo
