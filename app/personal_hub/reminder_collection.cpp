@@ -8,6 +8,7 @@
 #include "office/official_document.h"
 #include "office/scale_calibration.h"
 #include "office/staff_repository.h"
+#include "office/vehicle.h"
 #include "personal/appointment.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/payment_settings_repository.h"
@@ -15,6 +16,7 @@
 #include "pharmacy_import/pharmacy_data_reminder.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace rudo {
 namespace {
@@ -33,6 +35,7 @@ struct Module {
 const Module kScale{u"Terazi Kalibrasyon Takibi"_s, u"balance_outlined"_s, QColor(0x7B1FA2)};
 const Module kExtinguisher{u"Yangın Tüpü Geçerlilik Takibi"_s, u"local_fire_department_outlined"_s, QColor(0xE53935)};
 const Module kLeave{u"Personel İzin Takibi"_s, u"event_busy_outlined"_s, QColor(0x3949AB)};
+const Module kVehicle{u"Araç Muayene ve Sigorta Takibi"_s, u"directions_car_outlined"_s, QColor(0x546E7A)};
 const Module kDoctor{u"Randevularım · Doktor muayenesi"_s, u"medical_services_outlined"_s, QColor(0xD81B60)};
 const Module kCard{u"Kredi Kartı Takibim"_s, u"credit_card"_s, QColor(0x1E88E5)};
 const Module kLoan{u"Banka Kredi Takibim"_s, u"account_balance"_s, QColor(0x6D4C41)};
@@ -127,6 +130,27 @@ void staffLeave(Collector& c)
             : name + u" adlı personel izinden döndü ("_s + num(day.day()) + u' ' + trMonthName(day.month()) + u' '
                 + num(day.year()) + u")."_s;
         c.add(u"izin_"_s + leave.id, kLeave, name, message, returnDay);
+    }
+}
+
+// 8. Vehicles: inspection, traffic insurance and kasko, from 30 days ahead on.
+void vehicles(Collector& c)
+{
+    for (const Vehicle& v : VehicleRepository().all()) {
+        std::vector<std::tuple<QString, QString, QDateTime>> deadlines{
+            {u"muayene"_s, u"muayene"_s, v.inspectionEnd},
+            {u"trafik"_s, u"trafik sigortası"_s, v.trafficInsuranceEnd}};
+        if (v.kaskoEnd)
+            deadlines.emplace_back(u"kasko"_s, u"kasko"_s, *v.kaskoEnd);
+        for (const auto& [key, label, date] : deadlines) {
+            const qint64 d = c.daysTo(date);
+            if (d > 30)
+                continue;
+            const QString message = d < 0 ? v.plate + u" plakalı aracın "_s + label + u" süresi geçti."_s
+                                           : v.plate + u" plakalı aracın "_s + label + u" süresine "_s + num(d)
+                    + u" gün kaldı."_s;
+            c.add(u"arac_"_s + v.id + u'_' + key, kVehicle, v.plate + kDot + label, message, date);
+        }
     }
 }
 
@@ -315,6 +339,7 @@ std::vector<ReminderEntry> collectReminders(const QDateTime& now)
     scaleCalibrations(c);
     fireExtinguishers(c);
     staffLeave(c);
+    vehicles(c);
     doctorAppointments(c);
     creditCards(c, window);
     loans(c, window);

@@ -12,6 +12,7 @@
 #include "office/official_document.h"
 #include "office/scale_calibration.h"
 #include "office/staff_repository.h"
+#include "office/vehicle.h"
 #include "personal/appointment.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/payment_settings_repository.h"
@@ -99,6 +100,31 @@ TEST_F(ReminderCollectionTest, OfficeRegistersRemindInsideTheirWindows)
     EXPECT_EQ(find(entries, u"belge_"_s + dated.id)->message,
               u"İmza sirküleri belgesinin geçerlilik süresine 0 gün kaldı."_s);
     EXPECT_EQ(find(entries, u"belge_"_s + dated.id)->urgency, ReminderUrgency::today);
+}
+
+TEST_F(ReminderCollectionTest, VehiclesRemindOfEachDeadlineWithinThirtyDays)
+{
+    NewVehicle car;
+    car.plate = u"34 abc 123"_s;
+    car.inspectionEnd = day(-2);
+    car.trafficInsuranceEnd = day(30);
+    const Vehicle withoutKasko = VehicleRepository().add(car);
+    car.plate = u"06 XY 9"_s;
+    car.inspectionEnd = day(31);
+    car.trafficInsuranceEnd = day(200);
+    car.kaskoEnd = day(0);
+    const Vehicle withKasko = VehicleRepository().add(car);
+
+    QStringList got;
+    for (const ReminderEntry& e : collect(kNow))
+        got << e.id + u" | "_s + e.subtitle + u" | "_s + e.message;
+    const QString a = u"arac_"_s + withoutKasko.id;
+    const QString b = u"arac_"_s + withKasko.id;
+    EXPECT_EQ(got, (QStringList{
+                       a + u"_muayene | 34 ABC 123 · muayene | 34 ABC 123 plakalı aracın muayene süresi geçti."_s,
+                       b + u"_kasko | 06 XY 9 · kasko | 06 XY 9 plakalı aracın kasko süresine 0 gün kaldı."_s,
+                       a + u"_trafik | 34 ABC 123 · trafik sigortası | 34 ABC 123 plakalı aracın trafik sigortası süresine 30 gün kaldı."_s,
+                   }));
 }
 
 TEST_F(ReminderCollectionTest, PaymentDaysZeroShowCardsOnTheirDayAndLoansFromIt)
