@@ -2,12 +2,16 @@
 
 #include "core/tr_date.h"
 #include "finance/credit_card_repository.h"
+#include "finance/financial_document_repository.h"
+#include "finance/insurance_repository.h"
+#include "finance/lease_contract_repository.h"
 #include "finance/loan_repository.h"
 #include "finance/tax_deadline_repository.h"
 #include "office/fire_extinguisher.h"
 #include "office/official_document.h"
 #include "office/scale_calibration.h"
 #include "office/staff_repository.h"
+#include "office/vehicle.h"
 #include "personal/appointment.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/payment_settings_repository.h"
@@ -15,6 +19,7 @@
 #include "pharmacy_import/pharmacy_data_reminder.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace rudo {
 namespace {
@@ -30,9 +35,13 @@ struct Module {
     QColor color;
 };
 
+const Module kDocuments{u"Çek/Senet Takibi"_s, u"receipt_long"_s, QColor(0xFBC02D)};
+const Module kInsurance{u"Sigorta İşlemleri"_s, u"shield_outlined"_s, QColor(0x00838F)};
+const Module kLease{u"Kira Sözleşmeleri Takibi"_s, u"home_work_outlined"_s, QColor(0x00897B)};
 const Module kScale{u"Terazi Kalibrasyon Takibi"_s, u"balance_outlined"_s, QColor(0x7B1FA2)};
 const Module kExtinguisher{u"Yangın Tüpü Geçerlilik Takibi"_s, u"local_fire_department_outlined"_s, QColor(0xE53935)};
 const Module kLeave{u"Personel İzin Takibi"_s, u"event_busy_outlined"_s, QColor(0x3949AB)};
+const Module kVehicle{u"Araç Muayene ve Sigorta Takibi"_s, u"directions_car_outlined"_s, QColor(0x546E7A)};
 const Module kDoctor{u"Randevularım · Doktor muayenesi"_s, u"medical_services_outlined"_s, QColor(0xD81B60)};
 const Module kCard{u"Kredi Kartı Takibim"_s, u"credit_card"_s, QColor(0x1E88E5)};
 const Module kLoan{u"Banka Kredi Takibim"_s, u"account_balance"_s, QColor(0x6D4C41)};
@@ -79,6 +88,79 @@ private:
     QDateTime m_now;
     std::vector<ReminderEntry> m_entries;
 };
+
+// 1. Cheques and notes not paid, from 3 days before the last payable day on.
+void financialDocuments(Collector& c)
+{
+    for (const FinancialDocument& doc : FinancialDocumentRepository().pending()) {
+        // A note may be paid three calendar days after its due date.
+        const QDateTime date = doc.lastPayableDate();
+        const qint64 d = c.daysTo(date);
+        if (d > 3)
+            continue;
+        const QString& name = doc.supplierNameFallback;
+        const bool note = doc.docType == FinancialDocType::senet;
+        QString message;
+        if (note)
+            message = d < 0 ? name + u" firmasına ait senedin ödeme süresi (3 günlük esneklikle) geçti."_s
+                            : name + u" firmasına ait senedin son ödeme tarihine (3 gün esneklikle) "_s + num(d)
+                    + u" gün kaldı."_s;
+        else if (d < 0)
+            message = name + u" firmasına ait çekin ödeme tarihi geçti."_s;
+        else if (d == 0)
+            message = name + u" firmasına ait çekin ödeme tarihi bugündür."_s;
+        else
+            message = name + u" firmasına ait çekin ödeme tarihine "_s + num(d) + u" gün kaldı."_s;
+        c.add(u"cek_senet_"_s + doc.id, kDocuments, financialDocTypeLabel(doc.docType) + kDot + name, message, date);
+    }
+}
+
+// 2. Unpaid insurance policies, from 3 days before the due date on.
+void insurance(Collector& c)
+{
+    for (const InsuranceRecord& policy : InsuranceRepository().all()) {
+        if (policy.isPaid)
+            continue;
+        const qint64 d = c.daysTo(policy.dueDate);
+        if (d > 3)
+            continue;
+        const QString label = insuranceTypeLabel(policy.type);
+        QString message = policy.companyName + u" ("_s + label;
+        if (d < 0)
+            message += u") vadesi geçti."_s;
+        else if (d == 0)
+            message += u") vade tarihi bugündür."_s;
+        else
+            message += u") vadesine "_s + num(d) + u" gün kaldı."_s;
+        c.add(u"sigorta_"_s + policy.id, kInsurance, label + kDot + policy.companyName, message, policy.dueDate);
+    }
+}
+
+// 5 and 6. Leases: the increase month all month long; the end date from 30 days ahead on.
+void leases(Collector& c)
+{
+    const QDate today = c.now().date();
+    const QDateTime monthEnd = QDate(today.year(), today.month(), today.daysInMonth()).startOfDay();
+    const std::vector<LeaseContract> contracts = LeaseContractRepository().all();
+    for (const LeaseContract& lease : contracts) {
+        if (lease.rentIncreaseMonth != today.month())
+            continue;
+        c.add(u"kira_"_s + lease.id, kLease, lease.landlordName,
+              u"Kira sözleşme yenileme ve artış dönemindesiniz ("_s + lease.landlordName + u")."_s, monthEnd,
+              ReminderUrgency::today);
+    }
+    for (const LeaseContract& lease : contracts) {
+        if (!lease.contractEndDate)
+            continue;
+        const qint64 d = c.daysTo(*lease.contractEndDate);
+        if (d > 30)
+            continue;
+        const QString message = d < 0
+            ? lease.landlordName + u" ile olan kira sözleşmesinin bitiş tarihi geçti."_s
+            : lease.landlordName + u" ile olan kira sözleşmesinin bitiş tarihine "_s + num(d) + u" gün kaldı."_s;
+        c.add(u"kira_"_s + lease.id + u"_bitis"_s, kLease, lease.landlordName, message, *lease.contractEndDate);
+    }
+}
 
 // 3. Scales: the legal calibration deadline, from 30 days ahead on.
 void scaleCalibrations(Collector& c)
@@ -127,6 +209,27 @@ void staffLeave(Collector& c)
             : name + u" adlı personel izinden döndü ("_s + num(day.day()) + u' ' + trMonthName(day.month()) + u' '
                 + num(day.year()) + u")."_s;
         c.add(u"izin_"_s + leave.id, kLeave, name, message, returnDay);
+    }
+}
+
+// 8. Vehicles: inspection, traffic insurance and kasko, from 30 days ahead on.
+void vehicles(Collector& c)
+{
+    for (const Vehicle& v : VehicleRepository().all()) {
+        std::vector<std::tuple<QString, QString, QDateTime>> deadlines{
+            {u"muayene"_s, u"muayene"_s, v.inspectionEnd},
+            {u"trafik"_s, u"trafik sigortası"_s, v.trafficInsuranceEnd}};
+        if (v.kaskoEnd)
+            deadlines.emplace_back(u"kasko"_s, u"kasko"_s, *v.kaskoEnd);
+        for (const auto& [key, label, date] : deadlines) {
+            const qint64 d = c.daysTo(date);
+            if (d > 30)
+                continue;
+            const QString message = d < 0 ? v.plate + u" plakalı aracın "_s + label + u" süresi geçti."_s
+                                           : v.plate + u" plakalı aracın "_s + label + u" süresine "_s + num(d)
+                    + u" gün kaldı."_s;
+            c.add(u"arac_"_s + v.id + u'_' + key, kVehicle, v.plate + kDot + label, message, date);
+        }
     }
 }
 
@@ -312,9 +415,13 @@ std::vector<ReminderEntry> collectReminders(const QDateTime& now)
     const int window = days.empty() ? 0 : days.front();
 
     Collector c(now);
+    financialDocuments(c);
+    insurance(c);
     scaleCalibrations(c);
     fireExtinguishers(c);
+    leases(c);
     staffLeave(c);
+    vehicles(c);
     doctorAppointments(c);
     creditCards(c, window);
     loans(c, window);

@@ -4,6 +4,8 @@
 
 #include "core/storage_error.h"
 #include "finance/credit_card_repository.h"
+#include "finance/financial_document_repository.h"
+#include "finance/lease_contract_repository.h"
 #include "finance/finance_boxes.h"
 #include "finance/loan_repository.h"
 #include "finance/tax_deadline_repository.h"
@@ -12,6 +14,7 @@
 #include "office/official_document.h"
 #include "office/scale_calibration.h"
 #include "office/staff_repository.h"
+#include "office/vehicle.h"
 #include "personal/appointment.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/payment_settings_repository.h"
@@ -99,6 +102,77 @@ TEST_F(ReminderCollectionTest, OfficeRegistersRemindInsideTheirWindows)
     EXPECT_EQ(find(entries, u"belge_"_s + dated.id)->message,
               u"İmza sirküleri belgesinin geçerlilik süresine 0 gün kaldı."_s);
     EXPECT_EQ(find(entries, u"belge_"_s + dated.id)->urgency, ReminderUrgency::today);
+}
+
+TEST_F(ReminderCollectionTest, ChequesNotesAndLeases)
+{
+    const auto doc = [](FinancialDocType type, int dueOffset) {
+        FinancialDocument d;
+        d.id = u"belge"_s + QString::number(dueOffset);
+        d.docType = type;
+        d.supplierNameFallback = u"Selçuk Ecza"_s;
+        d.issueDate = day(-60);
+        d.dueDate = day(dueOffset);
+        return FinancialDocumentRepository().add(d);
+    };
+    const FinancialDocument chequeToday = doc(FinancialDocType::cek, 0);
+    const FinancialDocument noteThreeDaysAgo = doc(FinancialDocType::senet, -3);
+    const FinancialDocument noteTomorrow = doc(FinancialDocType::senet, 1);
+
+    // A lease whose increase month is this month, ending in 20 days.
+    LeaseContract lease;
+    lease.id = u"kira1"_s;
+    lease.landlordName = u"Ahmet Bey"_s;
+    lease.startDate = day(-700);
+    lease.rentIncreaseMonth = kNow.date().month();
+    lease.contractEndDate = day(20);
+    LeaseContractRepository().update(lease);
+
+    const std::vector<ReminderEntry> entries = collect(kNow);
+    const ReminderEntry* cheque = find(entries, chequeToday.reminderId());
+    ASSERT_TRUE(cheque);
+    EXPECT_EQ(cheque->message, u"Selçuk Ecza firmasına ait çekin ödeme tarihi bugündür."_s);
+    EXPECT_EQ(cheque->subtitle, u"Çek · Selçuk Ecza"_s);
+    EXPECT_EQ(cheque->urgency, ReminderUrgency::today);
+    const ReminderEntry* note = find(entries, noteThreeDaysAgo.reminderId());
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->message, u"Selçuk Ecza firmasına ait senedin son ödeme tarihine (3 gün esneklikle) 0 gün kaldı."_s);
+    EXPECT_EQ(note->urgency, ReminderUrgency::today);
+    EXPECT_FALSE(find(entries, noteTomorrow.reminderId()));
+
+    const ReminderEntry* increase = find(entries, u"kira_kira1"_s);
+    ASSERT_TRUE(increase);
+    EXPECT_EQ(increase->message, u"Kira sözleşme yenileme ve artış dönemindesiniz (Ahmet Bey)."_s);
+    EXPECT_EQ(increase->urgency, ReminderUrgency::today);
+    EXPECT_EQ(increase->date.date(), QDate(2026, 3, 31));
+    ASSERT_TRUE(find(entries, u"kira_kira1_bitis"_s));
+    EXPECT_EQ(find(entries, u"kira_kira1_bitis"_s)->message,
+              u"Ahmet Bey ile olan kira sözleşmesinin bitiş tarihine 20 gün kaldı."_s);
+}
+
+TEST_F(ReminderCollectionTest, VehiclesRemindOfEachDeadlineWithinThirtyDays)
+{
+    NewVehicle car;
+    car.plate = u"34 abc 123"_s;
+    car.inspectionEnd = day(-2);
+    car.trafficInsuranceEnd = day(30);
+    const Vehicle withoutKasko = VehicleRepository().add(car);
+    car.plate = u"06 XY 9"_s;
+    car.inspectionEnd = day(31);
+    car.trafficInsuranceEnd = day(200);
+    car.kaskoEnd = day(0);
+    const Vehicle withKasko = VehicleRepository().add(car);
+
+    QStringList got;
+    for (const ReminderEntry& e : collect(kNow))
+        got << e.id + u" | "_s + e.subtitle + u" | "_s + e.message;
+    const QString a = u"arac_"_s + withoutKasko.id;
+    const QString b = u"arac_"_s + withKasko.id;
+    EXPECT_EQ(got, (QStringList{
+                       a + u"_muayene | 34 ABC 123 · muayene | 34 ABC 123 plakalı aracın muayene süresi geçti."_s,
+                       b + u"_kasko | 06 XY 9 · kasko | 06 XY 9 plakalı aracın kasko süresine 0 gün kaldı."_s,
+                       a + u"_trafik | 34 ABC 123 · trafik sigortası | 34 ABC 123 plakalı aracın trafik sigortası süresine 30 gün kaldı."_s,
+                   }));
 }
 
 TEST_F(ReminderCollectionTest, PaymentDaysZeroShowCardsOnTheirDayAndLoansFromIt)

@@ -10,6 +10,7 @@
 #include "finance/ui/loan_list_screen.h"
 #include "office/ui/fire_extinguisher_screens.h"
 #include "office/ui/scale_calibration_screens.h"
+#include "office/ui/vehicle_list_screen.h"
 #include "personal/ui/appointment_list_screen.h"
 #include "personal/ui/special_day_list_screen.h"
 #include "reference/ui/placeholder_page.h"
@@ -54,7 +55,7 @@ PageBuilder reminderTarget(const QString& id)
     if (id.startsWith(u"izin_"_s))
         return keyed(u"LeaveRecordListScreen"_s, u"Personel İzin Takibi"_s);
     if (id.startsWith(u"arac_"_s))
-        return keyed(u"VehicleListScreen"_s, u"Araç Muayene ve Sigorta Takibi"_s);
+        return direct<VehicleListScreen>();
     if (id.startsWith(u"kkart_"_s))
         return direct<CreditCardListScreen>();
     if (id.startsWith(u"bkredi_"_s))
