@@ -398,48 +398,47 @@ QString cellString(const Bytes& data, std::int64_t at)
     return text;
 }
 
-// The cells of one sheet as they are read, and the grid made of them at the
-// end. The grid's row and cell slots are counted against the book's budget
-// before anything is allocated for them, so that no file, however many sheets
-// it lists or however far apart its cells lie, makes more than the format's
-// largest sheet could hold.
+// The cells of one sheet, written into their rows as they are read. Every new
+// row slot and cell slot is counted against the book's budget before it is
+// allocated, so that no file, however many sheets it lists or however far
+// apart its cells lie, makes more than the format's largest sheet could hold.
 class SheetGrid {
 public:
     explicit SheetGrid(std::int64_t& used) : m_used(used) {}
 
     void set(int row, int column, XlsCell value)
     {
-        if (size_t(row) >= m_widths.size())
-            m_widths.resize(size_t(row) + 1, 0);
-        m_widths[size_t(row)] = std::max(m_widths[size_t(row)], column + 1);
-        m_cells.push_back({row, column, std::move(value)});
+        const size_t r = size_t(row);
+        const size_t c = size_t(column);
+        if (r >= m_rows.size()) {
+            spend(std::int64_t(r + 1 - m_rows.size()));
+            m_rows.resize(r + 1);
+        }
+        XlsBook::Row& cells = m_rows[r];
+        if (c >= cells.size()) {
+            spend(std::int64_t(c + 1 - cells.size()));
+            // Rows of one sheet tend to be as wide as the one before.
+            if (cells.capacity() == 0 && m_width > c + 1)
+                cells.reserve(m_width);
+            cells.resize(c + 1);
+            m_width = std::max(m_width, c + 1);
+        }
+        // A later value of the same cell replaces the earlier one.
+        cells[c] = std::move(value);
     }
 
-    XlsBook::Sheet take()
-    {
-        std::int64_t needed = std::int64_t(m_widths.size());
-        for (int w : m_widths)
-            needed += w;
-        m_used += needed;
-        if (m_used > XlsBook::kMaxCells)
-            throw OutOfBounds{};
-        XlsBook::Sheet rows(m_widths.size());
-        for (size_t r = 0; r < rows.size(); ++r)
-            rows[r].resize(size_t(m_widths[r]));
-        // In reading order, so that a later value replaces an earlier one.
-        for (Cell& c : m_cells)
-            rows[size_t(c.row)][size_t(c.column)] = std::move(c.value);
-        return rows;
-    }
+    XlsBook::Sheet take() { return std::move(m_rows); }
 
 private:
-    struct Cell {
-        int row;
-        int column;
-        XlsCell value;
-    };
-    std::vector<int> m_widths;
-    std::vector<Cell> m_cells;
+    void spend(std::int64_t count)
+    {
+        m_used += count;
+        if (m_used > XlsBook::kMaxCells)
+            throw OutOfBounds{};
+    }
+
+    XlsBook::Sheet m_rows;
+    size_t m_width = 0;
     std::int64_t& m_used;
 };
 

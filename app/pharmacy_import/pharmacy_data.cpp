@@ -43,10 +43,13 @@ void requireFields(const Record& row, int count)
         throw FormatError(QStringLiteral("Kayıtlı satır eksik: %1 alan bekleniyordu.").arg(count));
 }
 
-QString textAt(const Record& row, int i)
+QString textAt(const Record& row, int i, StoredTextPool* pool)
 {
     const Record& v = row[static_cast<size_t>(i)];
-    return v.is_string() ? QString::fromStdString(v.get_ref<const std::string&>()) : QString();
+    if (!v.is_string())
+        return QString();
+    const std::string& utf8 = v.get_ref<const std::string&>();
+    return pool ? pool->text(utf8) : QString::fromStdString(utf8);
 }
 
 double real(const Record& row, int i)
@@ -105,6 +108,16 @@ Record ms(const QDateTime& d) { return Record(static_cast<std::int64_t>(d.toMSec
 
 } // namespace
 
+QString StoredTextPool::text(const std::string& utf8)
+{
+    if (utf8.empty())
+        return QString();
+    const auto it = m_texts.find(utf8);
+    if (it != m_texts.end())
+        return it->second;
+    return m_texts.emplace(utf8, QString::fromStdString(utf8)).first->second;
+}
+
 const std::array<PharmacyDataKind, kPharmacyDataKindCount>& allPharmacyDataKinds()
 {
     static const auto kinds = [] {
@@ -146,11 +159,11 @@ bool isExcelSalesKind(PharmacyDataKind kind)
         || kind == PharmacyDataKind::salesRetail;
 }
 
-ProductRow ProductRow::fromRow(const Record& row)
+ProductRow ProductRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
-    return {textAt(row, 0), textAt(row, 1), textAt(row, 2), textAt(row, 3), real(row, 4),
-            real(row, 5), textAt(row, 6), textAt(row, 7), textAt(row, 8), optionalReal(row, 9)};
+    return {textAt(row, 0, pool), textAt(row, 1, pool), textAt(row, 2, pool), textAt(row, 3, pool), real(row, 4),
+            real(row, 5), textAt(row, 6, pool), textAt(row, 7, pool), textAt(row, 8, pool), optionalReal(row, 9)};
 }
 
 Record ProductRow::toRow() const
@@ -159,10 +172,10 @@ Record ProductRow::toRow() const
                           str(ingredient), str(atc), str(category), stock ? num(*stock) : Record(nullptr)});
 }
 
-SaleRow SaleRow::fromRow(const Record& row)
+SaleRow SaleRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
-    return {textAt(row, 0), textAt(row, 1), textAt(row, 2), textAt(row, 3), real(row, 4),
+    return {textAt(row, 0, pool), textAt(row, 1, pool), textAt(row, 2, pool), textAt(row, 3, pool), real(row, 4),
             real(row, 5), real(row, 6), real(row, 7), real(row, 8), real(row, 9)};
 }
 
@@ -172,10 +185,10 @@ Record SaleRow::toRow() const
                           num(gross), num(net), num(cost), num(profit)});
 }
 
-PurchaseRow PurchaseRow::fromRow(const Record& row)
+PurchaseRow PurchaseRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
-    return {textAt(row, 0), dateOr2000(row, 1), textAt(row, 2), textAt(row, 3), textAt(row, 4), real(row, 5),
+    return {textAt(row, 0, pool), dateOr2000(row, 1), textAt(row, 2, pool), textAt(row, 3, pool), textAt(row, 4, pool), real(row, 5),
             real(row, 6), real(row, 7), real(row, 8), real(row, 9), date(row, 10)};
 }
 
@@ -186,10 +199,10 @@ Record PurchaseRow::toRow() const
                           dueDate ? ms(*dueDate) : Record(nullptr)});
 }
 
-InvoiceRow InvoiceRow::fromRow(const Record& row)
+InvoiceRow InvoiceRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
-    return {textAt(row, 0), textAt(row, 1), dateOr2000(row, 2), textAt(row, 3), real(row, 4),
+    return {textAt(row, 0, pool), textAt(row, 1, pool), dateOr2000(row, 2), textAt(row, 3, pool), real(row, 4),
             real(row, 5), real(row, 6), real(row, 7), real(row, 8)};
 }
 
@@ -199,18 +212,18 @@ Record InvoiceRow::toRow() const
                           num(freeGoodsAmount), num(netAmount), num(vatAmount), num(total)});
 }
 
-DepotMonthRow DepotMonthRow::fromRow(const Record& row)
+DepotMonthRow DepotMonthRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
-    return {textAt(row, 0), textAt(row, 1), real(row, 2)};
+    return {textAt(row, 0, pool), textAt(row, 1, pool), real(row, 2)};
 }
 
 Record DepotMonthRow::toRow() const { return Record::array({str(depot), str(month), num(amount)}); }
 
-FactRow FactRow::fromRow(const Record& row)
+FactRow FactRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
-    return {textAt(row, 0), textAt(row, 1), textAt(row, 2), real(row, 3), real(row, 4), real(row, 5), real(row, 6)};
+    return {textAt(row, 0, pool), textAt(row, 1, pool), textAt(row, 2, pool), real(row, 3), real(row, 4), real(row, 5), real(row, 6)};
 }
 
 Record FactRow::toRow() const

@@ -11,6 +11,8 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rudo {
@@ -53,9 +55,21 @@ bool isFactKind(PharmacyDataKind kind);
 // salesAll, salesRx or salesRetail: the Excel sales reports, stored per period.
 bool isExcelSalesKind(PharmacyDataKind kind);
 
+// Gives equal stored texts one shared QString while many rows are decoded:
+// months, channels, depots, barcodes and names repeat on many lines, and
+// sharing them saves a conversion and an allocation per repeat.
+class StoredTextPool {
+public:
+    QString text(const std::string& utf8);
+
+private:
+    std::unordered_map<std::string, QString> m_texts;
+};
+
 // Reading stored rows: a list shorter than the record's field count throws
 // FormatError; extra entries are ignored; an entry of the wrong type takes its
-// field's default (text "", real 0, optional date or stock none).
+// field's default (text "", real 0, optional date or stock none). With a pool,
+// equal texts of the rows read through it are shared.
 
 // One line of a product or stock list.
 struct ProductRow {
@@ -71,7 +85,7 @@ struct ProductRow {
     std::optional<double> stock; // none: no stock column or an empty cell; 0 is a real figure
 
     static constexpr int kFieldCount = 10;
-    static ProductRow fromRow(const Record& row);
+    static ProductRow fromRow(const Record& row, StoredTextPool* pool = nullptr);
     Record toRow() const;
     bool operator==(const ProductRow&) const = default;
 };
@@ -90,7 +104,7 @@ struct SaleRow {
     double profit = 0;
 
     static constexpr int kFieldCount = 10;
-    static SaleRow fromRow(const Record& row);
+    static SaleRow fromRow(const Record& row, StoredTextPool* pool = nullptr);
     Record toRow() const;
     bool operator==(const SaleRow&) const = default;
 };
@@ -110,7 +124,7 @@ struct PurchaseRow {
     std::optional<QDateTime> dueDate;
 
     static constexpr int kFieldCount = 11;
-    static PurchaseRow fromRow(const Record& row);
+    static PurchaseRow fromRow(const Record& row, StoredTextPool* pool = nullptr);
     Record toRow() const;
     bool operator==(const PurchaseRow&) const = default;
 };
@@ -128,7 +142,7 @@ struct InvoiceRow {
     double total = 0;
 
     static constexpr int kFieldCount = 9;
-    static InvoiceRow fromRow(const Record& row);
+    static InvoiceRow fromRow(const Record& row, StoredTextPool* pool = nullptr);
     Record toRow() const;
     bool operator==(const InvoiceRow&) const = default;
 };
@@ -140,7 +154,7 @@ struct DepotMonthRow {
     double amount = 0;
 
     static constexpr int kFieldCount = 3;
-    static DepotMonthRow fromRow(const Record& row);
+    static DepotMonthRow fromRow(const Record& row, StoredTextPool* pool = nullptr);
     Record toRow() const;
     bool operator==(const DepotMonthRow&) const = default;
 };
@@ -164,7 +178,7 @@ struct FactRow {
     double value4 = 0;
 
     static constexpr int kFieldCount = 7;
-    static FactRow fromRow(const Record& row);
+    static FactRow fromRow(const Record& row, StoredTextPool* pool = nullptr);
     Record toRow() const;
     bool operator==(const FactRow&) const = default;
 };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace rudo {
 
@@ -91,8 +92,9 @@ std::vector<const Record*> rowsOf(const Record& map)
 }
 
 // Decodes the rows, skipping those too short for the record and counting them.
+// The pool shares equal texts across every dataset it decodes.
 template <typename Row>
-std::vector<Row> decodeRows(const std::optional<Record>& map, int& bad)
+std::vector<Row> decodeRows(const std::optional<Record>& map, int& bad, StoredTextPool& pool)
 {
     std::vector<Row> out;
     if (!map)
@@ -104,7 +106,7 @@ std::vector<Row> decodeRows(const std::optional<Record>& map, int& bad)
             ++bad;
             continue;
         }
-        out.push_back(Row::fromRow(*row));
+        out.push_back(Row::fromRow(*row, &pool));
     }
     return out;
 }
@@ -168,6 +170,35 @@ Record mergedLines(const std::optional<Record>& stored, const std::vector<Row>& 
 }
 
 void reportBad(int bad) { CorruptRecords::report(kPharmacyDataBox, bad); }
+
+// The periods of the monthly sales file: its calendar years, latest first, and
+// the twelve months up to its end (the daily file's end when that is earlier).
+// None when the file is missing or has no span.
+std::optional<std::vector<DateSpan>> monthlyPeriods(const std::optional<Record>& monthly,
+                                                    const std::optional<Record>& daily)
+{
+    const auto monthlyFrom = monthly ? dateField(*monthly, "from") : std::nullopt;
+    const auto monthlyTo = monthly ? dateField(*monthly, "to") : std::nullopt;
+    if (!monthlyFrom || !monthlyTo)
+        return std::nullopt;
+    std::vector<DateSpan> out;
+    const QDateTime start = dateOnly(*monthlyFrom);
+    QDateTime end = dateOnly(*monthlyTo);
+    if (daily) {
+        if (const auto dailyTo = dateField(*daily, "to"); dailyTo && *dailyTo < *monthlyTo)
+            end = dateOnly(*dailyTo);
+    }
+    for (int year = end.date().year(); year >= start.date().year(); --year) {
+        const QDateTime first = QDate(year, 1, 1).startOfDay();
+        const QDateTime last = QDate(year, 12, 31).startOfDay();
+        out.push_back({std::max(start, first), std::min(end, last)});
+    }
+    const QDate e = end.date();
+    const QDateTime yearBack = QDate(e.year() - 1, e.month(), 1).addDays(e.day()).startOfDay();
+    if (yearBack > start)
+        out.push_back({yearBack, end});
+    return out;
+}
 
 } // namespace
 
@@ -236,31 +267,18 @@ std::optional<QDateTime> PharmacyDataRepository::lastImportedAt() const
 
 std::vector<DateSpan> PharmacyDataRepository::salesPeriods() const
 {
-    std::vector<DateSpan> out;
     const auto box = usableBox();
     if (!box)
-        return out;
-    const auto monthly = mapAt(*box, kindName(PharmacyDataKind::salesMonthly));
-    const auto monthlyFrom = monthly ? dateField(*monthly, "from") : std::nullopt;
-    const auto monthlyTo = monthly ? dateField(*monthly, "to") : std::nullopt;
-    if (monthlyFrom && monthlyTo) {
-        const QDateTime start = dateOnly(*monthlyFrom);
-        QDateTime end = dateOnly(*monthlyTo);
-        if (const auto daily = mapAt(*box, kindName(PharmacyDataKind::salesDaily))) {
-            if (const auto dailyTo = dateField(*daily, "to"); dailyTo && *dailyTo < *monthlyTo)
-                end = dateOnly(*dailyTo);
-        }
-        for (int year = end.date().year(); year >= start.date().year(); --year) {
-            const QDateTime first = QDate(year, 1, 1).startOfDay();
-            const QDateTime last = QDate(year, 12, 31).startOfDay();
-            out.push_back({std::max(start, first), std::min(end, last)});
-        }
-        const QDate e = end.date();
-        const QDateTime yearBack = QDate(e.year() - 1, e.month(), 1).addDays(e.day()).startOfDay();
-        if (yearBack > start)
-            out.push_back({yearBack, end});
-        return out;
-    }
+        return {};
+    if (auto periods = monthlyPeriods(mapAt(*box, kindName(PharmacyDataKind::salesMonthly)),
+                                      mapAt(*box, kindName(PharmacyDataKind::salesDaily))))
+        return std::move(*periods);
+    return excelSalesPeriods();
+}
+
+std::vector<DateSpan> PharmacyDataRepository::excelSalesPeriods() const
+{
+    std::vector<DateSpan> out;
     QSet<QString> seen;
     for (const PharmacyDataset& d : datasets()) {
         if (!isExcelSalesKind(d.kind) || !d.from || !d.to)
@@ -284,34 +302,48 @@ PharmacyData PharmacyDataRepository::load(std::optional<DateSpan> period) const
     const auto box = usableBox();
     if (!box)
         return data;
+    // Each stored dataset is read out of the box once (a read copies the whole
+    // value): the monthly and daily sales serve the default period too.
+    std::optional<Record> monthlyMap = mapAt(*box, kindName(K::salesMonthly));
+    std::optional<Record> dailyMap = mapAt(*box, kindName(K::salesDaily));
     if (!period) {
-        const auto periods = salesPeriods();
-        if (!periods.empty())
-            period = periods.front();
+        auto periods = monthlyPeriods(monthlyMap, dailyMap);
+        if (!periods)
+            periods = excelSalesPeriods();
+        if (!periods->empty())
+            period = periods->front();
     }
 
     int bad = 0;
-    for (K kind : factKinds())
-        data.facts[kind] = decodeRows<FactRow>(mapAt(*box, kindName(kind)), bad);
+    StoredTextPool pool;
+    for (K kind : factKinds()) {
+        if (kind == K::salesMonthly)
+            data.facts[kind] = decodeRows<FactRow>(std::exchange(monthlyMap, std::nullopt), bad, pool);
+        else if (kind == K::salesDaily)
+            data.facts[kind] = decodeRows<FactRow>(std::exchange(dailyMap, std::nullopt), bad, pool);
+        else
+            data.facts[kind] = decodeRows<FactRow>(mapAt(*box, kindName(kind)), bad, pool);
+    }
 
     const auto& monthly = data.facts[K::salesMonthly];
     if (!monthly.empty() && period) {
         const QString first = monthKey(period->from);
         const QString last = monthKey(period->to);
         struct Group {
-            QString key;
+            QString channel;
+            QString barcode;
             double v1 = 0, v2 = 0, v3 = 0, v4 = 0;
         };
         std::vector<Group> groups;
-        QHash<QString, size_t> index;
+        // By channel and barcode; the pooled texts make the pairs cheap to hash.
+        QHash<std::pair<QString, QString>, size_t> index;
         for (const FactRow& f : monthly) {
             if (f.key < first || f.key > last)
                 continue;
-            const QString key = f.text + QLatin1Char('|') + f.code;
-            auto it = index.find(key);
+            auto it = index.find(std::pair(f.text, f.code));
             if (it == index.end()) {
-                it = index.insert(key, groups.size());
-                groups.push_back({key});
+                it = index.insert(std::pair(f.text, f.code), groups.size());
+                groups.push_back({f.text, f.code});
             }
             Group& g = groups[*it];
             g.v1 += f.value1;
@@ -319,23 +351,23 @@ PharmacyData PharmacyDataRepository::load(std::optional<DateSpan> period) const
             g.v3 += f.value3;
             g.v4 += f.value4;
         }
-        for (const Group& g : groups) {
+        for (Group& g : groups) {
             SaleRow s;
-            s.barcode = g.key.mid(g.key.indexOf(QLatin1Char('|')) + 1);
+            s.barcode = std::move(g.barcode);
             s.transactions = g.v4;
             s.units = g.v1;
             s.gross = g.v2;
             s.net = g.v2;
             s.cost = g.v3;
             s.profit = g.v2 - g.v3;
-            (g.key.startsWith(QLatin1Char('R')) ? data.salesRx : data.salesRetail).push_back(std::move(s));
+            (g.channel.startsWith(QLatin1Char('R')) ? data.salesRx : data.salesRetail).push_back(std::move(s));
         }
     }
 
     const auto products = mapAt(*box, kindName(K::products));
     const auto stock = mapAt(*box, kindName(K::stock));
-    data.products = decodeRows<ProductRow>(products, bad);
-    data.stock = decodeRows<ProductRow>(stock, bad);
+    data.products = decodeRows<ProductRow>(products, bad, pool);
+    data.stock = decodeRows<ProductRow>(stock, bad, pool);
     const auto importTime = [](const std::optional<Record>& map) -> std::optional<QDateTime> {
         if (!map)
             return std::nullopt;
@@ -351,13 +383,14 @@ PharmacyData PharmacyDataRepository::load(std::optional<DateSpan> period) const
     }
 
     if (monthly.empty() && period) {
-        data.salesAll = decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesAll, period->from, period->to)), bad);
-        data.salesRx = decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesRx, period->from, period->to)), bad);
-        data.salesRetail = decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesRetail, period->from, period->to)), bad);
+        data.salesAll = decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesAll, period->from, period->to)), bad, pool);
+        data.salesRx = decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesRx, period->from, period->to)), bad, pool);
+        data.salesRetail =
+            decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesRetail, period->from, period->to)), bad, pool);
     }
-    data.purchases = decodeRows<PurchaseRow>(mapAt(*box, kindName(K::purchases)), bad);
-    data.invoices = decodeRows<InvoiceRow>(mapAt(*box, kindName(K::invoices)), bad);
-    data.depotMonths = decodeRows<DepotMonthRow>(mapAt(*box, kindName(K::depotMonthly)), bad);
+    data.purchases = decodeRows<PurchaseRow>(mapAt(*box, kindName(K::purchases)), bad, pool);
+    data.invoices = decodeRows<InvoiceRow>(mapAt(*box, kindName(K::invoices)), bad, pool);
+    data.depotMonths = decodeRows<DepotMonthRow>(mapAt(*box, kindName(K::depotMonthly)), bad, pool);
     if (period) {
         data.periodFrom = period->from;
         data.periodTo = period->to;
@@ -372,7 +405,8 @@ std::vector<PurchaseRow> PharmacyDataRepository::purchases() const
     if (!box)
         return {};
     int bad = 0;
-    auto rows = decodeRows<PurchaseRow>(mapAt(*box, kindName(PharmacyDataKind::purchases)), bad);
+    StoredTextPool pool;
+    auto rows = decodeRows<PurchaseRow>(mapAt(*box, kindName(PharmacyDataKind::purchases)), bad, pool);
     reportBad(bad);
     return rows;
 }

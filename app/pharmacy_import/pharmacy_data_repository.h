@@ -87,6 +87,10 @@ public:
 
     static inline const QString kSettingsKey = QStringLiteral("ayarlar");
     static inline const QString kReminderKey = QStringLiteral("veriHatirlatma");
+
+private:
+    // The periods of the Excel sales reports, latest end first.
+    std::vector<DateSpan> excelSalesPeriods() const;
 };
 
 } // namespace rudo

@@ -27,6 +27,8 @@
 #include "office/ui/leave_record_list_screen.h"
 #include "office/ui/staff_list_screen.h"
 #include "market/ui/pazaryeri_screen.h"
+#include "market/ui/pazar_hub_screen.h"
+#include "market/ui/alislarimda_en_ucuz_screen.h"
 #include "central/ui/gundem_screen.h"
 #include "sgk/ui/sgk_receivables_screen.h"
 #include "central/ui/home_central_panels.h"
@@ -76,6 +78,8 @@ void registerAppPages()
     setPageBuilder(u"SpecialDayListScreen"_s, [] { return new SpecialDayListScreen; });
     setPageBuilder(u"PazaryeriScreen"_s, [] { return new PazaryeriScreen; });
     setPageBuilder(u"NetMaliyetScreen"_s, [] { return new NetMaliyetScreen; });
+    setPageBuilder(u"PazarHubScreen"_s, [] { return new PazarHubScreen; });
+    setPageBuilder(u"AlislarimdaEnUcuzScreen"_s, [] { return new AlislarimdaEnUcuzScreen; });
     // The agenda opens on its announcements; the tool search also asks for the other two tabs.
     setPageBuilder(u"GundemScreen"_s, [] { return new GundemScreen(GundemTab::duyurular); });
     setPageBuilder(u"GundemScreen:oda"_s, [] { return new GundemScreen(GundemTab::oda); });

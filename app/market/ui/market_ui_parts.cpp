@@ -5,7 +5,9 @@
 #include "widgets/material_icons.h"
 #include "widgets/style_helpers.h"
 
+#include <QEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringList>
 
 namespace rudo {
@@ -93,5 +95,33 @@ void restyleMarketTonalButton(QPushButton* button, const QString& glyph)
                                    rgb(QColor::fromRgbF(s.primaryContainer.redF() * 0.94, s.primaryContainer.greenF() * 0.94,
                                                         s.primaryContainer.blueF() * 0.94))));
 }
+
+bool MarketChipStrip::event(QEvent* e)
+{
+    const bool result = QScrollArea::event(e);
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::ApplicationFontChange || e->type() == QEvent::Resize)
+        fit();
+    return result;
+}
+
+bool MarketChipStrip::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == widget() && e->type() == QEvent::LayoutRequest)
+        fit();
+    return QScrollArea::eventFilter(watched, e);
+}
+
+void MarketChipStrip::fit()
+{
+    if (!widget())
+        return;
+    const QSize content = widget()->sizeHint();
+    const bool scrolls = content.width() > viewport()->width();
+    const int height = content.height() + (scrolls ? horizontalScrollBar()->sizeHint().height() + 4 : 0);
+    if (height != maximumHeight())
+        setFixedHeight(height);
+}
+
+QColor marketGreen() { return AppTheme::current().isDark() ? QColor(0x81C784) : QColor(0x388E3C); }
 
 } // namespace rudo

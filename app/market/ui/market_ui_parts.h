@@ -1,8 +1,10 @@
 #pragma once
-// Pieces the marketplace screens share: the texts of a product, the chip of a
-// category filter, and the outlined and tonal buttons in the theme's colours.
+// Pieces the market screens share: the texts of a product, the chips and their
+// scrolling row, and the outlined and tonal buttons in the theme's colours.
 #include "market/market_model.h"
 
+#include <QColor>
+#include <QScrollArea>
 #include <QString>
 
 class QPushButton;
@@ -24,5 +26,22 @@ QPushButton* marketOutlinedButton(const QString& text, QWidget* parent);
 void restyleMarketOutlinedButton(QPushButton* button);
 QPushButton* marketTonalButton(const QString& text, const QString& glyph, QWidget* parent);
 void restyleMarketTonalButton(QPushButton* button, const QString& glyph);
+
+// A row of chips that scrolls sideways when the window is too narrow for it;
+// its height follows the chips (and the scroll bar while one shows).
+class MarketChipStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void fit();
+};
+
+// The green of a best choice, in the theme in force.
+QColor marketGreen();
 
 } // namespace rudo

@@ -278,40 +278,6 @@ private:
     ProductTileDelegate* m_delegate = nullptr;
 };
 
-// A row of chips that scrolls sideways when the window is too narrow for it.
-class ChipStrip : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        const bool result = QScrollArea::event(e);
-        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::ApplicationFontChange
-            || e->type() == QEvent::Resize)
-            fit();
-        return result;
-    }
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (watched == widget() && e->type() == QEvent::LayoutRequest)
-            fit();
-        return QScrollArea::eventFilter(watched, e);
-    }
-
-private:
-    void fit()
-    {
-        if (!widget())
-            return;
-        const QSize content = widget()->sizeHint();
-        const bool scrolls = content.width() > viewport()->width();
-        const int height = content.height() + (scrolls ? horizontalScrollBar()->sizeHint().height() + 4 : 0);
-        if (height != maximumHeight())
-            setFixedHeight(height);
-    }
-};
-
 } // namespace
 
 struct PazaryeriScreen::State {
@@ -365,7 +331,7 @@ PazaryeriScreen::PazaryeriScreen(QWidget* parent) : QWidget(parent), d(std::make
     TextScale::setFont(d->search, 16);
     column->addWidget(d->search);
 
-    auto* strip = new ChipStrip(page);
+    auto* strip = new MarketChipStrip(page);
     strip->setObjectName(QStringLiteral("market-chips"));
     strip->setFrameShape(QFrame::NoFrame);
     strip->setWidgetResizable(true);
