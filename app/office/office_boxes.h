@@ -17,5 +17,6 @@ inline const QString kPharmacyTaskDoneBox = QStringLiteral("be_pharmacy_task_don
 inline const QString kExpiryBox = QStringLiteral("be_expiry");
 inline const QString kStaffBox = QStringLiteral("be_staff");
 inline const QString kLeaveRecordsBox = QStringLiteral("be_leave_records");
+inline const QString kSuppliersBox = QStringLiteral("be_suppliers");
 
 } // namespace rudo

@@ -17,6 +17,7 @@
 #include "office/ui/fire_extinguisher_screens.h"
 #include "office/ui/official_document_screens.h"
 #include "office/ui/pharmacy_tasks_screen.h"
+#include "office/ui/supplier_list_screen.h"
 #include "office/ui/scale_calibration_screens.h"
 #include "office/ui/vehicle_list_screen.h"
 #include "market/ui/pazaryeri_screen.h"
@@ -51,6 +52,7 @@ void registerAppPages()
     setPageBuilder(u"CreditCardListScreen"_s, [] { return new CreditCardListScreen; });
     setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
     setPageBuilder(u"ExpenseListScreen"_s, [] { return new ExpenseListScreen; });
+    setPageBuilder(u"SupplierListScreen"_s, [] { return new SupplierListScreen; });
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
