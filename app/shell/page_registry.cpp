@@ -21,6 +21,7 @@
 #include "market/ui/net_maliyet_screen.h"
 #include "office/ui/fire_extinguisher_screens.h"
 #include "office/ui/official_document_screens.h"
+#include "office/ui/pharmacy_tasks_screen.h"
 #include "office/ui/supplier_list_screen.h"
 #include "office/ui/scale_calibration_screens.h"
 #include "office/ui/vehicle_list_screen.h"
@@ -59,6 +60,7 @@ void registerAppPages()
     setPageBuilder(u"FireExtinguisherListScreen"_s, [] { return new FireExtinguisherListScreen; });
     setPageBuilder(u"OfficialDocumentListScreen"_s, [] { return new OfficialDocumentListScreen; });
     setPageBuilder(u"VehicleListScreen"_s, [] { return new VehicleListScreen; });
+    setPageBuilder(u"PharmacyTasksScreen"_s, [] { return new PharmacyTasksScreen; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
     setPageBuilder(u"BankListScreen"_s, [] { return new BankListScreen; });
     setPageBuilder(u"LoanListScreen"_s, [] { return new LoanListScreen; });

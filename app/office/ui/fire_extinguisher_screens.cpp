@@ -4,6 +4,7 @@
 #include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/ui/office_form_parts.h"
+#include "office/ui/office_register_list.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/deadline_status.h"
 #include "personal/required_field.h"
@@ -43,31 +44,16 @@ RecordRow FireExtinguisherListScreen::extinguisherRow(const FireExtinguisher& re
 }
 
 FireExtinguisherListScreen::FireExtinguisherListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), [this] {
-          EntityListSpec<FireExtinguisher> spec;
-          spec.load = [] { return FireExtinguisherRepository().all(); };
-          spec.row = &FireExtinguisherListScreen::extinguisherRow;
-          spec.searchText = [](const FireExtinguisher& f) { return f.location + QLatin1Char(' ') + f.companyContact; };
-          spec.label = [](const FireExtinguisher& f) { return f.location + QStringLiteral(" konumundaki tüp kaydı"); };
-          spec.onAdd = [this] { return openForm(std::nullopt); };
-          spec.onEdit = [this](FireExtinguisher f) { return openForm(std::move(f)); };
-          spec.onTap = spec.onEdit;
-          spec.onDelete = [](const FireExtinguisher& f) {
-              FireExtinguisherRepository().remove(f.id);
-              // The removed record's attachment would otherwise stay in the box and every backup.
-              dropUnusedAttachments(kFireExtinguishersBox, f.id,
-                                    f.attachment.fileId ? QStringList{*f.attachment.fileId} : QStringList{});
-          };
-          return spec;
-      }(), parent)
+    : EntityListScaffold(listTexts(),
+                         officeRegisterListSpec<FireExtinguisher, FireExtinguisherRepository, FireExtinguisherFormScreen>(
+                             this, kFireExtinguishersBox, &FireExtinguisherListScreen::extinguisherRow,
+                             [](const FireExtinguisher& f) { return f.location + QLatin1Char(' ') + f.companyContact; },
+                             [](const FireExtinguisher& f) {
+                                 return f.location + QStringLiteral(" konumundaki tüp kaydı");
+                             }),
+                         parent)
 {
     setObjectName(QStringLiteral("fireExtinguisherList"));
-}
-
-QCoro::Task<> FireExtinguisherListScreen::openForm(std::optional<FireExtinguisher> existing)
-{
-    if (AppShell* shell = AppShell::of(this))
-        co_await shell->push(new FireExtinguisherFormScreen(std::move(existing)));
 }
 
 FireExtinguisherFormScreen::FireExtinguisherFormScreen(std::optional<FireExtinguisher> existing, QWidget* parent)
@@ -135,7 +121,7 @@ QCoro::Task<> FireExtinguisherFormScreen::saveRecord()
 {
     const RecordAttachment attachment = m_attachment->value();
     const FireExtinguisherRepository repository;
-    QStringList before;
+    RecordAttachment before;
     FireExtinguisher record;
     if (!m_existing) {
         NewFireExtinguisher input;
@@ -146,8 +132,7 @@ QCoro::Task<> FireExtinguisherFormScreen::saveRecord()
         input.attachment = attachment;
         record = repository.add(input);
     } else {
-        if (m_existing->attachment.fileId)
-            before << *m_existing->attachment.fileId;
+        before = m_existing->attachment;
         record = *m_existing;
         record.location = m_location->text().trimmed();
         record.companyContact = m_contact->text().trimmed();
@@ -158,9 +143,8 @@ QCoro::Task<> FireExtinguisherFormScreen::saveRecord()
     }
     // From here on the record is stored: a retry edits it rather than adding another.
     m_existing = record;
-    dropUnusedAttachments(kFireExtinguishersBox, record.id, before,
-                          attachment.fileId ? QStringList{*attachment.fileId} : QStringList{});
-    applyDashboardVisibility({record.reminderId()}, m_dashboard->showOnDashboard());
+    afterOfficeRecordSaved(kFireExtinguishersBox, record.id, before, attachment, record.reminderId(),
+                           m_dashboard->showOnDashboard());
     co_return;
 }
 

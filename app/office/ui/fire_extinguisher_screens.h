@@ -20,9 +20,6 @@ public:
 
     // The row of a record (now from TrClock).
     static RecordRow extinguisherRow(const FireExtinguisher& record);
-
-private:
-    QCoro::Task<> openForm(std::optional<FireExtinguisher> existing);
 };
 
 class FireExtinguisherFormScreen : public EntityFormScaffold {

@@ -4,6 +4,7 @@
 #include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/ui/office_form_parts.h"
+#include "office/ui/office_register_list.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/deadline_status.h"
 #include "personal/required_field.h"
@@ -65,25 +66,14 @@ RecordRow OfficialDocumentListScreen::documentRow(const OfficialDocument& record
 }
 
 OfficialDocumentListScreen::OfficialDocumentListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), [this] {
-          EntityListSpec<OfficialDocument> spec;
-          spec.load = [] { return OfficialDocumentRepository().all(); };
-          spec.row = &OfficialDocumentListScreen::documentRow;
-          spec.searchText = [](const OfficialDocument& d) {
-              return d.documentName + QLatin1Char(' ') + d.issuingAuthority.value_or(QString());
-          };
-          spec.label = [](const OfficialDocument& d) { return d.documentName; };
-          spec.onAdd = [this] { return openForm(std::nullopt); };
-          spec.onEdit = [this](OfficialDocument d) { return openForm(std::move(d)); };
-          spec.onTap = spec.onEdit;
-          spec.onDelete = [](const OfficialDocument& d) {
-              OfficialDocumentRepository().remove(d.id);
-              // The removed record's attachment would otherwise stay in the box and every backup.
-              dropUnusedAttachments(kOfficialDocumentsBox, d.id,
-                                    d.attachment.fileId ? QStringList{*d.attachment.fileId} : QStringList{});
-          };
-          return spec;
-      }(), parent)
+    : EntityListScaffold(listTexts(),
+                         officeRegisterListSpec<OfficialDocument, OfficialDocumentRepository, OfficialDocumentFormScreen>(
+                             this, kOfficialDocumentsBox, &OfficialDocumentListScreen::documentRow,
+                             [](const OfficialDocument& d) {
+                                 return d.documentName + QLatin1Char(' ') + d.issuingAuthority.value_or(QString());
+                             },
+                             [](const OfficialDocument& d) { return d.documentName; }),
+                         parent)
 {
     setObjectName(QStringLiteral("officialDocumentList"));
     const ColorScheme& s = AppTheme::current().scheme;
@@ -96,12 +86,6 @@ OfficialDocumentListScreen::OfficialDocumentListScreen(QWidget* parent)
                                                 " padding: 10px 12px; }")
                                      .arg(rgb(s.surfaceContainer), rgb(s.onSurfaceVariant)));
     setHeader(m_headerLabel);
-}
-
-QCoro::Task<> OfficialDocumentListScreen::openForm(std::optional<OfficialDocument> existing)
-{
-    if (AppShell* shell = AppShell::of(this))
-        co_await shell->push(new OfficialDocumentFormScreen(std::move(existing)));
 }
 
 OfficialDocumentFormScreen::OfficialDocumentFormScreen(std::optional<OfficialDocument> existing, QWidget* parent)
@@ -186,7 +170,7 @@ QCoro::Task<> OfficialDocumentFormScreen::saveRecord()
     const RecordAttachment attachment = m_attachment->value();
     const std::optional<QDateTime> validUntil = m_hasDate->isChecked() ? m_date : std::nullopt;
     const OfficialDocumentRepository repository;
-    QStringList before;
+    RecordAttachment before;
     OfficialDocument record;
     if (!m_existing) {
         NewOfficialDocument input;
@@ -197,8 +181,7 @@ QCoro::Task<> OfficialDocumentFormScreen::saveRecord()
         input.attachment = attachment;
         record = repository.add(input);
     } else {
-        if (m_existing->attachment.fileId)
-            before << *m_existing->attachment.fileId;
+        before = m_existing->attachment;
         record = *m_existing;
         record.documentName = m_name->text().trimmed();
         record.issuingAuthority = trimmedOrNone(m_authority->text());
@@ -209,9 +192,8 @@ QCoro::Task<> OfficialDocumentFormScreen::saveRecord()
     }
     // From here on the record is stored: a retry edits it rather than adding another.
     m_existing = record;
-    dropUnusedAttachments(kOfficialDocumentsBox, record.id, before,
-                          attachment.fileId ? QStringList{*attachment.fileId} : QStringList{});
-    applyDashboardVisibility({record.reminderId()}, m_dashboard->showOnDashboard());
+    afterOfficeRecordSaved(kOfficialDocumentsBox, record.id, before, attachment, record.reminderId(),
+                           m_dashboard->showOnDashboard());
     co_return;
 }
 

@@ -28,8 +28,6 @@ public:
     QLabel* headerLabel() const { return m_headerLabel; }
 
 private:
-    QCoro::Task<> openForm(std::optional<OfficialDocument> existing);
-
     QLabel* m_headerLabel;
 };
 

@@ -4,6 +4,7 @@
 #include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/ui/office_form_parts.h"
+#include "office/ui/office_register_list.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/deadline_status.h"
 #include "personal/required_field.h"
@@ -47,30 +48,14 @@ RecordRow ScaleCalibrationListScreen::calibrationRow(const ScaleCalibration& rec
 }
 
 ScaleCalibrationListScreen::ScaleCalibrationListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), [this] {
-          EntityListSpec<ScaleCalibration> spec;
-          spec.load = [] { return ScaleCalibrationRepository().all(); };
-          spec.row = &ScaleCalibrationListScreen::calibrationRow;
-          spec.searchText = [](const ScaleCalibration& s) { return s.brandModel + QLatin1Char(' ') + s.serialNo; };
-          spec.label = [](const ScaleCalibration& s) { return s.brandModel; };
-          spec.onAdd = [this] { return openForm(std::nullopt); };
-          spec.onEdit = [this](ScaleCalibration s) { return openForm(std::move(s)); };
-          spec.onTap = spec.onEdit;
-          spec.onDelete = [](const ScaleCalibration& s) {
-              ScaleCalibrationRepository().remove(s.id);
-              // The removed record's attachment would otherwise stay in the box and every backup.
-              dropUnusedAttachments(kScaleCalibrationsBox, s.id, s.attachment.fileId ? QStringList{*s.attachment.fileId} : QStringList{});
-          };
-          return spec;
-      }(), parent)
+    : EntityListScaffold(listTexts(),
+                         officeRegisterListSpec<ScaleCalibration, ScaleCalibrationRepository, ScaleCalibrationFormScreen>(
+                             this, kScaleCalibrationsBox, &ScaleCalibrationListScreen::calibrationRow,
+                             [](const ScaleCalibration& s) { return s.brandModel + QLatin1Char(' ') + s.serialNo; },
+                             [](const ScaleCalibration& s) { return s.brandModel; }),
+                         parent)
 {
     setObjectName(QStringLiteral("scaleCalibrationList"));
-}
-
-QCoro::Task<> ScaleCalibrationListScreen::openForm(std::optional<ScaleCalibration> existing)
-{
-    if (AppShell* shell = AppShell::of(this))
-        co_await shell->push(new ScaleCalibrationFormScreen(std::move(existing)));
 }
 
 ScaleCalibrationFormScreen::ScaleCalibrationFormScreen(std::optional<ScaleCalibration> existing, QWidget* parent)
@@ -199,7 +184,7 @@ QCoro::Task<> ScaleCalibrationFormScreen::saveRecord()
 {
     const RecordAttachment attachment = m_attachment->value();
     const ScaleCalibrationRepository repository;
-    QStringList before;
+    RecordAttachment before;
     ScaleCalibration record;
     if (!m_existing) {
         NewScaleCalibration input;
@@ -211,8 +196,7 @@ QCoro::Task<> ScaleCalibrationFormScreen::saveRecord()
         input.attachment = attachment;
         record = repository.add(input);
     } else {
-        if (m_existing->attachment.fileId)
-            before << *m_existing->attachment.fileId;
+        before = m_existing->attachment;
         record = *m_existing;
         record.brandModel = m_brandModel->text().trimmed();
         record.serialNo = m_serialNo->text().trimmed();
@@ -224,9 +208,8 @@ QCoro::Task<> ScaleCalibrationFormScreen::saveRecord()
     }
     // From here on the record is stored: a retry edits it rather than adding another.
     m_existing = record;
-    dropUnusedAttachments(kScaleCalibrationsBox, record.id, before,
-                          attachment.fileId ? QStringList{*attachment.fileId} : QStringList{});
-    applyDashboardVisibility({record.reminderId()}, m_dashboard->showOnDashboard());
+    afterOfficeRecordSaved(kScaleCalibrationsBox, record.id, before, attachment, record.reminderId(),
+                           m_dashboard->showOnDashboard());
     co_return;
 }
 

@@ -23,9 +23,6 @@ public:
 
     // The row of a record (now from TrClock).
     static RecordRow calibrationRow(const ScaleCalibration& record);
-
-private:
-    QCoro::Task<> openForm(std::optional<ScaleCalibration> existing);
 };
 
 class ScaleCalibrationFormScreen : public EntityFormScaffold {
