@@ -16,7 +16,9 @@
 #include "market/ui/net_maliyet_screen.h"
 #include "office/ui/fire_extinguisher_screens.h"
 #include "office/ui/official_document_screens.h"
+#include "office/ui/supplier_list_screen.h"
 #include "office/ui/scale_calibration_screens.h"
+#include "office/ui/vehicle_list_screen.h"
 #include "market/ui/pazaryeri_screen.h"
 #include "central/ui/gundem_screen.h"
 #include "sgk/ui/sgk_receivables_screen.h"
@@ -41,12 +43,14 @@ void registerAppPages()
     setPageBuilder(u"ScaleCalibrationListScreen"_s, [] { return new ScaleCalibrationListScreen; });
     setPageBuilder(u"FireExtinguisherListScreen"_s, [] { return new FireExtinguisherListScreen; });
     setPageBuilder(u"OfficialDocumentListScreen"_s, [] { return new OfficialDocumentListScreen; });
+    setPageBuilder(u"VehicleListScreen"_s, [] { return new VehicleListScreen; });
     setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
     setPageBuilder(u"BankListScreen"_s, [] { return new BankListScreen; });
     setPageBuilder(u"LoanListScreen"_s, [] { return new LoanListScreen; });
     setPageBuilder(u"CreditCardListScreen"_s, [] { return new CreditCardListScreen; });
     setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
     setPageBuilder(u"ExpenseListScreen"_s, [] { return new ExpenseListScreen; });
+    setPageBuilder(u"SupplierListScreen"_s, [] { return new SupplierListScreen; });
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
