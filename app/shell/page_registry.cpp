@@ -5,6 +5,7 @@
 #include "finance/ui/bank_list_screen.h"
 #include "finance/ui/credit_card_list_screen.h"
 #include "finance/ui/expense_list_screen.h"
+#include "finance/ui/investment_list_screen.h"
 #include "finance/ui/loan_list_screen.h"
 #include "finance/ui/tax_deadline_list_screen.h"
 #include "central/ui/suggestions_screen.h"
@@ -51,6 +52,7 @@ void registerAppPages()
     setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
     setPageBuilder(u"ExpenseListScreen"_s, [] { return new ExpenseListScreen; });
     setPageBuilder(u"SupplierListScreen"_s, [] { return new SupplierListScreen; });
+    setPageBuilder(u"InvestmentListScreen"_s, [] { return new InvestmentListScreen; });
     setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
     setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
     setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
