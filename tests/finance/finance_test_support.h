@@ -19,7 +19,7 @@ protected:
     {
         BoxStore::init(AppPaths::documentsDir());
         for (const QString& name : {kBanksBox, kLoansBox, kCreditCardsBox, kTaxDeadlinesBox, kInvestmentsBox, kExpensesBox,
-                                    kExpenseCategoriesBox, kAttachmentsBox, kSuppliersBox,
+                                    kExpenseCategoriesBox, kAttachmentsBox, kFinancialDocumentsBox, kSuppliersBox, kInsuranceRecordsBox, kLeaseContractsBox,
                                     kDashboardHiddenRemindersBox, kSettingsBox})
             BoxStore::openBox(name);
     }

@@ -122,6 +122,9 @@ struct RecordRow {
     bool struckTitle = false;          // the title struck through (a paid installment)
     bool stackedButtons = false;       // the toggle above the menu instead of beside it
     std::vector<RecordRowDeadline> deadlines; // boxes wrapped side by side under the header line
+    QColor stripe;                     // valid: a 6 px bar of this colour down the card's left edge
+    QString titleLead;                 // heavy text in the primary colour before the title (a record's kind)
+    QString titleBadge;                // a small, heaviest red word after the title ("GECİKTİ")
 };
 
 // What the scaffold asks of the owning module, by index into the module's

@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolTip>
 
 #include <cmath>
@@ -58,6 +59,41 @@ int textBlockHeight(const RecordRow& row, int width)
     for (int i = 0; i < lineCount(row); ++i)
         height += ListCardDelegate::kTextSpacing + lineHeight(row.lines[i], width);
     return height;
+}
+
+constexpr int kStripeWidth = 6;
+
+// The kind in heavy primary type, the title in the title font cut to what
+// is left, then the badge in small heaviest type in the error colour.
+void paintTitleWithLeadAndBadge(QPainter* p, const RecordRow& row, const QRect& area)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    const QFont titleFont = ListCardDelegate::titleFont();
+    QFont leadFont = titleFont;
+    leadFont.setWeight(QFont::ExtraBold);
+    QFont badgeFont = ListCardDelegate::subtitleFont();
+    badgeFont.setWeight(QFont::Black);
+    const QFontMetrics titleMetrics(titleFont), leadMetrics(leadFont), badgeMetrics(badgeFont);
+    const int baseline = area.top() + titleMetrics.ascent();
+    constexpr int kGap = 8;
+    int x = area.left();
+    if (!row.titleLead.isEmpty()) {
+        p->setFont(leadFont);
+        p->setPen(s.primary);
+        p->drawText(x, baseline, row.titleLead);
+        x += leadMetrics.horizontalAdvance(row.titleLead) + kGap;
+    }
+    const int badgeWidth = row.titleBadge.isEmpty() ? 0 : badgeMetrics.horizontalAdvance(row.titleBadge) + kGap;
+    const int titleWidth = std::max(0, area.right() + 1 - x - badgeWidth);
+    const QString title = titleMetrics.elidedText(row.title, Qt::ElideRight, titleWidth);
+    p->setFont(titleFont);
+    p->setPen(s.onSurface);
+    p->drawText(x, baseline, title);
+    if (!row.titleBadge.isEmpty()) {
+        p->setFont(badgeFont);
+        p->setPen(s.error);
+        p->drawText(x + titleMetrics.horizontalAdvance(title) + kGap, baseline, row.titleBadge);
+    }
 }
 
 } // namespace
@@ -296,6 +332,14 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const QRect avatarCard = row.deadlines.empty()
                                  ? part.card
                                  : QRect(part.card.left(), part.avatar.top(), part.card.width(), part.avatar.height());
+    if (row.stripe.isValid()) {
+        QPainterPath clip;
+        clip.addRoundedRect(part.card, 12, 12);
+        p->save();
+        p->setClipPath(clip);
+        p->fillRect(QRect(part.card.left(), part.card.top(), kStripeWidth, part.card.height()), row.stripe);
+        p->restore();
+    }
     if (row.leadingCheck) {
         ListCardDelegate::paintGlyph(p, part.avatar,
                                      *row.leadingCheck ? QStringLiteral("check_box")
@@ -325,8 +369,12 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     int y = part.text.top();
     p->setFont(titleFont);
     p->setPen(s.onSurface);
-    p->drawText(part.text.left(), y + titleMetrics.ascent(),
-                titleMetrics.elidedText(row.title, Qt::ElideRight, part.text.width()));
+    if (row.titleLead.isEmpty() && row.titleBadge.isEmpty()) {
+        p->drawText(part.text.left(), y + titleMetrics.ascent(),
+                    titleMetrics.elidedText(row.title, Qt::ElideRight, part.text.width()));
+    } else {
+        paintTitleWithLeadAndBadge(p, row, QRect(part.text.left(), y, part.text.width(), titleMetrics.height()));
+    }
     y += titleMetrics.height();
     for (int i = 0; i < lineCount(row); ++i) {
         const RecordRowLine& line = row.lines[i];
