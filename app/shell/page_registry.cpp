@@ -5,6 +5,7 @@
 #include "finance/ui/bank_list_screen.h"
 #include "finance/ui/credit_card_list_screen.h"
 #include "finance/ui/expense_list_screen.h"
+#include "finance/ui/investment_list_screen.h"
 #include "finance/financial_document_repository.h"
 #include "finance/ui/financial_documents_screen.h"
 #include "finance/ui/insurance_screens.h"
@@ -68,6 +69,7 @@ void registerAppPages()
     setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
     setPageBuilder(u"ExpenseListScreen"_s, [] { return new ExpenseListScreen; });
     setPageBuilder(u"SupplierListScreen"_s, [] { return new SupplierListScreen; });
+    setPageBuilder(u"InvestmentListScreen"_s, [] { return new InvestmentListScreen; });
     setPageBuilder(u"FinancialDocumentsScreen"_s, [] { return new FinancialDocumentsScreen; });
     setPageBuilder(u"InsuranceHubScreen"_s, [] { return new InsuranceHubScreen; });
     setPageBuilder(u"LeaseContractListScreen"_s, [] { return new LeaseContractListScreen; });

@@ -39,10 +39,18 @@ public:
         });
     }
 
+    void setLabel(const QString& label)
+    {
+        m_label = label;
+        setAccessibleName(label);
+        if (!m_busy)
+            setText(label);
+    }
+
     void setBusy(bool busy)
     {
         m_busy = busy;
-        setText(busy ? QString() : kSave);
+        setText(busy ? QString() : m_label);
         setEnabled(!busy);
         if (busy)
             m_timer.start();
@@ -68,6 +76,7 @@ protected:
     }
 
 private:
+    QString m_label = kSave;
     QTimer m_timer;
     int m_angle = 0;
     bool m_busy = false;
@@ -199,6 +208,8 @@ QString EntityFormScaffold::fieldMessage(QWidget* field) const
             return f.message->isHidden() ? QString() : f.message->text();
     return {};
 }
+
+void EntityFormScaffold::setSaveLabel(const QString& label) { static_cast<SaveButton*>(m_save)->setLabel(label); }
 
 void EntityFormScaffold::setSaving(bool saving)
 {

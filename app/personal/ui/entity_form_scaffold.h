@@ -63,6 +63,8 @@ public:
     // The check after the fields' validators: a text stops the save and shows
     // as a snack bar.
     void setPrecheck(std::function<std::optional<QString>()> precheck);
+    // The save button's text ("Kaydet" unless set).
+    void setSaveLabel(const QString& label);
     // The save, awaited; it throws on failure.
     void setOnSave(std::function<QCoro::Task<>()> onSave);
 
