@@ -14,5 +14,8 @@ inline const QString kBanksBox = QStringLiteral("be_banks");
 inline const QString kLoansBox = QStringLiteral("be_loans");
 inline const QString kCreditCardsBox = QStringLiteral("be_credit_cards");
 inline const QString kInvestmentsBox = QStringLiteral("be_investments");
+inline const QString kFinancialDocumentsBox = QStringLiteral("be_financial_documents");
+inline const QString kInsuranceRecordsBox = QStringLiteral("be_insurance_records");
+inline const QString kLeaseContractsBox = QStringLiteral("be_lease_contracts");
 
 } // namespace rudo

@@ -1,9 +1,11 @@
 #include "office/vehicle_type_repository.h"
 
-#include "personal/named_type_seed.h"
 #include "office/office_boxes.h"
+#include "personal/named_type_seed.h"
 
 namespace rudo {
+
+VehicleTypeRepository::VehicleTypeRepository() : NamedTypeRepository(kVehicleTypesBox) {}
 
 QCoro::Task<> VehicleTypeRepository::seedDefaultsIfEmpty()
 {

@@ -1,12 +1,18 @@
 #pragma once
+// The vehicle types of the office register (box be_vehicle_types): named
+// types, listed by their lower-cased name.
+#include "office/vehicle.h"
+
 #include <QCoro/QCoroTask>
 
 namespace rudo {
 
-// The vehicle types of the office register (box be_vehicle_types).
-class VehicleTypeRepository {
+class VehicleTypeRepository : public NamedTypeRepository {
 public:
-    // Into an empty box: "Kurye Aracı" and "Şahsi Araç".
+    VehicleTypeRepository();
+
+    // Into an empty box: "Kurye Aracı" and "Şahsi Araç", one write each;
+    // nothing into a box that holds any type or into a locked one.
     static QCoro::Task<> seedDefaultsIfEmpty();
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/asset_store.h"
 #include "notes/strip_note_links.h"
-#include "pdf/pdf_font_set.h"
+#include "pdf/page_flow.h"
 #include "reference/branch_export.h"
 
 #include <QBuffer>
@@ -26,185 +26,27 @@ namespace {
 constexpr int kMaxChunk = 800;
 constexpr int kMaxChunkLines = 30;
 
-struct Margins {
-    double left, top, right, bottom;
-};
-constexpr Margins kTextMargins{40, 40, 40, 48};
-constexpr Margins kTableMargins{32, 32, 32, 40};
-constexpr double kPageWidth = 595.28;
-constexpr double kPageHeight = 841.89;
+constexpr PageMargins kTextMargins{40, 40, 40, 48};
+constexpr PageMargins kTableMargins{32, 32, 32, 40};
 
 const QColor kGrey(0x61, 0x61, 0x61);
 const QColor kHeaderFill(0x45, 0x5A, 0x64);
 const QColor kBorder(0xBD, 0xBD, 0xBD);
 
-// The three fonts, in the application font database for one document.
-class FontSet {
-public:
-    explicit FontSet(const PdfFonts& fonts) : m_set(fonts.regular, fonts.bold, fonts.fallback) {}
+using FontSet = PageFonts;
 
-    QFont font(double points, bool bold = false, bool italic = false) const
-    {
-        QFont f;
-        f.setFamilies({m_set.regular(), m_set.fallback()});
-        f.setPointSizeF(points);
-        f.setWeight(bold ? QFont::Bold : QFont::Normal);
-        f.setItalic(italic);
-        f.setHintingPreference(QFont::PreferNoHinting);
-        return f;
-    }
-
-private:
-    PdfFontSet m_set;
-};
-
-using PaintOp = std::function<void(QPainter&)>;
-
-// Content flowing down A4 pages with a footer "n / m" on every page and, from
-// the second page on, an optional running header. Everything is placed first
-// and painted at the end, when the number of pages is known. Lengths given in
-// points; kept in device units.
-class PageFlow {
-public:
-    PageFlow(const QString& title, const Margins& margins, bool runningHeader, const FontSet& fonts)
-        : m_buffer(&m_bytes), m_writer(&m_buffer), m_margins(margins)
-    {
-        m_buffer.open(QIODevice::WriteOnly);
-        m_writer.setPageSize(QPageSize(QPageSize::A4));
-        m_writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        m_writer.setTitle(title);
-        m_writer.setCreator(QStringLiteral("RUDO"));
-        m_k = m_writer.resolution() / 72.0;
-        m_smallFont = fonts.font(8);
-        m_smallHeight = QFontMetricsF(m_smallFont, &m_writer).height();
-        if (runningHeader)
-            m_header = QString(title).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        m_hasHeader = runningHeader;
-        newPage();
-    }
-
-    double pt(double points) const { return points * m_k; }
-    double left() const { return pt(m_margins.left); }
-    double contentWidth() const { return pt(kPageWidth - m_margins.left - m_margins.right); }
-    double top() const
-    {
-        return pt(m_margins.top) + (m_hasHeader && m_pages.size() > 1 ? m_smallHeight + pt(10) : 0);
-    }
-    double bottom() const { return pt(kPageHeight - m_margins.bottom) - m_smallHeight; }
-    double y() const { return m_y; }
-    bool pageEmpty() const { return m_pageEmpty; }
-    QPaintDevice* device() { return &m_writer; }
-
-    void newPage()
-    {
-        m_pages.emplace_back();
-        m_y = top();
-        m_pageEmpty = true;
-    }
-    void gap(double points)
-    {
-        m_y += pt(points);
-        if (m_y > bottom())
-            newPage();
-    }
-    // Moves to a new page unless a block of this height fits (or the page is
-    // still empty).
-    void makeRoom(double height)
-    {
-        if (m_y + height > bottom() && !m_pageEmpty)
-            newPage();
-    }
-    // Places an operation on the current page and moves down by height.
-    void place(double height, PaintOp op)
-    {
-        m_pages.back().push_back(std::move(op));
-        m_y += height;
-        m_pageEmpty = false;
-    }
-
-    // A wrapped paragraph, line by line over as many pages as it needs; each
-    // line takes at least lineFactor times the font size.
-    void paragraph(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align,
-                   double lineFactor = 0, double indent = 0)
-    {
-        auto layout = std::make_shared<QTextLayout>(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator),
-                                                    font, &m_writer);
-        QTextOption option(align);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        const double width = contentWidth() - pt(indent);
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, 0));
-        }
-        layout->endLayout();
-        const double minPitch = lineFactor * pt(font.pointSizeF());
-        const double x = left() + pt(indent);
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const double natural = layout->lineAt(i).height();
-            const double pitch = std::max(natural, minPitch);
-            makeRoom(pitch);
-            const QPointF at(x, m_y + (pitch - natural) / 2);
-            place(pitch, [layout, i, at, color](QPainter& p) {
-                p.setPen(color);
-                layout->lineAt(i).draw(&p, at);
-            });
-        }
-    }
-
-    // Paints every page with its header and footer; the document's bytes.
-    QByteArray finish()
-    {
-        const int count = int(m_pages.size());
-        {
-            QPainter painter;
-            if (!painter.begin(&m_writer))
-                throw PdfExportError(QStringLiteral("PDF yazılamadı."));
-            const QFontMetricsF small(m_smallFont, &m_writer);
-            for (int page = 0; page < count; ++page) {
-                if (page > 0 && !m_writer.newPage())
-                    throw PdfExportError(QStringLiteral("PDF yazılamadı."));
-                painter.setFont(m_smallFont);
-                painter.setPen(kGrey);
-                if (m_hasHeader && page > 0) {
-                    painter.drawText(QRectF(left(), pt(m_margins.top), contentWidth(), m_smallHeight),
-                                     Qt::AlignLeft | Qt::AlignTop,
-                                     small.elidedText(m_header, Qt::ElideRight, contentWidth()));
-                }
-                for (const PaintOp& op : m_pages[size_t(page)])
-                    op(painter);
-                painter.setFont(m_smallFont);
-                painter.setPen(kGrey);
-                painter.drawText(QRectF(left(), bottom(), contentWidth(), m_smallHeight), Qt::AlignRight | Qt::AlignTop,
-                                 QStringLiteral("%1 / %2").arg(page + 1).arg(count));
-            }
-            if (!painter.end())
-                throw PdfExportError(QStringLiteral("PDF yazılamadı."));
-        }
-        return m_bytes;
-    }
-
-private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    QPdfWriter m_writer;
-    Margins m_margins;
-    double m_k = 1;
-    QFont m_smallFont;
-    double m_smallHeight = 0;
-    QString m_header;
-    bool m_hasHeader = false;
-    std::vector<std::vector<PaintOp>> m_pages;
-    double m_y = 0;
-    bool m_pageEmpty = true;
-};
+PageFlowStyle flowStyle(const PageMargins& margins, bool runningHeader)
+{
+    PageFlowStyle style;
+    style.margins = margins;
+    style.runningHeader = runningHeader;
+    return style;
+}
 
 QByteArray noteDocument(const QString& text, const QString& title, const PdfFonts& files)
 {
     const FontSet fonts(files);
-    PageFlow flow(title, kTextMargins, true, fonts);
+    PageFlow flow(title, flowStyle(kTextMargins, true), fonts);
     flow.paragraph(title, fonts.font(16, true), Qt::black, Qt::AlignLeft);
     flow.gap(14);
     const QFont body = fonts.font(10);
@@ -324,7 +166,7 @@ QByteArray buildNotePdf(const QString& text, const QString& title, const PdfFont
 QByteArray buildBranchPdf(const std::vector<BranchExportEntry>& entries, const QString& title)
 {
     const FontSet fonts(loadPdfFonts());
-    PageFlow flow(title, kTextMargins, true, fonts);
+    PageFlow flow(title, flowStyle(kTextMargins, true), fonts);
     flow.paragraph(title, fonts.font(18, true), Qt::black, Qt::AlignLeft);
     flow.gap(4);
     flow.paragraph(QString::number(exportContentCount(entries)) + QStringLiteral(" içerik"), fonts.font(9), kGrey,
@@ -385,7 +227,7 @@ QByteArray buildTablePdf(const QStringList& headers, const std::vector<QStringLi
                          const QString& title)
 {
     const FontSet fonts(loadPdfFonts());
-    PageFlow flow(title, kTableMargins, false, fonts);
+    PageFlow flow(title, flowStyle(kTableMargins, false), fonts);
     flow.paragraph(title, fonts.font(16, true), Qt::black, Qt::AlignLeft);
     flow.gap(4);
     flow.paragraph(subtitle, fonts.font(10), kGrey, Qt::AlignLeft);

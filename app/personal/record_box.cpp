@@ -42,6 +42,12 @@ bool RecordBox::contains(const QString& key) const
     return box && box->containsKey(key);
 }
 
+std::vector<BoxKey> RecordBox::keys() const
+{
+    const auto box = readable();
+    return box ? box->keys() : std::vector<BoxKey>{};
+}
+
 int RecordBox::length() const
 {
     const auto box = readable();

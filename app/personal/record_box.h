@@ -54,6 +54,8 @@ public:
     // The map stored under the key; nothing when absent or the box is locked.
     std::optional<Record> get(const QString& key) const;
     bool contains(const QString& key) const;
+    // Every key in the box's order (none for a locked box).
+    std::vector<BoxKey> keys() const;
     // The number of records (0 for a locked box).
     int length() const;
     bool isEmpty() const { return length() == 0; }

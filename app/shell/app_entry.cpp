@@ -5,6 +5,7 @@
 #include "reference/menu_store.h"
 #include "system/personal_boxes.h"
 #include "shell/error_recording.h"
+#include "shell/host.h"
 #include "shell/startup.h"
 #include "shell/startup_screen.h"
 #include "storage/box.h"
@@ -39,11 +40,10 @@ void setApplicationNames()
 }
 
 namespace {
-// What must hold before the application object exists: the embedded web view
-// (Medula portal) needs OpenGL contexts shared across the application.
+// What must hold before the application object exists.
 int& beforeApplication(int& argc)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareHostEnvironment();
     return argc;
 }
 } // namespace

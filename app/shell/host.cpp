@@ -16,21 +16,17 @@ using namespace Qt::Literals::StringLiterals;
 
 void prepareHostEnvironment()
 {
-#ifdef RUDO_HAS_WEBENGINE
-    // The web view shares its GL context with the widgets; its sandbox cannot
-    // start for root, so only then is it switched off.
+    // The web view (Medula portal) shares its GL context with the widgets; its
+    // sandbox cannot start for root, so only then is it switched off.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-#endif
 }
 
 void registerPlatformServices()
 {
     PlatformServices::add(PlatformService::fileDialogs, u"Qt Widgets (QFileDialog)"_s);
-#ifdef RUDO_HAS_WEBENGINE
     PlatformServices::add(PlatformService::webView, u"Qt WebEngine"_s);
-#endif
     PlatformServices::add(PlatformService::notifications, u"freedesktop notifications (Qt D-Bus, session bus)"_s);
     // The store exists before start-up reaches for the keys (an injected one stays).
     SecureStore::instance();

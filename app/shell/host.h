@@ -6,8 +6,8 @@
 
 namespace rudo {
 
-// Before the application object: the settings the embedded web view needs when
-// the build has one. Nothing else.
+// Before the application object: the settings the embedded web view needs.
+// Nothing else.
 void prepareHostEnvironment();
 
 // Sets up and records, in this order, the platform services the build has:

@@ -3,6 +3,7 @@
 // documents folder, closed again at the end.
 #include "core/app_paths.h"
 #include "finance/finance_boxes.h"
+#include "office/office_boxes.h"
 #include "personal/personal_record_boxes.h"
 #include "storage/box.h"
 #include "system/personal_boxes.h"
@@ -18,7 +19,7 @@ protected:
     {
         BoxStore::init(AppPaths::documentsDir());
         for (const QString& name : {kBanksBox, kLoansBox, kCreditCardsBox, kTaxDeadlinesBox, kInvestmentsBox, kExpensesBox,
-                                    kExpenseCategoriesBox, kAttachmentsBox,
+                                    kExpenseCategoriesBox, kAttachmentsBox, kFinancialDocumentsBox, kSuppliersBox, kInsuranceRecordsBox, kLeaseContractsBox,
                                     kDashboardHiddenRemindersBox, kSettingsBox})
             BoxStore::openBox(name);
     }

@@ -156,7 +156,7 @@ TEST_F(NotificationServiceTest, ARecorderReceivesWhatIsShown)
     EXPECT_EQ(shown, (QList<LocalNotification>{{QStringLiteral("Başlık"), QStringLiteral("<b>x</b>"), 7}}));
 }
 
-TEST_F(NotificationServiceTest, MarkupIsEscapedOnlyForAServiceThatReadsIt)
+TEST_F(NotificationServiceTest, TheDesktopGetsPlainTitlesEscapedBodiesAndReplacesWhatItShowed)
 {
     test::PrivateBus bus;
     if (!bus.isRunning())
@@ -169,19 +169,27 @@ TEST_F(NotificationServiceTest, MarkupIsEscapedOnlyForAServiceThatReadsIt)
     test::runTask(service.showNow(QStringLiteral("T"), QStringLiteral("B"), 1));
 
     const std::pair<QStringList, QString> cases[] = {
-        {{QStringLiteral("body"), QStringLiteral("body-markup")}, QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; \"y\"")},
-        {{QStringLiteral("body")}, QStringLiteral("<b>x</b> & \"y\"")},
+        {{QStringLiteral("body"), QStringLiteral("body-markup")}, QStringLiteral("A &amp; B &lt;b&gt;")},
+        {{QStringLiteral("body")}, QStringLiteral("A & B <b>")},
     };
     int n = 0;
     for (const auto& [capabilities, expected] : cases) {
+        service.setBusName(client.name()); // a fresh notifier asks the capabilities again
         test::NotificationServerDouble server(bus.connect(QStringLiteral("sunucu%1").arg(n++)), capabilities);
-        test::runTask(service.showNow(QStringLiteral("<b>x</b> & \"y\""), QStringLiteral("<b>x</b> & \"y\""), 5));
+        test::runTask(service.showNow(QStringLiteral("Çek/Senet & Takip"), QStringLiteral("A & B <b>"), 5));
         ASSERT_TRUE(test::waitFor([&] { return !server.calls().isEmpty(); })) << capabilities.join(',').toStdString();
         const test::NotifyCall& call = server.calls().front();
         EXPECT_EQ(call.appName, QStringLiteral("RUDO"));
         EXPECT_EQ(call.replacesId, 0u);
-        EXPECT_EQ(call.summary, expected);
+        EXPECT_EQ(call.summary, QStringLiteral("Çek/Senet & Takip")); // the summary is never markup
         EXPECT_EQ(call.body, expected);
+
+        // The same id again replaces the shown notification; another id does not.
+        test::runTask(service.showNow(QStringLiteral("T"), QStringLiteral("B"), 5));
+        test::runTask(service.showNow(QStringLiteral("T"), QStringLiteral("B"), 6));
+        ASSERT_TRUE(test::waitFor([&] { return server.calls().size() == 3; }));
+        EXPECT_EQ(server.calls()[1].replacesId, 1u);
+        EXPECT_EQ(server.calls()[2].replacesId, 0u);
     }
 
     // A connection that does not exist is no bus.

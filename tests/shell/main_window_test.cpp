@@ -103,11 +103,11 @@ TEST_F(MainWindowTest, PlatformServicesAreSetUpInOrderBeforeTheApplicationStarts
         order.push_back(entry.service);
         EXPECT_FALSE(entry.backEnd.isEmpty());
     }
-    const std::vector<PlatformService> expected = {PlatformService::fileDialogs,    PlatformService::notifications,
-                                                   PlatformService::secureStorage,  PlatformService::barcodeScanner,
-                                                   PlatformService::printing,       PlatformService::urlLauncher};
+    const std::vector<PlatformService> expected = {PlatformService::fileDialogs,    PlatformService::webView,
+                                                   PlatformService::notifications,  PlatformService::secureStorage,
+                                                   PlatformService::barcodeScanner, PlatformService::printing,
+                                                   PlatformService::urlLauncher};
     EXPECT_EQ(order, expected);
-    EXPECT_FALSE(PlatformServices::has(PlatformService::webView)); // this build has none
     EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_EQ(window.geometry(), before);
     // Setting up again keeps the order and adds nothing.

@@ -5,6 +5,7 @@
 #include "core/service_registry.h"
 #include "core/turkish_text.h"
 #include "pdf/pdf_export.h"
+#include "pdf/ui/pdf_print.h"
 #include "reference/document_store.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
@@ -16,24 +17,11 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <poppler-qt6.h>
-
 namespace rudo {
-namespace {
-
-NotePrintOverride& printOverride()
-{
-    static NotePrintOverride hook;
-    return hook;
-}
-
-} // namespace
 
 // "PDF hazırlanıyor...": cannot be closed by the user.
 class BusyDialog : public QDialog {
@@ -57,48 +45,10 @@ public:
     void reject() override {}
 };
 
-// Prints the PDF's pages, rendered at the printer's resolution, after the
-// platform's print dialog (A4 portrait, 2 cm margins).
+// The shared PDF printing (its override serves the note tests too).
 QCoro::Task<> printNotePdf(QWidget* context, QByteArray bytes, QString jobName)
 {
-    if (printOverride()) {
-        const NotePrintOverride print = printOverride();
-        print(bytes, jobName);
-        co_return;
-    }
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
-    if (!doc || doc->isLocked())
-        throw PdfExportError(QStringLiteral("PDF okunamadı."));
-    doc->setRenderHint(Poppler::Document::Antialiasing);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing);
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
-                                       QPageLayout::Millimeter));
-    printer->setDocName(jobName);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), dialogParent(context));
-    const int result = co_await showDialog(dialog.data());
-    if (dialog)
-        dialog->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return;
-    QPainter painter;
-    if (!painter.begin(printer.get()))
-        throw PdfExportError(QStringLiteral("Yazıcı açılamadı."));
-    const int dpi = printer->resolution();
-    const QRect page = painter.viewport();
-    for (int i = 0; i < doc->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> p = doc->page(i);
-        const QImage image = p ? p->renderToImage(dpi, dpi) : QImage();
-        if (image.isNull()) {
-            painter.end();
-            throw PdfExportError(QStringLiteral("PDF sayfası çizilemedi."));
-        }
-        if (i > 0)
-            printer->newPage();
-        const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(page.topLeft(), size), image);
-    }
-    painter.end();
+    co_await printPdfBytes(context, std::move(bytes), std::move(jobName));
 }
 
 // "PDF oluşturulamadı" with the (masked) error, selectable, and "Kapat".
@@ -138,11 +88,7 @@ QDialog* openPdfBusyDialog(QWidget* context)
     return dialog;
 }
 
-void setNotePrintOverride(NotePrintOverride print)
-{
-    printOverride() = std::move(print);
-    ServiceRegistry::add(QStringLiteral("NotePrintOverride"), [] { printOverride() = {}; });
-}
+void setNotePrintOverride(NotePrintOverride print) { setPdfPrintOverride(std::move(print)); }
 
 QCoro::Task<QString> printNotePdfFlow(QWidget* context, NotePdfMaker makePdf, QString jobName)
 {

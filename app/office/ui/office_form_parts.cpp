@@ -1,13 +1,78 @@
 #include "office/ui/office_form_parts.h"
 
+#include "core/money_format.h"
 #include "widgets/app_theme.h"
 #include "widgets/screen_layout.h"
+#include "widgets/toggle_switch.h"
+#include "widgets/turkish_money_input_formatter.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace rudo {
+namespace {
+
+// The text of a check row: a click on it toggles the box.
+class CheckText : public QLabel {
+public:
+    CheckText(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), m_box(box)
+    {
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_box->isEnabled())
+            m_box->toggle();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    QCheckBox* m_box;
+};
+
+// Keeps a unit label inside the right end of a line edit, the text clear of it.
+class SuffixPlacer : public QObject {
+public:
+    SuffixPlacer(QLineEdit* field, QLabel* unit) : QObject(field), m_field(field), m_unit(unit)
+    {
+        field->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange ||
+                                   event->type() == QEvent::Show))
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        const QSize size = m_unit->sizeHint();
+        constexpr int kGap = 12;
+        m_unit->setGeometry(m_field->width() - kGap - size.width(), (m_field->height() - size.height()) / 2,
+                            size.width(), size.height());
+        m_field->setTextMargins(0, 0, size.width() + kGap, 0);
+    }
+
+    QLineEdit* m_field;
+    QLabel* m_unit;
+};
+
+} // namespace
 
 QLabel* officeFormHeading(const QString& text, QWidget* parent)
 {
@@ -29,6 +94,75 @@ QWidget* officeCaptionedCombo(const QString& label, const QString& key, QComboBo
     layout->addWidget(caption);
     layout->addWidget(*combo);
     return box;
+}
+
+QWidget* officeCheckRow(const QString& text, const QString& key, QCheckBox** box, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    *box = new QCheckBox(row);
+    (*box)->setObjectName(key);
+    (*box)->setAccessibleName(text);
+    (*box)->setCursor(Qt::PointingHandCursor);
+    auto* label = new CheckText(text, *box, row);
+    TextScale::setFont(label, 15);
+    // The box beside the first line of the text.
+    auto* boxColumn = new QVBoxLayout;
+    boxColumn->setContentsMargins(0, 3, 0, 0);
+    boxColumn->addWidget(*box);
+    boxColumn->addStretch(1);
+    layout->addLayout(boxColumn);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+QWidget* officeSwitchRow(const QString& title, const QString& subtitle, const QString& key, ToggleSwitch** toggle,
+                         QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(textLabel(title, 15, box));
+    if (!subtitle.isEmpty())
+        texts->addWidget(textLabel(subtitle, 12, box, QStringLiteral("muted")));
+    row->addLayout(texts, 1);
+    *toggle = new ToggleSwitch(box);
+    (*toggle)->setObjectName(key);
+    (*toggle)->setAccessibleName(title);
+    row->addWidget(*toggle, 0, Qt::AlignVCenter);
+    return box;
+}
+
+void makeOfficeMoneyField(QLineEdit* field, const QString& suffix)
+{
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    new TurkishMoneyInputFormatter(field);
+    if (suffix.isEmpty())
+        return;
+    auto* unit = textLabel(suffix, 14, field, QStringLiteral("muted"));
+    unit->setObjectName(field->objectName() + QStringLiteral("-birim"));
+    unit->setWordWrap(false);
+    unit->setAttribute(Qt::WA_TransparentForMouseEvents);
+    new SuffixPlacer(field, unit);
+}
+
+QString officeMoneyText(const std::optional<double>& amount)
+{
+    if (!amount)
+        return {};
+    // Kuruş rounded half away from zero.
+    return formatMoneyFromCents(static_cast<qint64>(std::llround(*amount * 100.0)));
+}
+
+std::optional<double> officeMoneyValue(const QLineEdit* field)
+{
+    return parseTurkishMoney(field->text());
 }
 
 std::optional<QString> trimmedOrNone(const QString& text)

@@ -131,21 +131,10 @@ OfficialDocumentFormScreen::OfficialDocumentFormScreen(std::optional<OfficialDoc
 
     m_authority = addTextField(QStringLiteral("Veren Kurum (opsiyonel)"), QStringLiteral("veren-kurum"));
 
-    auto* switchRow = new QWidget(this);
-    auto* row = new QHBoxLayout(switchRow);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(textLabel(QStringLiteral("Geçerlilik tarihi var"), 15, switchRow));
-    texts->addWidget(textLabel(QStringLiteral("Süresiz bir belgeyse kapalı bırakabilirsiniz"), 12, switchRow,
-                               QStringLiteral("muted")));
-    row->addLayout(texts, 1);
-    m_hasDate = new ToggleSwitch(switchRow);
-    m_hasDate->setObjectName(QStringLiteral("gecerlilik-anahtari"));
-    m_hasDate->setAccessibleName(QStringLiteral("Geçerlilik tarihi var"));
+    QWidget* switchRow = officeSwitchRow(QStringLiteral("Geçerlilik tarihi var"),
+                                         QStringLiteral("Süresiz bir belgeyse kapalı bırakabilirsiniz"),
+                                         QStringLiteral("gecerlilik-anahtari"), &m_hasDate, this);
     m_hasDate->setChecked(m_date.has_value());
-    row->addWidget(m_hasDate, 0, Qt::AlignVCenter);
     addField(switchRow);
     connect(m_hasDate, &ToggleSwitch::clicked, this, &OfficialDocumentFormScreen::setHasDate);
 

@@ -93,6 +93,13 @@ struct RecordRowChip {
     RecordRowChip(const DeadlineStatus& status) : text(status.text), color(status.color) {} // NOLINT(implicit)
 };
 
+// A labelled deadline of a card (a vehicle's inspection, insurance, kasko):
+// a small rounded box holding the label above its chip.
+struct RecordRowDeadline {
+    QString label;
+    RecordRowChip chip;
+};
+
 // What one row shows; RecordRowDelegate paints it as a card in the look of
 // ListCardDelegate. Modules that need more (a stripe, a badge, a struck title)
 // extend this description and the delegate, not write delegates of their own.
@@ -114,6 +121,10 @@ struct RecordRow {
     std::optional<bool> leadingCheck;  // a check box (ticked or not) in the avatar's place; a tap on it toggles
     bool struckTitle = false;          // the title struck through (a paid installment)
     bool stackedButtons = false;       // the toggle above the menu instead of beside it
+    std::vector<RecordRowDeadline> deadlines; // boxes wrapped side by side under the header line
+    QColor stripe;                     // valid: a 6 px bar of this colour down the card's left edge
+    QString titleLead;                 // heavy text in the primary colour before the title (a record's kind)
+    QString titleBadge;                // a small, heaviest red word after the title ("GECİKTİ")
 };
 
 // What the scaffold asks of the owning module, by index into the module's

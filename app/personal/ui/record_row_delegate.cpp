@@ -10,7 +10,10 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolTip>
+
+#include <cmath>
 
 namespace rudo {
 namespace {
@@ -58,6 +61,41 @@ int textBlockHeight(const RecordRow& row, int width)
     return height;
 }
 
+constexpr int kStripeWidth = 6;
+
+// The kind in heavy primary type, the title in the title font cut to what
+// is left, then the badge in small heaviest type in the error colour.
+void paintTitleWithLeadAndBadge(QPainter* p, const RecordRow& row, const QRect& area)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    const QFont titleFont = ListCardDelegate::titleFont();
+    QFont leadFont = titleFont;
+    leadFont.setWeight(QFont::ExtraBold);
+    QFont badgeFont = ListCardDelegate::subtitleFont();
+    badgeFont.setWeight(QFont::Black);
+    const QFontMetrics titleMetrics(titleFont), leadMetrics(leadFont), badgeMetrics(badgeFont);
+    const int baseline = area.top() + titleMetrics.ascent();
+    constexpr int kGap = 8;
+    int x = area.left();
+    if (!row.titleLead.isEmpty()) {
+        p->setFont(leadFont);
+        p->setPen(s.primary);
+        p->drawText(x, baseline, row.titleLead);
+        x += leadMetrics.horizontalAdvance(row.titleLead) + kGap;
+    }
+    const int badgeWidth = row.titleBadge.isEmpty() ? 0 : badgeMetrics.horizontalAdvance(row.titleBadge) + kGap;
+    const int titleWidth = std::max(0, area.right() + 1 - x - badgeWidth);
+    const QString title = titleMetrics.elidedText(row.title, Qt::ElideRight, titleWidth);
+    p->setFont(titleFont);
+    p->setPen(s.onSurface);
+    p->drawText(x, baseline, title);
+    if (!row.titleBadge.isEmpty()) {
+        p->setFont(badgeFont);
+        p->setPen(s.error);
+        p->drawText(x + titleMetrics.horizontalAdvance(title) + kGap, baseline, row.titleBadge);
+    }
+}
+
 } // namespace
 
 bool RecordRowDelegate::isLast(const QModelIndex& index) const
@@ -72,12 +110,103 @@ namespace {
 struct RowLayout {
     QRect avatar, text, chip, toggle, menu, trailing;
     bool chipBelow = false;
+    std::vector<QRect> deadlines;
+    int contentHeight = 0; // of a card with deadline boxes: the header line, a gap and the boxes
 };
+
+// The deadline boxes: the label in small semi-bold above the chip.
+constexpr int kBoxPadding = 8;
+constexpr int kBoxGap = 8;
+constexpr int kBoxLabelGap = 4;
+
+QFont deadlineLabelFont()
+{
+    QFont f = ListCardDelegate::subtitleFont();
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QSize deadlineBoxSize(const RecordRowDeadline& deadline)
+{
+    const QFontMetrics label(deadlineLabelFont());
+    const QSize chip = chipSize(deadline.chip.text);
+    // Two pixels of slack: drawing rounds differently from measuring.
+    const int labelWidth = int(std::ceil(QFontMetricsF(deadlineLabelFont()).horizontalAdvance(deadline.label))) + 2;
+    return {std::max(labelWidth, chip.width()) + 2 * kBoxPadding,
+            label.height() + kBoxLabelGap + chip.height() + 2 * kBoxPadding};
+}
+
+// The boxes side by side from (left, top), wrapping onto a new line at the width.
+std::vector<QRect> flowDeadlineBoxes(const RecordRow& row, int left, int top, int width)
+{
+    std::vector<QRect> rects;
+    int x = left;
+    int y = top;
+    int lineHeight = 0;
+    for (const RecordRowDeadline& deadline : row.deadlines) {
+        QSize size = deadlineBoxSize(deadline);
+        size.setWidth(std::min(size.width(), std::max(0, width)));
+        if (x > left && x + size.width() > left + width) {
+            x = left;
+            y += lineHeight + kBoxGap;
+            lineHeight = 0;
+        }
+        rects.emplace_back(x, y, size.width(), size.height());
+        x += size.width() + kBoxGap;
+        lineHeight = std::max(lineHeight, size.height());
+    }
+    return rects;
+}
+
+void paintDeadlineBox(QPainter* p, const QRect& box, const RecordRowDeadline& deadline)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    p->setPen(QPen(s.outlineVariant, 1));
+    p->setBrush(s.surface);
+    p->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const QFont font = deadlineLabelFont();
+    const QFontMetrics metrics(font);
+    const int inner = box.width() - 2 * kBoxPadding;
+    p->setFont(font);
+    p->setPen(s.onSurfaceVariant);
+    p->drawText(box.left() + kBoxPadding, box.top() + kBoxPadding + metrics.ascent(),
+                metrics.elidedText(deadline.label, Qt::ElideRight, inner));
+    const QSize chip = chipSize(deadline.chip.text);
+    paintChip(p,
+              QRect(box.left() + kBoxPadding, box.top() + kBoxPadding + metrics.height() + kBoxLabelGap,
+                    std::min(chip.width(), inner), chip.height()),
+              deadline.chip.text, deadline.chip.color);
+}
+
+RowLayout layoutRow(const QRect& card, const RecordRow& row, bool menu, bool toggle);
+
+// A card with deadline boxes: the header line (avatar, texts, buttons) at the
+// top of the card, the boxes wrapped under it across the card's width.
+RowLayout layoutBoxedRow(const QRect& card, const RecordRow& row, bool menu, bool toggle)
+{
+    RecordRow head = row;
+    head.deadlines.clear();
+    const int textHeight = layoutRow(card, head, menu, toggle).text.height();
+    const int headHeight = std::max({2 * ListCard::kAvatarRadius, textHeight,
+                                     menu || toggle ? int(RecordRowDelegate::kButtonSize) : 0});
+    const QRect headCard(card.left(), card.top(), card.width(), headHeight + 2 * ListCardDelegate::kVPadding);
+    RowLayout l = layoutRow(headCard, head, menu, toggle);
+    const int left = card.left() + ListCardDelegate::kLeftPadding;
+    const int width = card.width() - ListCardDelegate::kLeftPadding - ListCardDelegate::kRightPadding;
+    l.deadlines = flowDeadlineBoxes(row, left, headCard.bottom() + 1, width);
+    int boxes = 0;
+    for (const QRect& r : l.deadlines)
+        boxes = std::max(boxes, r.bottom() + 1 - (headCard.bottom() + 1));
+    l.contentHeight = headHeight + ListCardDelegate::kVPadding + boxes;
+    return l;
+}
 
 constexpr int kChipBelowGap = 4;
 
 RowLayout layoutRow(const QRect& card, const RecordRow& row, bool menu, bool toggle)
 {
+    if (!row.deadlines.empty())
+        return layoutBoxedRow(card, row, menu, toggle);
     RowLayout l;
     const int cy = card.center().y();
     const int avatar = 2 * ListCard::kAvatarRadius;
@@ -153,6 +282,7 @@ RecordRowDelegate::Parts RecordRowDelegate::parts(const QRect& rowRect, const QM
     parts.toggle = l.toggle;
     parts.menu = l.menu;
     parts.trailing = l.trailing;
+    parts.deadlines = l.deadlines;
     return parts;
 }
 
@@ -174,6 +304,8 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
         content = std::max(content, block);
         if (row.stackedButtons && model->hasMenu(index.row()) && !row.toggleGlyph.isEmpty() && model->canToggle())
             content = std::max(content, 2 * kStackedButtonSize);
+        if (!row.deadlines.empty())
+            content = l.contentHeight;
     }
     int height = content + 2 * ListCardDelegate::kVPadding + 2 * kVMargin;
     if (isLast(index))
@@ -196,6 +328,18 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
     const QColor fill = row.background.isValid() ? row.background : ListCardDelegate::cardFill(index.row());
     ListCardDelegate::paintCardBackground(p, part.card, fill, option.state);
+    // With deadline boxes the avatar sits in the header line, not at the card's middle.
+    const QRect avatarCard = row.deadlines.empty()
+                                 ? part.card
+                                 : QRect(part.card.left(), part.avatar.top(), part.card.width(), part.avatar.height());
+    if (row.stripe.isValid()) {
+        QPainterPath clip;
+        clip.addRoundedRect(part.card, 12, 12);
+        p->save();
+        p->setClipPath(clip);
+        p->fillRect(QRect(part.card.left(), part.card.top(), kStripeWidth, part.card.height()), row.stripe);
+        p->restore();
+    }
     if (row.leadingCheck) {
         ListCardDelegate::paintGlyph(p, part.avatar,
                                      *row.leadingCheck ? QStringLiteral("check_box")
@@ -203,7 +347,7 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
                                      kTrailingGlyph, *row.leadingCheck ? s.primary : s.onSurfaceVariant);
     } else if (row.avatarFill.isValid()) {
         // A solid disc with the glyph in the row's colour over it (an urgent record).
-        const QRect disc = ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
+        const QRect disc = ListCardDelegate::paintAvatar(p, avatarCard, row.glyph, row.color);
         p->setPen(Qt::NoPen);
         p->setBrush(row.avatarFill);
         p->drawEllipse(disc);
@@ -215,7 +359,7 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         p->drawEllipse(part.avatar);
         ListCardDelegate::paintGlyph(p, part.avatar, row.glyph, kAvatarGlyph, Qt::white);
     } else {
-        ListCardDelegate::paintAvatar(p, part.card, row.glyph, row.color);
+        ListCardDelegate::paintAvatar(p, avatarCard, row.glyph, row.color);
     }
 
     // The title, then the subtitle lines, each on one line.
@@ -225,8 +369,12 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     int y = part.text.top();
     p->setFont(titleFont);
     p->setPen(s.onSurface);
-    p->drawText(part.text.left(), y + titleMetrics.ascent(),
-                titleMetrics.elidedText(row.title, Qt::ElideRight, part.text.width()));
+    if (row.titleLead.isEmpty() && row.titleBadge.isEmpty()) {
+        p->drawText(part.text.left(), y + titleMetrics.ascent(),
+                    titleMetrics.elidedText(row.title, Qt::ElideRight, part.text.width()));
+    } else {
+        paintTitleWithLeadAndBadge(p, row, QRect(part.text.left(), y, part.text.width(), titleMetrics.height()));
+    }
     y += titleMetrics.height();
     for (int i = 0; i < lineCount(row); ++i) {
         const RecordRowLine& line = row.lines[i];
@@ -253,6 +401,8 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         ListCardDelegate::paintGlyph(p, part.menu, QStringLiteral("more_vert"), kButtonGlyph, s.onSurfaceVariant);
     if (!part.trailing.isEmpty())
         ListCardDelegate::paintGlyph(p, part.trailing, row.trailingGlyph, kTrailingGlyph, s.outline);
+    for (size_t i = 0; i < part.deadlines.size() && i < row.deadlines.size(); ++i)
+        paintDeadlineBox(p, part.deadlines[i], row.deadlines[i]);
     p->restore();
 }
 

@@ -7,6 +7,8 @@
 // editorEvent and reported as signals; tooltips of the buttons in helpEvent.
 #include <QStyledItemDelegate>
 
+#include <vector>
+
 namespace rudo {
 
 struct RecordRow;
@@ -34,6 +36,7 @@ public:
         QRect toggle;   // empty without a toggle
         QRect menu;     // empty without a menu
         QRect trailing; // empty without a trailing glyph
+        std::vector<QRect> deadlines; // the deadline boxes under the header line
     };
     Parts parts(const QRect& rowRect, const QModelIndex& index) const;
 

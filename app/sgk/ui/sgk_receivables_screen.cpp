@@ -273,14 +273,26 @@ QWidget* SgkReceivablesScreen::periodsPage()
 
     if (!m_windows.empty())
         col->addWidget(new SgkCashFlowCard(m_windows, [this] {
-            if (const PageBuilder build = pageBuilder(QStringLiteral("FinancialDocumentsScreen")))
-                if (AppShell* shell = AppShell::of(this))
-                    startDetached(shell->push(build()), QStringLiteral("sgk"));
+            startDetached(openDueDocuments(), QStringLiteral("SgkReceivablesScreen.openDueDocuments"));
         }));
     col->addWidget(sgkLabel(QStringLiteral("Dönemler"), 16, QFont::Bold));
     for (const PeriodReconciliation& p : m_periods)
         col->addWidget(periodTile(p));
     return page;
+}
+
+QCoro::Task<> SgkReceivablesScreen::openDueDocuments()
+{
+    const PageBuilder build = pageBuilder(QStringLiteral("FinancialDocumentsScreen"));
+    AppShell* shell = AppShell::of(this);
+    if (!build || !shell)
+        co_return;
+    QPointer<SgkReceivablesScreen> self(this);
+    QWidget* page = build();
+    co_await shell->push(page);
+    // Cheques marked paid or added there change the cash flow.
+    if (self)
+        self->reload();
 }
 
 void SgkReceivablesScreen::rebuild()

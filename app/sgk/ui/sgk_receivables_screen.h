@@ -43,6 +43,8 @@ public:
     QCoro::Task<> editInvoice(std::optional<SgkInvoice> invoice);
     QCoro::Task<> openImport();
     QCoro::Task<> openMedula();
+    // The cheque and note tracking (the shell's "FinancialDocumentsScreen"); reloads when it closes.
+    QCoro::Task<> openDueDocuments();
     QCoro::Task<> showAddMenu();
     QCoro::Task<> attachOrOpen(SgkInvoice invoice);
 

@@ -5,7 +5,7 @@
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/tr_date.h"
-#include "finance_test_support.h"
+#include "finance/finance_test_support.h"
 #include "personal/ui/entity_list_scaffold.h"
 #include "personal/ui/date_fields.h"
 #include "personal/ui/record_row_delegate.h"

@@ -1,0 +1,281 @@
+#include "analytics/ui/pharmacy_position_screen.h"
+
+#include "core/background_tasks.h"
+#include "core/money_format.h"
+#include "finance/credit_card_repository.h"
+#include "finance/financial_document_repository.h"
+#include "finance/lease_contract_repository.h"
+#include "finance/loan_repository.h"
+#include "finance/ui/financial_documents_screen.h"
+#include "office/staff_repository.h"
+#include "sgk/sgk_reconciliation.h"
+#include "sgk/sgk_repository.h"
+#include "sgk/ui/sgk_cash_flow_card.h"
+#include "sgk/ui/sgk_receivables_screen.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_shell.h"
+#include "widgets/app_theme.h"
+#include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace rudo {
+namespace {
+
+const QColor kGreen(0x43, 0xA0, 0x47);
+
+QLabel* label(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal,
+              const QColor& color = {})
+{
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    TextScale::setFont(l, size, weight);
+    if (color.isValid())
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return l;
+}
+
+QFrame* panel(QWidget* parent, const QString& key)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(key);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                             .arg(key, AppTheme::current().scheme.surfaceContainerLow.name()));
+    return frame;
+}
+
+// A section that reports a click anywhere on it (the receivables).
+class TappableFrame : public QFrame {
+public:
+    TappableFrame(QWidget* parent, std::function<void()> onTap) : QFrame(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// A header with the title and total in the section's colour, an optional
+// subtitle, then per line its label, its note under it and its amount.
+QFrame* section(QWidget* parent, const QString& key, const QString& title, double total, const QColor& color,
+                const std::vector<PositionLine>& lines, const QString& subtitle = {},
+                std::function<void()> onTap = {})
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    const bool tappable = bool(onTap);
+    QFrame* frame = tappable ? new TappableFrame(parent, std::move(onTap)) : new QFrame(parent);
+    frame->setObjectName(key);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                             .arg(key, s.surfaceContainerLow.name()));
+    auto* col = new QVBoxLayout(frame);
+    col->setContentsMargins(16, 12, 16, 12);
+    col->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    head->addWidget(label(title, 16, frame, QFont::Bold, color), 1);
+    auto* sum = label(formatMoneyDisplay(total), 16, frame, QFont::Bold, color);
+    sum->setObjectName(key + QStringLiteral("-toplam"));
+    sum->setWordWrap(false);
+    head->addWidget(sum);
+    if (tappable)
+        head->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 22, color, frame));
+    col->addLayout(head);
+    if (!subtitle.isEmpty())
+        col->addWidget(label(subtitle, 12, frame, QFont::Normal, s.onSurfaceVariant));
+    for (const PositionLine& line : lines) {
+        auto* row = new QHBoxLayout;
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(label(line.label, 14, frame));
+        if (line.note)
+            texts->addWidget(label(*line.note, 12, frame, QFont::Normal, s.onSurfaceVariant));
+        row->addLayout(texts, 1);
+        auto* amount = label(formatMoneyDisplay(line.amount), 14, frame, QFont::DemiBold);
+        amount->setWordWrap(false);
+        row->addWidget(amount, 0, Qt::AlignTop);
+        col->addLayout(row);
+    }
+    return frame;
+}
+
+std::vector<SgkDueDocument> dueDocuments(const std::vector<FinancialDocument>& documents)
+{
+    std::vector<SgkDueDocument> due;
+    due.reserve(documents.size());
+    for (const FinancialDocument& d : documents)
+        due.push_back({d.id, d.dueDate, d.amount, d.isPaid});
+    return due;
+}
+
+} // namespace
+
+PharmacyPositionScreen::PharmacyPositionScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pharmacyPosition"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    m_appBar = new AppBar(QStringLiteral("Eczane Durumu"), this);
+    m_refresh = appBarGlyphButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("eczane-durumu-yenile"),
+                                  this);
+    m_appBar->addAction(m_refresh);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { reloadReported(); });
+    m_root->addWidget(m_appBar);
+    reloadReported();
+}
+
+void PharmacyPositionScreen::reloadReported()
+{
+    // A failing read keeps the last position shown and goes to the handler of uncaught errors.
+    try {
+        reload();
+    } catch (...) {
+        reportUncaughtError(exceptionText(std::current_exception()), QStringLiteral("PharmacyPositionScreen.reload"));
+    }
+}
+
+void PharmacyPositionScreen::reload()
+{
+    const SgkRepository sgk;
+    const std::vector<PeriodReconciliation> periods = reconcileSgk(sgk.invoices(), sgk.medulaDetails(), sgk.payments());
+    const std::vector<FinancialDocument> documents = FinancialDocumentRepository().all();
+    PharmacyPosition position =
+        buildPharmacyPosition(CreditCardRepository().all(), documents, LeaseContractRepository().all(),
+                              LoanRepository().all(), periods, StaffRepository::all());
+    m_windows = buildSgkCashFlow(dueDocuments(documents), periods);
+    m_position = std::move(position);
+    rebuild();
+}
+
+QString PharmacyPositionScreen::coverageSentence(const PharmacyPosition& p)
+{
+    const std::optional<double> ratio = p.coverageRatio();
+    if (!ratio || !(p.totalLiabilities() > 0))
+        return {};
+    if (*ratio > 100)
+        return QStringLiteral("Yükümlülükleriniz alacaklarınızı %%1 aşıyor.").arg(std::llround(*ratio - 100));
+    return QStringLiteral("Yükümlülükleriniz alacaklarınızın %%1'i kadar.").arg(std::llround(*ratio));
+}
+
+QWidget* PharmacyPositionScreen::netCard(QWidget* parent)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    QFrame* card = panel(parent, QStringLiteral("isletme-net-kart"));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(6);
+    col->addWidget(label(QStringLiteral("İşletme Net Pozisyonu"), 14, card, QFont::DemiBold, s.onSurfaceVariant));
+    const double net = m_position.net();
+    auto* value = label(formatMoneyDisplay(net), 28, card, QFont::Bold, net >= 0 ? kGreen : s.error);
+    value->setObjectName(QStringLiteral("isletme-net"));
+    col->addWidget(value);
+    col->addWidget(label(QStringLiteral("Alacaklar ") + formatMoneyDisplay(m_position.totalReceivables())
+                             + QStringLiteral(" \u2212 yükümlülükler ") + formatMoneyDisplay(m_position.totalLiabilities()),
+                         13, card, QFont::Normal, s.onSurfaceVariant));
+    const QString sentence = coverageSentence(m_position);
+    if (!sentence.isEmpty()) {
+        const bool over = *m_position.coverageRatio() > 100;
+        auto* line = label(sentence, 13, card, QFont::DemiBold, over ? s.error : kGreen);
+        line->setObjectName(QStringLiteral("isletme-kapsama"));
+        col->addWidget(line);
+    }
+    return card;
+}
+
+void PharmacyPositionScreen::rebuild()
+{
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr); // out of the screen's children at once
+        m_content->deleteLater();
+    }
+    const ColorScheme& s = AppTheme::current().scheme;
+    if (m_position.isEmpty()) {
+        auto* empty = new QLabel(QStringLiteral("Henüz veri yok.\n\nSGK faturaları, çek/senet kayıtları ve işletme olarak "
+                                                "işaretlenmiş kart/krediler biriktikçe işletmenizin net durumu burada görünür."),
+                                 this);
+        empty->setObjectName(QStringLiteral("eczane-durumu-bos"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        empty->setContentsMargins(24, 24, 24, 24);
+        TextScale::setFont(empty, 14);
+        m_content = empty;
+        m_root->addWidget(empty, 1);
+        return;
+    }
+    auto* holder = new QWidget(this);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = scrollColumn(holder, 760, {QMargins(16, 16, 16, 24), Qt::AlignTop, true, 12, 1});
+    QWidget* host = column->parentWidget();
+    column->addWidget(netCard(host));
+    QPointer<PharmacyPositionScreen> self(this);
+    if (!m_position.receivables.empty())
+        column->addWidget(section(host, QStringLiteral("eczane-alacaklar"), QStringLiteral("Alacaklar"),
+                                  m_position.totalReceivables(), kGreen, m_position.receivables, {}, [self] {
+                                      if (self)
+                                          startDetached(self->openReceivables(),
+                                                        QStringLiteral("PharmacyPositionScreen.openReceivables"));
+                                  }));
+    if (!m_position.liabilities.empty())
+        column->addWidget(section(host, QStringLiteral("eczane-yukumlulukler"), QStringLiteral("Yükümlülükler"),
+                                  m_position.totalLiabilities(), s.error, m_position.liabilities));
+    if (!m_position.monthlyFixed.empty())
+        column->addWidget(section(host, QStringLiteral("eczane-sabit-giderler"), QStringLiteral("Aylık sabit giderler"),
+                                  m_position.monthlyFixedTotal(), s.onSurfaceVariant, m_position.monthlyFixed,
+                                  QStringLiteral("Her ay tekrar eder; yükümlülük toplamına dahil değildir.")));
+    if (!m_windows.empty())
+        column->addWidget(new SgkCashFlowCard(m_windows, [self] {
+            if (self)
+                startDetached(self->openDocuments(), QStringLiteral("PharmacyPositionScreen.openDocuments"));
+        }, host));
+    column->addWidget(label(QStringLiteral("Bu tablo işletmenin akut durumunu gösterir. Taşınmaz, mevduat ve şahsi "
+                                           "krediler buraya girmez; onlar Hayat Durumu tablosunda yer alır."),
+                            12, host, QFont::Normal, s.onSurfaceVariant));
+    m_content = holder;
+    m_root->addWidget(holder, 1);
+}
+
+QCoro::Task<> PharmacyPositionScreen::openReceivables()
+{
+    AppShell* shell = AppShell::of(this);
+    if (!shell)
+        co_return;
+    QPointer<PharmacyPositionScreen> self(this);
+    auto* screen = new SgkReceivablesScreen;
+    co_await shell->push(screen);
+    if (self)
+        self->reloadReported();
+}
+
+QCoro::Task<> PharmacyPositionScreen::openDocuments()
+{
+    AppShell* shell = AppShell::of(this);
+    if (!shell)
+        co_return;
+    QPointer<PharmacyPositionScreen> self(this);
+    auto* screen = new FinancialDocumentsScreen;
+    co_await shell->push(screen);
+    if (self)
+        self->reloadReported();
+}
+
+} // namespace rudo

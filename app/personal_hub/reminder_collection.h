@@ -1,0 +1,23 @@
+#pragma once
+// The reminder collector: every reminder that the personal, finance and office
+// records warrant at a moment, read afresh from their repositories on each call.
+// The shell installs it as the source of ReminderService (installReminderSource),
+// which every consumer calls.
+#include "personal/reminder_service.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+namespace rudo {
+
+// The entries for `now`: the kinds in their fixed order, each record inside its
+// window, showOnDashboard from the dashboard-hidden set, sorted by urgency and
+// date. A record box that is not open throws StorageError; records that do not
+// decode give no entry.
+std::vector<ReminderEntry> collectReminders(const QDateTime& now);
+
+// ReminderService::setSource(collectReminders).
+void installReminderSource();
+
+} // namespace rudo

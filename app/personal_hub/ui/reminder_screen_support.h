@@ -1,0 +1,29 @@
+#pragma once
+// What the two reminder screens share: the screen a reminder opens, chosen by
+// the start of its id, and the guarded read of the reminders.
+#include "personal/reminder_service.h"
+#include "widgets/page_builders.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace rudo {
+
+// The builder of the module screen that owns the reminder's record; empty for
+// the kinds that open nothing (insurance, official documents, tax calendar).
+PageBuilder reminderTarget(const QString& reminderId);
+
+// Whether the current user may see the personal records.
+bool personalRecordsAvailable();
+// "Bu bölüm için giriş yapmanız gerekiyor."
+QString personalLoginText();
+
+// The current reminders, or the text to show in their place when they cannot
+// be read ("Hatırlatmalar okunamadı: " and the masked error, also recorded
+// under `where`).
+std::variant<std::vector<ReminderEntry>, QString> loadReminders(const QString& where);
+
+} // namespace rudo

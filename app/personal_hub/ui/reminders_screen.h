@@ -1,0 +1,51 @@
+#pragma once
+// "Hatırlatmalar": every current reminder grouped by urgency ("Geciken",
+// "Bugün", "Yaklaşan"), one card per reminder; a click opens the module that
+// owns the record and the list is read again on return. Opening the screen
+// also rebuilds the notification plan (not awaited).
+#include "personal/reminder_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class QModelIndex;
+
+namespace rudo {
+
+class AppBar;
+class ReminderListModel;
+
+class RemindersScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit RemindersScreen(QWidget* parent = nullptr);
+
+    // Reads the reminders again.
+    void reload();
+
+    ReminderListModel* model() const { return m_model; }
+    QListView* list() const { return m_list; }
+    // The centred text shown in place of the list (empty, login or error), or
+    // empty while the list is shown.
+    QString notice() const;
+
+    // What a click on the row does: opens the owning module and reloads on
+    // return; nothing for a heading or a kind that opens nothing.
+    QCoro::Task<> openRow(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showNotice(const QString& text);
+
+    AppBar* m_bar;
+    QListView* m_list;
+    QLabel* m_notice;
+    ReminderListModel* m_model;
+    bool m_opening = false;
+};
+
+} // namespace rudo
