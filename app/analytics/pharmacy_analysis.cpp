@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace rudo {
 namespace {
@@ -49,14 +50,20 @@ void offerProduct(ProductStat& p, const ProductRow& row)
 // Groups in first-met order, then sorted largest value first (stable).
 class Grouper {
 public:
-    GroupTotal& at(const QString& label)
+    GroupTotal& at(const QString& label) { return m_groups[size_t(indexOf(label))]; }
+    GroupTotal& operator[](int index) { return m_groups[size_t(index)]; }
+    int indexOf(const QString& label)
     {
+        // Lines of one invoice share their depot: the last group is tried first.
+        if (m_last >= 0 && m_groups[size_t(m_last)].label == label)
+            return m_last;
         auto it = m_index.constFind(label);
         if (it != m_index.constEnd())
-            return m_groups[*it];
-        m_index.insert(label, int(m_groups.size()));
+            return m_last = *it;
+        m_last = int(m_groups.size());
+        m_index.insert(label, m_last);
         m_groups.push_back(GroupTotal{label, 0, 0, 0, 0});
-        return m_groups.back();
+        return m_last;
     }
     std::vector<GroupTotal> byValue()
     {
@@ -74,6 +81,7 @@ public:
 private:
     std::vector<GroupTotal> m_groups;
     QHash<QString, int> m_index;
+    int m_last = -1;
 };
 
 void addPurchase(GroupTotal& g, const PurchaseRow& row)
@@ -83,7 +91,38 @@ void addPurchase(GroupTotal& g, const PurchaseRow& row)
     g.count += 1;
 }
 
-QString depotOf(const PurchaseRow& row) { return row.depot.isEmpty() ? kNoDepot : row.depot; }
+// A value per calendar month of many dates, made by `make(date)` once per
+// month met: a date inside the last month's days needs no calendar
+// conversion, and no month key text is built per line.
+template<typename T>
+class ByMonth {
+public:
+    template<typename Make>
+    const T& of(const QDateTime& date, Make make)
+    {
+        const QDate day = date.date();
+        const qint64 jd = day.toJulianDay(); // the same minimum for every invalid date
+        if (m_last && jd >= m_first && jd <= m_end)
+            return *m_last;
+        int y = 0, m = 0, d = 0;
+        day.getDate(&y, &m, &d); // 0, 0, 0 for an invalid date
+        auto it = m_months.find(y * 16 + m);
+        if (it == m_months.end())
+            it = m_months.emplace(y * 16 + m, make(date)).first;
+        m_last = &it->second;
+        m_first = day.isValid() ? jd - (d - 1) : jd;
+        m_end = day.isValid() ? m_first + day.daysInMonth() - 1 : jd;
+        return *m_last;
+    }
+
+private:
+    std::unordered_map<int, T> m_months;
+    const T* m_last = nullptr;
+    qint64 m_first = 0;
+    qint64 m_end = 0;
+};
+
+const QString& depotOf(const PurchaseRow& row) { return row.depot.isEmpty() ? kNoDepot : row.depot; }
 
 } // namespace
 
@@ -92,17 +131,23 @@ QString PharmacyAnalysis::productKey(const QString& barcode, const QString& name
     return barcode.isEmpty() ? QStringLiteral("ad:") + name : barcode;
 }
 
-ProductStat& PharmacyAnalysis::findOrCreate(const QString& barcode, const QString& name)
+int PharmacyAnalysis::indexOf(const QString& barcode, const QString& name) const
 {
-    const QString key = productKey(barcode, name);
-    auto it = m_index.constFind(key);
-    if (it != m_index.constEnd())
-        return m_stats[*it];
-    m_index.insert(key, int(m_stats.size()));
+    // Looked up by the barcode itself when there is one: no key is built.
+    return barcode.isEmpty() ? m_index.value(productKey(barcode, name), -1) : m_index.value(barcode, -1);
+}
+
+int PharmacyAnalysis::findOrCreate(const QString& barcode, const QString& name)
+{
+    const int found = indexOf(barcode, name);
+    if (found >= 0)
+        return found;
+    const int index = int(m_stats.size());
     ProductStat p;
-    p.key = key;
+    p.key = productKey(barcode, name);
+    m_index.insert(p.key, index);
     m_stats.push_back(std::move(p));
-    return m_stats.back();
+    return index;
 }
 
 const ProductStat* PharmacyAnalysis::stat(const QString& key) const
@@ -122,10 +167,12 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
         const double n = double(daysBetween(*from, *to) + 1);
         m_months = n < 7 ? 0.25 : n / 30.44;
     }
+    m_stats.reserve(m_data.stock.size() + m_data.salesAll.size());
+    m_index.reserve(qsizetype(m_data.stock.size() + m_data.salesAll.size()));
 
     // 2. Stock.
     for (const ProductRow& row : m_data.stock) {
-        ProductStat& p = findOrCreate(row.barcode, row.name);
+        ProductStat& p = m_stats[size_t(findOrCreate(row.barcode, row.name))];
         offerProduct(p, row);
         p.stock += row.stock.value_or(0);
     }
@@ -133,7 +180,7 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
     // 3. Sales: without the all-channel report the channel reports make the totals.
     const bool noAll = m_data.salesAll.empty();
     for (const SaleRow& row : m_data.salesRx) {
-        ProductStat& p = findOrCreate(row.barcode, row.name);
+        ProductStat& p = m_stats[size_t(findOrCreate(row.barcode, row.name))];
         offerText(p.barcode, row.barcode);
         offerText(p.name, row.name);
         p.rxUnits += row.units;
@@ -147,7 +194,7 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
         }
     }
     for (const SaleRow& row : m_data.salesRetail) {
-        ProductStat& p = findOrCreate(row.barcode, row.name);
+        ProductStat& p = m_stats[size_t(findOrCreate(row.barcode, row.name))];
         offerText(p.barcode, row.barcode);
         offerText(p.name, row.name);
         p.retailUnits += row.units;
@@ -161,7 +208,7 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
         }
     }
     for (const SaleRow& row : m_data.salesAll) {
-        ProductStat& p = findOrCreate(row.barcode, row.name);
+        ProductStat& p = m_stats[size_t(findOrCreate(row.barcode, row.name))];
         offerText(p.barcode, row.barcode);
         offerText(p.name, row.name);
         offerText(p.firm, row.firm);
@@ -175,6 +222,7 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
     // 4. Pass-through goods: boxes invoiced out to a pass-through party are no
     // purchase of the pharmacy; each such product keeps the fraction k of its
     // purchased boxes.
+    const std::vector<PurchaseRow>& lines = m_data.purchases;
     QHash<QString, double> passedOut; // by barcode
     for (const FactRow& row : m_data.fact(PharmacyDataKind::outInvoices)) {
         if (row.value3 == 1)
@@ -183,7 +231,7 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
     QHash<QString, double> keep; // by product key, only products with pass-through boxes
     if (!passedOut.isEmpty()) {
         QHash<QString, double> purchased;
-        for (const PurchaseRow& row : m_data.purchases) {
+        for (const PurchaseRow& row : lines) {
             const QString key = productKey(row.barcode, row.name);
             if (passedOut.contains(key))
                 purchased[key] += boxes(row);
@@ -202,7 +250,9 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
         }
     }
 
-    // 5. and 6. The purchases without pass-through goods, and those of the period.
+    // 5., 6. and 7. The purchases without pass-through goods, those of the
+    // period, and the period's purchases per product. Lines are kept as
+    // positions into the loaded lines; only rescaled lines are copied.
     const bool bounded = from && to;
     const qint64 start = bounded ? wallClock(*from) : 0;
     const qint64 end = bounded ? wallClock(QDateTime(to->date(), QTime(23, 59, 59))) : 0;
@@ -212,66 +262,72 @@ PharmacyAnalysis::PharmacyAnalysis(PharmacyData data, PharmacySettings settings)
         const qint64 t = wallClock(row.invoiceDate);
         return t >= start && t <= end;
     };
-    m_purchases.reserve(m_data.purchases.size());
-    for (const PurchaseRow& row : m_data.purchases) {
-        auto k = keep.constFind(productKey(row.barcode, row.name));
-        if (k == keep.constEnd()) {
-            m_purchases.push_back(row);
-            continue;
+    // The product of each loaded line, where step 7 met it (-1: look it up).
+    std::vector<int> lineProduct(lines.size(), -1);
+    m_purchases.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PurchaseRow& row = lines[i];
+        const bool period = inPeriod(row);
+        auto k = keep.isEmpty() ? keep.constEnd() : keep.constFind(productKey(row.barcode, row.name));
+        int position = int(i);
+        if (k != keep.constEnd()) {
+            if (period) {
+                const double removed = (1 - *k) * boxes(row);
+                m_passThroughUnits += removed;
+                m_passThroughValue += removed * row.amount;
+            }
+            if (*k <= 0)
+                continue;
+            PurchaseRow kept = row;
+            kept.units *= *k;
+            kept.freeUnits *= *k;
+            m_rescaled.push_back(std::move(kept));
+            position = -int(m_rescaled.size());
         }
-        if (inPeriod(row)) {
-            const double removed = (1 - *k) * boxes(row);
-            m_passThroughUnits += removed;
-            m_passThroughValue += removed * row.amount;
-        }
-        if (*k <= 0)
+        m_purchases.push_back(position);
+        if (!period)
             continue;
-        PurchaseRow kept = row;
-        kept.units *= *k;
-        kept.freeUnits *= *k;
-        m_purchases.push_back(std::move(kept));
-    }
-    for (const PurchaseRow& row : m_purchases) {
-        if (inPeriod(row))
-            m_periodPurchases.push_back(row);
-    }
-
-    // 7. Purchases of the period.
-    for (const PurchaseRow& row : m_periodPurchases) {
-        ProductStat& p = findOrCreate(row.barcode, row.name);
-        offerText(p.barcode, row.barcode);
-        offerText(p.name, row.name);
-        offerPrice(p, row.labelPrice);
-        p.purchaseUnits += boxes(row);
-        p.purchaseMfUnits += row.freeUnits;
-        p.purchaseValue += boxes(row) * row.amount;
+        m_periodPurchases.push_back(position);
+        const PurchaseRow& counted = PurchaseRows::lineAt(&lines, &m_rescaled, position);
+        const int index = findOrCreate(counted.barcode, counted.name);
+        lineProduct[i] = index;
+        ProductStat& p = m_stats[size_t(index)];
+        offerText(p.barcode, counted.barcode);
+        offerText(p.name, counted.name);
+        offerPrice(p, counted.labelPrice);
+        p.purchaseUnits += boxes(counted);
+        p.purchaseMfUnits += counted.freeUnits;
+        p.purchaseValue += boxes(counted) * counted.amount;
     }
 
     // 9. The last purchase price of known products, over every line ever stored.
     std::vector<qint64> lastAt(m_stats.size(), 0);
-    for (const PurchaseRow& row : m_data.purchases) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PurchaseRow& row = lines[i];
         if (row.amount <= 0)
             continue;
-        auto it = m_index.constFind(productKey(row.barcode, row.name));
-        if (it == m_index.constEnd())
+        const int index = lineProduct[i] >= 0 ? lineProduct[i] : indexOf(row.barcode, row.name);
+        if (index < 0)
             continue;
-        ProductStat& p = m_stats[*it];
+        ProductStat& p = m_stats[size_t(index)];
         const qint64 t = wallClock(row.invoiceDate);
-        if (!p.lastPurchaseDate || t > lastAt[size_t(*it)]) {
+        if (!p.lastPurchaseDate || t > lastAt[size_t(index)]) {
             p.lastPurchaseDate = row.invoiceDate;
             p.lastCost = row.amount;
-            lastAt[size_t(*it)] = t;
+            lastAt[size_t(index)] = t;
         }
     }
 
     // 10. The product list completes known products (a later line wins).
-    QHash<QString, int> products;
-    for (int i = 0; i < int(m_data.products.size()); ++i)
-        products.insert(productKey(m_data.products[i].barcode, m_data.products[i].name), i);
-    for (ProductStat& p : m_stats) {
-        auto it = products.constFind(p.key);
-        if (it != products.constEnd())
-            offerProduct(p, m_data.products[*it]);
+    std::vector<int> listed(m_stats.size(), -1);
+    for (size_t i = 0; i < m_data.products.size(); ++i) {
+        const int index = indexOf(m_data.products[i].barcode, m_data.products[i].name);
+        if (index >= 0)
+            listed[size_t(index)] = int(i);
+    }
+    for (size_t i = 0; i < m_stats.size(); ++i) {
+        if (listed[i] >= 0)
+            offerProduct(m_stats[i], m_data.products[size_t(listed[i])]);
     }
 
     // 11. Cost per box from the sales when never bought; a type for every product.
@@ -311,7 +367,7 @@ double PharmacyAnalysis::margin() const
 double PharmacyAnalysis::purchaseTotal() const
 {
     double total = 0;
-    for (const PurchaseRow& row : m_periodPurchases)
+    for (const PurchaseRow& row : periodPurchases())
         total += boxes(row) * row.amount;
     return total;
 }
@@ -319,7 +375,7 @@ double PharmacyAnalysis::purchaseTotal() const
 double PharmacyAnalysis::purchaseUnits() const
 {
     double total = 0;
-    for (const PurchaseRow& row : m_periodPurchases)
+    for (const PurchaseRow& row : periodPurchases())
         total += boxes(row);
     return total;
 }
@@ -327,7 +383,7 @@ double PharmacyAnalysis::purchaseUnits() const
 double PharmacyAnalysis::purchaseMfUnits() const
 {
     double total = 0;
-    for (const PurchaseRow& row : m_periodPurchases)
+    for (const PurchaseRow& row : periodPurchases())
         total += row.freeUnits;
     return total;
 }
@@ -421,13 +477,22 @@ ProductList PharmacyAnalysis::traded() const
 }
 
 namespace {
+// Each measure is taken once, not on every comparison.
 template<typename Measure>
-ProductList sortedBy(ProductList list, Measure measure, bool ascending)
+ProductList sortedBy(const ProductList& list, Measure measure, bool ascending)
 {
-    std::stable_sort(list.begin(), list.end(), [&](const ProductStat* a, const ProductStat* b) {
-        return ascending ? measure(*a) < measure(*b) : measure(*a) > measure(*b);
+    std::vector<std::pair<double, const ProductStat*>> keyed;
+    keyed.reserve(list.size());
+    for (const ProductStat* p : list)
+        keyed.emplace_back(measure(*p), p);
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+        return ascending ? a.first < b.first : a.first > b.first;
     });
-    return list;
+    ProductList sorted;
+    sorted.reserve(keyed.size());
+    for (const auto& [measure, p] : keyed)
+        sorted.push_back(p);
+    return sorted;
 }
 } // namespace
 
@@ -475,15 +540,17 @@ double PharmacyAnalysis::excessUnits(const ProductStat& p) const
 std::vector<GroupTotal> PharmacyAnalysis::monthlyPurchases() const
 {
     Grouper groups;
-    for (const PurchaseRow& row : m_purchases)
-        addPurchase(groups.at(monthKey(row.invoiceDate)), row);
+    ByMonth<int> months;
+    const auto group = [&groups](const QDateTime& date) { return groups.indexOf(monthKey(date)); };
+    for (const PurchaseRow& row : purchases())
+        addPurchase(groups[months.of(row.invoiceDate, group)], row);
     return groups.byLabel();
 }
 
 std::vector<GroupTotal> PharmacyAnalysis::depots() const
 {
     Grouper groups;
-    for (const PurchaseRow& row : m_periodPurchases)
+    for (const PurchaseRow& row : periodPurchases())
         addPurchase(groups.at(depotOf(row)), row);
     return groups.byValue();
 }
@@ -492,12 +559,16 @@ std::vector<GroupTotal> PharmacyAnalysis::upcomingDues(const QDateTime& today) c
 {
     const QString current = monthKey(today);
     Grouper groups;
-    for (const PurchaseRow& row : m_purchases) {
+    ByMonth<int> months; // -1: a month before today's
+    const auto group = [&](const QDateTime& date) {
+        const QString due = monthKey(date);
+        return due >= current ? groups.indexOf(due) : -1;
+    };
+    for (const PurchaseRow& row : purchases()) {
         if (!row.dueDate)
             continue;
-        const QString due = monthKey(*row.dueDate);
-        if (due >= current)
-            addPurchase(groups.at(due), row);
+        if (const int index = months.of(*row.dueDate, group); index >= 0)
+            addPurchase(groups[index], row);
     }
     return groups.byLabel();
 }
@@ -505,8 +576,10 @@ std::vector<GroupTotal> PharmacyAnalysis::upcomingDues(const QDateTime& today) c
 std::vector<GroupTotal> PharmacyAnalysis::duesOfMonth(const QString& key) const
 {
     Grouper groups;
-    for (const PurchaseRow& row : m_purchases) {
-        if (row.dueDate && monthKey(*row.dueDate) == key)
+    ByMonth<bool> months;
+    const auto wanted = [&key](const QDateTime& date) { return monthKey(date) == key; };
+    for (const PurchaseRow& row : purchases()) {
+        if (row.dueDate && months.of(*row.dueDate, wanted))
             addPurchase(groups.at(depotOf(row)), row);
     }
     return groups.byValue();

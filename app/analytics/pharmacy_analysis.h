@@ -11,7 +11,10 @@
 #include <QHash>
 #include <QString>
 
+#include <compare>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -59,6 +62,89 @@ struct GroupTotal {
 
 using ProductList = std::vector<const ProductStat*>;
 
+// A read-only sequence of purchase lines kept as positions into the loaded
+// lines (and into the few lines rescaled for pass-through goods), so the
+// analysis holds no copy of them. Reads like a const std::vector<PurchaseRow>:
+// size, indexing, iteration, and a conversion when a real vector is needed.
+class PurchaseRows {
+public:
+    using value_type = PurchaseRow;
+    using size_type = size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = const PurchaseRow&;
+    using const_reference = const PurchaseRow&;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
+        using value_type = PurchaseRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const PurchaseRow*;
+        using reference = const PurchaseRow&;
+
+        const_iterator() = default;
+        const_iterator(const std::vector<PurchaseRow>* loaded, const std::vector<PurchaseRow>* rescaled, const int* at)
+            : m_loaded(loaded), m_rescaled(rescaled), m_at(at)
+        {
+        }
+        reference operator*() const { return lineAt(m_loaded, m_rescaled, *m_at); }
+        pointer operator->() const { return &lineAt(m_loaded, m_rescaled, *m_at); }
+        reference operator[](difference_type n) const { return lineAt(m_loaded, m_rescaled, m_at[n]); }
+        const_iterator& operator++() { ++m_at; return *this; }
+        const_iterator operator++(int) { const_iterator was = *this; ++m_at; return was; }
+        const_iterator& operator--() { --m_at; return *this; }
+        const_iterator operator--(int) { const_iterator was = *this; --m_at; return was; }
+        const_iterator& operator+=(difference_type n) { m_at += n; return *this; }
+        const_iterator& operator-=(difference_type n) { m_at -= n; return *this; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.m_at - b.m_at; }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_at == b.m_at; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_at <=> b.m_at; }
+
+    private:
+        const std::vector<PurchaseRow>* m_loaded = nullptr;
+        const std::vector<PurchaseRow>* m_rescaled = nullptr;
+        const int* m_at = nullptr;
+    };
+    using iterator = const_iterator;
+
+    PurchaseRows(const std::vector<PurchaseRow>* loaded, const std::vector<PurchaseRow>* rescaled,
+                 const std::vector<int>* positions)
+        : m_loaded(loaded), m_rescaled(rescaled), m_positions(positions)
+    {
+    }
+
+    size_t size() const { return m_positions->size(); }
+    bool empty() const { return m_positions->empty(); }
+    const PurchaseRow& operator[](size_t i) const { return row((*m_positions)[i]); }
+    const PurchaseRow& at(size_t i) const { return row(m_positions->at(i)); }
+    const PurchaseRow& front() const { return row(m_positions->front()); }
+    const PurchaseRow& back() const { return row(m_positions->back()); }
+    const_iterator begin() const { return {m_loaded, m_rescaled, m_positions->data()}; }
+    const_iterator end() const { return {m_loaded, m_rescaled, m_positions->data() + m_positions->size()}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    // A copy of the lines, for callers that keep or hand on a vector.
+    std::vector<PurchaseRow> toVector() const { return {begin(), end()}; }
+    operator std::vector<PurchaseRow>() const { return toVector(); }
+
+    const PurchaseRow& row(int position) const { return lineAt(m_loaded, m_rescaled, position); }
+    // A position of 0 or more is a loaded line; -1, -2, … the rescaled ones.
+    static const PurchaseRow& lineAt(const std::vector<PurchaseRow>* loaded, const std::vector<PurchaseRow>* rescaled,
+                                     int position)
+    {
+        return position >= 0 ? (*loaded)[size_t(position)] : (*rescaled)[size_t(-position - 1)];
+    }
+
+private:
+    const std::vector<PurchaseRow>* m_loaded;
+    const std::vector<PurchaseRow>* m_rescaled;
+    const std::vector<int>* m_positions;
+};
+
 class PharmacyAnalysis {
 public:
     PharmacyAnalysis() = default;
@@ -76,9 +162,9 @@ public:
     // 0.25); absent without both period dates.
     std::optional<double> months() const { return m_months; }
     // Every purchase line, pass-through goods taken out.
-    const std::vector<PurchaseRow>& purchases() const { return m_purchases; }
+    PurchaseRows purchases() const { return {&m_data.purchases, &m_rescaled, &m_purchases}; }
     // The lines of `purchases` dated in the period.
-    const std::vector<PurchaseRow>& periodPurchases() const { return m_periodPurchases; }
+    PurchaseRows periodPurchases() const { return {&m_data.purchases, &m_rescaled, &m_periodPurchases}; }
     // The in-period purchases taken out as pass-through goods.
     double passThroughValue() const { return m_passThroughValue; }
     double passThroughUnits() const { return m_passThroughUnits; }
@@ -136,7 +222,8 @@ public:
     std::vector<GroupTotal> stockByType() const;               // largest first
 
 private:
-    ProductStat& findOrCreate(const QString& barcode, const QString& name);
+    int indexOf(const QString& barcode, const QString& name) const;
+    int findOrCreate(const QString& barcode, const QString& name);
     double sum(double ProductStat::*field) const;
     ProductList where(const std::function<bool(const ProductStat&)>& keep) const;
 
@@ -145,8 +232,11 @@ private:
     std::vector<ProductStat> m_stats;
     QHash<QString, int> m_index;
     std::optional<double> m_months;
-    std::vector<PurchaseRow> m_purchases;
-    std::vector<PurchaseRow> m_periodPurchases;
+    // Lines of products with pass-through goods, their boxes scaled by the kept fraction.
+    std::vector<PurchaseRow> m_rescaled;
+    // Positions (see PurchaseRows::row) of `purchases` and `periodPurchases`.
+    std::vector<int> m_purchases;
+    std::vector<int> m_periodPurchases;
     double m_passThroughValue = 0;
     double m_passThroughUnits = 0;
 };

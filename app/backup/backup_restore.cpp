@@ -31,6 +31,9 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -534,8 +537,7 @@ public:
         if (doc.raw) {
             if (const auto file = blobs.bytesFile(id)) {
                 doc.copy = m_work.file(QStringLiteral("geri_belge_") + QString::number(m_documents.size()));
-                if (!QFile::copy(*file, doc.copy))
-                    throw StorageError(QStringLiteral("Geri alma kopyası yazılamadı: ") + id);
+                keepCopy(*file, doc.copy, id);
             }
         }
         m_documents.push_back(std::move(doc));
@@ -585,6 +587,24 @@ public:
     }
 
 private:
+    // A document is replaced by writing a new file and renaming it over the
+    // old one, so a hard link keeps the old content without copying it. Across
+    // file systems it is copied; either way it is only needed while this
+    // process runs, so it is not forced to disk.
+    static void keepCopy(const QString& file, const QString& copy, const QString& id)
+    {
+        const std::filesystem::path from(QFile::encodeName(file).toStdString());
+        const std::filesystem::path to(QFile::encodeName(copy).toStdString());
+        std::error_code ec;
+        std::filesystem::create_hard_link(from, to, ec);
+        if (!ec)
+            return;
+        ec.clear();
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+            throw StorageError(QStringLiteral("Geri alma kopyası yazılamadı: ") + id);
+    }
+
     struct SavedBox {
         std::shared_ptr<Box> box;
         qint64 offset;
@@ -601,6 +621,45 @@ private:
     std::vector<SavedDocument> m_documents;
 };
 
+[[noreturn]] void syncFailed(const QString& path)
+{
+    throw StorageError(QStringLiteral("Geri yüklenen dosya diske yazılamadı: ") + path);
+}
+
+// Forces written files and their folders to disk with as few journal commits
+// as possible: writeback of every file is started first, then each file is
+// waited for (most find their data already written), then each folder.
+void syncWritten(const std::vector<QString>& files, const QSet<QString>& folders)
+{
+    const auto openFile = [](const QString& path, int flags) {
+        const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+        if (fd < 0)
+            syncFailed(path);
+        return fd;
+    };
+#ifdef __linux__
+    for (const QString& path : files) {
+        const int fd = openFile(path, O_RDONLY);
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+#endif
+    for (const QString& path : files) {
+        const int fd = openFile(path, O_RDONLY);
+        const bool ok = ::fdatasync(fd) == 0;
+        ::close(fd);
+        if (!ok)
+            syncFailed(path);
+    }
+    for (const QString& folder : folders) {
+        const int fd = openFile(folder, O_RDONLY | O_DIRECTORY);
+        const bool ok = ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok)
+            syncFailed(folder);
+    }
+}
+
 void moveOrCopy(const QString& from, const QString& to)
 {
     if (!QDir().mkpath(QFileInfo(to).path()))
@@ -613,8 +672,10 @@ void moveOrCopy(const QString& from, const QString& to)
 }
 
 // Puts staging in place of rudo_files: the old folder is renamed aside first
-// and put back when staging cannot be renamed in.
-void replacePickedFiles(const QString& live, const QString& staging)
+// and put back when staging cannot be renamed in or `settle` (which makes the
+// renames durable) fails.
+template<typename Settle>
+void replacePickedFiles(const QString& live, const QString& staging, Settle settle)
 {
     const QString aside = live + QStringLiteral("_eski");
     removeTree(aside);
@@ -625,6 +686,14 @@ void replacePickedFiles(const QString& live, const QString& staging)
         if (hadLive)
             QDir().rename(aside, live);
         throw StorageError(QStringLiteral("Seçilen dosyalar klasörü değiştirilemedi: ") + live);
+    }
+    try {
+        settle();
+    } catch (...) {
+        QDir().rename(live, staging);
+        if (hadLive)
+            QDir().rename(aside, live);
+        throw;
     }
     removeTree(aside);
 }
@@ -699,11 +768,24 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
             menu->clear();
             content->clear();
         }
+        // Written files are forced to disk together at the end (syncWritten).
+        std::vector<QString> written;
+        QSet<QString> folders;
+        for (const auto& [relative, file] : ex.files) {
+            written.push_back(staging + QStringLiteral("/") + relative);
+            for (QString folder = QFileInfo(written.back()).path(); folder.size() >= staging.size();
+                 folder = QFileInfo(folder).path())
+                folders.insert(folder);
+        }
         for (const Document& doc : plan.documents) {
             QFile f(doc.file);
             if (!f.open(QIODevice::ReadOnly))
                 throw StorageError(QStringLiteral("Belge geri yüklenemedi: ") + doc.name);
-            blobs.write(doc.id, documentRecord(f.readAll(), doc.name));
+            blobs.write(doc.id, documentRecord(f.readAll(), doc.name), false);
+            if (const auto file = blobs.bytesFile(doc.id)) {
+                written.push_back(*file);
+                folders.insert(QFileInfo(*file).path());
+            }
         }
         if (full) {
             if (codeLists)
@@ -773,7 +855,14 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
             PatientSession::lock();
             PatientRepository::clearCache();
         }
-        replacePickedFiles(live, staging);
+        folders.insert(staging);
+        syncWritten(written, folders);
+        for (const std::shared_ptr<Box>& box : {menu, content, codeLists, feedback, canned, blobs.box()})
+            if (box)
+                box->flush();
+        for (const KeptBox& kept : plan.boxes)
+            BoxStore::box(kept.name)->flush();
+        replacePickedFiles(live, staging, [&documents] { syncWritten({}, {documents}); });
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         rollback.undo(blobs);

@@ -6,6 +6,7 @@
 #include "finance/finance_boxes.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace rudo {
 namespace {
@@ -15,6 +16,24 @@ bool sameMonth(const QDateTime& a, const QDateTime& b)
     return a.date().year() == b.date().year() && a.date().month() == b.date().month();
 }
 
+// Latest date first; equal dates keep their order. Each date is turned into
+// its instant once: comparing QDateTime values converts both on every call.
+void sortLatestFirst(std::vector<Expense>& list)
+{
+    std::vector<std::pair<qint64, size_t>> order;
+    order.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QDateTime& d = list[i].date;
+        order.emplace_back(d.isValid() ? d.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Expense> sorted;
+    sorted.reserve(list.size());
+    for (const auto& [instant, i] : order)
+        sorted.push_back(std::move(list[i]));
+    list = std::move(sorted);
+}
+
 } // namespace
 
 ExpenseRepository::ExpenseRepository() : m_box(kExpensesBox) {}
@@ -22,14 +41,16 @@ ExpenseRepository::ExpenseRepository() : m_box(kExpensesBox) {}
 std::vector<Expense> ExpenseRepository::all() const
 {
     auto list = m_box.decodeAll<Expense>(Expense::fromMap);
-    std::stable_sort(list.begin(), list.end(), [](const Expense& a, const Expense& b) { return a.date > b.date; });
+    sortLatestFirst(list);
     return list;
 }
 
 std::vector<Expense> ExpenseRepository::byCategory(const QString& categoryId) const
 {
-    std::vector<Expense> list = all();
+    // Filtered before sorting: the order of a stable sort is the same either way.
+    std::vector<Expense> list = m_box.decodeAll<Expense>(Expense::fromMap);
     std::erase_if(list, [&](const Expense& e) { return e.categoryId != categoryId; });
+    sortLatestFirst(list);
     return list;
 }
 
@@ -65,12 +86,14 @@ ExpenseOverview ExpenseRepository::summarize(const std::vector<Expense>& expense
         else if (sameMonth(e.date, now))
             o.monthTotals[*e.categoryId] += e.amount;
     }
+    sortLatestFirst(o.uncategorized);
     return o;
 }
 
 ExpenseOverview ExpenseRepository::overview(const QSet<QString>& categoryIds) const
 {
-    return summarize(all(), categoryIds, TrClock::now());
+    // Only the few orphaned expenses need the date order: summarize sorts them.
+    return summarize(m_box.decodeAll<Expense>(Expense::fromMap), categoryIds, TrClock::now());
 }
 
 Expense ExpenseRepository::add(const NewExpense& input) const

@@ -130,7 +130,9 @@ QString incremented(QString digits)
 
 } // namespace
 
-std::vector<Patient> PatientRepository::all() const
+std::vector<Patient> PatientRepository::all() const { return cachedAll(); }
+
+const std::vector<Patient>& PatientRepository::cachedAll() const
 {
     Caches& c = caches();
     if (c.patients)
@@ -160,8 +162,7 @@ std::vector<Patient> PatientRepository::all() const
 
 std::optional<Patient> PatientRepository::byId(const QString& id) const
 {
-    all();
-    for (const Patient& p : *caches().patients)
+    for (const Patient& p : cachedAll())
         if (p.id == id)
             return p;
     return std::nullopt;
@@ -170,7 +171,7 @@ std::optional<Patient> PatientRepository::byId(const QString& id) const
 std::vector<Patient> PatientRepository::search(const QString& query, const std::optional<QString>& followType,
                                                bool includePassive) const
 {
-    all();
+    cachedAll();
     const Caches& c = caches();
     const QStringList words = foldSearch(query).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     std::vector<Patient> out;
@@ -191,7 +192,7 @@ std::vector<Patient> PatientRepository::due() const
 {
     const QDate today = TrClock::now().date();
     std::vector<Patient> out;
-    for (const Patient& p : all())
+    for (const Patient& p : cachedAll())
         if (p.active && p.nextFollowUp && p.nextFollowUp->date() <= today)
             out.push_back(p);
     std::stable_sort(out.begin(), out.end(),
@@ -226,7 +227,7 @@ QString PatientRepository::nextCode() const
 {
     static const QRegularExpression pattern(QStringLiteral("^H-([0-9]+)$"));
     QString highest = QStringLiteral("0");
-    for (const Patient& p : all()) {
+    for (const Patient& p : cachedAll()) {
         const QRegularExpressionMatch m = pattern.match(p.code.trimmed());
         if (!m.hasMatch())
             continue;
@@ -241,7 +242,7 @@ QString PatientRepository::nextCode() const
 bool PatientRepository::codeExists(const QString& code, const std::optional<QString>& exceptId) const
 {
     const QString wanted = code.trimmed().toLower();
-    for (const Patient& p : all())
+    for (const Patient& p : cachedAll())
         if (p.id != exceptId.value_or(QString()) && p.code.trimmed().toLower() == wanted)
             return true;
     return false;

@@ -58,6 +58,9 @@ public:
     static void clearCache();
 
 private:
+    // The cached patients (filled on first use): readers that only look do
+    // not copy the whole list as all() must.
+    const std::vector<Patient>& cachedAll() const;
     const std::vector<PatientVisit>& allVisits() const;
     void writePatient(const Patient& patient) const;
     void syncNextFollowUp(const QString& patientId) const;

@@ -91,7 +91,7 @@ std::optional<QString> DocumentBlobStore::file(const QString& id) const
     return *m_folder + QLatin1Char('/') + id;
 }
 
-void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes) const
+void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes, bool sync) const
 {
     const QString path = *file(id);
     const QString temp = path + QStringLiteral(".yazilan");
@@ -100,7 +100,7 @@ void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes) co
     QFile out(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw StorageError(QStringLiteral("Belge dosyası yazılamadı (%1): %2").arg(id, out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.flush() || ::fsync(out.handle()) != 0) {
+    if (out.write(bytes) != bytes.size() || !out.flush() || (sync && ::fsync(out.handle()) != 0)) {
         const QString why = out.errorString();
         out.close();
         out.remove();
@@ -114,7 +114,7 @@ void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes) co
     }
 }
 
-void DocumentBlobStore::write(const QString& id, const Record& record)
+void DocumentBlobStore::write(const QString& id, const Record& record, bool syncFile)
 {
     requireSafeStoredId(id);
     const auto it = record.is_object() ? record.find("bytes") : record.end();
@@ -125,7 +125,7 @@ void DocumentBlobStore::write(const QString& id, const Record& record)
     const auto bytes = bytesFromValue(*it);
     if (!bytes)
         throw ArgumentError(QStringLiteral("Belge içeriği bayt listesi değil."));
-    writeFile(id, *bytes);
+    writeFile(id, *bytes, syncFile);
     Record meta = Record::object();
     for (auto field = record.begin(); field != record.end(); ++field)
         if (field.key() != "bytes")
@@ -244,7 +244,7 @@ int DocumentBlobStore::migrateBytesToFiles()
                 ++failed;
                 continue;
             }
-            writeFile(key, *bytes);
+            writeFile(key, *bytes, true);
             if (sha256Hex(readWholeFile(*file(key))) != sha256Hex(*bytes)) {
                 ++failed;
                 continue;

@@ -36,7 +36,10 @@ public:
 
     // Stores the record; with a folder its "bytes" go to the record's file
     // (written to "<id>.yazilan", flushed, renamed) before the box names it.
-    void write(const QString& id, const Record& record);
+    // With `syncFile` false the file is not forced to disk here: a caller
+    // writing many files syncs them together (and the folder) before it
+    // reports success.
+    void write(const QString& id, const Record& record, bool syncFile = true);
     // The record, with "bytes" filled from its file when the box has none.
     std::optional<Record> read(const QString& id) const;
     // The stored map as it is; StorageError when the stored value is not a map.
@@ -59,7 +62,7 @@ public:
     const std::optional<QString>& folder() const { return m_folder; }
 
 private:
-    void writeFile(const QString& id, const QByteArray& bytes) const;
+    void writeFile(const QString& id, const QByteArray& bytes, bool sync) const;
 
     std::shared_ptr<Box> m_box;
     std::optional<QString> m_folder;

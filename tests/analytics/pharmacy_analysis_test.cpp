@@ -1,8 +1,11 @@
 // The per-product statistics and the key figures of one sales period.
 #include "analytics/pharmacy_analysis.h"
 #include "analytics_fixture.h"
+#include "core/tr_date.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace rudo;
 using namespace rudo::test;
@@ -225,4 +228,59 @@ TEST(PharmacyAnalysisTest, TotalsByType)
     EXPECT_EQ(stock[1].label, "İlaç");
     EXPECT_EQ(stock[1].value, 20);
     EXPECT_EQ(stock[1].units, 2);
+}
+
+// The month groups are built once per month met and the lines are kept as
+// positions into the loaded lines; both must read every line as a plain pass
+// with monthKey would, across month and year ends and with rescaled lines in
+// between.
+TEST(PharmacyAnalysisTest, MonthGroupsMatchAPlainPassOverTheLines)
+{
+    PharmacyData data = periodData(day(2024, 11, 1), day(2025, 2, 28));
+    const QDateTime dates[] = {day(2024, 12, 31), day(2025, 1, 1),   day(2024, 12, 1), day(2025, 1, 31),
+                               day(2025, 2, 1),   day(2024, 12, 31), day(2025, 2, 28), day(2023, 12, 15),
+                               day(2025, 3, 1),   day(2024, 2, 29)};
+    int i = 0;
+    for (const QDateTime& invoice : dates) {
+        for (const QDateTime& due : dates) {
+            const QString barcode = QString::number(i % 3);
+            data.purchases.push_back(purchaseRow(barcode, invoice, 1 + i % 4, i % 2, 10 + i, i % 5 ? "Depo A" : "",
+                                                 i % 7 ? std::optional(due) : std::nullopt));
+            ++i;
+        }
+    }
+    data.facts[PharmacyDataKind::outInvoices] = {fact("2025-01", "Depo", "1", 5, 50, 1)}; // "1" is rescaled
+    const PharmacyAnalysis a(data, {});
+
+    const std::vector<PurchaseRow> lines = a.purchases();
+    ASSERT_EQ(lines.size(), data.purchases.size());
+    std::map<QString, double> byMonth, upcoming, januaryDepots;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const PurchaseRow& row = lines[n];
+        const bool rescaled = row.barcode == "1";
+        EXPECT_EQ(rescaled, row.units != data.purchases[n].units || row.freeUnits != data.purchases[n].freeUnits);
+        const double value = (row.units + row.freeUnits) * row.amount;
+        byMonth[monthKey(row.invoiceDate)] += value;
+        if (row.dueDate && monthKey(*row.dueDate) >= "2025-01")
+            upcoming[monthKey(*row.dueDate)] += value;
+        if (row.dueDate && monthKey(*row.dueDate) == "2025-01")
+            januaryDepots[row.depot.isEmpty() ? QStringLiteral("Depo belirsiz") : row.depot] += value;
+    }
+    const auto asMap = [](const std::vector<GroupTotal>& groups) {
+        std::map<QString, double> out;
+        for (const GroupTotal& g : groups)
+            out[g.label] += g.value;
+        return out;
+    };
+    const auto expectSame = [](const std::map<QString, double>& got, const std::map<QString, double>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (auto g = got.begin(), w = want.begin(); g != got.end(); ++g, ++w) {
+            EXPECT_EQ(g->first, w->first);
+            EXPECT_NEAR(g->second, w->second, 1e-9) << g->first.toStdString();
+        }
+    };
+    expectSame(asMap(a.monthlyPurchases()), byMonth);
+    expectSame(asMap(a.upcomingDues(day(2025, 1, 20))), upcoming);
+    expectSame(asMap(a.duesOfMonth(QStringLiteral("2025-01"))), januaryDepots);
+    EXPECT_EQ(a.monthlyPurchases().front().label, "2023-12");
 }

@@ -23,7 +23,11 @@ namespace {
 // it wraps; every other call goes through.
 class NthWriteFailingBox : public Box {
 public:
-    NthWriteFailingBox(std::shared_ptr<Box> inner, int failOn) : m_inner(std::move(inner)), m_failOn(failOn) {}
+    // failOn 0 with failFlush: every write goes through, forcing to disk fails.
+    NthWriteFailingBox(std::shared_ptr<Box> inner, int failOn, bool failFlush = false)
+        : m_inner(std::move(inner)), m_failOn(failOn), m_failFlush(failFlush)
+    {
+    }
     QString name() const override { return m_inner->name(); }
     QString path() const override { return m_inner->path(); }
     bool isOpen() const override { return m_inner->isOpen(); }
@@ -39,7 +43,12 @@ public:
     void remove(const BoxKey& k) override { count(), m_inner->remove(k); }
     void removeAll(const std::vector<BoxKey>& k) override { count(), m_inner->removeAll(k); }
     int clear() override { return count(), m_inner->clear(); }
-    void flush() override { m_inner->flush(); }
+    void flush() override
+    {
+        if (m_failFlush)
+            throw StorageError(QStringLiteral("Disk dolu."));
+        m_inner->flush();
+    }
     void compact() override { m_inner->compact(); }
     void close() override { m_inner->close(); }
     void deleteFromDisk() override { m_inner->deleteFromDisk(); }
@@ -52,6 +61,7 @@ private:
     }
     std::shared_ptr<Box> m_inner;
     int m_failOn;
+    bool m_failFlush;
     int m_writes = 0;
 };
 
@@ -439,6 +449,34 @@ TEST_F(BackupRestoreTest, AWriteFailingHalfWayLeavesEveryStoreAsItWas)
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(QFileInfo::exists(AppPaths::documentsDir() + QStringLiteral("/rudo_files_restore_staging")));
     EXPECT_TRUE(noWorkFolderLeft());
+}
+
+// Everything is written first and forced to disk at the end: a failure there
+// still undoes the whole restore, overwritten documents and picked files too.
+TEST_F(BackupRestoreTest, AFailureForcingTheRestoreToDiskLeavesEveryStoreAsItWas)
+{
+    fillDevice();
+    build(QStringLiteral("Parola123"), BackupScope::full);
+    const DocumentBlobStore blobs = DocumentStore::blobs();
+    for (const QString& id : blobs.keys()) {
+        Record doc = *blobs.read(id);
+        doc["bytes"] = bytesValue(QByteArray("sonra değişen içerik"));
+        DocumentStore::blobs().write(id, doc);
+    }
+    writePickedFile(QStringLiteral("sonradan.txt"), QByteArray("yeni"));
+    const std::string before = snapshot();
+
+    const auto real = box(QStringLiteral("be_patients"));
+    BoxStore::registerBox(QStringLiteral("be_patients"), std::make_shared<NthWriteFailingBox>(real, 0, true));
+    EXPECT_EQ(refusal(archive(), QStringLiteral("Parola123")), QStringLiteral("Disk dolu."));
+    BoxStore::registerBox(QStringLiteral("be_patients"), real);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_NE(before.find("sonradan.txt"), std::string::npos);
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::documentsDir() + QStringLiteral("/rudo_files_restore_staging")));
+    EXPECT_TRUE(noWorkFolderLeft());
+
+    restore(archive(), QStringLiteral("Parola123")); // and the archive still restores
+    EXPECT_NE(snapshot(), before);
 }
 
 TEST_F(BackupRestoreTest, ARestoreIntoAPersonalBoxThatFailedToOpenIsRefused)

@@ -128,3 +128,36 @@ TEST_F(ExpenseTest, ExportRowsAreLatestFirstWithShortDatesMoneyAndYesNo)
     EXPECT_EQ(rows[0], (QStringList{u"02.04.2025"_s, u"Tür"_s, u"açıklama"_s, u"3,50 TL"_s, u"Hayır"_s}));
     EXPECT_EQ(rows[1], (QStringList{u"05.01.2025"_s, u"Tür"_s, u"açıklama"_s, u"1.250,00 TL"_s, u"Evet"_s}));
 }
+
+// Lists are filtered before they are sorted: each must still come latest
+// first, with equal dates in stored key order.
+TEST_F(ExpenseTest, CategoryAndOrphanListsAreLatestFirstWithTiesInKeyOrder)
+{
+    const auto box = BoxStore::box(kExpensesBox);
+    const auto put = [&box](const char* id, const char* category, const QDate& date) {
+        Expense e;
+        e.id = QString::fromLatin1(id);
+        if (category)
+            e.categoryId = QString::fromLatin1(category);
+        e.date = QDateTime(date, QTime(9, 0));
+        e.createdAt = e.date;
+        box->put(e.id, e.toMap());
+    };
+    put("a", "c1", QDate(2025, 1, 1));
+    put("b", "gone", QDate(2025, 3, 1));
+    put("c", "c1", QDate(2025, 3, 1));
+    put("d", nullptr, QDate(2025, 3, 1));
+    put("e", "c1", QDate(2025, 3, 1));
+    put("f", "gone", QDate(2025, 4, 1));
+    put("g", "c2", QDate(2025, 2, 1));
+    const auto ids = [](const std::vector<Expense>& list) {
+        QStringList out;
+        for (const Expense& e : list)
+            out << e.id;
+        return out;
+    };
+    const ExpenseRepository repo;
+    EXPECT_EQ(ids(repo.all()), (QStringList{u"f"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"g"_s, u"a"_s}));
+    EXPECT_EQ(ids(repo.byCategory(u"c1"_s)), (QStringList{u"c"_s, u"e"_s, u"a"_s}));
+    EXPECT_EQ(ids(repo.overview({u"c1"_s, u"c2"_s}).uncategorized), (QStringList{u"f"_s, u"b"_s, u"d"_s}));
+}
