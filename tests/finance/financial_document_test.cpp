@@ -8,6 +8,7 @@
 #include "storage/safe_decode.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace rudo;
@@ -121,7 +122,9 @@ TEST_F(FinancialDocumentTest, PendingRecentAndArchivedSplitAtThirtyDaysAndMarkin
     EXPECT_EQ(names(repo.pending()), QStringList({"paid31", "overdue", "later"}));
     EXPECT_EQ(names(repo.archived()), QStringList({"paid45"}));
     repo.markPaid(d);
-    EXPECT_EQ(repo.paidRecent().at(0).paidAt, kNow);
+    EXPECT_EQ(d.paidAt, kNow);
+    const std::vector<FinancialDocument> recent = repo.paidRecent();
+    EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [&](const auto& r) { return r.id == d.id && r.paidAt == kNow; }));
     repo.remove(d.id);
     EXPECT_EQ(repo.all().size(), 6u);
 }
