@@ -63,6 +63,18 @@ double ExpenseRepository::totalIncludedAmount() const
     return total;
 }
 
+double ExpenseRepository::totalIncludedThisMonth() const
+{
+    const QDate today = TrClock::now().date();
+    double total = 0;
+    for (const Expense& e : m_box.decodeAll<Expense>(Expense::fromMap)) {
+        const QDate d = e.date.date();
+        if (e.includeInTotal && (e.isRecurring || (d.year() == today.year() && d.month() == today.month())))
+            total += e.amount;
+    }
+    return total;
+}
+
 double ExpenseRepository::totalForCategoryThisMonth(const QString& categoryId) const
 {
     const QDateTime now = TrClock::now();

@@ -40,6 +40,9 @@ public:
     std::vector<Expense> byCategory(const QString& categoryId) const;
     // The sum over every included expense, whatever its date.
     double totalIncludedAmount() const;
+    // The sum over the included expenses that fall in this month: dated in the
+    // current month, or recurring.
+    double totalIncludedThisMonth() const;
     // The sum over the category's expenses dated in the current month.
     double totalForCategoryThisMonth(const QString& categoryId) const;
     // The totals above for the given categories and the expenses of none of

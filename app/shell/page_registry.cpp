@@ -47,6 +47,7 @@
 #include "office/expiry_repository.h"
 #include "personal/notification_service.h"
 #include "personal_hub/ui/hatirlatma_listem_screen.h"
+#include "personal_hub/ui/personal_hubs.h"
 #include "personal_hub/ui/reminders_screen.h"
 
 namespace rudo {
@@ -96,6 +97,9 @@ void registerAppPages()
     setPageBuilder(u"PatientGateScreen"_s, [] { return new PatientGateScreen; });
     setPageBuilder(u"RemindersScreen"_s, [] { return new RemindersScreen; });
     setPageBuilder(u"HatirlatmaListemScreen"_s, [] { return new HatirlatmaListemScreen; });
+    setPageBuilder(u"DodozOdirozeHayatimHubScreen"_s, [] { return new DodozOdirozeHayatimHubScreen; });
+    setPageBuilder(u"DodozOdirozeScreen"_s, [] { return new DodozOdirozeScreen; });
+    setPageBuilder(u"BenimHayatimScreen"_s, [] { return new BenimHayatimScreen; });
     // Every consumer of ReminderService reads the records through the collector.
     installReminderSource();
     NotificationService::setExpirySummarySource(

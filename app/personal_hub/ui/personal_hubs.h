@@ -1,0 +1,129 @@
+#pragma once
+// The personal and pharmacy-office hubs: the entry screen with this month's
+// payment summary and three module cards, and the two module grids whose tiles
+// carry the count of their current reminders. Every figure is read when the
+// screen is built and again when a screen it opened closes.
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace rudo {
+
+class AppBar;
+class ListCard;
+
+// This month's payments over cheques and notes, loans, insurance and the
+// amounts flagged for inclusion.
+struct MonthlyPaymentSummary {
+    double total = 0;
+    double paid = 0;
+    double remaining = 0;
+    double included = 0;
+};
+MonthlyPaymentSummary readMonthlyPaymentSummary();
+
+// The relative widths of the load bar's segments: round(amount / sum * 1000),
+// at least 1; amounts of 0 or less get no segment (width 0).
+std::vector<int> loadBarWidths(const std::vector<double>& amounts);
+
+// A hub screen: app bar with the bell, a scrolling column, the login refusal,
+// and pushing a page with a reload when it closes.
+class HubScreenBase : public QWidget {
+    Q_OBJECT
+public:
+    QToolButton* bell() const { return m_bell; }
+    // The bell's badge text, empty while hidden.
+    QString bellBadge() const;
+    // The refusal shown instead of the screen, or empty.
+    QString notice() const;
+    const std::vector<ListCard*>& cards() const { return m_cards; }
+
+    virtual void reload() = 0;
+    QCoro::Task<> open(std::function<QWidget*()> build);
+
+protected:
+    HubScreenBase(const QString& title, const QString& objectName, bool bellBadge, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shows the refusal when the user may not see the records; true when allowed.
+    bool checkAccess();
+    void setBellCount(int count);
+    void openDetached(std::function<QWidget*()> build);
+
+    AppBar* m_bar;
+    QToolButton* m_bell;
+    QLabel* m_bellBadge = nullptr;
+    QLabel* m_notice;
+    QWidget* m_body;
+    QVBoxLayout* m_column;
+    std::vector<ListCard*> m_cards;
+};
+
+// A module grid: tiles with their reminder-id prefix and the count of their
+// reminders (a red badge from 1 on, else a chevron).
+class HubGridScreen : public HubScreenBase {
+    Q_OBJECT
+public:
+    struct Tile {
+        QString title;
+        QString subtitle;
+        QString prefix;
+        QString icon;
+        QColor color;
+        std::function<QWidget*()> build;
+    };
+    int count(const QString& prefix) const { return m_counts.value(prefix); }
+    void reload() override;
+
+protected:
+    HubGridScreen(const QString& title, const QString& objectName, std::vector<Tile> tiles, QWidget* parent);
+    void addMenu(const std::vector<std::pair<QString, std::function<QWidget*()>>>& entries);
+    // Extra content above the tiles (the load panel); reloaded with the counts.
+    virtual void reloadExtra() {}
+
+    std::vector<Tile> m_tiles;
+    QMap<QString, int> m_counts;
+};
+
+class DodozOdirozeScreen : public HubGridScreen {
+    Q_OBJECT
+public:
+    explicit DodozOdirozeScreen(QWidget* parent = nullptr);
+};
+
+class BenimHayatimScreen : public HubGridScreen {
+    Q_OBJECT
+public:
+    explicit BenimHayatimScreen(QWidget* parent = nullptr);
+    // The load panel, null while none is shown.
+    QWidget* loadPanel() const { return m_loadPanel; }
+
+protected:
+    void reloadExtra() override;
+
+private:
+    QWidget* m_loadPanel = nullptr;
+};
+
+class DodozOdirozeHayatimHubScreen : public HubScreenBase {
+    Q_OBJECT
+public:
+    explicit DodozOdirozeHayatimHubScreen(QWidget* parent = nullptr);
+    void reload() override;
+    const MonthlyPaymentSummary& summary() const { return m_summary; }
+    // The summary panel, null while none is shown.
+    QWidget* summaryPanel() const { return m_summaryPanel; }
+
+private:
+    MonthlyPaymentSummary m_summary;
+    QWidget* m_summaryPanel = nullptr;
+};
+
+} // namespace rudo

@@ -1,0 +1,168 @@
+// The personal and pharmacy hubs: tile counts by prefix, the bell badge, this
+// month's summary with its included amounts, the load bar and the login refusal.
+#include "../reminder_test_support.h"
+
+#include "accounts/account_boxes.h"
+#include "accounts/user_access.h"
+#include "common/themed_look.h"
+#include "finance/expense_repository.h"
+#include "personal_hub/ui/personal_hubs.h"
+#include "widgets/app_shell.h"
+#include "widgets/list_card.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace rudo;
+using namespace Qt::Literals::StringLiterals;
+using rudo::test::processEventsFor;
+
+namespace {
+
+ReminderEntry entry(const QString& id, ReminderUrgency urgency, bool onDashboard = true)
+{
+    return {id, u"Modül"_s, u"shield_outlined"_s, QColor(0x00838F), u"Başlık"_s, u"Mesaj"_s,
+            test::kReminderNow, urgency, onDashboard};
+}
+
+class PersonalHubsTest : public test::ReminderBoxes {
+protected:
+    void SetUp() override
+    {
+        test::ReminderBoxes::SetUp();
+        BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
+        test::applyTheme(1.0);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        shell = new AppShell(&window);
+        layout->addWidget(shell);
+        window.resize(1000, 720);
+        window.show();
+    }
+    void TearDown() override
+    {
+        delete shell;
+        processEventsFor(5);
+        test::ReminderBoxes::TearDown();
+    }
+    void useEntries(std::vector<ReminderEntry> entries)
+    {
+        ReminderService::setSource([entries](const QDateTime&) { return entries; });
+    }
+
+    QWidget window;
+    AppShell* shell = nullptr;
+};
+
+} // namespace
+
+TEST_F(PersonalHubsTest, WithNoRecordsTheHubsShowOnlyCardsAndChevrons)
+{
+    useEntries({});
+    auto* hub = new DodozOdirozeHayatimHubScreen;
+    shell->setRoot(hub);
+    EXPECT_EQ(hub->cards().size(), 3u);
+    EXPECT_EQ(hub->summaryPanel(), nullptr);
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hub_entry_empty"_s));
+
+    auto* office = new DodozOdirozeScreen;
+    shell->setRoot(office);
+    EXPECT_EQ(office->cards().size(), 15u);
+    EXPECT_TRUE(office->bellBadge().isEmpty());
+    for (ListCard* card : office->cards())
+        EXPECT_TRUE(card->findChild<QLabel*>(u"ok"_s)) << card->title().toStdString();
+
+    auto* life = new BenimHayatimScreen;
+    shell->setRoot(life);
+    EXPECT_EQ(life->cards().size(), 4u);
+    EXPECT_EQ(life->loadPanel(), nullptr);
+}
+
+TEST_F(PersonalHubsTest, TilesCountTheirPrefixIncludingHiddenAndTheBellSumsThem)
+{
+    useEntries({entry(u"kira_1"_s, ReminderUrgency::overdue), entry(u"kira_2"_s, ReminderUrgency::today),
+                entry(u"kira_3"_s, ReminderUrgency::soon, false), entry(u"arac_4"_s, ReminderUrgency::soon),
+                entry(u"eczane_veri"_s, ReminderUrgency::soon), entry(u"randevu_5"_s, ReminderUrgency::today),
+                entry(u"kkart_6"_s, ReminderUrgency::today)});
+    auto* office = new DodozOdirozeScreen;
+    shell->setRoot(office);
+    EXPECT_EQ(office->count(u"kira_"_s), 3);
+    EXPECT_EQ(office->count(u"arac_"_s), 1);
+    EXPECT_EQ(office->count(u"analiz_"_s), 0);
+    EXPECT_EQ(office->bellBadge(), u"4"_s);
+    EXPECT_TRUE(office->cards()[7]->findChild<QLabel*>(u"sayi-rozet"_s));
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hub_office"_s));
+
+    auto* life = new BenimHayatimScreen;
+    shell->setRoot(life);
+    EXPECT_EQ(life->count(u"kkart_"_s), 1);
+    EXPECT_EQ(life->bellBadge(), u"1"_s);
+}
+
+TEST_F(PersonalHubsTest, LoadBarWidthsFollowTheAmounts)
+{
+    struct Case {
+        std::vector<double> amounts;
+        std::vector<int> widths;
+    };
+    const std::vector<Case> cases = {
+        {{800, 400}, {667, 333}},
+        {{5000, 20000}, {200, 800}},
+        {{0.001, 1000000}, {1, 1000}},
+        {{0, 300}, {0, 1000}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loadBarWidths(c.amounts), c.widths);
+}
+
+TEST_F(PersonalHubsTest, OnlyThisMonthsOrRecurringIncludedExpensesCountInTheSummary)
+{
+    useEntries({});
+    ExpenseRepository expenses;
+    NewExpense oneOff;
+    oneOff.amount = 500;
+    oneOff.date = kNow.addMonths(-1);
+    oneOff.description = u"Geçen ayın faturası"_s;
+    oneOff.includeInTotal = true;
+    expenses.add(oneOff);
+    auto* hub = new DodozOdirozeHayatimHubScreen;
+    shell->setRoot(hub);
+    EXPECT_EQ(hub->summaryPanel(), nullptr);
+
+    NewExpense recurring = oneOff;
+    recurring.amount = 250;
+    recurring.isRecurring = true;
+    expenses.add(recurring);
+    hub->reload();
+    ASSERT_NE(hub->summaryPanel(), nullptr);
+    EXPECT_DOUBLE_EQ(hub->summary().total, 250);
+    EXPECT_DOUBLE_EQ(hub->summary().remaining, 250);
+    EXPECT_DOUBLE_EQ(hub->summary().paid, 0);
+    auto* line = hub->summaryPanel()->findChild<QLabel*>(u"ozet-satiri"_s);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->text().endsWith(u"kredi kartı/kira tutarları"_s));
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hub_entry_summary"_s));
+    {
+        test::ThemedLook look(1.3);
+        window.resize(380, 720);
+        processEventsFor(50);
+        EXPECT_TRUE(test::saveScreenshot(&window, u"hub_entry_summary_narrow_1_3"_s));
+    }
+}
+
+TEST_F(PersonalHubsTest, WithoutAccessEachHubShowsOnlyTheRefusal)
+{
+    useEntries({entry(u"kira_1"_s, ReminderUrgency::today)});
+    BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(false));
+    const QString refusal = u"Bu bölüm için giriş yapmanız gerekiyor."_s;
+    auto* hub = new DodozOdirozeHayatimHubScreen;
+    shell->setRoot(hub);
+    EXPECT_EQ(hub->notice(), refusal);
+    auto* office = new DodozOdirozeScreen;
+    shell->setRoot(office);
+    EXPECT_EQ(office->notice(), refusal);
+    EXPECT_TRUE(office->bellBadge().isEmpty());
+    auto* life = new BenimHayatimScreen;
+    shell->setRoot(life);
+    EXPECT_EQ(life->notice(), refusal);
+}
