@@ -4,6 +4,6 @@
 
 namespace rudo {
 
-QString monthKey(const QDate& date) { return QString::number(date.year()) + QLatin1Char('-') + pad2(date.month()); }
+QString monthKey(const QDate& date) { return monthKey(date.startOfDay()); }
 
 } // namespace rudo
