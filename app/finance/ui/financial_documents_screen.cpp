@@ -7,13 +7,13 @@
 #include "core/turkish_text.h"
 #include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
+#include "finance/ui/finance_pdf_export.h"
 #include "finance/ui/financial_document_form_screen.h"
 #include "pdf/pdf_export.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/delete_confirm.h"
-#include "widgets/file_dialogs.h"
 #include "widgets/snack_bar.h"
 
 #include <QLineEdit>
@@ -272,23 +272,12 @@ QByteArray FinancialDocumentsScreen::buildPdf(const std::vector<FinancialDocumen
 
 QCoro::Task<> FinancialDocumentsScreen::exportPdf()
 {
-    const QPointer<SnackBarHost> host = SnackBarHost::of(this);
-    try {
-        // Every document, whatever the search.
-        std::vector<FinancialDocument> all = m_pending;
-        all.insert(all.end(), m_recent.begin(), m_recent.end());
-        all.insert(all.end(), m_archived.begin(), m_archived.end());
-        SaveFileRequest request;
-        request.bytes = buildPdf(all, TrClock::now());
-        request.suggestedName = QStringLiteral("cek_senet_takibi.pdf");
-        request.mimeType = QStringLiteral("application/pdf");
-        const std::optional<QString> saved = co_await saveFileWithDialog(std::move(request));
-        if (saved && host)
-            host->showMessage(QStringLiteral("Kaydedildi: ") + *saved);
-    } catch (...) {
-        if (host)
-            host->showMessage(QStringLiteral("Dışa aktarılamadı: ") + maskHomeDir(exceptionText(std::current_exception())));
-    }
+    // Every document, whatever the search.
+    std::vector<FinancialDocument> all = m_pending;
+    all.insert(all.end(), m_recent.begin(), m_recent.end());
+    all.insert(all.end(), m_archived.begin(), m_archived.end());
+    return exportFinancePdf(
+        this, [all = std::move(all)] { return buildPdf(all, TrClock::now()); }, QStringLiteral("cek_senet_takibi.pdf"));
 }
 
 QCoro::Task<> FinancialDocumentsScreen::openForm(std::optional<FinancialDocument> document)

@@ -250,56 +250,12 @@ bool InvestmentRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
 }
 
 FittedRowsView::FittedRowsView(InvestmentRowModel* model, const QString& objectName, QWidget* parent)
-    : QListView(parent), m_model(model), m_delegate(new InvestmentRowDelegate(this))
+    : FittedListView(parent), m_model(model), m_delegate(new InvestmentRowDelegate(this))
 {
     setObjectName(objectName);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(false);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    TextScale::setFont(this, 14);
     setModel(model);
     setItemDelegate(m_delegate);
     connect(model, &QAbstractItemModel::modelReset, this, &FittedRowsView::refit);
-}
-
-QSize FittedRowsView::sizeHint() const
-{
-    int height = 0;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        height += sizeHintForRow(r);
-    return {QListView::sizeHint().width(), height + 2 * frameWidth()};
-}
-
-QSize FittedRowsView::minimumSizeHint() const { return {0, sizeHint().height()}; }
-
-void FittedRowsView::refit()
-{
-    doItemsLayout();
-    updateGeometry();
-}
-
-void FittedRowsView::changeEvent(QEvent* event)
-{
-    QListView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        refit();
-}
-
-void FittedRowsView::resizeEvent(QResizeEvent* event)
-{
-    QListView::resizeEvent(event);
-    // Wrapped lines change the rows' heights with the width.
-    scheduleDelayedItemsLayout();
-    updateGeometry();
 }
 
 } // namespace rudo
