@@ -9,6 +9,7 @@
 #include "finance/financial_document_repository.h"
 #include "finance/ui/finance_pdf_export.h"
 #include "finance/ui/financial_document_form_screen.h"
+#include "finance/ui/payable_tabs.h"
 #include "pdf/pdf_export.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -169,13 +170,7 @@ FinancialDocumentsScreen::FinancialDocumentsScreen(QWidget* parent)
     connect(m_export, &QToolButton::clicked, this,
             [this] { startDetached(exportPdf(), QStringLiteral("FinancialDocumentsScreen.exportPdf")); });
 
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("cek-senet-sekmeleri"));
-    m_tabs->setExpanding(true);
-    m_tabs->setDrawBase(true);
-    m_tabs->addTab(QStringLiteral("Ödenecekler (0)"));
-    m_tabs->addTab(QStringLiteral("Ödenmişler (0)"));
-    TextScale::setFont(m_tabs, 14, QFont::DemiBold);
+    m_tabs = payableTabs(QStringLiteral("cek-senet-sekmeleri"), this);
     setHeader(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
     // The archive card counts the archived documents the search matches.
@@ -189,13 +184,9 @@ FinancialDocumentsScreen::~FinancialDocumentsScreen() = default;
 
 void FinancialDocumentsScreen::setTab(int tab)
 {
-    tab = std::clamp(tab, 0, 1);
-    if (m_tabs->currentIndex() != tab)
-        m_tabs->setCurrentIndex(tab); // comes back here
-    if (m_tab == tab)
+    if (!selectPayableTab(m_tabs, m_tab, tab))
         return;
-    m_tab = tab;
-    setEmptyText(tab == 0 ? QStringLiteral("Ödenecek çek/senet yok.") : QStringLiteral("Ödenmiş çek/senet yok."));
+    setEmptyText(m_tab == 0 ? QStringLiteral("Ödenecek çek/senet yok.") : QStringLiteral("Ödenmiş çek/senet yok."));
     reload();
 }
 
@@ -207,8 +198,7 @@ void FinancialDocumentsScreen::setArchiveOpen(bool open)
 
 void FinancialDocumentsScreen::updateTabTexts()
 {
-    m_tabs->setTabText(0, QStringLiteral("Ödenecekler (%1)").arg(m_pending.size()));
-    m_tabs->setTabText(1, QStringLiteral("Ödenmişler (%1)").arg(m_recent.size() + m_archived.size()));
+    setPayableCounts(m_tabs, qsizetype(m_pending.size()), qsizetype(m_recent.size() + m_archived.size()));
 }
 
 RecordRow FinancialDocumentsScreen::documentRow(const FinancialDocument& d, const QDateTime& now)
