@@ -13,6 +13,7 @@
 #include "finance/ui/investment_list_screen.h"
 #include "office/staff_repository.h"
 #include "office/vehicle.h"
+#include "personal_hub/ui/personal_hubs.h"
 #include "personal_hub/ui/reminder_screen_support.h"
 #include "reference/ui/placeholder_page.h"
 #include "sgk/sgk_reconciliation.h"
@@ -236,6 +237,7 @@ void LifePositionScreen::clearContent()
     m_net = m_hint = nullptr;
     m_assets = m_debts = nullptr;
     m_tile = nullptr;
+    m_tileSubtitle = nullptr;
 }
 
 void LifePositionScreen::rebuild()
@@ -288,8 +290,9 @@ void LifePositionScreen::rebuild()
 
     const QString subtitle = m_business != 0 ? u"İşletme net pozisyonu: "_s + formatMoneyDisplay(m_business)
                                              : u"İşletmenin alacak ve yükümlülükleri"_s;
-    m_tile = new ListCard(u"insights"_s, QColor(0x00897B), u"Eczane Durumu"_s, subtitle, std::nullopt, m_content);
+    m_tile = hubCard(u"insights"_s, QColor(0x00897B), u"Eczane Durumu"_s, subtitle, m_content);
     m_tile->setObjectName(u"eczane-durumu"_s);
+    m_tileSubtitle = m_tile->findChild<QLabel*>(u"kart-alt"_s);
     m_tile->setTrailing(MaterialIcons::label(u"chevron_right"_s, scaled(24), s.onSurfaceVariant));
     connect(m_tile, &ListCard::tapped, this, [this] {
         startDetached(openPharmacyPosition(), u"LifePositionScreen.openPharmacyPosition"_s);

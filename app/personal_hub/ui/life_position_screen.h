@@ -44,6 +44,7 @@ public:
     QWidget* assetsSection() const { return m_assets; }
     QWidget* debtsSection() const { return m_debts; }
     ListCard* pharmacyTile() const { return m_tile; }
+    QLabel* pharmacySubtitle() const { return m_tileSubtitle; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,6 +66,7 @@ private:
     QWidget* m_assets = nullptr;
     QWidget* m_debts = nullptr;
     ListCard* m_tile = nullptr;
+    QLabel* m_tileSubtitle = nullptr;
     NetWorth m_netWorth;
     double m_business = 0;
     bool m_loaded = false;

@@ -11,7 +11,6 @@
 #include "finance/ui/investment_list_screen.h"
 #include "personal_hub/ui/life_position_screen.h"
 #include "widgets/app_shell.h"
-#include "widgets/elided_label.h"
 #include "widgets/list_card.h"
 #include "widgets/page_builders.h"
 
@@ -93,9 +92,8 @@ TEST_F(LifePositionTest, WithNoRecordsShowsZeroTheHintNoSectionsAndWritesNoSnaps
     EXPECT_EQ(screen->hintLabel()->text(), u"Taşınmaz, mevduat ve araç değerlerinizi girdikçe bu tablo dolar."_s);
     EXPECT_EQ(screen->assetsSection(), nullptr);
     EXPECT_EQ(screen->debtsSection(), nullptr);
-    ASSERT_TRUE(screen->pharmacyTile());
-    ASSERT_TRUE(screen->pharmacyTile()->subtitleLabel());
-    EXPECT_EQ(screen->pharmacyTile()->subtitleLabel()->text(), u"İşletmenin alacak ve yükümlülükleri"_s);
+    ASSERT_TRUE(screen->pharmacySubtitle());
+    EXPECT_EQ(screen->pharmacySubtitle()->text(), u"İşletmenin alacak ve yükümlülükleri"_s);
     EXPECT_TRUE(test::saveScreenshot(&window, u"life_position_empty"_s));
     processEventsFor(20);
     EXPECT_TRUE(NetWorthHistoryRepository().all().empty());
@@ -113,7 +111,7 @@ TEST_F(LifePositionTest, ANegativeBusinessPositionIsADebtLineAndAMinusInTheTile)
     EXPECT_DOUBLE_EQ(screen->businessPosition(), -25000);
     ASSERT_TRUE(screen->debtsSection());
     EXPECT_EQ(lineLabels(screen->debtsSection(), u"borclar"_s), QStringList{u"Eczane net pozisyonu"_s});
-    EXPECT_EQ(screen->pharmacyTile()->subtitleLabel()->text(), u"İşletme net pozisyonu: -25.000,00 TL"_s);
+    EXPECT_EQ(screen->pharmacySubtitle()->text(), u"İşletme net pozisyonu: -25.000,00 TL"_s);
     EXPECT_EQ(screen->netLabel()->text(), u"75.000,00 TL"_s);
     EXPECT_EQ(screen->hintLabel()->text(), u"Borçlarınız varlıklarınızın %25'i kadar."_s);
     EXPECT_EQ(lineLabels(screen->assetsSection(), u"varliklar"_s), QStringList{u"Taşınmaz"_s});

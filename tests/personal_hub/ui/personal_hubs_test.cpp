@@ -5,8 +5,10 @@
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
 #include "common/themed_look.h"
+#include "finance/credit_card_repository.h"
 #include "finance/expense_repository.h"
 #include "finance/financial_document_repository.h"
+#include "finance/lease_contract_repository.h"
 #include "office/vehicle.h"
 #include "personal_hub/ui/personal_hubs.h"
 #include "widgets/app_shell.h"
@@ -247,4 +249,41 @@ TEST_F(PersonalHubsTest, ClosingAModuleScreenAfterAddingARecordUpdatesTheScreenB
     shell->pop();
     ASSERT_TRUE(waitFor([&] { return hub->summaryPanel() != nullptr; }));
     EXPECT_DOUBLE_EQ(hub->summary().total, 700);
+}
+
+TEST_F(PersonalHubsTest, TheLoadPanelListsTheMonthlyLoadAndEveryHubFitsANarrowWindow)
+{
+    useEntries({entry(u"kkart_1"_s, ReminderUrgency::today), entry(u"kira_2"_s, ReminderUrgency::soon)});
+    NewCreditCard card;
+    card.bankName = u"Banka"_s;
+    card.last4Digits = u"1234"_s;
+    card.statementAmount = 4000;
+    CreditCardRepository().add(card);
+    NewLeaseContract lease;
+    lease.landlordName = u"Ev Sahibi"_s;
+    lease.currentRentAmount = 12500;
+    lease.startDate = kNow.addYears(-1);
+    LeaseContractRepository().add(lease);
+
+    auto* life = new BenimHayatimScreen;
+    shell->setRoot(life);
+    ASSERT_NE(life->loadPanel(), nullptr);
+    QStringList legend;
+    for (QLabel* l : life->loadPanel()->findChildren<QLabel*>(u"yuk-satiri"_s))
+        legend << l->text();
+    EXPECT_EQ(legend, (QStringList{u"Kredi Kartı: 4.000,00 TL"_s, u"Kira: 12.500,00 TL"_s}));
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hub_life_records"_s));
+
+    test::ThemedLook look(1.3);
+    window.resize(380, 720);
+    const std::vector<std::pair<QString, std::function<QWidget*()>>> screens = {
+        {u"hub_entry_narrow_1_3"_s, [] { return new DodozOdirozeHayatimHubScreen; }},
+        {u"hub_office_narrow_1_3"_s, [] { return new DodozOdirozeScreen; }},
+        {u"hub_life_narrow_1_3"_s, [] { return new BenimHayatimScreen; }},
+    };
+    for (const auto& [name, build] : screens) {
+        shell->setRoot(build());
+        processEventsFor(50);
+        EXPECT_TRUE(test::saveScreenshot(&window, name));
+    }
 }
