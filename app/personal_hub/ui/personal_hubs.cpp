@@ -122,20 +122,13 @@ ListCard* hubCard(const QString& icon, const QColor& color, const QString& title
                   QWidget* parent)
 {
     auto* card = new ListCard(icon, color, title, {}, std::nullopt, parent);
-    // The card's own title is one line cut with an ellipsis; the hubs' long
-    // titles wrap instead: the title line (first in the text column) gives way
-    // to a wrapping label.
-    auto* row = qobject_cast<QBoxLayout*>(card->layout());
-    auto* texts = row && row->count() > 1 ? qobject_cast<QBoxLayout*>(row->itemAt(1)->layout()) : nullptr;
-    if (QWidget* line = texts && texts->count() > 0 ? texts->itemAt(0)->widget() : nullptr) {
-        line->hide();
-        auto* heading = new QLabel(title, card);
-        heading->setObjectName(u"kart-baslik"_s);
-        heading->setWordWrap(true);
-        TextScale::setFont(heading, 15, QFont::DemiBold);
-        heading->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(AppTheme::current().scheme.onSurface)));
-        texts->insertWidget(0, heading);
-    }
+    // The hubs' long titles wrap instead of being cut with an ellipsis.
+    auto* heading = new QLabel(title);
+    heading->setObjectName(u"kart-baslik"_s);
+    heading->setWordWrap(true);
+    TextScale::setFont(heading, 15, QFont::DemiBold);
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(AppTheme::current().scheme.onSurface)));
+    card->setTitleView(heading);
     auto* text = new QLabel(subtitle, card);
     text->setObjectName(u"kart-alt"_s);
     text->setWordWrap(true);
