@@ -542,9 +542,49 @@ public:
     {
     }
 
-    const QString& text(QByteArrayView field)
+    // The record's cells: an empty field an empty text, another its shared text.
+    // The lookups go in stages over the whole record (hash every field and fetch
+    // its slot, then its entry, then its text's header) so that they wait for
+    // memory together rather than one after another.
+    PharmacyRow cells(const std::vector<QByteArrayView>& fields)
     {
-        const auto hash = quint32(qHash(field, qGlobalQHashSeed()));
+        const size_t n = fields.size();
+        m_hashes.resize(n);
+        m_texts.resize(n);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = 0; i < n; ++i) {
+            m_hashes[i] = quint32(qHash(fields[i], m_seed));
+            prefetch(&m_slots[m_hashes[i] & mask]);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (const qint32 index = m_slots[m_hashes[i] & mask]; index >= 0)
+                prefetch(&entry(index));
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (fields[i].isEmpty()) {
+                m_texts[i] = nullptr;
+                continue;
+            }
+            m_texts[i] = &text(fields[i], m_hashes[i]);
+            prefetch(m_texts[i]->data_ptr().d_ptr());
+        }
+        PharmacyRow row;
+        row.reserve(n);
+        for (const QString* t : m_texts) {
+            if (t)
+                row.emplace_back(std::in_place_type<QString>, *t);
+            else
+                row.emplace_back(std::in_place_type<QString>);
+        }
+        return row;
+    }
+
+private:
+    static void prefetch(const void* p) { __builtin_prefetch(p); }
+
+    QString& text(QByteArrayView field, quint32 hash)
+    {
+        // Slots may have doubled since the hash was taken.
         const size_t mask = m_slots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const qint32 index = m_slots[at];
@@ -552,14 +592,13 @@ public:
                 m_slots[at] = add(field, hash);
                 return entry(m_slots[at]).text;
             }
-            const Entry& e = entry(index);
+            Entry& e = entry(index);
             if (e.hash == hash && e.length == quint32(field.size())
                 && std::memcmp(m_keys.constData() + e.offset, field.data(), size_t(field.size())) == 0)
                 return e.text;
         }
     }
 
-private:
     struct Entry {
         quint32 hash;
         quint32 length;
@@ -598,6 +637,9 @@ private:
         }
     }
 
+    const size_t m_seed = qGlobalQHashSeed();
+    std::vector<quint32> m_hashes; // of the record's fields
+    std::vector<QString*> m_texts;
     std::vector<qint32> m_slots; // entry indices, -1 for a free slot
     std::vector<std::unique_ptr<Entry[]>> m_blocks;
     size_t m_count = 0;
@@ -630,15 +672,7 @@ PharmacyTable fromCsv(const QByteArray& bytes)
     table.reserve(size_t(data.count('\n')) + 1);
     FieldPool pool;
     forEachCsvRecordUtf8(data, delimiter, [&table, &pool](const std::vector<QByteArrayView>& fields) {
-        PharmacyRow cells;
-        cells.reserve(fields.size());
-        for (QByteArrayView field : fields) {
-            if (field.isEmpty())
-                cells.emplace_back(QString());
-            else
-                cells.emplace_back(pool.text(field));
-        }
-        table.push_back(std::move(cells));
+        table.push_back(pool.cells(fields));
     });
     return table;
 }
