@@ -341,9 +341,10 @@ Extracted extractBackupZip(ExtractJob job)
 // ---------------------------------------------------------------------------
 // Reading the data file (before any change).
 
-std::vector<Record> parseWithIds(const Record& data, const char* member)
+// The elements stay in the data file's record: the plan points at them.
+std::vector<const Record*> parseWithIds(const Record& data, const char* member)
 {
-    std::vector<Record> out;
+    std::vector<const Record*> out;
     const auto it = data.find(member);
     if (it == data.end() || it->is_null())
         return out;
@@ -358,7 +359,7 @@ std::vector<Record> parseWithIds(const Record& data, const char* member)
         if (id == element.end() || !id->is_string() || id->get_ref<const std::string&>().empty())
             refuse(QStringLiteral("Geçersiz yedek: ") + quoted(name)
                    + QStringLiteral(" içinde kimliği (id) olmayan kayıt var."));
-        out.push_back(element);
+        out.push_back(&element);
     }
     return out;
 }
@@ -378,9 +379,9 @@ struct KeptBox {
 
 struct Plan {
     BackupScope scope = BackupScope::full;
-    std::vector<Record> menus;
-    std::vector<Record> contents;
-    std::vector<Record> feedback;
+    std::vector<const Record*> menus;
+    std::vector<const Record*> contents;
+    std::vector<const Record*> feedback;
     std::vector<std::pair<QString, const Record*>> codeLists;
     std::vector<std::pair<QString, const Record*>> cannedReplies;
     std::vector<KeptBox> boxes;
@@ -454,6 +455,7 @@ Plan readPlan(const Extracted& ex)
     if (const auto docs = data.find("documentFiles"); docs != data.end() && !docs->is_null()) {
         if (!docs->is_object())
             wrongKind(QStringLiteral("documentFiles"));
+        QHash<QString, size_t> planned;
         for (auto it = docs->begin(); it != docs->end(); ++it) {
             const QString id = QString::fromStdString(it.key());
             if (!isSafeBackupRelativePath(id) || !isSafeStoredId(id))
@@ -476,8 +478,16 @@ Plan readPlan(const Extracted& ex)
                     refuse(QStringLiteral("Geçersiz yedek: ") + quoted(name)
                            + QStringLiteral(" belgesi bozuk (sağlama toplamı tutmuyor)."));
             }
-            plan.documents.push_back(
-                {id, name, ex.docPaths.value(entry), ex.docHashes.value(entry), ex.docSizes.value(entry)});
+            // A repeated key (the reader keeps duplicates) names the same
+            // extracted file, which can be moved into the store only once: the
+            // last one wins, as in a map.
+            Document doc{id, name, ex.docPaths.value(entry), ex.docHashes.value(entry), ex.docSizes.value(entry)};
+            if (const auto seen = planned.constFind(id); seen != planned.constEnd())
+                plan.documents[*seen] = std::move(doc);
+            else {
+                planned.insert(id, plan.documents.size());
+                plan.documents.push_back(std::move(doc));
+            }
         }
     }
     return plan;
@@ -822,18 +832,18 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
         }
 
         std::vector<std::pair<BoxKey, Record>> batch;
-        for (const Record& node : plan.menus) {
-            const QString id = QString::fromStdString(node["id"].get<std::string>());
+        for (const Record* node : plan.menus) {
+            const QString id = QString::fromStdString((*node)["id"].get<std::string>());
             if (!full && isPublishedFlag(menu->get(id))) {
                 ++summary.keptPublishedMenus;
                 continue;
             }
-            batch.emplace_back(id, node);
+            batch.emplace_back(id, *node);
             putInBatches(*menu, batch, false);
         }
         putInBatches(*menu, batch, true);
-        for (const Record& item : plan.contents) {
-            batch.emplace_back(QString::fromStdString(item["id"].get<std::string>()), item);
+        for (const Record* item : plan.contents) {
+            batch.emplace_back(QString::fromStdString((*item)["id"].get<std::string>()), *item);
             putInBatches(*content, batch, false);
         }
         putInBatches(*content, batch, true);
@@ -845,8 +855,8 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
             putInBatches(*codeLists, batch, true);
         }
         if (feedback) {
-            for (const Record& item : plan.feedback) {
-                batch.emplace_back(QString::fromStdString(item["id"].get<std::string>()), item);
+            for (const Record* item : plan.feedback) {
+                batch.emplace_back(QString::fromStdString((*item)["id"].get<std::string>()), *item);
                 putInBatches(*feedback, batch, false);
             }
             putInBatches(*feedback, batch, true);
