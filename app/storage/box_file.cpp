@@ -970,8 +970,9 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     // not fail), then small values are encoded there and written from there.
     // A large value is written from where its long texts and byte lists lie in
     // the value, chunk by chunk: each chunk is copied into the value store (a
-    // box that is not lazy), encrypted (a box with a cipher), checksummed and
-    // written while it is in the cache, without a copy of the whole value.
+    // box that is not lazy), then checksummed, or encrypted into one reused
+    // buffer, checksummed and written while it is in the cache. No other copy
+    // of the whole value is made.
     const auto isLarge = [](const Pending& item) { return item.plainLength >= kChunkSize; };
     char* plain = nullptr;
     if (!m_lazy) {
@@ -1047,13 +1048,17 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
                 }
             } else {
                 // A small value: from the value store, or encoded for a lazy box.
-                pieces.clear();
-                if (m_lazy)
-                    boxcodec::encodePieces(*item.value, pieces);
-                else
-                    pieces.refer(plain + item.plainOffset, item.plainLength);
+                const auto forEachRange = [&](const auto& each) {
+                    if (m_lazy) {
+                        pieces.clear();
+                        boxcodec::encodePieces(*item.value, pieces);
+                        pieces.forEach(each);
+                    } else {
+                        each(plain + item.plainOffset, item.plainLength);
+                    }
+                };
                 if (!m_cipher) {
-                    pieces.forEach([&](const char* p, size_t n) {
+                    forEachRange([&](const char* p, size_t n) {
                         crc = boxCrc32(crc, p, n);
                         out.copy(p, n);
                     });
@@ -1062,7 +1067,7 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
                     char* target = out.room(sealedLength);
                     m_cipher->begin(target);
                     size_t at = 16;
-                    pieces.forEach([&](const char* p, size_t n) { at += m_cipher->update(p, n, target + at); });
+                    forEachRange([&](const char* p, size_t n) { at += m_cipher->update(p, n, target + at); });
                     m_cipher->finish(target + at);
                     crc = boxCrc32(crc, target, sealedLength);
                 }
