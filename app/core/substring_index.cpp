@@ -3,10 +3,13 @@
 #include "core/turkish_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace rudo {
 namespace {
+
+std::atomic<bool> g_scanOnly{false};
 
 constexpr std::size_t kCacheSize = 16;
 constexpr int kStartSlots = 2048;
@@ -337,7 +340,7 @@ const std::vector<uint8_t>& SubstringIndex::counts(QStringView query)
     std::vector<uint8_t> result(std::size_t(docCount), 0);
     // No word holds a character that words are split at.
     const bool splits = std::any_of(q.begin(), q.end(), [](char16_t c) { return isSearchSpace(c); });
-    if (!splits && q.size() >= 3 && gramStarts.size() > 1) {
+    if (!splits && q.size() >= 3 && gramStarts.size() > 1 && !g_scanOnly.load(std::memory_order_relaxed)) {
         std::vector<std::pair<int32_t, int64_t>> words;
         _wordsByPieces(q, words);
         for (const auto& [w, matches] : words)
@@ -373,6 +376,8 @@ const std::vector<uint8_t>& SubstringIndex::counts(QStringView query)
     m_queryCache.emplace_back(std::u16string(q), std::move(result));
     return m_queryCache.back().second;
 }
+
+void SubstringIndex::_setScanOnly(bool on) { g_scanOnly.store(on, std::memory_order_relaxed); }
 
 std::size_t SubstringIndex::memoryBytes() const
 {

@@ -65,6 +65,10 @@ public:
     // The bytes the vectors and the query cache hold (capacities).
     std::size_t memoryBytes() const;
 
+    // For tests: while on, every index answers by reading the pool, as one
+    // without piece lists does (the plain scan that the piece lists must match).
+    static void _setScanOnly(bool on);
+
 private:
     // The words holding the query (three or more characters) with their
     // non-overlapping matches, found through the piece lists.
