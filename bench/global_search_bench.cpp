@@ -4,7 +4,8 @@
 //   and its install;
 // - the median, 90th and 99th percentile and maximum of 50 fixed queries
 //   through searchAllSmart (empty brand map, no document texts), cycled in a
-//   fixed order so that every query misses the query caches;
+//   fixed order so that every query misses the query caches, and the five
+//   slowest queries;
 // - the same plain texts, lowered, in two in-memory SQLite FTS5 tables: one
 //   with the default tokenizer (AND-ed word-prefix terms: it finds word starts
 //   only) and one with the trigram tokenizer (AND-ed substrings, as RUDO finds
@@ -142,11 +143,14 @@ void BM_GlobalSearchFirstBuild(benchmark::State& state)
         // Memory: every vector's capacity, the title caches and the vocabulary.
         std::size_t bytes = parts.menuIndex->memoryBytes() + parts.contentIndex->memoryBytes()
             + parts.noteData->index.memoryBytes() + parts.noteData->lengths.capacity() * sizeof(int32_t)
-            + parts.vocabulary->memoryBytes();
+            + parts.vocabulary->memoryBytes() + parts.contentIdGroups.capacity() * sizeof(int32_t);
         // The menu lookup (one node per menu; the texts are shared with the list),
         // the hidden set (empty here) and the note index's item list.
         bytes += c.menus->size() * (sizeof(QString) + sizeof(MenuNode) + 8);
-        bytes += plan->notePlan->items.capacity() * sizeof(ContentItem);
+        bytes += plan->notePlan->items.capacity() * sizeof(ContentItem)
+            + plan->notePlan->positions.capacity() * sizeof(int32_t);
+        // The shown flags per menu and per content item.
+        bytes += c.menus->size() + c.contents->size();
 
         timer.restart();
         plan->install(std::move(parts));
@@ -167,6 +171,7 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
     installAll();
     const BrandMap brands;
     std::vector<double> ms;
+    std::vector<double> slowest(std::size_t(queries().size()), 0); // per query, its slowest round
     int empty = 0;
     int hinted = 0;
     g_rudoEmpty.assign(std::size_t(queries().size()), false);
@@ -178,6 +183,7 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
                 timer.start();
                 const GlobalSearchResult r = searchAllSmart(brands, c.contents, {}, c.menus, query);
                 ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+                slowest[std::size_t(q)] = std::max(slowest[std::size_t(q)], ms.back());
                 if (round == 0) {
                     empty += r.isEmpty() ? 1 : 0;
                     hinted += r.hint ? 1 : 0;
@@ -201,6 +207,15 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
     }
     g_rudoMedianMs = median(ms);
     putTimes(state, ms);
+    // The tail: the five slowest queries.
+    std::vector<int> order(slowest.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return slowest[std::size_t(a)] > slowest[std::size_t(b)]; });
+    QStringList tail;
+    for (std::size_t k = 0; k < std::min<std::size_t>(5, order.size()); ++k)
+        tail << QStringLiteral("%1 %2 ms").arg(queries()[order[k]]).arg(slowest[std::size_t(order[k])], 0, 'f', 1);
+    fprintf(stderr, "RUDO en yavaş sorgular: %s\n", qPrintable(tail.join(QStringLiteral(", "))));
     state.counters["plain_median_ms"] = median(plainMs);
     state.counters["empty_queries"] = empty;
     state.counters["hinted_queries"] = hinted;

@@ -3,10 +3,13 @@
 #include "core/turkish_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace rudo {
 namespace {
+
+std::atomic<bool> g_scanOnly{false};
 
 constexpr std::size_t kCacheSize = 16;
 constexpr int kStartSlots = 2048;
@@ -15,6 +18,68 @@ constexpr std::size_t kStartWords = 1024;
 constexpr std::size_t kStartPostings = 1024;
 constexpr uint32_t kMaxOccurrences = 15;
 constexpr char16_t kWordEnd = u'\n';
+constexpr int kMinPieceBits = 8;
+constexpr int kMaxPieceBits = 20;
+// Lists read per query: the shortest one, intersected with the next shortest.
+constexpr std::size_t kPieceLists = 3;
+
+// The bucket of the three characters at p among 2^bits buckets.
+inline uint32_t pieceBucket(const char16_t* p, int bits)
+{
+    const uint64_t key = uint64_t(p[0]) | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 32;
+    return uint32_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+int bucketBits(std::size_t buckets)
+{
+    int bits = 0;
+    while ((std::size_t(1) << bits) < buckets)
+        ++bits;
+    return bits;
+}
+
+// Lists every word under the buckets of its three-character pieces (a word of
+// fewer than three characters under none): one count pass, one fill pass.
+void buildPieces(SubstringIndex& index)
+{
+    const std::size_t words = index.wordStarts.size() - 1;
+    if (words == 0)
+        return;
+    int bits = kMinPieceBits;
+    while (bits < kMaxPieceBits && (std::size_t(1) << bits) < words)
+        ++bits;
+    const std::size_t buckets = std::size_t(1) << bits;
+    std::vector<int32_t> last(buckets, -1);
+    const auto forEachPiece = [&](auto&& take) {
+        for (std::size_t w = 0; w < words; ++w) {
+            const int32_t end = index.wordStarts[w + 1] - 1; // before the word's line feed
+            for (int32_t i = index.wordStarts[w]; i + 3 <= end; ++i) {
+                const uint32_t b = pieceBucket(index.pool.data() + i, bits);
+                if (last[b] != int32_t(w)) {
+                    last[b] = int32_t(w);
+                    take(b, int32_t(w));
+                }
+            }
+        }
+    };
+    index.gramStarts.assign(buckets + 1, 0);
+    forEachPiece([&](uint32_t b, int32_t) { ++index.gramStarts[b + 1]; });
+    for (std::size_t b = 0; b < buckets; ++b)
+        index.gramStarts[b + 1] += index.gramStarts[b];
+    index.gramWords.resize(std::size_t(index.gramStarts[buckets]));
+    std::vector<int32_t> next(index.gramStarts.begin(), index.gramStarts.end() - 1);
+    std::fill(last.begin(), last.end(), -1);
+    forEachPiece([&](uint32_t b, int32_t w) { index.gramWords[std::size_t(next[b]++)] = w; });
+}
+
+// Non-overlapping matches of q in the text.
+int64_t matchesIn(std::u16string_view text, std::u16string_view q)
+{
+    int64_t n = 0;
+    for (std::size_t at = text.find(q); at != std::u16string_view::npos; at = text.find(q, at + q.size()))
+        ++n;
+    return n;
+}
 
 // Grows a working list to twice its size when it is full.
 template <typename T>
@@ -88,6 +153,7 @@ public:
         m_pool.resize(m_poolLength);
         m_pool.shrink_to_fit();
         index.pool = std::move(m_pool);
+        buildPieces(index);
         return index;
     }
 
@@ -219,6 +285,48 @@ void SubstringIndex::_add(std::vector<uint8_t>& result, int word, int64_t t) con
     }
 }
 
+void SubstringIndex::_wordsByPieces(std::u16string_view q, std::vector<std::pair<int32_t, int64_t>>& words) const
+{
+    const int bits = bucketBits(gramStarts.size() - 1);
+    // The query's distinct buckets, shortest list first.
+    std::vector<uint32_t> buckets;
+    buckets.reserve(q.size() - 2);
+    for (std::size_t i = 0; i + 3 <= q.size(); ++i)
+        buckets.push_back(pieceBucket(q.data() + i, bits));
+    std::sort(buckets.begin(), buckets.end());
+    buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
+    const auto size = [&](uint32_t b) { return gramStarts[b + 1] - gramStarts[b]; };
+    std::sort(buckets.begin(), buckets.end(), [&](uint32_t a, uint32_t b) { return size(a) < size(b); });
+    if (size(buckets.front()) == 0)
+        return;
+
+    // The candidates: the shortest list, kept where the next shortest lists
+    // (in ascending word order too) also hold the word.
+    std::vector<int32_t> candidates(gramWords.begin() + gramStarts[buckets.front()],
+                                    gramWords.begin() + gramStarts[buckets.front() + 1]);
+    for (std::size_t k = 1; k < std::min(buckets.size(), kPieceLists) && !candidates.empty(); ++k) {
+        auto from = gramWords.begin() + gramStarts[buckets[k]];
+        const auto to = gramWords.begin() + gramStarts[buckets[k] + 1];
+        std::size_t kept = 0;
+        for (const int32_t w : candidates) {
+            from = std::lower_bound(from, to, w);
+            if (from == to)
+                break;
+            if (*from == w)
+                candidates[kept++] = w;
+        }
+        candidates.resize(kept);
+    }
+
+    // Each candidate read: a shared bucket is no proof that the word holds the query.
+    for (const int32_t w : candidates) {
+        const std::size_t start = std::size_t(wordStarts[std::size_t(w)]);
+        const std::size_t end = std::size_t(wordStarts[std::size_t(w) + 1]) - 1;
+        if (const int64_t n = matchesIn(std::u16string_view(pool.data() + start, end - start), q))
+            words.emplace_back(w, n);
+    }
+}
+
 const std::vector<uint8_t>& SubstringIndex::counts(QStringView query)
 {
     const std::u16string_view q(reinterpret_cast<const char16_t*>(query.utf16()), std::size_t(query.size()));
@@ -230,7 +338,16 @@ const std::vector<uint8_t>& SubstringIndex::counts(QStringView query)
     }
 
     std::vector<uint8_t> result(std::size_t(docCount), 0);
-    if (!q.empty()) {
+    // No word holds a character that words are split at.
+    const bool splits = std::any_of(q.begin(), q.end(), [](char16_t c) { return isSearchSpace(c); });
+    if (!splits && q.size() >= 3 && gramStarts.size() > 1 && !g_scanOnly.load(std::memory_order_relaxed)) {
+        std::vector<std::pair<int32_t, int64_t>> words;
+        _wordsByPieces(q, words);
+        for (const auto& [w, matches] : words)
+            _add(result, w, matches);
+    } else if (!splits && !q.empty()) {
+        // One or two characters (or an index without piece lists): the pool
+        // itself is read.
         const std::u16string_view text(pool.data(), pool.size());
         const int words = int(wordStarts.size()) - 1;
         int current = -1; // the word of the matches counted in `matches`
@@ -260,10 +377,13 @@ const std::vector<uint8_t>& SubstringIndex::counts(QStringView query)
     return m_queryCache.back().second;
 }
 
+void SubstringIndex::_setScanOnly(bool on) { g_scanOnly.store(on, std::memory_order_relaxed); }
+
 std::size_t SubstringIndex::memoryBytes() const
 {
     std::size_t bytes = pool.capacity() * sizeof(char16_t) + wordStarts.capacity() * sizeof(int32_t)
-        + postingStarts.capacity() * sizeof(int32_t) + postings.capacity() * sizeof(uint32_t);
+        + postingStarts.capacity() * sizeof(int32_t) + postings.capacity() * sizeof(uint32_t)
+        + gramStarts.capacity() * sizeof(int32_t) + gramWords.capacity() * sizeof(int32_t);
     for (const auto& entry : m_queryCache)
         bytes += entry.first.capacity() * sizeof(char16_t) + entry.second.capacity();
     return bytes;

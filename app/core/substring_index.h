@@ -8,6 +8,10 @@
 // pool of the distinct words, so it can be built on a worker thread and handed
 // back by move. Once built it never changes except for its query cache; it is
 // then used from one thread only.
+//
+// A query of three or more characters does not scan the pool: the words are
+// also listed by the (hashed) three-character pieces they hold, and only the
+// words in the shortest lists of the query's pieces are read.
 #include <QString>
 #include <QStringView>
 
@@ -15,6 +19,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,11 +55,24 @@ public:
     // Per word, in ascending document order: document × 16 + occurrences
     // (held at 15).
     std::vector<uint32_t> postings;
+    // The words by the three-character pieces they hold, hashed into a power
+    // of two of buckets: bucket b lists gramWords[gramStarts[b] … gramStarts[b+1])
+    // in ascending word order, each word once. No buckets at all in the empty
+    // index (every query then scans the pool).
+    std::vector<int32_t> gramStarts;
+    std::vector<int32_t> gramWords;
 
     // The bytes the vectors and the query cache hold (capacities).
     std::size_t memoryBytes() const;
 
+    // For tests: while on, every index answers by reading the pool, as one
+    // without piece lists does (the plain scan that the piece lists must match).
+    static void _setScanOnly(bool on);
+
 private:
+    // The words holding the query (three or more characters) with their
+    // non-overlapping matches, found through the piece lists.
+    void _wordsByPieces(std::u16string_view q, std::vector<std::pair<int32_t, int64_t>>& words) const;
     // Adds t × occurrences of every posting of word w to the result, each
     // held at 255.
     void _add(std::vector<uint8_t>& result, int word, int64_t t) const;

@@ -50,9 +50,21 @@ struct SearchCaches {
     // Per menu id: shown in results (not excluded, no unpublished menu on its
     // chain); a content item's menu decides whether the item is shown.
     QHash<QString, bool> menuShown;
+    // The same per menu position in the list.
+    std::vector<char> menuShownAt;
+    quint64 menuGeneration = 0; // counts the menu sides put in place
     // Content side.
     ContentList contents;
     SubstringIndex contentIndex = SubstringIndex::empty();
+    // Per content position: the first position with the same id, or nothing
+    // at all when every id is distinct (the usual case).
+    std::vector<int32_t> contentIdGroups;
+    quint64 contentGeneration = 0;
+    // Per content position: filed under a menu that is shown; current for the
+    // two generations below.
+    std::vector<char> contentShownAt;
+    quint64 shownMenuGeneration = 0;
+    quint64 shownContentGeneration = 0;
 
     NoteSearchIndex noteIndex;
 
@@ -102,6 +114,39 @@ std::vector<QString> menuTitles(const MenuList& menus)
             titles.push_back(m.title);
     }
     return titles;
+}
+
+// Per position: the first position holding the same id; empty when no id repeats.
+std::vector<int32_t> idGroups(const std::vector<QString>& ids)
+{
+    QHash<QString, int32_t> first;
+    first.reserve(qsizetype(ids.size()));
+    std::vector<int32_t> groups(ids.size());
+    bool repeated = false;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto it = first.constFind(ids[i]);
+        if (it == first.constEnd()) {
+            first.insert(ids[i], int32_t(i));
+            groups[i] = int32_t(i);
+        } else {
+            groups[i] = *it;
+            repeated = true;
+        }
+    }
+    if (!repeated)
+        groups.clear();
+    return groups;
+}
+
+std::vector<QString> contentIdList(const ContentList& contents)
+{
+    std::vector<QString> ids;
+    if (contents) {
+        ids.reserve(contents->size());
+        for (const ContentItem& c : *contents)
+            ids.push_back(c.id);
+    }
+    return ids;
 }
 
 std::vector<QString> contentTitles(const ContentList& contents)
@@ -155,6 +200,8 @@ void setMenuSide(SearchCaches& c, const MenuList& menus, SubstringIndex index)
     c.menuById.clear();
     c.excluded.clear();
     c.menuShown.clear();
+    c.menuShownAt.clear();
+    ++c.menuGeneration;
     if (!menus)
         return;
     c.menuById.reserve(qsizetype(menus->size()));
@@ -187,12 +234,40 @@ void setMenuSide(SearchCaches& c, const MenuList& menus, SubstringIndex index)
     c.menuShown.reserve(qsizetype(menus->size()));
     for (const MenuNode& m : *menus)
         c.menuShown.insert(m.id, !c.excluded.contains(m.id) && !chains.hidden(m.id));
+    // A repeated id is shown as its last entry says, as in the lookup above.
+    c.menuShownAt.reserve(menus->size());
+    for (const MenuNode& m : *menus)
+        c.menuShownAt.push_back(char(c.menuShown.value(m.id, false)));
 }
 
-void setContentSide(SearchCaches& c, const ContentList& contents, SubstringIndex index)
+void setContentSide(SearchCaches& c, const ContentList& contents, SubstringIndex index,
+                    std::vector<int32_t> groups)
 {
     c.contents = contents;
     c.contentIndex = std::move(index);
+    c.contentIdGroups = std::move(groups);
+    ++c.contentGeneration;
+}
+
+// A menu not in the list ends its chain there: what is filed under it is shown.
+bool filedVisibly(const SearchCaches& c, const QString& menuId)
+{
+    return !isHiddenBranchId(menuId) && c.menuShown.value(menuId, true);
+}
+
+// Brings the per-content shown flags up to date with both sides.
+void ensureContentShown(SearchCaches& c)
+{
+    if (c.shownMenuGeneration == c.menuGeneration && c.shownContentGeneration == c.contentGeneration)
+        return;
+    c.contentShownAt.clear();
+    if (c.contents) {
+        c.contentShownAt.reserve(c.contents->size());
+        for (const ContentItem& item : *c.contents)
+            c.contentShownAt.push_back(char(filedVisibly(c, item.menuNodeId)));
+    }
+    c.shownMenuGeneration = c.menuGeneration;
+    c.shownContentGeneration = c.contentGeneration;
 }
 
 void ensureMenuSide(SearchCaches& c, const MenuList& menus)
@@ -204,7 +279,7 @@ void ensureMenuSide(SearchCaches& c, const MenuList& menus)
 void ensureContentSide(SearchCaches& c, const ContentList& contents)
 {
     if (!contentSideCurrent(c, contents))
-        setContentSide(c, contents, buildTitleIndex(contentTitles(contents)));
+        setContentSide(c, contents, buildTitleIndex(contentTitles(contents)), idGroups(contentIdList(contents)));
 }
 
 // The documents of the index that hold every token.
@@ -256,8 +331,13 @@ SearchVocabulary _buildVocabulary(const std::vector<QString>& menuTitles, const 
     return SearchVocabulary(titles);
 }
 
-GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus, const QString& query,
-                             const DocumentTexts& documentTexts)
+namespace {
+
+// searchAll; `notesChecked` tells whether the note index was already checked
+// against these lists in this same call of searchAllSmart (the check reads
+// every item), and is set once it has been.
+GlobalSearchResult searchAllOnce(const ContentList& contents, const MenuList& menus, const QString& query,
+                                 const DocumentTexts& documentTexts, bool& notesChecked)
 {
     GlobalSearchResult result;
     if (query.trimmed().size() <= 1)
@@ -269,6 +349,7 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
     SearchCaches& c = caches();
     ensureMenuSide(c, menus);
     ensureContentSide(c, contents);
+    ensureContentShown(c);
     result.tokens = tokens;
     result.menuById = c.menuById;
 
@@ -276,19 +357,15 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
     if (menus) {
         const std::vector<char> match = matchAll(c.menuIndex, tokens);
         for (std::size_t i = 0; i < match.size(); ++i) {
-            if (match[i] && c.menuShown.value((*menus)[i].id, false))
+            if (match[i] && c.menuShownAt[i])
                 menuHits.push_back(int(i));
         }
     }
-    // A menu not in the list ends its chain there: what is filed under it is shown.
-    const auto filedVisibly = [&](const QString& menuId) {
-        return !isHiddenBranchId(menuId) && c.menuShown.value(menuId, true);
-    };
     std::vector<int> contentHits;
     if (contents) {
         const std::vector<char> match = matchAll(c.contentIndex, tokens);
         for (std::size_t i = 0; i < match.size(); ++i) {
-            if (match[i] && filedVisibly((*contents)[i].menuNodeId))
+            if (match[i] && c.contentShownAt[i])
                 contentHits.push_back(int(i));
         }
     }
@@ -314,15 +391,19 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
                           return ta != tb ? ta < tb : a < b;
                       });
 
-    // Every item found by title (not only the first 80) stays out of the body hits.
-    QSet<QString> foundIds;
-    foundIds.reserve(qsizetype(contentHits.size()));
+    // Every item found by title (not only the first 80) stays out of the body
+    // hits, and so does any other item with the same id: marked per id group.
+    const auto group = [&](std::size_t position) {
+        return c.contentIdGroups.empty() ? position : std::size_t(c.contentIdGroups[position]);
+    };
+    std::vector<char> foundByTitle(contents ? contents->size() : 0, 0);
     for (int i : contentHits)
-        foundIds.insert((*contents)[std::size_t(i)].id);
-    std::vector<NoteSearchHit> hits =
-        c.noteIndex.search(contents, tokens, documentTexts, [&](const ContentItem& item) {
-            return (foundIds.isEmpty() || !foundIds.contains(item.id)) && filedVisibly(item.menuNodeId);
-        }, std::size_t(kMaxBodyHits) + 1);
+        foundByTitle[group(std::size_t(i))] = 1;
+    std::vector<NoteSearchHit> hits = c.noteIndex.searchAt(
+        contents, tokens, documentTexts,
+        [&](std::size_t position) { return !foundByTitle[group(position)] && c.contentShownAt[position]; },
+        std::size_t(kMaxBodyHits) + 1, !notesChecked);
+    notesChecked = true;
 
     std::vector<MenuNode> foundMenus;
     foundMenus.reserve(menuKeep);
@@ -341,6 +422,15 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
     result.contents = std::move(foundContents);
     result.bodyHits = std::move(hits);
     return result;
+}
+
+} // namespace
+
+GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus, const QString& query,
+                             const DocumentTexts& documentTexts)
+{
+    bool notesChecked = false;
+    return searchAllOnce(contents, menus, query, documentTexts, notesChecked);
 }
 
 namespace {
@@ -419,10 +509,13 @@ GlobalSearchResult _withHint(GlobalSearchResult result, const QString& hint)
 GlobalSearchResult searchAllSmart(const BrandMap& brands, const ContentList& contents,
                                   const DocumentTexts& documentTexts, const MenuList& menus, const QString& query)
 {
-    GlobalSearchResult result = searchAll(contents, menus, query, documentTexts);
+    // The lists cannot change during this call: the note index is checked
+    // against them once.
+    bool notesChecked = false;
+    GlobalSearchResult result = searchAllOnce(contents, menus, query, documentTexts, notesChecked);
     QStringList used;
     for (const QString& variant : synonymVariants(query, brands)) {
-        GlobalSearchResult more = searchAll(contents, menus, variant, documentTexts);
+        GlobalSearchResult more = searchAllOnce(contents, menus, variant, documentTexts, notesChecked);
         if (more.isEmpty())
             continue;
         bool added = false;
@@ -446,7 +539,7 @@ GlobalSearchResult searchAllSmart(const BrandMap& brands, const ContentList& con
     const std::optional<QString> corrected = c.vocabulary->correctQuery(query);
     if (!corrected)
         return result;
-    GlobalSearchResult fixed = searchAll(contents, menus, *corrected, documentTexts);
+    GlobalSearchResult fixed = searchAllOnce(contents, menus, *corrected, documentTexts, notesChecked);
     if (fixed.isEmpty())
         return result;
     const QString hint = u'"' + query.trimmed() + QStringLiteral("\" için sonuç yok; \"") + *corrected
@@ -467,6 +560,8 @@ std::optional<SearchIndexPlan> planSearchIndexes(const ContentList& contents, co
         return std::nullopt;
     plan.job.menuTitles = menuTitles(menus);
     plan.job.contentTitles = contentTitles(contents);
+    if (plan.job.rebuildContents)
+        plan.job.contentIds = contentIdList(contents);
     if (plan.notePlan)
         plan.job.noteSource = plan.notePlan->source;
     plan.menus = menus;
@@ -486,8 +581,10 @@ SearchIndexParts buildSearchIndexParts(const SearchIndexJob& job)
     SearchIndexParts parts;
     if (job.rebuildMenus)
         parts.menuIndex = buildTitleIndex(job.menuTitles);
-    if (job.rebuildContents)
+    if (job.rebuildContents) {
         parts.contentIndex = buildTitleIndex(job.contentTitles);
+        parts.contentIdGroups = idGroups(job.contentIds);
+    }
     if (job.noteSource)
         parts.noteData = buildNoteIndexData(*job.noteSource);
     if (job.rebuildVocabulary)
@@ -501,7 +598,7 @@ void SearchIndexPlan::install(SearchIndexParts parts)
     if (parts.menuIndex)
         setMenuSide(c, menus, std::move(*parts.menuIndex));
     if (parts.contentIndex)
-        setContentSide(c, contents, std::move(*parts.contentIndex));
+        setContentSide(c, contents, std::move(*parts.contentIndex), std::move(parts.contentIdGroups));
     if (parts.noteData && notePlan && noteIndex == &c.noteIndex) {
         noteIndex->install(std::move(*notePlan), std::move(*parts.noteData));
         notePlan.reset();
@@ -510,6 +607,9 @@ void SearchIndexPlan::install(SearchIndexParts parts)
         c.vocabulary = std::move(*parts.vocabulary);
         c.vocabularyKey = ListsKey::of(menus, contents);
     }
+    // The per-item shown flags now rather than in the first search.
+    if (menuSideCurrent(c, menus) && contentSideCurrent(c, contents))
+        ensureContentShown(c);
 }
 
 namespace detail {

@@ -89,6 +89,7 @@ SearchVocabulary _buildVocabulary(const std::vector<QString>& menuTitles,
 struct SearchIndexJob {
     std::vector<QString> menuTitles;
     std::vector<QString> contentTitles;
+    std::vector<QString> contentIds; // in list order; filled when the contents are rebuilt
     bool rebuildMenus = false;
     bool rebuildContents = false;
     bool rebuildVocabulary = false;
@@ -99,6 +100,9 @@ struct SearchIndexJob {
 struct SearchIndexParts {
     std::optional<SubstringIndex> menuIndex;
     std::optional<SubstringIndex> contentIndex;
+    // With the content index: per content position, the first position with
+    // the same id (empty when no id repeats).
+    std::vector<int32_t> contentIdGroups;
     std::optional<NoteIndexData> noteData;
     std::optional<SearchVocabulary> vocabulary;
 };

@@ -220,7 +220,8 @@ std::optional<NoteIndexPlan> NoteSearchIndex::plan(const ContentList& contents,
     if (!contents)
         return plan;
     NoteIndexSource& source = plan.source;
-    for (const ContentItem& item : *contents) {
+    for (std::size_t position = 0; position < contents->size(); ++position) {
+        const ContentItem& item = (*contents)[position];
         if (item.type == ContentType::note) {
             if (!item.noteText || item.noteText->isEmpty())
                 continue;
@@ -237,6 +238,7 @@ std::optional<NoteIndexPlan> NoteSearchIndex::plan(const ContentList& contents,
         }
         source.totalLength += source.texts.back().size();
         plan.items.push_back(item);
+        plan.positions.push_back(int32_t(position));
     }
     return plan;
 }
@@ -244,6 +246,7 @@ std::optional<NoteIndexPlan> NoteSearchIndex::plan(const ContentList& contents,
 void NoteSearchIndex::install(NoteIndexPlan plan, NoteIndexData data)
 {
     m_items = std::move(plan.items);
+    m_positions = std::move(plan.positions);
     m_data = std::move(data);
     m_builtFrom = std::move(plan.contents);
     m_stamp = plan.stamp;
@@ -264,10 +267,30 @@ std::vector<NoteSearchHit> NoteSearchIndex::search(const ContentList& contents, 
                                                    const std::function<bool(const ContentItem&)>& accept,
                                                    std::size_t keep)
 {
+    return _search(contents, tokens, documentTexts, [&](std::size_t i) { return !accept || accept(m_items[i]); },
+                   keep, true);
+}
+
+std::vector<NoteSearchHit> NoteSearchIndex::searchAt(const ContentList& contents, const QStringList& tokens,
+                                                     const DocumentTexts& documentTexts,
+                                                     const std::function<bool(std::size_t position)>& acceptAt,
+                                                     std::size_t keep, bool checkReady)
+{
+    return _search(contents, tokens, documentTexts,
+                   [&](std::size_t i) { return !acceptAt || acceptAt(std::size_t(m_positions[i])); }, keep,
+                   checkReady);
+}
+
+template <typename Accept>
+std::vector<NoteSearchHit> NoteSearchIndex::_search(const ContentList& contents, const QStringList& tokens,
+                                                    const DocumentTexts& documentTexts, const Accept& acceptItem,
+                                                    std::size_t keep, bool checkReady)
+{
     std::vector<NoteSearchHit> hits;
     if (tokens.isEmpty())
         return hits;
-    _ensure(contents, documentTexts);
+    if (checkReady || contents != m_builtFrom)
+        _ensure(contents, documentTexts);
     const bool notesOnly = documentTexts.isEmpty() && m_documentTextCount > 0;
 
     // A cached count list stays valid while at most 16 queries are asked;
@@ -303,10 +326,9 @@ std::vector<NoteSearchHit> NoteSearchIndex::search(const ContentList& contents, 
         }
         if (!all)
             continue;
-        const ContentItem& item = m_items[i];
-        if (notesOnly && item.type != ContentType::note)
+        if (notesOnly && m_items[i].type != ContentType::note)
             continue;
-        if (accept && !accept(item))
+        if (!acceptItem(i))
             continue;
         const double length = m_data.lengths[i];
         scored.emplace_back(sum / (1.0 + std::log2(1.0 + length / kLengthUnit)), int(i));

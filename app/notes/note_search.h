@@ -45,6 +45,7 @@ struct NoteIndexPlan {
     NoteIndexSource source;
     ContentList contents;            // the list planned for, kept for the identity test
     std::vector<ContentItem> items;  // the chosen items, in document order
+    std::vector<int32_t> positions;  // each chosen item's place in `contents`
     uint32_t stamp = 0;
     int documentTextCount = 0;
 };
@@ -89,6 +90,15 @@ public:
                                       const DocumentTexts& documentTexts,
                                       const std::function<bool(const ContentItem&)>& accept,
                                       std::size_t keep = std::size_t(-1));
+    // search, with the filter asked by the item's place in `contents` (a
+    // look-up in a list the caller keeps, where the item itself would need
+    // its texts compared). `checkReady` false skips the readiness check (a
+    // pass over every item): only for a caller that has just searched the
+    // same, unchanged list.
+    std::vector<NoteSearchHit> searchAt(const ContentList& contents, const QStringList& tokens,
+                                        const DocumentTexts& documentTexts,
+                                        const std::function<bool(std::size_t position)>& acceptAt,
+                                        std::size_t keep = std::size_t(-1), bool checkReady = true);
 
     // An excerpt of the plain form of a note or document text around the
     // earliest token found, or nothing.
@@ -98,10 +108,17 @@ public:
     const NoteIndexData& data() const { return m_data; }
 
 private:
+    // Both searches: `acceptItem(i)` filters the i-th indexed item.
+    template <typename Accept>
+    std::vector<NoteSearchHit> _search(const ContentList& contents, const QStringList& tokens,
+                                       const DocumentTexts& documentTexts, const Accept& acceptItem,
+                                       std::size_t keep, bool checkReady);
+
     ContentList m_builtFrom;
     int64_t m_stamp = -1;
     int m_documentTextCount = 0;
     std::vector<ContentItem> m_items;
+    std::vector<int32_t> m_positions; // per item, its place in m_builtFrom
     NoteIndexData m_data;
 };
 

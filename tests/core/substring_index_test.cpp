@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace rudo;
 
 namespace {
@@ -121,4 +123,63 @@ TEST(SubstringIndex, OddTextsBuildAndAnswer)
     EXPECT_EQ(index.counts(u"aa"), bytes({0, 255, 0, 0}));
     EXPECT_EQ(index.counts(QString(QChar(0xDC00))), bytes({1, 0, 0, 0}));
     EXPECT_EQ(index.wordStarts.size(), 4u);
+}
+
+// Queries of three or more characters are answered from the piece lists; the
+// same index with its piece lists removed answers every query by reading the
+// pool. Both must agree with a plain per-document count over a corpus of
+// Turkish words, where 256 buckets for a few hundred words make shared
+// buckets (collisions) certain.
+TEST(SubstringIndex, PieceListsAnswerLikeAPlainScan)
+{
+    const QStringList stems = {QStringLiteral("amoksisilin"), QStringLiteral("parasetamol"), QStringLiteral("böbrek"),
+                               QStringLiteral("karaciğer"), QStringLiteral("şurup"), QStringLiteral("ilaç"),
+                               QStringLiteral("kılavuz"), QStringLiteral("etkileşim"), QStringLiteral("aaa"),
+                               QStringLiteral("mg"), QStringLiteral("(doz),"), QStringLiteral("ığüşöç")};
+    const QStringList suffixes = {QString(), QStringLiteral("lar"), QStringLiteral("ları"), QStringLiteral("ın"),
+                                  QStringLiteral("ğı"), QStringLiteral("aaa"), QStringLiteral("nın")};
+    QStringList docs;
+    for (int d = 0; d < 60; ++d) {
+        QString text;
+        for (int w = 0; w < 12; ++w) {
+            const int k = (d * 7 + w * 13 + w * w) % (int(stems.size()) * int(suffixes.size()));
+            text += stems[k % stems.size()] + suffixes[k / stems.size()] + QStringLiteral("%1 ").arg((d + w) % 3);
+        }
+        docs << text;
+    }
+    docs << QString() << QStringLiteral("aaaaaaa ab");
+
+    // Σ over the document's words holding q of their non-overlapping matches.
+    const auto plain = [&](const QString& q) {
+        std::vector<uint8_t> out;
+        for (const QString& doc : docs) {
+            int sum = 0;
+            for (const QString& word : doc.split(u' ', Qt::SkipEmptyParts)) {
+                for (qsizetype at = word.indexOf(q); at >= 0; at = word.indexOf(q, at + q.size()))
+                    ++sum;
+            }
+            out.push_back(uint8_t(std::min(sum, 255)));
+        }
+        return out;
+    };
+
+    SubstringIndex fast = indexOf(docs);
+    ASSERT_LE(fast.wordStarts.size(), 257u);
+    ASSERT_EQ(fast.gramStarts.size(), 257u); // 256 buckets
+    SubstringIndex scan = indexOf(docs);
+    scan.gramStarts.clear();
+    scan.gramWords.clear();
+    const QStringList queries = {
+        QStringLiteral("amoks"),   QStringLiteral("sisilin"), QStringLiteral("lar"),  QStringLiteral("ları"),
+        QStringLiteral("ğer"),     QStringLiteral("şur"),     QStringLiteral("ilaç"), QStringLiteral("ığü"),
+        QStringLiteral("aaa"),     QStringLiteral("aaaa"),    QStringLiteral("(doz),"), QStringLiteral("doz)"),
+        QStringLiteral("mg2"),     QStringLiteral("n1"),      QStringLiteral("ğı"),   QStringLiteral("a"),
+        QStringLiteral("kılavuz"), QStringLiteral("kilavuz"), QStringLiteral("yok"),  QStringLiteral("rek\nkar"),
+        QStringLiteral("etkileşimlar5"),
+    };
+    for (const QString& q : queries) {
+        const std::vector<uint8_t> expected = plain(q);
+        EXPECT_EQ(fast.counts(q), expected) << q.toStdString();
+        EXPECT_EQ(scan.counts(q), expected) << q.toStdString();
+    }
 }

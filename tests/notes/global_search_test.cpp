@@ -335,3 +335,71 @@ TEST(SearchWarmupTest, AFailedBuildLeavesTheNextSearchWorking)
     EXPECT_EQ(hitIds(searchAll(heavy, m, QStringLiteral("özel"))), QStringList{"c"});
     EXPECT_EQ(menuIds(searchAll(heavy, m, QStringLiteral("menü"))), QStringList{"m"});
 }
+
+// The results of a table of queries are pinned, and the same search with
+// every index reading its whole word pool (the plain scan) must give the same
+// hits in the same order. The fixture holds what the fast paths skip or look
+// up by position: an unpublished branch, the hidden branch, a menu missing
+// from the list and two items with one id.
+TEST(GlobalSearchTest, FastPathsGiveThePlainScansResults)
+{
+    const auto buildMenus = [] {
+        return menus({menu("m1", "İlaç Rehberi"), menu("m2", "Şurup Dozları", QStringLiteral("m1")),
+                      menu("m3", "Gizli Dal", QStringLiteral("m1"), false), menu("m4", "Ağrı Kesiciler", QStringLiteral("m1")),
+                      menu(kHidden, "SGK Listesi"), menu("m5", "Karaciğer Kodları", kHidden)});
+    };
+    const auto buildContents = [] {
+        return contents({
+            note("c1", "m2", "Parasetamol şurup", "Çocuklarda parasetamol şurubu günde 3 kez. Karaciğer hastalığında dikkat."),
+            note("c2", "m4", "İbuprofen", "İbuprofen ağrı kesici; böbrek yetmezliğinde kullanılmaz. Parasetamol ile birlikte verilebilir."),
+            note("c3", "m3", "Gizli not", "parasetamol gizli"),
+            note("c4", "m5", "Kod notu", "parasetamol sgk"),
+            note("c5", "m1", "Karaciğer ve ilaç", "Karaciğer yetmezliğinde doz ayarı. IĞDIR ılık şişe"),
+            note("c1", "m1", "Ek", "parasetamol ek bilgi"), // the same id as the first item
+            note("c7", "kayip", "Kayıp menü", "parasetamol kayıp"),
+        });
+    };
+    struct Case {
+        const char* query;
+        QStringList menus;
+        QStringList contents;
+        QStringList hits;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"parasetamol", {}, {"c1"}, {"c7", "c2"}, nullptr},
+        {"şur", {"m2"}, {"c1"}, {}, nullptr},
+        {"ağ", {"m4"}, {}, {"c2"}, nullptr},
+        {"İLAÇ", {"m1"}, {"c5"}, {}, nullptr},
+        {"IĞDIR ılık", {}, {}, {"c5"}, nullptr},
+        {"parasetamol böbrek", {}, {}, {"c2"}, nullptr},
+        {"ciğer", {}, {"c5"}, {"c1"}, nullptr},
+        {"parasetamool", {}, {"c1"}, {"c7", "c2"}, "\"parasetamool\" için sonuç yok; \"parasetamol\" arandı."},
+        {"yok", {}, {}, {}, nullptr},
+    };
+    const BrandMap none;
+    const auto check = [&](const GlobalSearchResult& r, const Case& c, const char* path) {
+        EXPECT_EQ(menuIds(r), c.menus) << path << " " << c.query;
+        EXPECT_EQ(contentIds(r), c.contents) << path << " " << c.query;
+        EXPECT_EQ(hitIds(r), c.hits) << path << " " << c.query;
+        EXPECT_EQ(r.hint, c.hint ? std::optional<QString>(QString::fromUtf8(c.hint)) : std::nullopt) << path << " " << c.query;
+    };
+    for (const Case& c : cases) {
+        // New list objects each time: every index is built again, its query cache empty.
+        const MenuList m = buildMenus();
+        const ContentList items = buildContents();
+        const GlobalSearchResult fast = searchAllSmart(none, items, {}, m, QString::fromUtf8(c.query));
+        check(fast, c, "fast");
+
+        SubstringIndex::_setScanOnly(true);
+        const MenuList m2 = buildMenus();
+        const ContentList items2 = buildContents();
+        const GlobalSearchResult scan = searchAllSmart(none, items2, {}, m2, QString::fromUtf8(c.query));
+        SubstringIndex::_setScanOnly(false);
+        check(scan, c, "scan");
+        ASSERT_EQ(fast.bodyHits.size(), scan.bodyHits.size());
+        for (std::size_t k = 0; k < fast.bodyHits.size(); ++k)
+            EXPECT_EQ(fast.bodyHits[k].score, scan.bodyHits[k].score) << c.query;
+        EXPECT_EQ(fast.tokens, scan.tokens);
+    }
+}
