@@ -142,6 +142,8 @@ void BM_NoteViewOpenAndPaint(benchmark::State& state)
 BENCHMARK(BM_NoteViewOpenAndPaint)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // One search of "ec" (tens of thousands of hits) and the repaint of its marks.
+// The first search of a screen also lowers the note's text (counter
+// "first_ms"); "later_ms" is the median of the searches after it.
 void BM_NoteViewSearchTwoLetters(benchmark::State& state)
 {
     const Fixture& f = Fixture::instance();
@@ -151,10 +153,13 @@ void BM_NoteViewSearchTwoLetters(benchmark::State& state)
     QCoreApplication::processEvents();
     screen.toggleSearch();
     std::size_t hits = 0;
+    std::vector<double> times;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         screen.searchField()->setText(QStringLiteral("ec"));
         screen.runSearch();
         benchmark::DoNotOptimize(screen.grab());
+        times.push_back(msSince(t0));
         hits = screen.matches().size();
         state.PauseTiming();
         screen.searchField()->clear();
@@ -162,6 +167,8 @@ void BM_NoteViewSearchTwoLetters(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["hits"] = double(hits);
+    state.counters["first_ms"] = times.front();
+    state.counters["later_ms"] = median(std::vector<double>(times.begin() + 1, times.end()));
 }
 BENCHMARK(BM_NoteViewSearchTwoLetters)->Unit(benchmark::kMillisecond)->Iterations(5);
 
