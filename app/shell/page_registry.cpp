@@ -47,6 +47,7 @@
 #include "office/expiry_repository.h"
 #include "personal/notification_service.h"
 #include "personal_hub/ui/hatirlatma_listem_screen.h"
+#include "personal_hub/ui/life_position_screen.h"
 #include "personal_hub/ui/personal_hubs.h"
 #include "personal_hub/ui/reminders_screen.h"
 
@@ -100,6 +101,7 @@ void registerAppPages()
     setPageBuilder(u"DodozOdirozeHayatimHubScreen"_s, [] { return new DodozOdirozeHayatimHubScreen; });
     setPageBuilder(u"DodozOdirozeScreen"_s, [] { return new DodozOdirozeScreen; });
     setPageBuilder(u"BenimHayatimScreen"_s, [] { return new BenimHayatimScreen; });
+    setPageBuilder(u"LifePositionScreen"_s, [] { return new LifePositionScreen; });
     // Every consumer of ReminderService reads the records through the collector.
     installReminderSource();
     NotificationService::setExpirySummarySource(

@@ -131,7 +131,8 @@ ListCard::ListCard(const QString& icon, const QColor& color, const QString& titl
 
     m_texts = new QVBoxLayout;
     m_texts->setSpacing(2);
-    m_texts->addWidget(new TitleLine(m_code, m_titleText, this));
+    m_titleLine = new TitleLine(m_code, m_titleText, this);
+    m_texts->addWidget(m_titleLine);
     if (!subtitle.isEmpty()) {
         m_subtitle = new ElidedLabel(subtitle, this);
         TextScale::setFont(m_subtitle, kSubtitleSize);
@@ -147,6 +148,16 @@ void ListCard::setExtra(QWidget* extra)
         return;
     extra->setParent(this);
     m_texts->addWidget(extra);
+}
+
+void ListCard::setTitleView(QWidget* view)
+{
+    if (!view)
+        return;
+    view->setParent(this);
+    m_texts->replaceWidget(m_titleLine, view);
+    delete m_titleLine;
+    m_titleLine = view;
 }
 
 void ListCard::setTrailing(QWidget* trailing)

@@ -31,6 +31,9 @@ public:
     void setExtra(QWidget* extra);
     // Shown at the end of the row; the card takes ownership.
     void setTrailing(QWidget* trailing);
+    // Shown instead of the one-line title (e.g. a label that wraps long
+    // titles); the card takes ownership.
+    void setTitleView(QWidget* view);
 
     const QString& title() const { return m_title; }
     // The code shown in bold before the rest of the title, or empty.
@@ -58,6 +61,7 @@ private:
     ElidedLabel* m_subtitle = nullptr;
     QVBoxLayout* m_texts;
     QHBoxLayout* m_row;
+    QWidget* m_titleLine;
     QWidget* m_trailing = nullptr;
     PressState* m_press;
     bool m_hovered = false;

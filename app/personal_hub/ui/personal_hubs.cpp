@@ -118,6 +118,29 @@ private:
 
 } // namespace
 
+ListCard* hubCard(const QString& icon, const QColor& color, const QString& title, const QString& subtitle,
+                  QWidget* parent)
+{
+    auto* card = new ListCard(icon, color, title, {}, std::nullopt, parent);
+    // The hubs' long titles wrap instead of being cut with an ellipsis.
+    auto* heading = new QLabel(title);
+    heading->setObjectName(u"kart-baslik"_s);
+    heading->setWordWrap(true);
+    TextScale::setFont(heading, 15, QFont::DemiBold);
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(AppTheme::current().scheme.onSurface)));
+    card->setTitleView(heading);
+    auto* text = new QLabel(subtitle, card);
+    text->setObjectName(u"kart-alt"_s);
+    text->setWordWrap(true);
+    TextScale::setFont(text, 12);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(AppTheme::current().scheme.outline)));
+    card->setExtra(text);
+    // A fixed height would be the height at the label's own guess of its
+    // width; the wrapped text needs the height for the width it gets.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return card;
+}
+
 std::vector<int> loadBarWidths(const std::vector<double>& amounts)
 {
     double sum = 0;
@@ -242,7 +265,7 @@ HubGridScreen::HubGridScreen(const QString& title, const QString& objectName, st
 {
     for (std::size_t i = 0; i < m_tiles.size(); ++i) {
         const Tile& t = m_tiles[i];
-        auto* card = new ListCard(t.icon, t.color, t.title, t.subtitle, std::nullopt, m_body);
+        auto* card = hubCard(t.icon, t.color, t.title, t.subtitle, m_body);
         card->setObjectName(u"ozellik-"_s + QString::number(i));
         m_column->addWidget(card);
         m_cards.push_back(card);
@@ -443,7 +466,7 @@ DodozOdirozeHayatimHubScreen::DodozOdirozeHayatimHubScreen(QWidget* parent)
     };
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const Card& c = cards[i];
-        auto* card = new ListCard(c.icon, c.color, c.title, c.subtitle, std::nullopt, m_body);
+        auto* card = hubCard(c.icon, c.color, c.title, c.subtitle, m_body);
         card->setObjectName(u"modul-"_s + QString::number(i));
         card->setTrailing(MaterialIcons::label(u"chevron_right"_s, scaled(24), AppTheme::current().scheme.onSurfaceVariant));
         m_column->addWidget(card);

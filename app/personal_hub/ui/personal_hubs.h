@@ -30,6 +30,11 @@ struct MonthlyPaymentSummary {
 };
 MonthlyPaymentSummary readMonthlyPaymentSummary();
 
+// A hub card whose subtitle wraps instead of being cut at narrow widths (the
+// subtitle label is named "kart-alt").
+ListCard* hubCard(const QString& icon, const QColor& color, const QString& title, const QString& subtitle,
+                  QWidget* parent);
+
 // The relative widths of the load bar's segments: round(amount / sum * 1000),
 // at least 1; amounts of 0 or less get no segment (width 0).
 std::vector<int> loadBarWidths(const std::vector<double>& amounts);

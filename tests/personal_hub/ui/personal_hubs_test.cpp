@@ -5,7 +5,11 @@
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
 #include "common/themed_look.h"
+#include "finance/credit_card_repository.h"
 #include "finance/expense_repository.h"
+#include "finance/financial_document_repository.h"
+#include "finance/lease_contract_repository.h"
+#include "office/vehicle.h"
 #include "personal_hub/ui/personal_hubs.h"
 #include "widgets/app_shell.h"
 #include "widgets/list_card.h"
@@ -16,6 +20,7 @@
 using namespace rudo;
 using namespace Qt::Literals::StringLiterals;
 using rudo::test::processEventsFor;
+using rudo::test::waitFor;
 
 namespace {
 
@@ -165,4 +170,120 @@ TEST_F(PersonalHubsTest, WithoutAccessEachHubShowsOnlyTheRefusal)
     auto* life = new BenimHayatimScreen;
     shell->setRoot(life);
     EXPECT_EQ(life->notice(), refusal);
+}
+
+TEST_F(PersonalHubsTest, ChequesAndIncludedVehicleAmountsFillTheSummaryColumns)
+{
+    useEntries({});
+    const auto cheque = [](double amount, bool paid) {
+        FinancialDocumentDraft draft;
+        draft.amount = amount;
+        draft.dueDate = kNow.addDays(5);
+        draft.issueDate = kNow.addMonths(-1);
+        draft.supplierName = u"Depo"_s;
+        FinancialDocument document = FinancialDocumentRepository().add(FinancialDocumentRepository::newDraft(draft));
+        if (paid)
+            FinancialDocumentRepository().markPaid(document);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> record;
+        MonthlyPaymentSummary expected; // total, paid, remaining, included
+    };
+    const std::vector<Case> cases = {
+        {"unpaid cheque due this month", [&] { cheque(1200, false); }, {1200, 0, 1200, 0}},
+        {"cheque paid this month", [&] { cheque(800, true); }, {800, 800, 0, 0}},
+        {"vehicle kasko flagged for inclusion", [] {
+             NewVehicle car;
+             car.plate = u"34 ABC 123"_s;
+             car.inspectionEnd = kNow.addYears(1);
+             car.trafficInsuranceEnd = kNow.addYears(1);
+             car.kaskoAmount = 9000;
+             car.includeKaskoInTotal = true;
+             VehicleRepository().add(car);
+         }, {9000, 0, 9000, 9000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxStore::box(u"be_financial_documents"_s)->clear();
+        BoxStore::box(u"be_vehicles"_s)->clear();
+        c.record();
+        auto* hub = new DodozOdirozeHayatimHubScreen;
+        shell->setRoot(hub);
+        ASSERT_NE(hub->summaryPanel(), nullptr);
+        EXPECT_DOUBLE_EQ(hub->summary().total, c.expected.total);
+        EXPECT_DOUBLE_EQ(hub->summary().paid, c.expected.paid);
+        EXPECT_DOUBLE_EQ(hub->summary().remaining, c.expected.remaining);
+        EXPECT_DOUBLE_EQ(hub->summary().included, c.expected.included);
+        auto* line = hub->summaryPanel()->findChild<QLabel*>(u"ozet-satiri"_s);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text().contains(u"genel hesaba dahil"_s), c.expected.included > 0);
+    }
+}
+
+TEST_F(PersonalHubsTest, ClosingAModuleScreenAfterAddingARecordUpdatesTheScreenBelow)
+{
+    useEntries({});
+    auto* hub = new DodozOdirozeHayatimHubScreen;
+    shell->setRoot(hub);
+    EXPECT_EQ(hub->summaryPanel(), nullptr);
+
+    // The office grid opened from the entry screen; a lease reminder and a
+    // cheque are recorded in a module screen opened from the grid.
+    emit hub->cards()[0]->tapped();
+    DodozOdirozeScreen* office = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (office = qobject_cast<DodozOdirozeScreen*>(shell->currentPage())) != nullptr; }));
+    QWidget* grid = shell->currentPage();
+    emit office->cards()[7]->tapped();
+    ASSERT_TRUE(waitFor([&] { return shell->currentPage() != grid; }));
+    useEntries({entry(u"kira_1"_s, ReminderUrgency::soon)});
+    FinancialDocumentDraft draft;
+    draft.amount = 700;
+    draft.dueDate = kNow.addDays(3);
+    draft.issueDate = kNow;
+    FinancialDocumentRepository().add(FinancialDocumentRepository::newDraft(draft));
+    shell->pop();
+    ASSERT_TRUE(waitFor([&] { return office->count(u"kira_"_s) == 1; }));
+    EXPECT_EQ(office->bellBadge(), u"1"_s);
+
+    shell->pop();
+    ASSERT_TRUE(waitFor([&] { return hub->summaryPanel() != nullptr; }));
+    EXPECT_DOUBLE_EQ(hub->summary().total, 700);
+}
+
+TEST_F(PersonalHubsTest, TheLoadPanelListsTheMonthlyLoadAndEveryHubFitsANarrowWindow)
+{
+    useEntries({entry(u"kkart_1"_s, ReminderUrgency::today), entry(u"kira_2"_s, ReminderUrgency::soon)});
+    NewCreditCard card;
+    card.bankName = u"Banka"_s;
+    card.last4Digits = u"1234"_s;
+    card.statementAmount = 4000;
+    CreditCardRepository().add(card);
+    NewLeaseContract lease;
+    lease.landlordName = u"Ev Sahibi"_s;
+    lease.currentRentAmount = 12500;
+    lease.startDate = kNow.addYears(-1);
+    LeaseContractRepository().add(lease);
+
+    auto* life = new BenimHayatimScreen;
+    shell->setRoot(life);
+    ASSERT_NE(life->loadPanel(), nullptr);
+    QStringList legend;
+    for (QLabel* l : life->loadPanel()->findChildren<QLabel*>(u"yuk-satiri"_s))
+        legend << l->text();
+    EXPECT_EQ(legend, (QStringList{u"Kredi Kartı: 4.000,00 TL"_s, u"Kira: 12.500,00 TL"_s}));
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hub_life_records"_s));
+
+    test::ThemedLook look(1.3);
+    window.resize(380, 720);
+    const std::vector<std::pair<QString, std::function<QWidget*()>>> screens = {
+        {u"hub_entry_narrow_1_3"_s, [] { return new DodozOdirozeHayatimHubScreen; }},
+        {u"hub_office_narrow_1_3"_s, [] { return new DodozOdirozeScreen; }},
+        {u"hub_life_narrow_1_3"_s, [] { return new BenimHayatimScreen; }},
+    };
+    for (const auto& [name, build] : screens) {
+        shell->setRoot(build());
+        processEventsFor(50);
+        EXPECT_TRUE(test::saveScreenshot(&window, name));
+    }
 }
