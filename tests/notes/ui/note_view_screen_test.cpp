@@ -577,7 +577,10 @@ TEST_F(NoteViewScreenTest, LateLinesNeverDrawnBeforeAreFoundJumpedToMarkedAndOpe
 
     // A term found only on line 19,000 is jumped to and drawn marked there,
     // and the link on that line opens.
-    search(screen, QStringLiteral("NADİRKELİME"));
+    // Typed, so that the search runs once, from its timer.
+    screen->toggleSearch();
+    screen->searchField()->setText(QStringLiteral("NADİRKELİME"));
+    ASSERT_TRUE(waitFor([&] { return !screen->matches().empty(); }));
     ASSERT_EQ(screen->matches().size(), 1u);
     EXPECT_EQ(screen->lineOfMatch(0), 19000);
     EXPECT_NEAR(view->lineTop(19000), 0.3 * view->viewport()->height(), slack);
