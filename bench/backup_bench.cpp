@@ -4,8 +4,11 @@
 // its baseline LibzipZip zips the same files (data.json, the document files,
 // the picked files) with libzip at the same deflate level, AES-256 when
 // encrypted. BackupRestore restores the archive; its baseline
-// LibzipExtractParse extracts every entry with libzip and parses data.json
-// with nlohmann. Targets: build at most 1.5x, restore at most 2x its baseline.
+// LibzipExtractParse extracts every entry with libzip, parses data.json with
+// nlohmann and, since a restore must be on disk before it reports success,
+// forces every extracted file and their folder to disk in one batch at the end
+// (writeback of all started first, then each waited for), as the restore does.
+// Targets: build at most 1.5x, restore at most 2x its baseline.
 #include "backup/backup_boxes.h"
 #include "backup/backup_restore.h"
 #include "backup/backup_writer.h"
@@ -27,6 +30,9 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <zip.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -266,9 +272,11 @@ void LibzipExtractParse(benchmark::State& state)
             zip_set_default_password(za, kPassword);
         const zip_int64_t n = zip_get_num_entries(za, 0);
         QByteArray buffer(65536, Qt::Uninitialized);
+        std::vector<QByteArray> written;
         for (zip_int64_t i = 0; i < n; ++i) {
             zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-            QFile file(out.path() + QStringLiteral("/e%1").arg(i));
+            written.push_back(QFile::encodeName(out.path() + QStringLiteral("/e%1").arg(i)));
+            QFile file(QFile::decodeName(written.back()));
             file.open(QIODevice::WriteOnly);
             zip_int64_t got = 0;
             while ((got = zip_fread(zf, buffer.data(), buffer.size())) > 0)
@@ -279,6 +287,22 @@ void LibzipExtractParse(benchmark::State& state)
         std::ifstream in(QFile::encodeName(out.path() + QStringLiteral("/e0")).toStdString(), std::ios::binary);
         const nlohmann::json data = nlohmann::json::parse(in);
         benchmark::DoNotOptimize(data.size());
+        for (const QByteArray& path : written) {
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+        bool synced = true;
+        for (const QByteArray& path : written) {
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            synced = ::fdatasync(fd) == 0 && synced;
+            ::close(fd);
+        }
+        const int dir = ::open(QFile::encodeName(out.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        synced = ::fsync(dir) == 0 && synced;
+        ::close(dir);
+        if (!synced)
+            state.SkipWithError("the extracted files could not be forced to disk");
     }
 }
 BENCHMARK(LibzipExtractParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

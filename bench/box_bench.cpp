@@ -1,8 +1,9 @@
 // Box engine benchmarks over a box of 100,000 records of about 300 bytes each
 // (plain and encrypted): opening, lazy opening, single puts and compaction,
 // against a raw sequential read of the same file; and the put of one large
-// value (an attachment of 1, 12.5 or 25 MB) against a plain file write of the
-// same bytes.
+// value (an attachment of 1, 10 or 25 MB) against a plain file write of the
+// same bytes in the same run.
+#include "storage/box_cipher.h"
 #include "storage/box_file.h"
 #include "storage/box_files.h"
 #include "storage/box_memory.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -222,58 +225,104 @@ Record largeRecord(size_t size)
     return Record{{"name", "tarama.pdf"}, {"size", size}, {"bytes", Record::binary(std::move(bytes))}};
 }
 
-constexpr int64_t kLargeSizes[] = {1000000, 12500000, 25000000};
+constexpr int64_t kLargeSizes[] = {1000000, 10000000, 25000000};
 
-// The baseline: the same number of bytes written to a new file in one write.
-void BM_LargeFileWrite(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
 {
-    const size_t size = static_cast<size_t>(state.range(0));
-    const std::string bytes(size, '\x5a');
-    const QByteArray path = QFile::encodeName(boxes().dir + QStringLiteral("/raw.bin"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        state.ResumeTiming();
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(fd, bytes.data() + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        state.PauseTiming();
-        ::close(fd);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-BENCHMARK(BM_LargeFileWrite)->ArgName("bytes")->Arg(kLargeSizes[0])->Arg(kLargeSizes[1])->Arg(kLargeSizes[2])
-    ->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The baseline: the value's bytes written to a new file in one write, with
+// the box's durability (a put does not sync; the file is synced at close).
+double timedFileWrite(const QByteArray& path, const std::uint8_t* bytes, size_t size)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto start = Clock::now();
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const double ms = msSince(start);
+    ::fdatasync(fd);
+    ::close(fd);
+    return ms;
+}
 
 // One put of a large value into a fresh box (plain or encrypted; lazy like
-// the attachments box, or holding its values in memory).
+// the attachments box, or holding its values in memory), each one paired with
+// the plain file write of the same bytes just before it, so both see the same
+// load. Reported: put_ms, file_ms and (encrypted) aes_ms (medians over the iterations, robust to
+// the load of a shared machine), x_file = put_ms / file_ms and aes_x_file =
+// aes_ms / file_ms.
 void BM_LargeValuePut(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
     const bool encrypted = state.range(1) != 0;
     const bool lazy = state.range(2) != 0;
     const Record value = largeRecord(size);
+    const std::uint8_t* bytes = value["bytes"].get_binary().data();
     const BoxKey key(QStringLiteral("3f2a9c1e-5b7d-4e08-a1c2-9d8e7f6a5b4c"));
+    static QTemporaryDir dir; // not the record boxes: they take long to build
+    const QByteArray rawPath = QFile::encodeName(dir.path() + QStringLiteral("/raw.bin"));
+    BoxOptions options;
+    if (encrypted)
+        options.encryptionKey = benchKey();
+    options.lazy = lazy;
+    std::vector<double> putMs;
+    std::vector<double> fileMs;
+    // Encrypted: the encryption of the value alone (into memory already
+    // touched), the least an encrypted put can take.
+    std::vector<double> sealMs;
+    std::unique_ptr<BoxCipher> cipher;
+    std::string sealed;
+    if (encrypted) {
+        cipher = std::make_unique<BoxCipher>(benchKey());
+        sealed.assign(BoxCipher::encryptedSize(size), '\0');
+    }
     for (auto _ : state) {
-        state.PauseTiming();
-        BoxStore::deleteBoxFromDisk(QStringLiteral("large"), boxes().dir);
-        auto box = BoxFile::open(QStringLiteral("large"), boxes().dir, boxes().options(encrypted, lazy));
-        state.ResumeTiming();
+        fileMs.push_back(timedFileWrite(rawPath, bytes, size));
+        if (cipher) {
+            const auto start = Clock::now();
+            cipher->encryptInto(reinterpret_cast<const char*>(bytes), size, sealed.data());
+            sealMs.push_back(msSince(start));
+        }
+        BoxStore::deleteBoxFromDisk(QStringLiteral("large"), dir.path());
+        auto box = BoxFile::open(QStringLiteral("large"), dir.path(), options);
+        const auto start = Clock::now();
         box->put(key, value);
-        state.PauseTiming();
+        const double ms = msSince(start);
+        putMs.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
         box->close();
         box.reset();
-        state.ResumeTiming();
+    }
+    ::unlink(rawPath.constData());
+    const double put = median(putMs);
+    const double file = median(fileMs);
+    state.counters["put_ms"] = put;
+    state.counters["file_ms"] = file;
+    state.counters["x_file"] = file > 0 ? put / file : 0;
+    if (cipher) {
+        state.counters["aes_ms"] = median(sealMs);
+        state.counters["aes_x_file"] = file > 0 ? median(sealMs) / file : 0;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_LargeValuePut)->ArgNames({"bytes", "encrypted", "lazy"})
     ->ArgsProduct({{kLargeSizes[0], kLargeSizes[1], kLargeSizes[2]}, {0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

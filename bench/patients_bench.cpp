@@ -1,7 +1,9 @@
 // The patient section with 5,000 patients (three medication lines, notes of
 // about 200 characters) and 50,000 visits with measurements:
 // - the first all() and visitsOf() after an unlock (decrypt, JSON, fromMap)
-//   against a baseline parsing the same maps' plain JSON texts;
+//   against a baseline parsing the same maps' plain JSON texts, and (for
+//   reference only) a lean decryption of the stored texts with one cipher
+//   context before the same parsing;
 // - one search keystroke (two words, no follow type) over the filled caches
 //   against a contains scan of pre-folded texts.
 #include "core/turkish_text.h"
@@ -13,6 +15,9 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 using namespace rudo;
 
@@ -25,6 +30,9 @@ struct Corpus {
     QTemporaryDir dir;
     std::vector<std::string> patientJson;
     std::vector<std::string> visitJson;
+    // The stored "d" texts, for the lean decryption baseline.
+    std::vector<std::string> patientStored;
+    std::vector<std::string> visitStored;
     std::vector<QString> folded;
     QString firstId;
 };
@@ -68,6 +76,7 @@ Corpus& corpus()
             r["id"] = p.id.toStdString();
             r["nf"] = nullptr;
             r["d"] = vaultEncrypt(key, QString::fromStdString(json)).toStdString();
+            c->patientStored.push_back(r["d"].get<std::string>());
             patients.emplace_back(p.id, r);
         }
         c->firstId = QStringLiteral("p-0");
@@ -87,6 +96,7 @@ Corpus& corpus()
             r["id"] = v.id.toStdString();
             r["pid"] = v.patientId.toStdString();
             r["d"] = vaultEncrypt(key, QString::fromStdString(json)).toStdString();
+            c->visitStored.push_back(r["d"].get<std::string>());
             visits.emplace_back(v.id, r);
         }
         BoxStore::openBox(kPatientsBox)->putAll(patients);
@@ -121,6 +131,47 @@ void BM_PatientsPlainJsonBaseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PatientsPlainJsonBaseline)->Unit(benchmark::kMillisecond);
+
+// What any reader of the stored form must do at the least: Base64 (Qt's
+// decoder), AES-256-GCM with one context keyed once, JSON from the bytes and
+// fromMap; no box read, sorting or search texts. For reference: the target is
+// set against the plain JSON baseline above.
+void BM_PatientsLeanDecryptBaseline(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    const unsigned char* key = PatientSession::key()->data();
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, nullptr);
+    const auto plain = [ctx](const std::string& stored) {
+        QByteArray raw = QByteArray::fromBase64(QByteArray::fromRawData(stored.data() + 5, qsizetype(stored.size()) - 5));
+        auto* bytes = reinterpret_cast<unsigned char*>(raw.data());
+        const int n = int(raw.size()) - 28;
+        QByteArray out(n, Qt::Uninitialized);
+        auto* o = reinterpret_cast<unsigned char*>(out.data());
+        int written = 0;
+        int tail = 0;
+        if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes) != 1
+            || EVP_DecryptUpdate(ctx, o, &written, bytes + 12, n) != 1
+            || EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, bytes + 12 + n) != 1
+            || EVP_DecryptFinal_ex(ctx, o + written, &tail) != 1)
+            throw std::runtime_error("decryption failed");
+        return out;
+    };
+    for (auto _ : state) {
+        size_t n = 0;
+        for (const std::string& stored : c.patientStored) {
+            const QByteArray json = plain(stored);
+            n += Patient::fromMap(Record::parse(json.cbegin(), json.cend()), std::nullopt).medications.size();
+        }
+        for (const std::string& stored : c.visitStored) {
+            const QByteArray json = plain(stored);
+            n += PatientVisit::fromMap(Record::parse(json.cbegin(), json.cend())).measurements.size();
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    EVP_CIPHER_CTX_free(ctx);
+}
+BENCHMARK(BM_PatientsLeanDecryptBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_PatientSearchKeystroke(benchmark::State& state)
 {

@@ -2,7 +2,7 @@
 // XLS: a workbook of about 20 MB (100,000 rows x 10 cells in two sheets, half
 // of the cells texts through the shared string table) read by XlsBook::read, against extracting
 // the same workbook stream and only walking its record headers.
-// CSV: a monthly-sales file of about 50 MB (500,000 rows) through
+// CSV: a monthly-sales file of about 50 MB (547,000 rows) through
 // readPharmacyTable and parsePharmacyRows, against decoding the same bytes and
 // splitting them on line ends and ";".
 // Store: an encrypted be_pharmacy_data of 200,000 monthly facts, 100,000
@@ -90,12 +90,15 @@ BENCHMARK(XlsBaselineExtractAndWalkRecords)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------------------
 // CSV
 
+// About 50 MB (10^6 bytes) of monthly sales rows.
+constexpr int kCsvRows = 547000;
+
 const QByteArray& monthlyCsv()
 {
     static const QByteArray bytes = [] {
         QByteArray out = "ay;kanal;barkod;urunadi;adet;net;maliyet;islem\n";
-        out.reserve(52 << 20);
-        for (int i = 0; i < 500000; ++i) {
+        out.reserve(56 << 20);
+        for (int i = 0; i < kCsvRows; ++i) {
             out += "2024-" + QByteArray::number(1 + i % 12).rightJustified(2, '0') + (i % 3 ? ";R;" : ";P;")
                 + "86995020" + QByteArray::number(10000 + i % 40000) + ";PAROL 500 MG 20 TABLET ÜRÜN "
                 + QByteArray::number(i % 40000) + " ŞURUP İLAÇ;" + QByteArray::number(1 + i % 7) + ";"
@@ -112,11 +115,11 @@ void CsvReadAndRecognise(benchmark::State& state)
     const QByteArray& bytes = monthlyCsv();
     for (auto _ : state) {
         const ParsedPharmacyFile file = parsePharmacyRows(readPharmacyTable(bytes, QStringLiteral("satis_aylik.csv")));
-        if (file.facts.size() != 500000)
+        if (file.facts.size() != size_t(kCsvRows))
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(file.facts.data());
     }
-    state.counters["MB"] = double(bytes.size()) / (1 << 20);
+    state.counters["MB"] = double(bytes.size()) / 1e6;
 }
 BENCHMARK(CsvReadAndRecognise)->Unit(benchmark::kMillisecond);
 

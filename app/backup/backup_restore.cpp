@@ -23,6 +23,7 @@
 #include "system/personal_boxes.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +75,7 @@ struct Extracted {
     Record data;
     QHash<QString, QString> docPaths;  // "docdb/<id>" → extracted file
     QHash<QString, QString> docHashes; // "docdb/<id>" → lower-case hex SHA-256
+    QHash<QString, qint64> docSizes;   // "docdb/<id>" → bytes
     std::vector<std::pair<QString, QString>> files; // (relative path, extracted file)
     std::optional<QString> unsafePath;
 };
@@ -185,8 +187,8 @@ struct ReadFailure {
 
 // Writes the entry's decompressed bytes to outPath, counting what really comes
 // out against the entry's and the running total's limits.
-void extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QString& outPath, qint64 limit,
-                  qint64* total, qint64 maxTotal, QCryptographicHash* hash)
+qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QString& outPath, qint64 limit,
+                    qint64* total, qint64 maxTotal, QCryptographicHash* hash)
 {
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf)
@@ -219,6 +221,7 @@ void extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QStr
     }
     if (!out.flush())
         throw StorageError(QStringLiteral("Yedek açılamadı: ") + out.errorString());
+    return written;
 }
 
 Record decodeDataFile(const QString& path)
@@ -311,9 +314,10 @@ Extracted extractBackupZip(ExtractJob job)
             if (expected.contains(e.name)) {
                 const QString out = job.outDir + QStringLiteral("/belge_") + QString::number(docCount++);
                 QCryptographicHash hash(QCryptographicHash::Sha256);
-                extractEntry(archive.za, e.index, e.name, out, job.limits.maxEntryBytes, &total,
-                             job.limits.maxTotalBytes, &hash);
+                const qint64 size = extractEntry(archive.za, e.index, e.name, out, job.limits.maxEntryBytes,
+                                                 &total, job.limits.maxTotalBytes, &hash);
                 result.docPaths.insert(e.name, out);
+                result.docSizes.insert(e.name, size);
                 result.docHashes.insert(e.name, QString::fromLatin1(hash.result().toHex()));
             } else if (e.name.startsWith(QStringLiteral("files/")) && e.name.size() > 6 && !result.unsafePath) {
                 const QString relative = e.name.mid(6);
@@ -337,9 +341,10 @@ Extracted extractBackupZip(ExtractJob job)
 // ---------------------------------------------------------------------------
 // Reading the data file (before any change).
 
-std::vector<Record> parseWithIds(const Record& data, const char* member)
+// The elements stay in the data file's record: the plan points at them.
+std::vector<const Record*> parseWithIds(const Record& data, const char* member)
 {
-    std::vector<Record> out;
+    std::vector<const Record*> out;
     const auto it = data.find(member);
     if (it == data.end() || it->is_null())
         return out;
@@ -354,7 +359,7 @@ std::vector<Record> parseWithIds(const Record& data, const char* member)
         if (id == element.end() || !id->is_string() || id->get_ref<const std::string&>().empty())
             refuse(QStringLiteral("Geçersiz yedek: ") + quoted(name)
                    + QStringLiteral(" içinde kimliği (id) olmayan kayıt var."));
-        out.push_back(element);
+        out.push_back(&element);
     }
     return out;
 }
@@ -363,6 +368,8 @@ struct Document {
     QString id;
     QString name;
     QString file;
+    QString sha256;
+    qint64 size;
 };
 
 struct KeptBox {
@@ -372,9 +379,9 @@ struct KeptBox {
 
 struct Plan {
     BackupScope scope = BackupScope::full;
-    std::vector<Record> menus;
-    std::vector<Record> contents;
-    std::vector<Record> feedback;
+    std::vector<const Record*> menus;
+    std::vector<const Record*> contents;
+    std::vector<const Record*> feedback;
     std::vector<std::pair<QString, const Record*>> codeLists;
     std::vector<std::pair<QString, const Record*>> cannedReplies;
     std::vector<KeptBox> boxes;
@@ -448,6 +455,7 @@ Plan readPlan(const Extracted& ex)
     if (const auto docs = data.find("documentFiles"); docs != data.end() && !docs->is_null()) {
         if (!docs->is_object())
             wrongKind(QStringLiteral("documentFiles"));
+        QHash<QString, size_t> planned;
         for (auto it = docs->begin(); it != docs->end(); ++it) {
             const QString id = QString::fromStdString(it.key());
             if (!isSafeBackupRelativePath(id) || !isSafeStoredId(id))
@@ -470,7 +478,16 @@ Plan readPlan(const Extracted& ex)
                     refuse(QStringLiteral("Geçersiz yedek: ") + quoted(name)
                            + QStringLiteral(" belgesi bozuk (sağlama toplamı tutmuyor)."));
             }
-            plan.documents.push_back({id, name, ex.docPaths.value(entry)});
+            // A repeated key (the reader keeps duplicates) names the same
+            // extracted file, which can be moved into the store only once: the
+            // last one wins, as in a map.
+            Document doc{id, name, ex.docPaths.value(entry), ex.docHashes.value(entry), ex.docSizes.value(entry)};
+            if (const auto seen = planned.constFind(id); seen != planned.constEnd())
+                plan.documents[*seen] = std::move(doc);
+            else {
+                planned.insert(id, plan.documents.size());
+                plan.documents.push_back(std::move(doc));
+            }
         }
     }
     return plan;
@@ -629,7 +646,10 @@ private:
 // Forces written files and their folders to disk with as few journal commits
 // as possible: writeback of every file is started first, then each file is
 // waited for (most find their data already written), then each folder.
-void syncWritten(const std::vector<QString>& files, const QSet<QString>& folders)
+// Writeback of `boxFiles` is only started here, so that the boxes' own flush
+// after it finds its data on the way.
+void syncWritten(const std::vector<QString>& files, const QSet<QString>& folders,
+                 const std::vector<QString>& boxFiles = {})
 {
     const auto openFile = [](const QString& path, int flags) {
         const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
@@ -643,6 +663,15 @@ void syncWritten(const std::vector<QString>& files, const QSet<QString>& folders
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         ::close(fd);
     }
+    for (const QString& path : boxFiles) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+    }
+#else
+    Q_UNUSED(boxFiles);
 #endif
     for (const QString& path : files) {
         const int fd = openFile(path, O_RDONLY);
@@ -777,16 +806,22 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
                  folder = QFileInfo(folder).path())
                 folders.insert(folder);
         }
-        for (const Document& doc : plan.documents) {
-            QFile f(doc.file);
-            if (!f.open(QIODevice::ReadOnly))
-                throw StorageError(QStringLiteral("Belge geri yüklenemedi: ") + doc.name);
-            blobs.write(doc.id, documentRecord(f.readAll(), doc.name), false);
-            if (const auto file = blobs.bytesFile(doc.id)) {
-                written.push_back(*file);
-                folders.insert(QFileInfo(*file).path());
-            }
-        }
+        // The extracted documents are moved into the store as they are: their
+        // digests and sizes were taken while extracting.
+        std::vector<DocumentBlobStore::FileRecord> docs;
+        docs.reserve(plan.documents.size());
+        const std::string addedAt = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+        for (const Document& doc : plan.documents)
+            docs.push_back({doc.id, doc.file,
+                            Record{{"name", doc.name.toStdString()},
+                                   {"size", static_cast<int64_t>(doc.size)},
+                                   {"sha256", doc.sha256.toStdString()},
+                                   {"addedAt", addedAt}}});
+        blobs.writeFiles(docs);
+        for (QString& file : blobs.placedFiles(docs))
+            written.push_back(std::move(file));
+        if (!docs.empty() && blobs.folder())
+            folders.insert(*blobs.folder());
         if (full) {
             if (codeLists)
                 codeLists->clear();
@@ -797,18 +832,18 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
         }
 
         std::vector<std::pair<BoxKey, Record>> batch;
-        for (const Record& node : plan.menus) {
-            const QString id = QString::fromStdString(node["id"].get<std::string>());
+        for (const Record* node : plan.menus) {
+            const QString id = QString::fromStdString((*node)["id"].get<std::string>());
             if (!full && isPublishedFlag(menu->get(id))) {
                 ++summary.keptPublishedMenus;
                 continue;
             }
-            batch.emplace_back(id, node);
+            batch.emplace_back(id, *node);
             putInBatches(*menu, batch, false);
         }
         putInBatches(*menu, batch, true);
-        for (const Record& item : plan.contents) {
-            batch.emplace_back(QString::fromStdString(item["id"].get<std::string>()), item);
+        for (const Record* item : plan.contents) {
+            batch.emplace_back(QString::fromStdString((*item)["id"].get<std::string>()), *item);
             putInBatches(*content, batch, false);
         }
         putInBatches(*content, batch, true);
@@ -820,8 +855,8 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
             putInBatches(*codeLists, batch, true);
         }
         if (feedback) {
-            for (const Record& item : plan.feedback) {
-                batch.emplace_back(QString::fromStdString(item["id"].get<std::string>()), item);
+            for (const Record* item : plan.feedback) {
+                batch.emplace_back(QString::fromStdString((*item)["id"].get<std::string>()), *item);
                 putInBatches(*feedback, batch, false);
             }
             putInBatches(*feedback, batch, true);
@@ -856,12 +891,16 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
             PatientRepository::clearCache();
         }
         folders.insert(staging);
-        syncWritten(written, folders);
-        for (const std::shared_ptr<Box>& box : {menu, content, codeLists, feedback, canned, blobs.box()})
-            if (box)
-                box->flush();
+        std::vector<std::shared_ptr<Box>> touched{menu, content, codeLists, feedback, canned, blobs.box()};
         for (const KeptBox& kept : plan.boxes)
-            BoxStore::box(kept.name)->flush();
+            touched.push_back(BoxStore::box(kept.name));
+        std::erase(touched, nullptr);
+        std::vector<QString> boxFiles;
+        for (const std::shared_ptr<Box>& box : touched)
+            boxFiles.push_back(box->path());
+        syncWritten(written, folders, boxFiles);
+        for (const std::shared_ptr<Box>& box : touched)
+            box->flush();
         replacePickedFiles(live, staging, [&documents] { syncWritten({}, {documents}); });
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

@@ -1,5 +1,8 @@
 #include "core/csv_text.h"
 
+#include <algorithm>
+#include <type_traits>
+
 namespace rudo {
 
 std::vector<QStringList> parseCsv(QStringView text, QChar delimiter)
@@ -15,30 +18,44 @@ std::vector<QStringList> parseCsv(QStringView text, QChar delimiter)
     return records;
 }
 
-void forEachCsvRecord(QStringView text, QChar delimiter,
-                      const std::function<void(const std::vector<QStringView>& fields)>& onRecord)
+namespace {
+
+// The splitter over UTF-16 text or UTF-8 bytes: delimiters, quotes and line
+// breaks are the same single units in both.
+template <typename View, typename Owned, typename Unit>
+void splitRecords(View text, Unit delimiter, const std::function<void(const std::vector<View>& fields)>& onRecord)
 {
-    const QChar quote(u'"');
-    const QChar cr(u'\r');
-    const QChar lf(u'\n');
-    std::vector<QStringView> fields;
+    const Unit quote(u'"');
+    const Unit cr(u'\r');
+    const Unit lf(u'\n');
+    std::vector<View> fields;
     // Quoted fields that had to be rebuilt (doubled quotes, text after the
     // closing quote); the views point at their characters, which stay where
     // they are while the strings move.
-    std::vector<QString> rebuilt;
+    std::vector<Owned> rebuilt;
     bool anyText = false;
 
+    const Unit* p = text.data();
     const qsizetype n = text.size();
     qsizetype i = 0;
-    if (n > 0 && text[0] == QChar(0xFEFF))
-        i = 1;
+    if constexpr (std::is_same_v<Unit, QChar>) {
+        if (n > 0 && p[0] == QChar(0xFEFF))
+            i = 1;
+    } else {
+        if (n >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')
+            i = 3;
+    }
     if (i >= n)
         return;
 
     const auto endOfField = [&](qsizetype at) {
-        while (at < n && text[at] != delimiter && text[at] != cr && text[at] != lf)
+        while (at < n && p[at] != delimiter && p[at] != cr && p[at] != lf)
             ++at;
         return at;
+    };
+    const auto indexOfQuote = [&](qsizetype from) -> qsizetype {
+        const Unit* found = std::find(p + from, p + n, quote);
+        return found == p + n ? -1 : found - p;
     };
     const auto endRecord = [&] {
         if (anyText)
@@ -50,38 +67,38 @@ void forEachCsvRecord(QStringView text, QChar delimiter,
 
     for (;;) {
         // One field starts at i.
-        QStringView field;
-        if (text[i] == quote) {
+        View field;
+        if (p[i] == quote) {
             ++i;
-            QString built;
+            Owned built;
             bool plain = true; // the field is one stretch of the text
             qsizetype start = i;
             qsizetype length = 0;
             for (;;) {
-                const qsizetype close = text.indexOf(quote, i);
+                const qsizetype close = indexOfQuote(i);
                 if (close < 0) { // no closing quote: the rest of the text
                     if (plain)
                         length = n - start;
                     else
-                        built += text.mid(i);
+                        built.append(p + i, n - i);
                     i = n;
                     break;
                 }
-                if (close + 1 < n && text[close + 1] == quote) {
+                if (close + 1 < n && p[close + 1] == quote) {
                     if (plain) {
-                        built = text.mid(start, close - start).toString();
+                        built = Owned(p + start, close - start);
                         plain = false;
                     } else {
-                        built += text.mid(i, close - i);
+                        built.append(p + i, close - i);
                     }
-                    built += quote;
+                    built.append(quote);
                     i = close + 2;
                     continue;
                 }
                 if (plain)
                     length = close - start;
                 else
-                    built += text.mid(i, close - i);
+                    built.append(p + i, close - i);
                 i = close + 1;
                 break;
             }
@@ -89,21 +106,21 @@ void forEachCsvRecord(QStringView text, QChar delimiter,
             i = endOfField(i);
             if (i > tail) {
                 if (plain) {
-                    built = text.mid(start, length).toString();
+                    built = Owned(p + start, length);
                     plain = false;
                 }
-                built += text.mid(tail, i - tail);
+                built.append(p + tail, i - tail);
             }
             if (plain) {
-                field = text.mid(start, length);
+                field = View(p + start, length);
             } else {
                 rebuilt.push_back(std::move(built));
-                field = rebuilt.back();
+                field = View(rebuilt.back());
             }
         } else {
             const qsizetype start = i;
             i = endOfField(i);
-            field = text.mid(start, i - start);
+            field = View(p + start, i - start);
         }
         anyText = anyText || !field.isEmpty();
         fields.push_back(field);
@@ -112,21 +129,35 @@ void forEachCsvRecord(QStringView text, QChar delimiter,
             endRecord();
             break;
         }
-        const QChar c = text[i++];
+        const Unit c = p[i++];
         if (c == delimiter) {
             if (i >= n) { // a delimiter at the very end: one more, empty field
-                fields.push_back(QStringView());
+                fields.push_back(View());
                 endRecord();
                 break;
             }
             continue;
         }
-        if (c == cr && i < n && text[i] == lf)
+        if (c == cr && i < n && p[i] == lf)
             ++i;
         endRecord();
         if (i >= n)
             break;
     }
+}
+
+} // namespace
+
+void forEachCsvRecord(QStringView text, QChar delimiter,
+                      const std::function<void(const std::vector<QStringView>& fields)>& onRecord)
+{
+    splitRecords<QStringView, QString, QChar>(text, delimiter, onRecord);
+}
+
+void forEachCsvRecordUtf8(QByteArrayView bytes, char delimiter,
+                          const std::function<void(const std::vector<QByteArrayView>& fields)>& onRecord)
+{
+    splitRecords<QByteArrayView, QByteArray, char>(bytes, delimiter, onRecord);
 }
 
 } // namespace rudo

@@ -1,5 +1,6 @@
 #pragma once
 // A CSV decoder: the text's records as lists of text fields.
+#include <QByteArrayView>
 #include <QChar>
 #include <QStringList>
 #include <QStringView>
@@ -21,5 +22,10 @@ std::vector<QStringList> parseCsv(QStringView text, QChar delimiter);
 // the fields in a form of their own without a copy of each.
 void forEachCsvRecord(QStringView text, QChar delimiter,
                       const std::function<void(const std::vector<QStringView>& fields)>& onRecord);
+
+// The same over UTF-8 bytes, with the fields as byte views, for readers that
+// decode only the fields they keep. A leading UTF-8 byte order mark is skipped.
+void forEachCsvRecordUtf8(QByteArrayView bytes, char delimiter,
+                          const std::function<void(const std::vector<QByteArrayView>& fields)>& onRecord);
 
 } // namespace rudo

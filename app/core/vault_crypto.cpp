@@ -8,6 +8,9 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+
+#include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -201,48 +204,156 @@ QString vaultEncrypt(const VaultKey& key, const QString& text)
     return kPrefix + QString::fromLatin1(out.toBase64());
 }
 
-QString vaultDecrypt(const VaultKey& key, const QString& text)
+namespace {
+
+// The standard Base64 alphabet's values; 0xFF for every other byte.
+constexpr std::array<unsigned char, 256> kBase64Values = [] {
+    std::array<unsigned char, 256> t{};
+    t.fill(0xFF);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (unsigned char i = 0; i < 64; ++i)
+        t[static_cast<unsigned char>(alphabet[i])] = i;
+    return t;
+}();
+
+// Strict Base64: the standard alphabet in groups of four, "=" only as the
+// padding of the last group ("x=" or "=="). The bits that padding leaves over
+// are ignored. Accepts exactly what Qt's decoder with
+// AbortOnBase64DecodingErrors accepts at a length divisible by 4, in one pass
+// without a second buffer.
+std::optional<QByteArray> decodeBase64(QByteArrayView text)
 {
-    if (!isVaultEncrypted(text))
-        return text;
-    const auto decoded = QByteArray::fromBase64Encoding(text.mid(kPrefix.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    // Only the standard alphabet with its padding is read.
-    const QString body = text.mid(kPrefix.size());
-    if (!decoded || body.size() % 4 != 0 || body.contains(QLatin1Char('-')) || body.contains(QLatin1Char('_')))
+    const qsizetype size = text.size();
+    if (size % 4 != 0)
+        return std::nullopt;
+    if (size == 0)
+        return QByteArray();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const int padding = in[size - 1] != '=' ? 0 : in[size - 2] != '=' ? 1 : 2;
+    QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    const qsizetype full = padding ? size - 4 : size;
+    for (qsizetype i = 0; i < full; i += 4) {
+        const unsigned a = kBase64Values[in[i]], b = kBase64Values[in[i + 1]], c = kBase64Values[in[i + 2]],
+                       d = kBase64Values[in[i + 3]];
+        if ((a | b | c | d) & 0x80)
+            return std::nullopt;
+        const unsigned v = a << 18 | b << 12 | c << 6 | d;
+        *o++ = static_cast<unsigned char>(v >> 16);
+        *o++ = static_cast<unsigned char>(v >> 8);
+        *o++ = static_cast<unsigned char>(v);
+    }
+    if (padding) {
+        const unsigned char* last = in + size - 4;
+        const unsigned a = kBase64Values[last[0]], b = kBase64Values[last[1]];
+        const unsigned c = padding == 1 ? kBase64Values[last[2]] : 0;
+        if ((a | b | c) & 0x80)
+            return std::nullopt;
+        const unsigned v = a << 18 | b << 12 | c << 6;
+        *o++ = static_cast<unsigned char>(v >> 16);
+        if (padding == 1)
+            *o++ = static_cast<unsigned char>(v >> 8);
+    }
+    return out;
+}
+
+// The plaintext of an "enc1:" text's body (after the prefix), decrypted in
+// `ctx`: a context that is keyed (`keyed`) only takes the nonce. The UTF-8
+// check is left to the caller when `checkUtf8` is false.
+QByteArray decryptBody(EVP_CIPHER_CTX*& ctx, bool& keyed, const VaultKey& key, QByteArrayView body, bool checkUtf8)
+{
+    std::optional<QByteArray> decoded = decodeBase64(body);
+    if (!decoded)
         throw FormatError(QStringLiteral("Geçersiz Base64 metni."));
-    const QByteArray& bytes = decoded.decoded;
+    QByteArray& bytes = *decoded;
     if (bytes.size() < kNonceSize + kTagSize)
         throw FormatError(QStringLiteral("Şifreli veri çok kısa."));
     if (!key.isSet())
         throw FormatError(undecryptable());
     const int n = static_cast<int>(bytes.size()) - kNonceSize - kTagSize;
-    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData());
-    std::string plain(static_cast<size_t>(n), '\0');
+    auto* raw = reinterpret_cast<unsigned char*>(bytes.data());
+    QByteArray plain(n, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(plain.data());
-    QByteArray tag = bytes.right(kTagSize);
-    CipherContext c;
+    if (!ctx)
+        ctx = EVP_CIPHER_CTX_new();
     int written = 0;
     int tail = 0;
-    const bool ok = c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.data(), raw) == 1
-        && EVP_DecryptUpdate(c.ctx, out, &written, raw + kNonceSize, n) == 1
-        && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1
-        && EVP_DecryptFinal_ex(c.ctx, out + written, &tail) == 1;
+    const bool init = keyed
+        ? EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, raw) == 1
+        : ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+            && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
+            && EVP_DecryptInit_ex(ctx, nullptr, nullptr, key.data(), raw) == 1;
+    keyed = init;
+    const bool ok = init && EVP_DecryptUpdate(ctx, out, &written, raw + kNonceSize, n) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, raw + kNonceSize + n) == 1
+        && EVP_DecryptFinal_ex(ctx, out + written, &tail) == 1;
     if (!ok) {
-        OPENSSL_cleanse(plain.data(), plain.size());
+        OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+        // A fresh context for the next text rather than one left mid-message.
+        EVP_CIPHER_CTX_free(ctx);
+        ctx = nullptr;
+        keyed = false;
         throw FormatError(undecryptable());
     }
+    if (checkUtf8 && !QByteArrayView(plain).isValidUtf8()) {
+        OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+        throw FormatError(QStringLiteral("Çözülen metin geçerli UTF-8 değil."));
+    }
+    return plain;
+}
+
+constexpr qsizetype kPrefixSize = 5;
+
+} // namespace
+
+QString vaultDecrypt(const VaultKey& key, const QString& text)
+{
+    if (!isVaultEncrypted(text))
+        return text;
+    EVP_CIPHER_CTX* ctx = nullptr;
+    bool keyed = false;
+    QByteArray plain;
+    try {
+        plain = decryptBody(ctx, keyed, key, QByteArrayView(text.toLatin1()).sliced(kPrefixSize), false);
+    } catch (...) {
+        EVP_CIPHER_CTX_free(ctx);
+        throw;
+    }
+    EVP_CIPHER_CTX_free(ctx);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString result = utf8.decode(QByteArrayView(plain.data(), static_cast<qsizetype>(plain.size())));
-    OPENSSL_cleanse(plain.data(), plain.size());
+    QString result = utf8.decode(plain);
+    OPENSSL_cleanse(plain.data(), size_t(plain.size()));
     if (utf8.hasError())
         throw FormatError(QStringLiteral("Çözülen metin geçerli UTF-8 değil."));
     return result;
 }
 
+struct VaultDecryptor::Context {
+    EVP_CIPHER_CTX* ctx = nullptr;
+    bool keyed = false;
+    ~Context() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+VaultDecryptor::VaultDecryptor(const VaultKey& key) : m_key(key), m_context(std::make_unique<Context>()) {}
+
+VaultDecryptor::~VaultDecryptor() = default;
+
+QByteArray VaultDecryptor::decrypt(QByteArrayView text)
+{
+    if (!isVaultEncrypted(text))
+        return text.toByteArray();
+    return decryptBody(m_context->ctx, m_context->keyed, m_key, text.sliced(kPrefixSize), true);
+}
+
+QByteArray vaultDecryptBytes(const VaultKey& key, QByteArrayView text)
+{
+    VaultDecryptor decryptor(key);
+    return decryptor.decrypt(text);
+}
+
 bool isVaultEncrypted(const QString& text) { return text.startsWith(kPrefix); }
+
+bool isVaultEncrypted(QByteArrayView text) { return text.startsWith(QByteArrayView("enc1:")); }
 
 QByteArray generateVaultSalt(int length) { return secureRandomBytes(length); }
 

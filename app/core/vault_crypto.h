@@ -5,6 +5,7 @@
 // text form of one value encrypted with AES-256-GCM; random salts and nonces.
 // Nothing here keeps a key.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -75,8 +76,33 @@ QString vaultEncrypt(const VaultKey& key, const QString& text);
 // every other failure (a wrong key, altered data),
 // "Şifre çözülemedi (yanlış anahtar veya bozuk veri).".
 QString vaultDecrypt(const VaultKey& key, const QString& text);
+// vaultDecrypt on the text's bytes (the "enc1:" form is ASCII), giving the
+// plaintext's UTF-8 bytes: no UTF-16 round trip, for readers that parse the
+// bytes themselves. Same errors in the same order; a text without the prefix
+// comes back as given.
+QByteArray vaultDecryptBytes(const VaultKey& key, QByteArrayView text);
+
+// vaultDecryptBytes for many texts under one key: one cipher context whose key
+// schedule is set up once and then only takes each text's nonce. Keeps a
+// reference to the key, which must outlive it. Not for use from two threads.
+class VaultDecryptor {
+public:
+    explicit VaultDecryptor(const VaultKey& key);
+    ~VaultDecryptor();
+    VaultDecryptor(const VaultDecryptor&) = delete;
+    VaultDecryptor& operator=(const VaultDecryptor&) = delete;
+
+    QByteArray decrypt(QByteArrayView text);
+
+private:
+    struct Context;
+    const VaultKey& m_key;
+    std::unique_ptr<Context> m_context;
+};
+
 // Whether the text begins with "enc1:" (case-sensitive).
 bool isVaultEncrypted(const QString& text);
+bool isVaultEncrypted(QByteArrayView text);
 // Random bytes from the secure source (16 by default).
 QByteArray generateVaultSalt(int length = 16);
 

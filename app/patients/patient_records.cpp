@@ -23,6 +23,14 @@ std::optional<QDateTime> timeOrNothing(const Record& map, const char* key)
     return t.isValid() ? std::optional<QDateTime>(t) : std::nullopt;
 }
 
+// The stored time, or now when it is missing or unreadable. The clock is read
+// only then: reading it means a local-time conversion per call.
+QDateTime timeOrNow(const Record& map, const char* key)
+{
+    std::optional<QDateTime> t = timeOrNothing(map, key);
+    return t ? *std::move(t) : TrClock::now();
+}
+
 Record timeOrNull(const std::optional<QDateTime>& t)
 {
     return t ? fields::text(fields::isoText(*t)) : Record(nullptr);
@@ -146,7 +154,7 @@ Patient Patient::fromMap(const Record& map, const std::optional<QDateTime>& next
     p.notes = textOr(map, "notes");
     p.consentAt = timeOrNothing(map, "consentAt");
     p.active = fields::boolOr(map, "active", true);
-    p.createdAt = timeOrNothing(map, "createdAt").value_or(TrClock::now());
+    p.createdAt = timeOrNow(map, "createdAt");
     p.updatedAt = timeOrNothing(map, "updatedAt").value_or(p.createdAt);
     p.nextFollowUp = nextFollowUp;
     return p;
@@ -179,7 +187,7 @@ PatientVisit PatientVisit::fromMap(const Record& map)
     PatientVisit v;
     v.id = fields::requireText(map, "id");
     v.patientId = fields::requireText(map, "patientId");
-    v.date = timeOrNothing(map, "date").value_or(TrClock::now());
+    v.date = timeOrNow(map, "date");
     v.type = textOr(map, "type");
     const auto values = map.find("measurements");
     if (values != map.end() && !values->is_null()) {
@@ -198,7 +206,7 @@ PatientVisit PatientVisit::fromMap(const Record& map)
     v.referral = fields::boolOr(map, "referral", false);
     v.referralReason = textOr(map, "referralReason");
     v.nextFollowUp = timeOrNothing(map, "nextFollowUp");
-    v.createdAt = timeOrNothing(map, "createdAt").value_or(TrClock::now());
+    v.createdAt = timeOrNow(map, "createdAt");
     return v;
 }
 

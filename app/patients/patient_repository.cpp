@@ -14,6 +14,9 @@
 #include "storage/safe_decode.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <openssl/crypto.h>
 
 #include <algorithm>
 
@@ -52,14 +55,21 @@ QString encryptMap(const Record& map)
     return vaultEncrypt(sectionKey(), QString::fromStdString(map.dump()));
 }
 
-// Only the "enc1:" form is read: a plain JSON "d" (a crafted backup) is unreadable.
-Record decryptMap(const VaultKey& key, const Record& stored)
+// Only the "enc1:" form is read: a plain JSON "d" (a crafted backup) is
+// unreadable. The JSON is parsed straight from the decrypted bytes, which are
+// wiped afterwards.
+Record decryptMap(VaultDecryptor& decryptor, const Record& stored)
 {
-    const std::optional<QString> d = fields::asText(stored.value("d", Record()));
-    if (!d || !isVaultEncrypted(*d))
+    const auto d = stored.find("d");
+    if (d == stored.end() || !d->is_string())
         throw FormatError(QStringLiteral("Kayıt şifreli değil."));
-    const QByteArray json = vaultDecrypt(key, *d).toUtf8();
-    Record map = Record::parse(json.constData(), json.constData() + json.size());
+    const std::string& text = d->get_ref<const std::string&>();
+    const QByteArrayView view(text.data(), qsizetype(text.size()));
+    if (!isVaultEncrypted(view))
+        throw FormatError(QStringLiteral("Kayıt şifreli değil."));
+    QByteArray json = decryptor.decrypt(view);
+    const auto wipe = qScopeGuard([&json] { OPENSSL_cleanse(json.data(), size_t(json.size())); });
+    Record map = Record::parse(json.cbegin(), json.cend());
     if (!map.is_object())
         throw FormatError(QStringLiteral("Kayıt bir harita değil."));
     return map;
@@ -76,7 +86,9 @@ std::vector<T> decodeEncrypted(const QString& boxName, Decode decode)
         return out;
     }
     int bad = 0;
-    for (const Record& stored : BoxStore::box(boxName)->values()) {
+    const std::vector<Record> values = BoxStore::box(boxName)->values();
+    out.reserve(values.size());
+    for (const Record& stored : values) {
         if (!stored.is_object())
             continue;
         const auto d = stored.find("d");
@@ -137,8 +149,8 @@ const std::vector<Patient>& PatientRepository::cachedAll() const
     Caches& c = caches();
     if (c.patients)
         return *c.patients;
-    const VaultKey& key = sectionKey();
-    std::vector<Patient> list = decodeEncrypted<Patient>(kPatientsBox, [&key](const Record& stored) {
+    VaultDecryptor decryptor(sectionKey());
+    std::vector<Patient> list = decodeEncrypted<Patient>(kPatientsBox, [&decryptor](const Record& stored) {
         std::optional<QDateTime> next;
         const auto nf = stored.find("nf");
         if (nf != stored.end() && !nf->is_null()) {
@@ -149,7 +161,7 @@ const std::vector<Patient>& PatientRepository::cachedAll() const
             if (t.isValid())
                 next = t;
         }
-        return Patient::fromMap(decryptMap(key, stored), next);
+        return Patient::fromMap(decryptMap(decryptor, stored), next);
     });
     std::stable_sort(list.begin(), list.end(), [](const Patient& a, const Patient& b) { return a.code < b.code; });
     c.folded.clear();
@@ -311,9 +323,10 @@ const std::vector<PatientVisit>& PatientRepository::allVisits() const
     Caches& c = caches();
     if (c.visits)
         return *c.visits;
-    const VaultKey& key = sectionKey();
-    c.visits = decodeEncrypted<PatientVisit>(
-        kPatientVisitsBox, [&key](const Record& stored) { return PatientVisit::fromMap(decryptMap(key, stored)); });
+    VaultDecryptor decryptor(sectionKey());
+    c.visits = decodeEncrypted<PatientVisit>(kPatientVisitsBox, [&decryptor](const Record& stored) {
+        return PatientVisit::fromMap(decryptMap(decryptor, stored));
+    });
     return *c.visits;
 }
 

@@ -7,11 +7,14 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 namespace rudo {
 
@@ -522,38 +525,154 @@ PharmacyTable fromXlsx(const QByteArray& bytes)
     return {};
 }
 
-PharmacyTable fromCsv(const QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    if (bytes.contains('\r'))
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-    const QStringView firstLine = QStringView(text).left(lineEnd < 0 ? text.size() : lineEnd);
-    const qsizetype semicolons = firstLine.count(QLatin1Char(';'));
-    const qsizetype commas = firstLine.count(QLatin1Char(','));
-    const QChar delimiter = commas > semicolons ? QLatin1Char(',') : QLatin1Char(';');
-    PharmacyTable table;
-    table.reserve(size_t(bytes.count('\n')) + 1);
-    // Equal fields share one string: months, channels, barcodes and names repeat
-    // on many lines of a large file.
-    QHash<QStringView, QString> pool;
-    pool.reserve(4096);
-    forEachCsvRecord(text, delimiter, [&table, &pool](const std::vector<QStringView>& fields) {
-        PharmacyRow cells;
-        cells.reserve(fields.size());
-        for (QStringView field : fields) {
-            if (field.isEmpty()) {
-                cells.emplace_back(QString());
+// The distinct fields of a CSV file, each decoded once and shared by every cell
+// that holds it: months, channels, barcodes and names repeat on many lines of a
+// large file. The bytes of the keys sit side by side in one buffer, each entry
+// keeps its hash so a lookup compares bytes only on a likely hit, and entries
+// live in fixed blocks that are never moved: a large file's time goes mostly
+// into fresh memory, so the pool touches as little of it as it can.
+class FieldPool {
+public:
+    FieldPool()
+        : m_slots(size_t(1) << 12, -1),
+          m_decoder(QStringConverter::Utf8,
+                    // A field starting with a byte order mark keeps it, as decoding
+                    // the whole file did; broken sequences become U+FFFD as there.
+                    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
+    {
+    }
+
+    // The record's cells: an empty field an empty text, another its shared text.
+    // The lookups go in stages over the whole record (hash every field and fetch
+    // its slot, then its entry, then its text's header) so that they wait for
+    // memory together rather than one after another.
+    PharmacyRow cells(const std::vector<QByteArrayView>& fields)
+    {
+        const size_t n = fields.size();
+        m_hashes.resize(n);
+        m_texts.resize(n);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = 0; i < n; ++i) {
+            m_hashes[i] = quint32(qHash(fields[i], m_seed));
+            prefetch(&m_slots[m_hashes[i] & mask]);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (const qint32 index = m_slots[m_hashes[i] & mask]; index >= 0)
+                prefetch(&entry(index));
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (fields[i].isEmpty()) {
+                m_texts[i] = nullptr;
                 continue;
             }
-            auto it = pool.constFind(field);
-            if (it == pool.constEnd()) {
-                QString owned = field.toString();
-                it = pool.insert(QStringView(owned), owned); // the key views the kept string
-            }
-            cells.emplace_back(*it);
+            m_texts[i] = &text(fields[i], m_hashes[i]);
+            prefetch(m_texts[i]->data_ptr().d_ptr());
         }
-        table.push_back(std::move(cells));
+        PharmacyRow row;
+        row.reserve(n);
+        for (const QString* t : m_texts) {
+            if (t)
+                row.emplace_back(std::in_place_type<QString>, *t);
+            else
+                row.emplace_back(std::in_place_type<QString>);
+        }
+        return row;
+    }
+
+private:
+    static void prefetch(const void* p) { __builtin_prefetch(p); }
+
+    QString& text(QByteArrayView field, quint32 hash)
+    {
+        // Slots may have doubled since the hash was taken.
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const qint32 index = m_slots[at];
+            if (index < 0) {
+                m_slots[at] = add(field, hash);
+                return entry(m_slots[at]).text;
+            }
+            Entry& e = entry(index);
+            if (e.hash == hash && e.length == quint32(field.size())
+                && std::memcmp(m_keys.constData() + e.offset, field.data(), size_t(field.size())) == 0)
+                return e.text;
+        }
+    }
+
+    struct Entry {
+        quint32 hash;
+        quint32 length;
+        qsizetype offset; // of the key's bytes in m_keys
+        QString text;
+    };
+    static constexpr int kBlockBits = 10;
+
+    Entry& entry(qint32 index) { return m_blocks[size_t(index) >> kBlockBits][size_t(index) & ((1 << kBlockBits) - 1)]; }
+
+    qint32 add(QByteArrayView field, quint32 hash)
+    {
+        const auto index = qint32(m_count++);
+        if ((size_t(index) >> kBlockBits) == m_blocks.size())
+            m_blocks.push_back(std::make_unique<Entry[]>(size_t(1) << kBlockBits));
+        entry(index) = {hash, quint32(field.size()), m_keys.size(), m_decoder.decode(field)};
+        m_keys.append(field);
+        if (m_count * 2 > m_slots.size())
+            grow(index);
+        return index;
+    }
+
+    // Doubles the slots (at most half of them in use) and places every entry but
+    // `pending`, whose slot the caller fills.
+    void grow(qint32 pending)
+    {
+        m_slots.assign(m_slots.size() * 2, -1);
+        const size_t mask = m_slots.size() - 1;
+        for (qint32 i = 0; i < qint32(m_count); ++i) {
+            if (i == pending)
+                continue;
+            size_t at = entry(i).hash & mask;
+            while (m_slots[at] >= 0)
+                at = (at + 1) & mask;
+            m_slots[at] = i;
+        }
+    }
+
+    const size_t m_seed = qGlobalQHashSeed();
+    std::vector<quint32> m_hashes; // of the record's fields
+    std::vector<QString*> m_texts;
+    std::vector<qint32> m_slots; // entry indices, -1 for a free slot
+    std::vector<std::unique_ptr<Entry[]>> m_blocks;
+    size_t m_count = 0;
+    QByteArray m_keys;
+    QStringDecoder m_decoder;
+};
+
+PharmacyTable fromCsv(const QByteArray& bytes)
+{
+    // The bytes are split as they are (delimiters, quotes and line breaks are
+    // single bytes in UTF-8) and only distinct fields are decoded: decoding the
+    // whole file first would add a copy twice its size.
+    QByteArray crlfFree;
+    QByteArrayView data(bytes);
+    if (bytes.contains('\r')) {
+        crlfFree = bytes;
+        crlfFree.replace("\r\n", "\n");
+        data = crlfFree;
+    }
+    // Decoding the whole file dropped its byte order mark, and the splitter
+    // skips one more at the start: both stay as they were.
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data = data.sliced(3);
+    const qsizetype lineEnd = data.indexOf('\n');
+    const QByteArrayView firstLine = data.first(lineEnd < 0 ? data.size() : lineEnd);
+    const qsizetype semicolons = firstLine.count(';');
+    const qsizetype commas = firstLine.count(',');
+    const char delimiter = commas > semicolons ? ',' : ';';
+    PharmacyTable table;
+    table.reserve(size_t(data.count('\n')) + 1);
+    FieldPool pool;
+    forEachCsvRecordUtf8(data, delimiter, [&table, &pool](const std::vector<QByteArrayView>& fields) {
+        table.push_back(pool.cells(fields));
     });
     return table;
 }

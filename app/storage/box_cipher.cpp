@@ -180,17 +180,39 @@ void BoxCipher::encrypt(const char* plain, size_t length, std::string& out)
 
 void BoxCipher::encryptInto(const char* plain, size_t length, char* out)
 {
-    auto* dst = reinterpret_cast<unsigned char*>(out);
-    const QByteArray iv = secureRandomBytes(16);
-    memcpy(dst, iv.constData(), 16);
-    int n1 = 0;
-    int n2 = 0;
-    if (length > static_cast<size_t>(INT32_MAX - 32)
-        || EVP_EncryptInit_ex(m_ctx->enc, nullptr, nullptr, nullptr, dst) != 1
-        || EVP_EncryptUpdate(m_ctx->enc, dst + 16, &n1, reinterpret_cast<const unsigned char*>(plain),
-                             static_cast<int>(length)) != 1
-        || EVP_EncryptFinal_ex(m_ctx->enc, dst + 16 + n1, &n2) != 1
-        || static_cast<size_t>(16 + n1 + n2) != encryptedSize(length))
+    begin(out);
+    const size_t n = update(plain, length, out + 16);
+    if (n != length / 16 * 16)
+        throw StorageError(QStringLiteral("Değer şifrelenemedi."));
+    finish(out + 16 + n);
+}
+
+void BoxCipher::begin(char* iv)
+{
+    const QByteArray bytes = secureRandomBytes(16);
+    memcpy(iv, bytes.constData(), 16);
+    m_fed = 0;
+    if (EVP_EncryptInit_ex(m_ctx->enc, nullptr, nullptr, nullptr, reinterpret_cast<const unsigned char*>(iv)) != 1)
+        throw StorageError(QStringLiteral("Değer şifrelenemedi."));
+}
+
+size_t BoxCipher::update(const char* plain, size_t length, char* out)
+{
+    // One value is at most 2 GiB in all (the cipher counts in int).
+    constexpr size_t kMaxValue = static_cast<size_t>(INT32_MAX - 32);
+    int n = 0;
+    if (length > kMaxValue - m_fed
+        || EVP_EncryptUpdate(m_ctx->enc, reinterpret_cast<unsigned char*>(out), &n,
+                             reinterpret_cast<const unsigned char*>(plain), static_cast<int>(length)) != 1)
+        throw StorageError(QStringLiteral("Değer şifrelenemedi."));
+    m_fed += length;
+    return static_cast<size_t>(n);
+}
+
+void BoxCipher::finish(char* out)
+{
+    int n = 0;
+    if (EVP_EncryptFinal_ex(m_ctx->enc, reinterpret_cast<unsigned char*>(out), &n) != 1 || n != 16)
         throw StorageError(QStringLiteral("Değer şifrelenemedi."));
 }
 

@@ -37,6 +37,14 @@ public:
     void encrypt(const char* plain, size_t length, std::string& out);
     // Writes IV + ciphertext (encryptedSize(length) bytes) to out.
     void encryptInto(const char* plain, size_t length, char* out);
+    // The same bytes, written piece by piece: begin writes a fresh IV (16
+    // bytes) to iv and starts the value, update encrypts the next plain bytes
+    // and writes the whole blocks they complete (at most length + 15 bytes,
+    // yielding the count), finish writes the padded last block (16 bytes).
+    // Throws StorageError on failure (or a value of 2 GiB or more).
+    void begin(char* iv);
+    size_t update(const char* plain, size_t length, char* out);
+    void finish(char* out);
     // Decrypts IV + ciphertext into out (which must have room for length bytes) and
     // yields the plain length, or -1 when the data or padding is malformed.
     long long decrypt(const char* data, size_t length, char* out);
@@ -44,6 +52,7 @@ public:
 private:
     QByteArray m_key;
     uint32_t m_keyCrc = 0;
+    size_t m_fed = 0; // plain bytes since begin
     struct Ctx;
     std::unique_ptr<Ctx> m_ctx;
 };

@@ -50,6 +50,18 @@ struct RawSink {
     }
 };
 
+struct PieceSink {
+    Pieces& out;
+    void put(char c) { out.copy(&c, 1); }
+    void put(const char* p, size_t n)
+    {
+        if (n >= Pieces::kReferFrom)
+            out.refer(p, n);
+        else if (n)
+            out.copy(p, n);
+    }
+};
+
 template <typename Sink>
 inline void putU8(Sink& out, uint8_t v)
 {
@@ -455,6 +467,12 @@ size_t encodedSize(const Record& value)
 void encodeInto(const Record& value, char* out)
 {
     RawSink sink{out};
+    encodeValue(value, sink, 0);
+}
+
+void encodePieces(const Record& value, Pieces& out)
+{
+    PieceSink sink{out};
     encodeValue(value, sink, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rudo::boxcodec {
 
@@ -49,6 +50,58 @@ void encode(const Record& value, std::string& out);
 size_t encodedSize(const Record& value);
 // Writes the encoded value to out, which has room for encodedSize(value) bytes.
 void encodeInto(const Record& value, char* out);
+
+// An encoded value as byte ranges in order: short runs are gathered in one
+// buffer, texts and byte lists of kReferFrom bytes or more are referred to
+// where they lie in the value (which must stay unchanged while they are used).
+class Pieces {
+public:
+    static constexpr size_t kReferFrom = 4096;
+
+    void clear()
+    {
+        m_buffer.clear();
+        m_parts.clear();
+        m_size = 0;
+    }
+    // All bytes of the ranges.
+    size_t size() const { return m_size; }
+    // Calls f(const char*, size_t) for each range in order.
+    template <typename F>
+    void forEach(F&& f) const
+    {
+        for (const Part& part : m_parts)
+            f(part.data ? part.data : m_buffer.data() + part.at, part.length);
+    }
+
+    void copy(const char* p, size_t n)
+    {
+        if (m_parts.empty() || m_parts.back().data)
+            m_parts.push_back({nullptr, m_buffer.size(), 0});
+        m_buffer.append(p, n);
+        m_parts.back().length += n;
+        m_size += n;
+    }
+    void refer(const char* p, size_t n)
+    {
+        m_parts.push_back({p, 0, n});
+        m_size += n;
+    }
+
+private:
+    struct Part {
+        const char* data; // null: in the buffer from `at`
+        size_t at;
+        size_t length;
+    };
+    std::string m_buffer;
+    std::vector<Part> m_parts;
+    size_t m_size = 0;
+};
+
+// Encodes the value into pieces (appended to out), with the bytes encodeInto
+// writes. Throws as encode does.
+void encodePieces(const Record& value, Pieces& out);
 
 // Decodes one value. Throws StorageError (unknown type id or cut value).
 Record decode(const char* data, size_t length);

@@ -92,16 +92,16 @@ bool pwriteAll(int fd, const char* data, size_t length, qint64 offset)
 }
 
 // Writes the segments one after another from offset (as many calls as the
-// system's segment limit needs); false with errno set on failure.
-bool pwritevAll(int fd, std::vector<iovec>& segments, qint64 offset)
+// system's segment limit needs); false with errno set on failure. budget: the
+// bytes the failure hook still lets through (-1: no limit).
+bool pwritevAll(int fd, std::vector<iovec>& segments, qint64 offset, qint64& budget)
 {
-    const qint64 limit = g_failNextWrite.exchange(-1);
     size_t total = 0;
     for (const iovec& v : segments)
         total += v.iov_len;
     bool injectFailure = false;
-    if (limit >= 0 && static_cast<size_t>(limit) < total) {
-        size_t left = static_cast<size_t>(limit);
+    if (budget >= 0 && static_cast<size_t>(budget) < total) {
+        size_t left = static_cast<size_t>(budget);
         size_t kept = 0;
         for (; kept < segments.size() && left > 0; ++kept) {
             segments[kept].iov_len = std::min(segments[kept].iov_len, left);
@@ -109,6 +109,8 @@ bool pwritevAll(int fd, std::vector<iovec>& segments, qint64 offset)
         }
         segments.resize(kept);
         injectFailure = true;
+    } else if (budget >= 0) {
+        budget -= static_cast<qint64>(total);
     }
     size_t i = 0;
     while (i < segments.size()) {
@@ -137,57 +139,44 @@ bool pwritevAll(int fd, std::vector<iovec>& segments, qint64 offset)
     return true;
 }
 
-// A buffer for the values of one batch, from the box memory (a large one is
-// mapped with huge pages: filling fresh 4 KiB pages one fault at a time costs
-// more than the copy).
-class BatchBuffer {
+// The bytes of one batch, written to the file from an offset on: small pieces
+// are gathered in one buffer, large ones are referred to where they lie until
+// the next flush, which writes everything gathered so far.
+class FrameWriter {
 public:
-    BatchBuffer() = default;
-    explicit BatchBuffer(size_t size) : m_data(static_cast<char*>(boxmemory::allocate(size))), m_size(size) {}
-    BatchBuffer(BatchBuffer&& other) noexcept
-        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
-    {
-    }
-    BatchBuffer& operator=(BatchBuffer&& other) noexcept
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-        return *this;
-    }
-    ~BatchBuffer() { boxmemory::release(m_data, m_size); }
-    char* data() const { return m_data; }
+    FrameWriter(int fd, qint64 offset) : m_fd(fd), m_offset(offset), m_budget(g_failNextWrite.exchange(-1)) {}
 
-private:
-    char* m_data = nullptr;
-    size_t m_size = 0;
-};
-
-// The bytes of one batch as segments to write: small pieces are gathered in
-// one buffer, large ones are referred to where they lie.
-class Gather {
-public:
     // Room for n bytes at the end of the buffer (valid until the next call).
     char* room(size_t n)
     {
-        if (!m_parts.empty() && m_parts.back().inBuffer)
-            m_parts.back().length += n;
-        else
-            m_parts.push_back({true, m_buffer.size(), nullptr, n});
+        if (m_parts.empty() || !m_parts.back().inBuffer)
+            m_parts.push_back({true, m_buffer.size(), nullptr, 0});
+        m_parts.back().length += n;
         m_buffer.resize(m_buffer.size() + n);
         return m_buffer.data() + m_buffer.size() - n;
     }
     void copy(const void* p, size_t n) { memcpy(room(n), p, n); }
     void refer(const char* p, size_t n) { m_parts.push_back({false, 0, p, n}); }
 
-    std::vector<iovec> segments()
+    // False with errno set on failure.
+    bool flush()
     {
-        std::vector<iovec> out;
-        out.reserve(m_parts.size());
+        if (m_parts.empty())
+            return true;
+        std::vector<iovec> segments;
+        segments.reserve(m_parts.size());
+        size_t total = 0;
         for (const Part& part : m_parts) {
             const char* p = part.inBuffer ? m_buffer.data() + part.at : part.data;
-            out.push_back({const_cast<char*>(p), part.length});
+            segments.push_back({const_cast<char*>(p), part.length});
+            total += part.length;
         }
-        return out;
+        if (!pwritevAll(m_fd, segments, m_offset, m_budget))
+            return false;
+        m_offset += static_cast<qint64>(total);
+        m_parts.clear();
+        m_buffer.clear();
+        return true;
     }
 
 private:
@@ -197,8 +186,16 @@ private:
         const char* data; // elsewhere
         size_t length;
     };
+    int m_fd;
+    qint64 m_offset;
+    qint64 m_budget;
     std::string m_buffer;
     std::vector<Part> m_parts;
+};
+
+// A write of the file that failed, with its errno.
+struct WriteFailed {
+    int err;
 };
 
 // A copy of a damaged box file: "<file>.corrupt-<yyyyMMddHHmmss>", with
@@ -898,6 +895,14 @@ void BoxFile::removeAll(const std::vector<BoxKey>& keys)
     writeBatch(ops);
 }
 
+void BoxFile::truncateToEnd() noexcept
+{
+    // Partial bytes of a failed batch are cut off again, so that a later,
+    // shorter batch cannot leave a damaged tail behind it.
+    if (::ftruncate(m_fd, m_end) != 0)
+        qWarning("Kutu dosyası eski boyuna döndürülemedi");
+}
+
 void BoxFile::writeBatch(const std::vector<Op>& ops)
 {
     std::lock_guard lock(m_mutex);
@@ -960,69 +965,122 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     if (pending.empty())
         return;
 
-    // Each value is encoded once: a box that is not lazy encodes it straight
-    // into the free room of its value store (room first: once the frames are in
-    // the file, applying them must not fail), a lazy box into a scratch buffer.
-    BatchBuffer scratch;
+    // Each value is encoded once. A box that is not lazy keeps it in its value
+    // store: room first (once the frames are in the file, applying them must
+    // not fail), then small values are encoded there and written from there.
+    // A large value is written from where its long texts and byte lists lie in
+    // the value, chunk by chunk: each chunk is copied into the value store (a
+    // box that is not lazy), then checksummed, or encrypted into one reused
+    // buffer, checksummed and written while it is in the cache. No other copy
+    // of the whole value is made.
+    const auto isLarge = [](const Pending& item) { return item.plainLength >= kChunkSize; };
     char* plain = nullptr;
     if (!m_lazy) {
         m_values.ensureRoom(plainTotal);
         plain = m_values.data() + m_values.size();
-    } else if (plainTotal > 0) {
-        scratch = BatchBuffer(plainTotal);
-        plain = scratch.data();
-    }
-    for (const Pending& item : pending) {
-        if (item.value)
-            boxcodec::encodeInto(*item.value, plain + item.plainOffset);
-    }
-
-    // The frames: headers, checksums and small values are gathered in one
-    // buffer; a large value is written from where it lies (encrypted: from the
-    // one buffer that its encryption needs).
-    Gather out;
-    std::vector<BatchBuffer> sealed;
-    for (const Pending& item : pending) {
-        const char* header = headers.data() + item.headerOffset;
-        uint32_t crc = boxCrc32(m_seed, header, item.headerLength);
-        out.copy(header, item.headerLength);
-        if (item.value) {
-            const char* value = plain + item.plainOffset;
-            size_t length = item.plainLength;
-            if (m_cipher) {
-                const size_t sealedLength = BoxCipher::encryptedSize(length);
-                char* target = nullptr;
-                if (sealedLength >= kChunkSize) {
-                    sealed.emplace_back(sealedLength);
-                    target = sealed.back().data();
-                } else {
-                    target = out.room(sealedLength);
-                }
-                m_cipher->encryptInto(value, length, target);
-                value = target;
-                length = sealedLength;
-                crc = boxCrc32(crc, value, length);
-                if (sealedLength >= kChunkSize)
-                    out.refer(value, length);
-            } else {
-                crc = boxCrc32(crc, value, length);
-                if (length >= kChunkSize)
-                    out.refer(value, length);
-                else
-                    out.copy(value, length);
-            }
+        for (const Pending& item : pending) {
+            if (item.value && !isLarge(item))
+                boxcodec::encodeInto(*item.value, plain + item.plainOffset);
         }
-        out.copy(&crc, 4);
     }
 
-    std::vector<iovec> segments = out.segments();
-    if (!pwritevAll(m_fd, segments, m_end)) {
-        const int err = errno;
-        // Partial bytes of the batch are cut off again, so that a later, shorter
-        // batch cannot leave a damaged tail behind it.
-        if (::ftruncate(m_fd, m_end) != 0)
-            qWarning("Kutu dosyası eski boyuna döndürülemedi");
-        failErrno(QStringLiteral("Kutuya yazılamadı"), err);
+    FrameWriter out(m_fd, m_end);
+    const auto flush = [&out]() {
+        if (!out.flush())
+            throw WriteFailed{errno};
+    };
+    boxcodec::Pieces pieces;
+    std::unique_ptr<char[]> chunk;
+    try {
+        for (const Pending& item : pending) {
+            const char* header = headers.data() + item.headerOffset;
+            uint32_t crc = boxCrc32(m_seed, header, item.headerLength);
+            out.copy(header, item.headerLength);
+            if (!item.value) {
+                // a delete: the key alone
+            } else if (isLarge(item)) {
+                pieces.clear();
+                boxcodec::encodePieces(*item.value, pieces);
+                if (pieces.size() != item.plainLength)
+                    fail(QStringLiteral("Değer kaydedilemiyor: değer yazılırken değişti."));
+                char* store = m_lazy ? nullptr : plain + item.plainOffset;
+                if (m_cipher) {
+                    char iv[16];
+                    m_cipher->begin(iv);
+                    crc = boxCrc32(crc, iv, 16);
+                    out.copy(iv, 16);
+                    if (!chunk)
+                        chunk = std::make_unique_for_overwrite<char[]>(kSealChunk + 16);
+                }
+                pieces.forEach([&](const char* p, size_t n) {
+                    while (n > 0) {
+                        const size_t take = std::min(n, kSealChunk);
+                        const char* from = p;
+                        if (store) {
+                            memcpy(store, p, take);
+                            from = store;
+                            store += take;
+                        }
+                        p += take;
+                        n -= take;
+                        if (!m_cipher) {
+                            crc = boxCrc32(crc, from, take);
+                            out.refer(from, take);
+                            continue;
+                        }
+                        const size_t sealed = m_cipher->update(from, take, chunk.get());
+                        if (sealed > 0) {
+                            crc = boxCrc32(crc, chunk.get(), sealed);
+                            out.refer(chunk.get(), sealed);
+                            flush();
+                        }
+                    }
+                });
+                if (m_cipher) {
+                    char last[16];
+                    m_cipher->finish(last);
+                    crc = boxCrc32(crc, last, 16);
+                    out.copy(last, 16);
+                } else if (m_lazy) {
+                    // The pieces are used again for the next value: what
+                    // refers to them is written now.
+                    flush();
+                }
+            } else {
+                // A small value: from the value store, or encoded for a lazy box.
+                const auto forEachRange = [&](const auto& each) {
+                    if (m_lazy) {
+                        pieces.clear();
+                        boxcodec::encodePieces(*item.value, pieces);
+                        pieces.forEach(each);
+                    } else {
+                        each(plain + item.plainOffset, item.plainLength);
+                    }
+                };
+                if (!m_cipher) {
+                    forEachRange([&](const char* p, size_t n) {
+                        crc = boxCrc32(crc, p, n);
+                        out.copy(p, n);
+                    });
+                } else {
+                    const size_t sealedLength = BoxCipher::encryptedSize(item.plainLength);
+                    char* target = out.room(sealedLength);
+                    m_cipher->begin(target);
+                    size_t at = 16;
+                    forEachRange([&](const char* p, size_t n) { at += m_cipher->update(p, n, target + at); });
+                    m_cipher->finish(target + at);
+                    crc = boxCrc32(crc, target, sealedLength);
+                }
+            }
+            out.copy(&crc, 4);
+        }
+        flush();
+    } catch (const WriteFailed& failed) {
+        truncateToEnd();
+        failErrno(QStringLiteral("Kutuya yazılamadı"), failed.err);
+    } catch (...) {
+        truncateToEnd();
+        throw;
     }
 
     const size_t dataBase = m_values.size();

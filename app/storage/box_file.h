@@ -62,6 +62,9 @@ public:
     // The size of the buffers used to read a lazy box and to copy frames
     // during compaction.
     static constexpr size_t kChunkSize = 64000;
+    // A large value (kChunkSize bytes or more) is written in chunks of this
+    // many plain bytes.
+    static constexpr size_t kSealChunk = size_t(256) << 10;
 
 private:
     using Entry = BoxIndex::Entry;
@@ -111,6 +114,7 @@ private:
     void ensureOpen() const;
     Record readValue(const Entry& entry) const;
     void writeBatch(const std::vector<Op>& ops);
+    void truncateToEnd() noexcept;
     void compactLocked();
     void askCompaction();
 

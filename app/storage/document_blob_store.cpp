@@ -134,6 +134,51 @@ void DocumentBlobStore::write(const QString& id, const Record& record, bool sync
     m_box->put(id, meta);
 }
 
+void DocumentBlobStore::writeFiles(const std::vector<FileRecord>& records)
+{
+    std::vector<std::pair<BoxKey, Record>> batch;
+    batch.reserve(records.size());
+    if (m_folder && !records.empty() && !QDir().mkpath(*m_folder))
+        throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
+    for (const FileRecord& r : records) {
+        requireSafeStoredId(r.id);
+        Record meta = r.meta;
+        if (!m_folder) {
+            meta["bytes"] = bytesValue(readWholeFile(r.path));
+            batch.emplace_back(r.id, std::move(meta));
+            continue;
+        }
+        const QString path = *file(r.id);
+        const QByteArray from = QFile::encodeName(r.path);
+        const QByteArray to = QFile::encodeName(path);
+        if (std::rename(from.constData(), to.constData()) != 0) {
+            // Another file system: copied beside the target, then renamed over it.
+            const QString temp = path + QStringLiteral(".yazilan");
+            QFile::remove(temp);
+            if (!QFile::copy(r.path, temp)
+                || std::rename(QFile::encodeName(temp).constData(), to.constData()) != 0) {
+                QFile::remove(temp);
+                throw StorageError(QStringLiteral("Belge dosyası yerine konamadı (%1).").arg(r.id));
+            }
+        }
+        meta["file"] = r.id.toStdString();
+        batch.emplace_back(r.id, std::move(meta));
+    }
+    if (!batch.empty())
+        m_box->putAll(batch);
+}
+
+std::vector<QString> DocumentBlobStore::placedFiles(const std::vector<FileRecord>& records) const
+{
+    std::vector<QString> out;
+    if (!m_folder)
+        return out;
+    out.reserve(records.size());
+    for (const FileRecord& r : records)
+        out.push_back(*file(r.id));
+    return out;
+}
+
 std::optional<Record> DocumentBlobStore::raw(const QString& id) const
 {
     requireSafeStoredId(id);

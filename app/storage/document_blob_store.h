@@ -40,6 +40,21 @@ public:
     // writing many files syncs them together (and the folder) before it
     // reports success.
     void write(const QString& id, const Record& record, bool syncFile = true);
+    // A record whose bytes are already in a file: `meta` holds everything but
+    // "bytes".
+    struct FileRecord {
+        QString id;
+        QString path;
+        Record meta;
+    };
+    // Stores records whose bytes are already written: each file is renamed to
+    // the record's file (copied when it lies on another file system), then
+    // every record is stored in one box write. Files and box are not forced to
+    // disk: the caller syncs what `placedFiles` names before it reports
+    // success. Without a folder the bytes are read into the records.
+    void writeFiles(const std::vector<FileRecord>& records);
+    // The files writeFiles leaves for its caller to force to disk.
+    std::vector<QString> placedFiles(const std::vector<FileRecord>& records) const;
     // The record, with "bytes" filled from its file when the box has none.
     std::optional<Record> read(const QString& id) const;
     // The stored map as it is; StorageError when the stored value is not a map.

@@ -234,6 +234,17 @@ TEST_F(BackupRestoreTest, AFullBackupComesBackAsItWasAfterTheDeviceWasWiped)
     EXPECT_EQ(summary.records, records);
     EXPECT_EQ(*bytesFromValue((*box(QStringLiteral("be_attachments"))->get(QStringLiteral("a1")))["bytes"]),
               QByteArray("\x00\x07\xff", 3));
+    // A restored document's record describes its file as a stored one does.
+    const DocumentBlobStore blobs = DocumentStore::blobs();
+    ASSERT_EQ(blobs.keys().size(), 1u);
+    const QString id = blobs.keys().front();
+    const Record meta = *blobs.raw(id);
+    const QByteArray bytes("belge-içeriği");
+    EXPECT_EQ(meta["name"], "ruhsat.pdf");
+    EXPECT_EQ(meta["size"], bytes.size());
+    EXPECT_EQ(meta["sha256"], QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString());
+    EXPECT_EQ(meta["file"], id.toStdString());
+    EXPECT_TRUE(meta["addedAt"].is_string());
     EXPECT_TRUE(noWorkFolderLeft());
     EXPECT_FALSE(QFileInfo::exists(AppPaths::documentsDir() + QStringLiteral("/rudo_files_restore_staging")));
 }
@@ -397,6 +408,34 @@ TEST_F(BackupRestoreTest, AnEntryNamedFilesAloneIsPassedOverAndAFormatOneArchive
     const BackupRestoreSummary summary = restore(path);
     EXPECT_EQ(summary.files, 1);
     EXPECT_EQ(pickedFiles().keys(), QStringList{"a/b.txt"});
+}
+
+// The extracted file of a document is moved into the store, so a document
+// listed twice must still be placed once.
+TEST_F(BackupRestoreTest, ADocumentListedTwiceIsRestoredOnceUnderItsLastName)
+{
+    const QString dir = tempDir() + QStringLiteral("/iki");
+    QDir().mkpath(dir);
+    const auto file = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QStringLiteral("/") + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    };
+    BackupZipJob job;
+    job.zipPath = archive(QStringLiteral("iki.zip"));
+    job.entries.emplace_back(QStringLiteral("data.json"),
+                             file(QStringLiteral("data.json"),
+                                  QByteArray("{\"menuNodes\":[") + QByteArray::fromStdString(menuNode("m").dump())
+                                      + "],\"documentFiles\":{\"d1\":{\"name\":\"a.pdf\"},\"d1\":{\"name\":\"b.pdf\"}}}"));
+    job.entries.emplace_back(QStringLiteral("docdb/d1"), file(QStringLiteral("d1"), QByteArray("pdf")));
+    writeBackupZip(job);
+
+    restore(job.zipPath);
+    const auto doc = DocumentStore::blobs().read(QStringLiteral("d1"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ((*doc)["name"], "b.pdf");
+    EXPECT_EQ(*bytesFromValue((*doc)["bytes"]), QByteArray("pdf"));
 }
 
 TEST_F(BackupRestoreTest, EntrySizesAreLimitedByWhatReallyDecompresses)

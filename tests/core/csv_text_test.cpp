@@ -36,3 +36,23 @@ TEST(CsvTextTest, RecordEndsByteOrderMarkAndEmptyRecords)
     EXPECT_TRUE(parseCsv(bom, u',').empty());
     EXPECT_EQ(parseCsv(QStringLiteral("\"\";\"\"\nx"), u';'), (Rows{{QStringLiteral("x")}}));
 }
+
+// The byte splitter gives the records of the text splitter, field for field.
+TEST(CsvTextTest, Utf8SplitterMatchesTheTextSplitter)
+{
+    const QString bom(QChar(0xFEFF));
+    for (const QString& text :
+         {QStringLiteral("a;\"b;c\nd\";\"say \"\"hi\"\"\"\r\n\"x\"y;;z;"), QStringLiteral("\"a;b\nc"),
+          bom + QStringLiteral("İLAÇ;Şurup\nçay;\"ğ\"\"ü\"ö\n"), QStringLiteral("1;2\r3;4\r\n\r\n;\n\"\";\"\"\nx"), bom,
+          QString()}) {
+        Rows fromBytes;
+        const QByteArray utf8 = text.toUtf8();
+        forEachCsvRecordUtf8(utf8, ';', [&fromBytes](const std::vector<QByteArrayView>& fields) {
+            QStringList record;
+            for (QByteArrayView f : fields)
+                record.append(QString::fromUtf8(f));
+            fromBytes.push_back(record);
+        });
+        EXPECT_EQ(fromBytes, parseCsv(text, u';')) << text.toStdString();
+    }
+}

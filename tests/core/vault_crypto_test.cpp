@@ -35,6 +35,34 @@ QString flipBit(const QString& encrypted, int byteIndex)
     return QStringLiteral("enc1:") + QString::fromLatin1(raw.toBase64());
 }
 
+// An "enc1:" text of arbitrary plaintext bytes (vaultEncrypt takes only valid text).
+QString encryptRaw(const VaultKey& key, const QByteArray& plain)
+{
+    QByteArray raw(12 + plain.size() + 16, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len = 0;
+    int tail = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), reinterpret_cast<const unsigned char*>(raw.constData()));
+    auto* out = reinterpret_cast<unsigned char*>(raw.data()) + 12;
+    EVP_EncryptUpdate(ctx, out, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
+                      static_cast<int>(plain.size()));
+    EVP_EncryptFinal_ex(ctx, out + len, &tail);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, out + plain.size());
+    EVP_CIPHER_CTX_free(ctx);
+    return QStringLiteral("enc1:") + QString::fromLatin1(raw.toBase64());
+}
+
+// The text or the error message of one decryption.
+template <typename Decrypt>
+QString outcome(Decrypt decrypt)
+{
+    try {
+        return QStringLiteral("ok:") + decrypt();
+    } catch (const FormatError& e) {
+        return QStringLiteral("error:") + e.message();
+    }
+}
+
 } // namespace
 
 TEST(VaultCrypto, DeriveMatchesThePbkdf2VectorsAndTakesTheSecretAsGiven)
@@ -126,4 +154,84 @@ TEST(VaultCrypto, SaltsHaveTheirLengthsAndKeysAreWipedAndHoldTheProcessUndumpabl
     b = VaultKey();
     EXPECT_TRUE(processDumpable());
     EXPECT_FALSE(VaultKey::fromBytes(reinterpret_cast<const unsigned char*>("short"), 5).isSet());
+}
+
+TEST(VaultCrypto, TheBytePathsDecryptAndFailExactlyAsTheStringPath)
+{
+    const VaultKey key = keyOf('k');
+    const VaultKey wrongKey = keyOf('x');
+    const VaultKey noKey;
+    const QString gizli = vaultEncrypt(key, QStringLiteral("gizli"));
+    const QString json = vaultEncrypt(key, QStringLiteral("{\"ad\":\"Ayşe Öztürk\",\"not\":\"İĞÜŞÇÖ ığüşçö\"}"));
+    const QString loneContinuation = encryptRaw(key, QByteArray("a\x80" "b"));
+    struct Case {
+        const char* name;
+        const VaultKey& key;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"turkish", key, json},
+        {"emoji", key, vaultEncrypt(key, QString::fromUtf8("emoji \xF0\x9F\x98\x80 x"))},
+        {"long", key, vaultEncrypt(key, QString(5000, QChar(0x131)))},
+        {"empty text", key, QString()},
+        {"empty plaintext", key, encryptRaw(key, QByteArray())},
+        {"plain text", key, QStringLiteral("düz metin")},
+        {"prefix case", key, QStringLiteral("ENC1:abcd")},
+        {"wrong key", wrongKey, json},
+        {"no key", noKey, json},
+        {"tampered", key, flipBit(gizli, 20)},
+        {"tampered tag", key, flipBit(gizli, 32)},
+        {"short", key, QStringLiteral("enc1:") + QString::fromLatin1(QByteArray(27, 'a').toBase64())},
+        {"not base64", key, QStringLiteral("enc1:@@@!")},
+        {"url alphabet", key, QString(gizli).replace(QLatin1Char('+'), QLatin1Char('-'))},
+        {"unpadded", key, gizli.chopped(1)},
+        {"non-latin body", key, QStringLiteral("enc1:ŞŞŞŞ")},
+        {"lone continuation", key, loneContinuation},
+        {"cut sequence", key, encryptRaw(key, QByteArray("ab\xC4"))},
+        {"overlong", key, encryptRaw(key, QByteArray("\xC0\xAF"))},
+        {"surrogate", key, encryptRaw(key, QByteArray("\xED\xA0\x80"))},
+    };
+    // One decryptor for the whole table: a failure must not spoil the next text.
+    VaultDecryptor decryptor(key);
+    for (const Case& c : cases) {
+        const QString expected = outcome([&] { return vaultDecrypt(c.key, c.text); });
+        const QByteArray bytes = c.text.toUtf8();
+        EXPECT_EQ(outcome([&] { return QString::fromUtf8(vaultDecryptBytes(c.key, bytes)); }), expected) << c.name;
+        if (&c.key == &key) {
+            EXPECT_EQ(outcome([&] { return QString::fromUtf8(decryptor.decrypt(bytes)); }), expected) << c.name;
+        }
+    }
+    EXPECT_EQ(vaultDecryptBytes(key, QStringLiteral("ok").toUtf8()), "ok");
+    EXPECT_EQ(outcome([&] { return vaultDecrypt(key, json); }),
+              QStringLiteral("ok:{\"ad\":\"Ayşe Öztürk\",\"not\":\"İĞÜŞÇÖ ığüşçö\"}"));
+    EXPECT_EQ(outcome([&] { return vaultDecrypt(wrongKey, json); }),
+              QStringLiteral("error:Şifre çözülemedi (yanlış anahtar veya bozuk veri)."));
+    EXPECT_EQ(outcome([&] { return vaultDecrypt(key, loneContinuation); }),
+              QStringLiteral("error:Çözülen metin geçerli UTF-8 değil."));
+}
+
+TEST(VaultCrypto, TheBase64BodyIsReadAsQtsStrictDecoderReadsIt)
+{
+    const VaultKey key = keyOf('k');
+    // 4 plaintext bytes: 32 bytes, so the body ends in one "=" whose group
+    // leaves two bits over.
+    const QString padded = vaultEncrypt(key, QStringLiteral("abcd")).mid(5);
+    ASSERT_TRUE(padded.endsWith(QLatin1Char('=')) && !padded.endsWith(QStringLiteral("==")));
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QString leftoverBits = padded;
+    leftoverBits[padded.size() - 2] = alphabet.at(alphabet.indexOf(padded.at(padded.size() - 2)) ^ 1);
+    const QString middle = padded.left(8) + QStringLiteral("=") + padded.mid(9);
+    const QString notLast = padded.chopped(4) + QStringLiteral("a=b=");
+    const QString spaced = padded.left(8) + QStringLiteral(" ") + padded.mid(9);
+    for (const QString& body : {padded, leftoverBits, middle, notLast, spaced, padded.chopped(4) + QStringLiteral("===="),
+                                padded.chopped(4) + QStringLiteral("a==="), QStringLiteral("QQ=="),
+                                QStringLiteral("QUI="), QString()}) {
+        const auto qt = QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const bool readable = qt && body.size() % 4 == 0;
+        const QString result = outcome([&] { return vaultDecrypt(key, QStringLiteral("enc1:") + body); });
+        EXPECT_EQ(result == QStringLiteral("error:Geçersiz Base64 metni."), !readable) << body.toStdString();
+        EXPECT_EQ(outcome([&] { return QString::fromUtf8(vaultDecryptBytes(key, (QStringLiteral("enc1:") + body).toUtf8())); }),
+                  result);
+    }
+    EXPECT_EQ(outcome([&] { return vaultDecrypt(key, QStringLiteral("enc1:") + leftoverBits); }), QStringLiteral("ok:abcd"));
 }

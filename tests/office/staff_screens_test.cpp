@@ -6,6 +6,7 @@
 
 #include "common/test_support.h"
 #include "common/themed_look.h"
+#include "office_screen_test.h"
 #include "staff_test_support.h"
 #include "core/app_paths.h"
 #include "core/tr_date.h"
@@ -76,53 +77,19 @@ QString labelText(QWidget* root, const QString& key)
     return label ? label->text() : QStringLiteral("<yok>");
 }
 
-class StaffScreensTest : public ::testing::Test {
+class StaffScreensTest : public test::OfficeScreenTest {
 protected:
-    void SetUp() override
-    {
-        BoxStore::init(AppPaths::documentsDir());
-        TrClock::setNow(kNow);
-        openBoxes();
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
-    }
-    void TearDown() override
+    StaffScreensTest() : OfficeScreenTest(kNow, {kStaffBox, kLeaveRecordsBox, kDashboardHiddenRemindersBox}) {}
+
+    void beforeClose() override
     {
         for (StaffDialog* d : window.findChildren<StaffDialog*>())
             d->reject();
-        delete shell;
-        processEventsFor(5);
-        TrClock::setNow({});
-        PersonalBoxes::discardPlaceholders();
-        BoxStore::closeAll();
-    }
-    static void openBoxes()
-    {
-        for (const QString& name : {kStaffBox, kLeaveRecordsBox, kDashboardHiddenRemindersBox})
-            BoxStore::openBox(name);
-    }
-
-    void push(QWidget* page)
-    {
-        pushed.emplace(shell->push(page));
-        waitFor([page] { return page->isVisible(); });
     }
     void popTop()
     {
         shell->pop();
         pushed.reset();
-    }
-    QString clickSaveForNotice(EntityFormScaffold* form)
-    {
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        waitFor([&] { return shell->snackBars()->isShowingMessage(); });
-        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
     }
     // Opens the staff dialog of the list (a new member, or that member) and waits for it.
     StaffDialog* openDialog(StaffListScreen* list, std::optional<StaffMember> existing = std::nullopt)
@@ -143,9 +110,6 @@ protected:
         dialogTask.reset();
     }
 
-    QWidget window;
-    AppShell* shell = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
     std::optional<QCoro::Task<>> dialogTask;
 };
 

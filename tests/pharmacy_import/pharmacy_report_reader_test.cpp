@@ -1,5 +1,6 @@
 // Reading pharmacy report files and recognising them by their header row.
 #include "common/test_support.h"
+#include "core/csv_text.h"
 #include "pharmacy_import/pharmacy_report_reader.h"
 
 #include <QDate>
@@ -97,6 +98,41 @@ TEST(PharmacyReportReaderTest, TheDelimiterComesFromTheFirstLine)
     }
     const auto quoted = readPharmacyTable("ad;not\n\"a;b\nc \"\"d\"\"\";2\n;\n3;4\n", QStringLiteral("x.csv"));
     EXPECT_EQ(quoted, (PharmacyTable{texts({"ad", "not"}), texts({"a;b\nc \"d\"", "2"}), texts({"3", "4"})}));
+}
+
+// The reader splits the bytes and decodes field by field; the table must be the
+// one got by decoding the whole file first and splitting the text.
+TEST(PharmacyReportReaderTest, CsvTableEqualsDecodingTheWholeFileFirst)
+{
+    const auto viaText = [](const QByteArray& bytes) {
+        QString text = QString::fromUtf8(bytes);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const qsizetype lineEnd = text.indexOf(u'\n');
+        const QStringView firstLine = QStringView(text).left(lineEnd < 0 ? text.size() : lineEnd);
+        const QChar delimiter = firstLine.count(u',') > firstLine.count(u';') ? u',' : u';';
+        PharmacyTable table;
+        for (const QStringList& record : parseCsv(text, delimiter)) {
+            PharmacyRow row;
+            for (const QString& field : record)
+                row.emplace_back(field);
+            table.push_back(std::move(row));
+        }
+        return table;
+    };
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray cases[] = {
+        "a;\"b;c\r\nd\";\"say \"\"hi\"\"\"\r\n\"x\"y;;z;\r\n\r\n;\n\"\";\"\"\nx",
+        "1,2\r3,4\r\n\"a,\"\"b\"\"\",\"unclosed,\n",
+        bom + "\xC4\xB0LA\xC3\x87;\xC5\x9Eurup\n\xC3\xA7" "ay;\"\xC4\x9F\"\"\xC3\xBC\"\xC3\xB6\n",
+        bom, bom + bom + "a;b\n" + bom + ";" + bom + "c\n", "\xEF\xBB;a\n\xEF;\xBB\xBF",
+        // Broken UTF-8: cut sequences before a delimiter, a quote, a line end and the end;
+        // lone continuation bytes, overlong forms, surrogates, values past U+10FFFF.
+        "\xE2\x82;\xE2\x82\n\xF0\x9F\x98;x\r\n\xC3\r\n\"\xC3\";\xC3\"\xC3\"\xC3",
+        "\x80\xBF;\xC0\xAF;\xE0\x80\xAF;\xED\xA0\x80;\xF4\x90\x80\x80;\xF8\x88\x80\x80\x80;\xFE\xFF\n\xFF",
+        QByteArray("a\0b;c\n", 6), QByteArray(),
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_EQ(readPharmacyTable(bytes, QStringLiteral("x.csv")), viaText(bytes)) << bytes.toHex(' ').toStdString();
 }
 
 TEST(PharmacyReportReaderTest, CellHelpers)

@@ -5,6 +5,7 @@
 #include "storage/box_codec.h"
 #include "storage/box_file.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTimeZone>
 #include <cmath>
@@ -280,4 +281,84 @@ TEST(BoxCrcTest, AgreesWithZlibForEveryLengthAndSeed)
         EXPECT_TRUE(boxCrc32Accelerated());
     }
 #endif
+}
+
+TEST_F(BoxTest, LargeValuesAreWrittenWithTheBytesOfTheOneBufferEncoding)
+{
+    // Large values are written from where their parts lie (lazy boxes),
+    // from the value store, or encrypted in chunks: the frames must hold
+    // exactly the one-buffer encoding, also across chunk and block edges.
+    const auto filled = [](size_t n, int salt) {
+        std::string s(n, '\0');
+        for (size_t i = 0; i < n; ++i)
+            s[i] = static_cast<char>((i * 131 + static_cast<size_t>(salt)) >> 3);
+        return s;
+    };
+    const std::string bin = filled(BoxFile::kSealChunk * 2 + 4099, 7);
+    Record large{{"metin", filled(70001, 1)},
+                 {"bayt", Record::binary(std::vector<std::uint8_t>(bin.begin(), bin.end()))},
+                 {"liste", Record::array({"kısa", filled(5000, 2), 3.5, nullptr, filled(boxcodec::Pieces::kReferFrom, 3)})},
+                 {"iç", Record{{"uzun", filled(BoxFile::kSealChunk + 1, 4)}, {"n", 12}}}};
+    const std::vector<std::pair<BoxKey, Record>> batch = {
+        {QStringLiteral("a"), "önce"}, {QStringLiteral("büyük"), large}, {7u, Record::array({1, filled(4100, 5)})}};
+
+    const QByteArray key(32, 'K');
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+    for (const bool encrypted : {false, true}) {
+        for (const bool lazy : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("şifreli %1, tembel %2").arg(encrypted).arg(lazy).toStdString());
+            BoxOptions options;
+            if (encrypted)
+                options.encryptionKey = key;
+            options.lazy = lazy;
+            const QString name = QStringLiteral("tek%1%2").arg(encrypted).arg(lazy);
+            auto box = BoxStore::openBox(name, options);
+            box->put(QStringLiteral("a"), 0);
+            box->putAll(batch);
+            const QByteArray bytes = readFile(box->path());
+            const uint32_t seed =
+                encrypted ? static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(digest.constData()), 32)) : 0;
+            BoxCipher cipher(key);
+
+            // Each frame: its length, key, value and checksum; the value (after
+            // decryption) is the value's encoding in one buffer.
+            std::vector<std::pair<BoxKey, Record>> expected = {{QStringLiteral("a"), 0}};
+            expected.insert(expected.end(), batch.begin(), batch.end());
+            qsizetype at = 0;
+            for (const auto& [k, v] : expected) {
+                ASSERT_LE(at + 4, bytes.size());
+                uint32_t length;
+                memcpy(&length, bytes.constData() + at, 4);
+                ASSERT_LE(at + length, bytes.size());
+                const char* frame = bytes.constData() + at;
+                QByteArray header = k.isInt() ? Bytes().u8(0).u32(k.intValue()).b
+                                              : Bytes().u8(1).u8(static_cast<int>(k.text().toUtf8().size())).b
+                                                    + k.text().toUtf8();
+                EXPECT_EQ(QByteArray(frame + 4, header.size()), header);
+                uint32_t stored;
+                memcpy(&stored, frame + length - 4, 4);
+                EXPECT_EQ(stored, crc32(seed, reinterpret_cast<const Bytef*>(frame), length - 4));
+                const char* value = frame + 4 + header.size();
+                const size_t valueLength = length - 8 - static_cast<size_t>(header.size());
+                std::string plain;
+                boxcodec::encode(v, plain);
+                if (encrypted) {
+                    ASSERT_EQ(valueLength, BoxCipher::encryptedSize(plain.size()));
+                    std::string decrypted(valueLength, '\0');
+                    const long long n = cipher.decrypt(value, valueLength, decrypted.data());
+                    ASSERT_EQ(n, static_cast<long long>(plain.size()));
+                    decrypted.resize(static_cast<size_t>(n));
+                    EXPECT_TRUE(decrypted == plain);
+                } else {
+                    EXPECT_TRUE(std::string(value, valueLength) == plain);
+                }
+                at += length;
+            }
+            EXPECT_EQ(at, bytes.size());
+            box->close();
+            box = BoxStore::openBox(name, options);
+            EXPECT_EQ(box->get(QStringLiteral("büyük")), large);
+            EXPECT_EQ(box->get(7u), batch[2].second);
+        }
+    }
 }

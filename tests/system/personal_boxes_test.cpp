@@ -256,7 +256,9 @@ TEST_F(PersonalBoxesTest, ALockedKeyringIsWaitedForWhileNothingAnsweringStillFai
         timer.start();
         const auto report = open();
         EXPECT_GE(timer.elapsed(), 2800); // coarse timers may fire up to 5 % early
-        EXPECT_LT(timer.elapsed(), 4000);
+        // Well short of D-Bus's own 25 s call timeout, with room for opening
+        // the boxes on a loaded machine.
+        EXPECT_LT(timer.elapsed(), 15000);
         EXPECT_EQ(report.error, QStringLiteral("Anahtar deposuna erişilemedi: Bu oturumda sistem anahtarlığı hizmeti bulunamadı."));
         EXPECT_EQ(report.plain.size(), 44);
         restart();

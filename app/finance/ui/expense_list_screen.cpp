@@ -2,19 +2,18 @@
 
 #include "core/app_errors.h"
 #include "core/background_tasks.h"
-#include "core/mask_home_dir.h"
 #include "core/money_format.h"
 #include "core/tr_date.h"
 #include "finance/expense_category_repository.h"
 #include "finance/ui/expense_category_detail_screen.h"
 #include "finance/ui/expense_category_list_screen.h"
 #include "finance/ui/expense_form_screen.h"
+#include "finance/ui/finance_pdf_export.h"
 #include "pdf/pdf_export.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/elided_label.h"
-#include "widgets/file_dialogs.h"
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
@@ -259,19 +258,9 @@ QByteArray ExpenseListScreen::buildExpensePdf(const std::vector<Expense>& expens
 
 QCoro::Task<> ExpenseListScreen::exportPdf()
 {
-    const QPointer<SnackBarHost> host = SnackBarHost::of(this);
-    try {
-        SaveFileRequest request;
-        request.bytes = buildExpensePdf(ExpenseRepository().all(), TrClock::now());
-        request.suggestedName = QStringLiteral("masraf_islemleri.pdf");
-        request.mimeType = QStringLiteral("application/pdf");
-        const std::optional<QString> saved = co_await saveFileWithDialog(std::move(request));
-        if (saved && host)
-            host->showMessage(QStringLiteral("Kaydedildi: ") + *saved);
-    } catch (...) {
-        if (host)
-            host->showMessage(QStringLiteral("Dışa aktarılamadı: ") + maskHomeDir(exceptionText(std::current_exception())));
-    }
+    return exportFinancePdf(
+        this, [] { return buildExpensePdf(ExpenseRepository().all(), TrClock::now()); },
+        QStringLiteral("masraf_islemleri.pdf"));
 }
 
 } // namespace rudo

@@ -7,13 +7,14 @@
 #include "core/turkish_text.h"
 #include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
+#include "finance/ui/finance_pdf_export.h"
 #include "finance/ui/financial_document_form_screen.h"
+#include "finance/ui/payable_tabs.h"
 #include "pdf/pdf_export.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/delete_confirm.h"
-#include "widgets/file_dialogs.h"
 #include "widgets/snack_bar.h"
 
 #include <QLineEdit>
@@ -169,13 +170,7 @@ FinancialDocumentsScreen::FinancialDocumentsScreen(QWidget* parent)
     connect(m_export, &QToolButton::clicked, this,
             [this] { startDetached(exportPdf(), QStringLiteral("FinancialDocumentsScreen.exportPdf")); });
 
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("cek-senet-sekmeleri"));
-    m_tabs->setExpanding(true);
-    m_tabs->setDrawBase(true);
-    m_tabs->addTab(QStringLiteral("Ödenecekler (0)"));
-    m_tabs->addTab(QStringLiteral("Ödenmişler (0)"));
-    TextScale::setFont(m_tabs, 14, QFont::DemiBold);
+    m_tabs = payableTabs(QStringLiteral("cek-senet-sekmeleri"), this);
     setHeader(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
     // The archive card counts the archived documents the search matches.
@@ -189,13 +184,9 @@ FinancialDocumentsScreen::~FinancialDocumentsScreen() = default;
 
 void FinancialDocumentsScreen::setTab(int tab)
 {
-    tab = std::clamp(tab, 0, 1);
-    if (m_tabs->currentIndex() != tab)
-        m_tabs->setCurrentIndex(tab); // comes back here
-    if (m_tab == tab)
+    if (!selectPayableTab(m_tabs, m_tab, tab))
         return;
-    m_tab = tab;
-    setEmptyText(tab == 0 ? QStringLiteral("Ödenecek çek/senet yok.") : QStringLiteral("Ödenmiş çek/senet yok."));
+    setEmptyText(m_tab == 0 ? QStringLiteral("Ödenecek çek/senet yok.") : QStringLiteral("Ödenmiş çek/senet yok."));
     reload();
 }
 
@@ -207,8 +198,7 @@ void FinancialDocumentsScreen::setArchiveOpen(bool open)
 
 void FinancialDocumentsScreen::updateTabTexts()
 {
-    m_tabs->setTabText(0, QStringLiteral("Ödenecekler (%1)").arg(m_pending.size()));
-    m_tabs->setTabText(1, QStringLiteral("Ödenmişler (%1)").arg(m_recent.size() + m_archived.size()));
+    setPayableCounts(m_tabs, qsizetype(m_pending.size()), qsizetype(m_recent.size() + m_archived.size()));
 }
 
 RecordRow FinancialDocumentsScreen::documentRow(const FinancialDocument& d, const QDateTime& now)
@@ -272,23 +262,12 @@ QByteArray FinancialDocumentsScreen::buildPdf(const std::vector<FinancialDocumen
 
 QCoro::Task<> FinancialDocumentsScreen::exportPdf()
 {
-    const QPointer<SnackBarHost> host = SnackBarHost::of(this);
-    try {
-        // Every document, whatever the search.
-        std::vector<FinancialDocument> all = m_pending;
-        all.insert(all.end(), m_recent.begin(), m_recent.end());
-        all.insert(all.end(), m_archived.begin(), m_archived.end());
-        SaveFileRequest request;
-        request.bytes = buildPdf(all, TrClock::now());
-        request.suggestedName = QStringLiteral("cek_senet_takibi.pdf");
-        request.mimeType = QStringLiteral("application/pdf");
-        const std::optional<QString> saved = co_await saveFileWithDialog(std::move(request));
-        if (saved && host)
-            host->showMessage(QStringLiteral("Kaydedildi: ") + *saved);
-    } catch (...) {
-        if (host)
-            host->showMessage(QStringLiteral("Dışa aktarılamadı: ") + maskHomeDir(exceptionText(std::current_exception())));
-    }
+    // Every document, whatever the search.
+    std::vector<FinancialDocument> all = m_pending;
+    all.insert(all.end(), m_recent.begin(), m_recent.end());
+    all.insert(all.end(), m_archived.begin(), m_archived.end());
+    return exportFinancePdf(
+        this, [all = std::move(all)] { return buildPdf(all, TrClock::now()); }, QStringLiteral("cek_senet_takibi.pdf"));
 }
 
 QCoro::Task<> FinancialDocumentsScreen::openForm(std::optional<FinancialDocument> document)

@@ -6,6 +6,7 @@
 #include "finance/finance_boxes.h"
 #include "finance/insurance_repository.h"
 #include "finance/ui/finance_form_parts.h"
+#include "finance/ui/payable_tabs.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/required_field.h"
 #include "personal/ui/attachment_picker_field.h"
@@ -152,12 +153,7 @@ InsuranceListScreen::InsuranceListScreen(InsuranceType type, QWidget* parent)
     : EntityListScaffold(listTexts(type), listSpec(this), parent), m_type(type)
 {
     setObjectName(QStringLiteral("insuranceList"));
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("sigorta-sekmeleri"));
-    m_tabs->setExpanding(true);
-    m_tabs->addTab(QStringLiteral("Ödenecekler (0)"));
-    m_tabs->addTab(QStringLiteral("Ödenmişler (0)"));
-    TextScale::setFont(m_tabs, 14, QFont::DemiBold);
+    m_tabs = payableTabs(QStringLiteral("sigorta-sekmeleri"), this);
     setHeader(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
 }
@@ -167,20 +163,15 @@ std::vector<InsuranceRecord> InsuranceListScreen::load()
     const InsuranceRepository repository;
     std::vector<InsuranceRecord> pending = repository.pendingByType(m_type);
     std::vector<InsuranceRecord> paid = repository.paidByType(m_type);
-    m_tabs->setTabText(0, QStringLiteral("Ödenecekler (%1)").arg(pending.size()));
-    m_tabs->setTabText(1, QStringLiteral("Ödenmişler (%1)").arg(paid.size()));
+    setPayableCounts(m_tabs, qsizetype(pending.size()), qsizetype(paid.size()));
     return m_tab == 0 ? pending : paid;
 }
 
 void InsuranceListScreen::setTab(int tab)
 {
-    tab = std::clamp(tab, 0, 1);
-    if (m_tabs->currentIndex() != tab)
-        m_tabs->setCurrentIndex(tab); // comes back here
-    if (m_tab == tab)
+    if (!selectPayableTab(m_tabs, m_tab, tab))
         return;
-    m_tab = tab;
-    setEmptyText(tab == 0 ? QStringLiteral("Ödenecek kayıt yok.") : QStringLiteral("Ödenmiş kayıt yok."));
+    setEmptyText(m_tab == 0 ? QStringLiteral("Ödenecek kayıt yok.") : QStringLiteral("Ödenmiş kayıt yok."));
     reload();
 }
 

@@ -1,5 +1,6 @@
 #include "finance/ui/investment_rows.h"
 
+#include "personal/ui/record_row_delegate.h"
 #include "widgets/app_theme.h"
 #include "widgets/list_card_delegate.h"
 
@@ -8,7 +9,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -28,13 +28,7 @@ const InvestmentRowModel* rowModel(const QModelIndex& index)
     return qobject_cast<const InvestmentRowModel*>(index.model());
 }
 
-QFont lineFont(const InvestmentRowLine& line)
-{
-    QFont f = ListCardDelegate::subtitleFont();
-    if (line.bold)
-        f.setWeight(QFont::DemiBold);
-    return f;
-}
+QFont lineFont(const InvestmentRowLine& line) { return RecordRowDelegate::lineFont(line.bold); }
 
 QFont valueFont(const InvestmentRowLine& line)
 {
@@ -115,13 +109,6 @@ RowLayout layoutRow(const QRect& card, const InvestmentRowData& row)
     return l;
 }
 
-int viewWidth(const QStyleOptionViewItem& option)
-{
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
-        return view->viewport()->width();
-    return option.rect.width();
-}
-
 } // namespace
 
 void InvestmentRowModel::setRows(std::vector<InvestmentRowData> rows)
@@ -166,7 +153,8 @@ InvestmentRowDelegate::Parts InvestmentRowDelegate::parts(const QRect& rowRect, 
 
 QSize InvestmentRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int width = viewWidth(option) > 0 ? viewWidth(option) : 400;
+    const int viewWidth = RecordRowDelegate::viewWidth(option);
+    const int width = viewWidth > 0 ? viewWidth : 400;
     const InvestmentRowModel* model = rowModel(index);
     int content = kLeadingGlyph;
     if (model) {
@@ -207,9 +195,8 @@ void InvestmentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         y += ListCardDelegate::kTextSpacing;
         const QFont font = lineFont(line);
         h = wrappedHeight(font, line.text, part.text.width());
-        p->setFont(font);
-        p->setPen(line.color.isValid() ? line.color : s.outline);
-        p->drawText(QRect(part.text.left(), y, part.text.width(), h), Qt::TextWordWrap, line.text);
+        RecordRowDelegate::paintWrappedLine(p, QRect(part.text.left(), y, part.text.width(), h), line.text, font,
+                                            line.color);
         y += h;
     }
 
@@ -259,65 +246,16 @@ bool InvestmentRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
         tip = QStringLiteral("Sil");
     else if (model && part.titleGlyph.contains(event->pos()))
         tip = model->row(index.row()).titleGlyphTooltip;
-    if (tip.isEmpty()) {
-        QToolTip::hideText();
-        return true;
-    }
-    QToolTip::showText(event->globalPos(), tip, view);
-    return true;
+    return RecordRowDelegate::showTip(event, view, tip);
 }
 
 FittedRowsView::FittedRowsView(InvestmentRowModel* model, const QString& objectName, QWidget* parent)
-    : QListView(parent), m_model(model), m_delegate(new InvestmentRowDelegate(this))
+    : FittedListView(parent), m_model(model), m_delegate(new InvestmentRowDelegate(this))
 {
     setObjectName(objectName);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(false);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    TextScale::setFont(this, 14);
     setModel(model);
     setItemDelegate(m_delegate);
     connect(model, &QAbstractItemModel::modelReset, this, &FittedRowsView::refit);
-}
-
-QSize FittedRowsView::sizeHint() const
-{
-    int height = 0;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        height += sizeHintForRow(r);
-    return {QListView::sizeHint().width(), height + 2 * frameWidth()};
-}
-
-QSize FittedRowsView::minimumSizeHint() const { return {0, sizeHint().height()}; }
-
-void FittedRowsView::refit()
-{
-    doItemsLayout();
-    updateGeometry();
-}
-
-void FittedRowsView::changeEvent(QEvent* event)
-{
-    QListView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        refit();
-}
-
-void FittedRowsView::resizeEvent(QResizeEvent* event)
-{
-    QListView::resizeEvent(event);
-    // Wrapped lines change the rows' heights with the width.
-    scheduleDelayedItemsLayout();
-    updateGeometry();
 }
 
 } // namespace rudo

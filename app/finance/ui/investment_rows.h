@@ -5,9 +5,10 @@
 // subtitle lines in their colours, at the right up to two value lines and an
 // optional delete button. The lists grow with the investments, so they are
 // never a widget per row.
+#include "finance/ui/fitted_list_view.h"
+
 #include <QAbstractListModel>
 #include <QColor>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 #include <vector>
@@ -85,24 +86,15 @@ signals:
     void deleteRequested(int row);
 };
 
-// A list view as tall as its rows, for a list inside a scrolling column: it
-// never scrolls itself, so the wheel goes on to the column.
-class FittedRowsView : public QListView {
+// The investment rows in a list as tall as they are; laid out again when the
+// model is reset.
+class FittedRowsView : public FittedListView {
     Q_OBJECT
 public:
     FittedRowsView(InvestmentRowModel* model, const QString& objectName, QWidget* parent);
 
     InvestmentRowModel* rowModel() const { return m_model; }
     InvestmentRowDelegate* rowDelegate() const { return m_delegate; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    // Lays the rows out again after the model or the width changed.
-    void refit();
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     InvestmentRowModel* m_model;

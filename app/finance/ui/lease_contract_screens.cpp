@@ -1,12 +1,12 @@
 #include "finance/ui/lease_contract_screens.h"
 
 #include "core/background_tasks.h"
-#include "core/mask_home_dir.h"
 #include "core/money_format.h"
 #include "core/tr_date.h"
 #include "finance/finance_boxes.h"
 #include "finance/lease_contract_repository.h"
 #include "finance/ui/finance_form_parts.h"
+#include "finance/ui/finance_pdf_export.h"
 #include "pdf/pdf_export.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/hub_names.h"
@@ -17,7 +17,6 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
-#include "widgets/file_dialogs.h"
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 
@@ -122,19 +121,9 @@ QCoro::Task<> LeaseContractListScreen::openForm(std::optional<LeaseContract> con
 
 QCoro::Task<> LeaseContractListScreen::exportPdf()
 {
-    const QPointer<SnackBarHost> host = SnackBarHost::of(this);
-    try {
-        SaveFileRequest request;
-        request.bytes = buildPdf(LeaseContractRepository().all(), TrClock::now());
-        request.suggestedName = QStringLiteral("kira_sozlesmeleri.pdf");
-        request.mimeType = QStringLiteral("application/pdf");
-        const std::optional<QString> saved = co_await saveFileWithDialog(std::move(request));
-        if (saved && host)
-            host->showMessage(QStringLiteral("Kaydedildi: ") + *saved);
-    } catch (...) {
-        if (host)
-            host->showMessage(QStringLiteral("Dışa aktarılamadı: ") + maskHomeDir(exceptionText(std::current_exception())));
-    }
+    return exportFinancePdf(
+        this, [] { return buildPdf(LeaseContractRepository().all(), TrClock::now()); },
+        QStringLiteral("kira_sozlesmeleri.pdf"));
 }
 
 std::optional<QString> LeaseContractFormScreen::validateRent(const QString& text)

@@ -5,6 +5,7 @@
 #include "core/tr_date.h"
 #include "finance/loan_repository.h"
 #include "finance/ui/finance_form_parts.h"
+#include "finance/ui/fitted_list_view.h"
 #include "personal/ui/date_fields.h"
 #include "personal/ui/entity_list_scaffold.h"
 #include "personal/ui/record_row_delegate.h"
@@ -35,57 +36,6 @@ namespace {
 
 const QColor kPaidGreen(0x43, 0xA0, 0x47);
 constexpr int kMaxWidth = 760;
-
-// A list view as tall as its rows, inside the screen's scrolling column: it
-// never scrolls itself, so the wheel goes on to the column.
-class FittedListView : public QListView {
-public:
-    explicit FittedListView(QWidget* parent) : QListView(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSelectionMode(QAbstractItemView::NoSelection);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setResizeMode(QListView::Adjust);
-        setMouseTracking(true);
-        viewport()->setAttribute(Qt::WA_Hover);
-        viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        // A font size of its own: a new text scale reaches the view (changeEvent).
-        TextScale::setFont(this, 14);
-    }
-
-    QSize sizeHint() const override
-    {
-        int height = 0;
-        if (model())
-            for (int r = 0; r < model()->rowCount(); ++r)
-                height += sizeHintForRow(r);
-        return {QListView::sizeHint().width(), height + 2 * frameWidth()};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-    void refit()
-    {
-        doItemsLayout();
-        updateGeometry();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QListView::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
-            refit();
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QListView::resizeEvent(event);
-        updateGeometry();
-    }
-};
 
 FittedListView* fittedList(QWidget* parent, EntityListModel* model, const QString& key)
 {

@@ -4,6 +4,7 @@
 #include "core/background_tasks.h"
 #include "core/money_format.h"
 #include "core/tr_date.h"
+#include "market/ui/market_list.h"
 #include "market/ui/market_ui_parts.h"
 #include "pharmacy_import/pharmacy_data_repository.h"
 #include "pharmacy_import/pharmacy_format.h"
@@ -15,7 +16,6 @@
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
 
-#include <QAbstractListModel>
 #include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -24,7 +24,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -45,43 +44,20 @@ constexpr double kDearerFrom = 0.0005;
 // The id of the "Tümü" chip; the others carry their months.
 constexpr int kAllPeriods = 0;
 
-QString iconOr(const QString& wanted, const QString& close)
-{
-    return MaterialIcons::hasGlyph(MaterialIcons::resolve(wanted)) ? wanted : close;
-}
-
-QString priceCheckIcon() { return iconOr(QStringLiteral("price_check"), QStringLiteral("local_offer")); }
-QString uploadIcon() { return iconOr(QStringLiteral("upload"), QStringLiteral("file_upload")); }
+QString priceCheckIcon() { return marketIconOr(QStringLiteral("price_check"), QStringLiteral("local_offer")); }
+QString uploadIcon() { return marketIconOr(QStringLiteral("upload"), QStringLiteral("file_upload")); }
 
 QFont nameFont() { return TextScale::font(16, QFont::Bold); }
 QFont bestFont() { return TextScale::font(14, QFont::DemiBold); }
 QFont lastFont() { return TextScale::font(13); }
 
 // The products on show and which of them are opened.
-class PurchaseListModel : public QAbstractListModel {
+class PurchaseListModel : public MarketItemModel<ProductPurchases> {
 public:
-    PurchaseListModel(const QSet<QString>* expanded, QObject* parent)
-        : QAbstractListModel(parent), m_expanded(expanded)
-    {
-    }
+    PurchaseListModel(const QSet<QString>* expanded, QObject* parent) : MarketItemModel(parent), m_expanded(expanded) {}
 
-    const std::vector<ProductPurchases>& products() const { return m_products; }
-    const ProductPurchases* at(int row) const
-    {
-        return row >= 0 && row < rowCount() ? &m_products[std::size_t(row)] : nullptr;
-    }
-    void setProducts(std::vector<ProductPurchases> products)
-    {
-        beginResetModel();
-        m_products = std::move(products);
-        endResetModel();
-    }
     void touch(int row) { emit dataChanged(index(row), index(row)); }
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_products.size());
-    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         const ProductPurchases* p = at(index.row());
@@ -109,7 +85,6 @@ public:
 
 private:
     const QSet<QString>* m_expanded;
-    std::vector<ProductPurchases> m_products;
 };
 
 // A label that reports a click (the head of an opened card closes it).
@@ -224,14 +199,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const ColorScheme& s = AppTheme::current().scheme;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, kGap + 0.5, -0.5, -kGap - 0.5), 12, 12);
-        p.fillPath(path, s.surfaceContainerLow);
-        p.setPen(QPen(s.outlineVariant, 1));
-        p.drawPath(path);
+        paintMarketCard(&p, rect(), kGap);
     }
 };
 
@@ -250,16 +220,7 @@ public:
         const Layout l = layout(index, option.rect.width());
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(option.rect).adjusted(0.5, kGapY + 0.5, -0.5, -kGapY - 0.5), 12, 12);
-        p->fillPath(path, s.surfaceContainerLow);
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
-            QColor hover = s.onSurface;
-            hover.setAlphaF(option.state & QStyle::State_HasFocus ? 0.10 : 0.05);
-            p->fillPath(path, hover);
-        }
-        p->setPen(QPen(s.outlineVariant, 1));
-        p->drawPath(path);
+        paintMarketCard(p, option.rect, kGapY, option.state);
 
         const int left = option.rect.left() + kPadX;
         int y = option.rect.top() + kGapY + kPadY;
@@ -308,11 +269,6 @@ private:
         int lastHeight = 0;
     };
 
-    static int wrappedHeight(const QFont& font, int width, const QString& text)
-    {
-        return QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
-    }
-
     static Layout layout(const QModelIndex& index, int rowWidth)
     {
         Layout l;
@@ -321,9 +277,9 @@ private:
         l.last = index.data(AlislarimdaEnUcuzScreen::LastLineRole).toString();
         l.dearer = index.data(AlislarimdaEnUcuzScreen::DearerRole).toBool();
         l.textWidth = std::max(40, rowWidth - 2 * kPadX - scaled(24) - 8);
-        l.nameHeight = wrappedHeight(nameFont(), l.textWidth, l.name);
-        l.bestHeight = wrappedHeight(bestFont(), l.textWidth, l.best);
-        l.lastHeight = wrappedHeight(lastFont(), l.textWidth, l.last);
+        l.nameHeight = marketWrappedHeight(nameFont(), l.textWidth, l.name);
+        l.bestHeight = marketWrappedHeight(bestFont(), l.textWidth, l.best);
+        l.lastHeight = marketWrappedHeight(lastFont(), l.textWidth, l.last);
         return l;
     }
 
@@ -454,49 +410,32 @@ AlislarimdaEnUcuzScreen::AlislarimdaEnUcuzScreen(QWidget* parent) : QWidget(pare
     column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(10);
 
-    d->search = new QLineEdit(d->body);
-    d->search->setObjectName(QStringLiteral("purchase-best-search"));
-    const QString hint = QStringLiteral("Ürün adı ya da barkod");
-    d->search->setPlaceholderText(hint);
-    d->search->setAccessibleName(hint);
-    d->search->setClearButtonEnabled(true);
-    d->magnifier = d->search->addAction(QIcon(), QLineEdit::LeadingPosition);
-    TextScale::setFont(d->search, 16);
+    d->search = marketSearchField(QStringLiteral("Ürün adı ya da barkod"), QStringLiteral("purchase-best-search"), d->body,
+                                  d->magnifier);
     column->addWidget(d->search);
 
-    auto* strip = new MarketChipStrip(d->body);
-    strip->setObjectName(QStringLiteral("purchase-best-chips"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->viewport()->setAutoFillBackground(false);
-    auto* chipRow = new QWidget(strip);
-    chipRow->setAutoFillBackground(false);
-    auto* chips = new QHBoxLayout(chipRow);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
+    const MarketChipRow strip = marketChipRow(QStringLiteral("purchase-best-chips"), d->body);
     d->periods = new QButtonGroup(this);
     const auto addPeriod = [&](const QString& label, std::optional<int> months) {
-        QPushButton* b = marketChip(label, chipRow);
+        QPushButton* b = marketChip(label, strip.row);
         b->setObjectName(QStringLiteral("purchase-best-period-")
                          + (months ? QString::number(*months) : QStringLiteral("all")));
         b->setChecked(months == d->period);
         d->periods->addButton(b, months.value_or(kAllPeriods));
-        chips->addWidget(b);
+        strip.chips->addWidget(b);
     };
     addPeriod(QStringLiteral("Son 3 ay"), 3);
     addPeriod(QStringLiteral("Son 6 ay"), 6);
     addPeriod(QStringLiteral("Son 12 ay"), 12);
     addPeriod(QStringLiteral("Tümü"), std::nullopt);
-    chips->addSpacing(8);
-    d->sort = marketChip(QStringLiteral("Farkı büyük olan başta"), chipRow);
+    strip.chips->addSpacing(8);
+    d->sort = marketChip(QStringLiteral("Farkı büyük olan başta"), strip.row);
     d->sort->setObjectName(QStringLiteral("purchase-best-sort"));
     d->sort->setChecked(d->largestFirst);
-    chips->addWidget(d->sort);
-    chips->addStretch(1);
-    strip->setWidget(chipRow);
-    column->addWidget(strip);
+    strip.chips->addWidget(d->sort);
+    strip.chips->addStretch(1);
+    strip.strip->setWidget(strip.row);
+    column->addWidget(strip.strip);
 
     d->count = textLabel(QString(), 12, d->body, QStringLiteral("muted"));
     d->count->setObjectName(QStringLiteral("purchase-best-count"));
@@ -510,18 +449,8 @@ AlislarimdaEnUcuzScreen::AlislarimdaEnUcuzScreen(QWidget* parent) : QWidget(pare
 
     d->model = new PurchaseListModel(&d->expanded, this);
     d->list = new PurchaseListView(d->body);
-    d->list->setObjectName(QStringLiteral("purchase-best-list"));
-    d->list->setFrameShape(QFrame::NoFrame);
-    d->list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    d->list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    d->list->setResizeMode(QListView::Adjust);
-    d->list->setUniformItemSizes(false);
-    d->list->setMouseTracking(true);
-    d->list->setSelectionMode(QAbstractItemView::NoSelection);
-    d->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    d->list->viewport()->setAutoFillBackground(false);
+    setUpMarketCardList(d->list, QStringLiteral("purchase-best-list"));
     d->list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    d->list->setAccessibleName(QStringLiteral("Ürünler"));
     d->list->setModel(d->model);
     d->list->setItemDelegate(new PurchaseCardDelegate(d->list));
     column->addWidget(d->list, 1);
@@ -662,12 +591,8 @@ QCoro::Task<> AlislarimdaEnUcuzScreen::openImport()
 bool AlislarimdaEnUcuzScreen::event(QEvent* event)
 {
     const bool result = QWidget::event(event);
-    const auto type = event->type();
-    if ((type == QEvent::ApplicationPaletteChange || type == QEvent::ApplicationFontChange)
-        && calcAppearanceKey() != d->appearance) {
-        d->appearance = calcAppearanceKey();
+    if (marketAppearanceChanged(event, d->appearance))
         calcRebuildLater(this, [this] { restyle(); });
-    }
     return result;
 }
 

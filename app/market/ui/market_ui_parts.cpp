@@ -1,5 +1,6 @@
 #include "market/ui/market_ui_parts.h"
 
+#include "calculators/ui/calc_screen_parts.h"
 #include "core/money_format.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
@@ -123,5 +124,20 @@ void MarketChipStrip::fit()
 }
 
 QColor marketGreen() { return AppTheme::current().isDark() ? QColor(0x81C784) : QColor(0x388E3C); }
+
+QString marketIconOr(const QString& wanted, const QString& close)
+{
+    return MaterialIcons::hasGlyph(MaterialIcons::resolve(wanted)) ? wanted : close;
+}
+
+bool marketAppearanceChanged(const QEvent* event, QString& appearance)
+{
+    const auto type = event->type();
+    if ((type != QEvent::ApplicationPaletteChange && type != QEvent::ApplicationFontChange)
+        || calcAppearanceKey() == appearance)
+        return false;
+    appearance = calcAppearanceKey();
+    return true;
+}
 
 } // namespace rudo

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QString>
 
+class QEvent;
 class QPushButton;
 class QWidget;
 
@@ -43,5 +44,12 @@ private:
 
 // The green of a best choice, in the theme in force.
 QColor marketGreen();
+
+// The glyph when the icon font has it, else a close one that it has.
+QString marketIconOr(const QString& wanted, const QString& close);
+
+// Whether event is an application-wide change of palette or font that changed
+// the appearance key (calcAppearanceKey); if so, stores the new key.
+bool marketAppearanceChanged(const QEvent* event, QString& appearance);
 
 } // namespace rudo

@@ -4,6 +4,7 @@
 #include "accounts/user_access.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "market/ui/alislarimda_en_ucuz_screen.h"
+#include "market/ui/market_ui_parts.h"
 #include "market/ui/net_maliyet_screen.h"
 #include "market/ui/pazaryeri_screen.h"
 #include "system/usage_service.h"
@@ -21,12 +22,6 @@
 namespace rudo {
 
 namespace {
-
-// The glyph when the icon font has it, else a close one that it has.
-QString iconOr(const QString& wanted, const QString& close)
-{
-    return MaterialIcons::hasGlyph(MaterialIcons::resolve(wanted)) ? wanted : close;
-}
 
 // A card of the hub: round badge with the icon, bold title, subtitle, chevron.
 // The whole card is the button.
@@ -111,13 +106,13 @@ const std::vector<PazarHubScreen::Entry>& PazarHubScreen::entries()
 {
     static const std::vector<Entry> list{
         {QStringLiteral("Pazaryeri"), QStringLiteral("İlaç dışı ürünlerde firma tekliflerini karşılaştırın"),
-         iconOr(QStringLiteral("storefront"), QStringLiteral("store")), [] { return new PazaryeriScreen; }, false},
+         marketIconOr(QStringLiteral("storefront"), QStringLiteral("store")), [] { return new PazaryeriScreen; }, false},
         {QStringLiteral("Net Maliyet Hesaplayıcı"),
          QStringLiteral("Mal fazlası, iskonto ve vadeyi tek birim maliyete indirin"),
-         iconOr(QStringLiteral("calculate_outlined"), QStringLiteral("dialpad")), [] { return new NetMaliyetScreen; },
+         marketIconOr(QStringLiteral("calculate_outlined"), QStringLiteral("dialpad")), [] { return new NetMaliyetScreen; },
          false},
         {QStringLiteral("Alışlarımda En Ucuz"), QStringLiteral("Kendi alışlarınızda ürün başına en iyi depo ve koşul"),
-         iconOr(QStringLiteral("price_check"), QStringLiteral("local_offer")),
+         marketIconOr(QStringLiteral("price_check"), QStringLiteral("local_offer")),
          [] { return new AlislarimdaEnUcuzScreen; }, true},
     };
     return list;

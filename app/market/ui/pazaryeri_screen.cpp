@@ -3,6 +3,7 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/background_tasks.h"
 #include "market/market_registry.h"
+#include "market/ui/market_list.h"
 #include "market/ui/market_sample_views.h"
 #include "market/ui/market_ui_parts.h"
 #include "market/ui/pazaryeri_urun_screen.h"
@@ -13,7 +14,6 @@
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
 
-#include <QAbstractListModel>
 #include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -43,35 +43,20 @@ constexpr int kAllCategories = 99;
 int chipId(std::optional<MarketCategory> category) { return category ? int(*category) : kAllCategories; }
 
 // The listed products.
-class ProductListModel : public QAbstractListModel {
+class ProductListModel : public MarketItemModel<MarketProduct> {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using MarketItemModel::MarketItemModel;
 
-    const std::vector<MarketProduct>& products() const { return m_products; }
-    const MarketProduct* at(int row) const
-    {
-        return row >= 0 && row < rowCount() ? &m_products[std::size_t(row)] : nullptr;
-    }
-    void setProducts(std::vector<MarketProduct> products)
-    {
-        beginResetModel();
-        m_products = std::move(products);
-        endResetModel();
-    }
     void append(std::vector<MarketProduct> more)
     {
         if (more.empty())
             return;
         beginInsertRows({}, rowCount(), rowCount() + int(more.size()) - 1);
         for (MarketProduct& p : more)
-            m_products.push_back(std::move(p));
+            m_items.push_back(std::move(p));
         endInsertRows();
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_products.size());
-    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         const MarketProduct* p = at(index.row());
@@ -94,9 +79,6 @@ public:
             return {};
         }
     }
-
-private:
-    std::vector<MarketProduct> m_products;
 };
 
 // A product tile, drawn as a card: the bold name, the brand, pack and
@@ -112,17 +94,7 @@ public:
         const Layout l = layout(index, option.rect.width());
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(option.rect).adjusted(0.5, kGapY + 0.5, -0.5, -kGapY - 0.5);
-        QPainterPath path;
-        path.addRoundedRect(card, 12, 12);
-        p->fillPath(path, s.surfaceContainerLow);
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
-            QColor hover = s.onSurface;
-            hover.setAlphaF(option.state & QStyle::State_HasFocus ? 0.10 : 0.05);
-            p->fillPath(path, hover);
-        }
-        p->setPen(QPen(s.outlineVariant, 1));
-        p->drawPath(path);
+        paintMarketCard(p, option.rect, kGapY, option.state);
 
         const int left = option.rect.left() + kPadX;
         int y = option.rect.top() + kGapY + kPadY;
@@ -210,11 +182,6 @@ private:
         p->drawText(r, Qt::AlignCenter, tagText());
     }
 
-    static int wrappedHeight(const QFont& font, int width, const QString& text)
-    {
-        return QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
-    }
-
     static Layout layout(const QModelIndex& index, int rowWidth)
     {
         Layout l;
@@ -223,8 +190,8 @@ private:
         l.price = index.data(PazaryeriScreen::PriceRole).toString();
         l.sample = index.data(PazaryeriScreen::SampleRole).toBool();
         l.textWidth = std::max(40, rowWidth - 2 * kPadX - scaled(24) - 8);
-        l.nameHeight = wrappedHeight(nameFont(), l.textWidth, l.name);
-        l.subHeight = wrappedHeight(subFont(), l.textWidth, l.subtitle);
+        l.nameHeight = marketWrappedHeight(nameFont(), l.textWidth, l.name);
+        l.subHeight = marketWrappedHeight(subFont(), l.textWidth, l.subtitle);
         if (!l.price.isEmpty())
             l.lastHeight = QFontMetrics(priceFont()).height();
         if (l.sample)
@@ -320,43 +287,26 @@ PazaryeriScreen::PazaryeriScreen(QWidget* parent) : QWidget(parent), d(std::make
     if (d->registry->onlySample())
         column->addWidget(new MarketSampleBanner(page));
 
-    d->search = new QLineEdit(page);
-    d->search->setObjectName(QStringLiteral("market-search"));
-    const QString hint = QStringLiteral("Ürün adı, marka ya da barkod");
-    d->search->setPlaceholderText(hint);
-    d->search->setAccessibleName(hint);
-    d->search->setClearButtonEnabled(true);
+    d->search = marketSearchField(QStringLiteral("Ürün adı, marka ya da barkod"), QStringLiteral("market-search"), page,
+                                  d->magnifier);
     d->search->setInputMethodHints(Qt::ImhNoPredictiveText);
-    d->magnifier = d->search->addAction(QIcon(), QLineEdit::LeadingPosition);
-    TextScale::setFont(d->search, 16);
     column->addWidget(d->search);
 
-    auto* strip = new MarketChipStrip(page);
-    strip->setObjectName(QStringLiteral("market-chips"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->viewport()->setAutoFillBackground(false);
-    auto* chipRow = new QWidget(strip);
-    chipRow->setAutoFillBackground(false);
-    auto* chips = new QHBoxLayout(chipRow);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
+    const MarketChipRow strip = marketChipRow(QStringLiteral("market-chips"), page);
     d->chips = new QButtonGroup(this);
     const auto addChip = [&](const QString& label, const QString& key, int id) {
-        QPushButton* b = marketChip(label, chipRow);
+        QPushButton* b = marketChip(label, strip.row);
         b->setObjectName(QStringLiteral("market-cat-") + key);
         b->setChecked(id == kAllCategories);
         d->chips->addButton(b, id);
-        chips->addWidget(b);
+        strip.chips->addWidget(b);
     };
     addChip(QStringLiteral("Tümü"), QStringLiteral("all"), kAllCategories);
     for (const MarketCategory c : allMarketCategories())
         addChip(marketCategoryLabel(c), marketCategoryName(c), int(c));
-    chips->addStretch(1);
-    strip->setWidget(chipRow);
-    column->addWidget(strip);
+    strip.chips->addStretch(1);
+    strip.strip->setWidget(strip.row);
+    column->addWidget(strip.strip);
 
     d->note = textLabel(QStringLiteral("Yalnız ilaç dışı ürünler. RUDO satıcı değildir: teklifi gösterir, sipariş için "
                                        "firmaya yönlendirir."),
@@ -380,21 +330,12 @@ PazaryeriScreen::PazaryeriScreen(QWidget* parent) : QWidget(parent), d(std::make
 
     d->model = new ProductListModel(this);
     d->list = new FitListView(page);
-    d->list->setObjectName(QStringLiteral("market-products"));
+    setUpMarketCardList(d->list, QStringLiteral("market-products"));
     d->list->setModel(d->model);
     d->list->setTileDelegate(new ProductTileDelegate(d->list));
-    d->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    d->list->setSelectionMode(QAbstractItemView::NoSelection);
     d->list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    d->list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    d->list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    d->list->setResizeMode(QListView::Adjust);
-    d->list->setFrameShape(QFrame::NoFrame);
-    d->list->setMouseTracking(true);
     d->list->setCursor(Qt::PointingHandCursor);
-    d->list->viewport()->setAutoFillBackground(false);
     d->list->setAutoFillBackground(false);
-    d->list->setAccessibleName(QStringLiteral("Ürünler"));
     column->addWidget(d->list);
 
     d->more = marketOutlinedButton(QStringLiteral("Daha fazla göster"), page);
@@ -433,12 +374,8 @@ PazaryeriScreen::~PazaryeriScreen() { d->timer->stop(); }
 bool PazaryeriScreen::event(QEvent* event)
 {
     const bool result = QWidget::event(event);
-    const auto type = event->type();
-    if ((type == QEvent::ApplicationPaletteChange || type == QEvent::ApplicationFontChange)
-        && calcAppearanceKey() != d->appearance) {
-        d->appearance = calcAppearanceKey();
+    if (marketAppearanceChanged(event, d->appearance))
         restyle();
-    }
     return result;
 }
 

@@ -296,10 +296,7 @@ QCoro::Task<> PazaryeriUrunScreen::goToFirm(MarketOffer offer)
 bool PazaryeriUrunScreen::event(QEvent* event)
 {
     const bool result = QWidget::event(event);
-    const auto type = event->type();
-    if ((type == QEvent::ApplicationPaletteChange || type == QEvent::ApplicationFontChange)
-        && calcAppearanceKey() != d->appearance) {
-        d->appearance = calcAppearanceKey();
+    if (marketAppearanceChanged(event, d->appearance)) {
         for (MarketOfferCard* card : findChildren<MarketOfferCard*>())
             card->restyle();
     }

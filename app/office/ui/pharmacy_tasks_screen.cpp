@@ -5,6 +5,7 @@
 #include "office/office_record_fields.h"
 #include "office/pharmacy_task_repository.h"
 #include "office/ui/pharmacy_task_form_screen.h"
+#include "personal/ui/record_row_delegate.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -224,13 +225,6 @@ CardLayout layoutCard(const QRect& card, const QModelIndex& index)
     return l;
 }
 
-int viewWidth(const QStyleOptionViewItem& option)
-{
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
-        return view->viewport()->width();
-    return option.rect.width();
-}
-
 bool isLastRow(const QModelIndex& index) { return index.model() && index.row() == index.model()->rowCount() - 1; }
 
 } // namespace
@@ -255,7 +249,8 @@ QRect PharmacyTaskRowDelegate::editRect(const QRect& rowRect, const QModelIndex&
 
 QSize PharmacyTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int width = viewWidth(option) > 0 ? viewWidth(option) : 400;
+    const int viewWidth = RecordRowDelegate::viewWidth(option);
+    const int width = viewWidth > 0 ? viewWidth : 400;
     int height = 0;
     if (rowKind(index) == PharmacyTaskRowsModel::Kind::header) {
         height = kHeaderTop + QFontMetrics(headerFont()).height() + kHeaderBottom;

@@ -33,14 +33,6 @@ const EntityListModel* listModel(const QModelIndex& index)
 
 int lineCount(const RecordRow& row) { return std::min<int>(int(row.lines.size()), RecordRowDelegate::kMaxLines); }
 
-QFont lineFont(const RecordRowLine& line)
-{
-    QFont f = ListCardDelegate::subtitleFont();
-    if (line.bold)
-        f.setWeight(QFont::DemiBold);
-    return f;
-}
-
 // The height of one subtitle line in a text column of the width: one line, or
 // as many as a wrapping line needs.
 int lineHeight(const RecordRowLine& line, int width)
@@ -48,7 +40,8 @@ int lineHeight(const RecordRowLine& line, int width)
     const int single = QFontMetrics(ListCardDelegate::subtitleFont()).height();
     if (!line.wrap || width <= 0)
         return single;
-    const QRect r = QFontMetrics(lineFont(line)).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, line.text);
+    const QRect r = QFontMetrics(RecordRowDelegate::lineFont(line.bold))
+                        .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, line.text);
     return std::max(single, r.height());
 }
 
@@ -254,14 +247,40 @@ RowLayout layoutRow(const QRect& card, const RecordRow& row, bool menu, bool tog
     return l;
 }
 
-int viewWidth(const QStyleOptionViewItem& option)
+} // namespace
+
+QFont RecordRowDelegate::lineFont(bool bold)
+{
+    QFont f = ListCardDelegate::subtitleFont();
+    if (bold)
+        f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+void RecordRowDelegate::paintWrappedLine(QPainter* p, const QRect& rect, const QString& text, const QFont& font,
+                                         const QColor& color)
+{
+    p->setFont(font);
+    p->setPen(color.isValid() ? color : AppTheme::current().scheme.outline);
+    p->drawText(rect, Qt::TextWordWrap, text);
+}
+
+int RecordRowDelegate::viewWidth(const QStyleOptionViewItem& option)
 {
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
         return view->viewport()->width();
     return option.rect.width();
 }
 
-} // namespace
+bool RecordRowDelegate::showTip(QHelpEvent* event, QAbstractItemView* view, const QString& tip)
+{
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}
 
 RecordRowDelegate::Parts RecordRowDelegate::parts(const QRect& rowRect, const QModelIndex& index) const
 {
@@ -378,17 +397,18 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     y += titleMetrics.height();
     for (int i = 0; i < lineCount(row); ++i) {
         const RecordRowLine& line = row.lines[i];
-        const QFont font = lineFont(line);
+        const QFont font = lineFont(line.bold);
         const QFontMetrics metrics(font);
         y += ListCardDelegate::kTextSpacing;
-        p->setFont(font);
-        p->setPen(line.color.isValid() ? line.color : s.outline);
         const int height = lineHeight(line, part.text.width());
-        if (line.wrap)
-            p->drawText(QRect(part.text.left(), y, part.text.width(), height), Qt::TextWordWrap, line.text);
-        else
+        if (line.wrap) {
+            paintWrappedLine(p, QRect(part.text.left(), y, part.text.width(), height), line.text, font, line.color);
+        } else {
+            p->setFont(font);
+            p->setPen(line.color.isValid() ? line.color : s.outline);
             p->drawText(part.text.left(), y + metrics.ascent(),
                         metrics.elidedText(line.text, Qt::ElideRight, part.text.width()));
+        }
         y += height;
     }
 
@@ -450,12 +470,7 @@ bool RecordRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
         tip = model->row(index.row()).toggleTooltip;
     else if (model && model->row(index.row()).leadingCheck && part.avatar.contains(event->pos()))
         tip = model->row(index.row()).toggleTooltip;
-    if (tip.isEmpty()) {
-        QToolTip::hideText();
-        return true;
-    }
-    QToolTip::showText(event->globalPos(), tip, view);
-    return true;
+    return showTip(event, view, tip);
 }
 
 } // namespace rudo

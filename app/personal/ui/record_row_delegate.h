@@ -47,6 +47,17 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // Pieces of the painting that other card delegates share.
+    // A subtitle line's font: the subtitle font, semi-bold when bold.
+    static QFont lineFont(bool bold);
+    // A wrapped subtitle line in its colour (the outline colour when invalid).
+    static void paintWrappedLine(QPainter* painter, const QRect& rect, const QString& text, const QFont& font,
+                                 const QColor& color);
+    // The width of the rows: the view's viewport, else the option's rectangle.
+    static int viewWidth(const QStyleOptionViewItem& option);
+    // Shows tip at the event's place, or hides the tooltip when tip is empty.
+    static bool showTip(QHelpEvent* event, QAbstractItemView* view, const QString& tip);
+
 signals:
     void tapped(int row);
     void toggleRequested(int row);

@@ -196,7 +196,7 @@ TEST_F(GundemScreenTest, NoticesStandAboveTheTabsWithoutThePackOfferAndScrollInT
     for (int i = 0; i < 3; ++i)
         many.push_back({{"id", QStringLiteral("n%1").arg(i).toStdString()}, {"title", "Duyuru"}, {"text", longText.toStdString()}});
     offerNotices(many);
-    test::processEventsFor(50);
+    ASSERT_TRUE(test::waitFor([&] { return area->verticalScrollBar()->maximum() > 0; }, 10000));
     EXPECT_LE(area->height(), 200);
     EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
     {
@@ -207,8 +207,7 @@ TEST_F(GundemScreenTest, NoticesStandAboveTheTabsWithoutThePackOfferAndScrollInT
     // Every notice closed: the area takes no space.
     for (int i = 0; i < 3; ++i)
         RemoteNoticeService::instance().dismiss(QStringLiteral("n%1").arg(i));
-    test::processEventsFor(20);
-    EXPECT_FALSE(area->isVisibleTo(screen));
+    EXPECT_TRUE(test::waitFor([&] { return !area->isVisibleTo(screen); }, 10000));
 }
 
 TEST_F(GundemScreenTest, TabsKeepTheirStateAcrossSwitches)

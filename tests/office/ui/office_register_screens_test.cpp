@@ -3,6 +3,7 @@
 // attachment, the rows and their chips, a failing box and the screenshots.
 #include "../../personal/locked_box.h"
 
+#include "../office_screen_test.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -47,56 +48,15 @@ const QDateTime kNow(QDate(2025, 4, 10), QTime(9, 0));
 
 QDateTime inDays(int days) { return QDateTime(kNow.date().addDays(days), QTime(0, 0)); }
 
-class OfficeScreensTest : public ::testing::Test {
+class OfficeScreensTest : public test::OfficeScreenTest {
 protected:
-    void SetUp() override
+    OfficeScreensTest()
+        : OfficeScreenTest(kNow, {kScaleCalibrationsBox, kFireExtinguishersBox, kOfficialDocumentsBox, kAttachmentsBox,
+                                  kDashboardHiddenRemindersBox})
     {
-        BoxStore::init(AppPaths::documentsDir());
-        TrClock::setNow(kNow);
-        openBoxes();
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
-    }
-    void TearDown() override
-    {
-        setFilePickerOverride({});
-        delete shell;
-        processEventsFor(5);
-        TrClock::setNow({});
-        PersonalBoxes::discardPlaceholders();
-        BoxStore::closeAll();
-    }
-    static void openBoxes()
-    {
-        for (const QString& name : {kScaleCalibrationsBox, kFireExtinguishersBox, kOfficialDocumentsBox,
-                                    kAttachmentsBox, kDashboardHiddenRemindersBox})
-            BoxStore::openBox(name);
     }
 
-    void push(QWidget* page)
-    {
-        pushed.emplace(shell->push(page));
-        waitFor([page] { return page->isVisible(); });
-    }
-    // Clicks "Kaydet" and waits for the form to close with true.
-    void saveAndClose(EntityFormScaffold* form)
-    {
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        EXPECT_EQ(test::runTask(std::move(*pushed)), QVariant(true));
-        pushed.reset();
-    }
-    QString clickSaveForNotice(EntityFormScaffold* form)
-    {
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        waitFor([&] { return shell->snackBars()->isShowingMessage(); });
-        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
-    }
+    void beforeClose() override { setFilePickerOverride({}); }
     // A PDF picked through the attachment field.
     void pickPdf(AttachmentPickerField* field)
     {
@@ -111,32 +71,12 @@ protected:
     void confirmDeleteFirst(EntityListScaffold* list)
     {
         auto deleting = list->confirmDelete(0);
-        QDialog* dialog = nullptr;
-        waitFor([&] {
-            for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("silme-onayi")))
-                if (d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        });
+        QDialog* dialog = shownDialog(QStringLiteral("silme-onayi"));
         ASSERT_NE(dialog, nullptr);
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("Sil"))
-                b->click();
+        clickButton(dialog, QStringLiteral("Sil"));
         test::runTask(std::move(deleting));
     }
-
-    QWidget window;
-    AppShell* shell = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 };
-
-QStringList comboTexts(QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // form's rules, deleting, failing boxes and the screenshots.
 #include "../../personal/locked_box.h"
 
+#include "../office_screen_test.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -42,46 +43,10 @@ namespace {
 // A Wednesday.
 const QDateTime kNow(QDate(2025, 3, 5), QTime(9, 30));
 
-class PharmacyTasksScreenTest : public ::testing::Test {
+class PharmacyTasksScreenTest : public test::OfficeScreenTest {
 protected:
-    void SetUp() override
-    {
-        BoxStore::init(AppPaths::documentsDir());
-        TrClock::setNow(kNow);
-        openBoxes();
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
-    }
-    void TearDown() override
-    {
-        delete shell;
-        processEventsFor(5);
-        TrClock::setNow({});
-        PersonalBoxes::discardPlaceholders();
-        BoxStore::closeAll();
-    }
-    static void openBoxes()
-    {
-        BoxStore::openBox(kPharmacyTasksBox);
-        BoxStore::openBox(kPharmacyTaskDoneBox);
-    }
-    template <typename S>
-    S* push(S* page)
-    {
-        pushed.emplace(shell->push(page));
-        waitFor([page] { return page->isVisible(); });
-        return page;
-    }
-    QString notice() const
-    {
-        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
-    }
+    PharmacyTasksScreenTest() : OfficeScreenTest(kNow, {kPharmacyTasksBox, kPharmacyTaskDoneBox}) {}
+
     static PharmacyTask stored(const QString& title, TaskRepeat repeat, TaskTime time, int weekday = 1)
     {
         NewPharmacyTask n;
@@ -108,22 +73,10 @@ protected:
     }
     void confirmDialog(const QString& button)
     {
-        QDialog* dialog = nullptr;
-        waitFor([&] {
-            for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("silme-onayi")))
-                if (d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        });
+        QDialog* dialog = shownDialog(QStringLiteral("silme-onayi"));
         ASSERT_NE(dialog, nullptr);
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == button)
-                b->click();
+        clickButton(dialog, button);
     }
-
-    QWidget window;
-    AppShell* shell = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 };
 
 } // namespace

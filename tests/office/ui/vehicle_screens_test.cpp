@@ -3,6 +3,7 @@
 // deadline boxes, a failing box and the screenshots.
 #include "../../personal/locked_box.h"
 
+#include "../office_screen_test.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -48,54 +49,16 @@ const QDateTime kNow(QDate(2025, 4, 10), QTime(9, 0));
 
 QDateTime inDays(int days) { return QDateTime(kNow.date().addDays(days), QTime(0, 0)); }
 
-class VehicleScreensTest : public ::testing::Test {
+class VehicleScreensTest : public test::OfficeScreenTest {
 protected:
-    void SetUp() override
-    {
-        BoxStore::init(AppPaths::documentsDir());
-        TrClock::setNow(kNow);
-        openBoxes();
-        test::runTask(VehicleTypeRepository::seedDefaultsIfEmpty());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
-    }
-    void TearDown() override
-    {
-        delete shell;
-        processEventsFor(5);
-        TrClock::setNow({});
-        PersonalBoxes::discardPlaceholders();
-        BoxStore::closeAll();
-    }
-    static void openBoxes()
-    {
-        for (const QString& name : {kVehiclesBox, kVehicleTypesBox, kDashboardHiddenRemindersBox})
-            BoxStore::openBox(name);
-    }
+    VehicleScreensTest() : OfficeScreenTest(kNow, {kVehiclesBox, kVehicleTypesBox, kDashboardHiddenRemindersBox}) {}
 
-    void push(QWidget* page)
-    {
-        pushed.emplace(shell->push(page));
-        waitFor([page] { return page->isVisible(); });
-    }
-    void saveAndClose(EntityFormScaffold* form)
-    {
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        EXPECT_EQ(test::runTask(std::move(*pushed)), QVariant(true));
-        pushed.reset();
-    }
+    void prepare() override { test::runTask(VehicleTypeRepository::seedDefaultsIfEmpty()); }
+    // The notice of this click, not one still showing from before.
     QString clickSaveForNotice(EntityFormScaffold* form)
     {
         shell->snackBars()->hideMessage();
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        waitFor([&] { return shell->snackBars()->isShowingMessage(); });
-        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+        return OfficeScreenTest::clickSaveForNotice(form);
     }
     // Adds a type through the open pick list's add dialog.
     void addTypeInPicker(const QString& name)
@@ -108,18 +71,10 @@ protected:
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->appBar()->title(), QStringLiteral("Araç Türü Seç"));
         QTest::mouseClick(picker->addButton(), Qt::LeftButton);
-        QDialog* dialog = nullptr;
-        waitFor([&] {
-            for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("tur-dialogu")))
-                if (d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        });
+        QDialog* dialog = shownDialog(QStringLiteral("tur-dialogu"));
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QLineEdit*>(QStringLiteral("tur-adi"))->setText(name);
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("Kaydet"))
-                b->click();
+        clickButton(dialog, QStringLiteral("Kaydet"));
     }
     static Vehicle storedVehicle(const QString& id, const QString& plate, std::optional<QDateTime> kasko)
     {
@@ -135,17 +90,6 @@ protected:
         VehicleRepository().update(v);
         return v;
     }
-    static QStringList comboTexts(QComboBox* box)
-    {
-        QStringList texts;
-        for (int i = 0; i < box->count(); ++i)
-            texts << box->itemText(i);
-        return texts;
-    }
-
-    QWidget window;
-    AppShell* shell = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 };
 
 } // namespace
