@@ -1,18 +1,24 @@
 // The note viewer on a long regulation: 20,000 lines (about 1.5 MB) with
 // article heads, clause subheadings and 2,000 note links. Open the viewer and
 // draw it (index build and first paint), against QPlainTextEdit::setPlainText
-// of the same text and its first paint, in the same run; and one in-note
-// search of a two-letter query.
+// of the same text in the same font and its first paint at the same size, in
+// turns within one run (counter "ratio"); and one in-note search of a
+// two-letter query.
 #include "core/app_paths.h"
 #include "notes/ui/note_view_screen.h"
 #include "storage/box.h"
 #include "system/system_boxes.h"
+#include "widgets/app_theme.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 using namespace rudo;
 
@@ -73,36 +79,71 @@ private:
     QString m_visible;
 };
 
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// Opening the viewer and its first paint of the window.
+double openViewer(const ContentItem& item)
+{
+    const auto t0 = Clock::now();
+    NoteViewScreen screen(item);
+    screen.resize(kWidth, kHeight);
+    screen.show();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(screen.grab());
+    return msSince(t0);
+}
+
+// The plain text view of the same visible text in the viewer's body font at
+// the same size: setPlainText and the first paint.
+double openPlainText(const QString& visible)
+{
+    const auto t0 = Clock::now();
+    QPlainTextEdit edit;
+    edit.setReadOnly(true);
+    TextScale::setFont(&edit, TextScale::kBodySize);
+    edit.setPlainText(visible);
+    edit.resize(kWidth, kHeight);
+    edit.show();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(edit.grab());
+    return msSince(t0);
+}
+
+// The viewer and the plain text view take turns in every round, so both see
+// the same load; the ratio of their medians is the figure to watch.
 void BM_NoteViewOpenAndPaint(benchmark::State& state)
 {
     const Fixture& f = Fixture::instance();
+    // One untimed round of each: fonts, icons and styles load once per process.
+    openViewer(f.item());
+    openPlainText(f.visible());
+    std::vector<double> viewer, plain;
     for (auto _ : state) {
-        NoteViewScreen screen(f.item());
-        screen.resize(kWidth, kHeight);
-        screen.show();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(screen.grab());
+        viewer.push_back(openViewer(f.item()));
+        plain.push_back(openPlainText(f.visible()));
     }
+    state.counters["viewer_ms"] = median(viewer);
+    state.counters["plain_text_ms"] = median(plain);
+    state.counters["ratio"] = median(viewer) / median(plain);
     state.counters["utf8_bytes"] = double(f.item().noteText->toUtf8().size());
 }
-BENCHMARK(BM_NoteViewOpenAndPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_NoteViewPlainTextBaseline(benchmark::State& state)
-{
-    const Fixture& f = Fixture::instance();
-    for (auto _ : state) {
-        QPlainTextEdit edit;
-        edit.setReadOnly(true);
-        edit.setPlainText(f.visible());
-        edit.resize(kWidth, kHeight);
-        edit.show();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(edit.grab());
-    }
-}
-BENCHMARK(BM_NoteViewPlainTextBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NoteViewOpenAndPaint)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // One search of "ec" (tens of thousands of hits) and the repaint of its marks.
+// The first search of a screen also lowers the note's text (counter
+// "first_ms"); "later_ms" is the median of the searches after it.
 void BM_NoteViewSearchTwoLetters(benchmark::State& state)
 {
     const Fixture& f = Fixture::instance();
@@ -112,10 +153,13 @@ void BM_NoteViewSearchTwoLetters(benchmark::State& state)
     QCoreApplication::processEvents();
     screen.toggleSearch();
     std::size_t hits = 0;
+    std::vector<double> times;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         screen.searchField()->setText(QStringLiteral("ec"));
         screen.runSearch();
         benchmark::DoNotOptimize(screen.grab());
+        times.push_back(msSince(t0));
         hits = screen.matches().size();
         state.PauseTiming();
         screen.searchField()->clear();
@@ -123,6 +167,8 @@ void BM_NoteViewSearchTwoLetters(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["hits"] = double(hits);
+    state.counters["first_ms"] = times.front();
+    state.counters["later_ms"] = median(std::vector<double>(times.begin() + 1, times.end()));
 }
 BENCHMARK(BM_NoteViewSearchTwoLetters)->Unit(benchmark::kMillisecond)->Iterations(5);
 

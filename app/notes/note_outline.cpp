@@ -72,17 +72,14 @@ int headingLevel(const QString& line)
     return -1;
 }
 
-} // namespace
-
-std::vector<NoteOutlineEntry> buildNoteOutline(const QStringList& lines)
+// The headings in line order, the first `limit` of them.
+std::vector<NoteOutlineEntry> headingScan(const QStringList& lines, std::size_t limit)
 {
-    if (lines.size() < kMinLines)
-        return {};
     std::vector<NoteOutlineEntry> out;
     // Every line that gets this far is remembered, heading or not, so only the
     // first occurrence of a text can become a heading.
     QSet<QString> seen;
-    for (qsizetype i = 0; i < lines.size() && out.size() < kMaxEntries; ++i) {
+    for (qsizetype i = 0; i < lines.size() && out.size() < limit; ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty() || line.size() > kMaxHeadingLength)
             continue;
@@ -96,16 +93,15 @@ std::vector<NoteOutlineEntry> buildNoteOutline(const QStringList& lines)
         if (level >= 0)
             out.push_back({static_cast<int>(i), line, level});
     }
-    if (out.size() >= 2)
-        return out;
-    return _clauseOutline(lines);
+    return out;
 }
 
-std::vector<NoteOutlineEntry> _clauseOutline(const QStringList& lines)
+// The numbered clauses in line order, the first `limit` of them.
+std::vector<NoteOutlineEntry> clauseScan(const QStringList& lines, std::size_t limit)
 {
     std::vector<NoteOutlineEntry> out;
     QSet<QString> seen;
-    for (qsizetype i = 0; i < lines.size() && out.size() < kMaxEntries; ++i) {
+    for (qsizetype i = 0; i < lines.size() && out.size() < limit; ++i) {
         const QStringView raw = lines.at(i);
         qsizetype from = 0;
         while (from < raw.size() && raw.at(from).isSpace())
@@ -122,6 +118,31 @@ std::vector<NoteOutlineEntry> _clauseOutline(const QStringList& lines)
         seen.insert(lower);
         out.push_back({static_cast<int>(i), title, 1});
     }
+    return out;
+}
+
+} // namespace
+
+std::vector<NoteOutlineEntry> buildNoteOutline(const QStringList& lines)
+{
+    if (lines.size() < kMinLines)
+        return {};
+    std::vector<NoteOutlineEntry> out = headingScan(lines, kMaxEntries);
+    if (out.size() >= 2)
+        return out;
+    return _clauseOutline(lines);
+}
+
+bool hasNoteOutline(const QStringList& lines)
+{
+    // The scans run in line order, so their first two entries are those of
+    // the full outline: two found settle it.
+    return lines.size() >= kMinLines && (headingScan(lines, 2).size() >= 2 || clauseScan(lines, 2).size() >= 2);
+}
+
+std::vector<NoteOutlineEntry> _clauseOutline(const QStringList& lines)
+{
+    std::vector<NoteOutlineEntry> out = clauseScan(lines, kMaxEntries);
     if (out.size() < 2)
         return {};
     return out;

@@ -21,6 +21,11 @@ struct NoteOutlineEntry {
 // in line order. Notes of fewer than 120 lines have none; at most 300 entries.
 std::vector<NoteOutlineEntry> buildNoteOutline(const QStringList& lines);
 
+// Whether buildNoteOutline of the lines is non-empty, read from the lines up to
+// its second entry (a viewer shows its contents button before the outline is
+// needed).
+bool hasNoteOutline(const QStringList& lines);
+
 // The outline of numbered clauses ("(2) …", "b) …", "3) …") at level 1, each
 // title cut before its first ";"; empty unless it holds at least 2 entries.
 // Used by buildNoteOutline only.

@@ -120,3 +120,21 @@ TEST(NoteOutline, ClauseTitlesAreCutAndCountedOnce)
         entry(0, "a) Birinci bent", 1), {1, u8("b) ") + QString(71, u'k'), 1}, entry(4, "12) on iki", 1)};
     EXPECT_EQ(_clauseOutline(lines), expected);
 }
+
+TEST(NoteOutline, HasOutlineAgreesWithTheBuiltOutline)
+{
+    // Cases on each side of every rule that decides emptiness: the line count,
+    // two headings, a repeated heading, the clause fallback.
+    const std::vector<QStringList> notes = {
+        {},
+        note(119, {{0, "BİRİNCİ BÖLÜM"}, {1, "1.1 - Amaç"}}),
+        note(120, {{0, "BİRİNCİ BÖLÜM"}, {119, "1.1 - Amaç"}}),
+        note(120, {{0, "BİRİNCİ BÖLÜM"}}),
+        note(120, {{0, "GENEL HÜKÜMLER"}, {90, "genel hükümler"}, {100, "GENEL HÜKÜMLER"}}),
+        note(120, {{0, "GENEL HÜKÜMLER"}, {5, "(1) Bu Yönetmeliğin amacı; ..."}, {118, "(2) Kapsam ..."}}),
+        note(120, {{5, "(1) Amaç"}, {6, "(1) amaç"}}),
+        note(20000, {{19998, "YÜRÜRLÜK"}, {19999, "YÜRÜTME"}}),
+    };
+    for (const QStringList& lines : notes)
+        EXPECT_EQ(hasNoteOutline(lines), !buildNoteOutline(lines).empty()) << lines.size();
+}

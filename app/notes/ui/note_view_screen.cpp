@@ -112,7 +112,7 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
 
     // App bar.
     m_appBar = new AppBar(m_item.title, this);
-    if (!m_outline.empty()) {
+    if (m_hasOutline) {
         m_outlineButton = appBarGlyphButton(QStringLiteral("list"), QStringLiteral("İçindekiler"),
                                       QStringLiteral("not-icindekiler"), m_appBar);
         connect(m_outlineButton, &QToolButton::clicked, this,
@@ -227,7 +227,7 @@ QPlainTextEdit* NoteViewScreen::textView() const { return m_view; }
 void NoteViewScreen::rebuildViewIndex()
 {
     ParsedNoteLinks parsed = parseNoteLinks(m_text);
-    m_visible = parsed.text;
+    m_visible = std::move(parsed.text);
     m_lines = m_visible.split(QLatin1Char('\n'));
     m_lineStarts.clear();
     m_lineStarts.reserve(std::size_t(m_lines.size()));
@@ -246,8 +246,9 @@ void NoteViewScreen::rebuildViewIndex()
         local.end -= m_lineStarts[j];
         m_linksByLine[int(j)].push_back(local);
     }
-    m_lowered = searchLower(m_visible);
-    m_outline = buildNoteOutline(m_lines);
+    m_lowered.reset();
+    m_hasOutline = hasNoteOutline(m_lines);
+    m_outline.reset();
     m_resolves.clear();
     m_taps.clear();
 }
@@ -319,6 +320,13 @@ std::vector<NoteSpan> NoteViewScreen::spansForLine(int i) const
         });
 }
 
+const std::vector<NoteOutlineEntry>& NoteViewScreen::outline() const
+{
+    if (!m_outline)
+        m_outline = m_hasOutline ? buildNoteOutline(m_lines) : std::vector<NoteOutlineEntry>{};
+    return *m_outline;
+}
+
 // In-note search.
 
 int NoteViewScreen::lineOfMatch(int match) const
@@ -339,7 +347,10 @@ void NoteViewScreen::runSearch()
     if (!text.isEmpty()) {
         const QString q = searchLower(text);
         m_queryLength = int(q.size());
-        for (qsizetype at = m_lowered.indexOf(q); at >= 0 && !q.isEmpty(); at = m_lowered.indexOf(q, at + q.size()))
+        if (!m_lowered)
+            m_lowered = searchLower(m_visible);
+        const QString& lowered = *m_lowered;
+        for (qsizetype at = lowered.indexOf(q); at >= 0 && !q.isEmpty(); at = lowered.indexOf(q, at + q.size()))
             m_matches.push_back(int(at));
         if (!m_matches.empty()) {
             m_current = 0;
@@ -411,10 +422,11 @@ void NoteViewScreen::updateSearchButton()
 
 QCoro::Task<> NoteViewScreen::showOutline()
 {
-    if (m_outline.empty())
+    const std::vector<NoteOutlineEntry> entries = outline();
+    if (entries.empty())
         co_return;
     QPointer<NoteViewScreen> self(this);
-    const std::optional<int> line = co_await showNoteOutlineSheet(this, m_outline);
+    const std::optional<int> line = co_await showNoteOutlineSheet(this, entries);
     if (!self || !line)
         co_return;
     self->m_view->jumpToLine(*line, 0.1);

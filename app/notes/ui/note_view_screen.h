@@ -60,7 +60,8 @@ public:
     NoteLineView* lineView() const { return m_view; }
     QPlainTextEdit* textView() const;
     const QStringList& lines() const { return m_lines; }
-    const std::vector<NoteOutlineEntry>& outline() const { return m_outline; }
+    // Built on first use; whether there is one is known from the start.
+    const std::vector<NoteOutlineEntry>& outline() const;
     // The spans the line is drawn with (heads, links, search marks).
     std::vector<NoteSpan> spansForLine(int line) const;
 
@@ -126,8 +127,11 @@ private:
     QStringList m_lines;
     std::vector<int> m_lineStarts;
     std::map<int, std::vector<NoteLink>> m_linksByLine;
-    QString m_lowered;
-    std::vector<NoteOutlineEntry> m_outline;
+    // The lowered text and the outline are built on first use: opening a
+    // long note needs neither.
+    mutable std::optional<QString> m_lowered;
+    bool m_hasOutline = false;
+    mutable std::optional<std::vector<NoteOutlineEntry>> m_outline;
     mutable QHash<QString, bool> m_resolves;
     mutable NoteLinkTaps m_taps;
 

@@ -40,6 +40,7 @@
 #include <QTest>
 #include <cmath>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -539,4 +540,69 @@ TEST_F(NoteViewScreenTest, LooksRightInThePaneAndAtLargeTextInANarrowWindow)
         }
     EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("note_view_narrow_large")));
     TextScale::apply(1.0);
+}
+
+TEST_F(NoteViewScreenTest, LateLinesNeverDrawnBeforeAreFoundJumpedToMarkedAndOpen)
+{
+    QStringList opened;
+    setNoteLinkHandlers([](const QString&) { return true; },
+                        [&opened](QWidget*, QString ref) -> QCoro::Task<bool> {
+                            opened << ref;
+                            co_return true;
+                        });
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("Eczacı reçeteyi satır %1 boyunca okur.").arg(i);
+    lines[5] = QStringLiteral("BİRİNCİ BÖLÜM");
+    lines[19000] = QStringLiteral("Bkz. [[bkz:Böbrek dozu::i:var]] ve nadirkelime burada.");
+    lines[19500] = QStringLiteral("MADDE 40 – Son hükümler");
+    NoteViewScreen* screen = start(noteOf(lines.join(QLatin1Char('\n'))));
+    NoteLineView* view = screen->lineView();
+    const int slack = view->fontMetrics().lineSpacing() + 2;
+    // The formats a block was drawn with: the range covering a character.
+    const auto drawnAt = [&](int line, int offset) {
+        view->grab();
+        for (const QTextLayout::FormatRange& r : view->document()->findBlockByNumber(line).layout()->formats())
+            if (offset >= r.start && offset < r.start + r.length)
+                return r.format;
+        return QTextCharFormat();
+    };
+
+    // The contents, built on first use, are the whole outline.
+    ASSERT_NE(screen->outlineButton(), nullptr);
+    const std::vector<NoteOutlineEntry> expected = buildNoteOutline(screen->lines());
+    EXPECT_EQ(screen->outline(), expected);
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(expected.back().line, 19500);
+
+    // A term found only on line 19,000 is jumped to and drawn marked there,
+    // and the link on that line opens.
+    // Typed, so that the search runs once, from its timer.
+    screen->toggleSearch();
+    screen->searchField()->setText(QStringLiteral("NADİRKELİME"));
+    ASSERT_TRUE(waitFor([&] { return !screen->matches().empty(); }));
+    ASSERT_EQ(screen->matches().size(), 1u);
+    EXPECT_EQ(screen->lineOfMatch(0), 19000);
+    EXPECT_NEAR(view->lineTop(19000), 0.3 * view->viewport()->height(), slack);
+    const int hit = int(screen->lines().at(19000).indexOf(QStringLiteral("nadirkelime")));
+    EXPECT_EQ(drawnAt(19000, hit).background().color(), QColor(0xFF, 0xAB, 0x40));
+    EXPECT_TRUE(drawnAt(19000, 6).isAnchor());
+    QTextCursor c(view->document()->findBlockByNumber(19000));
+    c.setPosition(c.position() + 6);
+    const QRect r = view->cursorRect(c);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.center().y()));
+    EXPECT_TRUE(waitFor([&] { return opened == QStringList{QStringLiteral("i:var")}; }));
+
+    // The contents jump to the late article, drawn with its bold head.
+    QTest::mouseClick(screen->outlineButton(), Qt::LeftButton);
+    QPointer<NoteOutlineSheet> sheet;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = window.findChild<NoteOutlineSheet*>();
+        return sheet && sheet->isVisible();
+    }));
+    ASSERT_EQ(sheet->rows().size(), 2);
+    QTest::mouseClick(sheet->rows()[1], Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return std::abs(view->lineTop(19500) - 0.1 * view->viewport()->height()) <= slack; }));
+    EXPECT_EQ(drawnAt(19500, 0).fontWeight(), 700);
+    EXPECT_NE(drawnAt(19500, 12).fontWeight(), 700);
 }
