@@ -1,6 +1,6 @@
 // "Hayat Durumu": the empty table, the pharmacy's negative position as a debt,
 // the month's single snapshot and the reload after the investment list closes.
-#include "../reminder_test_support.h"
+#include "hub_screen_fixture.h"
 
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
@@ -26,26 +26,8 @@ using rudo::test::waitFor;
 
 namespace {
 
-class LifePositionTest : public test::ReminderBoxes {
+class LifePositionTest : public test::HubScreenFixture {
 protected:
-    void SetUp() override
-    {
-        test::ReminderBoxes::SetUp();
-        BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
-        test::applyTheme(1.0);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
-        window.show();
-    }
-    void TearDown() override
-    {
-        delete shell;
-        processEventsFor(5);
-        test::ReminderBoxes::TearDown();
-    }
     LifePositionScreen* openScreen()
     {
         auto* screen = new LifePositionScreen;
@@ -77,8 +59,6 @@ protected:
         return labels;
     }
 
-    QWidget window;
-    AppShell* shell = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The personal and pharmacy hubs: tile counts by prefix, the bell badge, this
 // month's summary with its included amounts, the load bar and the login refusal.
-#include "../reminder_test_support.h"
+#include "hub_screen_fixture.h"
 
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
@@ -30,33 +30,13 @@ ReminderEntry entry(const QString& id, ReminderUrgency urgency, bool onDashboard
             test::kReminderNow, urgency, onDashboard};
 }
 
-class PersonalHubsTest : public test::ReminderBoxes {
+class PersonalHubsTest : public test::HubScreenFixture {
 protected:
-    void SetUp() override
-    {
-        test::ReminderBoxes::SetUp();
-        BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
-        test::applyTheme(1.0);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
-        window.show();
-    }
-    void TearDown() override
-    {
-        delete shell;
-        processEventsFor(5);
-        test::ReminderBoxes::TearDown();
-    }
     void useEntries(std::vector<ReminderEntry> entries)
     {
         ReminderService::setSource([entries](const QDateTime&) { return entries; });
     }
 
-    QWidget window;
-    AppShell* shell = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // "Hatırlatmalar" and "Hatırlatma Listem": groups, routing on a click with a
 // reload on return, counts and badges, the login and read-error texts.
-#include "reminder_test_support.h"
+#include "hub_screen_fixture.h"
 
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
@@ -41,27 +41,8 @@ ReminderEntry entry(const QString& id, ReminderUrgency urgency, int dayOffset)
             true};
 }
 
-class ReminderScreensTest : public test::ReminderBoxes {
+class ReminderScreensTest : public test::HubScreenFixture {
 protected:
-    void SetUp() override
-    {
-        test::ReminderBoxes::SetUp();
-        // A visitor without a login, with the personal records switched on.
-        BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
-        test::applyTheme(1.0);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
-        window.show();
-    }
-    void TearDown() override
-    {
-        delete shell;
-        processEventsFor(5);
-        test::ReminderBoxes::TearDown();
-    }
     // The source gives these entries and counts its calls.
     void useEntries(std::vector<ReminderEntry> entries)
     {
@@ -75,8 +56,6 @@ protected:
         return screen->list()->visualRect(screen->model()->index(row, 0));
     }
 
-    QWidget window;
-    AppShell* shell = nullptr;
     int calls = 0;
 };
 

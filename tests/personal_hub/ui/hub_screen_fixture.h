@@ -1,0 +1,41 @@
+#pragma once
+// Reminder boxes plus a shown window with the app shell, for the hub screens'
+// tests; the personal records are switched on for a visitor without a login.
+#include "../reminder_test_support.h"
+
+#include "accounts/account_boxes.h"
+#include "accounts/user_access.h"
+#include "common/themed_look.h"
+#include "widgets/app_shell.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace rudo::test {
+
+class HubScreenFixture : public ReminderBoxes {
+protected:
+    void SetUp() override
+    {
+        ReminderBoxes::SetUp();
+        BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
+        applyTheme(1.0);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        shell = new AppShell(&window);
+        layout->addWidget(shell);
+        window.resize(1000, 720);
+        window.show();
+    }
+    void TearDown() override
+    {
+        delete shell;
+        processEventsFor(5);
+        ReminderBoxes::TearDown();
+    }
+
+    QWidget window;
+    AppShell* shell = nullptr;
+};
+
+} // namespace rudo::test
