@@ -17,11 +17,11 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
+#include "widgets/summary_panels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
@@ -34,46 +34,6 @@ namespace {
 
 const QColor kGreen(0x43, 0xA0, 0x47);
 
-QLabel* label(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal,
-              const QColor& color = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    TextScale::setFont(l, size, weight);
-    if (color.isValid())
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    return l;
-}
-
-QFrame* panel(QWidget* parent, const QString& key)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(key);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                             .arg(key, AppTheme::current().scheme.surfaceContainerLow.name()));
-    return frame;
-}
-
-// A section that reports a click anywhere on it (the receivables).
-class TappableFrame : public QFrame {
-public:
-    TappableFrame(QWidget* parent, std::function<void()> onTap) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 // A header with the title and total in the section's colour, an optional
 // subtitle, then per line its label, its note under it and its amount.
 QFrame* section(QWidget* parent, const QString& key, const QString& title, double total, const QColor& color,
@@ -81,34 +41,19 @@ QFrame* section(QWidget* parent, const QString& key, const QString& title, doubl
                 std::function<void()> onTap = {})
 {
     const ColorScheme& s = AppTheme::current().scheme;
-    const bool tappable = bool(onTap);
-    QFrame* frame = tappable ? new TappableFrame(parent, std::move(onTap)) : new QFrame(parent);
-    frame->setObjectName(key);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                             .arg(key, s.surfaceContainerLow.name()));
-    auto* col = new QVBoxLayout(frame);
-    col->setContentsMargins(16, 12, 16, 12);
-    col->setSpacing(6);
-    auto* head = new QHBoxLayout;
-    head->addWidget(label(title, 16, frame, QFont::Bold, color), 1);
-    auto* sum = label(formatMoneyDisplay(total), 16, frame, QFont::Bold, color);
-    sum->setObjectName(key + QStringLiteral("-toplam"));
-    sum->setWordWrap(false);
-    head->addWidget(sum);
-    if (tappable)
-        head->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 22, color, frame));
-    col->addLayout(head);
+    QVBoxLayout* col = nullptr;
+    QFrame* frame = sectionPanel(parent, key, title, total, color, std::move(onTap), &col);
     if (!subtitle.isEmpty())
-        col->addWidget(label(subtitle, 12, frame, QFont::Normal, s.onSurfaceVariant));
+        col->addWidget(wrappedLabel(subtitle, 12, frame, QFont::Normal, s.onSurfaceVariant));
     for (const PositionLine& line : lines) {
         auto* row = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(label(line.label, 14, frame));
+        texts->addWidget(wrappedLabel(line.label, 14, frame));
         if (line.note)
-            texts->addWidget(label(*line.note, 12, frame, QFont::Normal, s.onSurfaceVariant));
+            texts->addWidget(wrappedLabel(*line.note, 12, frame, QFont::Normal, s.onSurfaceVariant));
         row->addLayout(texts, 1);
-        auto* amount = label(formatMoneyDisplay(line.amount), 14, frame, QFont::DemiBold);
+        auto* amount = wrappedLabel(formatMoneyDisplay(line.amount), 14, frame, QFont::DemiBold);
         amount->setWordWrap(false);
         row->addWidget(amount, 0, Qt::AlignTop);
         col->addLayout(row);
@@ -178,22 +123,22 @@ QString PharmacyPositionScreen::coverageSentence(const PharmacyPosition& p)
 QWidget* PharmacyPositionScreen::netCard(QWidget* parent)
 {
     const ColorScheme& s = AppTheme::current().scheme;
-    QFrame* card = panel(parent, QStringLiteral("isletme-net-kart"));
+    QFrame* card = roundedPanel(parent, QStringLiteral("isletme-net-kart"));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(6);
-    col->addWidget(label(QStringLiteral("İşletme Net Pozisyonu"), 14, card, QFont::DemiBold, s.onSurfaceVariant));
+    col->addWidget(wrappedLabel(QStringLiteral("İşletme Net Pozisyonu"), 14, card, QFont::DemiBold, s.onSurfaceVariant));
     const double net = m_position.net();
-    auto* value = label(formatMoneyDisplay(net), 28, card, QFont::Bold, net >= 0 ? kGreen : s.error);
+    auto* value = wrappedLabel(formatMoneyDisplay(net), 28, card, QFont::Bold, net >= 0 ? kGreen : s.error);
     value->setObjectName(QStringLiteral("isletme-net"));
     col->addWidget(value);
-    col->addWidget(label(QStringLiteral("Alacaklar ") + formatMoneyDisplay(m_position.totalReceivables())
+    col->addWidget(wrappedLabel(QStringLiteral("Alacaklar ") + formatMoneyDisplay(m_position.totalReceivables())
                              + QStringLiteral(" \u2212 yükümlülükler ") + formatMoneyDisplay(m_position.totalLiabilities()),
                          13, card, QFont::Normal, s.onSurfaceVariant));
     const QString sentence = coverageSentence(m_position);
     if (!sentence.isEmpty()) {
         const bool over = *m_position.coverageRatio() > 100;
-        auto* line = label(sentence, 13, card, QFont::DemiBold, over ? s.error : kGreen);
+        auto* line = wrappedLabel(sentence, 13, card, QFont::DemiBold, over ? s.error : kGreen);
         line->setObjectName(QStringLiteral("isletme-kapsama"));
         col->addWidget(line);
     }
@@ -247,7 +192,7 @@ void PharmacyPositionScreen::rebuild()
             if (self)
                 startDetached(self->openDocuments(), QStringLiteral("PharmacyPositionScreen.openDocuments"));
         }, host));
-    column->addWidget(label(QStringLiteral("Bu tablo işletmenin akut durumunu gösterir. Taşınmaz, mevduat ve şahsi "
+    column->addWidget(wrappedLabel(QStringLiteral("Bu tablo işletmenin akut durumunu gösterir. Taşınmaz, mevduat ve şahsi "
                                            "krediler buraya girmez; onlar Hayat Durumu tablosunda yer alır."),
                             12, host, QFont::Normal, s.onSurfaceVariant));
     m_content = holder;

@@ -27,12 +27,12 @@
 #include "widgets/page_builders.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
+#include "widgets/summary_panels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,82 +46,19 @@ using namespace Qt::Literals::StringLiterals;
 
 const QColor kGreen(0x43, 0xA0, 0x47);
 
-QLabel* label(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal,
-              const QColor& color = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    TextScale::setFont(l, size, weight);
-    if (color.isValid())
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(color)));
-    return l;
-}
-
-QFrame* panel(QWidget* parent, const QString& key, QFrame* frame = nullptr)
-{
-    if (!frame)
-        frame = new QFrame(parent);
-    frame->setObjectName(key);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                             .arg(key, rgb(AppTheme::current().scheme.surfaceContainerLow)));
-    return frame;
-}
-
-// A section that opens something on a click or on Enter/Space.
-class TappableFrame : public QFrame {
-public:
-    TappableFrame(QWidget* parent, std::function<void()> onTap) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            && m_onTap) {
-            m_onTap();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 // The heading and total in the section's colour (a chevron when it opens
 // something), then one row per line: its label and its amount.
 QFrame* section(QWidget* parent, const QString& key, const QString& title, double total, const QColor& color,
                 const std::vector<NetWorthLine>& lines, std::function<void()> onTap = {})
 {
-    const bool tappable = bool(onTap);
-    QFrame* frame = panel(parent, key, tappable ? new TappableFrame(parent, std::move(onTap)) : nullptr);
-    auto* col = new QVBoxLayout(frame);
-    col->setContentsMargins(16, 12, 16, 12);
-    col->setSpacing(6);
-    auto* head = new QHBoxLayout;
-    head->addWidget(label(title, 16, frame, QFont::Bold, color), 1);
-    auto* sum = label(formatMoneyDisplay(total), 16, frame, QFont::Bold, color);
-    sum->setObjectName(key + u"-toplam"_s);
-    sum->setWordWrap(false);
-    head->addWidget(sum);
-    if (tappable)
-        head->addWidget(MaterialIcons::label(u"chevron_right"_s, scaled(22), color, frame));
-    col->addLayout(head);
+    QVBoxLayout* col = nullptr;
+    QFrame* frame = sectionPanel(parent, key, title, total, color, std::move(onTap), &col);
     for (const NetWorthLine& line : lines) {
         auto* row = new QHBoxLayout;
-        auto* name = label(line.label, 14, frame);
+        auto* name = wrappedLabel(line.label, 14, frame);
         name->setObjectName(key + u"-satir"_s);
         row->addWidget(name, 1);
-        auto* amount = label(formatMoneyDisplay(line.amount), 14, frame, QFont::DemiBold);
+        auto* amount = wrappedLabel(formatMoneyDisplay(line.amount), 14, frame, QFont::DemiBold);
         amount->setWordWrap(false);
         row->addWidget(amount, 0, Qt::AlignTop);
         col->addLayout(row);
@@ -252,13 +189,13 @@ void LifePositionScreen::rebuild()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
 
-    QFrame* card = panel(m_content, u"net-servet-kart"_s);
+    QFrame* card = roundedPanel(m_content, u"net-servet-kart"_s);
     auto* cardCol = new QVBoxLayout(card);
     cardCol->setContentsMargins(16, 16, 16, 16);
     cardCol->setSpacing(6);
-    cardCol->addWidget(label(u"Net Servet"_s, 14, card, QFont::DemiBold, s.onSurfaceVariant));
+    cardCol->addWidget(wrappedLabel(u"Net Servet"_s, 14, card, QFont::DemiBold, s.onSurfaceVariant));
     const double net = m_netWorth.net();
-    m_net = label(formatMoneyDisplay(net), 28, card, QFont::Bold, net >= 0 ? s.primary : s.error);
+    m_net = wrappedLabel(formatMoneyDisplay(net), 28, card, QFont::Bold, net >= 0 ? s.primary : s.error);
     m_net->setObjectName(u"net-servet"_s);
     cardCol->addWidget(m_net);
     QString hint;
@@ -268,7 +205,7 @@ void LifePositionScreen::rebuild()
         hint = u"Borçlarınız varlıklarınızın %"_s + QString::number(std::llround(*ratio)) + u"'i kadar."_s;
     }
     if (!hint.isEmpty()) {
-        m_hint = label(hint, 13, card, QFont::Normal, s.onSurfaceVariant);
+        m_hint = wrappedLabel(hint, 13, card, QFont::Normal, s.onSurfaceVariant);
         m_hint->setObjectName(u"net-servet-not"_s);
         cardCol->addWidget(m_hint);
     }
@@ -299,7 +236,7 @@ void LifePositionScreen::rebuild()
     });
     col->addWidget(m_tile);
 
-    auto* footnote = label(u"Bu tablo şahsi servetinizi gösterir. Eczanenin günlük alacak ve borçları buraya tek tek "
+    auto* footnote = wrappedLabel(u"Bu tablo şahsi servetinizi gösterir. Eczanenin günlük alacak ve borçları buraya tek tek "
                            "girmez; yalnız işletmenin net sonucu tek satır olarak yer alır. Kira, vergi ve sigorta gibi "
                            "düzenli giderler birikmiş borç sayılmadığı için tabloda görünmez."_s,
                            12, m_content, QFont::Normal, s.onSurfaceVariant);
