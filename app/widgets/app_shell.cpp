@@ -153,6 +153,18 @@ AppShell* AppShell::of(QWidget* context)
     return nullptr;
 }
 
+QCoro::Task<> AppShell::pushThen(QWidget* from, std::function<QWidget*()> build, std::function<void()> onClosed)
+{
+    AppShell* shell = of(from);
+    if (!shell || !build)
+        co_return;
+    QWidget* page = build();
+    QPointer<QWidget> self(from);
+    co_await shell->push(page);
+    if (self && onClosed)
+        onClosed();
+}
+
 void AppShell::removeEntry(std::size_t index, const QVariant& result)
 {
     Entry entry = std::move(m_entries[index]);

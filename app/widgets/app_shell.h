@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -51,6 +52,10 @@ public:
 
     // The shell holding the widget, or nullptr.
     static AppShell* of(QWidget* context);
+    // Builds a page and pushes it on the shell holding `from`; once it is
+    // closed, calls onClosed if `from` still exists (a screen reloading what the
+    // page may have changed). Without a shell or a builder nothing happens.
+    static QCoro::Task<> pushThen(QWidget* from, std::function<QWidget*()> build, std::function<void()> onClosed);
 
 signals:
     void stackChanged();

@@ -171,14 +171,7 @@ bool HatirlatmaListemScreen::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<> HatirlatmaListemScreen::open(std::function<QWidget*()> build)
 {
-    AppShell* shell = AppShell::of(this);
-    if (!shell || !build)
-        co_return;
-    QWidget* page = build();
-    QPointer<HatirlatmaListemScreen> self(this);
-    co_await shell->push(page);
-    if (self)
-        self->reload();
+    return AppShell::pushThen(this, std::move(build), [this] { reload(); });
 }
 
 } // namespace rudo

@@ -262,14 +262,7 @@ QCoro::Task<> LifePositionScreen::openPharmacyPosition()
 
 QCoro::Task<> LifePositionScreen::openAndReload(std::function<QWidget*()> build)
 {
-    AppShell* shell = AppShell::of(this);
-    if (!shell || !build)
-        co_return;
-    QWidget* page = build();
-    QPointer<LifePositionScreen> self(this);
-    co_await shell->push(page);
-    if (self)
-        self->reload();
+    return AppShell::pushThen(this, std::move(build), [this] { reload(); });
 }
 
 } // namespace rudo

@@ -248,14 +248,7 @@ void HubScreenBase::openDetached(std::function<QWidget*()> build)
 
 QCoro::Task<> HubScreenBase::open(std::function<QWidget*()> build)
 {
-    AppShell* shell = AppShell::of(this);
-    if (!shell || !build)
-        co_return;
-    QWidget* page = build();
-    QPointer<HubScreenBase> self(this);
-    co_await shell->push(page);
-    if (self)
-        self->reload();
+    return AppShell::pushThen(this, std::move(build), [this] { reload(); });
 }
 
 // ---- HubGridScreen ----
