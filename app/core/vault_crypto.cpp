@@ -23,6 +23,7 @@ namespace rudo {
 namespace {
 
 const QString kPrefix = QStringLiteral("enc1:");
+constexpr QByteArrayView kPrefixBytes("enc1:");
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
 
@@ -258,9 +259,9 @@ std::optional<QByteArray> decodeBase64(QByteArrayView text)
 }
 
 // The plaintext of an "enc1:" text's body (after the prefix), decrypted in
-// `ctx`: a context that is keyed (`keyed`) only takes the nonce. The UTF-8
-// check is left to the caller when `checkUtf8` is false.
-QByteArray decryptBody(EVP_CIPHER_CTX*& ctx, bool& keyed, const VaultKey& key, QByteArrayView body, bool checkUtf8)
+// `ctx`: a context that is keyed (`keyed`) only takes the nonce. The
+// plaintext must be valid UTF-8.
+QByteArray decryptBody(EVP_CIPHER_CTX*& ctx, bool& keyed, const VaultKey& key, QByteArrayView body)
 {
     std::optional<QByteArray> decoded = decodeBase64(body);
     if (!decoded)
@@ -295,38 +296,14 @@ QByteArray decryptBody(EVP_CIPHER_CTX*& ctx, bool& keyed, const VaultKey& key, Q
         keyed = false;
         throw FormatError(undecryptable());
     }
-    if (checkUtf8 && !QByteArrayView(plain).isValidUtf8()) {
+    if (!QByteArrayView(plain).isValidUtf8()) {
         OPENSSL_cleanse(plain.data(), size_t(plain.size()));
         throw FormatError(QStringLiteral("Çözülen metin geçerli UTF-8 değil."));
     }
     return plain;
 }
 
-constexpr qsizetype kPrefixSize = 5;
-
 } // namespace
-
-QString vaultDecrypt(const VaultKey& key, const QString& text)
-{
-    if (!isVaultEncrypted(text))
-        return text;
-    EVP_CIPHER_CTX* ctx = nullptr;
-    bool keyed = false;
-    QByteArray plain;
-    try {
-        plain = decryptBody(ctx, keyed, key, QByteArrayView(text.toLatin1()).sliced(kPrefixSize), false);
-    } catch (...) {
-        EVP_CIPHER_CTX_free(ctx);
-        throw;
-    }
-    EVP_CIPHER_CTX_free(ctx);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString result = utf8.decode(plain);
-    OPENSSL_cleanse(plain.data(), size_t(plain.size()));
-    if (utf8.hasError())
-        throw FormatError(QStringLiteral("Çözülen metin geçerli UTF-8 değil."));
-    return result;
-}
 
 struct VaultDecryptor::Context {
     EVP_CIPHER_CTX* ctx = nullptr;
@@ -342,7 +319,18 @@ QByteArray VaultDecryptor::decrypt(QByteArrayView text)
 {
     if (!isVaultEncrypted(text))
         return text.toByteArray();
-    return decryptBody(m_context->ctx, m_context->keyed, m_key, text.sliced(kPrefixSize), true);
+    return decryptBody(m_context->ctx, m_context->keyed, m_key, text.sliced(kPrefixBytes.size()));
+}
+
+QString vaultDecrypt(const VaultKey& key, const QString& text)
+{
+    if (!isVaultEncrypted(text))
+        return text;
+    VaultDecryptor decryptor(key);
+    QByteArray plain = decryptor.decrypt(text.toLatin1());
+    QString result = QString::fromUtf8(plain);
+    OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+    return result;
 }
 
 QByteArray vaultDecryptBytes(const VaultKey& key, QByteArrayView text)
@@ -353,7 +341,7 @@ QByteArray vaultDecryptBytes(const VaultKey& key, QByteArrayView text)
 
 bool isVaultEncrypted(const QString& text) { return text.startsWith(kPrefix); }
 
-bool isVaultEncrypted(QByteArrayView text) { return text.startsWith(QByteArrayView("enc1:")); }
+bool isVaultEncrypted(QByteArrayView text) { return text.startsWith(kPrefixBytes); }
 
 QByteArray generateVaultSalt(int length) { return secureRandomBytes(length); }
 
