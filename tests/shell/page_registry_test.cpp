@@ -12,6 +12,7 @@
 #include "widgets/page_builders.h"
 #include "widgets/page_keys.h"
 
+#include <QSet>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(PageRegistryTest, TheShellRegistersAPageUnderEveryDeclaredKeyAndNoOther)
     }
     for (const QString& key : registered)
         EXPECT_TRUE(declared.contains(key)) << "not declared: " << key.toStdString();
-    EXPECT_EQ(declared.size(), registered.size()) << "a key is declared twice";
+    EXPECT_EQ(QSet<QString>(declared.begin(), declared.end()).size(), declared.size()) << "a key is declared twice";
 }
 
 // The keys that the tool search and the hubs ask for build their screens.
