@@ -20,6 +20,7 @@
 #include "widgets/file_dialogs.h"
 #include "widgets/material_icons.h"
 #include "widgets/page_builders.h"
+#include "widgets/page_keys.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
 #include "widgets/settings_section_header.h"
@@ -658,7 +659,7 @@ QCoro::Task<> BackupSettingsScreen::store(std::function<void()> write, QString w
 QCoro::Task<> BackupSettingsScreen::openLogin()
 {
     QPointer<BackupSettingsScreen> self(this);
-    const PageBuilder build = pageBuilder(QStringLiteral("LoginScreen"));
+    const PageBuilder build = pageBuilder(PageKey::LoginScreen);
     AppShell* shell = AppShell::of(this);
     if (!build || !shell)
         co_return;
