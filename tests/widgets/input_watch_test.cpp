@@ -47,7 +47,7 @@ TEST(InputWatchTest, TheMessageGoesWhenTheUserChangesTheField)
     const Case cases[] = {
         {"text field", [](QWidget* p) { return new QLineEdit(p); },
          [](QWidget* w) { static_cast<QLineEdit*>(w)->setText(QStringLiteral("kod")); },
-         [](QWidget* w) { QTest::keyClicks(w, QStringLiteral("Ayşe")); }},
+         [](QWidget* w) { QTest::keyClicks(w, QStringLiteral("Ayse")); }},
         {"drop-down", [](QWidget* p) {
              auto* c = new QComboBox(p);
              c->addItems({QStringLiteral("Seçiniz"), QStringLiteral("Kadın"), QStringLiteral("Erkek")});

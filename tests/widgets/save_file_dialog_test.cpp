@@ -99,8 +99,9 @@ TEST(SaveFileDialogTest, TheDialogStartsInTheDocumentsFolderOrElseInHome)
     const QString name = QStringLiteral("Hasta Kartı H-0001.pdf");
 
     for (const bool withDocuments : {false, true}) {
-        if (withDocuments)
+        if (withDocuments) {
             ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Documents")));
+        }
         const QString folder = withDocuments ? home + QStringLiteral("/Documents") : home;
         EXPECT_EQ(saveDialogFolder(), folder);
         std::optional<QString> saved;

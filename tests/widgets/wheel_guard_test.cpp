@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -28,20 +29,25 @@ void wheelDown(QWidget* w)
     QApplication::sendEvent(w, &event);
 }
 
-// A tall scrolling form with the control near its top.
+// A tall scrolling form with a text field, then the control near its top;
+// the text field has the focus.
 struct Form {
     QScrollArea area;
     QWidget* column = new QWidget;
+    QLineEdit* name = new QLineEdit;
 
     explicit Form(QWidget* control)
     {
         auto* layout = new QVBoxLayout(column);
+        layout->addWidget(name);
         layout->addWidget(control);
         layout->addSpacing(3000);
         area.setWidget(column);
         area.setWidgetResizable(true);
         area.resize(400, 300);
         area.show();
+        area.activateWindow();
+        name->setFocus();
         test::processEventsFor(10);
     }
     int scrolled() const { return area.verticalScrollBar()->value(); }
@@ -73,6 +79,7 @@ TEST(WheelGuardTest, ValueControlsTakeTheWheelOnlyWhenFocused)
     for (const Case& c : cases) {
         Form form(c.control);
         const QString before = c.value();
+        ASSERT_FALSE(c.control->hasFocus()) << c.name;
         // A wheel turn does not give the control the focus.
         EXPECT_EQ(c.control->focusPolicy(), Qt::StrongFocus) << c.name;
 
