@@ -1,6 +1,7 @@
 // One rule for the prescription channel: the overview, the year and month
 // tables, the cash tables and the report split the same sales the same way.
 #include "analytics/pharmacy_analysis.h"
+#include "analytics/pharmacy_profit.h"
 #include "analytics/pharmacy_report_pdf.h"
 #include "analytics/pharmacy_trends.h"
 #include "core/app_paths.h"
