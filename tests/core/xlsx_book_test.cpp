@@ -228,11 +228,13 @@ TEST(XlsxBookTest, FarColumnsCountAgainstTheMemoryBudget)
     EXPECT_EQ(rows[7].back(), s("1"));
     EXPECT_EQ(rows[7][16382], none);
 
-    // Thousands of them (under a kilobyte packed) would make gigabytes of empty cells.
-    const QByteArray bomb = test::farColumnWorkbook(100000);
-    EXPECT_LT(bomb.size(), 4096);
-    const XlsxBook book = XlsxBook::read(bomb);
-    EXPECT_EQ(messageOf([&] { book.rows(sheet); }), "Dosya açılamadı; içeriği çok büyük.");
+    // Thousands of them (a kilobyte or a few packed) would make gigabytes of empty cells.
+    for (const int count : {4000, 100000}) {
+        const QByteArray bomb = test::farColumnWorkbook(count);
+        EXPECT_LT(bomb.size(), count / 4) << count;
+        const XlsxBook book = XlsxBook::read(bomb);
+        EXPECT_EQ(messageOf([&] { book.rows(sheet); }), "Dosya açılamadı; içeriği çok büyük.") << count;
+    }
 }
 
 TEST(XlsxBookTest, CraftedEntriesAreRefusedBeforeTheyFillMemory)

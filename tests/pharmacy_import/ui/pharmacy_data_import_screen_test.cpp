@@ -319,6 +319,7 @@ TEST_F(PharmacyDataImportScreenTest, ASmallCraftedWorkbookIsReadOffTheWindowAndR
     runTask(std::move(picking));
     EXPECT_FALSE(screen->isBusy());
     EXPECT_EQ(texts("error-text"), QStringList{QStringLiteral("Dosya açılamadı; içeriği çok büyük.")});
+    EXPECT_TRUE(saveScreenshot(shell.get(), QStringLiteral("pharmacy_import_crafted_workbook")));
     EXPECT_EQ(screen->readyCount(), 0);
     EXPECT_TRUE(repository.datasets().empty());
     EXPECT_EQ(box->length(), stored);
