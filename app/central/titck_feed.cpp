@@ -1,5 +1,6 @@
 #include "central/titck_feed.h"
 
+#include "central/html_nesting.h"
 #include "core/safe_link.h"
 #include "core/titck_site.h"
 
@@ -8,7 +9,6 @@
 
 #include <gumbo.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -155,78 +155,9 @@ std::optional<QString> addressOf(const QString& href, const QUrl& page)
     return safeHttpLink(page.resolved(link).toString());
 }
 
-// Elements nested deeper than this make no announcements page: the HTML
-// parser's work grows with the square of the nesting, so such a page is never
-// handed to it.
+// Elements nested deeper than this make no announcements page; such a page is
+// never handed to the parser (its work grows with the square of the nesting).
 constexpr int kMaxNesting = 1000;
-
-// Whether the markup may nest elements deeper than `limit`: start tags of
-// elements that need an end tag count one deeper, end tags one shallower.
-// Elements without an end tag (void ones) or whose end tag may be left out
-// (a paragraph, a list item, a table cell...) never nest deeply in the parse
-// and are not counted; comments, declarations and the text of scripts and
-// styles are passed over. The count can only be higher than the parser's.
-bool nestsDeeperThan(const QByteArray& markup, int limit)
-{
-    static const QByteArrayList uncounted = {
-        "area",   "base",  "br",       "col",   "embed",  "hr",    "img",   "input", "link",  "meta",
-        "param",  "source", "track",   "wbr",   "keygen", "p",     "li",    "dt",    "dd",    "tr",
-        "td",     "th",    "option",   "optgroup", "thead", "tbody", "tfoot", "colgroup", "caption",
-        "rb",     "rt",    "rtc",      "rp",    "html",   "head",  "body",  "frame", "basefont", "bgsound"};
-    // Tag names are matched in lower case.
-    const QByteArray html = markup.toLower();
-    const char* p = html.constData();
-    const qsizetype n = html.size();
-    const auto isLetter = [](char c) { return c >= 'a' && c <= 'z'; };
-    // The position after the end of the tag that starts at `from` (quoted
-    // attribute values may hold ">").
-    const auto tagEnd = [&](qsizetype from) {
-        char quote = 0;
-        for (qsizetype i = from; i < n; ++i) {
-            if (quote) {
-                if (p[i] == quote)
-                    quote = 0;
-            } else if (p[i] == '"' || p[i] == '\'') {
-                quote = p[i];
-            } else if (p[i] == '>') {
-                return i + 1;
-            }
-        }
-        return n;
-    };
-    int depth = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype open = html.indexOf('<', i);
-        if (open < 0 || open + 1 >= n)
-            break;
-        const char next = p[open + 1];
-        if (next == '!') {
-            const bool comment = html.mid(open, 4) == "<!--";
-            const qsizetype end = comment ? html.indexOf("-->", open + 4) : html.indexOf('>', open);
-            i = end < 0 ? n : end + (comment ? 3 : 1);
-        } else if (next == '/') {
-            depth = std::max(0, depth - 1);
-            i = tagEnd(open + 2);
-        } else if (isLetter(next)) {
-            qsizetype nameEnd = open + 1;
-            while (nameEnd < n && (isLetter(p[nameEnd]) || (p[nameEnd] >= '0' && p[nameEnd] <= '9')))
-                ++nameEnd;
-            const QByteArray name = html.mid(open + 1, nameEnd - open - 1);
-            i = tagEnd(nameEnd);
-            const bool selfClosing = i >= 2 && p[i - 1] == '>' && p[i - 2] == '/';
-            if (name == "script" || name == "style") {
-                const qsizetype end = html.indexOf("</" + name, i);
-                i = end < 0 ? n : end;
-            } else if (!selfClosing && !uncounted.contains(name) && ++depth > limit) {
-                return true;
-            }
-        } else {
-            i = open + 1;
-        }
-    }
-    return false;
-}
 
 struct OutputDeleter {
     void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
@@ -241,7 +172,7 @@ QList<Announcement> parseAnnouncements(const QString& html) { return parseAnnoun
 QList<Announcement> parseAnnouncements(const QString& html, const QString& pageAddress)
 {
     const QByteArray utf8 = html.toUtf8();
-    if (nestsDeeperThan(utf8, kMaxNesting))
+    if (htmlNestingDepth(utf8, kMaxNesting) > kMaxNesting)
         return {};
     // No parse-error records: each one copies the stack of open elements, which
     // makes deeply nested markup cost memory by the square of its depth.
