@@ -28,8 +28,8 @@ const Names& unnested()
 const Names& defaultScope()
 {
     static const Names names = {"applet", "caption", "html",  "table", "td",   "th",     "marquee",       "object",
-                                "template", "svg",   "math",  "mi",    "mo",   "mn",     "ms",            "mtext",
-                                "annotation-xml", "foreignobject", "desc", "title", "ol", "ul", "button"};
+                                "template", "mi",    "mo",   "mn",     "ms",            "mtext",
+                                "annotation-xml", "foreignobject", "desc", "title"};
     return names;
 }
 const Names& tableScope()
@@ -230,6 +230,13 @@ qsizetype commentEnd(QByteArrayView s, qsizetype open)
     return bang + 4;
 }
 
+// SVG and MathML elements whose content is read as HTML (or text).
+const Names& foreignHoldingHtml()
+{
+    static const Names names = {"mi", "mo", "mn", "ms", "mtext", "annotation-xml", "foreignobject", "desc", "title"};
+    return names;
+}
+
 // Elements that end SVG and MathML content where they stand.
 bool breaksOutOfForeignContent(const Tag& tag)
 {
@@ -266,9 +273,7 @@ public:
     // theirs, and not one that holds HTML.
     bool inForeignContent() const
     {
-        static const Names integrationPoints = {"mi",   "mo",   "mn",   "ms", "mtext", "annotation-xml",
-                                                "foreignobject", "desc", "title"};
-        return !m_open.empty() && m_open.back().foreign && !integrationPoints.contains(m_open.back().name);
+        return !m_open.empty() && m_open.back().foreign && !foreignHoldingHtml().contains(m_open.back().name);
     }
     // Whether an SVG or MathML element, a template or a frameset is open:
     // where the parser may read a script's text as markup.
@@ -340,14 +345,21 @@ public:
         // Within a frameset the parser takes no end tag but the frameset's.
         if (unnested().contains(name) || kept().contains(name) || isOpen("frameset"))
             return;
-        const QList<int> at = m_at.value(name);
-        if (at.isEmpty()) {
+        // A heading's end tag closes the innermost heading of any level.
+        static const QByteArrayList headings = {"h1", "h2", "h3", "h4", "h5", "h6"};
+        int target = -1;
+        for (const QByteArray& heading : headings.contains(name) ? headings : QByteArrayList{name}) {
+            if (const QList<int> at = m_at.value(heading); !at.isEmpty())
+                target = std::max(target, at.back());
+        }
+        if (target < 0) {
             forgetClosed(name);
             return;
         }
-        const int target = at.back();
         const int stops = !special().contains(name)    ? kSpecial
                           : tableParts().contains(name) ? kTableScope
+                          : name == "li"                ? kDefaultScope | kList
+                          : name == "p"                 ? kDefaultScope | kButton
                                                         : kDefaultScope;
         for (int i = int(m_open.size()) - 1; i > target; --i) {
             if (m_open[size_t(i)].kinds & stops)
@@ -377,13 +389,13 @@ public:
         std::vector<Closed> again(first, m_closed.end());
         m_closed.erase(first, m_closed.end());
         for (Closed& c : again)
-            push(c.name, std::move(c.key), true);
+            push(c.name, std::move(c.key), true, false, c.order);
     }
 
 private:
     // What an open element stops: the end tags of ordinary elements, of
     // most blocks, of table parts.
-    enum Kind { kSpecial = 1, kDefaultScope = 2, kTableScope = 4 };
+    enum Kind { kSpecial = 1, kDefaultScope = 2, kTableScope = 4, kList = 8, kButton = 16 };
 
     struct Open {
         QByteArray name;
@@ -391,11 +403,13 @@ private:
         bool listed;    // among the formatting elements to reopen
         int kinds;
         bool foreign; // an SVG or MathML element
+        qint64 order; // when it was listed: the list keeps this order
     };
     struct Closed {
         QByteArray name;
         QByteArray key;
         int marker; // the innermost marker when it was closed, or -1
+        qint64 order;
     };
 
     int depth() const { return int(m_open.size() + m_closed.size()); }
@@ -420,7 +434,8 @@ private:
     QByteArray innermost() const { return m_open.empty() ? QByteArray() : m_open.back().name; }
     int innermostMarker() const { return m_markers.empty() ? -1 : m_markers.back(); }
 
-    void push(const QByteArray& name, QByteArray key, bool listed, bool foreign = false)
+    // A reopened element keeps its place in the list (`order`).
+    void push(const QByteArray& name, QByteArray key, bool listed, bool foreign = false, qint64 order = -1)
     {
         m_foreign += foreign ? 1 : 0;
         const int index = int(m_open.size());
@@ -429,9 +444,12 @@ private:
             m_markers.push_back(index);
         if (listed)
             m_listed[key].push_back(index);
-        const int kinds = (special().contains(name) ? kSpecial : 0) | (defaultScope().contains(name) ? kDefaultScope : 0)
-            | (tableScope().contains(name) ? kTableScope : 0);
-        m_open.push_back({name, std::move(key), listed, kinds, foreign});
+        // Of SVG and MathML elements only those that hold HTML or text stop end tags.
+        const int kinds = foreign ? (foreignHoldingHtml().contains(name) ? kSpecial | kDefaultScope : 0)
+                                  : (special().contains(name) ? kSpecial : 0)
+                | (defaultScope().contains(name) ? kDefaultScope : 0) | (tableScope().contains(name) ? kTableScope : 0)
+                | (name == "ol" || name == "ul" ? kList : 0) | (name == "button" ? kButton : 0);
+        m_open.push_back({name, std::move(key), listed, kinds, foreign, order >= 0 ? order : m_nextOrder++});
         m_deepest = std::max(m_deepest, depth());
     }
 
@@ -452,7 +470,10 @@ private:
                 m_closed.pop_back();
         }
         if (implicitly && last.listed) {
-            m_closed.push_back({std::move(last.name), std::move(last.key), innermostMarker()});
+            // Kept in the order they were listed, which is the order they reopen in.
+            const auto at = std::upper_bound(m_closed.begin(), m_closed.end(), last.order,
+                                             [](qint64 order, const Closed& c) { return order < c.order; });
+            m_closed.insert(at, {std::move(last.name), std::move(last.key), innermostMarker(), last.order});
             m_deepest = std::max(m_deepest, depth());
         }
     }
@@ -490,6 +511,7 @@ private:
     int m_deepest = 0;
     std::vector<Open> m_open;
     int m_foreign = 0; // open SVG and MathML elements
+    qint64 m_nextOrder = 0;
     QHash<QByteArray, QList<int>> m_at;               // where each name is open, outermost first
     QHash<QByteArray, std::vector<int>> m_listed;     // where listed formatting elements are open, by key
     std::vector<int> m_markers;                       // where the markers are open
