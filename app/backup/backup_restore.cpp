@@ -116,7 +116,10 @@ constexpr size_t kByteListMin = 1024;
 // expands to a huge record is refused while it is read.
 class RecordBuilder : public nlohmann::json_sax<Record> {
 public:
-    RecordBuilder(qint64 maxValues, qint64 maxMemory) : m_maxValues(maxValues), m_maxMemory(maxMemory) {}
+    RecordBuilder(qint64 fileSize, qint64 maxValues, qint64 maxMemory)
+        : m_fileSize(fileSize), m_maxValues(maxValues), m_maxMemory(maxMemory)
+    {
+    }
 
     Record root;
 
@@ -174,18 +177,11 @@ public:
         m_stack.pop_back();
         return true;
     }
-    bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception&) override
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override
     {
-        QString detail = QStringLiteral("JSON sözdizimi hatası");
-        if (lastToken.empty()) {
-            detail = QStringLiteral("dosya beklenmedik yerde bitiyor");
-        } else {
-            QString token = QString::fromUtf8(lastToken.data(), static_cast<qsizetype>(std::min<size_t>(lastToken.size(), 40)));
-            for (QChar& c : token)
-                if (!c.isPrint())
-                    c = QLatin1Char('?');
-            detail += QStringLiteral(" (\"") + token + QStringLiteral("\" yakınında)");
-        }
+        const QString detail = static_cast<qint64>(position) >= m_fileSize
+            ? QStringLiteral("dosya beklenmedik yerde bitiyor")
+            : QStringLiteral("JSON sözdizimi hatası");
         refuse(QStringLiteral("Geçersiz yedek: data.json okunamadı (konum ") + QString::number(position)
                + QStringLiteral("): ") + detail + QStringLiteral("."));
     }
@@ -267,6 +263,7 @@ private:
         return &members.back().second;
     }
 
+    const qint64 m_fileSize;
     const qint64 m_maxValues;
     const qint64 m_maxMemory;
     qint64 m_values = 0;
@@ -332,14 +329,18 @@ struct ReadFailure {
     int code;
 };
 
-// The WinZip AES version of an encrypted entry (1 or 2); 0 when it has none.
-int winZipAesVersion(zip_t* za, zip_uint64_t index)
+// An AES entry of the kind AE-2: it keeps no CRC-32 (0 in the directory),
+// which libzip then reports as a checksum error even with the right password.
+bool isAe2Entry(zip_t* za, zip_uint64_t index)
 {
-    zip_uint16_t length = 0;
-    const zip_uint8_t* extra = zip_file_extra_field_get_by_id(za, index, 0x9901, 0, &length, ZIP_FL_CENTRAL);
-    if (!extra || length < 2)
-        return 0;
-    return extra[0] | (extra[1] << 8);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, index, 0, &st) != 0)
+        return false;
+    const bool aes = (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
+        && (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192
+            || st.encryption_method == ZIP_EM_AES_256);
+    return aes && (st.valid & ZIP_STAT_CRC) && st.crc == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > 0;
 }
 
 // Writes the entry's decompressed bytes to outPath, counting what really comes
@@ -389,7 +390,7 @@ Record decodeDataFile(const QString& path, const BackupRestoreLimits& limits)
     in.open(QFile::encodeName(path).toStdString(), std::ios::binary);
     if (!in)
         throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
-    RecordBuilder builder(limits.maxDataValues, limits.maxDataMemoryBytes);
+    RecordBuilder builder(QFileInfo(path).size(), limits.maxDataValues, limits.maxDataMemoryBytes);
     Record::sax_parse(in, &builder, Record::input_format_t::json, true);
     return std::move(builder.root);
 }
@@ -456,7 +457,7 @@ Extracted extractBackupZip(ExtractJob job)
         if (failure.code == ZIP_ER_ENCRNOTSUPP || failure.code == ZIP_ER_COMPNOTSUPP)
             refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (") + zipErrorText(failure.code)
                    + QStringLiteral(")."));
-        if (failure.code == ZIP_ER_CRC && winZipAesVersion(archive.za, dataEntry->index) == 2)
+        if (failure.code == ZIP_ER_CRC && isAe2Entry(archive.za, dataEntry->index))
             refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
         throw BackupPasswordException(hasPassword ? wrongPassword
                                                   : QStringLiteral("Bu yedek parolalı; yedek parolasını girin."));
@@ -622,7 +623,14 @@ Plan readPlan(const Extracted& ex)
                 continue;
             if (!it->is_object())
                 wrongKind(QStringLiteral("boxes.") + name);
-            plan.boxes.push_back({name, &it.value()});
+            // A repeated box (the reader keeps duplicates): the last one wins,
+            // as in a map.
+            const auto seen = std::find_if(plan.boxes.begin(), plan.boxes.end(),
+                                           [&name](const KeptBox& kept) { return kept.name == name; });
+            if (seen != plan.boxes.end())
+                seen->records = &it.value();
+            else
+                plan.boxes.push_back({name, &it.value()});
         }
     }
 
@@ -684,7 +692,6 @@ bool isPublishedFlag(const std::optional<Record>& node)
 class Batch {
 public:
     explicit Batch(Box& box) : m_box(box) {}
-    ~Batch() = default;
 
     void add(const BoxKey& key, const Record& value)
     {
@@ -774,12 +781,25 @@ public:
         m_boxes.push_back({live, fileBox(live).openSibling(m_root + QStringLiteral("/boxes"), withRecords)});
         return m_boxes.back().staged;
     }
-    // Forces a staged box to disk and closes it.
-    void finish(const std::shared_ptr<BoxFile>& staged)
+    // A staged box is complete (it is forced to disk with the others).
+    void finish() { restoreStep(); }
+    // The files of the staged boxes.
+    std::vector<QString> boxFiles() const
     {
-        staged->flush();
-        staged->close();
-        restoreStep();
+        std::vector<QString> out;
+        for (const Staged& s : m_boxes)
+            out.push_back(s.staged->path());
+        return out;
+    }
+    // Closes the staged boxes once they are on disk; a close that cannot
+    // force them fails here.
+    void closeBoxes()
+    {
+        for (const Staged& s : m_boxes) {
+            if (s.staged->isOpen())
+                s.staged->flush();
+            s.staged->close();
+        }
     }
     // The boxes in use that get a new file.
     std::vector<std::shared_ptr<Box>> liveBoxes() const
@@ -793,14 +813,15 @@ public:
     {
         for (const Staged& s : m_boxes) {
             const QString name = QFileInfo(s.staged->path()).fileName();
-            const QString live = s.live->path();
-            swaps.push_back({live, s.staged->path(), m_root + QStringLiteral("/old/boxes/") + name, pathExists(live)});
+            addSwap(swaps, s.live->path(), s.staged->path(), QStringLiteral("boxes/") + name);
         }
     }
     void addSwap(std::vector<RestoreSwap>& swaps, const QString& live, const QString& staged,
                  const QString& oldName) const
     {
-        swaps.push_back({live, staged, m_root + QStringLiteral("/old/") + oldName, pathExists(live)});
+        const QString clean = QDir::cleanPath(live);
+        swaps.push_back({clean, QDir::cleanPath(staged), QDir::cleanPath(m_root + QStringLiteral("/old/") + oldName),
+                         pathExists(clean)});
     }
 
 private:
@@ -824,8 +845,7 @@ void checkSwapPlaces(const std::vector<RestoreSwap>& swaps, const QString& stagi
     const dev_t device = st.st_dev;
     for (const RestoreSwap& s : swaps) {
         const QString folder = QFileInfo(s.live).path();
-        if (!QDir::cleanPath(s.live).startsWith(documents) || QDir::cleanPath(s.live) != s.live
-            || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || st.st_dev != device)
+        if (!s.live.startsWith(documents) || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || st.st_dev != device)
             throw StorageError(QStringLiteral("Geri yükleme yapılamadı: ") + s.live
                                + QStringLiteral(" veri klasörünün dışında ya da başka bir diskte."));
     }
@@ -988,7 +1008,7 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
             batch.add(id, *node);
         }
         batch.flush();
-        staging.finish(staged);
+        staging.finish();
     }
     if (touchContent) {
         const auto staged = staging.stage(content, !full);
@@ -996,7 +1016,7 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
         for (const Record* item : plan.contents)
             batch.add(QString::fromStdString((*item)["id"].get<std::string>()), *item);
         batch.flush();
-        staging.finish(staged);
+        staging.finish();
     }
     if (codeLists) {
         const auto staged = staging.stage(codeLists, false);
@@ -1004,7 +1024,7 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
         for (const auto& [key, list] : plan.codeLists)
             batch.add(key, *list);
         batch.flush();
-        staging.finish(staged);
+        staging.finish();
     }
     if (touchFeedback) {
         const auto staged = staging.stage(feedback, !full);
@@ -1012,7 +1032,7 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
         for (const Record* item : plan.feedback)
             batch.add(QString::fromStdString((*item)["id"].get<std::string>()), *item);
         batch.flush();
-        staging.finish(staged);
+        staging.finish();
     }
     if (touchCanned) {
         const auto staged = staging.stage(canned, !full);
@@ -1020,7 +1040,7 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
         for (const auto& [key, value] : plan.cannedReplies)
             batch.add(key, *value);
         batch.flush();
-        staging.finish(staged);
+        staging.finish();
     }
 
     bool vault = false;
@@ -1036,7 +1056,7 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
         batch.flush();
         if (kept.name == kPasswordLockBox || kept.name == kPatientLockBox)
             keepDeviceLockState(*live, *staged);
-        staging.finish(staged);
+        staging.finish();
         ++summary.boxes;
         vault = vault || backupVaultBoxNames().contains(kept.name);
         patients = patients || backupPatientBoxNames().contains(kept.name);
@@ -1058,7 +1078,7 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
                                    {"sha256", doc.sha256.toStdString()},
                                    {"addedAt", addedAt}}});
         stagedBlobs.writeFiles(docs);
-        staging.finish(stagedBox);
+        staging.finish();
         for (QString& file : stagedBlobs.placedFiles(docs))
             written.push_back(std::move(file));
         // The live folder is made now, so that a document can be renamed into it.
@@ -1071,13 +1091,15 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
     staging.addBoxSwaps(swaps);
     staging.addSwap(swaps, documents + QStringLiteral("/rudo_files"), staging.files(), QStringLiteral("files"));
     checkSwapPlaces(swaps, staging.root());
+    for (QString& file : staging.boxFiles())
+        written.push_back(std::move(file));
     syncWritten(written, folders);
+    staging.closeBoxes();
     restoreStep();
 
     // The commit point: from the journal on, the restore is carried out as a
     // whole, at the latest by the next start.
-    commitRestore(swaps);
-    completeRestore(swaps);
+    carryOutRestore(swaps);
 
     // The boxes in use read their new files.
     std::exception_ptr reloadError;

@@ -256,11 +256,10 @@ QString restoreStagingDir() { return documentsDir() + QStringLiteral("/rudo_rest
 
 QString restoreJournalPath() { return documentsDir() + QStringLiteral("/rudo_restore_journal.json"); }
 
-void commitRestore(const std::vector<RestoreSwap>& swaps) { writeJournal(journalRecord(kForward, swaps)); }
-
-void completeRestore(const std::vector<RestoreSwap>& swaps)
+void carryOutRestore(const std::vector<RestoreSwap>& swaps)
 {
     try {
+        writeJournal(journalRecord(kForward, swaps));
         forward(swaps);
         syncFolders(swaps);
     } catch (...) {

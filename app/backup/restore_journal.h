@@ -46,15 +46,14 @@ QString restoreStagingDir();
 // The documents folder's "rudo_restore_journal.json".
 QString restoreJournalPath();
 
-// Writes the journal in the state "ileri": from here on the restore is
-// carried out, at the latest by the next start. Every staged file and folder
-// must already be on disk.
-void commitRestore(const std::vector<RestoreSwap>& swaps);
-// Carries out the committed swaps, forces them to disk and removes the
-// journal. When a swap fails, the journal is turned to "geri", every swap is
-// undone and the journal removed; the error is thrown again. (When even that
-// fails, the journal stays for the next start.)
-void completeRestore(const std::vector<RestoreSwap>& swaps);
+// Writes the journal in the state "ileri" (the commit point: from here on
+// the restore is carried out, at the latest by the next start), puts every
+// new file in place, forces the renames to disk and removes the journal.
+// Every staged file and folder must already be on disk. When any of this
+// fails, the journal is turned to "geri", every swap undone and the journal
+// removed; the error is thrown again. (When even that fails, the journal
+// stays for the next start.)
+void carryOutRestore(const std::vector<RestoreSwap>& swaps);
 
 // At start, before any box is opened: finishes or undoes a restore that a
 // crash interrupted, then removes the staging folders and the backup work

@@ -469,10 +469,14 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
         if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
             failErrno(QStringLiteral("Kutu dosyası silinemedi"), errno);
     }
-    if (withRecords) {
-        const int out = ::open(nativePath(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0)
-            failErrno(QStringLiteral("Kutu kopyası açılamadı"), errno);
+    // The file is made here, so that the opening does not force the folder to
+    // disk for it: the caller does that once for all its siblings.
+    const int out = ::open(nativePath(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        failErrno(QStringLiteral("Kutu kopyası açılamadı"), errno);
+    if (!withRecords) {
+        ::close(out);
+    } else {
         bool ok = true;
         auto chunk = std::make_unique_for_overwrite<char[]>(1 << 20);
         for (qint64 at = 0; ok && at < m_end;) {
@@ -481,7 +485,6 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
             ok = n == static_cast<ssize_t>(want) && pwriteAll(out, chunk.get(), want, at);
             at += static_cast<qint64>(want);
         }
-        ok = ok && syncFile(out);
         const int err = errno;
         ::close(out);
         if (!ok) {

@@ -57,9 +57,10 @@ public:
 
     // A box of this one's name and kind (cipher, laziness, rules) opened in
     // another directory, outside the registry: empty, or starting as a copy
-    // of this box's file (forced to disk). A file of that name already there
-    // is replaced. A restore fills such a box beside the live one and then
-    // renames its file over the live box's file.
+    // of this box's file. A file of that name already there is replaced.
+    // Neither the new file nor the directory is forced to disk: the caller
+    // flushes what it wrote. A restore fills such a box beside the live one
+    // and then renames its file over the live box's file.
     std::shared_ptr<BoxFile> openSibling(const QString& directory, bool withRecords) const;
     // Reads the box file again after another file was renamed over it; the
     // lock is kept. Throws StorageError, and the box is then closed.

@@ -261,7 +261,8 @@ TEST_F(BackupRestoreTest, UnsafeOrDamagedContentIsRefusedAndNothingChanges)
     int n = 0;
     for (const Case& c : cases) {
         const QString path = handMade(c.data, c.entries, QStringLiteral("c%1.zip").arg(n++));
-        EXPECT_EQ(refusal(path), QStringLiteral("FormatException: ") + c.message) << c.message.toStdString();
+        const QString got = refusal(path);
+        EXPECT_EQ(got, QStringLiteral("FormatException: ") + c.message) << got.toStdString();
         EXPECT_EQ(snapshot(), before) << c.message.toStdString();
     }
     // Not JSON at all, and no data file.
@@ -494,13 +495,14 @@ TEST_F(BackupRestoreTest, CraftedDataFilesAreRefusedAndNothingChanges)
          QStringLiteral("Bu yedek daha yeni bir uygulama sürümüyle alınmış (biçim 18446744073709551615). Lütfen "
                         "uygulamayı güncelleyin.")},
         {"{\"menuNodes\":[tru]}",
-         QStringLiteral("Geçersiz yedek: data.json okunamadı (konum 17): JSON sözdizimi hatası (\"tru]\" yakınında).")},
+         QStringLiteral("Geçersiz yedek: data.json okunamadı (konum 18): JSON sözdizimi hatası.")},
         {"{\"menuNodes\":[", QStringLiteral("Geçersiz yedek: data.json okunamadı (konum 15): dosya beklenmedik yerde bitiyor.")},
     };
     int n = 0;
     for (const Case& c : cases) {
         const QString path = handMadeText(c.data, {}, QStringLiteral("k%1.zip").arg(n++));
-        EXPECT_EQ(refusal(path), QStringLiteral("FormatException: ") + c.message) << c.message.toStdString();
+        const QString got = refusal(path);
+        EXPECT_EQ(got, QStringLiteral("FormatException: ") + c.message) << got.toStdString();
         EXPECT_EQ(snapshot(), before) << c.message.toStdString();
         EXPECT_TRUE(noRestoreLeftovers());
         EXPECT_TRUE(noWorkFolderLeft());
@@ -531,9 +533,9 @@ TEST_F(BackupRestoreTest, LongByteListsComeBackAsByteLists)
     const QByteArray bytes = QCryptographicHash::hash("ek", QCryptographicHash::Sha512).repeated(40);
     box(QStringLiteral("be_attachments"))
         ->put(QStringLiteral("a1"), Record{{"id", "a1"}, {"bytes", bytesValue(bytes)}, {"small", Record::array({1, 2, 300})}});
-    build(std::nullopt, BackupScope::full);
+    build(QStringLiteral("Parola123"), BackupScope::full);
     box(QStringLiteral("be_attachments"))->clear();
-    restore(archive());
+    restore(archive(), QStringLiteral("Parola123"));
     const Record a1 = *box(QStringLiteral("be_attachments"))->get(QStringLiteral("a1"));
     ASSERT_TRUE(a1["bytes"].is_binary());
     EXPECT_EQ(*bytesFromValue(a1["bytes"]), bytes);
@@ -609,4 +611,44 @@ TEST(RestoreRecovery, AJournalThatCannotBeCarriedOutStopsTheStartAndChangesNothi
         EXPECT_TRUE(QFileInfo::exists(restoreJournalPath()));
         EXPECT_TRUE(QFileInfo::exists(kept));
     }
+}
+
+// An archive whose AES entries are of the kind AE-2 (no CRC-32 kept): with the
+// right password it is refused as an unsupported kind, not as a wrong password.
+TEST_F(BackupRestoreTest, AnAe2ArchiveIsRefusedAsAnUnsupportedKind)
+{
+    putRecord(kMenuBox, menuNode("m"));
+    build(QStringLiteral("Parola123"), BackupScope::full);
+    QFile f(archive());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const auto u16 = [&bytes](qsizetype at) {
+        return static_cast<quint16>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1]) << 8);
+    };
+    const auto u32 = [&](qsizetype at) { return static_cast<quint32>(u16(at) | static_cast<quint32>(u16(at + 2)) << 16); };
+    // Sets the AES extra field's version to 2 and clears the CRC-32 of one header.
+    const auto toAe2 = [&](qsizetype header, qsizetype crcAt, qsizetype nameLengthAt, qsizetype extraStart) {
+        bytes.replace(header + crcAt, 4, QByteArray(4, '\0'));
+        const qsizetype extra = header + extraStart + u16(header + nameLengthAt);
+        ASSERT_EQ(u16(extra), 0x9901);
+        bytes[extra + 4] = 2;
+    };
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(end, 0);
+    qsizetype central = u32(end + 16);
+    for (int i = 0; i < u16(end + 10); ++i) {
+        toAe2(u32(central + 42), 14, 26, 30);
+        const qsizetype next = central + 46 + u16(central + 28) + u16(central + 30) + u16(central + 32);
+        toAe2(central, 16, 28, 46);
+        central = next;
+    }
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    const std::string before = snapshot();
+    EXPECT_EQ(refusal(archive(), QStringLiteral("Parola123")),
+              QStringLiteral("FormatException: Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
+    EXPECT_EQ(refusal(archive(), QStringLiteral("Yanlis123")), QStringLiteral("Yedek açılamadı: parola yanlış olabilir."));
+    EXPECT_EQ(snapshot(), before);
 }
