@@ -166,14 +166,21 @@ public:
     }
     bool start_array(std::size_t) override
     {
-        // Read as bytes until an element that is not one arrives.
-        open(Record::binary({}), true);
+        // Its elements are held as bytes until one arrives that is not one.
+        open(Record::array(), true);
         return true;
     }
     bool end_array() override
     {
-        if (m_stack.back().bytes && m_stack.back().value->get_binary().size() < kByteListMin)
-            toList(m_stack.back());
+        Open& open = m_stack.back();
+        if (open.bytes) {
+            if (m_held.size() >= kByteListMin) {
+                *open.value = Record::binary(std::move(m_held));
+                m_held = {};
+            } else {
+                toList(open);
+            }
+        }
         m_stack.pop_back();
         return true;
     }
@@ -189,7 +196,7 @@ public:
 private:
     struct Open {
         Record* value;
-        bool bytes; // an array still held as bytes
+        bool bytes; // an array whose elements so far are all held in m_held
     };
 
     void count(size_t bytes)
@@ -209,21 +216,19 @@ private:
         if (m_stack.empty() || !m_stack.back().bytes)
             return false;
         count(1);
-        m_stack.back().value->get_binary().push_back(b);
+        m_held.push_back(b);
         return true;
     }
-    // The bytes read so far become list elements.
+    // The bytes held so far become the list's elements.
     void toList(Open& open)
     {
-        const std::vector<std::uint8_t> bytes = std::move(open.value->get_binary());
-        Record list = Record::array();
-        auto& elements = list.get_ref<Record::array_t&>();
-        elements.reserve(bytes.size());
-        for (const std::uint8_t b : bytes) {
+        auto& elements = open.value->get_ref<Record::array_t&>();
+        elements.reserve(m_held.size());
+        for (const std::uint8_t b : m_held) {
             countValue(sizeof(Record));
             elements.emplace_back(b);
         }
-        *open.value = std::move(list);
+        m_held.clear();
         open.bytes = false;
     }
     void open(Record&& container, bool bytes)
@@ -269,6 +274,9 @@ private:
     qint64 m_values = 0;
     qint64 m_memory = 0;
     std::vector<Open> m_stack;
+    // The elements of the innermost open array while they are all bytes (an
+    // outer array stops being one when its first container opens).
+    std::vector<std::uint8_t> m_held;
     std::string m_key;
 };
 
@@ -781,8 +789,19 @@ public:
         m_boxes.push_back({live, fileBox(live).openSibling(m_root + QStringLiteral("/boxes"), withRecords)});
         return m_boxes.back().staged;
     }
-    // A staged box is complete (it is forced to disk with the others).
-    void finish() { restoreStep(); }
+    // A new box beside `live` (empty, or starting with live's records) into
+    // which `each` puts its records through the function it is given. The box
+    // is forced to disk later, with the others.
+    template<typename Each>
+    std::shared_ptr<BoxFile> write(const std::shared_ptr<Box>& live, bool withRecords, const Each& each)
+    {
+        const std::shared_ptr<BoxFile> staged = stage(live, withRecords);
+        Batch batch(*staged);
+        each([&batch](const BoxKey& key, const Record& value) { batch.add(key, value); });
+        batch.flush();
+        restoreStep();
+        return staged;
+    }
     // The files of the staged boxes.
     std::vector<QString> boxFiles() const
     {
@@ -996,67 +1015,50 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
     }
     folders.insert(staging.files());
 
+    const auto byId = [](const std::vector<const Record*>& items) {
+        return [&items](const auto& add) {
+            for (const Record* item : items)
+                add(QString::fromStdString((*item)["id"].get<std::string>()), *item);
+        };
+    };
+    const auto byKey = [](const std::vector<std::pair<QString, const Record*>>& pairs) {
+        return [&pairs](const auto& add) {
+            for (const auto& [key, value] : pairs)
+                add(key, *value);
+        };
+    };
     if (touchMenu) {
-        const auto staged = staging.stage(menu, !full);
-        Batch batch(*staged);
-        for (const Record* node : plan.menus) {
-            const QString id = QString::fromStdString((*node)["id"].get<std::string>());
-            if (!full && isPublishedFlag(menu->get(id))) {
-                ++summary.keptPublishedMenus;
-                continue;
+        staging.write(menu, !full, [&](const auto& add) {
+            for (const Record* node : plan.menus) {
+                const QString id = QString::fromStdString((*node)["id"].get<std::string>());
+                if (!full && isPublishedFlag(menu->get(id)))
+                    ++summary.keptPublishedMenus;
+                else
+                    add(id, *node);
             }
-            batch.add(id, *node);
-        }
-        batch.flush();
-        staging.finish();
+        });
     }
-    if (touchContent) {
-        const auto staged = staging.stage(content, !full);
-        Batch batch(*staged);
-        for (const Record* item : plan.contents)
-            batch.add(QString::fromStdString((*item)["id"].get<std::string>()), *item);
-        batch.flush();
-        staging.finish();
-    }
-    if (codeLists) {
-        const auto staged = staging.stage(codeLists, false);
-        Batch batch(*staged);
-        for (const auto& [key, list] : plan.codeLists)
-            batch.add(key, *list);
-        batch.flush();
-        staging.finish();
-    }
-    if (touchFeedback) {
-        const auto staged = staging.stage(feedback, !full);
-        Batch batch(*staged);
-        for (const Record* item : plan.feedback)
-            batch.add(QString::fromStdString((*item)["id"].get<std::string>()), *item);
-        batch.flush();
-        staging.finish();
-    }
-    if (touchCanned) {
-        const auto staged = staging.stage(canned, !full);
-        Batch batch(*staged);
-        for (const auto& [key, value] : plan.cannedReplies)
-            batch.add(key, *value);
-        batch.flush();
-        staging.finish();
-    }
+    if (touchContent)
+        staging.write(content, !full, byId(plan.contents));
+    if (codeLists)
+        staging.write(codeLists, false, byKey(plan.codeLists));
+    if (touchFeedback)
+        staging.write(feedback, !full, byId(plan.feedback));
+    if (touchCanned)
+        staging.write(canned, !full, byKey(plan.cannedReplies));
 
     bool vault = false;
     bool patients = false;
     for (const KeptBox& kept : plan.boxes) {
         const std::shared_ptr<Box> live = BoxStore::box(kept.name);
-        const auto staged = staging.stage(live, false);
-        Batch batch(*staged);
-        for (auto it = kept.records->begin(); it != kept.records->end(); ++it) {
-            batch.add(QString::fromStdString(it.key()), it.value());
-            ++summary.records;
-        }
-        batch.flush();
+        const auto staged = staging.write(live, false, [&](const auto& add) {
+            for (auto it = kept.records->begin(); it != kept.records->end(); ++it) {
+                add(QString::fromStdString(it.key()), it.value());
+                ++summary.records;
+            }
+        });
         if (kept.name == kPasswordLockBox || kept.name == kPatientLockBox)
             keepDeviceLockState(*live, *staged);
-        staging.finish();
         ++summary.boxes;
         vault = vault || backupVaultBoxNames().contains(kept.name);
         patients = patients || backupPatientBoxNames().contains(kept.name);
@@ -1078,7 +1080,7 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
                                    {"sha256", doc.sha256.toStdString()},
                                    {"addedAt", addedAt}}});
         stagedBlobs.writeFiles(docs);
-        staging.finish();
+        restoreStep();
         for (QString& file : stagedBlobs.placedFiles(docs))
             written.push_back(std::move(file));
         // The live folder is made now, so that a document can be renamed into it.

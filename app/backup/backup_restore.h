@@ -32,7 +32,7 @@ struct BackupRestoreLimits {
     qint64 maxEntryBytes = 26214400;
     qint64 maxDataJsonBytes = 536870912;
     qint64 maxTotalBytes = 2147483648LL;
-    qint64 maxDataValues = 3000000;
+    qint64 maxDataValues = 2000000;
     qint64 maxDataMemoryBytes = 1073741824LL;
 };
 // Tests lower the limits (the ServiceRegistry's reset returns to these).

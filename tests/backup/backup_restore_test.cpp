@@ -476,10 +476,10 @@ TEST_F(BackupRestoreTest, CraftedDataFilesAreRefusedAndNothingChanges)
     const auto inBanks = [&node](const QByteArray& value) {
         return "{\"menuNodes\":[" + node + "],\"boxes\":{\"be_banks\":{\"b\":" + value + "}}}";
     };
-    // 3,000,001 empty lists: a data file of 9 MB that would take hundreds of MB.
+    // 2,000,001 empty lists: a data file of 6 MB that would take hundreds of MB.
     QByteArray lists("[");
-    lists.reserve(9000010);
-    for (int i = 0; i < 3000000; ++i)
+    lists.reserve(6000010);
+    for (int i = 0; i < 2000000; ++i)
         lists += "[],";
     lists += "[]]";
     const QString tooDeep = QStringLiteral("Geçersiz yedek: data.json 512 düzeyden daha derin iç içe değer içeriyor.");
@@ -490,7 +490,7 @@ TEST_F(BackupRestoreTest, CraftedDataFilesAreRefusedAndNothingChanges)
     const Case cases[] = {
         {"{\"menuNodes\":[{\"id\":\"m\",\"x\":" + nested(120000) + "}]}", tooDeep},
         {inBanks(nested(510)), tooDeep},
-        {inBanks(lists), QStringLiteral("Geçersiz yedek: data.json çok fazla değer içeriyor (en çok 3.000.000).")},
+        {inBanks(lists), QStringLiteral("Geçersiz yedek: data.json çok fazla değer içeriyor (en çok 2.000.000).")},
         {"{\"menuNodes\":[" + node + "],\"formatVersion\":18446744073709551615}",
          QStringLiteral("Bu yedek daha yeni bir uygulama sürümüyle alınmış (biçim 18446744073709551615). Lütfen "
                         "uygulamayı güncelleyin.")},
