@@ -74,11 +74,9 @@ struct ChildRun {
     bool killed = false;
     int steps = 0;       // steps of a run that ended
     int commitStep = 0;  // the step at which the journal was first on disk
-    qint64 restoreMs = 0;
+    qint64 restoreMs = 0; // how long the restore or backup itself took
 };
 
-// Runs this program as a child on root; with `killAfterMs` >= 0 the child is
-// killed that long after it started its restore or backup.
 // Starts this program as a child on root (its temporary files go there too:
 // a killed child removes nothing).
 void startChild(QProcess& child, const QString& root, const QString& mode, int killAtStep)
@@ -97,6 +95,8 @@ void startChild(QProcess& child, const QString& root, const QString& mode, int k
     EXPECT_TRUE(child.waitForStarted(10000));
 }
 
+// Runs this program as a child on root; with `killAfterMs` >= 0 the child is
+// killed that long after it started its restore or backup.
 ChildRun runChild(const QString& root, const QString& mode, int killAtStep, int killAfterMs = -1)
 {
     QProcess child;
@@ -356,7 +356,8 @@ TEST_F(RestoreCrashTest, AKilledBackupLeavesNoWorkFolderAfterTheNextStart)
 
 // The fault measurement: restores and backups of a data folder of about
 // 28,000 records killed at random times; prints the counts. Not part of the
-// suite (it takes minutes); RUDO_CRASH_KILLS sets the number of restore kills.
+// suite (it takes minutes); RUDO_CRASH_KILLS sets the number of restore kills
+// (half as many backups are killed).
 TEST_F(RestoreCrashTest, DISABLED_RandomKills)
 {
     prepare(700);
@@ -387,22 +388,33 @@ TEST_F(RestoreCrashTest, DISABLED_RandomKills)
         leftovers += next.leftovers ? 1 : 0;
         std::filesystem::remove_all(QFile::encodeName(root).toStdString());
     }
+    // Backups: killed within the time a whole one takes.
+    const QString wholeRoot = freshRoot();
+    const ChildRun whole = runChild(wholeRoot, QStringLiteral("backup"), 0);
+    ASSERT_FALSE(whole.killed);
+    std::filesystem::remove_all(QFile::encodeName(wholeRoot).toStdString());
+    const int backupWindow = static_cast<int>(whole.restoreMs) + 20;
     int backupKills = 0;
-    int backupLeftovers = 0;
-    for (int i = 0; i < wanted / 3; ++i) {
+    int workFoldersLeft = 0;  // by the killed run, before the next start
+    int backupLeftovers = 0;  // after the next start
+    while (backupKills < wanted / 2) {
         const QString root = freshRoot();
-        const int delay = QRandomGenerator::global()->bounded(window);
-        const ChildRun run = runChild(root, QStringLiteral("backup"), 0, delay);
-        backupKills += run.killed ? 1 : 0;
+        const int delay = QRandomGenerator::global()->bounded(backupWindow);
+        if (!runChild(root, QStringLiteral("backup"), 0, delay).killed) {
+            std::filesystem::remove_all(QFile::encodeName(root).toStdString());
+            continue;
+        }
+        ++backupKills;
         useRoot(root);
+        workFoldersLeft += noWorkFolderLeft() ? 0 : 1;
         recoverInterruptedRestore();
         backupLeftovers += noWorkFolderLeft() ? 0 : 1;
         std::filesystem::remove_all(QFile::encodeName(root).toStdString());
     }
     std::printf("geri yükleme: %d adım, %lld ms; %d öldürme, %d bitti; eski %d, yeni %d, karışık %d; artık klasör %d\n"
-                "yedek: %d öldürme; artık çalışma klasörü %d\n",
+                "yedek: %lld ms; %d öldürme; öldürülen çalışmanın bıraktığı klasör %d, sonraki açılıştan sonra %d\n",
                 m_steps, static_cast<long long>(m_restoreMs), kills, finished, oldState, newState, mixed, leftovers,
-                backupKills, backupLeftovers);
+                static_cast<long long>(whole.restoreMs), backupKills, workFoldersLeft, backupLeftovers);
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(leftovers, 0);
     EXPECT_EQ(backupLeftovers, 0);
