@@ -75,6 +75,7 @@ struct ChildRun {
     int steps = 0;       // steps of a run that ended
     int commitStep = 0;  // the step at which the journal was first on disk
     qint64 restoreMs = 0; // how long the restore or backup itself took
+    qint64 commitMs = 0;  // when the journal was first on disk
 };
 
 // Starts this program as a child on root (its temporary files go there too:
@@ -122,6 +123,7 @@ ChildRun runChild(const QString& root, const QString& mode, int killAtStep, int 
             run.steps = parts.value(0).toInt();
             run.commitStep = parts.value(1).toInt();
             run.restoreMs = parts.value(2).toLongLong();
+            run.commitMs = parts.value(3).toLongLong();
         }
     }
     return run;
@@ -167,6 +169,7 @@ protected:
         m_steps = run.steps;
         m_commitStep = run.commitStep;
         m_restoreMs = run.restoreMs;
+        m_commitMs = run.commitMs;
         const NextStart next = nextStart(root);
         m_new = next.state;
         ASSERT_FALSE(next.leftovers);
@@ -237,6 +240,7 @@ protected:
     int m_steps = 0;
     int m_commitStep = 0;
     qint64 m_restoreMs = 0;
+    qint64 m_commitMs = 0;
     int m_copies = 0;
 };
 
@@ -255,14 +259,17 @@ TEST(RestoreCrashChild, DISABLED_Run)
     const int killAt = qEnvironmentVariableIntValue(kStepVar);
     int steps = 0;
     int commitStep = 0;
+    qint64 commitMs = 0;
+    QElapsedTimer timer;
     setRestoreStepHook([&](int n) {
         steps = n;
-        if (commitStep == 0 && QFileInfo::exists(restoreJournalPath()))
+        if (commitStep == 0 && QFileInfo::exists(restoreJournalPath())) {
             commitStep = n;
+            commitMs = timer.isValid() ? timer.elapsed() : 0;
+        }
         if (n == killAt)
             ::kill(::getpid(), SIGKILL);
     });
-    QElapsedTimer timer;
     if (mode == QStringLiteral("recover")) {
         recoverInterruptedRestore();
     } else {
@@ -279,7 +286,7 @@ TEST(RestoreCrashChild, DISABLED_Run)
     QFile f(root + QStringLiteral("/adimlar"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray::number(steps) + ' ' + QByteArray::number(commitStep) + ' '
-            + QByteArray::number(timer.isValid() ? timer.elapsed() : 0));
+            + QByteArray::number(timer.isValid() ? timer.elapsed() : 0) + ' ' + QByteArray::number(commitMs));
 }
 
 // Kills before the commit (the old state comes back), at the commit and while
@@ -355,16 +362,26 @@ TEST_F(RestoreCrashTest, AKilledBackupLeavesNoWorkFolderAfterTheNextStart)
 }
 
 // The fault measurement: restores and backups of a data folder of about
-// 28,000 records killed at random times; prints the counts. Not part of the
-// suite (it takes minutes); RUDO_CRASH_KILLS sets the number of restore kills
-// (half as many backups are killed).
+// 28,000 records killed at random times; prints the counts. Every other
+// restore is killed at a time drawn from its whole run, the others from the
+// part after the journal is written (where the live files are replaced), so
+// both halves of the swap are hit; the times follow the last run that ended
+// (the machine's load changes them). One line per run goes to standard
+// output. Not part of the suite (it takes minutes);
+// RUDO_CRASH_KILLS and RUDO_CRASH_BACKUP_KILLS set the number of restore and
+// backup kills (120 each).
 TEST_F(RestoreCrashTest, DISABLED_RandomKills)
 {
     prepare(700);
-    const int wanted = qEnvironmentVariableIsSet("RUDO_CRASH_KILLS") ? qEnvironmentVariableIntValue("RUDO_CRASH_KILLS")
-                                                                      : 120;
-    const int window = static_cast<int>(m_restoreMs) + 50;
+    const auto wantedKills = [](const char* name) {
+        return qEnvironmentVariableIsSet(name) ? qEnvironmentVariableIntValue(name) : 120;
+    };
+    const int wanted = wantedKills("RUDO_CRASH_KILLS");
+    // A quarter longer than a whole run, so that the end is hit too.
+    int window = static_cast<int>(m_restoreMs + m_restoreMs / 4);
+    int commitMs = static_cast<int>(m_commitMs);
     int kills = 0;
+    int journalAtKill = 0;
     int oldState = 0;
     int newState = 0;
     int mixed = 0;
@@ -372,13 +389,19 @@ TEST_F(RestoreCrashTest, DISABLED_RandomKills)
     int finished = 0;
     while (kills < wanted) {
         const QString root = freshRoot();
-        const int delay = QRandomGenerator::global()->bounded(window);
+        const int from = (kills + finished) % 2 == 0 ? 0 : commitMs;
+        const int delay = QRandomGenerator::global()->bounded(from, window);
         const ChildRun run = runChild(root, QStringLiteral("restore"), 0, delay);
+        useRoot(root);
+        journalAtKill += run.killed && QFileInfo::exists(restoreJournalPath()) ? 1 : 0;
         const NextStart next = nextStart(root);
-        if (run.killed)
+        if (run.killed) {
             ++kills;
-        else
+        } else {
             ++finished;
+            window = static_cast<int>(run.restoreMs + run.restoreMs / 4);
+            commitMs = static_cast<int>(run.commitMs);
+        }
         if (next.state == m_old)
             ++oldState;
         else if (next.state == m_new)
@@ -386,6 +409,11 @@ TEST_F(RestoreCrashTest, DISABLED_RandomKills)
         else
             ++mixed;
         leftovers += next.leftovers ? 1 : 0;
+        std::printf("geri yükleme %d: %d ms'de %s; %s%s\n", kills + finished, delay,
+                    run.killed ? "öldürüldü" : "bitti",
+                    next.state == m_old ? "eski" : next.state == m_new ? "yeni" : "KARIŞIK",
+                    next.leftovers ? ", artık klasör" : "");
+        std::fflush(stdout);
         std::filesystem::remove_all(QFile::encodeName(root).toStdString());
     }
     // Backups: killed within the time a whole one takes.
@@ -393,14 +421,17 @@ TEST_F(RestoreCrashTest, DISABLED_RandomKills)
     const ChildRun whole = runChild(wholeRoot, QStringLiteral("backup"), 0);
     ASSERT_FALSE(whole.killed);
     std::filesystem::remove_all(QFile::encodeName(wholeRoot).toStdString());
-    const int backupWindow = static_cast<int>(whole.restoreMs) + 20;
+    int backupWindow = static_cast<int>(whole.restoreMs) + 20;
     int backupKills = 0;
     int workFoldersLeft = 0;  // by the killed run, before the next start
     int backupLeftovers = 0;  // after the next start
-    while (backupKills < wanted / 2) {
+    const int wantedBackups = wantedKills("RUDO_CRASH_BACKUP_KILLS");
+    while (backupKills < wantedBackups) {
         const QString root = freshRoot();
         const int delay = QRandomGenerator::global()->bounded(backupWindow);
-        if (!runChild(root, QStringLiteral("backup"), 0, delay).killed) {
+        const ChildRun run = runChild(root, QStringLiteral("backup"), 0, delay);
+        if (!run.killed) {
+            backupWindow = static_cast<int>(run.restoreMs) + 20;
             std::filesystem::remove_all(QFile::encodeName(root).toStdString());
             continue;
         }
@@ -409,11 +440,16 @@ TEST_F(RestoreCrashTest, DISABLED_RandomKills)
         workFoldersLeft += noWorkFolderLeft() ? 0 : 1;
         recoverInterruptedRestore();
         backupLeftovers += noWorkFolderLeft() ? 0 : 1;
+        std::printf("yedek %d: %d ms'de öldürüldü; bıraktığı klasör %d, sonraki açılıştan sonra %d\n", backupKills,
+                    delay, workFoldersLeft, backupLeftovers);
+        std::fflush(stdout);
         std::filesystem::remove_all(QFile::encodeName(root).toStdString());
     }
-    std::printf("geri yükleme: %d adım, %lld ms; %d öldürme, %d bitti; eski %d, yeni %d, karışık %d; artık klasör %d\n"
+    std::printf("geri yükleme: %d adım, %lld ms, kayıt %lld ms'de; %d öldürme (%d kayıt dururken), %d bitti; "
+                "eski %d, yeni %d, karışık %d; artık klasör %d\n"
                 "yedek: %lld ms; %d öldürme; öldürülen çalışmanın bıraktığı klasör %d, sonraki açılıştan sonra %d\n",
-                m_steps, static_cast<long long>(m_restoreMs), kills, finished, oldState, newState, mixed, leftovers,
+                m_steps, static_cast<long long>(m_restoreMs), static_cast<long long>(m_commitMs), kills, journalAtKill,
+                finished, oldState, newState, mixed, leftovers,
                 static_cast<long long>(whole.restoreMs), backupKills, workFoldersLeft, backupLeftovers);
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(leftovers, 0);
