@@ -10,7 +10,6 @@
 
 int main(int argc, char** argv)
 {
-    rudo::prepareHostEnvironment();
     rudo::RudoApplication app(argc, argv);
     rudo::quitOnStopSignals();
     // Measurement only (scripts/startup_cost.sh): the first screen is up once start-up has succeeded.
