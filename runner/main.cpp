@@ -4,13 +4,16 @@
 #include "shell/app_entry.h"
 #include "shell/host.h"
 #include "shell/main_window.h"
+#include "shell/startup.h"
 #include "shell/window_geometry.h"
+#include "startup_probe.h"
 
 int main(int argc, char** argv)
 {
-    rudo::prepareHostEnvironment();
     rudo::RudoApplication app(argc, argv);
     rudo::quitOnStopSignals();
+    // Measurement only (scripts/startup_cost.sh): the first screen is up once start-up has succeeded.
+    rudo::startup_probe::install([] { return rudo::startupState() == rudo::StartupState::Succeeded; });
     rudo::MainWindow window;
     window.start(rudo::startApp);
     window.show();

@@ -22,8 +22,18 @@ PaidDrugRepository& PaidDrugRepository::instance()
 
 void PaidDrugRepository::ensureLoaded()
 {
-    if (!m_loaded)
-        load();
+    if (m_loaded)
+        return;
+    // A read under way on a worker is waited for rather than done twice.
+    if (m_pending) {
+        const std::shared_ptr<ReadList> read = m_pending->result();
+        m_pending.reset();
+        if (read) {
+            install(std::move(*read));
+            return;
+        }
+    }
+    load();
 }
 
 bool PaidDrugRepository::wantsBackgroundRead() const

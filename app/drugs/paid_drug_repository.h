@@ -22,7 +22,7 @@ class PaidDrugRepository {
 public:
     static PaidDrugRepository& instance();
 
-    // load() unless a list is loaded.
+    // load() unless a list is loaded; a read running on a worker is waited for instead.
     void ensureLoaded();
     // Reads the open paid_drugs box (records that do not decode are skipped and
     // counted under "paid_drugs"; a meta record that does not decode counts as

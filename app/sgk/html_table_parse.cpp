@@ -1,7 +1,5 @@
 #include "sgk/html_table_parse.h"
 
-#include "sgk/medula_portal.h"
-
 #include <QRegularExpression>
 
 namespace rudo {
@@ -12,14 +10,6 @@ constexpr auto kDotAllNoCase =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
 
 } // namespace
-
-bool isSgkAddress(const QUrl& url)
-{
-    if (!url.isValid() || url.scheme().toLower() != QLatin1String("https"))
-        return false;
-    const QString host = url.host().toLower();
-    return host == kSgkDomain || host.endsWith(QLatin1Char('.') + kSgkDomain);
-}
 
 QString unescapeHtml(const QString& text)
 {

@@ -115,7 +115,11 @@ QCoro::Task<> AppDatabase::openReferenceBoxes()
         UsageService::instance().recordError(exceptionText(std::current_exception()), std::nullopt,
                                              QStringLiteral("platform"));
     }
-    PaidDrugRepository::instance().ensureLoaded();
+    // A long list is read on a worker, so that the first screen does not wait for it.
+    if (PaidDrugRepository::instance().wantsBackgroundRead())
+        co_await PaidDrugRepository::instance().ensureLoadedInBackground();
+    else
+        PaidDrugRepository::instance().ensureLoaded();
     co_await PaidDrugRepository::instance().releaseBox();
 }
 

@@ -5,7 +5,6 @@
 #include "reference/menu_store.h"
 #include "system/personal_boxes.h"
 #include "shell/error_recording.h"
-#include "shell/host.h"
 #include "shell/startup.h"
 #include "shell/startup_screen.h"
 #include "storage/box.h"
@@ -40,16 +39,7 @@ void setApplicationNames()
         QDir().rmdir(oldFolder); // only when nothing else is left in it
 }
 
-namespace {
-// What must hold before the application object exists.
-int& beforeApplication(int& argc)
-{
-    prepareHostEnvironment();
-    return argc;
-}
-} // namespace
-
-RudoApplication::RudoApplication(int& argc, char** argv) : QApplication(beforeApplication(argc), argv)
+RudoApplication::RudoApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationNames();
     setApplicationVersion(appVersion());

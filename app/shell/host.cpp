@@ -14,19 +14,10 @@ namespace rudo {
 
 using namespace Qt::Literals::StringLiterals;
 
-void prepareHostEnvironment()
-{
-    // The web view (Medula portal) shares its GL context with the widgets; its
-    // sandbox cannot start for root, so only then is it switched off.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-}
-
 void registerPlatformServices()
 {
     PlatformServices::add(PlatformService::fileDialogs, u"Qt Widgets (QFileDialog)"_s);
-    PlatformServices::add(PlatformService::webView, u"Qt WebEngine"_s);
+    PlatformServices::add(PlatformService::webView, u"Qt WebEngine (in the RUDO-medula program, started on demand)"_s);
     PlatformServices::add(PlatformService::notifications, u"freedesktop notifications (Qt D-Bus, session bus)"_s);
     // The store exists before start-up reaches for the keys (an injected one stays).
     SecureStore::instance();

@@ -1,4 +1,5 @@
-// The Medula portal import: its address rule, the page's tables and the screen (without a web engine).
+// The Medula portal import: its address rule, the messages of the portal
+// window, the page's tables and the screen, with a stand-in for the window.
 #include "sgk_ui_support.h"
 
 #include "sgk/html_table_parse.h"
@@ -8,6 +9,9 @@
 #include "sgk/ui/sgk_import_screen.h"
 #include "widgets/snack_bar.h"
 
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace rudo;
@@ -30,7 +34,92 @@ QCoro::Task<QString> serve(QString html)
     co_return html;
 }
 
+const QString kListAddress = QStringLiteral("https://medeczane.sgk.gov.tr/eczane/fatura.jsp");
+const QString kOpenStatus = QStringLiteral("Medula portalı ayrı bir pencerede açık: girişi ve fatura listesini orada "
+                                           "açın, sonra \"Bu sayfadaki faturaları al\" düğmesine basın.");
+
+// A stand-in for the portal window: a shell script that writes its argument to
+// "argument", reports the invoice list's address, answers "read" with `onRead`
+// (shell commands; "$d/page.msg" holds a page with two invoices), notes "show"
+// in "shown" and touches "ended" when its input ends.
+QString fakeWindow(const QTemporaryDir& dir, const QByteArray& onRead)
+{
+    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("address.msg"), medulaPortalMessage(MedulaPortalMessage::Kind::address, kListAddress));
+    write(QStringLiteral("page.msg"),
+          medulaPortalMessage(MedulaPortalMessage::Kind::page,
+                              page(kHeader + QStringLiteral("<tr><td>SGK1</td><td>2025-01</td><td>1.000,00</td></tr>"
+                                                            "<tr><td>SGK2</td><td>2025-01</td><td>500,00</td></tr>"))));
+    write(QStringLiteral("window.sh"), "#!/bin/sh\n"
+                                       "d=\"$(dirname \"$0\")\"\n"
+                                       "printf '%s' \"$1\" > \"$d/argument\"\n"
+                                       "cat \"$d/address.msg\"\n"
+                                       "while IFS= read -r command; do\n"
+                                       "  case \"$command\" in\n"
+                                       "    read) " + onRead + " ;;\n"
+                                       "    show) echo shown >> \"$d/shown\" ;;\n"
+                                       "  esac\n"
+                                       "done\n"
+                                       "touch \"$d/ended\"\n");
+    const QString script = dir.filePath(QStringLiteral("window.sh"));
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
+QPushButton* showWindowButton(QWidget* screen)
+{
+    return screen->findChild<QPushButton*>(QStringLiteral("medula-pencere"));
+}
+
 } // namespace
+
+TEST(MedulaPortal, ReaderTakesWholeMessagesInOrder)
+{
+    const QString address = QStringLiteral("https://medeczane.sgk.gov.tr/eczane/İşlem.jsp");
+    const QByteArray stream = medulaPortalMessage(MedulaPortalMessage::Kind::address, address)
+                              + medulaPortalMessage(MedulaPortalMessage::Kind::page, QString())
+                              + medulaPortalMessage(MedulaPortalMessage::Kind::page, QStringLiteral("<p>ğ\nü</p>"));
+    // All at once, and a byte at a time (headers and UTF-8 letters cut in two).
+    for (const qsizetype chunk : {stream.size(), qsizetype(1)}) {
+        MedulaPortalReader reader;
+        for (qsizetype at = 0; at < stream.size(); at += chunk)
+            ASSERT_TRUE(reader.feed(stream.mid(at, chunk)));
+        std::vector<std::pair<MedulaPortalMessage::Kind, QString>> got;
+        while (auto message = reader.next())
+            got.emplace_back(message->kind, message->text);
+        ASSERT_EQ(got.size(), 3u) << chunk;
+        EXPECT_EQ(got[0], std::make_pair(MedulaPortalMessage::Kind::address, address));
+        EXPECT_EQ(got[1], std::make_pair(MedulaPortalMessage::Kind::page, QString()));
+        EXPECT_EQ(got[2], std::make_pair(MedulaPortalMessage::Kind::page, QStringLiteral("<p>ğ\nü</p>")));
+    }
+}
+
+TEST(MedulaPortal, ReaderRefusesWhatIsNotAMessage)
+{
+    const QByteArray tooLongAddress = "address " + QByteArray::number(MedulaPortalReader::kMaxAddressBytes + 1) + "\n";
+    const QByteArray tooLongPage = "page " + QByteArray::number(MedulaPortalReader::kMaxPageBytes + 1) + "\n";
+    for (const QByteArray& bad : {QByteArray("html 3\nabc"), QByteArray("page\n"), QByteArray("page -1\n"),
+                                  QByteArray("page +1\nx"), QByteArray("page 1 2\nx"), QByteArray("page  1\nx"),
+                                  QByteArray("page 1234567890\n"), QByteArray(40, 'a'), tooLongAddress, tooLongPage}) {
+        MedulaPortalReader reader;
+        EXPECT_FALSE(reader.feed(medulaPortalMessage(MedulaPortalMessage::Kind::page, QStringLiteral("ok")) + bad))
+            << bad.left(40).constData();
+        // Nothing read before or after the fault is handed on.
+        EXPECT_FALSE(reader.next().has_value());
+        EXPECT_FALSE(reader.feed(medulaPortalMessage(MedulaPortalMessage::Kind::page, QStringLiteral("ok"))));
+        EXPECT_FALSE(reader.next().has_value());
+    }
+    // A header still on its way is not a fault yet.
+    MedulaPortalReader waiting;
+    EXPECT_TRUE(waiting.feed("page 5\nab"));
+    EXPECT_FALSE(waiting.next().has_value());
+    EXPECT_TRUE(waiting.feed("cde"));
+    EXPECT_EQ(waiting.next()->text, QStringLiteral("abcde"));
+}
 
 TEST(MedulaPortal, OnlyHttpsOnTheSgkDomain)
 {
@@ -81,7 +170,7 @@ TEST_F(MedulaScreenTest, ReadsThePageIntoTheConfirmScreen)
                                                        "<tr><td>SGK2</td><td>2025-01</td><td>500,00</td></tr>"));
     int reads = 0;
     MedulaImportScreen::Options options;
-    options.webView = false;
+    options.portalWindow = false;
     options.reader = [&reads, html]() {
         ++reads;
         return serve(html);
@@ -107,7 +196,7 @@ TEST_F(MedulaScreenTest, ReadsThePageIntoTheConfirmScreen)
 TEST_F(MedulaScreenTest, APageWithoutATableShowsTheNotice)
 {
     MedulaImportScreen::Options options;
-    options.webView = false;
+    options.portalWindow = false;
     options.reader = [] { return serve(QStringLiteral("<html><body>Giriş</body></html>")); };
     auto* screen = open(new MedulaImportScreen(options));
     test::runTask(screen->sayfadanAl());
@@ -115,4 +204,78 @@ TEST_F(MedulaScreenTest, APageWithoutATableShowsTheNotice)
                                                                 "fatura listesi ekranını açıp yeniden deneyin."));
     EXPECT_FALSE(screen->isBusy());
     EXPECT_EQ(screen->addressText(), QStringLiteral("yükleniyor…"));
+}
+
+TEST_F(MedulaScreenTest, ReadsThePageFromThePortalWindow)
+{
+    QTemporaryDir dir;
+    MedulaImportScreen::Options options;
+    options.program = fakeWindow(dir, "cat \"$d/page.msg\"");
+    options.start = QUrl(kMedulaStartUrl);
+    std::optional<QVariant> result;
+    auto* screen = open(new MedulaImportScreen(options), &result);
+    ASSERT_TRUE(waitFor([&] { return screen->addressText() == kListAddress; }));
+    EXPECT_EQ(screen->windowStatusText(), kOpenStatus);
+    test::saveScreenshot(screen, QStringLiteral("sgk_medula_import_window"));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(dir.filePath(QStringLiteral("argument"))); }));
+    QFile argument(dir.filePath(QStringLiteral("argument")));
+    ASSERT_TRUE(argument.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(argument.readAll()), kMedulaStartUrl);
+
+    QTest::mouseClick(showWindowButton(screen), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(dir.filePath(QStringLiteral("shown"))); }));
+
+    auto reading = screen->sayfadanAl();
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<SgkImportScreen*>(shell->currentPage()) != nullptr; }));
+    auto* confirm = qobject_cast<SgkImportScreen*>(shell->currentPage());
+    EXPECT_EQ(confirm->fileName(), QStringLiteral("Medula sayfası (2 fatura)"));
+    test::runTask(confirm->apply());
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    test::runTask(std::move(reading));
+    EXPECT_EQ(SgkRepository().invoices().size(), 2u);
+    // The screen has gone, and its window with it.
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(dir.filePath(QStringLiteral("ended"))); }));
+}
+
+TEST_F(MedulaScreenTest, AWindowThatFailsIsReportedAndCanBeOpenedAgain)
+{
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"kill -SEGV $$", QStringLiteral("Medula penceresi beklenmedik biçimde kapandı.")},
+        {"exit 0", QStringLiteral("Medula penceresi kapatıldı.")},
+        {"printf 'page 999999999999\\n'",
+         QStringLiteral("Medula penceresinden okunamayan bir yanıt geldi; pencere kapatıldı.")},
+        {":", QStringLiteral("Medula penceresi yanıt vermedi; pencere kapatıldı.")},
+    };
+    for (const auto& [onRead, message] : cases) {
+        SCOPED_TRACE(onRead.constData());
+        QTemporaryDir dir;
+        MedulaImportScreen::Options options;
+        options.program = fakeWindow(dir, onRead);
+        options.readTimeoutMs = 300;
+        auto* screen = open(new MedulaImportScreen(options));
+        ASSERT_TRUE(waitFor([&] { return screen->windowStatusText() == kOpenStatus; }));
+        test::runTask(screen->sayfadanAl());
+        EXPECT_EQ(shell->snackBars()->currentText(), message);
+        EXPECT_EQ(screen->windowStatusText(), message);
+        EXPECT_FALSE(screen->isBusy());
+        QTest::mouseClick(showWindowButton(screen), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return screen->windowStatusText() == kOpenStatus; }));
+        shell->pop();
+        test::processEventsFor(10);
+    }
+}
+
+TEST_F(MedulaScreenTest, AMissingWindowProgramIsReported)
+{
+    QTemporaryDir dir;
+    MedulaImportScreen::Options options;
+    options.program = dir.filePath(QStringLiteral("RUDO-medula"));
+    auto* screen = open(new MedulaImportScreen(options));
+    const QString missing =
+        QStringLiteral("Medula penceresi açılamadı: RUDO-medula programı RUDO'nun yanında bulunamadı.");
+    EXPECT_EQ(screen->windowStatusText(), missing);
+    test::runTask(screen->sayfadanAl());
+    EXPECT_EQ(shell->snackBars()->currentText(), missing);
+    EXPECT_FALSE(screen->isBusy());
 }

@@ -64,7 +64,7 @@ TEST_F(SgkLookTest, NarrowWindowWithLargerText)
     shot(new SgkMedulaFormScreen(i, std::nullopt), QStringLiteral("narrow_sgk_medula_form"));
     shot(new SgkImportScreen, QStringLiteral("narrow_sgk_import"));
     MedulaImportScreen::Options options;
-    options.webView = false;
+    options.portalWindow = false;
     shot(new MedulaImportScreen(options), QStringLiteral("narrow_sgk_medula_import"));
     TrClock::setNow({});
 }

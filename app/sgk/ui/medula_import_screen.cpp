@@ -1,14 +1,14 @@
 #include "sgk/ui/medula_import_screen.h"
 
 #include "core/background_tasks.h"
-#include "core/completer.h"
 #include "sgk/html_table_parse.h"
-#include "sgk/medula_portal.h"
+#include "sgk/medula_portal_client.h"
 #include "sgk/ui/sgk_import_screen.h"
 #include "sgk/ui/sgk_ui_parts.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/dialogs.h"
 #include "widgets/elided_label.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
@@ -19,37 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWebEngineCookieStore>
-#include <QWebEngineDownloadRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace rudo {
-
-namespace {
-
-// The portal page: only the SGK domain over https, no new windows, no file
-// choosers, no feature permissions.
-class MedulaPage : public QWebEnginePage {
-public:
-    MedulaPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
-    {
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl& origin, QWebEnginePage::Feature feature) {
-                    setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
-                });
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override { return isSgkAddress(url); }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
-};
-
-} // namespace
 
 MedulaImportScreen::MedulaImportScreen(QWidget* parent) : MedulaImportScreen(Options{}, parent) {}
 
@@ -79,28 +50,28 @@ MedulaImportScreen::MedulaImportScreen(Options options, QWidget* parent)
                             .arg(rgb(s.primaryContainer), rgb(s.onPrimaryContainer)));
     outer->addWidget(info);
 
-    if (m_options.webView) {
-        // Off the record: no disk cache, no persistent cookies; destroyed with the screen.
-        m_profile = new QWebEngineProfile(this);
-        m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        connect(m_profile, &QWebEngineProfile::downloadRequested, this,
-                [](QWebEngineDownloadRequest* download) { download->cancel(); });
-        m_view = new QWebEngineView;
-        auto* page = new MedulaPage(m_profile, m_view);
-        page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-        m_view->setPage(page);
-        connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
-            if (m_view)
-                m_address->setText(m_view->url().toString());
+    if (m_options.portalWindow) {
+        // The portal opens in its own window; this panel says how it stands
+        // and brings it back (to the front, or anew once it has closed).
+        m_portal = new MedulaPortalClient(m_options.program, m_options.start, m_options.readTimeoutMs, this);
+        auto* panel = new QWidget;
+        auto* column = new QVBoxLayout(panel);
+        column->setContentsMargins(16, 16, 16, 0);
+        m_windowStatus = textLabel(QString(), 13, panel, QStringLiteral("muted"));
+        m_windowStatus->setObjectName(QStringLiteral("medula-pencere-durum"));
+        column->addWidget(m_windowStatus);
+        auto* show = makeTextButton(QStringLiteral("Medula penceresini göster"), panel);
+        show->setObjectName(QStringLiteral("medula-pencere"));
+        connect(show, &QPushButton::clicked, m_portal, &MedulaPortalClient::open);
+        column->addWidget(show, 0, Qt::AlignLeft);
+        outer->addWidget(panel);
+        connect(m_portal, &MedulaPortalClient::statusChanged, m_windowStatus, &QLabel::setText);
+        connect(m_portal, &MedulaPortalClient::addressChanged, this, [this](const QString& address) {
+            m_address->setText(address.isEmpty() ? QStringLiteral("yükleniyor…") : address);
         });
-        outer->addWidget(m_view, 1);
-        const QUrl start = m_options.start.isEmpty() ? QUrl(kMedulaStartUrl) : m_options.start;
-        if (isSgkAddress(start))
-            m_view->load(start);
-    } else {
-        outer->addStretch(1);
+        m_portal->open();
     }
+    outer->addStretch(1);
 
     auto* foot = new QWidget;
     auto* footRow = new QHBoxLayout(foot);
@@ -114,16 +85,8 @@ MedulaImportScreen::MedulaImportScreen(Options options, QWidget* parent)
     outer->addWidget(foot);
 }
 
-MedulaImportScreen::~MedulaImportScreen()
-{
-    if (m_profile) {
-        m_profile->cookieStore()->deleteAllCookies();
-        m_profile->clearHttpCache();
-    }
-    // The view's page refers to the profile: it goes first.
-    delete m_view;
-    m_view = nullptr;
-}
+// The portal client closes the window as it goes.
+MedulaImportScreen::~MedulaImportScreen() = default;
 
 std::vector<ParsedInvoice> MedulaImportScreen::faturalariCoz(const QString& html)
 {
@@ -135,6 +98,11 @@ QString MedulaImportScreen::addressText() const
     return m_address->text();
 }
 
+QString MedulaImportScreen::windowStatusText() const
+{
+    return m_windowStatus ? m_windowStatus->text() : QString();
+}
+
 void MedulaImportScreen::setBusy(bool busy)
 {
     m_busy = busy;
@@ -142,21 +110,15 @@ void MedulaImportScreen::setBusy(bool busy)
     m_read->setText(busy ? QStringLiteral("Okunuyor…") : QStringLiteral("Bu sayfadaki faturaları al"));
 }
 
-QCoro::Task<QString> MedulaImportScreen::openPageHtml()
+QCoro::Task<std::optional<QString>> MedulaImportScreen::openPageHtml()
 {
     if (m_options.reader) {
-        QString html = co_await m_options.reader();
+        std::optional<QString> html = co_await m_options.reader();
         co_return html;
     }
-    if (!m_view || !m_view->page())
-        co_return QString();
-    Completer<QString> done;
-    // Only this fixed expression is ever evaluated, in the application's own world.
-    m_view->page()->runJavaScript(QStringLiteral("document.documentElement.outerHTML"),
-                                  QWebEngineScript::ApplicationWorld, [done](const QVariant& result) mutable {
-                                      done.complete(result.typeId() == QMetaType::QString ? result.toString() : QString());
-                                  });
-    QString html = co_await done.future();
+    if (!m_portal)
+        co_return std::optional<QString>(QString());
+    std::optional<QString> html = co_await m_portal->readPage();
     co_return html;
 }
 
@@ -167,12 +129,19 @@ QCoro::Task<> MedulaImportScreen::sayfadanAl()
     QPointer<MedulaImportScreen> self(this);
     setBusy(true);
     try {
-        const QString html = co_await openPageHtml();
+        const std::optional<QString> html = co_await openPageHtml();
         if (!self)
             co_return;
+        if (!html) {
+            // The window is gone or failed: the screen says why.
+            if (SnackBarHost* host = SnackBarHost::of(this))
+                host->showMessage(m_portal->statusText());
+            setBusy(false);
+            co_return;
+        }
         std::vector<ParsedInvoice> invoices;
-        if (html.size() <= kMaxHtmlChars)
-            invoices = faturalariCoz(html);
+        if (html->size() <= kMaxHtmlChars)
+            invoices = faturalariCoz(*html);
         if (invoices.empty()) {
             if (SnackBarHost* host = SnackBarHost::of(this))
                 host->showMessage(QStringLiteral("Bu sayfada fatura tablosu bulunamadı. Medula'da fatura listesi "
