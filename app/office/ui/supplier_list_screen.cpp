@@ -24,7 +24,7 @@
 namespace rudo {
 namespace {
 
-EntityListTexts listTexts(bool pickMode)
+EntityListTexts supplierListTexts(bool pickMode)
 {
     return {pickMode ? QStringLiteral("Depo/Firma Seç") : QStringLiteral("Depo/Firma Listesi"),
             QStringLiteral("Henüz depo/firma eklenmedi."), QStringLiteral("Yeni Depo/Firma"),
@@ -90,7 +90,7 @@ EntityListSpec<Supplier> SupplierListScreen::listSpec(SupplierListScreen* self, 
 }
 
 SupplierListScreen::SupplierListScreen(bool pickMode, QWidget* parent)
-    : EntityListScaffold(listTexts(pickMode), listSpec(this, pickMode), parent), m_pickMode(pickMode)
+    : EntityListScaffold(supplierListTexts(pickMode), listSpec(this, pickMode), parent), m_pickMode(pickMode)
 {
     setObjectName(pickMode ? QStringLiteral("supplierPicker") : QStringLiteral("supplierList"));
 }

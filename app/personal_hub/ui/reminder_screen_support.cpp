@@ -31,7 +31,7 @@ PageBuilder direct()
 
 // A screen of a module that registers its page under the key; until it does,
 // the shared placeholder page under the module's title.
-PageBuilder keyed(const QString& key, const QString& title)
+PageBuilder keyedSupportPage(const QString& key, const QString& title)
 {
     return pageByKey(key, [title] {
         auto* page = new QWidget;
@@ -45,15 +45,15 @@ PageBuilder keyed(const QString& key, const QString& title)
 PageBuilder reminderTarget(const QString& id)
 {
     if (id.startsWith(u"cek_senet_"_s))
-        return keyed(u"FinancialDocumentsScreen"_s, u"Çek/Senet Takibi"_s);
+        return keyedSupportPage(u"FinancialDocumentsScreen"_s, u"Çek/Senet Takibi"_s);
     if (id.startsWith(u"terazi_"_s))
         return direct<ScaleCalibrationListScreen>();
     if (id.startsWith(u"yangin_"_s))
         return direct<FireExtinguisherListScreen>();
     if (id.startsWith(u"kira_"_s))
-        return keyed(u"LeaseContractListScreen"_s, u"Kira Sözleşmeleri Takibi"_s);
+        return keyedSupportPage(u"LeaseContractListScreen"_s, u"Kira Sözleşmeleri Takibi"_s);
     if (id.startsWith(u"izin_"_s))
-        return keyed(u"LeaveRecordListScreen"_s, u"Personel İzin Takibi"_s);
+        return keyedSupportPage(u"LeaveRecordListScreen"_s, u"Personel İzin Takibi"_s);
     if (id.startsWith(u"arac_"_s))
         return direct<VehicleListScreen>();
     if (id.startsWith(u"kkart_"_s))
@@ -65,7 +65,7 @@ PageBuilder reminderTarget(const QString& id)
     if (id.startsWith(u"ozelgun_"_s) || id.startsWith(u"dogumgunu_"_s))
         return direct<SpecialDayListScreen>();
     if (id == u"eczane_veri"_s)
-        return keyed(u"PharmacyAnalysisScreen"_s, u"Eczane Analizi"_s);
+        return keyedSupportPage(u"PharmacyAnalysisScreen"_s, u"Eczane Analizi"_s);
     return {}; // "sigorta_", "belge_", "vergi_"
 }
 
