@@ -4,6 +4,7 @@
 // key in the test keychain), record builders, and readers of built archives.
 #include "backup/backup_boxes.h"
 #include "central/central_boxes.h"
+#include "common/print_qstring.h"
 #include "common/test_support.h"
 #include "patients/patient_boxes.h"
 #include "core/app_paths.h"
@@ -21,9 +22,6 @@
 #include <QMap>
 
 #include <zip.h>
-
-// Readable texts in the failure messages of GoogleTest.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace rudo::test {
 

@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/app_errors.h"
 #include "core/gzip.h"
 #include "datapacks/data_pack_installer.h"
@@ -18,9 +19,7 @@ using namespace rudo;
 
 namespace {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
-
-std::string numbered(const char* prefix, int n) { return (qs(prefix) + QString::number(n)).toStdString(); }
+std::string installerNumbered(const char* prefix, int n) { return (qs(prefix) + QString::number(n)).toStdString(); }
 
 Record menuRecord(const std::string& id, const char* parent = nullptr, bool published = true,
                   const char* title = "Başlık")
@@ -51,7 +50,7 @@ Record fullHeader(Record c, const char* version = "2025.10.01")
 }
 
 QByteArray b64(const QByteArray& bytes) { return bytes.toBase64(); }
-std::string sha(const QByteArray& bytes)
+std::string installerSha(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
@@ -210,7 +209,7 @@ TEST_F(InstallerTest, FullPackWithTooFewDistinctMenusWritesThemAndDeletesNothing
     PackWriter w;
     w.header(fullHeader(counts(10, 0, 0, 0)));
     for (int i = 0; i < 9; ++i)
-        w.record("m", menuRecord(numbered("n", i)));
+        w.record("m", menuRecord(installerNumbered("n", i)));
     w.record("m", menuRecord("n3", nullptr, true, "Sonraki"));
     EXPECT_EQ(failure(w.finish()), qs("Veri paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."));
     EXPECT_EQ(menus->length(), 11);
@@ -426,7 +425,7 @@ TEST_F(InstallerTest, LongLinesGoThroughTheWorkerWithTheSameResult)
     EXPECT_FALSE(decoded.failed);
     EXPECT_FALSE(decoded.value["v"].contains("b64"));
     EXPECT_EQ(decoded.bytes, doc);
-    EXPECT_EQ(decoded.sha256.toStdString(), sha(doc));
+    EXPECT_EQ(decoded.sha256.toStdString(), installerSha(doc));
 
     std::optional<Record> firstMenu;
     std::optional<Record> firstDoc;
@@ -441,7 +440,7 @@ TEST_F(InstallerTest, LongLinesGoThroughTheWorkerWithTheSameResult)
         install(w.finish());
         const Record menu = *menus->get(qs("uzun"));
         Record stored = *files->get(qs("belge-1"));
-        EXPECT_EQ(stored.at("sha256"), sha(doc)); // none was given: the computed digest is stored
+        EXPECT_EQ(stored.at("sha256"), installerSha(doc)); // none was given: the computed digest is stored
         EXPECT_EQ(stored.at("size"), doc.size());
         stored.erase("addedAt");
         EXPECT_EQ(DocumentBlobStore(files, folder).read(qs("belge-1"))->at("bytes"), bytesValue(doc));
@@ -467,10 +466,10 @@ TEST_F(InstallerTest, DocumentDigestsAreComparedExactly)
         w.record("f", f);
         return w.finish();
     };
-    install(pack(sha(doc)));
-    EXPECT_EQ(blobs().raw(qs("d1"))->at("sha256"), sha(doc));
+    install(pack(installerSha(doc)));
+    EXPECT_EQ(blobs().raw(qs("d1"))->at("sha256"), installerSha(doc));
     EXPECT_EQ(blobs().read(qs("d1"))->at("bytes"), bytesValue(doc));
-    EXPECT_EQ(failure(pack(QString::fromStdString(sha(doc)).toUpper().toStdString())),
+    EXPECT_EQ(failure(pack(QString::fromStdString(installerSha(doc)).toUpper().toStdString())),
               qs("Veri paketi bozuk: belge dosyası sağlama toplamı tutmuyor."));
 }
 
@@ -501,7 +500,7 @@ TEST_F(InstallerTest, ProgressEveryFiveHundredLinesAndOnceAtTheEnd)
     PackWriter w;
     w.header(fullHeader(counts(1000, 0, 0, 0)));
     for (int i = 0; i < 1000; ++i)
-        w.record("m", menuRecord(numbered("m", i)));
+        w.record("m", menuRecord(installerNumbered("m", i)));
     for (int i = 0; i < 234; ++i)
         w.record("yok", {{"i", i}});
     install(w.finish(), {}, {}, &calls);
@@ -604,7 +603,7 @@ TEST_F(InstallerTest, InstallsFromAFileInPieces)
         PackWriter w(path, PackWriter::Options{});
         w.header(fullHeader(counts(800, 0, 0, 0)));
         for (int i = 0; i < 800; ++i)
-            w.record("m", menuRecord(numbered("menu-", i), nullptr, true, "Dosyadan okunan menü başlığı"));
+            w.record("m", menuRecord(installerNumbered("menu-", i), nullptr, true, "Dosyadan okunan menü başlığı"));
         w.finish();
     }
     const auto summary = test::runTask(installDataPack(std::make_unique<FileChunks>(path), codes, contents, drugs,
