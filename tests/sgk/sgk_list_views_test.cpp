@@ -4,6 +4,7 @@
 #include "sgk/ui/sgk_invoice_list_view.h"
 #include "sgk/ui/sgk_payment_list_view.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 #include <QToolButton>

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace rudo;
 using rudo::test::processEventsFor;

@@ -55,8 +55,8 @@ QByteArray mainPack(const char* version)
     w.header({{"format", "rudo-data-pack"},
               {"version", version},
               {"counts", {{"menus", 2}, {"contents", 2}, {"drugs", 2}, {"codes", 0}}}});
-    w.record("m", screenMenuRecord("ana"));
-    w.record("m", screenMenuRecord("ek-kok"));
+    w.record("m", menuRecord("ana"));
+    w.record("m", menuRecord("ek-kok"));
     w.record("c", contentRecord("c1", "ana"));
     w.record("c", contentRecord("c2", "ana"));
     w.record("d", {{"barcode", "8690001"}, {"name", "Birinci İlaç"}});
@@ -72,7 +72,7 @@ QByteArray extraPack()
               {"version", "e1"},
               {"extra", {{"id", "ek"}, {"root", "ek-kok"}}},
               {"counts", {{"menus", 1}, {"contents", 3}, {"drugs", 0}, {"codes", 0}}}});
-    w.record("m", screenMenuRecord("ek-alt", "ek-kok"));
+    w.record("m", menuRecord("ek-alt", "ek-kok"));
     for (const char* c : {"e1", "e2", "e3"})
         w.record("c", contentRecord(c, "ek-alt"));
     return w.finish();
@@ -354,8 +354,8 @@ TEST_F(DataPackScreenTest, DeviceSourceExtraAndRemoteExtraTexts)
     auto menus = BoxStore::box(kMenuBox);
     auto contents = BoxStore::box(kContentBox);
     for (const char* root : {"y-kok", "u-kok"})
-        menus->put(qs(root), screenMenuRecord(root));
-    menus->put(qs("y-alt"), screenMenuRecord("y-alt", "y-kok"));
+        menus->put(qs(root), menuRecord(root));
+    menus->put(qs("y-alt"), menuRecord("y-alt", "y-kok"));
     contents->put(qs("y1"), contentRecord("y1", "y-alt"));
     logIn();
 
@@ -471,8 +471,8 @@ TEST_F(DataPackScreenTest, AllDocumentsWithTheServerStoppedHalfway)
     const QByteArray pack = mainPack("2026.12.01");
     writeManifest(manifest("2026.12.01", pack, Json::array({extraEntry("ek", "Ek Bölüm", "ek-kok", pack)})));
     meta()->put(DataPackService::kExtraVersionPrefix + qs("ek"), "e1");
-    BoxStore::box(kMenuBox)->put(qs("ek-kok"), screenMenuRecord("ek-kok"));
-    BoxStore::box(kMenuBox)->put(qs("ek-alt"), screenMenuRecord("ek-alt", "ek-kok"));
+    BoxStore::box(kMenuBox)->put(qs("ek-kok"), menuRecord("ek-kok"));
+    BoxStore::box(kMenuBox)->put(qs("ek-alt"), menuRecord("ek-alt", "ek-kok"));
     for (const auto& [content, file] : {std::pair{"c0", "d0"}, std::pair{"c1", "d1"}, std::pair{"c2", "d2"}})
         BoxStore::box(kContentBox)->put(qs(content), contentRecord(content, "ek-alt", file));
     const QByteArray body("belge");

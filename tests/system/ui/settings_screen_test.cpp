@@ -19,9 +19,11 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace rudo;
 using rudo::test::buttonNamed;
