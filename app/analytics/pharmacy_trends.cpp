@@ -13,7 +13,7 @@
 namespace rudo {
 namespace {
 
-const QChar kMinus(0x2212);
+const QChar kMinusSign(0x2212);
 
 // Buckets by key in first-met order.
 class Buckets {
@@ -715,15 +715,15 @@ std::vector<ReconcileLine> PharmacyTrends::reconciliation() const
                  + QStringLiteral(" TL alım düşüldü")
              : QStringLiteral("silinmemiş giriş faturaları")},
         {QStringLiteral("+ Alınan takas"), taken, {}},
-        {kMinus + QStringLiteral(" Verilen takas"), -given, {}},
-        {kMinus + QStringLiteral(" Çıkış faturaları"), -outAtCost, outNote},
-        {kMinus + QStringLiteral(" Satılan malın maliyeti"), -salesCost, {}},
+        {kMinusSign + QStringLiteral(" Verilen takas"), -given, {}},
+        {kMinusSign + QStringLiteral(" Çıkış faturaları"), -outAtCost, outNote},
+        {kMinusSign + QStringLiteral(" Satılan malın maliyeti"), -salesCost, {}},
         {QStringLiteral("= Beklenen dönem sonu stok"), expected, {}},
     };
     if (a.hasStock()) {
         const double onHand = a.stockValue();
         lines.push_back({QStringLiteral("Eldeki stok"), onHand, QStringLiteral("son alış fiyatıyla")});
-        lines.push_back({QStringLiteral("Fark (eldeki ") + kMinus + QStringLiteral(" beklenen)"), onHand - expected, {}});
+        lines.push_back({QStringLiteral("Fark (eldeki ") + kMinusSign + QStringLiteral(" beklenen)"), onHand - expected, {}});
     }
     return lines;
 }

@@ -2,23 +2,17 @@
 
 #include "analytics/pharmacy_profit.h"
 #include "analytics/pharmacy_trends.h"
+#include "analytics/table_helpers.h"
 #include "pharmacy_import/pharmacy_format.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace rudo {
+
+using namespace tables;
+
 namespace {
-
-const QChar kMinus(0x2212);
-
-double ratio(double a, double b) { return b == 0 ? 0 : a / b; }
-
-AnalysisRow row(const QString& title, const QString& subtitle, const QString& value,
-                std::optional<double> bar = std::nullopt, bool warn = false)
-{
-    return AnalysisRow{title, subtitle, value, bar, warn};
-}
 
 template<typename Measure>
 double largest(const std::vector<Bucket>& buckets, Measure measure)
@@ -27,11 +21,6 @@ double largest(const std::vector<Bucket>& buckets, Measure measure)
     for (const Bucket& b : buckets)
         top = std::max(top, measure(b));
     return top;
-}
-
-std::optional<double> share(double value, double top)
-{
-    return top == 0 ? std::nullopt : std::optional<double>(value / top);
 }
 
 AnalysisRow cashRow(const QString& title, const Bucket& b, double top)

@@ -29,7 +29,7 @@ double stockOf(const PharmacyAnalysis& a, const QString& key)
 
 // Rows of buckets, newest (last) first.
 template<typename Make>
-std::vector<AnalysisRow> newestFirst(const std::vector<Bucket>& buckets, Make make)
+std::vector<AnalysisRow> newestWithPrevious(const std::vector<Bucket>& buckets, Make make)
 {
     std::vector<AnalysisRow> rows;
     rows.reserve(buckets.size());
@@ -57,7 +57,7 @@ std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& a, const Pharmac
                          "fiyat artışı da vardır; gerçek büyüme için kutu ve işlem sayısına bakın.");
     const double spanTop = largestAbs(sameSpan, net);
     years.sorts.push_back(AnalysisSort{
-        span, newestFirst(sameSpan, [&](const Bucket& b, const Bucket* p) {
+        span, newestWithPrevious(sameSpan, [&](const Bucket& b, const Bucket* p) {
             auto c = [p](double now, double Bucket::*field) { return p ? change(now, (*p).*field) : QString(); };
             const QString netChange = p ? change(net(b), net(*p)) : QString();
             return row(b.key + QStringLiteral("  ") + netChange,
@@ -72,7 +72,7 @@ std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& a, const Pharmac
         })});
     const double fullTop = largestAbs(fullYears, net);
     years.sorts.push_back(AnalysisSort{
-        QStringLiteral("Tam yıl"), newestFirst(fullYears, [&](const Bucket& b, const Bucket*) {
+        QStringLiteral("Tam yıl"), newestWithPrevious(fullYears, [&](const Bucket& b, const Bucket*) {
             return row(b.key,
                        QStringLiteral("reçeteli ") + tl(b.rx) + QStringLiteral(" · perakende ") + tl(b.retail)
                            + QStringLiteral(" · ") + formatUnits(b.units) + QStringLiteral(" kutu · brüt kâr ")
@@ -89,7 +89,7 @@ std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& a, const Pharmac
     const double netTop = largestAbs(monthList, net);
     const double unitsTop = largestAbs(monthList, [](const Bucket& b) { return b.units; });
     months.sorts.push_back(AnalysisSort{
-        QStringLiteral("Ciro"), newestFirst(monthList, [&](const Bucket& b, const Bucket*) {
+        QStringLiteral("Ciro"), newestWithPrevious(monthList, [&](const Bucket& b, const Bucket*) {
             const Bucket before = t.previousYear(b.key).value_or(Bucket{});
             return row(monthLabel(b.key) + QStringLiteral("  ") + change(net(b), net(before)),
                        QStringLiteral("reçeteli ") + tl(b.rx) + QStringLiteral(" · perakende ") + tl(b.retail)
@@ -98,7 +98,7 @@ std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& a, const Pharmac
                        tl(net(b)), share(net(b), netTop));
         })});
     months.sorts.push_back(AnalysisSort{
-        QStringLiteral("Kutu"), newestFirst(monthList, [&](const Bucket& b, const Bucket*) {
+        QStringLiteral("Kutu"), newestWithPrevious(monthList, [&](const Bucket& b, const Bucket*) {
             const Bucket before = t.previousYear(b.key).value_or(Bucket{});
             return row(monthLabel(b.key) + QStringLiteral("  ") + change(b.units, before.units),
                        formatUnits(b.count) + QStringLiteral(" işlem · ciro ") + tl(net(b)),
@@ -271,7 +271,7 @@ std::vector<AnalysisTab> transferTabs(const PharmacyAnalysis& a, const PharmacyT
     std::vector<AnalysisTab> tabs;
     auto flowRows = [](const std::vector<Bucket>& buckets, bool monthTitles) {
         const double top = largestAbs(buckets, [](const Bucket& b) { return b.taken + b.given; });
-        return newestFirst(buckets, [&](const Bucket& b, const Bucket*) {
+        return newestWithPrevious(buckets, [&](const Bucket& b, const Bucket*) {
             return row(monthTitles ? monthLabel(b.key) : b.key,
                        QStringLiteral("alınan ") + tl(b.taken) + QStringLiteral(" · verilen ") + tl(b.given),
                        signedTl(b.taken - b.given), share(b.taken + b.given, top));

@@ -42,7 +42,7 @@ constexpr qint64 kWorkerBytes = 1048576;
 
 bool g_lastZipOnWorker = false;
 
-BackupSizeLimits& limits()
+BackupSizeLimits& writerLimits()
 {
     static BackupSizeLimits l;
     return l;
@@ -300,7 +300,7 @@ Record textOrNullOf(const Record& record, const char* key)
 // Steps that read boxes, all synchronous, so every box is copied in one pass.
 BackupZipJob prepare(const BuildArgs& args, const BackupWorkDir& work, bool* heavy)
 {
-    const BackupSizeLimits lim = limits();
+    const BackupSizeLimits lim = writerLimits();
     const bool full = args.scope == BackupScope::full;
     const bool hasPassword = !args.password.isEmpty();
 
@@ -576,11 +576,11 @@ bool copyArchive(CopyArgs args)
 
 void setBackupSizeLimits(const BackupSizeLimits& l)
 {
-    ServiceRegistry::add(QStringLiteral("BackupSizeLimits"), [] { limits() = BackupSizeLimits(); });
-    limits() = l;
+    ServiceRegistry::add(QStringLiteral("BackupSizeLimits"), [] { writerLimits() = BackupSizeLimits(); });
+    writerLimits() = l;
 }
 
-BackupSizeLimits backupSizeLimits() { return limits(); }
+BackupSizeLimits backupSizeLimits() { return writerLimits(); }
 
 BackupScope defaultBackupScope()
 {

@@ -21,7 +21,7 @@ const char* const kCacheKey = "cases:cache";
 const char* const kAtKey = "cases:at";
 const char* const kSeenKey = "cases:seen";
 
-std::shared_ptr<Box> settingsBox()
+std::shared_ptr<Box> caseSettingsBox()
 {
     return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
 }
@@ -265,7 +265,7 @@ QCoro::Task<CaseScan> CaseCandidateService::scan(QStringList keywords, std::opti
     });
 
     if (failures < std::clamp(given, 1, kMaxKeywords)) {
-        if (const auto box = settingsBox()) {
+        if (const auto box = caseSettingsBox()) {
             Record list = Record::array();
             for (const CaseCandidate& c : found)
                 list.push_back(c.toMap());
@@ -279,7 +279,7 @@ QCoro::Task<CaseScan> CaseCandidateService::scan(QStringList keywords, std::opti
 
 std::vector<CaseCandidate> CaseCandidateService::cached() const
 {
-    const auto box = settingsBox();
+    const auto box = caseSettingsBox();
     if (!box)
         return {};
     const std::optional<Record> stored = box->get(QString::fromLatin1(kCacheKey));
@@ -291,7 +291,7 @@ std::vector<CaseCandidate> CaseCandidateService::cached() const
 QSet<QString> CaseCandidateService::seen() const
 {
     QSet<QString> keys;
-    const auto box = settingsBox();
+    const auto box = caseSettingsBox();
     if (!box)
         return keys;
     const std::optional<Record> stored = box->get(QString::fromLatin1(kSeenKey));
@@ -303,7 +303,7 @@ QSet<QString> CaseCandidateService::seen() const
 
 void CaseCandidateService::markSeen(const QStringList& keys)
 {
-    const auto box = settingsBox();
+    const auto box = caseSettingsBox();
     if (!box)
         return;
     QStringList list;
@@ -341,7 +341,7 @@ int CaseCandidateService::newCount() const
 
 std::optional<QDateTime> CaseCandidateService::lastScan() const
 {
-    const auto box = settingsBox();
+    const auto box = caseSettingsBox();
     if (!box)
         return std::nullopt;
     const std::optional<Record> stored = box->get(QString::fromLatin1(kAtKey));

@@ -18,18 +18,18 @@ const QStringList ChamberNewsService::kFeedPaths = {QStringLiteral("/feed/"), QS
 
 namespace {
 
-std::shared_ptr<Box> settingsBox()
+std::shared_ptr<Box> newsSettingsBox()
 {
     return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
 }
 
-QString textOrEmpty(const Record& map, const char* key)
+QString newsTextOrEmpty(const Record& map, const char* key)
 {
     const auto it = map.find(key);
     return it == map.end() ? QString() : fields::asText(*it).value_or(QString());
 }
 
-std::optional<QString> optionalText(const Record& map, const char* key)
+std::optional<QString> optionalNewsText(const Record& map, const char* key)
 {
     const auto it = map.find(key);
     return it == map.end() ? std::nullopt : fields::asText(*it);
@@ -37,7 +37,7 @@ std::optional<QString> optionalText(const Record& map, const char* key)
 
 void store(const Chamber& chamber, const ChamberNewsCache& cache)
 {
-    if (const auto box = settingsBox())
+    if (const auto box = newsSettingsBox())
         box->put(ChamberNewsService::cacheKey(chamber), Record(cache.toMap().dump()));
 }
 
@@ -94,9 +94,9 @@ Record ChamberNewsCache::toMap() const
 ChamberNewsCache ChamberNewsCache::fromMap(const Record& map)
 {
     ChamberNewsCache cache;
-    cache.feedUrl = optionalText(map, "feedUrl");
-    cache.error = optionalText(map, "error");
-    const std::optional<QString> fetched = optionalText(map, "fetchedAt");
+    cache.feedUrl = optionalNewsText(map, "feedUrl");
+    cache.error = optionalNewsText(map, "error");
+    const std::optional<QString> fetched = optionalNewsText(map, "fetchedAt");
     const QDateTime at = fetched ? fields::parseIso(*fetched) : QDateTime();
     cache.fetchedAt = at.isValid() ? at.toLocalTime() : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     if (const auto it = map.find("entries"); it != map.end() && it->is_array()) {
@@ -104,10 +104,10 @@ ChamberNewsCache ChamberNewsCache::fromMap(const Record& map)
             if (!e.is_object())
                 continue;
             FeedEntry entry;
-            entry.title = textOrEmpty(e, "title");
-            entry.link = textOrEmpty(e, "link");
-            entry.source = textOrEmpty(e, "source");
-            if (const auto date = optionalText(e, "date")) {
+            entry.title = newsTextOrEmpty(e, "title");
+            entry.link = newsTextOrEmpty(e, "link");
+            entry.source = newsTextOrEmpty(e, "source");
+            if (const auto date = optionalNewsText(e, "date")) {
                 const QDateTime time = fields::parseIso(*date);
                 if (time.isValid())
                     entry.date = time.toUTC();
@@ -145,7 +145,7 @@ QStringList ChamberNewsService::candidates(const Chamber& chamber, const std::op
 
 std::optional<ChamberNewsCache> ChamberNewsService::cached(const Chamber& chamber) const
 {
-    const auto box = settingsBox();
+    const auto box = newsSettingsBox();
     if (!box)
         return std::nullopt;
     const std::optional<Record> stored = box->get(cacheKey(chamber));

@@ -106,7 +106,7 @@ std::vector<DutyPharmacy> parseRows(const Record& answer, const RowKeys& k)
     return out;
 }
 
-std::shared_ptr<Box> settingsBox()
+std::shared_ptr<Box> dutySettingsBox()
 {
     return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
 }
@@ -331,7 +331,7 @@ QString DutyPharmacyService::settingsKey(const DutyProvider& provider) { return 
 
 std::optional<DutyList> DutyPharmacyService::cached(const DutyProvider& provider) const
 {
-    const std::shared_ptr<Box> box = settingsBox();
+    const std::shared_ptr<Box> box = dutySettingsBox();
     if (!box)
         return std::nullopt;
     const std::optional<Record> value = box->get(settingsKey(provider));
@@ -389,7 +389,7 @@ QCoro::Task<DutyLoad> DutyPharmacyService::load(const DutyProvider* provider, bo
     list.providerId = provider->id();
     list.province = provider->province();
     list.fetchedAt = now;
-    if (const std::shared_ptr<Box> box = settingsBox())
+    if (const std::shared_ptr<Box> box = dutySettingsBox())
         box->put(settingsKey(*provider), list.toMap().dump());
     co_return DutyLoad{std::move(list), std::nullopt};
 }

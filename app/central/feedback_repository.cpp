@@ -11,7 +11,7 @@
 namespace rudo {
 namespace {
 
-std::shared_ptr<Box> openBoxOrNull()
+std::shared_ptr<Box> openFeedbackBoxOrNull()
 {
     return BoxStore::isBoxOpen(kFeedbackBox) ? BoxStore::box(kFeedbackBox) : nullptr;
 }
@@ -36,7 +36,7 @@ FeedbackItem FeedbackRepository::add(FeedbackCategory category, const QString& c
 
 std::vector<FeedbackItem> FeedbackRepository::all() const
 {
-    const auto box = openBoxOrNull();
+    const auto box = openFeedbackBoxOrNull();
     if (!box)
         return {};
     std::vector<FeedbackItem> items = decodeBox<FeedbackItem>(*box, FeedbackItem::fromMap, kFeedbackBox);
@@ -56,7 +56,7 @@ std::vector<FeedbackItem> FeedbackRepository::forUser(const QString& userId) con
 
 std::optional<FeedbackItem> FeedbackRepository::find(const QString& id) const
 {
-    const auto box = openBoxOrNull();
+    const auto box = openFeedbackBoxOrNull();
     if (!box)
         return std::nullopt;
     const std::optional<Record> map = box->get(id);

@@ -32,7 +32,7 @@ namespace {
 const QString kMagazineId = QStringLiteral("eczacidergisi");
 const QString kNewsSearchId = QStringLiteral("gnews-eczaci");
 
-std::shared_ptr<Box> settingsBox()
+std::shared_ptr<Box> feedSettingsBox()
 {
     return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
 }
@@ -40,7 +40,7 @@ std::shared_ptr<Box> settingsBox()
 // A stored value that is a text holding JSON, decoded; nothing otherwise.
 std::optional<Record> storedJson(const QString& key)
 {
-    const auto box = settingsBox();
+    const auto box = feedSettingsBox();
     if (!box)
         return std::nullopt;
     const std::optional<Record> value = box->get(key);
@@ -222,7 +222,7 @@ QList<NewsItem> NewsService::items() const
 
 std::optional<QDateTime> NewsService::lastRefresh() const
 {
-    const auto box = settingsBox();
+    const auto box = feedSettingsBox();
     if (!box)
         return std::nullopt;
     const std::optional<Record> value = box->get(kAtKey);
@@ -313,7 +313,7 @@ QCoro::Task<NewsRefreshResult> NewsService::refresh()
     // Stored only when a source succeeded (failures are counted per source:
     // two failing sources of one name still mean that nothing came in).
     if (!enabled.isEmpty() && failures < enabled.size()) {
-        if (const auto box = settingsBox()) {
+        if (const auto box = feedSettingsBox()) {
             Record maps = Record::array();
             for (const NewsItem& item : list)
                 maps.push_back(item.toMap());

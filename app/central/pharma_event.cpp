@@ -67,7 +67,7 @@ namespace {
 
 QString quoted(const char* key) { return QLatin1Char('"') + QLatin1String(key) + QLatin1Char('"'); }
 
-const Record* valueOf(const Record& map, const char* key)
+const Record* eventValueOf(const Record& map, const char* key)
 {
     const auto it = map.find(key);
     return it == map.end() ? nullptr : &*it;
@@ -77,7 +77,7 @@ const Record* valueOf(const Record& map, const char* key)
 QString textField(const Record& map, const char* key, int maxLength, bool required)
 {
     QString text;
-    if (const Record* v = valueOf(map, key); v && v->is_string())
+    if (const Record* v = eventValueOf(map, key); v && v->is_string())
         text = QString::fromStdString(v->get_ref<const std::string&>()).trimmed();
     if (required && text.isEmpty())
         throw FormatError(quoted(key) + QStringLiteral(" boş olamaz"));
@@ -123,7 +123,7 @@ QDate dateField(const Record& value, const char* key)
 
 bool isTrue(const Record& map, const char* key)
 {
-    const Record* v = valueOf(map, key);
+    const Record* v = eventValueOf(map, key);
     return v && v->is_boolean() && v->get<bool>();
 }
 
@@ -157,9 +157,9 @@ PharmaEvent PharmaEvent::parseStrict(const Record& value)
     PharmaEvent e;
     e.id = textField(value, "id", kMaxIdLength, true);
 
-    const Record* start = valueOf(value, "start");
+    const Record* start = eventValueOf(value, "start");
     e.start = dateField(start ? *start : Record(), "start");
-    const Record* end = valueOf(value, "end");
+    const Record* end = eventValueOf(value, "end");
     e.end = end && !end->is_null() ? dateField(*end, "end") : e.start;
     if (e.end < e.start)
         throw FormatError(QStringLiteral("bitiş tarihi başlangıçtan önce olamaz"));
@@ -168,7 +168,7 @@ PharmaEvent PharmaEvent::parseStrict(const Record& value)
     if (!e.url.isEmpty() && !safeHttpLink(e.url))
         throw FormatError(quoted("url") + QStringLiteral(" geçerli bir http(s) adresi olmalı"));
 
-    const Record* kind = valueOf(value, "kind");
+    const Record* kind = eventValueOf(value, "kind");
     QString kindName;
     if (kind && !kind->is_null()) {
         bool known = false;
@@ -186,7 +186,7 @@ PharmaEvent PharmaEvent::parseStrict(const Record& value)
         }
     }
 
-    if (const Record* verified = valueOf(value, "verifiedAt"); verified && !verified->is_null())
+    if (const Record* verified = eventValueOf(value, "verifiedAt"); verified && !verified->is_null())
         e.verifiedAt = dateField(*verified, "verifiedAt");
 
     e.title = textField(value, "title", kMaxTitleLength, true);

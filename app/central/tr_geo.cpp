@@ -8,7 +8,7 @@
 
 namespace rudo {
 namespace {
-std::optional<TrGeo>& kept()
+std::optional<TrGeo>& keptGeo()
 {
     static std::optional<TrGeo> table;
     return table;
@@ -43,14 +43,14 @@ TrGeo TrGeo::fromJson(const QByteArray& json)
 
 QCoro::Task<TrGeo> TrGeo::load()
 {
-    if (!kept()) {
+    if (!keptGeo()) {
         const std::optional<QByteArray> bytes = AssetStore::read(kAssetPath);
         if (!bytes)
             throw AppError(QStringLiteral("İl ve ilçe listesi bulunamadı."));
-        kept() = fromJson(*bytes);
-        ServiceRegistry::add(QStringLiteral("TrGeo"), [] { kept().reset(); });
+        keptGeo() = fromJson(*bytes);
+        ServiceRegistry::add(QStringLiteral("TrGeo"), [] { keptGeo().reset(); });
     }
-    TrGeo copy = *kept();
+    TrGeo copy = *keptGeo();
     co_return copy;
 }
 

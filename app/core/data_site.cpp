@@ -8,7 +8,7 @@ const QString DataSite::kDefaultBase = QStringLiteral("https://rudo.example");
 const QString DataSite::kDefaultManifestUrl = QStringLiteral("https://rudo.example/manifest.json");
 
 namespace {
-QString& overrideBase()
+QString& dataBaseOverride()
 {
     static QString value;
     return value;
@@ -23,13 +23,13 @@ QString& overrideManifest()
 
 QString DataSite::base()
 {
-    QString b = overrideBase().isEmpty() ? kDefaultBase : overrideBase();
+    QString b = dataBaseOverride().isEmpty() ? kDefaultBase : dataBaseOverride();
     while (b.endsWith(QLatin1Char('/')))
         b.chop(1);
     return b;
 }
 
-void DataSite::setBase(const QString& base) { overrideBase() = base.trimmed(); }
+void DataSite::setBase(const QString& base) { dataBaseOverride() = base.trimmed(); }
 
 QString DataSite::appPage() { return base() + QStringLiteral("/app/"); }
 

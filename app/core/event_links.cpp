@@ -6,7 +6,7 @@
 
 namespace rudo {
 namespace {
-QHash<QString, QString>& overrides()
+QHash<QString, QString>& eventUrlOverrides()
 {
     static QHash<QString, QString> values;
     return values;
@@ -28,17 +28,17 @@ const QStringList& EventLinks::eventIds()
 QString EventLinks::url(const QString& eventId)
 {
     // The defaults are empty: no official address has been verified.
-    return overrides().value(eventId);
+    return eventUrlOverrides().value(eventId);
 }
 
 void EventLinks::setUrl(const QString& eventId, const QString& url)
 {
-    ServiceRegistry::add(QStringLiteral("EventLinks"), [] { overrides().clear(); });
+    ServiceRegistry::add(QStringLiteral("EventLinks"), [] { eventUrlOverrides().clear(); });
     const QString value = url.trimmed();
     if (value.isEmpty())
-        overrides().remove(eventId);
+        eventUrlOverrides().remove(eventId);
     else
-        overrides().insert(eventId, value);
+        eventUrlOverrides().insert(eventId, value);
 }
 
 } // namespace rudo

@@ -13,15 +13,15 @@ struct Overrides {
     QString newsSearch;
 };
 
-Overrides& overrides()
+Overrides& newsOverrides()
 {
     static Overrides value;
     return value;
 }
 
-void registerReset()
+void registerNewsReset()
 {
-    ServiceRegistry::add(QStringLiteral("NewsSites"), [] { overrides() = {}; });
+    ServiceRegistry::add(QStringLiteral("NewsSites"), [] { newsOverrides() = {}; });
 }
 
 QString withoutTrailingSlash(QString base)
@@ -34,24 +34,24 @@ QString withoutTrailingSlash(QString base)
 
 QString NewsSites::magazineBase()
 {
-    return withoutTrailingSlash(overrides().magazine.isEmpty() ? kDefaultMagazineBase : overrides().magazine);
+    return withoutTrailingSlash(newsOverrides().magazine.isEmpty() ? kDefaultMagazineBase : newsOverrides().magazine);
 }
 
 QString NewsSites::newsSearchBase()
 {
-    return withoutTrailingSlash(overrides().newsSearch.isEmpty() ? kDefaultNewsSearchBase : overrides().newsSearch);
+    return withoutTrailingSlash(newsOverrides().newsSearch.isEmpty() ? kDefaultNewsSearchBase : newsOverrides().newsSearch);
 }
 
 void NewsSites::setMagazineBase(const QString& base)
 {
-    registerReset();
-    overrides().magazine = base.trimmed();
+    registerNewsReset();
+    newsOverrides().magazine = base.trimmed();
 }
 
 void NewsSites::setNewsSearchBase(const QString& base)
 {
-    registerReset();
-    overrides().newsSearch = base.trimmed();
+    registerNewsReset();
+    newsOverrides().newsSearch = base.trimmed();
 }
 
 } // namespace rudo

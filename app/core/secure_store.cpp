@@ -10,7 +10,7 @@
 
 namespace rudo {
 namespace {
-RegisteredService<SecureStore>& slot()
+RegisteredService<SecureStore>& storeSlot()
 {
     static RegisteredService<SecureStore> s(QStringLiteral("SecureStore"));
     return s;
@@ -77,10 +77,10 @@ QCoro::Task<KeyringState> SecureStore::probe() { co_return KeyringState::Unknown
 
 SecureStore& SecureStore::instance()
 {
-    return slot().get([] { return new QtKeychainStore; });
+    return storeSlot().get([] { return new QtKeychainStore; });
 }
 
-void SecureStore::setInstance(std::unique_ptr<SecureStore> store) { slot().set(std::move(store)); }
+void SecureStore::setInstance(std::unique_ptr<SecureStore> store) { storeSlot().set(std::move(store)); }
 
 QtKeychainStore::QtKeychainStore(QString service) : m_service(std::move(service)) {}
 

@@ -11,7 +11,7 @@ constexpr std::size_t kHostCount = 7;
 
 std::size_t indexOf(ServiceHost host) { return static_cast<std::size_t>(host); }
 
-std::array<QString, kHostCount>& overrides()
+std::array<QString, kHostCount>& hostOverrides()
 {
     static std::array<QString, kHostCount> values;
     return values;
@@ -42,7 +42,7 @@ QString ServiceHosts::defaultBase(ServiceHost host)
 
 QString ServiceHosts::base(ServiceHost host)
 {
-    QString b = overrides()[indexOf(host)];
+    QString b = hostOverrides()[indexOf(host)];
     if (b.isEmpty())
         b = defaultBase(host);
     while (b.endsWith(QLatin1Char('/')))
@@ -52,8 +52,8 @@ QString ServiceHosts::base(ServiceHost host)
 
 void ServiceHosts::setBase(ServiceHost host, const QString& base)
 {
-    ServiceRegistry::add(QStringLiteral("ServiceHosts"), [] { overrides().fill(QString()); });
-    overrides()[indexOf(host)] = base.trimmed();
+    ServiceRegistry::add(QStringLiteral("ServiceHosts"), [] { hostOverrides().fill(QString()); });
+    hostOverrides()[indexOf(host)] = base.trimmed();
 }
 
 } // namespace rudo

@@ -9,7 +9,7 @@ namespace rudo {
 const QString TitckSite::kDefaultBase = QStringLiteral("https://www.titck.gov.tr");
 
 namespace {
-QString& overrideBase()
+QString& titckBaseOverride()
 {
     static QString value;
     return value;
@@ -18,7 +18,7 @@ QString& overrideBase()
 
 QString TitckSite::base()
 {
-    QString b = overrideBase().isEmpty() ? kDefaultBase : overrideBase();
+    QString b = titckBaseOverride().isEmpty() ? kDefaultBase : titckBaseOverride();
     while (b.endsWith(QLatin1Char('/')))
         b.chop(1);
     return b;
@@ -26,8 +26,8 @@ QString TitckSite::base()
 
 void TitckSite::setBase(const QString& base)
 {
-    ServiceRegistry::add(QStringLiteral("TitckSite"), [] { overrideBase().clear(); });
-    overrideBase() = base.trimmed();
+    ServiceRegistry::add(QStringLiteral("TitckSite"), [] { titckBaseOverride().clear(); });
+    titckBaseOverride() = base.trimmed();
 }
 
 QString TitckSite::host()

@@ -6,7 +6,7 @@
 
 namespace rudo {
 namespace {
-std::function<bool(const QUrl&)>& opener()
+std::function<bool(const QUrl&)>& urlOpener()
 {
     static std::function<bool(const QUrl&)> fn;
     return fn;
@@ -15,8 +15,8 @@ std::function<bool(const QUrl&)>& opener()
 
 bool UrlLauncher::open(const QUrl& url)
 {
-    if (opener())
-        return opener()(url);
+    if (urlOpener())
+        return urlOpener()(url);
     return QDesktopServices::openUrl(url);
 }
 
@@ -34,8 +34,8 @@ void UrlLauncher::setOpenerForTests(std::function<void(const QUrl&)> fn)
 
 void UrlLauncher::setAnsweringOpenerForTests(std::function<bool(const QUrl&)> fn)
 {
-    opener() = std::move(fn);
-    ServiceRegistry::add(QStringLiteral("UrlLauncher"), [] { opener() = nullptr; });
+    urlOpener() = std::move(fn);
+    ServiceRegistry::add(QStringLiteral("UrlLauncher"), [] { urlOpener() = nullptr; });
 }
 
 } // namespace rudo

@@ -28,7 +28,7 @@ constexpr qint64 kRetryAfterMs = qint64(24) * 60 * 60 * 1000;
 ConnectionKind g_probedConnection = ConnectionKind::unmetered;
 
 // The state box, or nothing when it is not open.
-std::shared_ptr<Box> metaBox()
+std::shared_ptr<Box> metaBoxIfOpen()
 {
     if (!BoxStore::isBoxOpen(kDataPackMetaBox))
         return nullptr;
@@ -82,7 +82,7 @@ DataPackAutoUpdate& DataPackAutoUpdate::instance()
 
 bool DataPackAutoUpdate::enabled() const
 {
-    const auto box = metaBox();
+    const auto box = metaBoxIfOpen();
     if (!box)
         return true;
     const auto value = box->get(kEnabledKey);
@@ -91,7 +91,7 @@ bool DataPackAutoUpdate::enabled() const
 
 void DataPackAutoUpdate::setEnabled(bool on)
 {
-    if (const auto box = metaBox())
+    if (const auto box = metaBoxIfOpen())
         box->put(kEnabledKey, on);
     if (!on)
         m_pending.reset();
@@ -102,7 +102,7 @@ void DataPackAutoUpdate::setEnabled(bool on)
 
 std::optional<DataPackPendingUpdate> DataPackAutoUpdate::pending() const
 {
-    const auto box = metaBox();
+    const auto box = metaBoxIfOpen();
     if (!m_pending || !box)
         return std::nullopt;
     const std::optional<QString> installed = text(*box, DataPackService::kInstalledVersionKey);
@@ -125,7 +125,7 @@ void DataPackAutoUpdate::skipPending()
 {
     if (!m_pending)
         return;
-    if (const auto box = metaBox())
+    if (const auto box = metaBoxIfOpen())
         box->put(kSkippedVersionKey, m_pending->version.toStdString());
     m_pending.reset();
     emit changed();
@@ -144,7 +144,7 @@ QCoro::Task<> DataPackAutoUpdate::run()
 
 QCoro::Task<> DataPackAutoUpdate::decide(std::optional<DataPackManifest> manifest)
 {
-    const auto box = metaBox();
+    const auto box = metaBoxIfOpen();
     if (!box || !manifest || !mayStart() || !enabled())
         co_return;
     const std::optional<QString> installed = text(*box, DataPackService::kInstalledVersionKey);

@@ -58,7 +58,7 @@ const char* const kHeaderWhere = "Veri paketi başlığı";
                           .arg(QString::fromUtf8(where), QString::fromUtf8(key), QString::fromUtf8(expected)));
 }
 
-QString textOf(const Record& value) { return QString::fromStdString(value.get_ref<const std::string&>()); }
+QString installerTextOf(const Record& value) { return QString::fromStdString(value.get_ref<const std::string&>()); }
 
 // The value under a key, nullptr when the key is missing.
 const Record* find(const Record& map, const char* key)
@@ -73,7 +73,7 @@ QString requiredText(const Record& map, const char* key)
     const Record* v = find(map, key);
     if (!v || !v->is_string())
         typeError(kLineWhere, key, "bir metin");
-    return textOf(*v);
+    return installerTextOf(*v);
 }
 
 void requireObject(const Record& value, const char* key)
@@ -92,13 +92,13 @@ std::vector<QString> textList(const Record& value, const char* key)
     for (const Record& element : value) {
         if (!element.is_string())
             typeError(kLineWhere, key, "bir metin listesi");
-        out.push_back(textOf(element));
+        out.push_back(installerTextOf(element));
     }
     return out;
 }
 
 // A number under a key as a whole number, `fallback` when missing or null.
-qint64 numberOr(const Record& map, const char* key, qint64 fallback, const char* where)
+qint64 installerNumberOr(const Record& map, const char* key, qint64 fallback, const char* where)
 {
     const Record* v = find(map, key);
     if (!v || v->is_null())
@@ -331,7 +331,7 @@ std::optional<QString> menuOfContent(const Record& value)
     const Record* menu = find(value, "menuNodeId");
     if (!menu || !menu->is_string())
         return std::nullopt;
-    return textOf(*menu);
+    return installerTextOf(*menu);
 }
 
 struct DeltaResults {
@@ -463,16 +463,16 @@ private:
             if (formatText != "rudo-data-pack-delta")
                 fail(kNotDelta);
             const Record* from = find(map, "from");
-            if (!from || !from->is_string() || textOf(*from) != *m_deltaFrom)
+            if (!from || !from->is_string() || installerTextOf(*from) != *m_deltaFrom)
                 fail(kWrongFrom);
             const Record* result = find(map, "result");
             if (!result || !result->is_object())
                 fail(kNoResult);
-            m_results.menus = numberOr(*result, "menus", -1, kHeaderWhere);
-            m_results.contents = numberOr(*result, "contents", -1, kHeaderWhere);
-            m_results.codes = numberOr(*result, "codes", -1, kHeaderWhere);
-            m_results.drugs = numberOr(*result, "drugs", -1, kHeaderWhere);
-            m_expectedDeletes = numberOr(map, "deletes", -1, kHeaderWhere);
+            m_results.menus = installerNumberOr(*result, "menus", -1, kHeaderWhere);
+            m_results.contents = installerNumberOr(*result, "contents", -1, kHeaderWhere);
+            m_results.codes = installerNumberOr(*result, "codes", -1, kHeaderWhere);
+            m_results.drugs = installerNumberOr(*result, "drugs", -1, kHeaderWhere);
+            m_expectedDeletes = installerNumberOr(map, "deletes", -1, kHeaderWhere);
         } else if (formatText != "rudo-data-pack") {
             fail(kNotPack);
         }
@@ -600,7 +600,7 @@ private:
         const Record* url = find(v, "url");
         if (!sha || !sha->is_string() || !url || !url->is_string())
             fail(kRemoteIncomplete);
-        const qint64 size = numberOr(v, "size", 0, kLineWhere);
+        const qint64 size = installerNumberOr(v, "size", 0, kLineWhere);
         m_seenDocuments.insert(id);
 
         Record meta = Record::object();
@@ -707,7 +707,7 @@ private:
                 if (!value || !value->is_object())
                     continue;
                 if (const Record* file = find(*value, "fileId"); file && file->is_string())
-                    keptFiles.insert(textOf(*file));
+                    keptFiles.insert(installerTextOf(*file));
             }
             for (const QString& id : m_blobs.keys())
                 if (!m_seenDocuments.contains(id) && !keptFiles.contains(id))

@@ -19,7 +19,7 @@ namespace rudo {
 namespace {
 
 const QString kTimedOut = QStringLiteral("Sunucu zamanında yanıt vermedi.");
-const QString kTooLarge = QStringLiteral("İndirilen paket beklenenden büyük; kurulmadı.");
+const QString kPackTooLarge = QStringLiteral("İndirilen paket beklenenden büyük; kurulmadı.");
 constexpr qint64 kReadPiece = 65536;
 
 } // namespace
@@ -60,7 +60,7 @@ QCoro::Task<qint64> downloadPackTo(QUrl address, QIODevice* file, QCryptographic
         if (!piece.isEmpty()) {
             total += piece.size();
             if (total > limits.maxBytes)
-                throw FormatError(kTooLarge);
+                throw FormatError(kPackTooLarge);
             hash->addData(piece);
             if (file->write(piece) != piece.size())
                 throw StorageError(QStringLiteral("İndirilen paket yazılamadı: ") + file->errorString());

@@ -25,7 +25,7 @@ const QString RemoteNoticeService::kDismissedKey = QStringLiteral("noticeDismiss
 
 namespace {
 
-std::shared_ptr<Box> metaBox()
+std::shared_ptr<Box> noticeMetaBox()
 {
     return BoxStore::isBoxOpen(kDataPackMetaBox) ? BoxStore::box(kDataPackMetaBox) : nullptr;
 }
@@ -87,7 +87,7 @@ RemoteNoticeService& RemoteNoticeService::instance()
 
 QCoro::Task<> RemoteNoticeService::refresh()
 {
-    std::shared_ptr<Box> box = metaBox();
+    std::shared_ptr<Box> box = noticeMetaBox();
     if (!box)
         co_return;
     DataPackService& packs = DataPackService::instance();
@@ -104,7 +104,7 @@ QCoro::Task<> RemoteNoticeService::refresh()
     try {
         const DataPackManifest manifest = co_await packs.fetchRemoteManifest(address);
         // The box may have been closed while the manifest was on its way.
-        if (const std::shared_ptr<Box> open = metaBox())
+        if (const std::shared_ptr<Box> open = noticeMetaBox())
             store(*open, manifest);
     } catch (...) {
         // Nothing is reported: what was written before the failure stays.
@@ -114,7 +114,7 @@ QCoro::Task<> RemoteNoticeService::refresh()
 
 std::vector<DataPackAnnouncement> RemoteNoticeService::notices() const
 {
-    const std::shared_ptr<Box> box = metaBox();
+    const std::shared_ptr<Box> box = noticeMetaBox();
     if (!box)
         return {};
     const std::optional<QString> cache = storedText(*box, kCacheKey);
@@ -146,7 +146,7 @@ std::vector<DataPackAnnouncement> RemoteNoticeService::notices() const
 
 std::optional<QString> RemoteNoticeService::availableVersion() const
 {
-    const std::shared_ptr<Box> box = metaBox();
+    const std::shared_ptr<Box> box = noticeMetaBox();
     if (!box)
         return std::nullopt;
     const std::optional<QString> remote = storedText(*box, kRemoteVersionKey);
@@ -158,7 +158,7 @@ std::optional<QString> RemoteNoticeService::availableVersion() const
 
 std::optional<AppUpdateNotice> RemoteNoticeService::appUpdate() const
 {
-    const std::shared_ptr<Box> box = metaBox();
+    const std::shared_ptr<Box> box = noticeMetaBox();
     if (!box)
         return std::nullopt;
     const QString running = appVersion();
@@ -173,7 +173,7 @@ std::optional<AppUpdateNotice> RemoteNoticeService::appUpdate() const
 
 void RemoteNoticeService::dismiss(const QString& id)
 {
-    const std::shared_ptr<Box> box = metaBox();
+    const std::shared_ptr<Box> box = noticeMetaBox();
     if (!box)
         return;
     QStringList ids = dismissedIds(*box);

@@ -89,7 +89,7 @@ const Json* member(const Json& object, const char* key)
     return &*it;
 }
 
-FormatError wrongType(const char* key, const char* expected)
+FormatError kubWrongType(const char* key, const char* expected)
 {
     return FormatError(QStringLiteral("KÜB dizininde \"%1\" %2 değil.").arg(QString::fromUtf8(key), QString::fromUtf8(expected)));
 }
@@ -131,7 +131,7 @@ KubIndeksi KubIndeksi::fromJson(QByteArrayView utf8)
     KubIndeksi index;
     if (const Json* ilac = member(root, "ilac")) {
         if (!ilac->is_object())
-            throw wrongType("ilac", "bir nesne");
+            throw kubWrongType("ilac", "bir nesne");
         index.m_ilac.reserve(qsizetype(ilac->size()));
         for (auto it = ilac->begin(); it != ilac->end(); ++it) {
             const Json& value = it.value();
@@ -150,7 +150,7 @@ KubIndeksi KubIndeksi::fromJson(QByteArrayView utf8)
     }
     if (const Json* kub = member(root, "kub")) {
         if (!kub->is_array())
-            throw wrongType("kub", "bir liste");
+            throw kubWrongType("kub", "bir liste");
         index.m_kub.reserve(kub->size());
         for (const Json& row : *kub) {
             if (!row.is_array())
@@ -165,20 +165,20 @@ KubIndeksi KubIndeksi::fromJson(QByteArrayView utf8)
     }
     if (!root.empty()) {
         if (const Json* v = member(root, "inceleme"); v && !v->is_string())
-            throw wrongType("inceleme", "bir metin");
+            throw kubWrongType("inceleme", "bir metin");
         if (const Json* v = member(root, "eslesen"); v && !v->is_number())
-            throw wrongType("eslesen", "bir sayı");
+            throw kubWrongType("eslesen", "bir sayı");
         if (const Json* v = member(root, "ilacSayisi"); v && !v->is_number())
-            throw wrongType("ilacSayisi", "bir sayı");
+            throw kubWrongType("ilacSayisi", "bir sayı");
         KubKunyesi kunye;
         if (const Json* v = member(root, "kaynak")) {
             if (!v->is_string())
-                throw wrongType("kaynak", "bir metin");
+                throw kubWrongType("kaynak", "bir metin");
             kunye.kaynak = fromStd(v->get_ref<const std::string&>());
         }
         if (const Json* v = member(root, "kaynakTarihi")) {
             if (!v->is_string())
-                throw wrongType("kaynakTarihi", "bir metin");
+                throw kubWrongType("kaynakTarihi", "bir metin");
             kunye.kaynakTarihi = dateOf(fromStd(v->get_ref<const std::string&>()));
         }
         index.m_kunye = std::move(kunye);

@@ -9,7 +9,7 @@ namespace rudo {
 
 namespace {
 
-QString wrongType(const char* key, const char* expected)
+QString paidWrongType(const char* key, const char* expected)
 {
     return QStringLiteral("Alan \"%1\" %2 değil.").arg(QString::fromUtf8(key), QString::fromUtf8(expected));
 }
@@ -21,7 +21,7 @@ const Record* optList(const Record& map, const char* key)
     if (it == map.end() || it->is_null())
         return nullptr;
     if (!it->is_array())
-        throw RecordTypeError(wrongType(key, "liste"));
+        throw RecordTypeError(paidWrongType(key, "liste"));
     return &*it;
 }
 
@@ -31,7 +31,7 @@ QStringList textList(const Record& map, const char* key)
     if (const Record* list = optList(map, key)) {
         for (const Record& item : *list) {
             if (!item.is_string())
-                throw RecordTypeError(wrongType(key, "metin listesi"));
+                throw RecordTypeError(paidWrongType(key, "metin listesi"));
             out << QString::fromStdString(item.get_ref<const std::string&>());
         }
     }
@@ -43,7 +43,7 @@ std::optional<double> optNumber(const Record& value, const char* key)
     if (value.is_null())
         return std::nullopt;
     if (!value.is_number())
-        throw RecordTypeError(wrongType(key, "sayı"));
+        throw RecordTypeError(paidWrongType(key, "sayı"));
     return value.get<double>();
 }
 
@@ -142,14 +142,14 @@ std::optional<QString> textValue(const Record& value, const char* key)
     if (value.is_null())
         return std::nullopt;
     if (!value.is_string())
-        throw RecordTypeError(wrongType(key, "metin"));
+        throw RecordTypeError(paidWrongType(key, "metin"));
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
 QString requiredText(const Record& value, const char* key)
 {
     if (!value.is_string())
-        throw RecordTypeError(wrongType(key, "metin"));
+        throw RecordTypeError(paidWrongType(key, "metin"));
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
@@ -158,7 +158,7 @@ bool boolValue(const Record& value, const char* key, bool fallback)
     if (value.is_null())
         return fallback;
     if (!value.is_boolean())
-        throw RecordTypeError(wrongType(key, "evet/hayır"));
+        throw RecordTypeError(paidWrongType(key, "evet/hayır"));
     return value.get<bool>();
 }
 
@@ -168,7 +168,7 @@ const Record* listValue(const Record& value, const char* key)
     if (value.is_null())
         return nullptr;
     if (!value.is_array())
-        throw RecordTypeError(wrongType(key, "liste"));
+        throw RecordTypeError(paidWrongType(key, "liste"));
     return &value;
 }
 
@@ -179,7 +179,7 @@ QStringList textListValue(const Record& value, const char* key)
         out.reserve(qsizetype(list->size()));
         for (const Record& item : *list) {
             if (!item.is_string())
-                throw RecordTypeError(wrongType(key, "metin listesi"));
+                throw RecordTypeError(paidWrongType(key, "metin listesi"));
             out << QString::fromStdString(item.get_ref<const std::string&>());
         }
     }
@@ -239,7 +239,7 @@ PaidDrug PaidDrug::fromMap(const Record& map)
                 d.sgkCodes.reserve(list->size());
                 for (const Record& item : *list) {
                     if (!item.is_object())
-                        throw RecordTypeError(wrongType("sgkCodes", "harita listesi"));
+                        throw RecordTypeError(paidWrongType("sgkCodes", "harita listesi"));
                     d.sgkCodes.push_back(SgkCode::fromMap(item));
                 }
             }
@@ -249,9 +249,9 @@ PaidDrug PaidDrug::fromMap(const Record& map)
         }
     }
     if (!hasBarcode)
-        throw RecordTypeError(wrongType("barcode", "metin"));
+        throw RecordTypeError(paidWrongType("barcode", "metin"));
     if (!hasName)
-        throw RecordTypeError(wrongType("name", "metin"));
+        throw RecordTypeError(paidWrongType("name", "metin"));
     return d;
 }
 
@@ -263,14 +263,14 @@ PaidDrugMeta PaidDrugMeta::fromMap(const Record& map)
     if (const Record* list = optList(map, "sources")) {
         for (const Record& item : *list) {
             if (!item.is_object())
-                throw RecordTypeError(wrongType("sources", "harita listesi"));
+                throw RecordTypeError(paidWrongType("sources", "harita listesi"));
             m.sources.push_back(
                 {fields::requireText(item, "name"), fields::optText(item, "info").value_or(QString())});
         }
     }
     if (const auto it = map.find("reimbursementData"); it != map.end() && !it->is_null()) {
         if (!it->is_boolean())
-            throw RecordTypeError(wrongType("reimbursementData", "mantıksal değer"));
+            throw RecordTypeError(paidWrongType("reimbursementData", "mantıksal değer"));
         m.reimbursementData = it->get<bool>();
     }
     return m;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr qint64 kRecentSeconds = 30LL * 24 * 60 * 60;
 
-bool sameMonth(const QDateTime& a, const QDateTime& b)
+bool sameDocumentMonth(const QDateTime& a, const QDateTime& b)
 {
     return a.date().year() == b.date().year() && a.date().month() == b.date().month();
 }
@@ -68,11 +68,11 @@ FinancialDocumentSummary FinancialDocumentRepository::monthlySummary() const
         if (!d.amount)
             continue;
         if (d.isPaid) {
-            if (d.paidAt && sameMonth(*d.paidAt, now)) {
+            if (d.paidAt && sameDocumentMonth(*d.paidAt, now)) {
                 s.paid += *d.amount;
                 s.total += *d.amount;
             }
-        } else if (sameMonth(d.dueDate, now)) {
+        } else if (sameDocumentMonth(d.dueDate, now)) {
             s.total += *d.amount;
         }
     }

@@ -9,7 +9,7 @@
 namespace rudo {
 namespace {
 
-bool sameMonth(const QDateTime& a, const QDateTime& b)
+bool samePolicyMonth(const QDateTime& a, const QDateTime& b)
 {
     return a.date().year() == b.date().year() && a.date().month() == b.date().month();
 }
@@ -61,11 +61,11 @@ InsuranceSummary InsuranceRepository::monthlySummary() const
         if (!r.amount)
             continue;
         if (r.isPaid) {
-            if (r.paidAt && sameMonth(*r.paidAt, now)) {
+            if (r.paidAt && samePolicyMonth(*r.paidAt, now)) {
                 s.paid += *r.amount;
                 s.total += *r.amount;
             }
-        } else if (sameMonth(r.dueDate, now)) {
+        } else if (samePolicyMonth(r.dueDate, now)) {
             s.total += *r.amount;
         }
     }

@@ -8,7 +8,7 @@
 namespace rudo {
 namespace {
 
-Record dateOrNull(const std::optional<QDateTime>& time)
+Record loanDateOrNull(const std::optional<QDateTime>& time)
 {
     return time ? Record(fields::isoText(*time).toStdString()) : Record(nullptr);
 }
@@ -42,7 +42,7 @@ Record LoanInstallment::toMap() const
     map["principalPortion"] = principalPortion;
     map["interestPortion"] = interestPortion;
     map["isPaid"] = isPaid;
-    map["paidAt"] = dateOrNull(paidAt);
+    map["paidAt"] = loanDateOrNull(paidAt);
     return map;
 }
 
@@ -89,7 +89,7 @@ Record Loan::toMap() const
     map["installmentCount"] = installmentCount;
     map["monthlyInterestRatePercent"] = monthlyInterestRatePercent;
     map["firstInstallmentDate"] = fields::isoText(firstInstallmentDate).toStdString();
-    map["disbursementDate"] = dateOrNull(disbursementDate);
+    map["disbursementDate"] = loanDateOrNull(disbursementDate);
     map["downPaymentAmount"] = downPaymentAmount;
     map["isBusiness"] = isBusiness;
     Record extras = Record::array();

@@ -9,18 +9,18 @@
 namespace rudo {
 namespace {
 
-const QString kFieldMarker = QStringLiteral("§§LAB§§");
+const QString kSearchFieldMarker = QStringLiteral("§§LAB§§");
 const QString kDrugMarker = QStringLiteral("§§ILACDB§§");
 const QString kPrescriptionKey = QStringLiteral("recete=");
 const QString kImageOpening = QStringLiteral("[[resim:");
-const QString kLinkOpening = QStringLiteral("[[bkz:");
+const QString kSearchLinkOpening = QStringLiteral("[[bkz:");
 const QString kLineBreakMark = QStringLiteral("  ·  ");
 constexpr int kSnippetContext = 70;
 constexpr int kMaxTokenCount = 10;
 constexpr double kLengthUnit = 3000.0;
 constexpr std::size_t kQueryCacheSize = 16;
 
-QStringView trimmedRight(QStringView text)
+QStringView searchTrimmedRight(QStringView text)
 {
     qsizetype end = text.size();
     while (end > 0 && isSearchSpace(text[end - 1].unicode()))
@@ -30,7 +30,7 @@ QStringView trimmedRight(QStringView text)
 
 QStringView trimmed(QStringView text)
 {
-    text = trimmedRight(text);
+    text = searchTrimmedRight(text);
     qsizetype start = 0;
     while (start < text.size() && isSearchSpace(text[start].unicode()))
         ++start;
@@ -81,11 +81,11 @@ uint32_t contentsStamp(const ContentList& contents)
 
 QString plainNoteText(const QString& noteText)
 {
-    const bool fieldNote = noteText.startsWith(kFieldMarker);
+    const bool fieldNote = noteText.startsWith(kSearchFieldMarker);
     const bool drugNote = noteText.startsWith(kDrugMarker);
     // Most notes hold neither images nor links: look once, not on every line.
     const bool images = noteText.contains(kImageOpening);
-    const bool links = noteText.contains(kLinkOpening);
+    const bool links = noteText.contains(kSearchLinkOpening);
     QString out;
     out.reserve(noteText.size());
     bool written = false;
@@ -98,7 +98,7 @@ QString plainNoteText(const QString& noteText)
         const QStringView raw = text.sliced(start, end - start);
         start = end + 1;
 
-        if (raw == kFieldMarker || raw == kDrugMarker)
+        if (raw == kSearchFieldMarker || raw == kDrugMarker)
             continue;
         if (drugNote && trimmed(raw).startsWith(kPrescriptionKey))
             continue;
@@ -108,7 +108,7 @@ QString plainNoteText(const QString& noteText)
             owned = withImageCaptions(line);
             line = owned;
         }
-        if ((links || images) && line.contains(kLinkOpening)) {
+        if ((links || images) && line.contains(kSearchLinkOpening)) {
             QString stripped = parseNoteLinks(line.toString()).text;
             owned = std::move(stripped);
             line = owned;
@@ -127,7 +127,7 @@ QString plainNoteText(const QString& noteText)
             continue;
         if (written)
             out += u'\n';
-        out += trimmedRight(line);
+        out += searchTrimmedRight(line);
         written = true;
     }
     return out;

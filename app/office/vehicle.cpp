@@ -30,7 +30,7 @@ namespace {
 
 Record numberOrNull(const std::optional<double>& value) { return value ? Record(*value) : Record(nullptr); }
 
-Record dateOrNull(const std::optional<QDateTime>& value)
+Record vehicleDateOrNull(const std::optional<QDateTime>& value)
 {
     return value ? Record(fields::isoText(*value).toStdString()) : Record(nullptr);
 }
@@ -46,7 +46,7 @@ Record Vehicle::toMap() const
     map["vehicleType"] = vehicleType.toStdString();
     map["inspectionEnd"] = fields::isoText(inspectionEnd).toStdString();
     map["trafficInsuranceEnd"] = fields::isoText(trafficInsuranceEnd).toStdString();
-    map["kaskoEnd"] = dateOrNull(kaskoEnd);
+    map["kaskoEnd"] = vehicleDateOrNull(kaskoEnd);
     map["inspectionAmount"] = numberOrNull(inspectionAmount);
     map["currentValue"] = numberOrNull(currentValue);
     map["includeInspectionInTotal"] = includeInspectionInTotal;

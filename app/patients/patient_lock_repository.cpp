@@ -24,7 +24,7 @@ int patientLockoutMinutesFor(int wrongPins)
 
 namespace {
 
-PinLockRules rules()
+PinLockRules patientLockRules()
 {
     PinLockRules r;
     r.boxName = kPatientLockBox;
@@ -34,14 +34,14 @@ PinLockRules rules()
     return r;
 }
 
-QCoro::Task<> setPinTask(PinLockStore store, QString pin)
+QCoro::Task<> setPatientPinTask(PinLockStore store, QString pin)
 {
     VaultKey key = co_await store.setPin(std::move(pin));
     PatientSession::setKey(std::move(key));
     PatientSession::touch();
 }
 
-QCoro::Task<bool> tryUnlockTask(PinLockStore store, QString pin)
+QCoro::Task<bool> tryPatientUnlockTask(PinLockStore store, QString pin)
 {
     if (store.isLocked())
         co_return false;
@@ -55,13 +55,13 @@ QCoro::Task<bool> tryUnlockTask(PinLockStore store, QString pin)
 
 } // namespace
 
-PatientLockRepository::PatientLockRepository() : m_store(rules()) {}
+PatientLockRepository::PatientLockRepository() : m_store(patientLockRules()) {}
 
-QCoro::Task<> PatientLockRepository::setPin(QString pin) const { return setPinTask(m_store, std::move(pin)); }
+QCoro::Task<> PatientLockRepository::setPin(QString pin) const { return setPatientPinTask(m_store, std::move(pin)); }
 
 QCoro::Task<bool> PatientLockRepository::tryUnlock(QString pin) const
 {
-    return tryUnlockTask(m_store, std::move(pin));
+    return tryPatientUnlockTask(m_store, std::move(pin));
 }
 
 QCoro::Task<int> PatientLockRepository::recordFailure() const { co_return m_store.recordFailure(); }

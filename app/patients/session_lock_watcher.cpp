@@ -7,7 +7,7 @@
 namespace rudo {
 
 namespace {
-RegisteredService<SessionLockWatcher>& holder()
+RegisteredService<SessionLockWatcher>& watcherHolder()
 {
     static RegisteredService<SessionLockWatcher> service(QStringLiteral("SessionLockWatcher"));
     return service;
@@ -16,7 +16,7 @@ RegisteredService<SessionLockWatcher>& holder()
 
 SessionLockWatcher& SessionLockWatcher::instance()
 {
-    return holder().get([] { return new SessionLockWatcher; });
+    return watcherHolder().get([] { return new SessionLockWatcher; });
 }
 
 SessionLockWatcher::SessionLockWatcher()

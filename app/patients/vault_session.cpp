@@ -5,7 +5,7 @@
 namespace rudo {
 
 namespace {
-RegisteredService<VaultSession>& holder()
+RegisteredService<VaultSession>& vaultHolder()
 {
     static RegisteredService<VaultSession> service(QStringLiteral("VaultSession"));
     return service;
@@ -14,7 +14,7 @@ RegisteredService<VaultSession>& holder()
 
 VaultSession& VaultSession::instance()
 {
-    return holder().get([] { return new VaultSession; });
+    return vaultHolder().get([] { return new VaultSession; });
 }
 
 const VaultKey* VaultSession::key()

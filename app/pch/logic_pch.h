@@ -1,17 +1,17 @@
-// Precompiled headers of the libraries without widgets: the standard library,
-// Qt Core, QCoro tasks and the JSON records.
+// Precompiled header of the libraries without widgets: the standard library
+// headers nearly every file uses and Qt's global definitions. It stays small on
+// purpose: every compile maps the whole file, and one Qt class header such as
+// <QString> alone would make it about 90 MB under C++20.
 #pragma once
 #ifdef __cplusplus
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <QtCore>
-
-#include <QCoro/QCoroTask>
-#include <nlohmann/json.hpp>
+#include <QtGlobal>
 #endif

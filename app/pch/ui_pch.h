@@ -1,9 +1,7 @@
-// Precompiled headers of the screen and widget libraries: those of the logic
-// libraries plus Qt Gui and Qt Widgets.
+// Precompiled header of the screen and widget libraries: the same headers as
+// the logic libraries' one, compiled again because these libraries have other
+// Qt flags (a precompiled header is only used with the flags it was made with).
 #pragma once
 #ifdef __cplusplus
 #include "pch/logic_pch.h"
-
-#include <QtGui>
-#include <QtWidgets>
 #endif

@@ -30,7 +30,7 @@ constexpr PageMargins kTextMargins{40, 40, 40, 48};
 constexpr PageMargins kTableMargins{32, 32, 32, 40};
 
 const QColor kGrey(0x61, 0x61, 0x61);
-const QColor kHeaderFill(0x45, 0x5A, 0x64);
+const QColor kTableHeaderFill(0x45, 0x5A, 0x64);
 const QColor kBorder(0xBD, 0xBD, 0xBD);
 
 using FontSet = PageFonts;
@@ -274,7 +274,7 @@ QByteArray buildTablePdf(const QStringList& headers, const std::vector<QStringLi
         flow.place(height, [parts, edges, top, height, header, border](QPainter& p) {
             const QRectF band(edges.front(), top, edges.back() - edges.front(), height);
             if (header)
-                p.fillRect(band, kHeaderFill);
+                p.fillRect(band, kTableHeaderFill);
             p.setPen(header ? Qt::white : Qt::black);
             for (const auto& [layout, from, to, at] : parts) {
                 for (int i = from; i < to; ++i)

@@ -17,7 +17,7 @@ namespace rudo {
 
 namespace {
 
-struct Derived {
+struct ContentDerived {
     std::shared_ptr<const std::vector<ContentItem>> all;
     QHash<QString, std::vector<ContentItem>> byMenu;
 };
@@ -25,21 +25,21 @@ struct Derived {
 struct ContentCache {
     // The item map, ordered by id; missing in the open state until first needed.
     std::optional<std::map<QString, ContentItem>> items;
-    std::optional<Derived> derived;
+    std::optional<ContentDerived> derived;
 };
 
-ContentCache& cache()
+ContentCache& contentRepoCache()
 {
     static ContentCache c;
     return c;
 }
 
-QString boxName() { return kContentBox; }
+QString contentRepoBoxName() { return kContentBox; }
 
 std::map<QString, ContentItem> decodeItems(const Box& box)
 {
     std::map<QString, ContentItem> out;
-    for (ContentItem& item : decodeBox<ContentItem>(box, ContentItem::fromMap, boxName())) {
+    for (ContentItem& item : decodeBox<ContentItem>(box, ContentItem::fromMap, contentRepoBoxName())) {
         QString id = item.id;
         out.insert_or_assign(std::move(id), std::move(item));
     }
@@ -48,7 +48,7 @@ std::map<QString, ContentItem> decodeItems(const Box& box)
 
 std::map<QString, ContentItem>& itemMap()
 {
-    auto& c = cache();
+    auto& c = contentRepoCache();
     if (!c.items) {
         const auto box = ContentStore::openBox();
         c.items = box ? decodeItems(*box) : std::map<QString, ContentItem>{};
@@ -56,9 +56,9 @@ std::map<QString, ContentItem>& itemMap()
     return *c.items;
 }
 
-Derived& derived()
+ContentDerived& contentDerived()
 {
-    auto& c = cache();
+    auto& c = contentRepoCache();
     if (c.derived)
         return *c.derived;
     const auto& items = itemMap();
@@ -68,7 +68,7 @@ Derived& derived()
     for (const auto& [id, item] : items)
         list.push_back(item);
     list.insert(list.end(), entries.begin(), entries.end());
-    Derived d;
+    ContentDerived d;
     for (const ContentItem& item : list)
         d.byMenu[item.menuNodeId].push_back(item);
     for (auto& group : d.byMenu)
@@ -106,9 +106,9 @@ QCoro::Task<ContentItem> store(ContentItem item)
 
 } // namespace
 
-const std::vector<ContentItem>& ContentRepository::all() { return *derived().all; }
+const std::vector<ContentItem>& ContentRepository::all() { return *contentDerived().all; }
 
-std::shared_ptr<const std::vector<ContentItem>> ContentRepository::allList() { return derived().all; }
+std::shared_ptr<const std::vector<ContentItem>> ContentRepository::allList() { return contentDerived().all; }
 
 std::vector<ContentItem> ContentRepository::boxItems()
 {
@@ -131,7 +131,7 @@ const ContentItem* ContentRepository::storedItem(const QString& id)
 
 const std::vector<ContentItem>& ContentRepository::itemsOf(const QString& menuId)
 {
-    Derived& d = derived();
+    ContentDerived& d = contentDerived();
     auto it = d.byMenu.constFind(menuId);
     return it == d.byMenu.constEnd() ? emptyItems() : it.value();
 }
@@ -215,7 +215,7 @@ QCoro::Task<> ContentRepository::reorder(QStringList ids)
 
 void ContentRepository::reloadFrom(const Box& box)
 {
-    auto& c = cache();
+    auto& c = contentRepoCache();
     // The old cache goes first, so the new one is built in the memory it frees.
     c.derived.reset();
     c.items.reset();
@@ -225,7 +225,7 @@ void ContentRepository::reloadFrom(const Box& box)
 
 void ContentRepository::applyWrite(const QString& id, const Record& map)
 {
-    auto& c = cache();
+    auto& c = contentRepoCache();
     if (c.items) {
         try {
             c.items->insert_or_assign(id, ContentItem::fromMap(map));
@@ -238,7 +238,7 @@ void ContentRepository::applyWrite(const QString& id, const Record& map)
 
 void ContentRepository::invalidateCache()
 {
-    auto& c = cache();
+    auto& c = contentRepoCache();
     c.derived.reset();
     CodeListStore::dropItemIndex();
     if (ContentStore::isOpenState())
@@ -247,7 +247,7 @@ void ContentRepository::invalidateCache()
 
 void ContentRepository::resetForTests()
 {
-    auto& c = cache();
+    auto& c = contentRepoCache();
     c.items.reset();
     c.derived.reset();
 }

@@ -12,21 +12,21 @@ namespace rudo {
 
 namespace {
 
-QString boxName() { return kContentBox; }
+QString contentStoreBoxName() { return kContentBox; }
 
-ContentStore::Cache& cache()
+ContentStore::Cache& contentStoreCache()
 {
     static ContentStore::Cache c;
     return c;
 }
 
-StoreStateMachine& st()
+StoreStateMachine& contentStoreState()
 {
-    static StoreStateMachine s(boxName(),
+    static StoreStateMachine s(contentStoreBoxName(),
                                {.options = mainBoxOptions,
-                                .load = [](const Box& box) { cache().reload(box); },
+                                .load = [](const Box& box) { contentStoreCache().reload(box); },
                                 .applyWrite = [](const QString& id,
-                                                 const std::optional<Record>& map) { cache().applyWrite(id, *map); },
+                                                 const std::optional<Record>& map) { contentStoreCache().applyWrite(id, *map); },
                                 .stateChanged = {},
                                 .makeView = {}});
     return s;
@@ -61,31 +61,31 @@ std::optional<Record> mapOrNothing(const std::optional<Record>& value)
 
 } // namespace
 
-void ContentStore::setCache(const Cache& c) { cache() = c; }
+void ContentStore::setCache(const Cache& c) { contentStoreCache() = c; }
 
-bool ContentStore::isReleased() { return st().isReleased(); }
-bool ContentStore::inBulkJob() { return st().inBulkJob(); }
-bool ContentStore::isOpenState() { return st().isOpenState(); }
-std::shared_ptr<Box> ContentStore::openBox() { return st().openFullBox(); }
+bool ContentStore::isReleased() { return contentStoreState().isReleased(); }
+bool ContentStore::inBulkJob() { return contentStoreState().inBulkJob(); }
+bool ContentStore::isOpenState() { return contentStoreState().isOpenState(); }
+std::shared_ptr<Box> ContentStore::openBox() { return contentStoreState().openFullBox(); }
 
 QCoro::Task<> ContentStore::release()
 {
-    st().release();
+    contentStoreState().release();
     co_return;
 }
 
-QCoro::Task<> ContentStore::write(QString id, Record map) { return st().write(std::move(id), std::move(map)); }
+QCoro::Task<> ContentStore::write(QString id, Record map) { return contentStoreState().write(std::move(id), std::move(map)); }
 
 QCoro::Task<std::optional<Record>> ContentStore::read(QString id)
 {
-    const auto value = co_await st().read(std::move(id));
+    const auto value = co_await contentStoreState().read(std::move(id));
     co_return mapOrNothing(value);
 }
 
 std::optional<Record> ContentStore::readNow(const QString& id)
 {
     if (!isOpenState()) {
-        const ContentItem* item = cache().item(id);
+        const ContentItem* item = contentStoreCache().item(id);
         return item ? std::optional<Record>(item->toMap()) : std::nullopt;
     }
     const auto box = openBox();
@@ -113,7 +113,7 @@ QCoro::Task<> ContentStore::compactMainBoxes() { co_await withFullBox(compactJob
 int ContentStore::length()
 {
     if (!isOpenState())
-        return cache().itemCount();
+        return contentStoreCache().itemCount();
     auto box = openBox();
     return box ? box->length() : 0;
 }
@@ -129,11 +129,11 @@ QCoro::Task<> ContentStore::withFullBox(Job job)
     co_await runAllLevels(job);
 }
 
-QCoro::Task<> ContentStore::withFullBoxContentLevel(Job job) { return st().withFullBox(std::move(job)); }
+QCoro::Task<> ContentStore::withFullBoxContentLevel(Job job) { return contentStoreState().withFullBox(std::move(job)); }
 
 void ContentStore::resetForTests()
 {
-    st().resetForTests();
+    contentStoreState().resetForTests();
     bulkQueue().reset();
 }
 

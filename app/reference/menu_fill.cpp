@@ -13,7 +13,7 @@ struct FillCache {
     std::shared_ptr<const FillSummary> summary;
 };
 
-FillCache& cache()
+FillCache& fillCache()
 {
     static FillCache c;
     return c;
@@ -23,7 +23,7 @@ FillCache& cache()
 
 std::shared_ptr<const FillSummary> MenuFill::summary()
 {
-    auto& c = cache();
+    auto& c = fillCache();
     auto menus = MenuRepository::allList();
     auto contents = ContentRepository::allList();
     if (menus != c.menus || contents != c.contents) {
@@ -40,6 +40,6 @@ std::optional<MenuStats> MenuFill::adminStats(const QString&) { return std::null
 
 bool MenuFill::showMarker(const QString&) { return false; }
 
-void MenuFill::resetForTests() { cache() = FillCache{}; }
+void MenuFill::resetForTests() { fillCache() = FillCache{}; }
 
 } // namespace rudo

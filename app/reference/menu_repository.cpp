@@ -12,7 +12,7 @@ namespace rudo {
 
 namespace {
 
-struct Derived {
+struct MenuDerived {
     std::shared_ptr<const std::vector<MenuNode>> all;
     std::vector<MenuNode> roots;
     QHash<QString, std::vector<MenuNode>> children;
@@ -23,20 +23,20 @@ struct MenuCache {
     // The node store: insertion order, with an index from id to position.
     std::vector<MenuNode> nodes;
     QHash<QString, int> index;
-    std::optional<Derived> derived;
+    std::optional<MenuDerived> derived;
 };
 
-MenuCache& cache()
+MenuCache& menuRepoCache()
 {
     static MenuCache c;
     return c;
 }
 
-QString boxName() { return kMenuBox; }
+QString menuRepoBoxName() { return kMenuBox; }
 
 void reindex()
 {
-    auto& c = cache();
+    auto& c = menuRepoCache();
     c.index.clear();
     for (int i = 0; i < static_cast<int>(c.nodes.size()); ++i)
         c.index.insert(c.nodes[i].id, i);
@@ -48,19 +48,19 @@ void sortBySortOrder(std::vector<MenuNode>& list)
                      [](const MenuNode& a, const MenuNode& b) { return a.sortOrder < b.sortOrder; });
 }
 
-Derived& derived()
+MenuDerived& menuDerived()
 {
-    auto& c = cache();
+    auto& c = menuRepoCache();
     if (c.derived)
         return *c.derived;
     std::vector<MenuNode> list;
     if (MenuStore::isOpenState()) {
         const auto box = MenuStore::menuBox();
-        list = decodeBox<MenuNode>(*box, MenuNode::fromMap, boxName());
+        list = decodeBox<MenuNode>(*box, MenuNode::fromMap, menuRepoBoxName());
     } else {
         list = c.nodes; // copies: callers changing a node never change the store
     }
-    Derived d;
+    MenuDerived d;
     for (const MenuNode& n : list) {
         if (n.parentId)
             d.children[*n.parentId].push_back(n);
@@ -83,13 +83,13 @@ const std::vector<MenuNode>& emptyNodes()
 
 } // namespace
 
-const std::vector<MenuNode>& MenuRepository::all() { return *derived().all; }
+const std::vector<MenuNode>& MenuRepository::all() { return *menuDerived().all; }
 
-std::shared_ptr<const std::vector<MenuNode>> MenuRepository::allList() { return derived().all; }
+std::shared_ptr<const std::vector<MenuNode>> MenuRepository::allList() { return menuDerived().all; }
 
 const std::vector<MenuNode>& MenuRepository::childrenOf(const std::optional<QString>& parentId)
 {
-    Derived& d = derived();
+    MenuDerived& d = menuDerived();
     if (!parentId)
         return d.roots;
     auto it = d.children.constFind(*parentId);
@@ -98,7 +98,7 @@ const std::vector<MenuNode>& MenuRepository::childrenOf(const std::optional<QStr
 
 const QHash<QString, MenuNode>& MenuRepository::byId()
 {
-    Derived& d = derived();
+    MenuDerived& d = menuDerived();
     if (!d.byId) {
         QHash<QString, MenuNode> map;
         map.reserve(static_cast<qsizetype>(d.all->size()));
@@ -159,11 +159,11 @@ QCoro::Task<> MenuRepository::setPublished(QString id, bool published)
 
 void MenuRepository::reloadFrom(const Box& box)
 {
-    auto& c = cache();
+    auto& c = menuRepoCache();
     c.derived.reset();
     c.nodes.clear();
     c.index.clear();
-    auto list = decodeBox<MenuNode>(box, MenuNode::fromMap, boxName());
+    auto list = decodeBox<MenuNode>(box, MenuNode::fromMap, menuRepoBoxName());
     for (MenuNode& n : list) {
         auto it = c.index.constFind(n.id);
         if (it != c.index.constEnd()) {
@@ -178,7 +178,7 @@ void MenuRepository::reloadFrom(const Box& box)
 
 void MenuRepository::applyWrite(const QString& id, const Record& map)
 {
-    auto& c = cache();
+    auto& c = menuRepoCache();
     std::optional<MenuNode> node;
     try {
         node = MenuNode::fromMap(map);
@@ -201,20 +201,20 @@ void MenuRepository::applyWrite(const QString& id, const Record& map)
     invalidateCache();
 }
 
-void MenuRepository::invalidateCache() { cache().derived.reset(); }
+void MenuRepository::invalidateCache() { menuRepoCache().derived.reset(); }
 
-const std::vector<MenuNode>& MenuRepository::storedNodes() { return cache().nodes; }
+const std::vector<MenuNode>& MenuRepository::storedNodes() { return menuRepoCache().nodes; }
 
 const MenuNode* MenuRepository::storedNode(const QString& id)
 {
-    auto& c = cache();
+    auto& c = menuRepoCache();
     auto it = c.index.constFind(id);
     return it == c.index.constEnd() ? nullptr : &c.nodes[it.value()];
 }
 
 void MenuRepository::resetForTests()
 {
-    auto& c = cache();
+    auto& c = menuRepoCache();
     c.nodes.clear();
     c.index.clear();
     c.derived.reset();

@@ -8,21 +8,21 @@ namespace rudo {
 
 namespace {
 
-QString boxName() { return kMenuBox; }
+QString menuStoreBoxName() { return kMenuBox; }
 
-MenuStore::Cache& cache()
+MenuStore::Cache& menuStoreCache()
 {
     static MenuStore::Cache c;
     return c;
 }
 
-StoreStateMachine& st()
+StoreStateMachine& menuStoreState()
 {
-    static StoreStateMachine s(boxName(),
+    static StoreStateMachine s(menuStoreBoxName(),
                                {.options = mainBoxOptions,
-                                .load = [](const Box& box) { cache().reload(box); },
+                                .load = [](const Box& box) { menuStoreCache().reload(box); },
                                 .applyWrite = [](const QString& id,
-                                                 const std::optional<Record>& map) { cache().applyWrite(id, *map); },
+                                                 const std::optional<Record>& map) { menuStoreCache().applyWrite(id, *map); },
                                 .stateChanged = {},
                                 .makeView = [](const Box& box) -> std::shared_ptr<Box> {
                                     return std::make_shared<MenuBoxView>(box.path());
@@ -32,45 +32,45 @@ StoreStateMachine& st()
 
 } // namespace
 
-void MenuStore::setCache(const Cache& c) { cache() = c; }
+void MenuStore::setCache(const Cache& c) { menuStoreCache() = c; }
 
-bool MenuStore::isReleased() { return st().isReleased(); }
-bool MenuStore::inBulkJob() { return st().inBulkJob(); }
-bool MenuStore::isOpenState() { return st().isOpenState(); }
-std::shared_ptr<Box> MenuStore::view() { return st().view(); }
+bool MenuStore::isReleased() { return menuStoreState().isReleased(); }
+bool MenuStore::inBulkJob() { return menuStoreState().inBulkJob(); }
+bool MenuStore::isOpenState() { return menuStoreState().isOpenState(); }
+std::shared_ptr<Box> MenuStore::view() { return menuStoreState().view(); }
 
 std::shared_ptr<Box> MenuStore::menuBox()
 {
-    if (st().inBulkJob())
-        return st().openFullBox();
-    if (auto view = st().view())
+    if (menuStoreState().inBulkJob())
+        return menuStoreState().openFullBox();
+    if (auto view = menuStoreState().view())
         return view;
-    return BoxStore::box(boxName());
+    return BoxStore::box(menuStoreBoxName());
 }
 
 QCoro::Task<> MenuStore::release()
 {
-    st().release();
+    menuStoreState().release();
     co_return;
 }
 
-QCoro::Task<> MenuStore::write(QString id, Record map) { return st().write(std::move(id), std::move(map)); }
+QCoro::Task<> MenuStore::write(QString id, Record map) { return menuStoreState().write(std::move(id), std::move(map)); }
 
-QCoro::Task<> MenuStore::withFullBox(Job job) { return st().withFullBox(std::move(job)); }
+QCoro::Task<> MenuStore::withFullBox(Job job) { return menuStoreState().withFullBox(std::move(job)); }
 
-void MenuStore::shutdown() { st().shutdown(); }
+void MenuStore::shutdown() { menuStoreState().shutdown(); }
 
-void MenuStore::resetForTests() { st().resetForTests(); }
+void MenuStore::resetForTests() { menuStoreState().resetForTests(); }
 
 // --- the read-only view --------------------------------------------------
 
-QString MenuBoxView::name() const { return boxName(); }
+QString MenuBoxView::name() const { return menuStoreBoxName(); }
 
 std::optional<Record> MenuBoxView::get(const BoxKey& key) const
 {
     if (key.isInt())
         return std::nullopt;
-    const MenuNode* n = cache().node(key.text());
+    const MenuNode* n = menuStoreCache().node(key.text());
     if (!n)
         return std::nullopt;
     return n->toMap();
@@ -78,13 +78,13 @@ std::optional<Record> MenuBoxView::get(const BoxKey& key) const
 
 bool MenuBoxView::containsKey(const BoxKey& key) const
 {
-    return !key.isInt() && cache().node(key.text()) != nullptr;
+    return !key.isInt() && menuStoreCache().node(key.text()) != nullptr;
 }
 
 std::vector<BoxKey> MenuBoxView::keys() const
 {
     std::vector<BoxKey> out;
-    const auto& nodes = cache().nodes();
+    const auto& nodes = menuStoreCache().nodes();
     out.reserve(nodes.size());
     for (const MenuNode& n : nodes)
         out.emplace_back(n.id);
@@ -94,19 +94,19 @@ std::vector<BoxKey> MenuBoxView::keys() const
 std::vector<Record> MenuBoxView::values() const
 {
     std::vector<Record> out;
-    const auto& nodes = cache().nodes();
+    const auto& nodes = menuStoreCache().nodes();
     out.reserve(nodes.size());
     for (const MenuNode& n : nodes)
         out.push_back(n.toMap());
     return out;
 }
 
-int MenuBoxView::length() const { return static_cast<int>(cache().nodes().size()); }
+int MenuBoxView::length() const { return static_cast<int>(menuStoreCache().nodes().size()); }
 
 Record MenuBoxView::toMap() const
 {
     Record out = Record::object();
-    for (const MenuNode& n : cache().nodes())
+    for (const MenuNode& n : menuStoreCache().nodes())
         out[n.id.toStdString()] = n.toMap();
     return out;
 }

@@ -8,7 +8,7 @@
 
 namespace rudo {
 namespace {
-constexpr int kMaxSteps = 64;
+constexpr int kMaxResolveSteps = 64;
 
 // A node that is absent, not a map or not decodable counts as missing.
 std::optional<MenuNode> nodeOf(const QString& id, const MenuNodeLookup& menus)
@@ -26,7 +26,7 @@ std::optional<MenuNode> nodeOf(const QString& id, const MenuNodeLookup& menus)
 // Whether the menu and its ancestors are all published (at most 64 steps).
 bool publishedPath(std::optional<QString> id, const MenuNodeLookup& menus)
 {
-    for (int step = 0; id && step < kMaxSteps; ++step) {
+    for (int step = 0; id && step < kMaxResolveSteps; ++step) {
         const auto node = nodeOf(*id, menus);
         if (!node)
             break;
@@ -49,7 +49,7 @@ QString navMenuPath(const std::optional<QString>& menuId, const MenuNodeLookup& 
 {
     QStringList titles;
     std::optional<QString> id = menuId;
-    while (id && titles.size() < kMaxSteps) {
+    while (id && titles.size() < kMaxResolveSteps) {
         const auto node = nodeOf(*id, menus);
         if (!node)
             break;

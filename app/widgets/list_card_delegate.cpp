@@ -14,9 +14,9 @@ namespace rudo {
 namespace {
 
 // The sizes of ListCard.
-constexpr double kTitleSize = 15;
-constexpr double kCodeSize = 13;
-constexpr double kSubtitleSize = 12;
+constexpr double kRowTitleSize = 15;
+constexpr double kRowCodeSize = 13;
+constexpr double kRowSubtitleSize = 12;
 constexpr int kLeftPadding = ListCardDelegate::kLeftPadding;
 constexpr int kRightPadding = ListCardDelegate::kRightPadding;
 constexpr int kVPadding = ListCardDelegate::kVPadding;
@@ -28,9 +28,9 @@ constexpr int kTrailingGlyph = 24;
 constexpr int kHeaderTop = 16;
 constexpr int kHeaderBottom = 6;
 
-QFont cardTitleFont(bool withCode) { return TextScale::font(kTitleSize, withCode ? QFont::Normal : QFont::DemiBold); }
-QFont codeFont() { return TextScale::font(kCodeSize, QFont::ExtraBold); }
-QFont cardSubtitleFont() { return TextScale::font(kSubtitleSize); }
+QFont cardTitleFont(bool withCode) { return TextScale::font(kRowTitleSize, withCode ? QFont::Normal : QFont::DemiBold); }
+QFont codeFont() { return TextScale::font(kRowCodeSize, QFont::ExtraBold); }
+QFont cardSubtitleFont() { return TextScale::font(kRowSubtitleSize); }
 
 void drawGlyph(QPainter* p, const QRect& rect, const QString& name, int size, const QColor& color)
 {

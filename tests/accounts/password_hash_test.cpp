@@ -2,6 +2,7 @@
 #include "accounts/password_hash.h"
 #include "accounts/recovery_code.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@ using rudo::test::AccountFixture;
 using rudo::test::runTask;
 
 namespace {
-const QString kPassword = QStringLiteral("parola123");
+const QString kUserPassword = QStringLiteral("parola123");
 
 MemberRegistration validRegistration()
 {
@@ -98,8 +98,8 @@ TEST(AppUserTest, DecodingFillsDefaultsAndRefusesRecordsWithoutTheFourTexts)
 
 TEST_F(AccountFixture, UserNamesMatchWithoutRegardToCaseOrSurroundingSpaces)
 {
-    const AppUser ali = addUser(QStringLiteral("Ali.Veli"), kPassword);
-    addUser(QStringLiteral("ılgaz"), kPassword);
+    const AppUser ali = addUser(QStringLiteral("Ali.Veli"), kUserPassword);
+    addUser(QStringLiteral("ılgaz"), kUserPassword);
     UserRepository repo;
     EXPECT_EQ(repo.findByUsername(QStringLiteral("  ali.VELI ")).value().id, ali.id);
     // Dotted and dotless i stay apart.
@@ -111,13 +111,13 @@ TEST_F(AccountFixture, UserNamesMatchWithoutRegardToCaseOrSurroundingSpaces)
 
     // An unknown user changes nothing and is invalid.
     const auto before = users->values();
-    EXPECT_EQ(repo.checkLogin(QStringLiteral("kimse"), kPassword).status, LoginStatus::invalid);
+    EXPECT_EQ(repo.checkLogin(QStringLiteral("kimse"), kUserPassword).status, LoginStatus::invalid);
     EXPECT_EQ(users->values(), before);
 }
 
 TEST_F(AccountFixture, WrongPasswordsLockWithGrowingMinutesAndARightOneResetsTheCount)
 {
-    const AppUser ali = addUser(QStringLiteral("ali"), kPassword);
+    const AppUser ali = addUser(QStringLiteral("ali"), kUserPassword);
     UserRepository repo;
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(repo.checkLogin(QStringLiteral("ali"), QStringLiteral("yanlis123")).status, LoginStatus::invalid);
@@ -128,7 +128,7 @@ TEST_F(AccountFixture, WrongPasswordsLockWithGrowingMinutesAndARightOneResetsThe
     EXPECT_EQ(repo.loginLockedUntil(QStringLiteral("ali")), TrClock::now().addSecs(60));
 
     // During the lock even the right password is refused, and nothing is counted.
-    const LoginResult during = repo.checkLogin(QStringLiteral("ali"), kPassword);
+    const LoginResult during = repo.checkLogin(QStringLiteral("ali"), kUserPassword);
     EXPECT_EQ(during.status, LoginStatus::locked);
     EXPECT_EQ(during.user.value().id, ali.id);
     EXPECT_EQ(stored(ali.id).loginFailed, 5);
@@ -139,7 +139,7 @@ TEST_F(AccountFixture, WrongPasswordsLockWithGrowingMinutesAndARightOneResetsThe
     EXPECT_EQ(repo.loginLockedUntil(QStringLiteral("ali")), TrClock::now().addSecs(120));
 
     advanceSeconds(121);
-    const LoginResult ok = repo.checkLogin(QStringLiteral("ALI "), kPassword);
+    const LoginResult ok = repo.checkLogin(QStringLiteral("ALI "), kUserPassword);
     EXPECT_EQ(ok.status, LoginStatus::ok);
     EXPECT_EQ(stored(ali.id).loginFailed, 0);
     EXPECT_FALSE(stored(ali.id).loginLockUntil);
@@ -148,7 +148,7 @@ TEST_F(AccountFixture, WrongPasswordsLockWithGrowingMinutesAndARightOneResetsThe
 
 TEST_F(AccountFixture, LockMinutesDoubleUpToAnHour)
 {
-    AppUser ali = addUser(QStringLiteral("ali"), kPassword);
+    AppUser ali = addUser(QStringLiteral("ali"), kUserPassword);
     UserRepository repo;
     const std::vector<std::pair<int, int>> cases = {{5, 1}, {6, 2}, {7, 4}, {10, 32}, {11, 60}, {40, 60}};
     for (const auto& [failuresAfter, minutes] : cases) {
@@ -164,11 +164,11 @@ TEST_F(AccountFixture, LockMinutesDoubleUpToAnHour)
 
 TEST_F(AccountFixture, DisabledUsersAreRefusedButTheirCountIsReset)
 {
-    AppUser off = addUser(QStringLiteral("pasif"), kPassword, true);
+    AppUser off = addUser(QStringLiteral("pasif"), kUserPassword, true);
     off.loginFailed = 3;
     users->put(off.id, off.toMap());
     UserRepository repo;
-    const LoginResult r = repo.checkLogin(QStringLiteral("pasif"), kPassword);
+    const LoginResult r = repo.checkLogin(QStringLiteral("pasif"), kUserPassword);
     EXPECT_EQ(r.status, LoginStatus::disabled);
     EXPECT_FALSE(r.user);
     EXPECT_EQ(stored(off.id).loginFailed, 0);
@@ -176,21 +176,21 @@ TEST_F(AccountFixture, DisabledUsersAreRefusedButTheirCountIsReset)
 
 TEST_F(AccountFixture, LegacyHashIsReplacedAtTheNextLogin)
 {
-    AppUser old = addUser(QStringLiteral("eski"), kPassword);
-    old.passwordHash = legacyHashPassword(kPassword, old.passwordSalt);
+    AppUser old = addUser(QStringLiteral("eski"), kUserPassword);
+    old.passwordHash = legacyHashPassword(kUserPassword, old.passwordSalt);
     users->put(old.id, old.toMap());
-    ASSERT_TRUE(UserRepository().verify(QStringLiteral("eski"), kPassword));
+    ASSERT_TRUE(UserRepository().verify(QStringLiteral("eski"), kUserPassword));
     const AppUser now = stored(old.id);
     EXPECT_TRUE(now.passwordHash.startsWith(QStringLiteral("pbkdf2$100000$")));
     EXPECT_EQ(now.passwordSalt, old.passwordSalt);
-    EXPECT_TRUE(UserRepository().verify(QStringLiteral("eski"), kPassword));
+    EXPECT_TRUE(UserRepository().verify(QStringLiteral("eski"), kUserPassword));
 }
 
 TEST_F(AccountFixture, OnlyOneUserIsRememberedAndStaleMarksAreCleared)
 {
-    const AppUser a = addUser(QStringLiteral("a-user"), kPassword);
-    const AppUser b = addUser(QStringLiteral("b-user"), kPassword);
-    AppUser c = addUser(QStringLiteral("c-user"), kPassword);
+    const AppUser a = addUser(QStringLiteral("a-user"), kUserPassword);
+    const AppUser b = addUser(QStringLiteral("b-user"), kUserPassword);
+    AppUser c = addUser(QStringLiteral("c-user"), kUserPassword);
     UserRepository repo;
     repo.setRemember(a.id, true);
     EXPECT_EQ(stored(a.id).rememberUntil, UserRepository::timeStamp(TrClock::now().addSecs(30 * 86400)));
@@ -217,7 +217,7 @@ TEST_F(AccountFixture, OnlyOneUserIsRememberedAndStaleMarksAreCleared)
     EXPECT_FALSE(stored(c.id).rememberUntil);
 
     // A disabled user keeps a valid mark but is never the candidate.
-    AppUser off = addUser(QStringLiteral("d-off"), kPassword, true);
+    AppUser off = addUser(QStringLiteral("d-off"), kUserPassword, true);
     off.rememberUntil = UserRepository::timeStamp(TrClock::now().addSecs(3600));
     users->put(off.id, off.toMap());
     EXPECT_FALSE(repo.rememberedUser());
@@ -238,7 +238,7 @@ TEST_F(AccountFixture, TimeStampsReadBackInTheForms)
 
 TEST_F(AccountFixture, RecoveryCodeResetsThePasswordOnceAndLocksAfterFiveWrongCodes)
 {
-    const AppUser ali = addUser(QStringLiteral("ali"), kPassword);
+    const AppUser ali = addUser(QStringLiteral("ali"), kUserPassword);
     UserRepository repo;
     EXPECT_FALSE(repo.hasRecoveryCode(ali.id));
     EXPECT_EQ(repo.resetPasswordWithRecoveryCode(QStringLiteral("x"), QStringLiteral("Yeni12345"), QStringLiteral("ali"))
@@ -252,7 +252,7 @@ TEST_F(AccountFixture, RecoveryCodeResetsThePasswordOnceAndLocksAfterFiveWrongCo
     // A weak password keeps everything, the code included.
     EXPECT_EQ(repo.resetPasswordWithRecoveryCode(typed, QStringLiteral("kisa1"), QStringLiteral("ali")).status,
               RecoveryStatus::weakPassword);
-    EXPECT_TRUE(repo.verify(QStringLiteral("ali"), kPassword));
+    EXPECT_TRUE(repo.verify(QStringLiteral("ali"), kUserPassword));
 
     AppUser remembered = stored(ali.id);
     remembered.rememberUntil = UserRepository::timeStamp(TrClock::now().addSecs(100));
@@ -349,7 +349,7 @@ TEST_F(AccountFixture, RegistrationValidatesInOrderAndStoresANormalisedMember)
     EXPECT_EQ(locked.minutesLeft, 15);
 
     // Without a stored answer: no hint and noCode.
-    addUser(QStringLiteral("sahip"), kPassword);
+    addUser(QStringLiteral("sahip"), kUserPassword);
     EXPECT_FALSE(repo.hintFor(QStringLiteral("sahip")));
     EXPECT_EQ(repo.resetPasswordWithAnswer(QStringLiteral("x"), QStringLiteral("sahip"), QStringLiteral("Yepyeni99")).status,
               RecoveryStatus::noCode);
@@ -363,7 +363,7 @@ TEST_F(AccountFixture, FirstOwnerIsRefusedForEachRuleAndThenCreatedWithTheMarker
     EXPECT_TRUE(repo.needsFirstRunSetup());
 
     const std::vector<std::tuple<QString, QString, QString>> refused = {
-        {QStringLiteral(" ab "), kPassword, QStringLiteral("Kullanıcı adı en az 3 karakter olmalı.")},
+        {QStringLiteral(" ab "), kUserPassword, QStringLiteral("Kullanıcı adı en az 3 karakter olmalı.")},
         {QStringLiteral("eczaci"), QStringLiteral("kisa1"), QStringLiteral("Şifre en az 8 karakter olmalı.")},
         {QStringLiteral("eczaci"), QStringLiteral("12345678"), QStringLiteral("Şifre en az bir harf ve bir rakam içermeli.")},
         {QStringLiteral("eczaci"), QStringLiteral("kavun742"),
@@ -373,7 +373,7 @@ TEST_F(AccountFixture, FirstOwnerIsRefusedForEachRuleAndThenCreatedWithTheMarker
         EXPECT_EQ(runTask(repo.createFirstOwner(name, password)), message) << name.toStdString();
     EXPECT_TRUE(users->isEmpty());
 
-    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("  eczaci "), kPassword)), std::nullopt);
+    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("  eczaci "), kUserPassword)), std::nullopt);
     ASSERT_EQ(users->length(), 1);
     const AppUser owner = repo.allUsers().front();
     EXPECT_EQ(owner.username, QStringLiteral("eczaci"));
@@ -384,14 +384,14 @@ TEST_F(AccountFixture, FirstOwnerIsRefusedForEachRuleAndThenCreatedWithTheMarker
     EXPECT_EQ(UserRepository::setupMarkerState(), SetupMarkerState::yes);
     EXPECT_FALSE(repo.needsFirstRunSetup());
     EXPECT_FALSE(repo.setupTampered());
-    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("ikinci"), kPassword)),
+    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("ikinci"), kUserPassword)),
               QStringLiteral("Bu cihazda zaten bir hesap var."));
 
     // The account box emptied afterwards: tampered, and no new owner.
     users->clear();
     EXPECT_TRUE(repo.setupTampered());
     EXPECT_FALSE(repo.needsFirstRunSetup());
-    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("yeni"), kPassword)),
+    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("yeni"), kUserPassword)),
               QStringLiteral("Hesap kutusu silinmiş görünüyor; yedekten geri yükleyin."));
 }
 
@@ -403,7 +403,7 @@ TEST_F(AccountFixture, FirstOwnerStandsWhenTheKeychainFails)
     EXPECT_EQ(UserRepository::setupMarkerState(), SetupMarkerState::unknown);
     EXPECT_FALSE(repo.setupTampered());
     EXPECT_TRUE(repo.needsFirstRunSetup());
-    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("eczaci"), kPassword)), std::nullopt);
+    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("eczaci"), kUserPassword)), std::nullopt);
     EXPECT_EQ(users->length(), 1);
     EXPECT_EQ(UserRepository::setupMarkerState(), SetupMarkerState::unknown);
 }
@@ -421,7 +421,7 @@ TEST_F(AccountFixture, SetupMarkerIsReadAndWrittenForADeviceWithAccounts)
     test::keychain().entries.insert(QStringLiteral("rudo_setup_done_v1"), QStringLiteral("true"));
     runTask(repo.loadSetupMarker());
     EXPECT_EQ(UserRepository::setupMarkerState(), SetupMarkerState::no);
-    addUser(QStringLiteral("eski"), kPassword);
+    addUser(QStringLiteral("eski"), kUserPassword);
     runTask(repo.loadSetupMarker());
     EXPECT_EQ(UserRepository::setupMarkerState(), SetupMarkerState::yes);
     EXPECT_EQ(test::keychain().entries.value(QStringLiteral("rudo_setup_done_v1")), QStringLiteral("1"));
@@ -431,12 +431,12 @@ TEST_F(AccountFixture, AnUndecodableRecordIsSkippedCountedAndKept)
 {
     const Record broken = Record::parse(R"({"id":"bozuk","username":"x"})");
     users->put(QStringLiteral("bozuk"), broken);
-    const AppUser ali = addUser(QStringLiteral("ali"), kPassword);
+    const AppUser ali = addUser(QStringLiteral("ali"), kUserPassword);
     UserRepository repo;
     ASSERT_EQ(repo.allUsers().size(), 1u);
     EXPECT_EQ(CorruptRecords::counts().value(kUsersBox), 1);
 
-    EXPECT_EQ(repo.checkLogin(QStringLiteral("ali"), kPassword).status, LoginStatus::ok);
+    EXPECT_EQ(repo.checkLogin(QStringLiteral("ali"), kUserPassword).status, LoginStatus::ok);
     repo.setRemember(ali.id, true);
     EXPECT_EQ(repo.rememberedUser().value().id, ali.id);
     repo.setRemember(ali.id, false);
@@ -449,7 +449,7 @@ TEST_F(AccountFixture, AnUndecodableRecordIsSkippedCountedAndKept)
     // The box is not empty: neither a first run nor a second owner.
     EXPECT_FALSE(repo.needsFirstRunSetup());
     users->remove(ali.id);
-    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("yeni"), kPassword)),
+    EXPECT_EQ(runTask(repo.createFirstOwner(QStringLiteral("yeni"), kUserPassword)),
               QStringLiteral("Bu cihazda zaten bir hesap var."));
 }
 
@@ -458,8 +458,8 @@ TEST_F(AccountFixture, ClosedAccountBoxRaisesStorageErrors)
     BoxStore::closeBox(kUsersBox);
     UserRepository repo;
     EXPECT_THROW(repo.allUsers(), StorageError);
-    EXPECT_THROW(repo.checkLogin(QStringLiteral("ali"), kPassword), StorageError);
-    EXPECT_THROW(runTask(repo.createFirstOwner(QStringLiteral("eczaci"), kPassword)), StorageError);
+    EXPECT_THROW(repo.checkLogin(QStringLiteral("ali"), kUserPassword), StorageError);
+    EXPECT_THROW(runTask(repo.createFirstOwner(QStringLiteral("eczaci"), kUserPassword)), StorageError);
     EXPECT_FALSE(repo.needsFirstRunSetup());
     EXPECT_FALSE(repo.setupTampered());
 }

@@ -10,7 +10,7 @@ using namespace rudo::test;
 
 namespace {
 
-const QString kMinus(QChar(0x2212));
+const QString kTrendsMinus(QChar(0x2212));
 
 PharmacyData withFacts(PharmacyData data, PharmacyDataKind kind, std::vector<FactRow> rows)
 {
@@ -331,7 +331,7 @@ TEST(PharmacyTrendsTest, Reconciliation)
     EXPECT_EQ(full[0].note, QStringLiteral("Açılış sayımı, 1 kalem"));
     EXPECT_EQ(full[0].amount, 40);
     EXPECT_EQ(full[1].note, QStringLiteral("silinmemiş giriş faturaları"));
-    EXPECT_EQ(full[3].label, kMinus + " Verilen takas");
+    EXPECT_EQ(full[3].label, kTrendsMinus + " Verilen takas");
     EXPECT_EQ(full[3].amount, -3);
     // Product 1 costs 1 per box (its last purchase): two boxes out at cost.
     EXPECT_EQ(full[4].amount, -2);
@@ -340,6 +340,6 @@ TEST(PharmacyTrendsTest, Reconciliation)
     const double expected = 40 + 50 + 7 - 3 - 2 - 100;
     EXPECT_EQ(full[6].amount, expected);
     EXPECT_EQ(full[7].amount, 30);
-    EXPECT_EQ(full[8].label, "Fark (eldeki " + kMinus + " beklenen)");
+    EXPECT_EQ(full[8].label, "Fark (eldeki " + kTrendsMinus + " beklenen)");
     EXPECT_EQ(full[8].amount, 30 - expected);
 }

@@ -11,7 +11,7 @@ using namespace rudo::test;
 
 namespace {
 
-const QString kMinus(QChar(0x2212));
+const QString kProfitMinus(QChar(0x2212));
 
 QStringList titles(const AnalysisSort& sort)
 {
@@ -54,7 +54,7 @@ TEST(ProfitTablesTest, ExpensesNetProfitAndBreakEven)
     p.expenseLines = {{QStringLiteral("Kira"), 20000}, {QStringLiteral("Kategorisiz"), 10000}};
     const auto rows = profitTabs(p)[0].sorts[0].rows;
     EXPECT_EQ(titles(profitTabs(p)[0].sorts[0]),
-              (QStringList{"Net satış", QStringLiteral("Brüt kâr"), kMinus + " Giderler", "    Kira", "    Kategorisiz",
+              (QStringList{"Net satış", QStringLiteral("Brüt kâr"), kProfitMinus + " Giderler", "    Kira", "    Kategorisiz",
                            QStringLiteral("= Net kâr"), "Aylık ortalama ciro", QStringLiteral("Başabaş aylık ciro"),
                            QStringLiteral("Güvenlik payı")}));
     EXPECT_EQ(rows[2].subtitle, QStringLiteral("ayda ortalama 2.500 TL"));
@@ -113,7 +113,7 @@ TEST(CreditTablesTest, TheOpenBalanceChange)
     EXPECT_FALSE(rows[0].warn);
     EXPECT_EQ(rows[1].value, QStringLiteral("+300 TL"));
     EXPECT_TRUE(rows[1].warn);
-    EXPECT_EQ(rows[2].value, kMinus + QStringLiteral("300 TL"));
+    EXPECT_EQ(rows[2].value, kProfitMinus + QStringLiteral("300 TL"));
     EXPECT_FALSE(rows[2].warn);
     EXPECT_EQ(rows[2].subtitle, QStringLiteral("verilen 500 TL (3 fiş) · tahsil edilen 800 TL (4 fiş)"));
     EXPECT_DOUBLE_EQ(*rows[2].bar, 1.0);

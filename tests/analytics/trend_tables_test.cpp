@@ -10,7 +10,7 @@ using namespace rudo::test;
 
 namespace {
 
-const QString kMinus(QChar(0x2212));
+const QString kTrendTablesMinus(QChar(0x2212));
 
 const AnalysisTab* tabNamed(const std::vector<AnalysisTab>& tabs, const QString& title)
 {
@@ -21,7 +21,7 @@ const AnalysisTab* tabNamed(const std::vector<AnalysisTab>& tabs, const QString&
     return nullptr;
 }
 
-QStringList titles(const std::vector<AnalysisTab>& tabs)
+QStringList tabTitles(const std::vector<AnalysisTab>& tabs)
 {
     QStringList out;
     for (const AnalysisTab& t : tabs)
@@ -41,7 +41,7 @@ TEST(TrendTablesTest, YearsOverTheSameSpanAndMonths)
     const PharmacyAnalysis a(data, {});
     const PharmacyTrends t(a);
     const auto tabs = salesTrendTabs(a, t);
-    EXPECT_EQ(titles(tabs), (QStringList{QStringLiteral("Yıllar"), "Aylar"})); // no weekday or hour without data
+    EXPECT_EQ(tabTitles(tabs), (QStringList{QStringLiteral("Yıllar"), "Aylar"})); // no weekday or hour without data
 
     const AnalysisTab& years = tabs[0];
     EXPECT_TRUE(years.note->contains(QStringLiteral("(Ocak–Şubat)")));
@@ -91,7 +91,7 @@ TEST(TrendTablesTest, ProductClasses)
     data.stock = {stockRow("a", "", 6, 1)};
     const PharmacyAnalysis a(data, {});
     const auto tabs = productClassTabs(a, PharmacyTrends(a));
-    EXPECT_EQ(titles(tabs), QStringList{"ABC sınıfları"}); // no momentum, seasonal or rare rows
+    EXPECT_EQ(tabTitles(tabs), QStringList{"ABC sınıfları"}); // no momentum, seasonal or rare rows
     const AnalysisTab& abc = tabs[0];
     EXPECT_TRUE(abc.note->contains(QStringLiteral("ilk %80'ini")));
     EXPECT_TRUE(abc.note->contains(QStringLiteral("%95'e kadar")));
@@ -146,14 +146,14 @@ TEST(TrendTablesTest, ExchangesAndOutgoingInvoices)
     data.facts[PharmacyDataKind::outInvoices] = {fact("2024-02", "Depo", "1", 2, 30, 0), fact("2024-03", "Depo", "1", 5, 200, 1)};
     const PharmacyAnalysis a(data, {});
     const auto tabs = transferTabs(a, PharmacyTrends(a));
-    EXPECT_EQ(titles(tabs), (QStringList{"Takas (yıllar)", "Takas (aylar)", QStringLiteral("Takas ürünleri"),
+    EXPECT_EQ(tabTitles(tabs), (QStringList{"Takas (yıllar)", "Takas (aylar)", QStringLiteral("Takas ürünleri"),
                                          QStringLiteral("Çıkış faturaları")}));
     const auto& months = tabs[1].sorts[0].rows;
     EXPECT_EQ(months[0].title, QStringLiteral("Mart 2024"));
     EXPECT_EQ(months[0].value, QStringLiteral("+0 TL"));
-    EXPECT_EQ(months[1].value, kMinus + QStringLiteral("200 TL"));
+    EXPECT_EQ(months[1].value, kTrendTablesMinus + QStringLiteral("200 TL"));
     EXPECT_EQ(months[1].subtitle, QStringLiteral("alınan 300 TL · verilen 500 TL"));
-    EXPECT_EQ(tabs[0].sorts[0].rows[0].value, kMinus + QStringLiteral("200 TL"));
+    EXPECT_EQ(tabs[0].sorts[0].rows[0].value, kTrendTablesMinus + QStringLiteral("200 TL"));
 
     const auto& given = tabs[2].sorts[0].rows;
     ASSERT_EQ(given.size(), 2u);

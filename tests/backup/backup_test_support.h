@@ -5,6 +5,7 @@
 #include "backup/backup_boxes.h"
 #include "backup/backup_writer.h"
 #include "central/central_boxes.h"
+#include "common/print_qstring.h"
 #include "common/test_support.h"
 #include "patients/patient_boxes.h"
 #include "core/app_paths.h"
@@ -24,9 +25,6 @@
 #include <QMap>
 
 #include <zip.h>
-
-// Readable texts in the failure messages of GoogleTest.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace rudo::test {
 

@@ -15,7 +15,7 @@ namespace {
 
 // The message of the error the call throws, as UTF-8 for readable failures.
 template <typename F>
-std::string errorOf(F&& f)
+std::string growthErrorOf(F&& f)
 {
     try {
         f();
@@ -136,11 +136,11 @@ TEST(WhoWeightForAge, ResultAndErrors)
     EXPECT_EQ(r.median, lms.m);
     EXPECT_DOUBLE_EQ(r.weightAtMinus2, lmsValueAtZ(lms, -2));
 
-    EXPECT_EQ(errorOf([] { computeWeightForAge(WhoSex::boy, 100, 0); }), std::string("Ağırlık 0'dan büyük olmalıdır."));
+    EXPECT_EQ(growthErrorOf([] { computeWeightForAge(WhoSex::boy, 100, 0); }), std::string("Ağırlık 0'dan büyük olmalıdır."));
     EXPECT_THROW(computeWeightForAge(WhoSex::boy, 10, -1), ArgumentError);
-    EXPECT_EQ(errorOf([] { computeWeightForAge(WhoSex::boy, 60.01, 10); }),
+    EXPECT_EQ(growthErrorOf([] { computeWeightForAge(WhoSex::boy, 60.01, 10); }),
               std::string("Yaş 0-60 ay arasında olmalıdır: 60.01"));
-    EXPECT_EQ(errorOf([] { whoWfaLms(WhoSex::boy, 61); }), std::string("Yaş 0-60 ay arasında olmalıdır: 61.0"));
+    EXPECT_EQ(growthErrorOf([] { whoWfaLms(WhoSex::boy, 61); }), std::string("Yaş 0-60 ay arasında olmalıdır: 61.0"));
     EXPECT_THROW(whoWfaLms(WhoSex::boy, -0.5), RangeError);
     EXPECT_THROW(whoWfaLms(WhoSex::boy, std::nan("")), RangeError);
     EXPECT_THROW(whoWeightLmsForAge(WhoSex::boy, -1), RangeError);
@@ -151,7 +151,7 @@ TEST(WhoWeightForAge, ResultAndErrors)
 
 TEST(WhoGrowthTables, AssetLookupsFailBeforeTheLoad)
 {
-    EXPECT_EQ(errorOf([] { computeHeightForAge(MeasureMode::lying, WhoSex::boy, 100, 60); }),
+    EXPECT_EQ(growthErrorOf([] { computeHeightForAge(MeasureMode::lying, WhoSex::boy, 100, 60); }),
               std::string("DSÖ LMS tablosu yüklenmedi (hfa_boys_daily). Önce WhoLms.load() bekleyin."));
     EXPECT_THROW(computeBmiForAge(WhoSex::girl, 3000, 120, 25), StateError);
 }
@@ -239,9 +239,9 @@ TEST_F(WhoGrowth, AgeDecidesTheTableAndTheBmiGroup)
 
     // 228.x months is the last row; 229 months and ages below 0 or not a number fail.
     expectLms(whoBmiLms(WhoSex::boy, days(228.9)), row(WhoLms::bmiBoys5to19(), 167));
-    EXPECT_EQ(errorOf([] { whoHeightLmsForAge(WhoSex::boy, 6970.1875); }),
+    EXPECT_EQ(growthErrorOf([] { whoHeightLmsForAge(WhoSex::boy, 6970.1875); }),
               std::string("Yaş 0-228 ay arasında olmalıdır: 229.00 ay"));
-    EXPECT_EQ(errorOf([] { computeBmiForAge(WhoSex::girl, days(229), 160, 50); }),
+    EXPECT_EQ(growthErrorOf([] { computeBmiForAge(WhoSex::girl, days(229), 160, 50); }),
               std::string("Yaş 0-228 ay arasında olmalıdır: 229.00 ay"));
     EXPECT_THROW(whoBmiLms(WhoSex::girl, -1), RangeError);
     EXPECT_THROW(computeGrowthAssessment(MeasureMode::lying, WhoSex::girl, std::nan(""), 60, 6), RangeError);
@@ -251,12 +251,12 @@ TEST_F(WhoGrowth, InputChecksComeFirstHeightBeforeWeight)
 {
     const std::string height = "Boy 0'dan büyük olmalıdır.";
     const std::string weight = "Ağırlık 0'dan büyük olmalıdır.";
-    EXPECT_EQ(errorOf([] { computeGrowthAssessment(MeasureMode::lying, WhoSex::boy, -5, 0, 0); }), height);
-    EXPECT_EQ(errorOf([] { computeGrowthAssessment(MeasureMode::lying, WhoSex::boy, -5, 70, 0); }), weight);
-    EXPECT_EQ(errorOf([] { computeBmiForAge(WhoSex::boy, 99999, -1, -1); }), height);
-    EXPECT_EQ(errorOf([] { computeBmiForAge(WhoSex::boy, 99999, 100, std::nan("")); }), weight);
-    EXPECT_EQ(errorOf([] { computeHeightForAge(MeasureMode::lying, WhoSex::boy, 99999, 0); }), height);
-    EXPECT_EQ(errorOf([] { computeWeightForAgeAssessment(WhoSex::boy, -5, 0); }), weight);
+    EXPECT_EQ(growthErrorOf([] { computeGrowthAssessment(MeasureMode::lying, WhoSex::boy, -5, 0, 0); }), height);
+    EXPECT_EQ(growthErrorOf([] { computeGrowthAssessment(MeasureMode::lying, WhoSex::boy, -5, 70, 0); }), weight);
+    EXPECT_EQ(growthErrorOf([] { computeBmiForAge(WhoSex::boy, 99999, -1, -1); }), height);
+    EXPECT_EQ(growthErrorOf([] { computeBmiForAge(WhoSex::boy, 99999, 100, std::nan("")); }), weight);
+    EXPECT_EQ(growthErrorOf([] { computeHeightForAge(MeasureMode::lying, WhoSex::boy, 99999, 0); }), height);
+    EXPECT_EQ(growthErrorOf([] { computeWeightForAgeAssessment(WhoSex::boy, -5, 0); }), weight);
 }
 
 TEST_F(WhoGrowth, CategoriesFollowTheRoundedZ)

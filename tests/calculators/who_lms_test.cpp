@@ -49,7 +49,7 @@ QString errorOf(QCoro::Task<> task)
 }
 
 // A table whose row r is (r, 1000 + r, r / 1000): a blend shows in every value.
-std::vector<double> rampTable(int rows)
+std::vector<double> lmsRampTable(int rows)
 {
     std::vector<double> t;
     for (int r = 0; r < rows; ++r)
@@ -57,7 +57,7 @@ std::vector<double> rampTable(int rows)
     return t;
 }
 
-void expectRow(const Lms& lms, double row)
+void lmsExpectRow(const Lms& lms, double row)
 {
     EXPECT_DOUBLE_EQ(lms.l, row);
     EXPECT_DOUBLE_EQ(lms.m, 1000.0 + row);
@@ -163,7 +163,7 @@ TEST(WhoLmsLoad, TrailingBytesAreIgnoredAndAShortTableIsRefused)
 
 TEST(WhoLmsLookup, DailyRowsInterpolateButNeverAcrossTheLengthHeightSeam)
 {
-    const std::vector<double> table = rampTable(1857);
+    const std::vector<double> table = lmsRampTable(1857);
     struct Case {
         double days;
         double row;
@@ -172,20 +172,20 @@ TEST(WhoLmsLookup, DailyRowsInterpolateButNeverAcrossTheLengthHeightSeam)
                          Case{729.5, 729.5}, Case{100.25, 100.25}, Case{-3, 0}, Case{0, 0}, Case{1856, 1856},
                          Case{1855.5, 1855.5}, Case{5000, 1856}}) {
         SCOPED_TRACE(c.days);
-        expectRow(whoDailyLmsLookup(table, c.days), c.row);
+        lmsExpectRow(whoDailyLmsLookup(table, c.days), c.row);
     }
     // 100.25 days: 0.75 × row 100 + 0.25 × row 101, in each of L, M and S.
     const Lms at = whoDailyLmsLookup(table, 100.25);
     EXPECT_DOUBLE_EQ(at.m, 0.75 * 1100 + 0.25 * 1101);
 
     EXPECT_THROW(whoDailyLmsLookup(table, std::nan("")), RangeError);
-    EXPECT_THROW(whoDailyLmsLookup(rampTable(1856), 10), RangeError);
+    EXPECT_THROW(whoDailyLmsLookup(lmsRampTable(1856), 10), RangeError);
 }
 
 TEST(WhoLmsLookup, MonthlyRowsStartAtMonth61AndStopAtTheLastMonth)
 {
     // Row r of the ramp is month 61 + r.
-    const std::vector<double> table = rampTable(168);
+    const std::vector<double> table = lmsRampTable(168);
     struct Case {
         double months;
         double row;
@@ -193,9 +193,9 @@ TEST(WhoLmsLookup, MonthlyRowsStartAtMonth61AndStopAtTheLastMonth)
     for (const Case c : {Case{61, 0}, Case{60.4, 0}, Case{0, 0}, Case{61.5, 0.5}, Case{227.25, 166.25},
                          Case{228, 167}, Case{240, 167}}) {
         SCOPED_TRACE(c.months);
-        expectRow(whoMonthlyLmsLookup(table, 228, c.months), c.row);
+        lmsExpectRow(whoMonthlyLmsLookup(table, 228, c.months), c.row);
     }
-    expectRow(whoMonthlyLmsLookup(table, 120, 150), 59);
+    lmsExpectRow(whoMonthlyLmsLookup(table, 120, 150), 59);
     EXPECT_THROW(whoMonthlyLmsLookup(table, 228, std::nan("")), RangeError);
-    EXPECT_THROW(whoMonthlyLmsLookup(rampTable(60), 228, 61), RangeError);
+    EXPECT_THROW(whoMonthlyLmsLookup(lmsRampTable(60), 228, 61), RangeError);
 }

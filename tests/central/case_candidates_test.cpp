@@ -3,6 +3,7 @@
 #include "central/case_candidates.h"
 #include "common/local_http_server.h"
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/app_paths.h"
 #include "core/court_sites.h"
 #include "core/service_registry.h"
@@ -23,8 +24,6 @@ using rudo::test::LocalHttpServer;
 using rudo::test::runTask;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 const QDateTime kNow(QDate(2024, 3, 10), QTime(9, 30));
 

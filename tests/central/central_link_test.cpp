@@ -27,11 +27,11 @@ using rudo::test::runTask;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 5), QTime(9, 30));
+const QDateTime kLinkNow(QDate(2026, 3, 5), QTime(9, 30));
 
 QString isoUtc(const QDateTime& t) { return fields::isoText(t.toUTC()); }
 
-HttpAnswer json(const QByteArray& body, int status = 200)
+HttpAnswer linkJson(const QByteArray& body, int status = 200)
 {
     HttpAnswer a;
     a.status = status;
@@ -50,7 +50,7 @@ protected:
         BoxStore::openBox(kNetLogBox);
         centralBox = BoxStore::openBox(BoxCentralCache::kBoxName);
         CentralSite::setBase(server.url(QStringLiteral("/rudoApi")));
-        TrClock::setNow(kNow);
+        TrClock::setNow(kLinkNow);
     }
     void TearDown() override
     {
@@ -77,12 +77,12 @@ protected:
     FeedbackItem stored(const char* message, int minutesAgo, bool delivered = false,
                         std::optional<QString> reply = std::nullopt)
     {
-        TrClock::setNow(kNow.addSecs(-60 * minutesAgo));
+        TrClock::setNow(kLinkNow.addSecs(-60 * minutesAgo));
         const FeedbackItem item = repository.add(FeedbackCategory::content, {}, QString::fromUtf8(message),
                                                  QStringLiteral("u1"), QStringLiteral("ayse"));
-        TrClock::setNow(kNow);
+        TrClock::setNow(kLinkNow);
         if (delivered)
-            repository.markDelivered(item.id, kNow);
+            repository.markDelivered(item.id, kLinkNow);
         if (reply)
             repository.reply(item.id, *reply, QStringLiteral("Operatör"));
         return *find(item.id);
@@ -110,7 +110,7 @@ protected:
         return r;
     }
 
-    std::function<HttpAnswer(const HttpRequestSeen&)> handler = [](const HttpRequestSeen&) { return json("{}"); };
+    std::function<HttpAnswer(const HttpRequestSeen&)> handler = [](const HttpRequestSeen&) { return linkJson("{}"); };
     LocalHttpServer server{[this](const HttpRequestSeen& r) { return handler(r); }};
     FeedbackRepository repository;
     std::shared_ptr<Box> feedbackBox;
@@ -121,18 +121,18 @@ protected:
 
 TEST(FeedbackItemTest, MapFormAndLenientReading)
 {
-    TrClock::setNow(kNow);
+    TrClock::setNow(kLinkNow);
     FeedbackItem item;
     item.id = QStringLiteral("f1");
     item.userId = QStringLiteral("u1");
     item.username = QStringLiteral("ayse");
     item.message = QStringLiteral("Not eksik");
-    item.createdAt = kNow;
+    item.createdAt = kLinkNow;
     const Record map = item.toMap();
     EXPECT_EQ(map.dump(), R"({"id":"f1","userId":"u1","username":"ayse","contextLabel":"","message":"Not eksik",)"
                           R"("createdAt":"2026-03-05T09:30:00.000","category":"content","reply":null,)"
                           R"("repliedBy":null,"repliedAt":null})");
-    item.deliveredAt = kNow.addSecs(60);
+    item.deliveredAt = kLinkNow.addSecs(60);
     EXPECT_EQ(item.toMap()["deliveredAt"], "2026-03-05T09:31:00.000");
     EXPECT_EQ(FeedbackItem::fromMap(item.toMap()).deliveredAt, item.deliveredAt);
 
@@ -140,7 +140,7 @@ TEST(FeedbackItemTest, MapFormAndLenientReading)
         Record{{"id", "f2"}, {"username", nullptr}, {"category", "xyz"}, {"deliveredAt", "dün"}, {"reply", "  "}});
     EXPECT_EQ(lenient.username, QString());
     EXPECT_EQ(lenient.category, FeedbackCategory::content);
-    EXPECT_EQ(lenient.createdAt, kNow);
+    EXPECT_EQ(lenient.createdAt, kLinkNow);
     EXPECT_FALSE(lenient.deliveredAt);
     EXPECT_FALSE(lenient.isAnswered());
     EXPECT_EQ(FeedbackItem::fromMap(Record{{"id", "f3"}, {"category", "suggestion"}}).category,
@@ -168,7 +168,7 @@ TEST_F(CentralLinkTest, TheRepositoryListsNewestFirstAndSkipsBadRecords)
     EXPECT_EQ(repository.forUser(QStringLiteral("u2")).size(), 1u);
 
     const Record before = feedbackBox->get(older.id).value();
-    repository.markDelivered(QStringLiteral("yok"), kNow);
+    repository.markDelivered(QStringLiteral("yok"), kLinkNow);
     repository.reply(QStringLiteral("yok"), QStringLiteral("Tamam"), QStringLiteral("RUDO"));
     EXPECT_EQ(feedbackBox->length(), 5);
     EXPECT_FALSE(feedbackBox->containsKey("yok"));
@@ -176,7 +176,7 @@ TEST_F(CentralLinkTest, TheRepositoryListsNewestFirstAndSkipsBadRecords)
     repository.reply(older.id, QStringLiteral("   "), QStringLiteral("RUDO"));
     const FeedbackItem blank = *find(older.id);
     EXPECT_EQ(blank.reply, QStringLiteral("   "));
-    EXPECT_EQ(blank.repliedAt, kNow);
+    EXPECT_EQ(blank.repliedAt, kLinkNow);
     EXPECT_FALSE(blank.isAnswered());
     EXPECT_EQ(feedbackBox->get(older.id)->value("createdAt", std::string()), before.value("createdAt", std::string()));
 }
@@ -203,14 +203,14 @@ TEST_F(CentralLinkTest, SendStoresThenDeliversAndMarksTheItem)
     const FeedbackItem item = runTask(feedback().send(FeedbackCategory::suggestion, QStringLiteral("Parasetamol"),
                                                       QStringLiteral("Doz tablosu"), QStringLiteral("u1"),
                                                       QStringLiteral("ayse")));
-    ASSERT_EQ(item.deliveredAt, kNow);
-    EXPECT_EQ(find(item.id)->deliveredAt, kNow);
+    ASSERT_EQ(item.deliveredAt, kLinkNow);
+    EXPECT_EQ(find(item.id)->deliveredAt, kLinkNow);
 
     const QList<HttpRequestSeen> posts = requestsTo("/feedback");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts[0].method, "POST");
     EXPECT_EQ(posts[0].header("Authorization"), QByteArray());
-    const QString sentAt = isoUtc(kNow);
+    const QString sentAt = isoUtc(kLinkNow);
     EXPECT_EQ(bodyOf(posts[0]).dump(),
               (QStringLiteral(R"({"id":"%1","category":"suggestion","context":"Parasetamol","message":"Doz tablosu",)"
                               R"("sender":"ayse","app":"1.50.0","sentAt":"%2"})")
@@ -227,7 +227,7 @@ TEST_F(CentralLinkTest, AFailedDeliveryLeavesTheItemPending)
         const char* name;
         HttpAnswer answer;
     };
-    const Case cases[] = {{"500", json("{}", 500)}, {"not JSON", json("tamam")}};
+    const Case cases[] = {{"500", linkJson("{}", 500)}, {"not JSON", linkJson("tamam")}};
     for (const Case& c : cases) {
         handler = [&](const HttpRequestSeen&) { return c.answer; };
         const FeedbackItem item = runTask(feedback().send(FeedbackCategory::content, {}, QStringLiteral("x"),
@@ -251,7 +251,7 @@ TEST_F(CentralLinkTest, SyncStopsAtTheFirstFailedDelivery)
     const FeedbackItem older = stored("eski", 10);
     const FeedbackItem newer = stored("yeni", 5);
     stored("yanıtsız", 20, true);
-    handler = [](const HttpRequestSeen&) { return json("{}", 500); };
+    handler = [](const HttpRequestSeen&) { return linkJson("{}", 500); };
     runTask(feedback().sync());
 
     const QList<HttpRequestSeen> posts = requestsTo("/feedback");
@@ -270,7 +270,7 @@ TEST_F(CentralLinkTest, SyncDeliversPendingItemsAndStoresTheRepliesAskedFor)
     const QString x = pending.id;
     handler = [&](const HttpRequestSeen& r) {
         if (!r.target.endsWith("/replies"))
-            return json("{}");
+            return linkJson("{}");
         const std::string body = Record{{"replies", Record::array({
             "metin",
             Record{{"id", x.toStdString()}, {"reply", "Tamam"}},
@@ -278,7 +278,7 @@ TEST_F(CentralLinkTest, SyncDeliversPendingItemsAndStoresTheRepliesAskedFor)
             Record{{"id", blank.id.toStdString()}, {"reply", 5}},
             Record{{"id", unanswered.id.toStdString()}, {"reply", "Bakıyoruz"}, {"repliedBy", "Ece"}},
         })}}.dump();
-        return json(QByteArray::fromStdString(body));
+        return linkJson(QByteArray::fromStdString(body));
     };
     runTask(feedback().sync());
 
@@ -290,7 +290,7 @@ TEST_F(CentralLinkTest, SyncDeliversPendingItemsAndStoresTheRepliesAskedFor)
     EXPECT_EQ(bodyOf(asks[0]), askedIds);
     EXPECT_EQ(find(x)->reply, QStringLiteral("Tamam"));
     EXPECT_EQ(find(x)->repliedBy, QStringLiteral("RUDO"));
-    EXPECT_EQ(find(x)->repliedAt, kNow);
+    EXPECT_EQ(find(x)->repliedAt, kLinkNow);
     EXPECT_EQ(find(unanswered.id)->repliedBy, QStringLiteral("Ece"));
     EXPECT_EQ(find(answered.id)->reply, QStringLiteral("Eklendi"));
     EXPECT_EQ(find(blank.id)->reply, QStringLiteral("  "));
@@ -313,7 +313,7 @@ TEST_F(CentralLinkTest, AMistypedRepliedByEndsTheRepliesOfThatAnswer)
             Record{{"id", second.id.toStdString()}, {"reply", "İki"}, {"repliedBy", 3}},
             Record{{"id", third.id.toStdString()}, {"reply", "Üç"}},
         })}}.dump();
-        return json(QByteArray::fromStdString(body));
+        return linkJson(QByteArray::fromStdString(body));
     };
     runTask(feedback().sync());
     EXPECT_EQ(find(first.id)->reply, QStringLiteral("Bir"));
@@ -324,16 +324,16 @@ TEST_F(CentralLinkTest, AMistypedRepliedByEndsTheRepliesOfThatAnswer)
 
 TEST_F(CentralLinkTest, AProposalQueuedAgainKeepsOneEntryAtTheEnd)
 {
-    handler = [](const HttpRequestSeen&) { return json("{}", 503); };
+    handler = [](const HttpRequestSeen&) { return linkJson("{}", 503); };
     runTask(library().submitted(QStringLiteral("a"), work("Birinci")));
     runTask(library().submitted(QStringLiteral("b"), work("İkinci")));
-    TrClock::setNow(kNow.addSecs(60));
+    TrClock::setNow(kLinkNow.addSecs(60));
     runTask(library().submitted(QStringLiteral("a"), work("Birinci, düzeltilmiş")));
     EXPECT_EQ(outboxIds(), (std::vector<QString>{QStringLiteral("b"), QStringLiteral("a")}));
     const Record last = library().outbox().back();
     EXPECT_EQ(last["title"], "Birinci, düzeltilmiş");
-    EXPECT_EQ(last["sentAt"], isoUtc(kNow.addSecs(60)).toStdString());
-    EXPECT_TRUE(isoUtc(kNow).endsWith(QLatin1Char('Z')));
+    EXPECT_EQ(last["sentAt"], isoUtc(kLinkNow.addSecs(60)).toStdString());
+    EXPECT_TRUE(isoUtc(kLinkNow).endsWith(QLatin1Char('Z')));
     std::vector<std::string> keys;
     for (auto it = last.begin(); it != last.end(); ++it)
         keys.push_back(it.key());
@@ -342,7 +342,7 @@ TEST_F(CentralLinkTest, AProposalQueuedAgainKeepsOneEntryAtTheEnd)
                                               "sentAt"}));
 
     // Once the last entry is accepted the key is deleted, not stored as [].
-    handler = [](const HttpRequestSeen&) { return json("{}"); };
+    handler = [](const HttpRequestSeen&) { return linkJson("{}"); };
     runTask(library().flush());
     EXPECT_FALSE(centralBox->containsKey("v_library_outbox"));
     const int sent = server.requests().size();
@@ -368,7 +368,7 @@ TEST_F(CentralLinkTest, AFlushDropsAcceptedAndRefusedEntriesAndStopsAtOtherFailu
         centralBox->put("v_library_outbox", list);
         const int before = server.requests().size();
         handler = [&](const HttpRequestSeen& r) {
-            return json("{}", bodyOf(r)["id"] == "2" ? c.secondStatus : 200);
+            return linkJson("{}", bodyOf(r)["id"] == "2" ? c.secondStatus : 200);
         };
         runTask(library().flush());
         EXPECT_EQ(server.requests().size() - before, c.posts) << c.secondStatus;
@@ -378,7 +378,7 @@ TEST_F(CentralLinkTest, AFlushDropsAcceptedAndRefusedEntriesAndStopsAtOtherFailu
     // A stored value that is not a list reads as empty and is replaced.
     centralBox->put("v_library_outbox", Record{{"id", "eski"}});
     EXPECT_TRUE(library().outbox().empty());
-    handler = [](const HttpRequestSeen&) { return json("{}", 500); };
+    handler = [](const HttpRequestSeen&) { return linkJson("{}", 500); };
     runTask(library().submitted(QStringLiteral("yeni"), work("Yeni")));
     EXPECT_EQ(outboxIds(), std::vector<QString>{QStringLiteral("yeni")});
 }

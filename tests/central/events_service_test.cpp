@@ -2,6 +2,7 @@
 #include "central/central_boxes.h"
 #include "central/events_service.h"
 #include "common/failing_box.h"
+#include "common/print_qstring.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/event_links.h"
@@ -10,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace rudo;
 using namespace Qt::Literals::StringLiterals;

@@ -2,6 +2,7 @@
 // cases in the case archive.
 #include "central/legal_case.h"
 #include "central/legal_case_service.h"
+#include "common/utf8_text.h"
 #include "core/app_errors.h"
 #include "reference/document_store.h"
 #include "reference/tree_test_support.h"
@@ -10,8 +11,6 @@ using namespace rudo;
 using rudo::test::runTask;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 LegalCase fullCase()
 {

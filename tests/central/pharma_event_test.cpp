@@ -1,12 +1,10 @@
 // The event record: strict and lenient readers, map form and day rules.
 #include "central/pharma_event.h"
+#include "common/print_qstring.h"
 #include "core/app_errors.h"
 
 #include <gtest/gtest.h>
 
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace rudo;
 using namespace Qt::Literals::StringLiterals;

@@ -1,4 +1,5 @@
 #include "core/money_format.h"
+#include "common/utf8_text.h"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +8,6 @@
 using namespace rudo;
 
 namespace {
-QString q(const char* s) { return QString::fromUtf8(s); }
 } // namespace
 
 TEST(MoneyFormatTest, FromCentsGroupsThousands)

@@ -1,4 +1,5 @@
 #include "core/tr_date.h"
+#include "common/utf8_text.h"
 #include "core/tr_holidays.h"
 
 #include <QTimeZone>
@@ -7,7 +8,6 @@
 using namespace rudo;
 
 namespace {
-QString q(const char* s) { return QString::fromUtf8(s); }
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s));

@@ -1,4 +1,5 @@
 #include "core/turkish_text.h"
+#include "common/utf8_text.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 using namespace rudo;
 
 namespace {
-QString q(const char* s) { return QString::fromUtf8(s); }
 } // namespace
 
 TEST(TurkishTextTest, CaseRulesKeepTheDotsOfI)

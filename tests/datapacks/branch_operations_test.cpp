@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/app_errors.h"
 #include "datapacks/data_pack_core.h"
 #include "reference/menu_store.h"
@@ -11,8 +12,6 @@
 using namespace rudo;
 
 namespace {
-
-QString qs(const char* text) { return QString::fromUtf8(text); }
 
 // The prefix followed by the number (a string literal + std::to_string trips
 // a false GCC 12 overflow warning).

@@ -1,6 +1,7 @@
 #include "datapacks/remote_notice_service.h"
 #include "common/local_http_server.h"
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/app_paths.h"
 #include "core/background_tasks.h"
 #include "core/service_registry.h"
@@ -30,8 +31,6 @@ using namespace rudo::test;
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QString qs(const char* text) { return QString::fromUtf8(text); }
 
 const QString kPackPath = QStringLiteral("/p2.gz");
 const QString kDeltaPath = QStringLiteral("/d2.gz");

@@ -2,6 +2,7 @@
 // their recorded size, checked by their digest, shared between callers.
 #include "common/local_http_server.h"
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/service_registry.h"
@@ -23,7 +24,6 @@ using namespace rudo::test;
 
 namespace {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
 using Json = nlohmann::ordered_json;
 
 const QString kOffline = qs("Bu belge henüz cihaza indirilmemiş. İndirmek için internet bağlantısı gerekiyor; "

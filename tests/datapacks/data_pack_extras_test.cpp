@@ -2,6 +2,7 @@
 // data server, adoption of nested extras, update detection and removal.
 #include "common/local_http_server.h"
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
@@ -31,7 +32,6 @@ using namespace rudo::test::pack_records;
 
 namespace {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
 // An extra pack for `root`: the menus (id, parent) and content items given, and
 // one drug line.
 struct ExtraPack {

@@ -1,4 +1,5 @@
 #include "central/pharma_event.h"
+#include "common/utf8_text.h"
 #include "core/app_errors.h"
 #include "datapacks/data_pack_core.h"
 
@@ -8,11 +9,9 @@ using namespace rudo;
 
 namespace {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
-
 // The prefix followed by the number (a string literal + std::to_string trips
 // a false GCC 12 overflow warning).
-std::string numbered(const char* prefix, int n) { return (qs(prefix) + QString::number(n)).toStdString(); }
+std::string formatsNumbered(const char* prefix, int n) { return (qs(prefix) + QString::number(n)).toStdString(); }
 
 // A valid manifest with the given keys added or replaced.
 Record manifestMap(const Record& extra = Record::object())
@@ -260,7 +259,7 @@ TEST(DataPackAnnouncements, KeepTwentyValidUniqueOnes)
     list.push_back(announcement("a0", "Tekrar"));
     list.push_back(42);
     for (int i = 1; i < 25; ++i)
-        list.push_back(announcement(numbered("a", i)));
+        list.push_back(announcement(formatsNumbered("a", i)));
     const auto out = parseAnnouncementsLenient(list);
     ASSERT_EQ(out.size(), 20u);
     EXPECT_EQ(out[0].title, qs("Başlık"));

@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/app_errors.h"
 #include "core/gzip.h"
 #include "datapacks/data_pack_installer.h"
@@ -18,11 +19,9 @@ using namespace rudo;
 
 namespace {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
+std::string installerNumbered(const char* prefix, int n) { return (qs(prefix) + QString::number(n)).toStdString(); }
 
-std::string numbered(const char* prefix, int n) { return (qs(prefix) + QString::number(n)).toStdString(); }
-
-Record menuRecord(const std::string& id, const char* parent = nullptr, bool published = true,
+Record installerMenuRecord(const std::string& id, const char* parent = nullptr, bool published = true,
                   const char* title = "Başlık")
 {
     return {{"id", id}, {"title", title}, {"parentId", parent ? Record(parent) : Record(nullptr)},
@@ -51,7 +50,7 @@ Record fullHeader(Record c, const char* version = "2025.10.01")
 }
 
 QByteArray b64(const QByteArray& bytes) { return bytes.toBase64(); }
-std::string sha(const QByteArray& bytes)
+std::string installerSha(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
@@ -121,8 +120,8 @@ protected:
     // A published tree with items, a code list, a version and a document.
     void seedOldBase()
     {
-        menus->put(qs("old"), menuRecord("old"));
-        menus->put(qs("old-child"), menuRecord("old-child", "old"));
+        menus->put(qs("old"), installerMenuRecord("old"));
+        menus->put(qs("old-child"), installerMenuRecord("old-child", "old"));
         contents->put(qs("old-c"), contentRecord("old-c", "old-child", "old-doc"));
         codes->put(qs("old-child"), Record{"k1", "Kod 1"});
         versions->put(qs("old-c"), Record::array());
@@ -149,8 +148,8 @@ QByteArray smallPack(PackWriter::Options options)
 {
     PackWriter w(options);
     w.header(fullHeader(counts(2, 2, 1, 1)));
-    w.record("m", menuRecord("m1", nullptr, true, "İlaç Bilgisi"));
-    w.record("m", menuRecord("m2", "m1", true, "Şurup ve Öksürük"));
+    w.record("m", installerMenuRecord("m1", nullptr, true, "İlaç Bilgisi"));
+    w.record("m", installerMenuRecord("m2", "m1", true, "Şurup ve Öksürük"));
     w.record("c", contentRecord("c1", "m2"));
     w.record("c", contentRecord("c2", "m2"));
     w.record("d", {{"barcode", "8699"}, {"name", "Ağrı Kesici"}});
@@ -210,8 +209,8 @@ TEST_F(InstallerTest, FullPackWithTooFewDistinctMenusWritesThemAndDeletesNothing
     PackWriter w;
     w.header(fullHeader(counts(10, 0, 0, 0)));
     for (int i = 0; i < 9; ++i)
-        w.record("m", menuRecord(numbered("n", i)));
-    w.record("m", menuRecord("n3", nullptr, true, "Sonraki"));
+        w.record("m", installerMenuRecord(installerNumbered("n", i)));
+    w.record("m", installerMenuRecord("n3", nullptr, true, "Sonraki"));
     EXPECT_EQ(failure(w.finish()), qs("Veri paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."));
     EXPECT_EQ(menus->length(), 11);
     EXPECT_EQ(menus->get(qs("n3"))->at("title"), "Sonraki");
@@ -244,11 +243,11 @@ TEST_F(InstallerTest, DraftBranchesAndKeptBranchesSurviveAFullInstall)
 {
     // pub ─ draft(unpublished) ─ under-draft
     // kept (kept root) ─ kept-child
-    menus->put(qs("pub"), menuRecord("pub"));
-    menus->put(qs("draft"), menuRecord("draft", "pub", false));
-    menus->put(qs("under-draft"), menuRecord("under-draft", "draft"));
-    menus->put(qs("kept"), menuRecord("kept", nullptr, true, "Eski kök"));
-    menus->put(qs("kept-child"), menuRecord("kept-child", "kept"));
+    menus->put(qs("pub"), installerMenuRecord("pub"));
+    menus->put(qs("draft"), installerMenuRecord("draft", "pub", false));
+    menus->put(qs("under-draft"), installerMenuRecord("under-draft", "draft"));
+    menus->put(qs("kept"), installerMenuRecord("kept", nullptr, true, "Eski kök"));
+    menus->put(qs("kept-child"), installerMenuRecord("kept-child", "kept"));
     contents->put(qs("c-draft"), contentRecord("c-draft", "under-draft", "doc-draft"));
     contents->put(qs("c-kept"), contentRecord("c-kept", "kept"));
     contents->put(qs("c-kept-child"), contentRecord("c-kept-child", "kept-child"));
@@ -261,7 +260,7 @@ TEST_F(InstallerTest, DraftBranchesAndKeptBranchesSurviveAFullInstall)
 
     PackWriter w;
     w.header(fullHeader(counts(1, 0, 0, 0, 0)));
-    w.record("m", menuRecord("kept", nullptr, true, "Yeni kök"));
+    w.record("m", installerMenuRecord("kept", nullptr, true, "Yeni kök"));
     install(w.finish(), {}, {qs("kept")});
 
     const Keys expectedMenus = {qs("draft"), qs("kept"), qs("kept-child"), qs("under-draft")};
@@ -296,7 +295,7 @@ Record deltaHeader(const char* from, Record result, std::optional<int> deletes, 
 TEST_F(InstallerTest, DeltaAppliesItsDeletionsButNeverToProtectedRecords)
 {
     seedOldBase();
-    menus->put(qs("draft"), menuRecord("draft", nullptr, false));
+    menus->put(qs("draft"), installerMenuRecord("draft", nullptr, false));
     contents->put(qs("c-draft"), contentRecord("c-draft", "draft"));
 
     PackWriter w;
@@ -304,7 +303,7 @@ TEST_F(InstallerTest, DeltaAppliesItsDeletionsButNeverToProtectedRecords)
     // (old-c deleted, c-draft protected) → 1; code lists 0; drug result 0 skips.
     w.header(deltaHeader("2025.10.01", {{"menus", 2}, {"contents", 1}, {"codes", 0}, {"drugs", 0}}, 7,
                          counts(1, 1, 0, 0, 0)));
-    w.record("m", menuRecord("new", "old"));
+    w.record("m", installerMenuRecord("new", "old"));
     w.record("c", contentRecord("new-c", "new"));
     w.record("del", {{"t", "m"}, {"ids", {"old-child", "draft"}}});
     w.record("del", {{"t", "c"}, {"ids", {"old-c", "c-draft"}}});
@@ -386,12 +385,12 @@ TEST_F(InstallerTest, DeltaAndExtraHeadersAreChecked)
 TEST_F(InstallerTest, ExtraWritesEverywhereButDeletesOnlyInsideItsScope)
 {
     // kok ─ eski ─ eski-alt ; nested ─ nested-child ; outside
-    menus->put(qs("kok"), menuRecord("kok", nullptr, true, "Kök"));
-    menus->put(qs("eski"), menuRecord("eski", "kok"));
-    menus->put(qs("eski-alt"), menuRecord("eski-alt", "eski"));
-    menus->put(qs("nested"), menuRecord("nested", "kok"));
-    menus->put(qs("nested-child"), menuRecord("nested-child", "nested"));
-    menus->put(qs("outside"), menuRecord("outside"));
+    menus->put(qs("kok"), installerMenuRecord("kok", nullptr, true, "Kök"));
+    menus->put(qs("eski"), installerMenuRecord("eski", "kok"));
+    menus->put(qs("eski-alt"), installerMenuRecord("eski-alt", "eski"));
+    menus->put(qs("nested"), installerMenuRecord("nested", "kok"));
+    menus->put(qs("nested-child"), installerMenuRecord("nested-child", "nested"));
+    menus->put(qs("outside"), installerMenuRecord("outside"));
     contents->put(qs("c-root"), contentRecord("c-root", "kok"));
     contents->put(qs("c-eski"), contentRecord("c-eski", "eski-alt"));
     contents->put(qs("c-nested"), contentRecord("c-nested", "nested-child"));
@@ -403,9 +402,9 @@ TEST_F(InstallerTest, ExtraWritesEverywhereButDeletesOnlyInsideItsScope)
     Record header = fullHeader(counts(3, 1, 0, 0));
     header["extra"] = {{"id", "ek"}, {"root", "kok"}};
     w.header(header);
-    w.record("m", menuRecord("nested", "kok"));
-    w.record("m", menuRecord("yeni", "kok"));
-    w.record("m", menuRecord("elsewhere"));
+    w.record("m", installerMenuRecord("nested", "kok"));
+    w.record("m", installerMenuRecord("yeni", "kok"));
+    w.record("m", installerMenuRecord("elsewhere"));
     w.record("c", contentRecord("c-yeni", "yeni"));
     install(w.finish(), DataPackInstallMode::extra(qs("kok")), {qs("nested")});
 
@@ -426,7 +425,7 @@ TEST_F(InstallerTest, LongLinesGoThroughTheWorkerWithTheSameResult)
     EXPECT_FALSE(decoded.failed);
     EXPECT_FALSE(decoded.value["v"].contains("b64"));
     EXPECT_EQ(decoded.bytes, doc);
-    EXPECT_EQ(decoded.sha256.toStdString(), sha(doc));
+    EXPECT_EQ(decoded.sha256.toStdString(), installerSha(doc));
 
     std::optional<Record> firstMenu;
     std::optional<Record> firstDoc;
@@ -436,12 +435,12 @@ TEST_F(InstallerTest, LongLinesGoThroughTheWorkerWithTheSameResult)
             box->clear();
         PackWriter w;
         w.header(fullHeader(counts(1, 0, 0, 0, 1)));
-        w.record("m", menuRecord("uzun", nullptr, true, "Çok uzun satır"), chars);
+        w.record("m", installerMenuRecord("uzun", nullptr, true, "Çok uzun satır"), chars);
         w.record("f", f, chars);
         install(w.finish());
         const Record menu = *menus->get(qs("uzun"));
         Record stored = *files->get(qs("belge-1"));
-        EXPECT_EQ(stored.at("sha256"), sha(doc)); // none was given: the computed digest is stored
+        EXPECT_EQ(stored.at("sha256"), installerSha(doc)); // none was given: the computed digest is stored
         EXPECT_EQ(stored.at("size"), doc.size());
         stored.erase("addedAt");
         EXPECT_EQ(DocumentBlobStore(files, folder).read(qs("belge-1"))->at("bytes"), bytesValue(doc));
@@ -467,10 +466,10 @@ TEST_F(InstallerTest, DocumentDigestsAreComparedExactly)
         w.record("f", f);
         return w.finish();
     };
-    install(pack(sha(doc)));
-    EXPECT_EQ(blobs().raw(qs("d1"))->at("sha256"), sha(doc));
+    install(pack(installerSha(doc)));
+    EXPECT_EQ(blobs().raw(qs("d1"))->at("sha256"), installerSha(doc));
     EXPECT_EQ(blobs().read(qs("d1"))->at("bytes"), bytesValue(doc));
-    EXPECT_EQ(failure(pack(QString::fromStdString(sha(doc)).toUpper().toStdString())),
+    EXPECT_EQ(failure(pack(QString::fromStdString(installerSha(doc)).toUpper().toStdString())),
               qs("Veri paketi bozuk: belge dosyası sağlama toplamı tutmuyor."));
 }
 
@@ -501,7 +500,7 @@ TEST_F(InstallerTest, ProgressEveryFiveHundredLinesAndOnceAtTheEnd)
     PackWriter w;
     w.header(fullHeader(counts(1000, 0, 0, 0)));
     for (int i = 0; i < 1000; ++i)
-        w.record("m", menuRecord(numbered("m", i)));
+        w.record("m", installerMenuRecord(installerNumbered("m", i)));
     for (int i = 0; i < 234; ++i)
         w.record("yok", {{"i", i}});
     install(w.finish(), {}, {}, &calls);
@@ -521,7 +520,7 @@ TEST_F(InstallerTest, BadInputFailsInTurkishAndLosesNothing)
     const auto withHeader = [](auto body, PackWriter::Options o = {}) {
         PackWriter w(o);
         w.header(fullHeader(counts(1, 0, 0, 0, 1)));
-        w.record("m", menuRecord("yeni"));
+        w.record("m", installerMenuRecord("yeni"));
         body(w);
         return w.finish();
     };
@@ -604,7 +603,7 @@ TEST_F(InstallerTest, InstallsFromAFileInPieces)
         PackWriter w(path, PackWriter::Options{});
         w.header(fullHeader(counts(800, 0, 0, 0)));
         for (int i = 0; i < 800; ++i)
-            w.record("m", menuRecord(numbered("menu-", i), nullptr, true, "Dosyadan okunan menü başlığı"));
+            w.record("m", installerMenuRecord(installerNumbered("menu-", i), nullptr, true, "Dosyadan okunan menü başlığı"));
         w.finish();
     }
     const auto summary = test::runTask(installDataPack(std::make_unique<FileChunks>(path), codes, contents, drugs,

@@ -1,6 +1,7 @@
 #include "datapacks/remote_notice_service.h"
 #include "common/local_http_server.h"
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
@@ -34,11 +35,9 @@ using namespace rudo::test;
 
 namespace {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
-
 using Json = nlohmann::ordered_json;
 
-Json menuRecord(const std::string& id, const char* parent = nullptr)
+Json serviceMenuRecord(const std::string& id, const char* parent = nullptr)
 {
     return {{"id", id}, {"title", "Menü " + id}, {"parentId", parent ? Json(parent) : Json(nullptr)},
             {"sortOrder", 0}, {"isPublished", true}};
@@ -51,15 +50,15 @@ Json counts(int menus, int contents, int drugs)
 
 // A full pack: menus m1 (and m2 ... under it), one content, one drug. Stored
 // without compression and with a long note, so that it is far larger than a delta.
-QByteArray fullPack(const char* version, int menuCount = 2)
+QByteArray serviceFullPack(const char* version, int menuCount = 2)
 {
     PackWriter::Options o;
     o.level = 0;
     PackWriter w(o);
     w.header({{"format", "rudo-data-pack"}, {"version", version}, {"counts", counts(menuCount, 1, 1)}});
-    w.record("m", menuRecord("m1"));
+    w.record("m", serviceMenuRecord("m1"));
     for (int i = 2; i <= menuCount; ++i)
-        w.record("m", menuRecord(QStringLiteral("m%1").arg(i).toStdString(), "m1"));
+        w.record("m", serviceMenuRecord(QStringLiteral("m%1").arg(i).toStdString(), "m1"));
     w.record("c", {{"id", "c1"}, {"menuNodeId", "m1"}, {"type", "note"}, {"title", "Şurup"},
                    {"noteText", std::string(3000, 'x')}});
     w.record("d", {{"barcode", "8690001"}, {"name", "Ağrı Kesici"}});
@@ -73,11 +72,11 @@ QByteArray deltaPack(const char* from, const char* version, int resultMenus = 3)
     w.header({{"format", "rudo-data-pack-delta"}, {"version", version}, {"from", from}, {"deletes", 0},
               {"counts", counts(1, 0, 0)},
               {"result", {{"menus", resultMenus}, {"contents", 1}, {"codes", 0}, {"drugs", 1}}}});
-    w.record("m", menuRecord("m3", "m1"));
+    w.record("m", serviceMenuRecord("m3", "m1"));
     return w.finish();
 }
 
-std::string sha(const QByteArray& bytes)
+std::string serviceSha(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
@@ -115,14 +114,14 @@ Json manifestFor(const char* version, const Entry& full, std::optional<Entry> de
                  const char* deltaFrom = "v1")
 {
     Json m = {{"format", "rudo-data-pack-manifest"}, {"version", version}, {"file", full.file},
-              {"bytes", full.bytes.size()}, {"sha256", sha(full.bytes)}};
+              {"bytes", full.bytes.size()}, {"sha256", serviceSha(full.bytes)}};
     if (delta)
         m["deltas"] = Json::array({{{"from", deltaFrom}, {"file", delta->file}, {"bytes", delta->bytes.size()},
-                                    {"sha256", sha(delta->bytes)}}});
+                                    {"sha256", serviceSha(delta->bytes)}}});
     return m;
 }
 
-DataPackManifest parsed(const Json& m) { return DataPackManifest::parse(QString::fromStdString(m.dump())); }
+DataPackManifest serviceParsed(const Json& m) { return DataPackManifest::parse(QString::fromStdString(m.dump())); }
 
 class DataPackServiceTest : public ::testing::Test {
 protected:
@@ -164,7 +163,7 @@ protected:
     DataPackInstallSummary install(const Site& site, const Json& manifest,
                                    DataPackStepProgress progress = {})
     {
-        return runTask(service().downloadAndInstall(site.url("/manifest.json"), parsed(manifest), progress));
+        return runTask(service().downloadAndInstall(site.url("/manifest.json"), serviceParsed(manifest), progress));
     }
 };
 
@@ -322,10 +321,10 @@ TEST_F(DataPackServiceTest, FullPackIsCheckedInstalledRecordedAndTheDrugListRelo
 {
     releaseStores();
     Site site;
-    const QByteArray pack = fullPack("v1");
+    const QByteArray pack = serviceFullPack("v1");
     site.serve("/packs/full.gz", pack);
     Json manifest = manifestFor("v1", {"packs/full.gz", pack});
-    manifest["sha256"] = QString::fromStdString(sha(pack)).toUpper().toStdString();
+    manifest["sha256"] = QString::fromStdString(serviceSha(pack)).toUpper().toStdString();
 
     std::vector<std::pair<QString, std::optional<double>>> steps;
     const auto summary = install(site, manifest, [&steps](const QString& step, std::optional<double> f) {
@@ -352,7 +351,7 @@ TEST_F(DataPackServiceTest, WrongDigestOversizeAndBadStatusInstallNothingAndLeav
 {
     releaseStores();
     Site site;
-    const QByteArray pack = fullPack("v1");
+    const QByteArray pack = serviceFullPack("v1");
     site.serve("/full.gz", pack);
     const struct {
         const char* name;
@@ -362,7 +361,7 @@ TEST_F(DataPackServiceTest, WrongDigestOversizeAndBadStatusInstallNothingAndLeav
         {"digest",
          [&] {
              Json m = manifestFor("v1", {"full.gz", pack});
-             m["sha256"] = sha("başka");
+             m["sha256"] = serviceSha("başka");
              return m;
          }(),
          qs("İndirilen paketin sağlama toplamı tutmuyor; paket kurulmadı.")},
@@ -390,7 +389,7 @@ TEST_F(DataPackServiceTest, WrongDigestOversizeAndBadStatusInstallNothingAndLeav
 TEST_F(DataPackServiceTest, UnknownSizeReportsDownloadProgressWithoutAFraction)
 {
     Site site;
-    const QByteArray pack = fullPack("v1");
+    const QByteArray pack = serviceFullPack("v1");
     HttpAnswer answer = ok(pack.left(100));
     answer.chunks.append(pack.mid(100));
     answer.pauseMs = 20;
@@ -410,8 +409,8 @@ TEST_F(DataPackServiceTest, UnknownSizeReportsDownloadProgressWithoutAFraction)
 
 TEST_F(DataPackServiceTest, FailedDeltasFallBackToTheFullPackSilently)
 {
-    const QByteArray base = fullPack("v1");
-    const QByteArray full = fullPack("v3", 3);
+    const QByteArray base = serviceFullPack("v1");
+    const QByteArray full = serviceFullPack("v3", 3);
     const struct {
         const char* name;
         QByteArray delta;
@@ -433,7 +432,7 @@ TEST_F(DataPackServiceTest, FailedDeltasFallBackToTheFullPackSilently)
         Json manifest = manifestFor("v3", {"full.gz", full}, Entry{"delta.gz", c.delta});
         ASSERT_LT(2 * c.delta.size(), full.size());
         if (c.wrongDigest)
-            manifest["deltas"][0]["sha256"] = sha("x");
+            manifest["deltas"][0]["sha256"] = serviceSha("x");
         const auto summary = install(site, manifest);
         EXPECT_EQ(summary.header.version, qs("v3"));
         EXPECT_EQ(service().installedVersion(), qs("v3"));
@@ -450,8 +449,8 @@ TEST_F(DataPackServiceTest, FailedDeltasFallBackToTheFullPackSilently)
 TEST_F(DataPackServiceTest, DeltaIsUsedWhenItWorksAndSkippedAfterOneFailedMidInstall)
 {
     releaseStores();
-    const QByteArray base = fullPack("v1");
-    const QByteArray full = fullPack("v3", 3);
+    const QByteArray base = serviceFullPack("v1");
+    const QByteArray full = serviceFullPack("v3", 3);
     const QByteArray good = deltaPack("v1", "v3");
     const QByteArray broken = deltaPack("v1", "v3", 9);
     Site site;
@@ -470,7 +469,7 @@ TEST_F(DataPackServiceTest, DeltaIsUsedWhenItWorksAndSkippedAfterOneFailedMidIns
     // pack fails too: the next attempt goes straight to the full pack.
     install(site, manifestFor("v1", {"base.gz", base}));
     Json failing = manifestFor("v3", {"full.gz", full}, Entry{"broken.gz", broken});
-    failing["sha256"] = sha("x");
+    failing["sha256"] = serviceSha("x");
     EXPECT_EQ(errorOf([&] { install(site, failing); }),
               qs("İndirilen paketin sağlama toplamı tutmuyor; paket kurulmadı."));
     EXPECT_EQ(meta()->get(DataPackService::kFullRequiredKey), Json(true));
@@ -514,7 +513,7 @@ TEST_F(BundledPackTest, FirstRunDecision)
     writeManifest("2025.10.01");
     EXPECT_TRUE(runTask(service().shouldAutoInstallBundled())); // empty device
 
-    BoxStore::box(kMenuBox)->put(qs("m1"), menuRecord("m1"));
+    BoxStore::box(kMenuBox)->put(qs("m1"), serviceMenuRecord("m1"));
     EXPECT_FALSE(runTask(service().shouldAutoInstallBundled())); // records from no pack
     const struct {
         const char* installed;
@@ -546,7 +545,7 @@ TEST_F(BundledPackTest, InstallBundledWritesRecordsRecordsTheSourceAndReloadsThe
     EXPECT_FALSE(service().installedSource());
 
     writeManifest("2025.10.01");
-    writeAsset("rudo_data_pack.ndjson.gz", fullPack("2025.10.01"));
+    writeAsset("rudo_data_pack.ndjson.gz", serviceFullPack("2025.10.01"));
     std::vector<std::optional<double>> fractions;
     auto first = service().installBundled([&fractions](const QString& step, std::optional<double> f) {
         EXPECT_EQ(step, qs("Veriler hazırlanıyor"));

@@ -1,6 +1,8 @@
 // The remote notices: the manifest copied into data_pack_meta and the answers
 // read from that copy.
 #include "central/events_service.h"
+#include "common/print_qstring.h"
+#include "common/utf8_text.h"
 #include "core/app_version.h"
 #include "core/tr_date.h"
 #include "datapacks/data_pack_service.h"
@@ -11,9 +13,6 @@
 #include <gtest/gtest.h>
 
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace rudo;
 using namespace rudo::test;
 
@@ -21,9 +20,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
-
-Json announcement(const std::string& id, std::optional<std::string> date = {}, std::optional<std::string> until = {})
+Json noticeAnnouncement(const std::string& id, std::optional<std::string> date = {}, std::optional<std::string> until = {})
 {
     Json a = {{"id", id}, {"title", "Başlık " + id}, {"text", "Metin " + id}, {"level", "info"}};
     if (date)
@@ -139,9 +136,9 @@ protected:
 TEST_F(RemoteNoticeTest, ShowsTheThreeNewestAndClosingOneBringsTheNext)
 {
     serve(manifest({{"announcements",
-                     Json::array({announcement("eski", "2026-01-01"), announcement("tarihsiz"),
-                                  announcement("yeni", "2026-03-01"), announcement("ayni1", "2026-02-01"),
-                                  announcement("ayni2", "2026-02-01"), announcement("gelecek", "2026-12-01")})}}));
+                     Json::array({noticeAnnouncement("eski", "2026-01-01"), noticeAnnouncement("tarihsiz"),
+                                  noticeAnnouncement("yeni", "2026-03-01"), noticeAnnouncement("ayni1", "2026-02-01"),
+                                  noticeAnnouncement("ayni2", "2026-02-01"), noticeAnnouncement("gelecek", "2026-12-01")})}}));
     QSignalSpy changed(&notices(), &RemoteNoticeService::changed);
     refresh();
     EXPECT_EQ(changed.count(), 1);
@@ -158,8 +155,8 @@ TEST_F(RemoteNoticeTest, ShowsTheThreeNewestAndClosingOneBringsTheNext)
 
 TEST_F(RemoteNoticeTest, AnAnnouncementShowsThroughItsUntilDay)
 {
-    serve(manifest({{"announcements", Json::array({announcement("bugun", std::nullopt, "2026-03-10"),
-                                                   announcement("suresiz")})}}));
+    serve(manifest({{"announcements", Json::array({noticeAnnouncement("bugun", std::nullopt, "2026-03-10"),
+                                                   noticeAnnouncement("suresiz")})}}));
     refresh();
     TrClock::setNow(QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)));
     EXPECT_EQ(shownIds(), (QStringList{qs("bugun"), qs("suresiz")}));
@@ -180,7 +177,7 @@ TEST_F(RemoteNoticeTest, KeepsTheLastTwoHundredClosedIds)
     EXPECT_EQ(stored.back(), "d200");
 
     // The first one closed can appear again.
-    serve(manifest({{"announcements", Json::array({announcement("d0"), announcement("d1")})}}));
+    serve(manifest({{"announcements", Json::array({noticeAnnouncement("d0"), noticeAnnouncement("d1")})}}));
     refresh();
     EXPECT_EQ(shownIds(), QStringList{qs("d0")});
 }
@@ -229,7 +226,7 @@ TEST_F(RemoteNoticeTest, FailuresKeepWhatWasStoredAndStillNotify)
 {
     Json event = {{"id", "uzak-1"}, {"title", "Uzak Kongre"}, {"start", "2026-05-01"}, {"kind", "kongre"}};
     Json invalid = {{"id", "bozuk"}, {"title", "Bozuk"}, {"start", "2026-05-01"}, {"kind", "Kongre"}};
-    serve(manifest({{"announcements", Json::array({announcement("a", "2026-03-01")})},
+    serve(manifest({{"announcements", Json::array({noticeAnnouncement("a", "2026-03-01")})},
                     {"events", Json::array({event, invalid})},
                     {"appVersion", "9.0.0"}}));
     refresh();
@@ -255,7 +252,7 @@ TEST_F(RemoteNoticeTest, FailuresKeepWhatWasStoredAndStillNotify)
     EXPECT_EQ(EventsService::instance().remote().size(), 1u);
 
     // A write failing after "noticeCache": that write stays, the rest is old.
-    serve(manifest({{"version", "2026.04.01"}, {"announcements", Json::array({announcement("b")})}}));
+    serve(manifest({{"version", "2026.04.01"}, {"announcements", Json::array({noticeAnnouncement("b")})}}));
     BoxStore::registerBox(kDataPackMetaBox, std::make_shared<FailFromBox>(meta(), 1));
     refresh();
     EXPECT_EQ(changed.count(), 2);
@@ -266,7 +263,7 @@ TEST_F(RemoteNoticeTest, FailuresKeepWhatWasStoredAndStillNotify)
 
 TEST_F(RemoteNoticeTest, AClosedBoxAnswersNothingAndStoresNothing)
 {
-    serve(manifest({{"announcements", Json::array({announcement("a")})}, {"appVersion", "9.0.0"}}));
+    serve(manifest({{"announcements", Json::array({noticeAnnouncement("a")})}, {"appVersion", "9.0.0"}}));
     refresh();
     BoxStore::closeBox(kDataPackMetaBox);
     QSignalSpy changed(&notices(), &RemoteNoticeService::changed);

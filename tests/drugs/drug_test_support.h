@@ -2,6 +2,7 @@
 // Shared set-up of the drug tests: closed boxes around each test, and drug
 // records as data packs carry them.
 #include "common/test_support.h"
+#include "common/print_qstring.h"
 #include "drugs/price_asset_support.h"
 #include "core/record_fields.h"
 #include "core/service_registry.h"
@@ -47,5 +48,3 @@ inline void putDrugs(const std::vector<Record>& maps)
 }
 
 } // namespace rudo::test
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

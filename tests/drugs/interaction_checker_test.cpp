@@ -7,7 +7,7 @@ using namespace rudo;
 
 namespace {
 
-MenuNode menu(const QString& id, const QString& title, std::optional<QString> parent = std::nullopt)
+MenuNode checkerMenu(const QString& id, const QString& title, std::optional<QString> parent = std::nullopt)
 {
     MenuNode m;
     m.id = id;
@@ -16,7 +16,7 @@ MenuNode menu(const QString& id, const QString& title, std::optional<QString> pa
     return m;
 }
 
-ContentItem note(const QString& id, const QString& menuId, const QString& title, const QString& text)
+ContentItem checkerNote(const QString& id, const QString& menuId, const QString& title, const QString& text)
 {
     ContentItem c;
     c.id = id;
@@ -33,20 +33,20 @@ const QString kDrugDrug = QStringLiteral("İLAÇ - İLAÇ ETKİLEŞİMLERİ");
 TEST(InteractionRulesTest, SidesComeFromScopeFieldTitleOrMenuTitle)
 {
     const std::vector<MenuNode> menus{
-        menu("food", QStringLiteral("İLAÇ - BESİN ETKİLEŞİMLERİ")),
-        menu("grape", QStringLiteral("Greyfurt"), QStringLiteral("food")),
-        menu("dd", kDrugDrug),
-        menu("wn", QStringLiteral("Warfarin + NSAİİ"), QStringLiteral("dd")),
-        menu("near", QStringLiteral("İLAÇ - İLAÇ")),
+        checkerMenu("food", QStringLiteral("İLAÇ - BESİN ETKİLEŞİMLERİ")),
+        checkerMenu("grape", QStringLiteral("Greyfurt"), QStringLiteral("food")),
+        checkerMenu("dd", kDrugDrug),
+        checkerMenu("wn", QStringLiteral("Warfarin + NSAİİ"), QStringLiteral("dd")),
+        checkerMenu("near", QStringLiteral("İLAÇ - İLAÇ")),
     };
     const std::vector<ContentItem> contents{
-        note("1", "grape", "G", QStringLiteral("§§LAB§§\nKapsam | Greyfurt ↔ Simvastatin\nEtkileşimin Şiddeti ve Risk Kategorisi | Kategori X")),
-        note("2", "dd", QStringLiteral("Warfarin + Aspirin"), QStringLiteral("§§LAB§§\nEtkileşimin Şiddeti ve Toksikolojik Önemi | Orta")),
-        note("3", "wn", QStringLiteral("Başlık"), QStringLiteral("§§LAB§§\nNot | x")),
-        note("4", "dd", QStringLiteral("Tek başlık"), QStringLiteral("§§LAB§§\nNot | yan yok")),
-        note("5", "near", QStringLiteral("A + B"), QStringLiteral("§§LAB§§\n")),
-        note("6", "dd", QStringLiteral("A + B"), QStringLiteral(" §§LAB§§\n")),
-        note("7", "missing", QStringLiteral("A + B"), QStringLiteral("§§LAB§§\n")),
+        checkerNote("1", "grape", "G", QStringLiteral("§§LAB§§\nKapsam | Greyfurt ↔ Simvastatin\nEtkileşimin Şiddeti ve Risk Kategorisi | Kategori X")),
+        checkerNote("2", "dd", QStringLiteral("Warfarin + Aspirin"), QStringLiteral("§§LAB§§\nEtkileşimin Şiddeti ve Toksikolojik Önemi | Orta")),
+        checkerNote("3", "wn", QStringLiteral("Başlık"), QStringLiteral("§§LAB§§\nNot | x")),
+        checkerNote("4", "dd", QStringLiteral("Tek başlık"), QStringLiteral("§§LAB§§\nNot | yan yok")),
+        checkerNote("5", "near", QStringLiteral("A + B"), QStringLiteral("§§LAB§§\n")),
+        checkerNote("6", "dd", QStringLiteral("A + B"), QStringLiteral(" §§LAB§§\n")),
+        checkerNote("7", "missing", QStringLiteral("A + B"), QStringLiteral("§§LAB§§\n")),
     };
     const auto rules = buildInteractionRules(menus, contents);
     ASSERT_EQ(rules.size(), 3u);
@@ -66,23 +66,23 @@ TEST(InteractionRulesTest, SidesComeFromScopeFieldTitleOrMenuTitle)
 TEST(InteractionRulesTest, ScopeWalkStopsAfter64Nodes)
 {
     for (const int depth : {63, 64}) {
-        std::vector<MenuNode> menus{menu("root", kDrugDrug)};
+        std::vector<MenuNode> menus{checkerMenu("root", kDrugDrug)};
         QString parent = "root";
         for (int i = 1; i <= depth; ++i) {
             const QString id = QStringLiteral("m%1").arg(i);
-            menus.push_back(menu(id, id, parent));
+            menus.push_back(checkerMenu(id, id, parent));
             parent = id;
         }
-        const auto rules = buildInteractionRules(menus, {note("n", parent, "A + B", "§§LAB§§")});
+        const auto rules = buildInteractionRules(menus, {checkerNote("n", parent, "A + B", "§§LAB§§")});
         EXPECT_EQ(rules.size(), depth == 63 ? 1u : 0u) << depth;
     }
 }
 
 TEST(InteractionRulesTest, RepeatedKeyKeepsFirstValueAndTakesLaterContinuations)
 {
-    const std::vector<MenuNode> menus{menu("dd", kDrugDrug)};
+    const std::vector<MenuNode> menus{checkerMenu("dd", kDrugDrug)};
     const auto rules = buildInteractionRules(
-        menus, {note("n", "dd", "T", QStringLiteral("§§LAB§§\n\nkopuk satır\nKapsam | Warfarin\nDiğer | z\nKapsam | Başka ↔ Yok\n ↔ Aspirin"))});
+        menus, {checkerNote("n", "dd", "T", QStringLiteral("§§LAB§§\n\nkopuk satır\nKapsam | Warfarin\nDiğer | z\nKapsam | Başka ↔ Yok\n ↔ Aspirin"))});
     ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0].sideA, "warfarin");
     EXPECT_EQ(rules[0].sideB, "aspirin");
@@ -182,9 +182,9 @@ TEST(CheckInteractionsTest, PairsReportedOnceInListOrderSortedBySeverity)
 
 TEST(InteractionIndexTest, RebuildsOnNewListsAndKeepsRulesOnFailure)
 {
-    auto menus = std::make_shared<const std::vector<MenuNode>>(std::vector<MenuNode>{menu("dd", kDrugDrug)});
+    auto menus = std::make_shared<const std::vector<MenuNode>>(std::vector<MenuNode>{checkerMenu("dd", kDrugDrug)});
     const auto contentsWith = [](const char* severity) {
-        return std::make_shared<const std::vector<ContentItem>>(std::vector<ContentItem>{note(
+        return std::make_shared<const std::vector<ContentItem>>(std::vector<ContentItem>{checkerNote(
             "n", "dd", "Warfarin + Aspirin",
             QStringLiteral("§§LAB§§\nEtkileşimin Şiddeti ve Risk Kategorisi | ") + QString::fromUtf8(severity))});
     };

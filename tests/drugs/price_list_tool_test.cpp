@@ -13,7 +13,7 @@ using PriceListToolTest = test::DrugTest;
 namespace {
 
 using test::ToolRun;
-ToolRun runTool(const QStringList& args) { return test::runTool(QStringLiteral("price_list_asset"), args); }
+ToolRun runPriceTool(const QStringList& args) { return test::runTool(QStringLiteral("price_list_asset"), args); }
 
 } // namespace
 
@@ -21,7 +21,7 @@ TEST_F(PriceListToolTest, ConvertsATsvListIntoAnAssetThatSeedsThePrices)
 {
     const QString root = test::tempDir() + QStringLiteral("/assets");
     const QString output = root + QStringLiteral("/data/rudo_prices.ndjson.gz");
-    const ToolRun run = runTool({test::fixture(QStringLiteral("drugs/price_list.tsv")), QStringLiteral("-o"), output,
+    const ToolRun run = runPriceTool({test::fixture(QStringLiteral("drugs/price_list.tsv")), QStringLiteral("-o"), output,
                                  QStringLiteral("--source"), QStringLiteral("Deneme"), QStringLiteral("--built-at"),
                                  QStringLiteral("2025-01-03T10:00:00")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -53,9 +53,9 @@ TEST_F(PriceListToolTest, ConvertsATsvListIntoAnAssetThatSeedsThePrices)
 TEST_F(PriceListToolTest, ABadRowStopsTheToolWithItsLineAndWritesNothing)
 {
     const QString output = test::tempDir() + QStringLiteral("/out.ndjson.gz");
-    const ToolRun run = runTool({test::fixture(QStringLiteral("drugs/price_list_bad.csv")), QStringLiteral("-o"), output});
+    const ToolRun run = runPriceTool({test::fixture(QStringLiteral("drugs/price_list_bad.csv")), QStringLiteral("-o"), output});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Satır 3"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(output));
-    EXPECT_EQ(runTool({}).exitCode, 2);
+    EXPECT_EQ(runPriceTool({}).exitCode, 2);
 }

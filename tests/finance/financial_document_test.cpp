@@ -15,14 +15,14 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 5, 15), QTime(10, 0));
+const QDateTime kDocumentNow(QDate(2025, 5, 15), QTime(10, 0));
 
 class FinancialDocumentTest : public test::FinanceBoxesTest {
 protected:
     void SetUp() override
     {
         FinanceBoxesTest::SetUp();
-        TrClock::setNow(kNow);
+        TrClock::setNow(kDocumentNow);
     }
     void TearDown() override
     {
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(FinancialDocumentTest, StoresThirteenKeysAndReadsOddValuesAsThePartSays)
 {
-    const FinancialDocument d = store(QStringLiteral("Selçuk"), FinancialDocType::senet, kNow.addDays(5));
+    const FinancialDocument d = store(QStringLiteral("Selçuk"), FinancialDocType::senet, kDocumentNow.addDays(5));
     const Record map = *RecordBox(kFinancialDocumentsBox).get(d.id);
     QStringList keys;
     for (const auto& [key, value] : map.items())
@@ -81,7 +81,7 @@ TEST_F(FinancialDocumentTest, StoresThirteenKeysAndReadsOddValuesAsThePartSays)
     const std::vector<FinancialDocument> all = FinancialDocumentRepository().all();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].docType, FinancialDocType::cek);
-    EXPECT_EQ(all[0].dueDate, kNow);
+    EXPECT_EQ(all[0].dueDate, kDocumentNow);
     EXPECT_FALSE(all[0].paidAt);
     EXPECT_EQ(all[0].supplierNameFallback, QString());
     EXPECT_EQ(CorruptRecords::counts().value(kFinancialDocumentsBox), 3);
@@ -102,13 +102,13 @@ TEST_F(FinancialDocumentTest, ANoteMayBePaidThreeCalendarDaysAfterItsDueDateAChe
 
 TEST_F(FinancialDocumentTest, PendingRecentAndArchivedSplitAtThirtyDaysAndMarkingMovesDocuments)
 {
-    store(QStringLiteral("later"), FinancialDocType::cek, kNow.addDays(10));
-    store(QStringLiteral("overdue"), FinancialDocType::senet, kNow.addDays(-40));
-    store(QStringLiteral("paid29"), FinancialDocType::cek, kNow.addDays(-60), 10, true, kNow.addDays(-29));
-    store(QStringLiteral("paid31"), FinancialDocType::cek, kNow.addDays(-60), 10, true, kNow.addDays(-31));
-    store(QStringLiteral("paid45"), FinancialDocType::cek, kNow.addDays(-60), 10, true, kNow.addDays(-45));
-    store(QStringLiteral("paidNoDate"), FinancialDocType::cek, kNow.addDays(-60), 10, true);
-    store(QStringLiteral("paid1"), FinancialDocType::cek, kNow.addDays(-60), 10, true, kNow.addDays(-1));
+    store(QStringLiteral("later"), FinancialDocType::cek, kDocumentNow.addDays(10));
+    store(QStringLiteral("overdue"), FinancialDocType::senet, kDocumentNow.addDays(-40));
+    store(QStringLiteral("paid29"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true, kDocumentNow.addDays(-29));
+    store(QStringLiteral("paid31"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true, kDocumentNow.addDays(-31));
+    store(QStringLiteral("paid45"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true, kDocumentNow.addDays(-45));
+    store(QStringLiteral("paidNoDate"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true);
+    store(QStringLiteral("paid1"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true, kDocumentNow.addDays(-1));
 
     const FinancialDocumentRepository repo;
     EXPECT_EQ(names(repo.pending()), QStringList({"overdue", "later"}));
@@ -122,9 +122,9 @@ TEST_F(FinancialDocumentTest, PendingRecentAndArchivedSplitAtThirtyDaysAndMarkin
     EXPECT_EQ(names(repo.pending()), QStringList({"paid31", "overdue", "later"}));
     EXPECT_EQ(names(repo.archived()), QStringList({"paid45"}));
     repo.markPaid(d);
-    EXPECT_EQ(d.paidAt, kNow);
+    EXPECT_EQ(d.paidAt, kDocumentNow);
     const std::vector<FinancialDocument> recent = repo.paidRecent();
-    EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [&](const auto& r) { return r.id == d.id && r.paidAt == kNow; }));
+    EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [&](const auto& r) { return r.id == d.id && r.paidAt == kDocumentNow; }));
     repo.remove(d.id);
     EXPECT_EQ(repo.all().size(), 6u);
 }
@@ -133,12 +133,12 @@ TEST_F(FinancialDocumentTest, TheMonthlySummaryCountsThisMonthsPaymentsAndDueUnp
 {
     store(QStringLiteral("due this month"), FinancialDocType::cek, QDateTime(QDate(2025, 5, 28), QTime(0, 0)), 300);
     store(QStringLiteral("last month, paid now"), FinancialDocType::senet, QDateTime(QDate(2025, 4, 20), QTime(0, 0)),
-          200, true, kNow.addDays(-3));
-    store(QStringLiteral("no amount"), FinancialDocType::cek, kNow.addDays(1));
+          200, true, kDocumentNow.addDays(-3));
+    store(QStringLiteral("no amount"), FinancialDocType::cek, kDocumentNow.addDays(1));
     store(QStringLiteral("overdue from April"), FinancialDocType::cek, QDateTime(QDate(2025, 4, 2), QTime(0, 0)), 900);
-    store(QStringLiteral("paid in April, due now"), FinancialDocType::cek, kNow, 50, true, kNow.addMonths(-1));
-    store(QStringLiteral("due next month"), FinancialDocType::cek, kNow.addMonths(1), 70);
-    store(QStringLiteral("paid without date"), FinancialDocType::cek, kNow, 40, true);
+    store(QStringLiteral("paid in April, due now"), FinancialDocType::cek, kDocumentNow, 50, true, kDocumentNow.addMonths(-1));
+    store(QStringLiteral("due next month"), FinancialDocType::cek, kDocumentNow.addMonths(1), 70);
+    store(QStringLiteral("paid without date"), FinancialDocType::cek, kDocumentNow, 40, true);
 
     const FinancialDocumentSummary s = FinancialDocumentRepository().monthlySummary();
     EXPECT_DOUBLE_EQ(s.paid, 200);

@@ -16,14 +16,14 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 5, 15), QTime(10, 0));
+const QDateTime kInsuranceNow(QDate(2025, 5, 15), QTime(10, 0));
 
 class InsuranceLeaseTest : public test::FinanceBoxesTest {
 protected:
     void SetUp() override
     {
         FinanceBoxesTest::SetUp();
-        TrClock::setNow(kNow);
+        TrClock::setNow(kInsuranceNow);
     }
     void TearDown() override
     {
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(InsuranceLeaseTest, InsuranceRecordsStoreThirteenKeysAndReadMissingValuesAsThePartSays)
 {
-    const InsuranceRecord r = insurance(QStringLiteral("  Anadolu Sigorta "), kNow.addDays(3), 1200,
+    const InsuranceRecord r = insurance(QStringLiteral("  Anadolu Sigorta "), kInsuranceNow.addDays(3), 1200,
                                         InsuranceType::receteKesinti);
     EXPECT_EQ(r.companyName, QStringLiteral("Anadolu Sigorta"));
     EXPECT_EQ(keysOf(kInsuranceRecordsBox, r.id),
@@ -76,7 +76,7 @@ TEST_F(InsuranceLeaseTest, InsuranceRecordsStoreThirteenKeysAndReadMissingValues
     const std::vector<InsuranceRecord> all = InsuranceRepository().all();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].type, InsuranceType::eczane);
-    EXPECT_EQ(all[0].dueDate, kNow);
+    EXPECT_EQ(all[0].dueDate, kInsuranceNow);
     EXPECT_EQ(all[0].amount, 5.0);
     EXPECT_FALSE(all[0].paidAt);
     EXPECT_EQ(CorruptRecords::counts().value(kInsuranceRecordsBox), 2);
@@ -87,11 +87,11 @@ TEST_F(InsuranceLeaseTest, InsuranceRecordsStoreThirteenKeysAndReadMissingValues
 TEST_F(InsuranceLeaseTest, InsuranceTabsOrderByDueAndPaidTimesAndTheMonthSummaryCountsThisMonth)
 {
     const InsuranceRecord dueThisMonth = insurance(QStringLiteral("A"), QDateTime(QDate(2025, 5, 30), QTime(0, 0)), 1000);
-    setPaid(insurance(QStringLiteral("B"), QDateTime(QDate(2025, 4, 20), QTime(0, 0)), 500), kNow.addSecs(-3600));
-    setPaid(insurance(QStringLiteral("C"), QDateTime(QDate(2025, 5, 2), QTime(0, 0)), 300), kNow.addMonths(-1));
-    insurance(QStringLiteral("D"), kNow, std::nullopt);
-    setPaid(insurance(QStringLiteral("E"), kNow, 80), std::nullopt);
-    insurance(QStringLiteral("F"), kNow.addDays(-3), 50, InsuranceType::receteKesinti);
+    setPaid(insurance(QStringLiteral("B"), QDateTime(QDate(2025, 4, 20), QTime(0, 0)), 500), kInsuranceNow.addSecs(-3600));
+    setPaid(insurance(QStringLiteral("C"), QDateTime(QDate(2025, 5, 2), QTime(0, 0)), 300), kInsuranceNow.addMonths(-1));
+    insurance(QStringLiteral("D"), kInsuranceNow, std::nullopt);
+    setPaid(insurance(QStringLiteral("E"), kInsuranceNow, 80), std::nullopt);
+    insurance(QStringLiteral("F"), kInsuranceNow.addDays(-3), 50, InsuranceType::receteKesinti);
 
     const InsuranceSummary s = InsuranceRepository().monthlySummary();
     EXPECT_DOUBLE_EQ(s.paid, 500);
@@ -109,7 +109,7 @@ TEST_F(InsuranceLeaseTest, InsuranceTabsOrderByDueAndPaidTimesAndTheMonthSummary
     EXPECT_EQ(repo.byType(InsuranceType::receteKesinti).size(), 1u);
 
     InsuranceRecord r = dueThisMonth;
-    TrClock::setNow(kNow.addSecs(60));
+    TrClock::setNow(kInsuranceNow.addSecs(60));
     repo.markPaid(r);
     EXPECT_EQ(repo.paidByType(InsuranceType::eczane).at(0).companyName, QStringLiteral("A"));
     repo.markUnpaid(r);
@@ -120,7 +120,7 @@ TEST_F(InsuranceLeaseTest, InsuranceTabsOrderByDueAndPaidTimesAndTheMonthSummary
 TEST_F(InsuranceLeaseTest, LeasesSortByPlainLowerCasedNamesAndTotalTheIncludedRents)
 {
     NewLeaseContract in;
-    in.startDate = kNow;
+    in.startDate = kInsuranceNow;
     for (const auto& [name, rent, included] : {std::tuple{"ahmet", 100.0, true}, std::tuple{"Zeynep", 50.5, true},
                                                std::tuple{"AHMET", 1000.0, false}, std::tuple{"Çiğdem", 7.0, false},
                                                std::tuple{"Bora", 25000.6, true}}) {
@@ -154,6 +154,6 @@ TEST_F(InsuranceLeaseTest, LeasesSortByPlainLowerCasedNamesAndTotalTheIncludedRe
     EXPECT_EQ(all[0].rentIncreaseMonth, 1);
     EXPECT_DOUBLE_EQ(all[0].currentRentAmount, 900);
     EXPECT_FALSE(all[0].contractEndDate);
-    EXPECT_EQ(all[0].startDate, kNow);
+    EXPECT_EQ(all[0].startDate, kInsuranceNow);
     EXPECT_EQ(CorruptRecords::counts().value(kLeaseContractsBox), 1);
 }

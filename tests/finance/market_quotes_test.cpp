@@ -19,12 +19,12 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 6, 2), QTime(10, 0));
+const QDateTime kQuotesNow(QDate(2025, 6, 2), QTime(10, 0));
 
 QString quoteMessage(const QString& body)
 {
     try {
-        parseChartQuote(body, kNow);
+        parseChartQuote(body, kQuotesNow);
     } catch (const QuoteException& e) {
         return e.message();
     }
@@ -62,7 +62,7 @@ protected:
     {
         FinanceBoxesTest::SetUp();
         BoxStore::openBox(kNetLogBox);
-        TrClock::setNow(kNow);
+        TrClock::setNow(kQuotesNow);
         ServiceHosts::setBase(ServiceHost::yahooFinance, server.url(QString()));
         ServiceHosts::setBase(ServiceHost::tcmb, server.url(QString()));
     }
@@ -110,14 +110,14 @@ Investment holding(const QString& title, InvestmentKind kind, std::optional<doub
 
 TEST(ChartQuote, AnswersAndTheirMessages)
 {
-    const MarketQuote q = parseChartQuote(QString::fromUtf8(chartBody(12.5)), kNow);
+    const MarketQuote q = parseChartQuote(QString::fromUtf8(chartBody(12.5)), kQuotesNow);
     EXPECT_EQ(q.price, 12.5);
     EXPECT_EQ(q.time, QDateTime::fromSecsSinceEpoch(1748851200));
     const MarketQuote undated = parseChartQuote(
-        QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":3}}]}})"), kNow);
-    EXPECT_EQ(undated.time, kNow);
+        QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":3}}]}})"), kQuotesNow);
+    EXPECT_EQ(undated.time, kQuotesNow);
     const MarketQuote fractional = parseChartQuote(
-        QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":3,"regularMarketTime":100.9}}]}})"), kNow);
+        QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":3,"regularMarketTime":100.9}}]}})"), kQuotesNow);
     EXPECT_EQ(fractional.time.toSecsSinceEpoch(), 100);
 
     const QString format = QStringLiteral("Fiyat yanıtı okunamadı (biçim değişmiş olabilir).");
@@ -183,7 +183,7 @@ TEST_F(QuoteServerTest, TheBulletinIsCachedForThirtyMinutesAndFailuresAreNot)
     const MarketQuote usd = test::runTask(quotes.currency(QStringLiteral("usd")));
     EXPECT_EQ(usd.price, 39.5);
     EXPECT_EQ(usd.time, QDate(2025, 5, 30).startOfDay());
-    TrClock::setNow(kNow.addSecs(29 * 60 + 59));
+    TrClock::setNow(kQuotesNow.addSecs(29 * 60 + 59));
     test::runTask(quotes.currency(QStringLiteral("EUR")));
     EXPECT_EQ(requestsTo("/kurlar/"), 1);
     try {
@@ -192,7 +192,7 @@ TEST_F(QuoteServerTest, TheBulletinIsCachedForThirtyMinutesAndFailuresAreNot)
     } catch (const QuoteException& e) {
         EXPECT_EQ(e.message(), QStringLiteral("TCMB bülteninde \"xyz\" kuru yok."));
     }
-    TrClock::setNow(kNow.addSecs(30 * 60));
+    TrClock::setNow(kQuotesNow.addSecs(30 * 60));
     bulletin = "<Tarih_Date>nothing</Tarih_Date>";
     try {
         test::runTask(quotes.tcmbRates());

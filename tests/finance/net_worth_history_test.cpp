@@ -18,7 +18,7 @@ using namespace rudo;
 
 namespace {
 
-QDateTime day(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+QDateTime historyDay(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
 class NetWorthHistoryTest : public test::FinanceBoxesTest {
 protected:
@@ -62,20 +62,20 @@ TEST(MonthKey, WritesAndReadsTheMonth)
 {
     EXPECT_EQ(monthKey(QDate(2025, 3, 7)), QStringLiteral("2025-03"));
     EXPECT_EQ(monthKey(QDate(2024, 12, 1)), QStringLiteral("2024-12"));
-    EXPECT_EQ(parseMonthKey(QStringLiteral("2025-3")), day(2025, 3, 1));
-    EXPECT_EQ(parseMonthKey(QStringLiteral("2025-03")), day(2025, 3, 1));
+    EXPECT_EQ(parseMonthKey(QStringLiteral("2025-3")), historyDay(2025, 3, 1));
+    EXPECT_EQ(parseMonthKey(QStringLiteral("2025-03")), historyDay(2025, 3, 1));
     for (const char* bad : {"2025/03", "2025-03-01", "2025-", "-03", "2025-0x3", "2025- 3", "", "99999999999-01"})
         EXPECT_THROW(parseMonthKey(QString::fromLatin1(bad)), FormatError) << bad;
 }
 
 TEST(NetWorthSnapshots, UpsertKeepsOnePerMonthInOrder)
 {
-    const std::vector<NetWorthSnapshot> before{{day(2025, 1, 1), 10, 1}, {day(2025, 3, 1), 30, 3}};
-    const auto after = upsertSnapshot(before, {day(2025, 2, 17, 9), 20, 2});
+    const std::vector<NetWorthSnapshot> before{{historyDay(2025, 1, 1), 10, 1}, {historyDay(2025, 3, 1), 30, 3}};
+    const auto after = upsertSnapshot(before, {historyDay(2025, 2, 17, 9), 20, 2});
     ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[1].month, day(2025, 2, 1));
+    EXPECT_EQ(after[1].month, historyDay(2025, 2, 1));
     EXPECT_EQ(after[2].assets, 30);
-    const auto replaced = upsertSnapshot(after, {day(2025, 3, 31), 99, 9});
+    const auto replaced = upsertSnapshot(after, {historyDay(2025, 3, 31), 99, 9});
     ASSERT_EQ(replaced.size(), 3u);
     EXPECT_EQ(replaced[2].assets, 99);
     EXPECT_EQ(before.size(), 2u);
@@ -83,15 +83,15 @@ TEST(NetWorthSnapshots, UpsertKeepsOnePerMonthInOrder)
 
 TEST(NetWorthSnapshots, OverallChange)
 {
-    EXPECT_FALSE(overallChange({{day(2025, 1, 1), 100000, 0}}));
-    const auto up = overallChange({{day(2025, 1, 1), 150000, 50000}, {day(2025, 2, 1), 1, 1}, {day(2025, 3, 1), 130000, 10000}});
+    EXPECT_FALSE(overallChange({{historyDay(2025, 1, 1), 100000, 0}}));
+    const auto up = overallChange({{historyDay(2025, 1, 1), 150000, 50000}, {historyDay(2025, 2, 1), 1, 1}, {historyDay(2025, 3, 1), 130000, 10000}});
     ASSERT_TRUE(up);
     EXPECT_DOUBLE_EQ(up->change, 20000);
     EXPECT_DOUBLE_EQ(*up->percent, 20);
-    EXPECT_EQ(up->fromMonth, day(2025, 1, 1));
-    EXPECT_EQ(up->toMonth, day(2025, 3, 1));
+    EXPECT_EQ(up->fromMonth, historyDay(2025, 1, 1));
+    EXPECT_EQ(up->toMonth, historyDay(2025, 3, 1));
     for (const double firstNet : {0.0, -5000.0}) {
-        const auto c = overallChange({{day(2025, 1, 1), firstNet, 0}, {day(2025, 2, 1), 10000, 0}});
+        const auto c = overallChange({{historyDay(2025, 1, 1), firstNet, 0}, {historyDay(2025, 2, 1), 10000, 0}});
         ASSERT_TRUE(c);
         EXPECT_DOUBLE_EQ(c->change, 10000 - firstNet);
         EXPECT_FALSE(c->percent);
@@ -102,18 +102,18 @@ TEST_F(NetWorthHistoryTest, RecordReplacesTheMonthAndAddsTheNext)
 {
     const NetWorthHistoryRepository repo;
     EXPECT_TRUE(repo.all().empty());
-    TrClock::setNow(day(2025, 3, 7, 10));
+    TrClock::setNow(historyDay(2025, 3, 7, 10));
     repo.record(100, 10);
     repo.record(200, 20);
-    TrClock::setNow(day(2025, 4, 2, 10));
+    TrClock::setNow(historyDay(2025, 4, 2, 10));
     const auto list = repo.record(300, 30);
     ASSERT_EQ(list.size(), 2u);
     const auto read = repo.all();
     ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[0].month, day(2025, 3, 1));
+    EXPECT_EQ(read[0].month, historyDay(2025, 3, 1));
     EXPECT_EQ(read[0].assets, 200);
     EXPECT_EQ(read[0].debts, 20);
-    EXPECT_EQ(read[1].month, day(2025, 4, 1));
+    EXPECT_EQ(read[1].month, historyDay(2025, 4, 1));
     const Record expected = Record::parse(R"([{"month":"2025-03","assets":200.0,"debts":20.0},
                                               {"month":"2025-04","assets":300.0,"debts":30.0}])");
     EXPECT_EQ(stored(), expected);
@@ -136,7 +136,7 @@ TEST_F(NetWorthHistoryTest, UnreadableEntriesAreSkippedCountedAndKept)
     EXPECT_EQ(read[0].debts, 0);
     EXPECT_EQ(CorruptRecords::counts().value(kNetWorthBox), 3);
 
-    TrClock::setNow(day(2025, 5, 1));
+    TrClock::setNow(historyDay(2025, 5, 1));
     NetWorthHistoryRepository().record(7, 1);
     const Record after = stored();
     ASSERT_EQ(after.size(), 5u);
@@ -166,17 +166,17 @@ TEST(NetWorthHistoryLocked, RecordIntoALockedBoxIsRefused)
 
 TEST(AverageMonthlyExpense, DividesByTheMonthsThatHaveExpenses)
 {
-    TrClock::setNow(day(2025, 3, 10, 15));
+    TrClock::setNow(historyDay(2025, 3, 10, 15));
     EXPECT_EQ(averageMonthlyExpense({}), 0);
-    std::vector<Expense> list{expense(3000, day(2025, 3, 2)), expense(1000, day(2025, 2, 27))};
+    std::vector<Expense> list{expense(3000, historyDay(2025, 3, 2)), expense(1000, historyDay(2025, 2, 27))};
     EXPECT_DOUBLE_EQ(averageMonthlyExpense(list), 2000);
     // Six months back (September) is outside; October 1st is inside; a
     // non-included one never counts; a later date counts in its own month.
-    list.push_back(expense(9000, day(2024, 9, 30, 23)));
-    list.push_back(expense(50000, day(2025, 3, 5), false));
+    list.push_back(expense(9000, historyDay(2024, 9, 30, 23)));
+    list.push_back(expense(50000, historyDay(2025, 3, 5), false));
     EXPECT_DOUBLE_EQ(averageMonthlyExpense(list), 2000);
-    list.push_back(expense(2000, day(2024, 10, 1)));
-    list.push_back(expense(2000, day(2025, 6, 1)));
+    list.push_back(expense(2000, historyDay(2024, 10, 1)));
+    list.push_back(expense(2000, historyDay(2025, 6, 1)));
     EXPECT_DOUBLE_EQ(averageMonthlyExpense(list), 2000);
     TrClock::setNow({});
 }
@@ -246,7 +246,7 @@ TEST(InvestmentAnalysis, ReturnsAndPortfolio)
 
 TEST(InvestmentAnalysis, StaleValuationsAreMarketPricedAndOlderThanAWeek)
 {
-    const QDateTime now = day(2025, 3, 10, 12);
+    const QDateTime now = historyDay(2025, 3, 10, 12);
     auto valued = [&](InvestmentKind kind, std::optional<QDateTime> at, QString title) {
         Investment i = asset(kind, std::nullopt, 100, title);
         i.valuedAt = at;

@@ -11,7 +11,7 @@ using namespace rudo;
 
 namespace {
 
-Investment asset(InvestmentKind kind, std::optional<double> purchase, std::optional<double> current,
+Investment worthAsset(InvestmentKind kind, std::optional<double> purchase, std::optional<double> current,
                  bool included = true)
 {
     Investment i;
@@ -79,7 +79,7 @@ TEST(NetWorth, EmptyAndOneSided)
     EXPECT_EQ(debts.net(), -15000);
     EXPECT_FALSE(debts.debtRatio());
 
-    const NetWorth both = computeNetWorth({}, {asset(InvestmentKind::tasinmaz, std::nullopt, 200000)},
+    const NetWorth both = computeNetWorth({}, {worthAsset(InvestmentKind::tasinmaz, std::nullopt, 200000)},
                                           {loan(100000, 50, 100)}, {});
     EXPECT_EQ(both.net(), 150000);
     EXPECT_DOUBLE_EQ(*both.debtRatio(), 25);
@@ -88,13 +88,13 @@ TEST(NetWorth, EmptyAndOneSided)
 TEST(NetWorth, AssetLinesInKindOrder)
 {
     const std::vector<Investment> investments{
-        asset(InvestmentKind::diger, 10, std::nullopt),
-        asset(InvestmentKind::mevduat, 1, 10000),
-        asset(InvestmentKind::mevduat, 5000, std::nullopt),
-        asset(InvestmentKind::altin, 999, 999, false), // excluded: no line even as the only gold
-        asset(InvestmentKind::arac, std::nullopt, 400000),
-        asset(InvestmentKind::hisse, std::nullopt, std::nullopt), // value 0: no line
-        asset(InvestmentKind::tasinmaz, std::nullopt, -50),       // a negative sum still gives a line
+        worthAsset(InvestmentKind::diger, 10, std::nullopt),
+        worthAsset(InvestmentKind::mevduat, 1, 10000),
+        worthAsset(InvestmentKind::mevduat, 5000, std::nullopt),
+        worthAsset(InvestmentKind::altin, 999, 999, false), // excluded: no line even as the only gold
+        worthAsset(InvestmentKind::arac, std::nullopt, 400000),
+        worthAsset(InvestmentKind::hisse, std::nullopt, std::nullopt), // value 0: no line
+        worthAsset(InvestmentKind::tasinmaz, std::nullopt, -50),       // a negative sum still gives a line
     };
     const NetWorth w = computeNetWorth({}, investments, {}, {vehicle(300000), vehicle(std::nullopt)});
     EXPECT_EQ(labels(w.assets), QStringList({"Taşınmaz=-50", "Mevduat=15000", "Araç=400000", "Diğer=10",

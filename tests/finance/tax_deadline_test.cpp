@@ -14,7 +14,7 @@ using namespace rudo;
 
 namespace {
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(15, 0)); }
+QDateTime taxDay(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(15, 0)); }
 
 TaxDeadlineItem item(std::vector<int> months, int dayOfMonth)
 {
@@ -58,15 +58,15 @@ TEST(TaxDeadline, NextOccurrenceOverTheMonthsDue)
 TEST_F(TaxDeadlineTest, MarkingDoneLastsUntilTheDueDayThenTheNextCycleBegins)
 {
     TaxDeadlineRepository repo;
-    TrClock::setNow(day(2025, 5, 10));
+    TrClock::setNow(taxDay(2025, 5, 10));
     TaxDeadlineItem t = repo.add(QStringLiteral("  KDV  "), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 26, std::nullopt);
     EXPECT_EQ(t.title, QStringLiteral("KDV"));
     EXPECT_EQ(t.currentCycleKey(), QStringLiteral("2025-05"));
-    TrClock::setNow(day(2025, 5, 20));
+    TrClock::setNow(taxDay(2025, 5, 20));
     repo.markCompletedCurrentCycle(t);
-    TrClock::setNow(day(2025, 5, 26));
+    TrClock::setNow(taxDay(2025, 5, 26));
     EXPECT_TRUE(repo.all().at(0).isCompletedForCurrentCycle());
-    TrClock::setNow(day(2025, 5, 27));
+    TrClock::setNow(taxDay(2025, 5, 27));
     t = repo.all().at(0);
     EXPECT_EQ(t.currentCycleKey(), QStringLiteral("2025-06"));
     EXPECT_FALSE(t.isCompletedForCurrentCycle());
@@ -106,7 +106,7 @@ TEST_F(TaxDeadlineTest, ReadingDefaultsSortedMonthsAndUnreadableRecords)
 
 TEST_F(TaxDeadlineTest, TheSeedFillsOnlyAnEmptyBoxInItsOrder)
 {
-    TrClock::setNow(day(2025, 1, 2));
+    TrClock::setNow(taxDay(2025, 1, 2));
     test::runTask(TaxDeadlineRepository::seedDefaultsIfEmpty());
     TaxDeadlineRepository repo;
     std::vector<TaxDeadlineItem> items = repo.all();

@@ -1,11 +1,10 @@
 // The cheapest depot of each product from the imported purchase lines.
 #include "market/best_purchases.h"
+#include "common/print_qstring.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace rudo {
 namespace {

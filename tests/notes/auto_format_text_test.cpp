@@ -1,12 +1,11 @@
 #include "notes/auto_format_text.h"
+#include "common/utf8_text.h"
 
 #include <gtest/gtest.h>
 
 using namespace rudo;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 FormattedParagraph led(const char* lead, const char* text) { return {u8(lead), u8(text)}; }
 FormattedParagraph plain(const char* text) { return {std::nullopt, u8(text)}; }

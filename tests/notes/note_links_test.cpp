@@ -1,4 +1,5 @@
 #include "notes/note_links.h"
+#include "common/utf8_text.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@ NoteLink link(int start, int end, const char* label, const char* ref)
 {
     return {start, end, QString::fromUtf8(label), QString::fromUtf8(ref)};
 }
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 } // namespace
 

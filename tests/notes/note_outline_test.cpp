@@ -1,12 +1,11 @@
 #include "notes/note_outline.h"
+#include "common/utf8_text.h"
 
 #include <gtest/gtest.h>
 
 using namespace rudo;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // Body lines that are no heading, with the given lines put at their indices.
 QStringList note(int count, const std::vector<std::pair<int, const char*>>& put)

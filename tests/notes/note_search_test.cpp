@@ -1,6 +1,7 @@
 #include "notes/note_search.h"
 
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/run_heavy.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,8 @@
 using namespace rudo;
 
 namespace {
-QString q(const char* s) { return QString::fromUtf8(s); }
 
-ContentItem note(const QString& id, const QString& title, const QString& text)
+ContentItem searchNote(const QString& id, const QString& title, const QString& text)
 {
     ContentItem item;
     item.id = id;
@@ -34,7 +34,7 @@ ContentItem document(const QString& id, const QString& title, const QString& fil
 
 ContentItem link(const QString& id, const QString& title, const QString& text)
 {
-    ContentItem item = note(id, title, text);
+    ContentItem item = searchNote(id, title, text);
     item.type = ContentType::link;
     item.linkUrl = QStringLiteral("https://example.org");
     return item;
@@ -104,12 +104,12 @@ TEST(NoteSearch, HitsHoldEveryTokenAndScoreByCountAndLength)
     const QString longText = QStringLiteral("parol ") + QString(2994, QLatin1Char('y'));
     ASSERT_EQ(longText.size(), 3000);
     ContentList contents = listOf({
-        note("both", "Her ikisi", q("Amoksisilin tablet")),
-        note("one", "Biri", q("amoksisilin şurup")),
-        note("forty", "Kırk", forty),
-        note("two", "İki", q("baş ağrısı, diş ağrısı")),
-        note("long", "Uzun", longText),
-        note("short", "Kısa", q("parol")),
+        searchNote("both", "Her ikisi", q("Amoksisilin tablet")),
+        searchNote("one", "Biri", q("amoksisilin şurup")),
+        searchNote("forty", "Kırk", forty),
+        searchNote("two", "İki", q("baş ağrısı, diş ağrısı")),
+        searchNote("long", "Uzun", longText),
+        searchNote("short", "Kısa", q("parol")),
     });
     NoteSearchIndex index;
 
@@ -134,15 +134,15 @@ TEST(NoteSearch, HitsHoldEveryTokenAndScoreByCountAndLength)
 
 TEST(NoteSearch, EqualScoresComeInTitleOrder)
 {
-    ContentList contents = listOf({note("b", "Beta", q("ortak metin")), note("c", "Çeta", q("ortak metin")),
-                                   note("a", "Alfa", q("ortak metin"))});
+    ContentList contents = listOf({searchNote("b", "Beta", q("ortak metin")), searchNote("c", "Çeta", q("ortak metin")),
+                                   searchNote("a", "Alfa", q("ortak metin"))});
     NoteSearchIndex index;
     EXPECT_EQ(idsOf(index.search(contents, {q("ortak")}, {}, acceptAll)), (QStringList{"a", "b", "c"}));
 }
 
 TEST(NoteSearch, LinksNeverAndDocumentsOnlyWithKnownTexts)
 {
-    ContentList contents = listOf({note("n", "Not", q("metformin dozu")), link("l", "Bağlantı", q("metformin")),
+    ContentList contents = listOf({searchNote("n", "Not", q("metformin dozu")), link("l", "Bağlantı", q("metformin")),
                                    document("d", "Belge", q("f1")), document("x", "Metinsiz", q("f2"))});
     NoteSearchIndex index;
     const QStringList tokens{q("metformin")};
@@ -165,7 +165,7 @@ TEST(NoteSearch, LinksNeverAndDocumentsOnlyWithKnownTexts)
 TEST(NoteSearch, ReadinessComesFromListIdentityAndNoteLengths)
 {
     auto items = std::make_shared<std::vector<ContentItem>>(
-        std::vector<ContentItem>{note("a", "A", q("birinci not")), note("b", "B", q("ikinci not"))});
+        std::vector<ContentItem>{searchNote("a", "A", q("birinci not")), searchNote("b", "B", q("ikinci not"))});
     const ContentList contents = items;
     NoteSearchIndex index;
     EXPECT_FALSE(index.isReady(contents, {}));
@@ -190,8 +190,8 @@ TEST(NoteSearch, ReadinessComesFromListIdentityAndNoteLengths)
 
 TEST(NoteSearch, BuildRunsOnAWorkerAndIsInstalledWhole)
 {
-    ContentList contents = listOf({note("a", "A", q("§§LAB§§\nHemoglobin | 12-16 g/dL")),
-                                   document("d", "D", q("f1")), note("e", "E", QString())});
+    ContentList contents = listOf({searchNote("a", "A", q("§§LAB§§\nHemoglobin | 12-16 g/dL")),
+                                   document("d", "D", q("f1")), searchNote("e", "E", QString())});
     const DocumentTexts texts{{q("f1"), q("Kılavuz İLAÇ")}};
     NoteSearchIndex index;
     std::optional<NoteIndexPlan> plan = index.plan(contents, texts);
@@ -209,7 +209,7 @@ TEST(NoteSearch, BuildRunsOnAWorkerAndIsInstalledWhole)
 
 TEST(NoteSearch, MarkerOnlyNoteIsIndexedEmptyAndNeverMatches)
 {
-    ContentList contents = listOf({note("m", "Marker", q("§§LAB§§\n\n  \n§§ILACDB§§"))});
+    ContentList contents = listOf({searchNote("m", "Marker", q("§§LAB§§\n\n  \n§§ILACDB§§"))});
     NoteSearchIndex index;
     EXPECT_TRUE(index.search(contents, {q("§§lab§§")}, {}, acceptAll).empty());
     EXPECT_EQ(index.data().lengths, std::vector<int32_t>{0});
@@ -263,8 +263,8 @@ TEST(NoteSearch, OddStoredTextsNeverFail)
     std::vector<ContentItem> items;
     int n = 0;
     for (const QString& text : odd) {
-        items.push_back(note(QString::number(n), QString(), text));
-        items.push_back(note(QStringLiteral("t%1").arg(n++), text.left(100), q("metin")));
+        items.push_back(searchNote(QString::number(n), QString(), text));
+        items.push_back(searchNote(QStringLiteral("t%1").arg(n++), text.left(100), q("metin")));
     }
     ContentList contents = listOf(items);
     NoteSearchIndex index;

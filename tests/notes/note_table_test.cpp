@@ -1,12 +1,11 @@
 #include "notes/note_table.h"
+#include "common/utf8_text.h"
 
 #include <gtest/gtest.h>
 
 using namespace rudo;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 NoteField field(const char* name, const char* value) { return {u8(name), u8(value)}; }
 

@@ -19,7 +19,7 @@ using namespace rudo;
 
 namespace {
 
-QDateTime day(int y, int m, int d, int hour = 0) { return QDateTime(QDate(y, m, d), QTime(hour, 0)); }
+QDateTime taskDay(int y, int m, int d, int hour = 0) { return QDateTime(QDate(y, m, d), QTime(hour, 0)); }
 
 PharmacyTask task(TaskRepeat repeat, int weekday = 1, int monthDay = 1, std::optional<QDateTime> onDate = {})
 {
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        TrClock::setNow(day(2025, 3, 5, 10));
+        TrClock::setNow(taskDay(2025, 3, 5, 10));
         BoxStore::openBox(kPharmacyTasksBox);
         BoxStore::openBox(kPharmacyTaskDoneBox);
     }
@@ -70,27 +70,27 @@ TEST_F(PharmacyTaskTest, TheDueRuleReadsOnlyTheCalendarDay)
     PharmacyTask inactive = task(TaskRepeat::daily);
     inactive.active = false;
     const Case cases[] = {
-        {"daily", task(TaskRepeat::daily), day(2025, 3, 9), true},
-        {"inactive", inactive, day(2025, 3, 9), false},
-        {"workdays Sunday", task(TaskRepeat::workdays), day(2025, 3, 9), false},
-        {"workdays Saturday", task(TaskRepeat::workdays), day(2025, 3, 8), true},
-        {"weekly 7 on Sunday", task(TaskRepeat::weekly, 7), day(2025, 3, 9), true},
-        {"weekly 7 on Monday", task(TaskRepeat::weekly, 7), day(2025, 3, 10), false},
-        {"weekly 9 never", task(TaskRepeat::weekly, 9), day(2025, 3, 9), false},
-        {"31 on 31 Jan", task(TaskRepeat::monthly, 1, 31), day(2025, 1, 31), true},
-        {"31 on 30 Jan", task(TaskRepeat::monthly, 1, 31), day(2025, 1, 30), false},
-        {"31 on 28 Feb 2025", task(TaskRepeat::monthly, 1, 31), day(2025, 2, 28), true},
-        {"31 on 28 Feb 2024", task(TaskRepeat::monthly, 1, 31), day(2024, 2, 28), false},
-        {"31 on 29 Feb 2024", task(TaskRepeat::monthly, 1, 31), day(2024, 2, 29), true},
-        {"31 on 30 Apr", task(TaskRepeat::monthly, 1, 31), day(2025, 4, 30), true},
-        {"30 on 28 Feb", task(TaskRepeat::monthly, 1, 30), day(2025, 2, 28), true},
-        {"29 on 28 Feb 2025", task(TaskRepeat::monthly, 1, 29), day(2025, 2, 28), true},
-        {"15 on 15 Dec", task(TaskRepeat::monthly, 1, 15), day(2025, 12, 15), true},
-        {"0 never", task(TaskRepeat::monthly, 1, 0), day(2025, 4, 30), false},
-        {"40 on the last day", task(TaskRepeat::monthly, 1, 40), day(2025, 4, 30), true},
-        {"once without a date", task(TaskRepeat::once), day(2025, 3, 5), false},
-        {"once in the evening", task(TaskRepeat::once, 1, 1, day(2025, 3, 5)), day(2025, 3, 5, 23), true},
-        {"once the day after", task(TaskRepeat::once, 1, 1, day(2025, 3, 5)), day(2025, 3, 6), false},
+        {"daily", task(TaskRepeat::daily), taskDay(2025, 3, 9), true},
+        {"inactive", inactive, taskDay(2025, 3, 9), false},
+        {"workdays Sunday", task(TaskRepeat::workdays), taskDay(2025, 3, 9), false},
+        {"workdays Saturday", task(TaskRepeat::workdays), taskDay(2025, 3, 8), true},
+        {"weekly 7 on Sunday", task(TaskRepeat::weekly, 7), taskDay(2025, 3, 9), true},
+        {"weekly 7 on Monday", task(TaskRepeat::weekly, 7), taskDay(2025, 3, 10), false},
+        {"weekly 9 never", task(TaskRepeat::weekly, 9), taskDay(2025, 3, 9), false},
+        {"31 on 31 Jan", task(TaskRepeat::monthly, 1, 31), taskDay(2025, 1, 31), true},
+        {"31 on 30 Jan", task(TaskRepeat::monthly, 1, 31), taskDay(2025, 1, 30), false},
+        {"31 on 28 Feb 2025", task(TaskRepeat::monthly, 1, 31), taskDay(2025, 2, 28), true},
+        {"31 on 28 Feb 2024", task(TaskRepeat::monthly, 1, 31), taskDay(2024, 2, 28), false},
+        {"31 on 29 Feb 2024", task(TaskRepeat::monthly, 1, 31), taskDay(2024, 2, 29), true},
+        {"31 on 30 Apr", task(TaskRepeat::monthly, 1, 31), taskDay(2025, 4, 30), true},
+        {"30 on 28 Feb", task(TaskRepeat::monthly, 1, 30), taskDay(2025, 2, 28), true},
+        {"29 on 28 Feb 2025", task(TaskRepeat::monthly, 1, 29), taskDay(2025, 2, 28), true},
+        {"15 on 15 Dec", task(TaskRepeat::monthly, 1, 15), taskDay(2025, 12, 15), true},
+        {"0 never", task(TaskRepeat::monthly, 1, 0), taskDay(2025, 4, 30), false},
+        {"40 on the last day", task(TaskRepeat::monthly, 1, 40), taskDay(2025, 4, 30), true},
+        {"once without a date", task(TaskRepeat::once), taskDay(2025, 3, 5), false},
+        {"once in the evening", task(TaskRepeat::once, 1, 1, taskDay(2025, 3, 5)), taskDay(2025, 3, 5, 23), true},
+        {"once the day after", task(TaskRepeat::once, 1, 1, taskDay(2025, 3, 5)), taskDay(2025, 3, 6), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +122,7 @@ TEST_F(PharmacyTaskTest, TheDaysListIsOrderedByPartOfTheDayThenTitle)
     }
     tasks.push_back(task(TaskRepeat::weekly, 2)); // not due on a Wednesday
     QStringList order;
-    for (const PharmacyTask& t : tasksForDay(tasks, day(2025, 3, 5)))
+    for (const PharmacyTask& t : tasksForDay(tasks, taskDay(2025, 3, 5)))
         order << t.title;
     // "İ" lower-cases to "i̇", which sorts before "s"; "ç" after "z".
     EXPECT_EQ(order, (QStringList{QStringLiteral("Soğuk zincir"), QStringLiteral("İTS bildirimlerini kontrol et"),
@@ -142,7 +142,7 @@ TEST_F(PharmacyTaskTest, RecurrenceTextsAndEnumerationNames)
         {task(TaskRepeat::monthly, 1, 1), QStringLiteral("Her ayın 1'i")},
         {task(TaskRepeat::monthly, 1, 20), QStringLiteral("Her ayın 20'i")},
         {task(TaskRepeat::once), QStringLiteral("Tek seferlik")},
-        {task(TaskRepeat::once, 1, 1, day(2025, 3, 5)), QStringLiteral("Yalnız 5.3.2025")},
+        {task(TaskRepeat::once, 1, 1, taskDay(2025, 3, 5)), QStringLiteral("Yalnız 5.3.2025")},
     };
     for (const auto& [t, label] : cases)
         EXPECT_EQ(t.repeatLabel(), label);
@@ -160,7 +160,7 @@ TEST_F(PharmacyTaskTest, TheStoredFormKeepsItsKeysAndBadRecordsAreSkipped)
     n.note = QStringLiteral(" bozuk para dahil ");
     n.repeat = TaskRepeat::once;
     n.time = TaskTime::evening;
-    n.onDate = day(2025, 3, 7);
+    n.onDate = taskDay(2025, 3, 7);
     const PharmacyTaskRepository repository;
     const PharmacyTask added = repository.add(n);
     EXPECT_EQ(added.title, QStringLiteral("Kasa sayımı"));
@@ -204,11 +204,11 @@ TEST_F(PharmacyTaskTest, TheStoredFormKeepsItsKeysAndBadRecordsAreSkipped)
 TEST_F(PharmacyTaskTest, MarksBelongToTheirDayAndDeletingClearsThemEverywhere)
 {
     const PharmacyTaskRepository repository;
-    const QDateTime march5 = day(2025, 3, 5, 15);
+    const QDateTime march5 = taskDay(2025, 3, 5, 15);
     EXPECT_TRUE(repository.doneOn(march5).isEmpty());
     EXPECT_EQ(repository.toggle(QStringLiteral("A-id"), march5), QStringList{QStringLiteral("A-id")});
     EXPECT_EQ(doneList(QStringLiteral("2025-03-05")), ids({"A-id"}));
-    EXPECT_TRUE(repository.doneOn(day(2025, 3, 6)).isEmpty());
+    EXPECT_TRUE(repository.doneOn(taskDay(2025, 3, 6)).isEmpty());
     repository.toggle(QStringLiteral("B-id"), march5);
     EXPECT_EQ(doneList(QStringLiteral("2025-03-05")), ids({"A-id", "B-id"}));
     repository.toggle(QStringLiteral("A-id"), march5);
@@ -220,7 +220,7 @@ TEST_F(PharmacyTaskTest, MarksBelongToTheirDayAndDeletingClearsThemEverywhere)
     done->put(QStringLiteral("2025-03-02"), ids({"A"}));
     done->put(QStringLiteral("2025-03-03"), Record("A"));
     done->put(QStringLiteral("2025-03-04"), ids({"D"}));
-    EXPECT_TRUE(repository.doneOn(day(2025, 3, 3)).isEmpty()); // not a list: no marks
+    EXPECT_TRUE(repository.doneOn(taskDay(2025, 3, 3)).isEmpty()); // not a list: no marks
     PharmacyTask a = task(TaskRepeat::daily);
     a.id = QStringLiteral("A");
     a.createdAt = march5;
@@ -253,7 +253,7 @@ TEST_F(PharmacyTaskTest, SuggestionsAreAddedOnceAndMatchedByPlainLowerCase)
     EXPECT_EQ(byTitle(QStringLiteral("Buzdolabı temizlik ve ısı çizelgesi")).weekday, 6);
     EXPECT_EQ(byTitle(QStringLiteral("Kasa açılış sayımı")).note, QString());
     // On a Sunday only the daily cold-chain log is due from the set (9 March 2025).
-    const std::vector<PharmacyTask> sunday = repository.forDay(day(2025, 3, 9));
+    const std::vector<PharmacyTask> sunday = repository.forDay(taskDay(2025, 3, 9));
     ASSERT_EQ(sunday.size(), 1u);
     EXPECT_EQ(sunday[0].title, QStringLiteral("Soğuk zincir ısı kaydı"));
 
@@ -275,9 +275,9 @@ TEST_F(PharmacyTaskTest, ALockedBoxRefusesMarksAndTasks)
     test::openWithLockedBox(kPharmacyTaskDoneBox);
     BoxStore::openBox(kPharmacyTasksBox);
     const PharmacyTaskRepository repository;
-    EXPECT_TRUE(repository.doneOn(day(2025, 3, 5)).isEmpty());
+    EXPECT_TRUE(repository.doneOn(taskDay(2025, 3, 5)).isEmpty());
     try {
-        repository.toggle(QStringLiteral("A"), day(2025, 3, 5));
+        repository.toggle(QStringLiteral("A"), taskDay(2025, 3, 5));
         ADD_FAILURE() << "stored into a locked box";
     } catch (const StorageError& e) {
         EXPECT_EQ(e.message(), lockedRecordBoxMessage());

@@ -19,16 +19,16 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 4, 10), QTime(9, 0));
+const QDateTime kVehicleNow(QDate(2025, 4, 10), QTime(9, 0));
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+QDateTime vehicleDay(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
 class VehicleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        TrClock::setNow(kNow);
+        TrClock::setNow(kVehicleNow);
         BoxStore::openBox(kVehiclesBox);
         BoxStore::openBox(kVehicleTypesBox);
     }
@@ -42,8 +42,8 @@ protected:
     {
         NewVehicle n;
         n.plate = plate;
-        n.inspectionEnd = day(2025, 6, 1);
-        n.trafficInsuranceEnd = day(2025, 9, 1);
+        n.inspectionEnd = vehicleDay(2025, 6, 1);
+        n.trafficInsuranceEnd = vehicleDay(2025, 9, 1);
         return n;
     }
     static QStringList plates()
@@ -62,13 +62,13 @@ TEST_F(VehicleTest, AddNormalisesThePlateAndTheMapKeepsItsKeysInOrder)
     NewVehicle n = newVehicle(QStringLiteral(" 34 abc 12 "));
     n.vehicleTypeId = QStringLiteral("t1");
     n.vehicleType = QStringLiteral("Kurye Aracı");
-    n.kaskoEnd = day(2025, 12, 31);
+    n.kaskoEnd = vehicleDay(2025, 12, 31);
     n.inspectionAmount = 1234.5;
     n.includeInspectionInTotal = true;
     n.hgsOgsInfo = QStringLiteral("etiket 55");
     const Vehicle v = VehicleRepository().add(n);
     EXPECT_EQ(v.plate, QStringLiteral("34 ABC 12"));
-    EXPECT_EQ(v.createdAt, kNow);
+    EXPECT_EQ(v.createdAt, kVehicleNow);
     // The plain mapping: a lower-case i becomes I, not the dotted capital.
     EXPECT_EQ(normalizedPlate(QStringLiteral("06 ijk 1")), QStringLiteral("06 IJK 1"));
 
@@ -141,8 +141,8 @@ TEST_F(VehicleTest, BadStoredVehiclesAreSkippedAndCountedWhileLooseValuesRead)
     const std::vector<Vehicle> all = VehicleRepository().all();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].plate, QStringLiteral("06 A 1"));
-    EXPECT_EQ(all[0].inspectionEnd, kNow); // missing: now
-    EXPECT_EQ(all[0].trafficInsuranceEnd, day(2025, 8, 1));
+    EXPECT_EQ(all[0].inspectionEnd, kVehicleNow); // missing: now
+    EXPECT_EQ(all[0].trafficInsuranceEnd, vehicleDay(2025, 8, 1));
     EXPECT_FALSE(all[0].kaskoEnd.has_value()); // not a date: no kasko
     EXPECT_EQ(all[0].kaskoAmount, 7.0);        // a whole number reads as an amount
     EXPECT_FALSE(all[0].vehicleTypeId.has_value());

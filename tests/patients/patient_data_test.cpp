@@ -13,11 +13,11 @@ using namespace rudo;
 
 namespace {
 
-const QString kPin = QStringLiteral("hasta2026x");
+const QString kDataPin = QStringLiteral("hasta2026x");
 
 class PatientDataTest : public test::VaultFixture {
 protected:
-    void open() { test::runTask(PatientLockRepository().setPin(kPin)); }
+    void open() { test::runTask(PatientLockRepository().setPin(kDataPin)); }
     static Patient patient(const QString& code, const QString& first = QStringLiteral("Ayşe"),
                            const QString& last = QStringLiteral("Yılmaz"))
     {
@@ -52,16 +52,16 @@ TEST_F(PatientDataTest, LockCountsWrongPinsLocksLongerAndNeverWipes)
     PatientSession::lock();
     const int expected[] = {0, 0, 0, 1, 5, 30, 60, 180, 1440, 1440, 1440};
     for (int i = 0; i < 11; ++i) {
-        EXPECT_FALSE(test::runTask(lock.tryUnlock(kPin + QLatin1Char(' '))));
+        EXPECT_FALSE(test::runTask(lock.tryUnlock(kDataPin + QLatin1Char(' '))));
         EXPECT_EQ(test::runTask(lock.recordFailure()), expected[i]) << i + 1;
         if (expected[i] > 0) {
-            EXPECT_FALSE(test::runTask(lock.tryUnlock(kPin)));
+            EXPECT_FALSE(test::runTask(lock.tryUnlock(kDataPin)));
             advance(expected[i] * 60 + 1);
         }
     }
     EXPECT_TRUE(lock.isPinSet());
     EXPECT_EQ(lock.failedAttempts(), 11);
-    EXPECT_TRUE(test::runTask(lock.tryUnlock(kPin)));
+    EXPECT_TRUE(test::runTask(lock.tryUnlock(kDataPin)));
     test::runTask(lock.recordSuccess());
     EXPECT_EQ(lock.failedAttempts(), 0);
 
@@ -259,6 +259,6 @@ TEST_F(PatientDataTest, APlaceholderBoxRefusesWritesAndCountsNothing)
     PatientSession::lock();
     BoxStore::closeAll();
     test::openWithLockedBox(kPatientLockBox);
-    EXPECT_THROW(test::runTask(PatientLockRepository().setPin(kPin)), StorageError);
+    EXPECT_THROW(test::runTask(PatientLockRepository().setPin(kDataPin)), StorageError);
     EXPECT_FALSE(PatientSession::isOpen());
 }

@@ -4,6 +4,7 @@
 #include "patients/patient_pdf.h"
 #include "pdf/pdf_export.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <poppler-qt6.h>
 

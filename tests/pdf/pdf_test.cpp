@@ -22,7 +22,7 @@ using namespace rudo;
 namespace {
 
 // Keeps a produced PDF for a look when RUDO_SCREENSHOT_DIR names a folder.
-void keep(const QByteArray& pdf, const QString& name)
+void pdfKeep(const QByteArray& pdf, const QString& name)
 {
     const QString dir = qEnvironmentVariable("RUDO_SCREENSHOT_DIR");
     if (dir.isEmpty())
@@ -59,7 +59,7 @@ QString lines(int count)
 
 // The page's text without white space: the reader may drop the spaces around
 // a slash, as in the footer "1 / 2".
-QString packed(QString text)
+QString pdfPacked(QString text)
 {
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     return text;
@@ -154,21 +154,21 @@ TEST(PdfExportTest, ANotePdfHasItsRunningHeaderFromPageTwoAndPageNumbers)
                               .arg(i)
                               .repeated(3);
     const QByteArray pdf = buildNotePdf(paragraphs.join(QStringLiteral("\n\n")), title);
-    keep(pdf, QStringLiteral("note_pdf"));
+    pdfKeep(pdf, QStringLiteral("note_pdf"));
     const QStringList pages = extractPdfPages(pdf);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pages[0].count(title), 1); // the title itself, no header
     EXPECT_TRUE(pages[1].contains(title));
-    EXPECT_TRUE(packed(pages[0]).endsWith(QStringLiteral("1/2")));
-    EXPECT_TRUE(packed(pages[1]).endsWith(QStringLiteral("2/2")));
-    EXPECT_TRUE(packed(pages[1]).startsWith(packed(title))); // the header first
+    EXPECT_TRUE(pdfPacked(pages[0]).endsWith(QStringLiteral("1/2")));
+    EXPECT_TRUE(pdfPacked(pages[1]).endsWith(QStringLiteral("2/2")));
+    EXPECT_TRUE(pdfPacked(pages[1]).startsWith(pdfPacked(title))); // the header first
     EXPECT_TRUE(pages[0].contains(QStringLiteral("İyi ışık şeker ğ ölçüsü")));
 
     // A blank note still has its title.
     const QStringList blank = extractPdfPages(buildNotePdf(QStringLiteral("   "), QStringLiteral("Boş not")));
     ASSERT_EQ(blank.size(), 1);
     EXPECT_TRUE(blank[0].contains(QStringLiteral("Boş not")));
-    EXPECT_TRUE(packed(blank[0]).endsWith(QStringLiteral("1/1")));
+    EXPECT_TRUE(pdfPacked(blank[0]).endsWith(QStringLiteral("1/1")));
 }
 
 TEST(PdfExportTest, ABranchPdfHasItsCountContentsAndEntries)
@@ -181,7 +181,7 @@ TEST(PdfExportTest, ABranchPdfHasItsCountContentsAndEntries)
         {2, QStringLiteral("Derin menü"), std::nullopt, std::nullopt},
     };
     const QByteArray pdf = buildBranchPdf(entries, QStringLiteral("Kardiyoloji"));
-    keep(pdf, QStringLiteral("branch_pdf"));
+    pdfKeep(pdf, QStringLiteral("branch_pdf"));
     const QStringList pages = extractPdfPages(pdf);
     ASSERT_EQ(pages.size(), 1);
     for (const char* text : {"2 içerik", "İçindekiler", "Hipertansiyon", "Derin menü", "Metoprolol ve bisoprolol.",
@@ -203,7 +203,7 @@ TEST(PdfExportTest, TableColumnsAreWeighedAndTheTableRunsOverPages)
     // A cell longer than a page is carried over.
     rows.push_back({QStringLiteral("uzun"), QStringLiteral("kelime ").repeated(2500), QStringLiteral("0")});
     const QByteArray pdf = buildTablePdf(headers, rows, QStringLiteral("2026 giderleri"), QStringLiteral("Giderler"));
-    keep(pdf, QStringLiteral("table_pdf"));
+    pdfKeep(pdf, QStringLiteral("table_pdf"));
     const QStringList pages = extractPdfPages(pdf);
     ASSERT_GE(pages.size(), 4);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Giderler")));
@@ -211,7 +211,7 @@ TEST(PdfExportTest, TableColumnsAreWeighedAndTheTableRunsOverPages)
     EXPECT_FALSE(pages[1].contains(QStringLiteral("Giderler"))); // no running header
     for (int i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(pages[i].contains(QStringLiteral("Açıklama"))) << i; // the header row on every page
-        EXPECT_TRUE(packed(pages[i]).endsWith(QStringLiteral("%1/%2").arg(i + 1).arg(pages.size()))) << i;
+        EXPECT_TRUE(pdfPacked(pages[i]).endsWith(QStringLiteral("%1/%2").arg(i + 1).arg(pages.size()))) << i;
     }
     EXPECT_TRUE(pages.join(QString()).contains(QStringLiteral("Kira ödemesi 119")));
 }

@@ -8,7 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(15, 30));
+const QDateTime kPlanNow(QDate(2026, 3, 10), QTime(15, 30));
 
 ReminderEntry dueIn(int days, QTime at = QTime(14, 0))
 {
@@ -17,11 +17,11 @@ ReminderEntry dueIn(int days, QTime at = QTime(14, 0))
     e.module = u"Kredi Kartı Takibim"_s;
     e.subtitle = u"Ziraat · xxxx xxxx xxxx 1234"_s;
     e.message = u"Ziraat kartının son ödeme tarihine 3 gün kaldı."_s;
-    e.date = QDateTime(kNow.date().addDays(days), at);
+    e.date = QDateTime(kPlanNow.date().addDays(days), at);
     return e;
 }
 
-QDateTime nineOn(int days) { return QDateTime(kNow.date().addDays(days), QTime(9, 0)); }
+QDateTime nineOn(int days) { return QDateTime(kPlanNow.date().addDays(days), QTime(9, 0)); }
 
 QStringList describe(const std::vector<PlannedNotification>& plan, const QDateTime& now)
 {
@@ -57,12 +57,12 @@ TEST(NotificationPlanTest, KindsBodiesAndFireTimes)
          {u"now@2026-03-10: Ziraat kartının son ödeme tarihine 3 gün kaldı. | "_s + title + u" | 2026-03-10T15:30:05"_s}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(describe(planReminderNotifications(dueIn(c.days, c.at), kNow), kNow), c.expected) << c.days;
+        EXPECT_EQ(describe(planReminderNotifications(dueIn(c.days, c.at), kPlanNow), kPlanNow), c.expected) << c.days;
 
     // Before 09:00 a "now" for today still waits for 09:00.
-    const QDateTime early(kNow.date(), QTime(7, 0));
-    EXPECT_EQ(notificationFireTime(kNow, early), nineOn(0));
-    EXPECT_EQ(notificationFireTime(kNow, nineOn(0)), nineOn(0).addSecs(5));
+    const QDateTime early(kPlanNow.date(), QTime(7, 0));
+    EXPECT_EQ(notificationFireTime(kPlanNow, early), nineOn(0));
+    EXPECT_EQ(notificationFireTime(kPlanNow, nineOn(0)), nineOn(0).addSecs(5));
 }
 
 TEST(NotificationPlanTest, IdsAreTheStableThirtyBitHash)

@@ -17,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(15, 30));
+const QDateTime kScheduleNow(QDate(2026, 3, 10), QTime(15, 30));
 
 // Keeps what it was asked to show and to close.
 class FakeDesktop : public DesktopNotifier {
@@ -46,7 +46,7 @@ ReminderEntry reminder(const QString& id, int days)
     e.module = u"Çek/Senet Takibi"_s;
     e.subtitle = u"Çek · A & B"_s;
     e.message = u"A & B firmasına ait çekin ödeme tarihi geçti."_s;
-    e.date = kNow.addDays(days);
+    e.date = kScheduleNow.addDays(days);
     e.urgency = days < 0 ? ReminderUrgency::overdue : ReminderUrgency::soon;
     return e;
 }
@@ -57,7 +57,7 @@ protected:
     {
         BoxStore::init(AppPaths::documentsDir());
         BoxStore::openBox(kSettingsBox)->put(u"push_notifications_enabled"_s, Record(true));
-        TrClock::setNow(kNow);
+        TrClock::setNow(kScheduleNow);
         NotificationService::instance().setNotifier(desktop);
         ReminderService::setSource([this](const QDateTime&) { return entries; });
     }
@@ -94,8 +94,8 @@ TEST_F(NotificationScheduleTest, ResyncPlansEveryReminderAndTheTimerFiresEachOnc
     const int lead = reminderNotificationId(u"cek_senet_2"_s, u"lead3"_s);
     const int due = reminderNotificationId(u"cek_senet_2"_s, u"due"_s);
     ASSERT_EQ(service().plan().size(), 3u);
-    EXPECT_EQ(service().plan().at(overdue).fireAt, kNow.addSecs(5));
-    EXPECT_EQ(service().plan().at(lead).fireAt, QDateTime(kNow.date().addDays(7), QTime(9, 0)));
+    EXPECT_EQ(service().plan().at(overdue).fireAt, kScheduleNow.addSecs(5));
+    EXPECT_EQ(service().plan().at(lead).fireAt, QDateTime(kScheduleNow.date().addDays(7), QTime(9, 0)));
     EXPECT_EQ(service().plan().at(due).body, u"Çek · A & B: bugün."_s);
     EXPECT_TRUE(service().timerArmed());
     EXPECT_EQ(service().timerInterval(), 5000);
@@ -106,7 +106,7 @@ TEST_F(NotificationScheduleTest, ResyncPlansEveryReminderAndTheTimerFiresEachOnc
 
     // The clock passes the overdue one's moment: shown once, the rest stay; the
     // timer then sleeps at most an hour.
-    TrClock::setNow(kNow.addSecs(6));
+    TrClock::setNow(kScheduleNow.addSecs(6));
     test::runTask(service().fireDue());
     test::runTask(service().fireDue());
     ASSERT_EQ(desktop->shown.size(), 1u);
@@ -117,7 +117,7 @@ TEST_F(NotificationScheduleTest, ResyncPlansEveryReminderAndTheTimerFiresEachOnc
     EXPECT_EQ(service().timerInterval(), int(NotificationService::kLongestSleep.count()));
 
     // Seven days on (a suspended machine wakes): the lead notification comes.
-    TrClock::setNow(QDateTime(kNow.date().addDays(8), QTime(8, 0)));
+    TrClock::setNow(QDateTime(kScheduleNow.date().addDays(8), QTime(8, 0)));
     test::runTask(service().fireDue());
     ASSERT_EQ(desktop->shown.size(), 2u);
     EXPECT_EQ(desktop->shown[1].body, u"Çek · A & B: 3 gün kaldı."_s);
@@ -142,7 +142,7 @@ TEST_F(NotificationScheduleTest, TheExpirySummaryIsPlannedForTomorrowMorningOnly
     const NotificationService::Planned& summary = service().plan().at(kExpirySummaryNotificationId);
     EXPECT_EQ(summary.title, u"SKT / Stok Takibi"_s);
     EXPECT_EQ(summary.body, u"2 kayıtta SKT dolmuş"_s);
-    EXPECT_EQ(summary.fireAt, QDateTime(kNow.date().addDays(1), QTime(9, 0)));
+    EXPECT_EQ(summary.fireAt, QDateTime(kScheduleNow.date().addDays(1), QTime(9, 0)));
 
     // A failing summary read plans the reminders all the same.
     entries = {reminder(u"cek_senet_1"_s, -1)};
@@ -173,7 +173,7 @@ TEST_F(NotificationScheduleTest, WithoutABusResyncAndShowNowEndQuietly)
     service().setBusName(u"bagli-degil"_s);
     entries = {reminder(u"cek_senet_1"_s, -1)};
     test::runTask(NotificationService::resync());
-    TrClock::setNow(kNow.addSecs(10));
+    TrClock::setNow(kScheduleNow.addSecs(10));
     test::runTask(service().fireDue());
     test::runTask(service().showNow(u"T"_s, u"B"_s, 3));
     EXPECT_TRUE(service().plan().empty());

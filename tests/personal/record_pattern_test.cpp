@@ -22,14 +22,14 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(15, 30));
+const QDateTime kPatternNow(QDate(2026, 3, 10), QTime(15, 30));
 
 class RecordPatternTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        TrClock::setNow(kNow);
+        TrClock::setNow(kPatternNow);
     }
     void TearDown() override
     {
@@ -84,7 +84,7 @@ TEST_F(RecordPatternTest, TrackingTypesAreSeededIntoAnEmptyBoxOnlyAndSortedByLow
     test::runTask(SpecialTrackingTypeRepository::seedDefaultsIfEmpty());
     const auto seeded = repository.all();
     EXPECT_EQ(names(seeded), (QStringList{QStringLiteral("Genel"), QStringLiteral("İlaç")}));
-    EXPECT_EQ(seeded[0].createdAt, kNow);
+    EXPECT_EQ(seeded[0].createdAt, kPatternNow);
     EXPECT_EQ(box->get(seeded[0].id), seeded[0].toMap());
 
     const NamedType added = repository.add(QStringLiteral("  aspirin \n"));
@@ -117,7 +117,7 @@ TEST_F(RecordPatternTest, NamedTypesReadLenientlyAndSkipRecordsWithoutATextId)
     const auto all = NamedTypeRepository(QStringLiteral("be_vehicle_types")).all();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].name, QString());
-    EXPECT_EQ(all[0].createdAt, kNow);
+    EXPECT_EQ(all[0].createdAt, kPatternNow);
     EXPECT_EQ(all[1].createdAt, QDateTime(QDate(2025, 1, 2), QTime(8, 0)));
     EXPECT_EQ(CorruptRecords::counts().value(QStringLiteral("be_vehicle_types")), 2);
 
@@ -147,7 +147,7 @@ TEST_F(RecordPatternTest, DeadlineStatusColoursByTheLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.days);
         // Late in the evening of the day: only calendar days count.
-        const QDateTime date(kNow.date().addDays(c.days), QTime(23, 59));
+        const QDateTime date(kPatternNow.date().addDays(c.days), QTime(23, 59));
         EXPECT_EQ(deadlineStatus(date, 30, 7), (DeadlineStatus{c.color, c.text}));
     }
     EXPECT_EQ(kDeadlineRed, QColor(QStringLiteral("#E53935")));

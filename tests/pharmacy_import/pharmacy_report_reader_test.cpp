@@ -42,7 +42,7 @@ QString importError(const std::function<void()>& action)
     return {};
 }
 
-QDateTime day(int y, int m, int d) { return QDate(y, m, d).startOfDay(); }
+QDateTime reportDay(int y, int m, int d) { return QDate(y, m, d).startOfDay(); }
 
 ParsedPharmacyFile parseCsvText(const char* text)
 {
@@ -170,15 +170,15 @@ TEST(PharmacyReportReaderTest, CellHelpers)
         PharmacyCell cell;
         std::optional<QDateTime> date;
     } dates[] = {
-        {t("15.03.2024 14:22"), day(2024, 3, 15)},
-        {t("5/3/2024"), day(2024, 3, 5)},
-        {t("2024-03-15T10:00"), day(2024, 3, 15)},
-        {t("31.02.2024"), day(2024, 3, 2)},
-        {t("15.13.2024"), day(2025, 1, 15)},
+        {t("15.03.2024 14:22"), reportDay(2024, 3, 15)},
+        {t("5/3/2024"), reportDay(2024, 3, 5)},
+        {t("2024-03-15T10:00"), reportDay(2024, 3, 15)},
+        {t("31.02.2024"), reportDay(2024, 3, 2)},
+        {t("15.13.2024"), reportDay(2025, 1, 15)},
         {t("2024/03/15"), std::nullopt},
-        {n(45292), day(2024, 1, 1)},
-        {n(45292.75), day(2024, 1, 1)},
-        {t("45366"), day(2024, 3, 15)},
+        {n(45292), reportDay(2024, 1, 1)},
+        {n(45292.75), reportDay(2024, 1, 1)},
+        {t("45366"), reportDay(2024, 3, 15)},
         {n(20000), std::nullopt},
         {t("80000"), std::nullopt},
         {t("Mart"), std::nullopt},
@@ -286,12 +286,12 @@ TEST(PharmacyReportReaderTest, PurchaseInvoiceAndDepotRows)
     const auto file = parsePharmacyRows(purchases);
     ASSERT_EQ(file.kind, PharmacyDataKind::purchases);
     ASSERT_EQ(file.purchases.size(), 3u);
-    EXPECT_EQ(file.purchases[0], (PurchaseRow{"Depo A", day(2024, 3, 15), "F1", "Parol", "869", 10, 2, 45.5, 38.25, 10,
-                                              day(2024, 4, 30)}));
-    EXPECT_EQ(file.purchases[1].invoiceDate, day(2024, 1, 1));
+    EXPECT_EQ(file.purchases[0], (PurchaseRow{"Depo A", reportDay(2024, 3, 15), "F1", "Parol", "869", 10, 2, 45.5, 38.25, 10,
+                                              reportDay(2024, 4, 30)}));
+    EXPECT_EQ(file.purchases[1].invoiceDate, reportDay(2024, 1, 1));
     EXPECT_FALSE(file.purchases[1].dueDate.has_value());
-    EXPECT_EQ(file.purchases[2].invoiceDate, day(2024, 1, 1));
-    EXPECT_EQ(dateRange(file), (DateSpan{day(2024, 1, 1), day(2024, 3, 15)}));
+    EXPECT_EQ(file.purchases[2].invoiceDate, reportDay(2024, 1, 1));
+    EXPECT_EQ(dateRange(file), (DateSpan{reportDay(2024, 1, 1), reportDay(2024, 3, 15)}));
 
     const auto invoices = parseCsvText("İlgili Tip;Fatura No;Fatura Tarihi;İlgili Adı;Etiket Tutarı;MF Tutarı;"
                                        "KDV'siz Tutar;KDV Tutar;Toplam Tutar\n"
@@ -300,8 +300,8 @@ TEST(PharmacyReportReaderTest, PurchaseInvoiceAndDepotRows)
                                        "Depo;F-11;20.01.2024;Depo B;1;1;1;1;2\n");
     ASSERT_EQ(invoices.kind, PharmacyDataKind::invoices);
     ASSERT_EQ(invoices.invoices.size(), 2u);
-    EXPECT_EQ(invoices.invoices[0], (InvoiceRow{"Depo", "F-9", day(2024, 2, 2), "Depo A", 1000, 50, 900, 90, 990}));
-    EXPECT_EQ(dateRange(invoices), (DateSpan{day(2024, 1, 20), day(2024, 2, 2)}));
+    EXPECT_EQ(invoices.invoices[0], (InvoiceRow{"Depo", "F-9", reportDay(2024, 2, 2), "Depo A", 1000, 50, 900, 90, 990}));
+    EXPECT_EQ(dateRange(invoices), (DateSpan{reportDay(2024, 1, 20), reportDay(2024, 2, 2)}));
 
     const auto depots = parseCsvText("Depo Adı;2024-01;2024-02;Toplam;2024-03\nDepo A;0;1.250,00;1250;\n;5;5;;5\n"
                                      "Depo B;3\n");
@@ -344,11 +344,11 @@ TEST(PharmacyReportReaderTest, BackupFactsByKind)
     const auto monthly = parseCsvText("ay;kanal;barkod;adet;net;maliyet;islem\n2024-03;R;1;1;1;1;1\n;;;;;;\n"
                                       ";P;;;;;\n2024-01;P;2;1;1;1;1\n2024-02;P;3;1;1;1;1\n");
     ASSERT_EQ(monthly.facts.size(), 3u);
-    EXPECT_EQ(dateRange(monthly), (DateSpan{day(2024, 1, 1), day(2024, 3, 31)}));
+    EXPECT_EQ(dateRange(monthly), (DateSpan{reportDay(2024, 1, 1), reportDay(2024, 3, 31)}));
 
     const auto daily = parseCsvText("tarih;kanal;islem;tutar;nakit;kart\n15.03.2024;P;1;1;1;1\n2024-03-01;P;1;1;1;1\n"
                                     "dün;P;1;1;1;1\n");
-    EXPECT_EQ(dateRange(daily), (DateSpan{day(2024, 3, 1), day(2024, 3, 15)}));
+    EXPECT_EQ(dateRange(daily), (DateSpan{reportDay(2024, 3, 1), reportDay(2024, 3, 15)}));
 
     EXPECT_FALSE(dateRange(parseCsvText("ay;kanal;barkod;adet;net;maliyet;islem\nMart;R;1;1;1;1;1\n")).has_value());
     EXPECT_FALSE(dateRange(parseCsvText("miad;barkod;adet\n2025-06;869;2\n")).has_value());
@@ -362,14 +362,14 @@ TEST(PharmacyReportReaderTest, ReadsTheSpreadsheetProgramsFiles)
         readPharmacyTable(fixtureBytes(QStringLiteral("giris_faturasi.xls")), QStringLiteral("giris_faturasi.xls")));
     ASSERT_EQ(purchases.kind, PharmacyDataKind::purchases);
     ASSERT_EQ(purchases.purchases.size(), 3u);
-    EXPECT_EQ(purchases.purchases[0], (PurchaseRow{"Selçuk Ecza Deposu", day(2024, 3, 15), "SE2024-118",
+    EXPECT_EQ(purchases.purchases[0], (PurchaseRow{"Selçuk Ecza Deposu", reportDay(2024, 3, 15), "SE2024-118",
                                                    "PAROL 500 MG 20 TABLET", "8699502010016", 10, 2, 45.5, 38.25, 10,
-                                                   day(2024, 4, 30)}));
+                                                   reportDay(2024, 4, 30)}));
     EXPECT_EQ(purchases.purchases[1].name, QStringLiteral("İBUFEN 200 MG ŞURUP"));
     EXPECT_FALSE(purchases.purchases[1].dueDate.has_value());
     EXPECT_EQ(purchases.purchases[2].name, QStringLiteral("ÇOCUK VİTAMİNİ ĞÜŞÖ"));
     EXPECT_EQ(purchases.purchases[2].units, 1250);
-    EXPECT_EQ(dateRange(purchases), (DateSpan{day(2024, 3, 2), day(2024, 3, 15)}));
+    EXPECT_EQ(dateRange(purchases), (DateSpan{reportDay(2024, 3, 2), reportDay(2024, 3, 15)}));
 
     // 600 products: the shared strings run over CONTINUE records; .xls and .xlsx agree.
     for (const QString& name : {QStringLiteral("stoklu_urunler.xls"), QStringLiteral("stoklu_urunler.xlsx")}) {

@@ -2,6 +2,7 @@
 #include "tree_test_support.h"
 #include "reference/reference_boxes.h"
 #include "system/system_boxes.h"
+#include <QFileInfo>
 
 using namespace rudo;
 using namespace rudo::test;

@@ -1,5 +1,6 @@
 #include "tree_test_support.h"
 #include "reference/reference_boxes.h"
+#include <QUuid>
 
 using namespace rudo;
 using namespace rudo::test;

@@ -19,14 +19,14 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 2, 3), QTime(9, 15));
+const QDateTime kFormNow(QDate(2026, 2, 3), QTime(9, 15));
 
 class SgkInvoiceFormTest : public test::SgkScreenTest {
 protected:
     void SetUp() override
     {
         SgkScreenTest::SetUp();
-        TrClock::setNow(kNow);
+        TrClock::setNow(kFormNow);
     }
     template <typename T = QLineEdit>
     static T* field(QWidget* form, const char* key)
@@ -42,8 +42,8 @@ SgkInvoice stored(const QString& id, const QString& no)
     i.id = id;
     i.invoiceNo = no;
     i.period = QStringLiteral("2025-12");
-    i.invoiceDate = kNow;
-    i.createdAt = kNow;
+    i.invoiceDate = kFormNow;
+    i.createdAt = kFormNow;
     return i;
 }
 
@@ -70,7 +70,7 @@ TEST_F(SgkInvoiceFormTest, ANewInvoiceWithOnlyItsNumber)
     EXPECT_EQ(i.invoiceNo, QStringLiteral("SGK2026000000051"));
     EXPECT_EQ(i.period, QStringLiteral("2026-02"));
     EXPECT_EQ(i.group, SgkInvoiceGroup::aGrubu);
-    EXPECT_EQ(i.invoiceDate, kNow);
+    EXPECT_EQ(i.invoiceDate, kFormNow);
     EXPECT_FALSE(i.receivedAt.has_value());
     EXPECT_FALSE(i.fileNo.has_value());
     EXPECT_FALSE(i.ettn.has_value());
@@ -168,8 +168,8 @@ TEST_F(SgkInvoiceFormTest, DeleteAsksAndKeepsThePayments)
     SgkPayment p;
     p.id = QStringLiteral("p");
     p.invoiceNo = QStringLiteral("SGK1");
-    p.date = kNow;
-    p.createdAt = kNow;
+    p.date = kFormNow;
+    p.createdAt = kFormNow;
     repo.savePayment(p);
     std::optional<QVariant> result;
     auto* form = open(new SgkInvoiceFormScreen(i), &result);

@@ -4,6 +4,7 @@
 #include "sgk/ui/sgk_invoice_list_view.h"
 #include "sgk/ui/sgk_payment_list_view.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 #include <QToolButton>
@@ -15,7 +16,7 @@ using rudo::test::processEventsFor;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 6, 10), QTime(9, 0));
+const QDateTime kListNow(QDate(2025, 6, 10), QTime(9, 0));
 
 SgkInvoiceRow row(const QString& no, SgkInvoiceStatus status, double total, double received = 0)
 {
@@ -29,7 +30,7 @@ SgkInvoiceRow row(const QString& no, SgkInvoiceStatus status, double total, doub
         r.reconciliation.payments.push_back(p);
     }
     r.status = status;
-    r.expectedDate = kNow.date().addDays(-12);
+    r.expectedDate = kListNow.date().addDays(-12);
     return r;
 }
 
@@ -47,7 +48,7 @@ SgkPayment payment(SgkPaymentKind kind, int day, double amount, std::optional<QS
 
 class SgkListViewsTest : public ::testing::Test {
 protected:
-    void SetUp() override { TrClock::setNow(kNow); }
+    void SetUp() override { TrClock::setNow(kListNow); }
     void TearDown() override { TrClock::setNow({}); }
 };
 

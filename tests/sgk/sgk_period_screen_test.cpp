@@ -22,7 +22,7 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 6, 10), QTime(9, 0));
+const QDateTime kPeriodNow(QDate(2025, 6, 10), QTime(9, 0));
 const QString kKey = QStringLiteral("2025-02");
 
 SgkInvoice inv(const QString& no, double total, std::optional<QString> fileNo = {})
@@ -33,8 +33,8 @@ SgkInvoice inv(const QString& no, double total, std::optional<QString> fileNo = 
     i.period = kKey;
     i.totalPayable = total;
     i.fileNo = fileNo;
-    i.invoiceDate = kNow;
-    i.createdAt = kNow;
+    i.invoiceDate = kPeriodNow;
+    i.createdAt = kPeriodNow;
     i.group = SgkInvoiceGroup::aGrubu;
     i.prescriptionCount = 3;
     i.examinationShareTotal = 100.05;
@@ -48,8 +48,8 @@ SgkPayment pay(const QString& id, double amount, std::optional<QString> no, std:
     p.amount = amount;
     p.invoiceNo = no;
     p.period = period;
-    p.date = kNow;
-    p.createdAt = kNow;
+    p.date = kPeriodNow;
+    p.createdAt = kPeriodNow;
     p.kind = no ? SgkPaymentKind::receteBedeli : SgkPaymentKind::aySonuKatilimPayi;
     return p;
 }
@@ -60,7 +60,7 @@ SgkMedulaDetail detail(const QString& fileNo, double finalPayable)
     d.id = QStringLiteral("d-") + fileNo;
     d.fileNo = fileNo;
     d.finalPayable = finalPayable;
-    d.createdAt = kNow;
+    d.createdAt = kPeriodNow;
     return d;
 }
 
@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         SgkScreenTest::SetUp();
-        TrClock::setNow(kNow);
+        TrClock::setNow(kPeriodNow);
         BoxStore::openBox(kAttachmentsBox);
     }
     void TearDown() override
@@ -197,10 +197,10 @@ TEST(SgkMedulaForm, ShareWarningsAndWhatASaveKeeps)
               QStringLiteral("Muayene: elden + aylıktan = 100,00 TL, faturada 100,05 TL yazıyor."));
     EXPECT_EQ(SgkMedulaFormScreen::checkTotal(QStringLiteral("Reçete"), 0, 50), std::nullopt);
 
-    TrClock::setNow(kNow);
+    TrClock::setNow(kPeriodNow);
     SgkInvoice invoice = inv(QStringLiteral("SGK1"), 1000, QStringLiteral("f1"));
     SgkMedulaDetail stored = detail(QStringLiteral("f1"), 0);
-    stored.createdAt = kNow.addDays(-5);
+    stored.createdAt = kPeriodNow.addDays(-5);
     stored.paidPrescriptionCount = 9;
     stored.samplingDeduction = 7;
     stored.invoiceStatus = QStringLiteral("Ödendi");

@@ -23,9 +23,9 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 6, 10), QTime(9, 0));
+const QDateTime kReceivablesNow(QDate(2025, 6, 10), QTime(9, 0));
 
-SgkInvoice inv(const QString& no, const QString& period, double total, std::optional<QString> fileNo = {})
+SgkInvoice receivablesInv(const QString& no, const QString& period, double total, std::optional<QString> fileNo = {})
 {
     SgkInvoice i;
     i.id = no;
@@ -33,20 +33,20 @@ SgkInvoice inv(const QString& no, const QString& period, double total, std::opti
     i.period = period;
     i.totalPayable = total;
     i.fileNo = fileNo;
-    i.invoiceDate = kNow;
-    i.createdAt = kNow;
+    i.invoiceDate = kReceivablesNow;
+    i.createdAt = kReceivablesNow;
     return i;
 }
 
-SgkPayment pay(const QString& id, double amount, std::optional<QString> no, std::optional<QString> period = {})
+SgkPayment receivablesPay(const QString& id, double amount, std::optional<QString> no, std::optional<QString> period = {})
 {
     SgkPayment p;
     p.id = id;
     p.amount = amount;
     p.invoiceNo = no;
     p.period = period;
-    p.date = kNow;
-    p.createdAt = kNow;
+    p.date = kReceivablesNow;
+    p.createdAt = kReceivablesNow;
     return p;
 }
 
@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         SgkScreenTest::SetUp();
-        TrClock::setNow(kNow);
+        TrClock::setNow(kReceivablesNow);
     }
     void TearDown() override
     {
@@ -97,7 +97,7 @@ TEST_F(SgkReceivablesTest, EmptyStateGuideAndAddButtons)
     EXPECT_TRUE(waitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("fatura-ekle-menu")) == nullptr; }));
 
     // Payments alone: still the invoices first.
-    repo.savePayment(pay(QStringLiteral("p"), 5, QStringLiteral("SGK9")));
+    repo.savePayment(receivablesPay(QStringLiteral("p"), 5, QStringLiteral("SGK9")));
     screen->reload();
     EXPECT_EQ(guideTitle(screen), QStringLiteral("Faturalarınızı indirin"));
 
@@ -110,21 +110,21 @@ TEST_F(SgkReceivablesTest, EmptyStateGuideAndAddButtons)
 TEST_F(SgkReceivablesTest, PeriodTilesSummaryAndGuide)
 {
     // 2025-03: both invoices paid, one with a difference against its Medula detail.
-    repo.saveInvoice(inv(QStringLiteral("SGK1"), QStringLiteral("2025-03"), 1000, QStringLiteral("f1")));
-    repo.saveInvoice(inv(QStringLiteral("SGK2"), QStringLiteral("2025-03"), 500));
+    repo.saveInvoice(receivablesInv(QStringLiteral("SGK1"), QStringLiteral("2025-03"), 1000, QStringLiteral("f1")));
+    repo.saveInvoice(receivablesInv(QStringLiteral("SGK2"), QStringLiteral("2025-03"), 500));
     SgkMedulaDetail d;
     d.id = QStringLiteral("d");
     d.fileNo = QStringLiteral("f1");
     d.finalPayable = 1000;
     repo.saveMedula(d);
-    repo.savePayment(pay(QStringLiteral("a"), 900, QStringLiteral("SGK1")));
-    repo.savePayment(pay(QStringLiteral("b"), 500, QStringLiteral("SGK2")));
+    repo.savePayment(receivablesPay(QStringLiteral("a"), 900, QStringLiteral("SGK1")));
+    repo.savePayment(receivablesPay(QStringLiteral("b"), 500, QStringLiteral("SGK2")));
     // 2025-02: only a pool payment; 2025-01: nothing; 2024-12: paid beyond its total.
-    repo.saveInvoice(inv(QStringLiteral("SGK3"), QStringLiteral("2025-02"), 300));
-    repo.savePayment(pay(QStringLiteral("c"), 100, std::nullopt, QStringLiteral("2025-02")));
-    repo.saveInvoice(inv(QStringLiteral("SGK4"), QStringLiteral("2025-04"), 200));
-    repo.saveInvoice(inv(QStringLiteral("SGK5"), QStringLiteral("2024-12"), 100));
-    repo.savePayment(pay(QStringLiteral("e"), 150, QStringLiteral("SGK5")));
+    repo.saveInvoice(receivablesInv(QStringLiteral("SGK3"), QStringLiteral("2025-02"), 300));
+    repo.savePayment(receivablesPay(QStringLiteral("c"), 100, std::nullopt, QStringLiteral("2025-02")));
+    repo.saveInvoice(receivablesInv(QStringLiteral("SGK4"), QStringLiteral("2025-04"), 200));
+    repo.saveInvoice(receivablesInv(QStringLiteral("SGK5"), QStringLiteral("2024-12"), 100));
+    repo.savePayment(receivablesPay(QStringLiteral("e"), 150, QStringLiteral("SGK5")));
 
     auto* screen = open(new SgkReceivablesScreen);
     processEventsFor(20);
@@ -145,15 +145,15 @@ TEST_F(SgkReceivablesTest, PeriodTilesSummaryAndGuide)
     // A tap opens the period; closing it reloads.
     QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("sgk-donem-2025-04")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return qobject_cast<SgkPeriodScreen*>(shell->currentPage()) != nullptr; }));
-    repo.savePayment(pay(QStringLiteral("f"), 200, QStringLiteral("SGK4")));
+    repo.savePayment(receivablesPay(QStringLiteral("f"), 200, QStringLiteral("SGK4")));
     shell->pop();
     ASSERT_TRUE(waitFor([&] { return statusOf(screen, QStringLiteral("2025-04")).startsWith(QStringLiteral("Ödendi")); }));
 }
 
 TEST_F(SgkReceivablesTest, TabsKeepTheirViewAcrossReloads)
 {
-    repo.saveInvoice(inv(QStringLiteral("SGK1"), QStringLiteral("2025-03"), 1000));
-    repo.savePayment(pay(QStringLiteral("a"), 5, std::nullopt));
+    repo.saveInvoice(receivablesInv(QStringLiteral("SGK1"), QStringLiteral("2025-03"), 1000));
+    repo.savePayment(receivablesPay(QStringLiteral("a"), 5, std::nullopt));
     auto* screen = open(new SgkReceivablesScreen);
     screen->setTab(1);
     processEventsFor(20);
@@ -187,7 +187,7 @@ TEST_F(SgkReceivablesTest, TheImportClosingWithTrueReloads)
     auto* screen = open(new SgkReceivablesScreen);
     QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("fatura-ice-aktar")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return qobject_cast<SgkImportScreen*>(shell->currentPage()) != nullptr; }));
-    repo.saveInvoice(inv(QStringLiteral("SGK1"), QStringLiteral("2025-03"), 1000));
+    repo.saveInvoice(receivablesInv(QStringLiteral("SGK1"), QStringLiteral("2025-03"), 1000));
     shell->pop(true);
     ASSERT_TRUE(waitFor([&] { return screen->periods().size() == 1; }));
     EXPECT_EQ(guideTitle(screen), QStringLiteral("Banka ekstrenizi indirin"));
@@ -195,7 +195,7 @@ TEST_F(SgkReceivablesTest, TheImportClosingWithTrueReloads)
 
 TEST_F(SgkReceivablesTest, CashFlowCardWarnsOfATightWindow)
 {
-    repo.saveInvoice(inv(QStringLiteral("SGK1"), QStringLiteral("2025-06"), 10000));
+    repo.saveInvoice(receivablesInv(QStringLiteral("SGK1"), QStringLiteral("2025-06"), 10000));
     SgkReceivablesScreen::setDueDocumentsSource([] {
         return std::vector<SgkDueDocument>{{QStringLiteral("c"), QDate(2025, 9, 1).startOfDay(), 12500, false}};
     });

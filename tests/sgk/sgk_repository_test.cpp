@@ -12,7 +12,7 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 2, 3), QTime(9, 15));
+const QDateTime kRepositoryNow(QDate(2026, 2, 3), QTime(9, 15));
 
 SgkInvoice invoice(const QString& id, const QString& no, const QString& period, double total)
 {
@@ -21,8 +21,8 @@ SgkInvoice invoice(const QString& id, const QString& no, const QString& period, 
     i.invoiceNo = no;
     i.period = period;
     i.totalPayable = total;
-    i.invoiceDate = kNow;
-    i.createdAt = kNow;
+    i.invoiceDate = kRepositoryNow;
+    i.createdAt = kRepositoryNow;
     return i;
 }
 
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         SgkBoxesTest::SetUp();
-        TrClock::setNow(kNow);
+        TrClock::setNow(kRepositoryNow);
     }
     SgkRepository repo;
 };
@@ -43,7 +43,7 @@ TEST(SgkRecords, RoundTripsKeepEveryKeyInOrderWithNulls)
     SgkInvoice i = invoice(QStringLiteral("i1"), QStringLiteral("SGK1"), QStringLiteral("2025-03"), 1234.56);
     i.group = SgkInvoiceGroup::yurtdisi;
     i.fileNo = QStringLiteral("77");
-    i.receivedAt = kNow.addDays(2);
+    i.receivedAt = kRepositoryNow.addDays(2);
     i.prescriptionCount = 12;
     const Record m = i.toMap();
     std::vector<std::string> keys;
@@ -61,8 +61,8 @@ TEST(SgkRecords, RoundTripsKeepEveryKeyInOrderWithNulls)
 
     SgkPayment p;
     p.id = QStringLiteral("p");
-    p.date = kNow;
-    p.createdAt = kNow;
+    p.date = kRepositoryNow;
+    p.createdAt = kRepositoryNow;
     p.amount = 5;
     p.allocations = {{QStringLiteral("77"), 2.5}};
     EXPECT_EQ(SgkPayment::fromMap(p.toMap()), p);
@@ -70,8 +70,8 @@ TEST(SgkRecords, RoundTripsKeepEveryKeyInOrderWithNulls)
 
     SgkMedulaDetail d;
     d.id = QStringLiteral("d");
-    d.createdAt = kNow;
-    d.deductions = {{std::nullopt, QStringLiteral("Vergi"), 250, 3}, {kNow, QString(), 10, 0}};
+    d.createdAt = kRepositoryNow;
+    d.deductions = {{std::nullopt, QStringLiteral("Vergi"), 250, 3}, {kRepositoryNow, QString(), 10, 0}};
     EXPECT_EQ(SgkMedulaDetail::fromMap(d.toMap()), d);
     EXPECT_EQ(d.toMap().size(), 20u);
     EXPECT_TRUE(d.toMap()["samplingErrorRate"].is_null());
@@ -80,9 +80,9 @@ TEST(SgkRecords, RoundTripsKeepEveryKeyInOrderWithNulls)
 
 TEST(SgkRecords, LenientAboutMissingValuesStrictAboutKinds)
 {
-    TrClock::setNow(kNow);
+    TrClock::setNow(kRepositoryNow);
     const SgkPayment p = SgkPayment::fromMap(Record{{"id", "p"}, {"amount", 3}});
-    EXPECT_EQ(p.date, kNow);
+    EXPECT_EQ(p.date, kRepositoryNow);
     EXPECT_TRUE(p.allocations.empty());
     EXPECT_EQ(p.kind, SgkPaymentKind::diger);
 
@@ -91,7 +91,7 @@ TEST(SgkRecords, LenientAboutMissingValuesStrictAboutKinds)
     EXPECT_EQ(i.group, SgkInvoiceGroup::diger);
     EXPECT_EQ(i.prescriptionCount, 7);
     EXPECT_FALSE(i.receivedAt.has_value());
-    EXPECT_EQ(i.invoiceDate, kNow);
+    EXPECT_EQ(i.invoiceDate, kRepositoryNow);
 
     EXPECT_THROW(SgkInvoice::fromMap(Record{{"invoiceNo", "x"}}), RecordTypeError);
     EXPECT_THROW(SgkInvoice::fromMap(Record{{"id", "i"}, {"totalPayable", "12"}}), RecordTypeError);
@@ -141,10 +141,10 @@ TEST_F(SgkRepositoryTest, ListsAreSortedAndBadRecordsSkippedAndCounted)
     EXPECT_EQ(ids, (std::vector<QString>{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
     EXPECT_EQ(CorruptRecords::counts().value(kSgkInvoicesBox), 2);
 
-    SgkPayment older{QStringLiteral("p1"), kNow.addDays(-3), 1, {}, SgkPaymentKind::diger, {}, {}, {}, {}, kNow};
+    SgkPayment older{QStringLiteral("p1"), kRepositoryNow.addDays(-3), 1, {}, SgkPaymentKind::diger, {}, {}, {}, {}, kRepositoryNow};
     SgkPayment newer = older;
     newer.id = QStringLiteral("p2");
-    newer.date = kNow;
+    newer.date = kRepositoryNow;
     repo.savePayment(older);
     repo.savePayment(newer);
     ASSERT_EQ(repo.payments().size(), 2u);
@@ -189,7 +189,7 @@ TEST_F(SgkRepositoryTest, MedulaDetailsAreOnePerFileNumber)
     SgkMedulaDetail a;
     a.id = QStringLiteral("a");
     a.fileNo = QStringLiteral("77");
-    a.createdAt = kNow;
+    a.createdAt = kRepositoryNow;
     repo.saveMedula(a);
     SgkMedulaDetail b = a;
     b.id = QStringLiteral("b");

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace rudo;
 using rudo::test::processEventsFor;
@@ -29,7 +30,7 @@ using rudo::test::runTask;
 using rudo::test::waitFor;
 
 namespace {
-const QString kPassword = QStringLiteral("parola123");
+const QString kRootPassword = QStringLiteral("parola123");
 
 
 // The picture is always taken (past a theme cross-fade), so a screen that
@@ -90,13 +91,13 @@ TEST_F(RootViewTest, AFreshDeviceGoesFromTheOwnerFormThroughTheTermsToTheHome)
     app->resize(1000, 720);
 
     form->usernameField()->setText(QStringLiteral("eczaci"));
-    form->passwordField()->setText(kPassword);
+    form->passwordField()->setText(kRootPassword);
     form->repeatField()->setText(QStringLiteral("parola12"));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     EXPECT_EQ(form->errorText(), QStringLiteral("Şifreler eşleşmiyor."));
     EXPECT_TRUE(users->isEmpty());
 
-    form->repeatField()->setText(kPassword);
+    form->repeatField()->setText(kRootPassword);
     QTest::keyClick(form->repeatField(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return shown() == AppRoot::Screen::terms; }));
     EXPECT_EQ(users->length(), 1);
@@ -132,7 +133,7 @@ TEST_F(RootViewTest, ADeviceSetUpBeforeWithAnEmptyAccountBoxShowsOnlyTheGuard)
     // The backup screen closed after a restore that brought the accounts back.
     QTest::mouseClick(guard->restoreButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return app->depth() == 2; }));
-    addUser(QStringLiteral("geri"), kPassword);
+    addUser(QStringLiteral("geri"), kRootPassword);
     app->pop();
     ASSERT_TRUE(waitFor([&] { return shown() == AppRoot::Screen::terms; }));
 }
@@ -156,14 +157,14 @@ TEST_F(RootViewTest, ALockedAccountBoxIsNeitherGuardedNorSetUpAgain)
 
 TEST_F(RootViewTest, TheMembershipGateComesFirstAndGivesWayToALogin)
 {
-    addUser(QStringLiteral("ali"), kPassword);
+    addUser(QStringLiteral("ali"), kRootPassword);
     settings->put(kDisclaimerAcceptedKey, Record(1));
     access->put(UserAccess::kRequireMembershipKey, Record(true));
     start();
     ASSERT_EQ(shown(), AppRoot::Screen::membershipGate);
     EXPECT_NE(screen<MembershipGateScreen>(), nullptr);
 
-    ASSERT_EQ(AuthController::instance().login(QStringLiteral("ali"), kPassword), std::nullopt);
+    ASSERT_EQ(AuthController::instance().login(QStringLiteral("ali"), kRootPassword), std::nullopt);
     EXPECT_EQ(shown(), AppRoot::Screen::home);
 
     // A page pushed over the home is popped when the logout gates the device.
@@ -177,7 +178,7 @@ TEST_F(RootViewTest, TheMembershipGateComesFirstAndGivesWayToALogin)
 
 TEST_F(RootViewTest, ALoginFromTheGateShowsTheHomeWithNoFurtherStep)
 {
-    const AppUser ali = addUser(QStringLiteral("ali"), kPassword);
+    const AppUser ali = addUser(QStringLiteral("ali"), kRootPassword);
     UserRepository().createRecoveryCode(ali.id);
     settings->put(kDisclaimerAcceptedKey, Record(1));
     access->put(UserAccess::kRequireMembershipKey, Record(true));
@@ -199,7 +200,7 @@ TEST_F(RootViewTest, ALoginFromTheGateShowsTheHomeWithNoFurtherStep)
     login = qobject_cast<LoginScreen*>(app->currentPage());
     ASSERT_NE(login, nullptr);
     login->usernameField()->setText(QStringLiteral("ali"));
-    login->passwordField()->setText(kPassword);
+    login->passwordField()->setText(kRootPassword);
     QTest::keyClick(login->passwordField(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return app->depth() == 1 && shown() == AppRoot::Screen::home; }));
     EXPECT_EQ(AuthController::instance().currentUserId(), ali.id);
@@ -208,7 +209,7 @@ TEST_F(RootViewTest, ALoginFromTheGateShowsTheHomeWithNoFurtherStep)
 
 TEST_F(RootViewTest, WithoutTheRequirementVisitorsReachTheHomeAndTheDefaultSwitches)
 {
-    addUser(QStringLiteral("ali"), kPassword);
+    addUser(QStringLiteral("ali"), kRootPassword);
     settings->put(kDisclaimerAcceptedKey, Record(2));
     start();
     EXPECT_EQ(shown(), AppRoot::Screen::home);
@@ -218,7 +219,7 @@ TEST_F(RootViewTest, WithoutTheRequirementVisitorsReachTheHomeAndTheDefaultSwitc
     // A pushed page stays when nobody is gated.
     startDetached(app->push(new QWidget));
     processEventsFor(10);
-    AuthController::instance().login(QStringLiteral("ali"), kPassword);
+    AuthController::instance().login(QStringLiteral("ali"), kRootPassword);
     AuthController::instance().logout();
     processEventsFor(10);
     EXPECT_EQ(app->depth(), 2);
@@ -226,7 +227,7 @@ TEST_F(RootViewTest, WithoutTheRequirementVisitorsReachTheHomeAndTheDefaultSwitc
 
 TEST_F(RootViewTest, ThemeAndTextScaleFollowTheSettingsAtOnce)
 {
-    addUser(QStringLiteral("ali"), kPassword);
+    addUser(QStringLiteral("ali"), kRootPassword);
     settings->put(kDisclaimerAcceptedKey, Record(1));
     start();
 

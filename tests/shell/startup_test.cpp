@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>

@@ -2,6 +2,7 @@
 // Shared set-up of the start-up tests: every box is closed after a test, and a
 // test may end the running application and start it again in the same process.
 #include "common/test_support.h"
+#include "common/print_qstring.h"
 #include "core/service_registry.h"
 #include "shell/startup.h"
 #include "storage/box.h"
@@ -62,5 +63,3 @@ inline StartupState waitForStartup()
 }
 
 } // namespace rudo::test
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <cstring>
 #include <openssl/evp.h>
 
@@ -15,7 +16,7 @@ using test::BoxTest;
 
 namespace {
 
-uint32_t rd32(const QByteArray& b, qsizetype at)
+uint32_t fileRd32(const QByteArray& b, qsizetype at)
 {
     uint32_t v;
     memcpy(&v, b.constData() + at, 4);
@@ -27,7 +28,7 @@ std::vector<std::pair<qsizetype, uint32_t>> frames(const QByteArray& file)
 {
     std::vector<std::pair<qsizetype, uint32_t>> out;
     for (qsizetype at = 0; at + 4 <= file.size();) {
-        const uint32_t length = rd32(file, at);
+        const uint32_t length = fileRd32(file, at);
         out.emplace_back(at, length);
         at += length;
     }
@@ -128,8 +129,8 @@ TEST_F(BoxTest, EncryptedValuesAreAes256CbcUnderTheKeyAndTheChecksumIsSeeded)
     ASSERT_EQ(fs.size(), 3u);
     QByteArray ivs;
     for (const auto& [at, length] : fs) {
-        EXPECT_EQ(boxCrc32(seed, bytes.constData() + at, length - 4), rd32(bytes, at + length - 4));
-        EXPECT_NE(boxCrc32(0, bytes.constData() + at, length - 4), rd32(bytes, at + length - 4));
+        EXPECT_EQ(boxCrc32(seed, bytes.constData() + at, length - 4), fileRd32(bytes, at + length - 4));
+        EXPECT_NE(boxCrc32(0, bytes.constData() + at, length - 4), fileRd32(bytes, at + length - 4));
     }
     // The second frame: key "tekrar" (6 bytes), then IV and ciphertext.
     const qsizetype value = fs[1].first + 4 + 1 + 1 + 6;

@@ -4,6 +4,9 @@
 #include "storage/box.h"
 #include "system/system_boxes.h"
 
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <limits>

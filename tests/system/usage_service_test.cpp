@@ -4,6 +4,8 @@
 #include "system/system_boxes.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QTimer>
 
 using namespace rudo;
 using rudo::test::UsageFixture;

@@ -1,6 +1,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/menu_visual.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace rudo;

@@ -14,7 +14,7 @@ using namespace rudo;
 
 namespace {
 
-QFileDialog* openDialog()
+QFileDialog* openSaveDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
@@ -37,8 +37,8 @@ TEST(SaveFileDialogTest, TheDialogSuggestsTheNameAndTheBytesGoWhereTheUserChose)
     auto task = save({QStringLiteral("Kardiyoloji.rtf"), QByteArray("{\\rtf1}"), QStringLiteral("application/rtf"),
                       QStringLiteral("Kaydet")},
                      &saved);
-    ASSERT_TRUE(test::waitFor([] { return openDialog() != nullptr; }));
-    QFileDialog* dialog = openDialog();
+    ASSERT_TRUE(test::waitFor([] { return openSaveDialog() != nullptr; }));
+    QFileDialog* dialog = openSaveDialog();
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(QStringLiteral("/Kardiyoloji.rtf")));
     dialog->selectFile(path);
@@ -51,8 +51,8 @@ TEST(SaveFileDialogTest, TheDialogSuggestsTheNameAndTheBytesGoWhereTheUserChose)
 
     // Cancelled: nothing, and nothing written.
     auto cancelled = save({QStringLiteral("b.rtf"), QByteArray("x"), {}, {}}, &saved);
-    ASSERT_TRUE(test::waitFor([] { return openDialog() != nullptr; }));
-    openDialog()->reject();
+    ASSERT_TRUE(test::waitFor([] { return openSaveDialog() != nullptr; }));
+    openSaveDialog()->reject();
     test::runTask(std::move(cancelled));
     EXPECT_EQ(saved, std::nullopt);
 }
@@ -65,8 +65,8 @@ TEST(SaveFileDialogTest, TheTestAnswerIsWrittenAndAFailedWriteThrows)
     ServiceRegistry::reset(QStringLiteral("FileSaverOverride"));
     std::optional<QString> saved;
     auto task = save({QStringLiteral("a.pdf"), QByteArray("%PDF"), {}, {}}, &saved);
-    ASSERT_TRUE(test::waitFor([] { return openDialog() != nullptr; }));
-    openDialog()->reject();
+    ASSERT_TRUE(test::waitFor([] { return openSaveDialog() != nullptr; }));
+    openSaveDialog()->reject();
     test::runTask(std::move(task));
 }
 

@@ -1,6 +1,8 @@
 #include "widgets/app_theme.h"
 #include "widgets/section_header.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
 
 using namespace rudo;

@@ -34,8 +34,8 @@
 
 namespace rudo {
 namespace {
-const QString kShow = QStringLiteral("Şifreyi göster");
-const QString kHide = QStringLiteral("Şifreyi gizle");
+const QString kLoginShow = QStringLiteral("Şifreyi göster");
+const QString kLoginHide = QStringLiteral("Şifreyi gizle");
 const QString kChanged = QStringLiteral("Şifreniz değiştirildi. Yeni şifrenizle giriş yapabilirsiniz.");
 
 QLineEdit* field(QWidget* parent, QVBoxLayout* layout, const QString& label, const QString& objectName)
@@ -236,8 +236,8 @@ void LoginScreen::toggleObscured()
 {
     m_obscured = !m_obscured;
     m_password->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
-    m_reveal->setToolTip(m_obscured ? kShow : kHide);
-    m_reveal->setText(m_obscured ? kShow : kHide);
+    m_reveal->setToolTip(m_obscured ? kLoginShow : kLoginHide);
+    m_reveal->setText(m_obscured ? kLoginShow : kLoginHide);
     refreshIcons();
 }
 

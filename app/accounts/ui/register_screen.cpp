@@ -36,8 +36,8 @@
 
 namespace rudo {
 namespace {
-const QString kShow = QStringLiteral("Şifreyi göster");
-const QString kHide = QStringLiteral("Şifreyi gizle");
+const QString kRegisterShow = QStringLiteral("Şifreyi göster");
+const QString kRegisterHide = QStringLiteral("Şifreyi gizle");
 const QString kSubmit = QStringLiteral("Üye Ol");
 const QString kPrivacy = QStringLiteral(
     "Ad, soyad, doğum tarihi ve yeri, e-posta, mezuniyet ve eczane bilgileriniz üyeliğinizi oluşturmak ve "
@@ -532,8 +532,8 @@ void RegisterScreen::toggleObscured()
     const auto mode = m_obscured ? QLineEdit::Password : QLineEdit::Normal;
     m_password->setEchoMode(mode);
     m_password2->setEchoMode(mode);
-    m_reveal->setToolTip(m_obscured ? kShow : kHide);
-    m_reveal->setText(m_obscured ? kShow : kHide);
+    m_reveal->setToolTip(m_obscured ? kRegisterShow : kRegisterHide);
+    m_reveal->setText(m_obscured ? kRegisterShow : kRegisterHide);
     refreshIcons();
 }
 

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,7 +57,7 @@ namespace rudo {
 
 namespace {
 
-const ColorScheme& scheme() { return AppTheme::current().scheme; }
+const ColorScheme& analysisScheme() { return AppTheme::current().scheme; }
 
 constexpr int kHeavyRows = 50000;
 constexpr int kGap = 8;
@@ -89,7 +90,7 @@ void styleCard(QFrame* card, const QString& name)
 {
     card->setObjectName(name);
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                            .arg(name, rgb(scheme().surfaceContainerLow)));
+                            .arg(name, rgb(analysisScheme().surfaceContainerLow)));
 }
 
 QLabel* icon(const QString& glyph, int size, const QColor& color)
@@ -719,7 +720,7 @@ QWidget* PharmacyAnalysisScreen::emptyPage()
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* column = centredColumn(page, 460);
     column->setSpacing(scaled(12));
-    column->addWidget(icon(QStringLiteral("insights"), 64, scheme().primary), 0, Qt::AlignHCenter);
+    column->addWidget(icon(QStringLiteral("insights"), 64, analysisScheme().primary), 0, Qt::AlignHCenter);
     auto* heading = wrapped(QStringLiteral("Henüz veri yüklenmedi"), 20, QFont::Bold);
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
@@ -733,7 +734,7 @@ QWidget* PharmacyAnalysisScreen::emptyPage()
     column->addWidget(text);
     auto* button = themedFilledButton(QStringLiteral("Veri yükle"), nullptr);
     button->setObjectName(QStringLiteral("analiz-bos-yukle"));
-    button->setIcon(MaterialIcons::icon(QStringLiteral("upload"), scheme().onPrimary));
+    button->setIcon(MaterialIcons::icon(QStringLiteral("upload"), analysisScheme().onPrimary));
     connect(button, &QPushButton::clicked, this, [this] { startDetached(openImport(), QStringLiteral("analiz")); });
     column->addWidget(button, 0, Qt::AlignHCenter);
     return page;
@@ -747,7 +748,7 @@ QWidget* PharmacyAnalysisScreen::periodRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(scaled(10));
-    layout->addWidget(icon(QStringLiteral("calendar_month"), 22, scheme().onSurfaceVariant));
+    layout->addWidget(icon(QStringLiteral("calendar_month"), 22, analysisScheme().onSurfaceVariant));
     if (m_periods.size() <= 1) {
         auto* text = wrapped(QStringLiteral("Satış dönemi: ") + formatDateShort(*data.periodFrom) + QStringLiteral(" – ")
                                  + (data.periodTo ? formatDateShort(*data.periodTo) : QString()),
@@ -784,7 +785,7 @@ QWidget* PharmacyAnalysisScreen::findingsCard(const QStringList& findings)
     for (const QString& finding : findings) {
         auto* line = new QHBoxLayout;
         line->setSpacing(scaled(8));
-        line->addWidget(icon(QStringLiteral("error_outline"), 20, scheme().error), 0, Qt::AlignTop);
+        line->addWidget(icon(QStringLiteral("error_outline"), 20, analysisScheme().error), 0, Qt::AlignTop);
         auto* text = wrapped(finding, 14);
         text->setObjectName(QStringLiteral("bulgu"));
         line->addWidget(text, 1);
@@ -801,7 +802,7 @@ QWidget* PharmacyAnalysisScreen::topicTile(const AnalysisTopic& topic)
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(scaled(14), scaled(12), scaled(10), scaled(12));
     row->setSpacing(scaled(12));
-    row->addWidget(icon(topic.icon, 28, scheme().primary));
+    row->addWidget(icon(topic.icon, 28, analysisScheme().primary));
     auto* column = new QVBoxLayout;
     column->setSpacing(scaled(2));
     auto* title = wrapped(topic.title, 15, QFont::Bold);
@@ -809,7 +810,7 @@ QWidget* PharmacyAnalysisScreen::topicTile(const AnalysisTopic& topic)
     column->addWidget(title);
     column->addWidget(wrapped(topic.subtitle, 12, QFont::Normal, QStringLiteral("muted")));
     row->addLayout(column, 1);
-    row->addWidget(icon(QStringLiteral("chevron_right"), 24, scheme().onSurfaceVariant));
+    row->addWidget(icon(QStringLiteral("chevron_right"), 24, analysisScheme().onSurfaceVariant));
     return tile;
 }
 
@@ -864,9 +865,9 @@ QWidget* PharmacyAnalysisScreen::body()
     auto* listRow = new QHBoxLayout(list);
     listRow->setContentsMargins(scaled(8), scaled(6), scaled(8), scaled(6));
     listRow->setSpacing(scaled(8));
-    listRow->addWidget(icon(QStringLiteral("checklist"), 20, scheme().primary), 0, Qt::AlignTop);
+    listRow->addWidget(icon(QStringLiteral("checklist"), 20, analysisScheme().primary), 0, Qt::AlignTop);
     auto* listText = wrapped(list->accessibleName(), 14, QFont::Medium);
-    setTextColor(listText, scheme().primary);
+    setTextColor(listText, analysisScheme().primary);
     listRow->addWidget(listText, 1);
     column->addWidget(list);
     return page;

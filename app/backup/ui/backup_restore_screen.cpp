@@ -43,14 +43,14 @@ namespace rudo {
 
 namespace {
 
-const ColorScheme& scheme() { return AppTheme::current().scheme; }
+const ColorScheme& restoreScheme() { return AppTheme::current().scheme; }
 
 QString megabytes(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1); }
 
 QLabel* mutedLabel(const QString& text, double size, QWidget* parent)
 {
     auto* label = backupLabel(text, size, parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme().onSurfaceVariant.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(restoreScheme().onSurfaceVariant.name()));
     return label;
 }
 
@@ -70,7 +70,7 @@ QCoro::Task<bool> confirmRestore(QWidget* context, QString fileName)
     contentLayout(d)->addWidget(text);
     auto* cancel = backupTextButton(QStringLiteral("Vazgeç"), QStringLiteral("backup-restore-confirm-cancel"), d);
     auto* ok = backupFilledButton(QStringLiteral("Geri Yükle"), QStringLiteral("backup-restore-confirm-ok"), d,
-                                  scheme().error);
+                                  restoreScheme().error);
     buttonRow(d)->addWidget(cancel);
     buttonRow(d)->addWidget(ok);
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
@@ -178,7 +178,7 @@ void BackupRestoreScreen::buildGuest(QVBoxLayout* layout)
     QVBoxLayout* column = centredColumn(m_body, 420);
     Q_UNUSED(layout);
     QWidget* host = column->parentWidget();
-    auto* lock = MaterialIcons::label(QStringLiteral("lock"), scaled(48), scheme().primary, host);
+    auto* lock = MaterialIcons::label(QStringLiteral("lock"), scaled(48), restoreScheme().primary, host);
     lock->setAlignment(Qt::AlignHCenter);
     column->addWidget(lock);
     column->addSpacing(12);
@@ -202,7 +202,7 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
     auto* panel = new QFrame(column);
     panel->setObjectName(QStringLiteral("backup-restore-info"));
     panel->setStyleSheet(QStringLiteral("QFrame#backup-restore-info { background: %1; border-radius: 12px; }")
-                             .arg(scheme().surfaceContainerHighest.name()));
+                             .arg(restoreScheme().surfaceContainerHighest.name()));
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(14, 12, 14, 12);
     panelLayout->addWidget(mutedLabel(
@@ -216,7 +216,7 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
     if (m_stats && m_stats->second > 0) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), scaled(18), scheme().onSurfaceVariant,
+        row->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), scaled(18), restoreScheme().onSurfaceVariant,
                                             column));
         auto* line = mutedLabel(QStringLiteral("Yedeğe giren ekler: ") + QString::number(m_stats->second)
                                     + QStringLiteral(" dosya · ") + megabytes(m_stats->first)
@@ -230,13 +230,13 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
     auto* pick = new QPushButton(column);
     pick->setObjectName(QStringLiteral("backup-restore-pick"));
     pick->setCursor(Qt::PointingHandCursor);
-    pick->setIcon(MaterialIcons::icon(QStringLiteral("folder_open"), scheme().primary));
+    pick->setIcon(MaterialIcons::icon(QStringLiteral("folder_open"), restoreScheme().primary));
     pick->setText(QStringLiteral("Başka Bir Yedek Dosyası Seç (.zip)"));
     pick->setMinimumHeight(44);
     pick->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
                                        " border-radius: 12px; padding: 8px 16px; }"
                                        "QPushButton:hover { background: %3; }")
-                            .arg(scheme().primary.name(), scheme().outline.name(), rgba(scheme().primary, 0.08)));
+                            .arg(restoreScheme().primary.name(), restoreScheme().outline.name(), rgba(restoreScheme().primary, 0.08)));
     TextScale::setFont(pick, 14, QFont::DemiBold);
     connect(pick, &QPushButton::clicked, this,
             [this] { startDetached(pickOtherFile(), QStringLiteral("BackupRestoreScreen._pickOtherFile")); });
@@ -271,7 +271,7 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
         } else {
             int row = 0;
             for (const _BackupFile& backup : m_found) {
-                auto* card = new ListCard(QStringLiteral("history"), scheme().primary,
+                auto* card = new ListCard(QStringLiteral("history"), restoreScheme().primary,
                                           formatDateLong(backup.modified) + QStringLiteral(" · ")
                                               + formatTime(backup.modified),
                                           backup.destination.label() + QStringLiteral(" · ") + megabytes(backup.size)

@@ -48,13 +48,13 @@ namespace rudo {
 
 namespace {
 
-const ColorScheme& scheme() { return AppTheme::current().scheme; }
+const ColorScheme& settingsScheme() { return AppTheme::current().scheme; }
 const QColor kGreen(0x2E, 0x7D, 0x32);
 
-QLabel* mutedLabel(const QString& text, double size, QWidget* parent)
+QLabel* settingsMutedLabel(const QString& text, double size, QWidget* parent)
 {
     auto* label = backupLabel(text, size, parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme().onSurfaceVariant.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(settingsScheme().onSurfaceVariant.name()));
     return label;
 }
 
@@ -72,14 +72,14 @@ public:
         m_row = new QHBoxLayout(this);
         m_row->setContentsMargins(16, 10, 12, 10);
         m_row->setSpacing(16);
-        m_icon = MaterialIcons::label(icon, scaled(24), scheme().onSurfaceVariant, this);
+        m_icon = MaterialIcons::label(icon, scaled(24), settingsScheme().onSurfaceVariant, this);
         m_row->addWidget(m_icon, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         m_title = backupLabel(title, 16, this);
         m_title->setObjectName(QStringLiteral("rowTitle"));
         texts->addWidget(m_title);
-        m_subtitle = mutedLabel(subtitle, 13, this);
+        m_subtitle = settingsMutedLabel(subtitle, 13, this);
         m_subtitle->setObjectName(QStringLiteral("rowSubtitle"));
         m_subtitle->setVisible(!subtitle.isEmpty());
         texts->addWidget(m_subtitle);
@@ -96,7 +96,7 @@ protected:
         if (event->type() == QEvent::EnabledChange) {
             setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
             m_title->setStyleSheet(isEnabled() ? QString()
-                                               : QStringLiteral("color: %1;").arg(rgba(scheme().onSurface, 0.38)));
+                                               : QStringLiteral("color: %1;").arg(rgba(settingsScheme().onSurface, 0.38)));
         }
     }
     void paintEvent(QPaintEvent* event) override
@@ -106,7 +106,7 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor overlay = scheme().onSurface;
+        QColor overlay = settingsScheme().onSurface;
         overlay.setAlphaF(m_pressed ? 0.10 : 0.06);
         p.setPen(Qt::NoPen);
         p.setBrush(overlay);
@@ -178,7 +178,7 @@ public:
         m_layout->setSpacing(6);
         auto* path = new ElidedLabel(d.path(), this);
         path->setObjectName(QStringLiteral("backup-dest-path-") + d.id());
-        path->setTextColor(scheme().onSurfaceVariant);
+        path->setTextColor(settingsScheme().onSurfaceVariant);
         TextScale::setFont(path, 12);
         m_layout->addWidget(path, 1);
         m_path = path;
@@ -196,14 +196,14 @@ private:
         if (!self || there)
             co_return;
         m_path->hide();
-        auto* icon = MaterialIcons::label(QStringLiteral("warning"), scaled(18), scheme().error, this);
+        auto* icon = MaterialIcons::label(QStringLiteral("warning"), scaled(18), settingsScheme().error, this);
         m_layout->insertWidget(0, icon, 0, Qt::AlignTop);
         auto* text = backupLabel(QStringLiteral("Bulunamadı: ") + m_destination.path()
                                      + QStringLiteral(" — bağlı/açık mı, yolu değişmiş olabilir mi kontrol edin; "
                                                       "\"Yolu Güncelle\" ile düzeltin."),
                                  12, this);
         text->setObjectName(QStringLiteral("backup-dest-missing-") + m_destination.id());
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(scheme().error.name()));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(settingsScheme().error.name()));
         m_layout->insertWidget(1, text, 1);
     }
 
@@ -285,7 +285,7 @@ _AddBackupDestinationDialog::_AddBackupDestinationDialog(QWidget* parent) : QDia
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (const BackupDestinationKindInfo& info : backupDestinationKinds()) {
-        auto* chip = new QPushButton(MaterialIcons::icon(info.glyph, scheme().onSurfaceVariant), info.displayName, this);
+        auto* chip = new QPushButton(MaterialIcons::icon(info.glyph, settingsScheme().onSurfaceVariant), info.displayName, this);
         chip->setObjectName(QStringLiteral("backup-dest-kind-") + QLatin1String(info.name));
         chip->setCheckable(true);
         chip->setAutoDefault(false);
@@ -294,8 +294,8 @@ _AddBackupDestinationDialog::_AddBackupDestinationDialog(QWidget* parent) : QDia
         chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 12px;"
                                            " background: transparent; color: %2; }"
                                            "QPushButton:checked { background: %3; color: %4; border-color: %3; }")
-                                .arg(scheme().outline.name(), scheme().onSurface.name(),
-                                     scheme().primaryContainer.name(), scheme().onPrimaryContainer.name()));
+                                .arg(settingsScheme().outline.name(), settingsScheme().onSurface.name(),
+                                     settingsScheme().primaryContainer.name(), settingsScheme().onPrimaryContainer.name()));
         TextScale::setFont(chip, 13);
         const BackupDestinationKind kind = info.kind;
         connect(chip, &QPushButton::clicked, this, [this, kind] { choose(kind); });
@@ -310,7 +310,7 @@ _AddBackupDestinationDialog::_AddBackupDestinationDialog(QWidget* parent) : QDia
     m_label->setMinimumHeight(36);
     TextScale::setFont(m_label, 14);
     layout->addWidget(m_label);
-    layout->addWidget(mutedLabel(QStringLiteral("Sonraki adımda bu konum için bir klasör seçmeniz istenecek (bulut "
+    layout->addWidget(settingsMutedLabel(QStringLiteral("Sonraki adımda bu konum için bir klasör seçmeniz istenecek (bulut "
                                                 "hesabınızın masaüstü uygulamasının senkronladığı klasör, "
                                                 "bilgisayarınızda bir klasör ya da takılı harici disk/flash bellek "
                                                 "üzerinde bir klasör)."),
@@ -400,7 +400,7 @@ void BackupSettingsScreen::rebuild()
     } catch (const std::exception& e) {
         auto* error = backupLabel(QStringLiteral("Yedekleme ayarları okunamadı: ") + maskHomeDir(QString::fromUtf8(e.what())),
                                   13, column);
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(scheme().error.name()));
+        error->setStyleSheet(QStringLiteral("color: %1;").arg(settingsScheme().error.name()));
         list->addWidget(error);
     }
 
@@ -408,11 +408,11 @@ void BackupSettingsScreen::rebuild()
         auto* banner = new QFrame(column);
         banner->setObjectName(QStringLiteral("backup-login-banner"));
         banner->setStyleSheet(QStringLiteral("QFrame#backup-login-banner { background: %1; border-radius: 12px; }")
-                                  .arg(scheme().surfaceContainerHighest.name()));
+                                  .arg(settingsScheme().surfaceContainerHighest.name()));
         auto* row = new QHBoxLayout(banner);
         row->setContentsMargins(14, 10, 10, 10);
         row->setSpacing(12);
-        row->addWidget(MaterialIcons::label(QStringLiteral("lock"), scaled(22), scheme().primary, banner));
+        row->addWidget(MaterialIcons::label(QStringLiteral("lock"), scaled(22), settingsScheme().primary, banner));
         auto* text = backupLabel(mustLogIn(), 13, banner);
         text->setObjectName(QStringLiteral("backup-login-text"));
         row->addWidget(text, 1);
@@ -445,7 +445,7 @@ void BackupSettingsScreen::rebuild()
                                   QStringLiteral("Yedekten Geri Yükle (Eski Versiyona Dön)"),
                                   QStringLiteral("Otomatik yedeklerden birine ya da seçeceğiniz bir .zip yedeğine döner"),
                                   column);
-    restore->addTrailing(MaterialIcons::label(QStringLiteral("chevron_right"), scaled(24), scheme().onSurfaceVariant,
+    restore->addTrailing(MaterialIcons::label(QStringLiteral("chevron_right"), scaled(24), settingsScheme().onSurfaceVariant,
                                               restore));
     restore->setAction([this] { startDetached(openRestore(), QStringLiteral("BackupSettingsScreen.openRestore")); });
     list->addWidget(restore);
@@ -473,7 +473,7 @@ void BackupSettingsScreen::rebuild()
     list->addWidget(password);
 
     list->addWidget(new SettingsSectionHeader(QStringLiteral("Yedekleme konumları"), column));
-    auto* note = mutedLabel(
+    auto* note = settingsMutedLabel(
         QStringLiteral("Bulut hesabı (Google Drive/OneDrive/iCloud Drive masaüstü uygulamasının klasörü), bu "
                        "bilgisayarda bir klasör ya da harici disk/flash bellek — istediğiniz kadar ekleyin. Her konum "
                        "için \"Manuel\" (Veritabanını Yedekle ile) ve \"Otomatik\" (zamanlanmış) yazma ayrı ayrı "
@@ -485,7 +485,7 @@ void BackupSettingsScreen::rebuild()
     for (const BackupDestination& d : destinations)
         buildDestination(list, d, allowed);
 
-    auto* add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), scheme().primary),
+    auto* add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), settingsScheme().primary),
                                 QStringLiteral("Konum Ekle"), column);
     add->setObjectName(QStringLiteral("backup-dest-add"));
     add->setCursor(Qt::PointingHandCursor);
@@ -494,8 +494,8 @@ void BackupSettingsScreen::rebuild()
                                       " border-radius: 20px; padding: 6px 18px; }"
                                       "QPushButton:hover { background: %3; }"
                                       "QPushButton:disabled { color: %4; border-color: %5; }")
-                           .arg(scheme().primary.name(), scheme().outline.name(), rgba(scheme().primary, 0.08),
-                                rgba(scheme().onSurface, 0.38), rgba(scheme().onSurface, 0.12)));
+                           .arg(settingsScheme().primary.name(), settingsScheme().outline.name(), rgba(settingsScheme().primary, 0.08),
+                                rgba(settingsScheme().onSurface, 0.38), rgba(settingsScheme().onSurface, 0.12)));
     TextScale::setFont(add, 14, QFont::DemiBold);
     add->setEnabled(allowed);
     connect(add, &QPushButton::clicked, this,
@@ -576,7 +576,7 @@ void BackupSettingsScreen::buildDestination(QVBoxLayout* list, const BackupDesti
     auto* card = new QFrame(column);
     card->setObjectName(QStringLiteral("backup-dest-row-") + d.id());
     card->setStyleSheet(QStringLiteral("QFrame#backup-dest-row-%1 { background: %2; border-radius: 12px; }")
-                            .arg(d.id(), scheme().surfaceContainerLow.name()));
+                            .arg(d.id(), settingsScheme().surfaceContainerLow.name()));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 10, 8, 8);
     layout->setSpacing(4);
@@ -584,11 +584,11 @@ void BackupSettingsScreen::buildDestination(QVBoxLayout* list, const BackupDesti
     const BackupDestinationKindInfo& kind = backupDestinationKindInfo(d.kind());
     auto* first = new QHBoxLayout;
     first->setSpacing(10);
-    first->addWidget(MaterialIcons::label(kind.glyph, scaled(24), scheme().primary, card));
+    first->addWidget(MaterialIcons::label(kind.glyph, scaled(24), settingsScheme().primary, card));
     auto* label = backupLabel(d.label(), 15, card, true);
     label->setObjectName(QStringLiteral("backup-dest-label-") + d.id());
     first->addWidget(label);
-    first->addWidget(mutedLabel(kind.displayName, 12, card), 0, Qt::AlignVCenter);
+    first->addWidget(settingsMutedLabel(kind.displayName, 12, card), 0, Qt::AlignVCenter);
     first->addStretch(1);
     auto* menuButton = new QToolButton(card);
     menuButton->setObjectName(QStringLiteral("backup-dest-menu-") + d.id());
@@ -778,14 +778,14 @@ QCoro::Task<> BackupSettingsScreen::showResults(QList<BackupWriteResult> results
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         row->addWidget(MaterialIcons::label(ok ? QStringLiteral("check_circle") : QStringLiteral("error"), scaled(20),
-                                            ok ? kGreen : scheme().error, line),
+                                            ok ? kGreen : settingsScheme().error, line),
                        0, Qt::AlignTop);
         auto* text = backupLabel(r.destination.label() + QStringLiteral(": ")
                                      + (ok ? QStringLiteral("kaydedildi") : r.message.value_or(QString())),
                                  14, line);
         text->setObjectName(QStringLiteral("backup-result-text"));
         if (!ok)
-            text->setStyleSheet(QStringLiteral("color: %1;").arg(scheme().error.name()));
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(settingsScheme().error.name()));
         row->addWidget(text, 1);
         contentLayout(d)->addWidget(line);
     }

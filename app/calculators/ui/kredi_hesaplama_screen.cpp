@@ -113,7 +113,7 @@ private:
     QWidget* m_widget;
 };
 
-QWidget* resultLine(const QString& label, const QString& value, const QString& key, bool bold = false)
+QWidget* loanResultLine(const QString& label, const QString& value, const QString& key, bool bold = false)
 {
     auto* host = new QWidget;
     host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -507,27 +507,27 @@ void KrediHesaplamaScreen::render()
     payment->setObjectName(QStringLiteral("loan-payment"));
     card->addChild(payment);
     card->addChild(calcDivider());
-    card->addChild(resultLine(QStringLiteral("Toplam geri ödeme"), formatMoneyDisplay(r.totalPayment), QStringLiteral("loan-total")));
-    card->addChild(resultLine(QStringLiteral("Toplam faiz (vergiler dahil)"), formatMoneyDisplay(r.totalInterest),
+    card->addChild(loanResultLine(QStringLiteral("Toplam geri ödeme"), formatMoneyDisplay(r.totalPayment), QStringLiteral("loan-total")));
+    card->addChild(loanResultLine(QStringLiteral("Toplam faiz (vergiler dahil)"), formatMoneyDisplay(r.totalInterest),
                               QStringLiteral("loan-interest")));
     if (r.taxShare > 0)
-        card->addChild(resultLine(QStringLiteral("   bunun KKDF + BSMV payı"), formatMoneyDisplay(r.taxShare),
+        card->addChild(loanResultLine(QStringLiteral("   bunun KKDF + BSMV payı"), formatMoneyDisplay(r.taxShare),
                                   QStringLiteral("loan-tax")));
     if (!d->feeItems.isEmpty()) {
         for (const auto& [label, lira] : d->feeItems)
-            card->addChild(resultLine(QStringLiteral("   ") + label, kurusText(lira) + QStringLiteral(" TL"),
+            card->addChild(loanResultLine(QStringLiteral("   ") + label, kurusText(lira) + QStringLiteral(" TL"),
                                       QStringLiteral("loan-fee-item-") + label));
-        card->addChild(resultLine(QStringLiteral("Toplam masraf"), formatMoneyDisplay(r.fees), QStringLiteral("loan-fees-total")));
+        card->addChild(loanResultLine(QStringLiteral("Toplam masraf"), formatMoneyDisplay(r.fees), QStringLiteral("loan-fees-total")));
     }
-    card->addChild(resultLine(QStringLiteral("Ele geçen tutar"), formatMoneyDisplay(r.netProceeds), QStringLiteral("loan-net")));
-    card->addChild(resultLine(QStringLiteral("Toplam maliyet (faiz + masraf)"), formatMoneyDisplay(r.totalCost),
+    card->addChild(loanResultLine(QStringLiteral("Ele geçen tutar"), formatMoneyDisplay(r.netProceeds), QStringLiteral("loan-net")));
+    card->addChild(loanResultLine(QStringLiteral("Toplam maliyet (faiz + masraf)"), formatMoneyDisplay(r.totalCost),
                               QStringLiteral("loan-cost"), true));
     card->addChild(calcDivider());
-    card->addChild(resultLine(QStringLiteral("Efektif aylık faiz (vergiler dahil)"), pct(r.monthlyRate),
+    card->addChild(loanResultLine(QStringLiteral("Efektif aylık faiz (vergiler dahil)"), pct(r.monthlyRate),
                               QStringLiteral("loan-eff-monthly")));
-    card->addChild(resultLine(QStringLiteral("Efektif yıllık faiz (bileşik)"), pct(r.annualEffectiveRate),
+    card->addChild(loanResultLine(QStringLiteral("Efektif yıllık faiz (bileşik)"), pct(r.annualEffectiveRate),
                               QStringLiteral("loan-eff-annual")));
-    card->addChild(resultLine(QStringLiteral("Yıllık maliyet oranı (masraflar dahil)"), pct(r.annualCostRate),
+    card->addChild(loanResultLine(QStringLiteral("Yıllık maliyet oranı (masraflar dahil)"), pct(r.annualCostRate),
                               QStringLiteral("loan-ymo"), true));
     d->output->addWidget(card);
     d->output->addWidget(scheduleCard(r));

@@ -19,7 +19,7 @@ namespace rudo {
 namespace {
 
 constexpr double kMinWeight = 0.3;
-constexpr double kMaxWeight = 150;
+constexpr double kDoseMaxWeight = 150;
 constexpr double kMaxDose = 1000;
 constexpr double kMaxConcMg = 100000;
 constexpr double kMaxConcMl = 1000;
@@ -270,7 +270,7 @@ std::optional<QString> PediatrikDozScreen::check()
     const std::optional<double> weight = positiveNumber(m_weight->text());
     if (!weight)
         return QStringLiteral("Kilo, 0'dan büyük bir sayı olmalıdır (kg, örn. 12.5). Sıfır veya negatif kilo girilemez.");
-    if (*weight < kMinWeight || *weight > kMaxWeight)
+    if (*weight < kMinWeight || *weight > kDoseMaxWeight)
         return QStringLiteral("Kilo 0.3-150 kg arasında olmalıdır. Girilen ") + shortestDecimal(*weight)
                + QStringLiteral(" kg olası değil; birimi (kg) kontrol edin.");
 

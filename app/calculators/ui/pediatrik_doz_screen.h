@@ -6,13 +6,13 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
 
 class QComboBox;
 class QLabel;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace rudo {

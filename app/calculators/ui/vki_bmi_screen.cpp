@@ -15,8 +15,8 @@ namespace {
 
 constexpr double kAdultAge = 18;
 constexpr double kMaxAge = 120;
-constexpr double kMaxHeight = 250;
-constexpr double kMaxWeight = 400;
+constexpr double kBmiMaxHeight = 250;
+constexpr double kBmiMaxWeight = 400;
 
 // One decimal, a trailing ".0" dropped: 175, 78.5, 76.3.
 QString kgCmText(double value)
@@ -122,7 +122,7 @@ std::optional<QString> VkiBmiScreen::check()
     if (!height || *height <= 0)
         return QStringLiteral("Boy, 0'dan büyük bir sayı olmalıdır (cm, örn. 175).");
     const double minHeight = child ? 30 : 100;
-    if (*height < minHeight || *height > kMaxHeight)
+    if (*height < minHeight || *height > kBmiMaxHeight)
         return QStringLiteral("Boy ") + fixedDecimals(minHeight, 0) + QStringLiteral("-250 cm arasında olmalıdır. Girilen ")
                + shortestDecimal(*height) + QStringLiteral(" cm olası değil; birimi (cm) kontrol edin.");
 
@@ -130,7 +130,7 @@ std::optional<QString> VkiBmiScreen::check()
     if (!weight || *weight <= 0)
         return QStringLiteral("Ağırlık, 0'dan büyük bir sayı olmalıdır (kg, örn. 78.5).");
     const double minWeight = child ? 1 : 20;
-    if (*weight < minWeight || *weight > kMaxWeight)
+    if (*weight < minWeight || *weight > kBmiMaxWeight)
         return QStringLiteral("Ağırlık ") + fixedDecimals(minWeight, 0)
                + QStringLiteral("-400 kg arasında olmalıdır. Girilen ") + shortestDecimal(*weight)
                + QStringLiteral(" kg olası değil; birimi (kg) kontrol edin.");

@@ -17,7 +17,7 @@ namespace rudo {
 namespace {
 
 constexpr double kMaxMonths = 60;
-constexpr double kMaxWeight = 60;
+constexpr double kExtraMaxWeight = 60;
 constexpr double kMinHead = 20;
 constexpr double kMaxHead = 70;
 constexpr double kMinArm = 5;
@@ -197,7 +197,7 @@ std::optional<QString> WhoGrowthExtraScreen::check()
             const std::optional<double> weight = number(m_weightText);
             if (!length || !weight)
                 return QStringLiteral("Boy ve ağırlık girin.");
-            if (*weight <= 0 || *weight > kMaxWeight)
+            if (*weight <= 0 || *weight > kExtraMaxWeight)
                 return implausible(*weight, QStringLiteral("kg"));
             const LengthRange range = weightForLengthRange(m_lying);
             if (*length < range.low || *length > range.high)

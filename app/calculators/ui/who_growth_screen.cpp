@@ -28,10 +28,10 @@ namespace {
 
 constexpr int kLastMonth = 228;
 constexpr double kTwoYearsDays = 730.5;
-constexpr double kMinHeight = 30;
-constexpr double kMaxHeight = 250;
-constexpr double kMinWeight = 0.5;
-constexpr double kMaxWeight = 300;
+constexpr double kGrowthMinHeight = 30;
+constexpr double kGrowthMaxHeight = 250;
+constexpr double kGrowthMinWeight = 0.5;
+constexpr double kGrowthMaxWeight = 300;
 constexpr double kMinUsualBmi = 5;
 constexpr double kMaxUsualBmi = 60;
 // The column is wide enough for the cards to stand in a row on a wide window.
@@ -39,7 +39,7 @@ constexpr int kColumnWidth = 1100;
 
 const QString kAgeRange = QStringLiteral("Bu araç 0-19 yaş (0-228 ay) arası içindir.");
 
-QDate today() { return TrClock::now().date(); }
+QDate growthToday() { return TrClock::now().date(); }
 
 QString shortDate(const QDate& date) { return formatDateShort(date.startOfDay()); }
 
@@ -295,7 +295,7 @@ QString WhoGrowthScreen::percentileText(double percentile)
 
 QString WhoGrowthScreen::weightText(double kg) { return trimmedDecimals(kg, 2) + QStringLiteral(" kg"); }
 
-WhoGrowthScreen::WhoGrowthScreen(QWidget* parent) : QWidget(parent), m_measurement(today())
+WhoGrowthScreen::WhoGrowthScreen(QWidget* parent) : QWidget(parent), m_measurement(growthToday())
 {
     setObjectName(QStringLiteral("whoGrowthScreen"));
     setWindowTitle(title());
@@ -477,7 +477,7 @@ void WhoGrowthScreen::setMeasurementDate(const QDate& date)
 QCoro::Task<void> WhoGrowthScreen::pickBirth()
 {
     QPointer<WhoGrowthScreen> self(this);
-    const QDate now = today();
+    const QDate now = growthToday();
     QDate initial = m_birth.value_or(clampedMonthDay(now.year() - 2, now.month(), now.day()).date());
     if (initial > now)
         initial = now;
@@ -490,7 +490,7 @@ QCoro::Task<void> WhoGrowthScreen::pickBirth()
 QCoro::Task<void> WhoGrowthScreen::pickMeasurement()
 {
     QPointer<WhoGrowthScreen> self(this);
-    const QDate now = today();
+    const QDate now = growthToday();
     const QDate initial = m_measurement > now ? now : m_measurement;
     const std::optional<QDate> picked =
         co_await pickDate(this, initial, QDate(now.year() - 25, 1, 1), now, QStringLiteral("Ölçüm tarihi"));
@@ -526,7 +526,7 @@ std::optional<QString> WhoGrowthScreen::check()
         days = double(*n) * kDaysPerMonth;
         ageText = QString::number(*n) + QStringLiteral(" ay");
     } else {
-        const QDate now = today();
+        const QDate now = growthToday();
         if (!m_birth)
             return QStringLiteral("Doğum tarihini seçin.");
         if (*m_birth > now)
@@ -552,7 +552,7 @@ std::optional<QString> WhoGrowthScreen::check()
         height = parseCalcNumber(heightText);
         if (!height || *height <= 0)
             return QStringLiteral("Boy, 0'dan büyük bir sayı olmalıdır (cm, örn. 85.5).");
-        if (*height < kMinHeight || *height > kMaxHeight)
+        if (*height < kGrowthMinHeight || *height > kGrowthMaxHeight)
             return QStringLiteral("Boy 30-250 cm arasında olmalıdır. Girilen ") + shortestDecimal(*height)
                    + QStringLiteral(" cm olası değil; birimi (cm) kontrol edin.");
     }
@@ -561,7 +561,7 @@ std::optional<QString> WhoGrowthScreen::check()
         weight = parseCalcNumber(weightText);
         if (!weight || *weight <= 0)
             return QStringLiteral("Ağırlık, 0'dan büyük bir sayı olmalıdır (kg, örn. 16.4).");
-        if (*weight < kMinWeight || *weight > kMaxWeight)
+        if (*weight < kGrowthMinWeight || *weight > kGrowthMaxWeight)
             return QStringLiteral("Ağırlık 0.5-300 kg arasında olmalıdır. Girilen ") + shortestDecimal(*weight)
                    + QStringLiteral(" kg olası değil; birimi (kg) kontrol edin.");
     }

@@ -24,9 +24,9 @@ namespace {
 constexpr int kLastWhoMonth = 228;
 constexpr qint64 kLastWeekNoteDay = 190;
 
-QDate today() { return TrClock::now().date(); }
+QDate ageToday() { return TrClock::now().date(); }
 
-QString shortDate(const QDate& date) { return formatDateShort(date.startOfDay()); }
+QString ageShortDate(const QDate& date) { return formatDateShort(date.startOfDay()); }
 
 // One result of the calculator: a circular badge with the icon in the primary
 // colour on a faint primary ground, then the caption, the value large and bold
@@ -97,7 +97,7 @@ QString YasHesaplamaScreen::title() { return QStringLiteral("Yaş Hesaplama"); }
 
 QStringList YasHesaplamaScreen::sources() { return {}; }
 
-YasHesaplamaScreen::YasHesaplamaScreen(QWidget* parent) : QWidget(parent), m_measurement(today())
+YasHesaplamaScreen::YasHesaplamaScreen(QWidget* parent) : QWidget(parent), m_measurement(ageToday())
 {
     setObjectName(QStringLiteral("yasHesaplamaScreen"));
     setWindowTitle(title());
@@ -121,7 +121,7 @@ YasHesaplamaScreen::YasHesaplamaScreen(QWidget* parent) : QWidget(parent), m_mea
 
     connect(m_birthButton, &QPushButton::clicked, this, [this] { pickBirth(); });
     connect(m_measurementButton, &QPushButton::clicked, this, [this] { pickMeasurement(); });
-    connect(m_today, &QPushButton::clicked, this, [this] { setMeasurementDate(today()); });
+    connect(m_today, &QPushButton::clicked, this, [this] { setMeasurementDate(ageToday()); });
     m_appearance = calcAppearanceKey();
     render();
 }
@@ -145,7 +145,7 @@ std::optional<QString> YasHesaplamaScreen::error() const
 {
     if (!m_birth)
         return std::nullopt;
-    if (*m_birth > today())
+    if (*m_birth > ageToday())
         return QStringLiteral("Doğum tarihi gelecekte olamaz.");
     if (m_measurement < *m_birth)
         return QStringLiteral("Ölçüm tarihi doğum tarihinden daha eski olamaz.");
@@ -162,7 +162,7 @@ std::optional<ClinicalAge> YasHesaplamaScreen::age() const
 QCoro::Task<void> YasHesaplamaScreen::pickBirth()
 {
     QPointer<YasHesaplamaScreen> self(this);
-    const QDate now = today();
+    const QDate now = ageToday();
     const QDate initial = m_birth.value_or(now);
     const std::optional<QDate> picked =
         co_await pickDate(this, initial, QDate(1900, 1, 1), now, QStringLiteral("Doğum tarihi"));
@@ -173,7 +173,7 @@ QCoro::Task<void> YasHesaplamaScreen::pickBirth()
 QCoro::Task<void> YasHesaplamaScreen::pickMeasurement()
 {
     QPointer<YasHesaplamaScreen> self(this);
-    const QDate now = today();
+    const QDate now = ageToday();
     // A future date may be chosen, to compute the age on a coming day.
     const std::optional<QDate> picked = co_await pickDate(this, m_measurement, QDate(1900, 1, 1),
                                                           QDate(now.year() + 10, 12, 31),
@@ -184,9 +184,9 @@ QCoro::Task<void> YasHesaplamaScreen::pickMeasurement()
 
 void YasHesaplamaScreen::render()
 {
-    m_birthButton->setText(m_birth ? QStringLiteral("Doğum: ") + shortDate(*m_birth)
+    m_birthButton->setText(m_birth ? QStringLiteral("Doğum: ") + ageShortDate(*m_birth)
                                    : QStringLiteral("Doğum tarihi seç"));
-    m_measurementButton->setText(QStringLiteral("Ölçüm: ") + shortDate(m_measurement));
+    m_measurementButton->setText(QStringLiteral("Ölçüm: ") + ageShortDate(m_measurement));
     clearLayout(m_output);
     if (const std::optional<QString> message = error()) {
         m_output->addWidget(new CalcErrorBox(*message, true));

@@ -53,7 +53,7 @@ QString profileProvince()
     return user->profile->province;
 }
 
-QPushButton* actionButton(const QString& text, const QString& icon, const QString& key, QWidget* parent)
+QPushButton* dutyActionButton(const QString& text, const QString& icon, const QString& key, QWidget* parent)
 {
     const ColorScheme& s = AppTheme::current().scheme;
     auto* button = new QPushButton(text, parent);
@@ -353,7 +353,7 @@ void DutyPharmacyScreen::rebuildHeader()
 
 void DutyPharmacyScreen::addEDevletButton(QWidget* host)
 {
-    QPushButton* eDevlet = actionButton(QStringLiteral("e-Devlet'te sorgula (tüm iller)"), QStringLiteral("open_in_new"),
+    QPushButton* eDevlet = dutyActionButton(QStringLiteral("e-Devlet'te sorgula (tüm iller)"), QStringLiteral("open_in_new"),
                                         QStringLiteral("duty-edevlet"), host);
     connect(eDevlet, &QPushButton::clicked, this, [this] {
         open(QUrl(DutySites::base(DutySites::Site::eDevlet) + QStringLiteral("/saglik-titck-nobetci-eczane-sorgulama")));
@@ -427,17 +427,17 @@ QWidget* DutyPharmacyScreen::buildCard(const DutyPharmacy& p, int position, QWid
     row->setContentsMargins(0, 6, 0, 0);
     const QString digits = digitsOf(p.phone);
     if (!digits.isEmpty()) {
-        QPushButton* call = actionButton(p.phone, QStringLiteral("call"), QStringLiteral("duty-call"), actions);
+        QPushButton* call = dutyActionButton(p.phone, QStringLiteral("call"), QStringLiteral("duty-call"), actions);
         connect(call, &QPushButton::clicked, this, [this, digits] { open(QUrl(QStringLiteral("tel:") + digits)); });
         row->addWidget(call);
     }
     QPushButton* directions =
-        actionButton(QStringLiteral("Yol tarifi"), QStringLiteral("directions"), QStringLiteral("duty-directions"), actions);
+        dutyActionButton(QStringLiteral("Yol tarifi"), QStringLiteral("directions"), QStringLiteral("duty-directions"), actions);
     const QString province = m_provider ? m_provider->province() : QString();
     connect(directions, &QPushButton::clicked, this, [this, p, province] { open(directionsUrl(p, province)); });
     row->addWidget(directions);
     QPushButton* copy =
-        actionButton(QStringLiteral("Kopyala"), QStringLiteral("content_copy"), QStringLiteral("duty-copy"), actions);
+        dutyActionButton(QStringLiteral("Kopyala"), QStringLiteral("content_copy"), QStringLiteral("duty-copy"), actions);
     connect(copy, &QPushButton::clicked, this, [this, p] {
         QApplication::clipboard()->setText(copyText(p));
         if (SnackBarHost* host = SnackBarHost::of(this))

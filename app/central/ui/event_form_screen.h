@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace rudo {
 
@@ -39,7 +40,7 @@ public:
     void save();
 
 private:
-    QLineEdit* addField(const QString& key, const QString& label, QWidget* parent, class QVBoxLayout* column,
+    QLineEdit* addField(const QString& key, const QString& label, QWidget* parent, QVBoxLayout* column,
                         const QString& help = {});
     QCoro::Task<> pick(bool start);
     void showDates();

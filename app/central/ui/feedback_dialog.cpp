@@ -25,7 +25,7 @@ namespace {
 constexpr int kMinMessageLines = 3;
 constexpr int kMaxMessageLines = 6;
 
-QLabel* fieldLabel(const QString& text, QWidget* parent)
+QLabel* feedbackFieldLabel(const QString& text, QWidget* parent)
 {
     auto* label = textLabel(text, 12.5, parent, QStringLiteral("muted"));
     label->setWordWrap(false);
@@ -81,7 +81,7 @@ SendFeedbackDialog::SendFeedbackDialog(const QString& title, const QString& cont
         column->addSpacing(10);
     }
 
-    column->addWidget(fieldLabel(QStringLiteral("Kullanıcı Adı"), this));
+    column->addWidget(feedbackFieldLabel(QStringLiteral("Kullanıcı Adı"), this));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("feedback-name"));
     m_name->setAccessibleName(QStringLiteral("Kullanıcı Adı"));
@@ -95,7 +95,7 @@ SendFeedbackDialog::SendFeedbackDialog(const QString& title, const QString& cont
     column->addWidget(m_nameError);
     column->addSpacing(8);
 
-    column->addWidget(fieldLabel(QStringLiteral("Mesajınız"), this));
+    column->addWidget(feedbackFieldLabel(QStringLiteral("Mesajınız"), this));
     m_message = new GrowingTextEdit(kMinMessageLines, kMaxMessageLines, this);
     m_message->setObjectName(QStringLiteral("feedback-message"));
     m_message->setAccessibleName(QStringLiteral("Mesajınız"));

@@ -25,9 +25,9 @@ namespace rudo {
 
 namespace {
 // A plain-text label of at most two lines, the second cut with an ellipsis.
-class TwoLineLabel : public QLabel {
+class ChamberLineLabel : public QLabel {
 public:
-    TwoLineLabel(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text))
+    ChamberLineLabel(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text))
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(false);
@@ -115,7 +115,7 @@ void HomeChamberPanel::refresh()
     name->setObjectName(QStringLiteral("home-chamber-ad"));
     setTextColor(name, s.onSurfaceVariant);
     texts->addWidget(name);
-    auto* title = new TwoLineLabel(m_title, m_tile);
+    auto* title = new ChamberLineLabel(m_title, m_tile);
     title->setObjectName(QStringLiteral("home-chamber-baslik"));
     TextScale::setFont(title, 14);
     texts->addWidget(title);

@@ -36,7 +36,7 @@ constexpr int kFormWidth = 720;
 // A multi-line field grows this many lines beyond its start.
 constexpr int kGrowLines = 6;
 
-QLabel* fieldLabel(const QString& text, QWidget* parent)
+QLabel* caseFieldLabel(const QString& text, QWidget* parent)
 {
     auto* label = textLabel(text, 12.5, parent, QStringLiteral("muted"));
     return label;
@@ -123,7 +123,7 @@ LegalCaseFormScreen::LegalCaseFormScreen(std::optional<ContentItem> item, std::o
 
     column->addWidget(heading(QStringLiteral("Künye"), host));
     column->addSpacing(4);
-    column->addWidget(fieldLabel(QStringLiteral("Dava türü (kayıt bu başlığın altına konur)"), host));
+    column->addWidget(caseFieldLabel(QStringLiteral("Dava türü (kayıt bu başlığın altına konur)"), host));
     m_type = new QComboBox(host);
     m_type->setObjectName(QStringLiteral("lc-type"));
     TextScale::setFont(m_type, 14);
@@ -159,7 +159,7 @@ LegalCaseFormScreen::LegalCaseFormScreen(std::optional<ContentItem> item, std::o
     column->addLayout(numbers);
 
     column->addSpacing(8);
-    column->addWidget(fieldLabel(QStringLiteral("Karar tarihi"), host));
+    column->addWidget(caseFieldLabel(QStringLiteral("Karar tarihi"), host));
     m_date = keyedOutlinedButton(QString(), QStringLiteral("event"), QStringLiteral("lc-date"), host);
     m_date->setAccessibleDescription(QStringLiteral("Karar tarihi"));
     connect(m_date, &QPushButton::clicked, this,
@@ -168,7 +168,7 @@ LegalCaseFormScreen::LegalCaseFormScreen(std::optional<ContentItem> item, std::o
     updateDateLabel();
 
     column->addSpacing(8);
-    column->addWidget(fieldLabel(QStringLiteral("Sonuç"), host));
+    column->addWidget(caseFieldLabel(QStringLiteral("Sonuç"), host));
     m_result = new QComboBox(host);
     m_result->setObjectName(QStringLiteral("lc-result"));
     TextScale::setFont(m_result, 14);
@@ -252,7 +252,7 @@ QLineEdit* LegalCaseFormScreen::lineField(const QString& name, const QString& la
 {
     QWidget* host = column->parentWidget() ? column->parentWidget() : this;
     column->addSpacing(8);
-    column->addWidget(fieldLabel(label, host));
+    column->addWidget(caseFieldLabel(label, host));
     auto* field = new QLineEdit(host);
     field->setObjectName(QStringLiteral("lc-") + name);
     field->setAccessibleName(label);
@@ -274,7 +274,7 @@ QPlainTextEdit* LegalCaseFormScreen::textArea(const QString& name, const QString
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(6);
-    column->addWidget(fieldLabel(label, box));
+    column->addWidget(caseFieldLabel(label, box));
     auto* field = new GrowingTextEdit(lines, lines + kGrowLines, box);
     field->setObjectName(QStringLiteral("lc-") + name);
     field->setAccessibleName(label);

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace rudo {
 
@@ -49,7 +50,7 @@ public:
 
 private:
     QPlainTextEdit* textArea(const QString& name, const QString& label, int lines);
-    QLineEdit* lineField(const QString& name, const QString& label, class QVBoxLayout* column);
+    QLineEdit* lineField(const QString& name, const QString& label, QVBoxLayout* column);
     void updateDocumentViews();
     void updateDateLabel();
     void setSaving(bool saving);

@@ -23,19 +23,19 @@ namespace rudo {
 
 namespace {
 
-constexpr int kMaxWidth = 900;
-constexpr int kHMargin = 4;
-constexpr int kVMargin = 3;
-constexpr int kPadding = 12;
+constexpr int kNewsMaxWidth = 900;
+constexpr int kNewsHMargin = 4;
+constexpr int kNewsVMargin = 3;
+constexpr int kNewsPadding = 12;
 constexpr int kIconSize = 22;
 constexpr int kTitleLines = 4;
 
-QFont titleFont() { return TextScale::font(15, QFont::Bold); }
+QFont newsTitleFont() { return TextScale::font(15, QFont::Bold); }
 QFont subtitleFont() { return TextScale::font(12); }
 
 QString subtitleOf(const NewsItem& item) { return item.source + QStringLiteral(" · ") + forumAgo(item.referenceTime()); }
 
-int textWidth(int rowWidth) { return std::max(40, rowWidth - 2 * kHMargin - 3 * kPadding - kIconSize); }
+int newsTextWidth(int rowWidth) { return std::max(40, rowWidth - 2 * kNewsHMargin - 3 * kNewsPadding - kIconSize); }
 
 } // namespace
 
@@ -86,9 +86,9 @@ public:
     {
         const int width = m_view->viewport()->width();
         const NewsItem& item = m_model->items()[index.row()];
-        const int lines = int(wrappedLines(item.title, titleFont(), textWidth(width), kTitleLines).size());
-        const int text = lines * QFontMetrics(titleFont()).height() + 4 + QFontMetrics(subtitleFont()).height();
-        return {width, std::max(text, kIconSize) + 2 * kPadding + 2 * kVMargin};
+        const int lines = int(wrappedLines(item.title, newsTitleFont(), newsTextWidth(width), kTitleLines).size());
+        const int text = lines * QFontMetrics(newsTitleFont()).height() + 4 + QFontMetrics(subtitleFont()).height();
+        return {width, std::max(text, kIconSize) + 2 * kNewsPadding + 2 * kNewsVMargin};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -98,7 +98,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         p->setRenderHint(QPainter::TextAntialiasing);
-        const QRect card = option.rect.adjusted(kHMargin, kVMargin, -kHMargin, -kVMargin);
+        const QRect card = option.rect.adjusted(kNewsHMargin, kNewsVMargin, -kNewsHMargin, -kNewsVMargin);
         p->setPen(Qt::NoPen);
         p->setBrush(s.surfaceContainerLow);
         p->drawRoundedRect(card, 12, 12);
@@ -108,19 +108,19 @@ public:
             p->setBrush(ink);
             p->drawRoundedRect(card, 12, 12);
         }
-        const QRect icon(card.right() - kPadding - kIconSize, card.center().y() - kIconSize / 2, kIconSize, kIconSize);
+        const QRect icon(card.right() - kNewsPadding - kIconSize, card.center().y() - kIconSize / 2, kIconSize, kIconSize);
         p->setFont(MaterialIcons::font(kIconSize));
         p->setPen(s.onSurfaceVariant);
         p->drawText(icon, Qt::AlignCenter, MaterialIcons::resolve(QStringLiteral("open_in_new")));
 
         // Outside text, drawn as plain text.
-        const int left = card.left() + kPadding;
-        const int width = textWidth(option.rect.width());
-        int y = card.top() + kPadding;
-        const QFontMetrics titleMetrics(titleFont());
-        p->setFont(titleFont());
+        const int left = card.left() + kNewsPadding;
+        const int width = newsTextWidth(option.rect.width());
+        int y = card.top() + kNewsPadding;
+        const QFontMetrics titleMetrics(newsTitleFont());
+        p->setFont(newsTitleFont());
         p->setPen(s.onSurface);
-        for (const QString& line : wrappedLines(item.title, titleFont(), width, kTitleLines)) {
+        for (const QString& line : wrappedLines(item.title, newsTitleFont(), width, kTitleLines)) {
             p->drawText(left, y + titleMetrics.ascent(), line);
             y += titleMetrics.height();
         }
@@ -145,7 +145,7 @@ NewsScreen::NewsScreen(QWidget* parent) : QWidget(parent)
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 8);
     auto* column = new QWidget(this);
-    column->setMaximumWidth(kMaxWidth);
+    column->setMaximumWidth(kNewsMaxWidth);
     outer->addStretch(0);
     outer->addWidget(column, 1);
     outer->addStretch(0);

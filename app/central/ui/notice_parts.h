@@ -15,6 +15,7 @@
 class QLabel;
 class QLayout;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -68,7 +69,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    class QTimer* m_timer;
+    QTimer* m_timer;
     int m_angle = 0;
 };
 

@@ -22,7 +22,7 @@
 namespace rudo {
 namespace {
 
-constexpr int kColumnWidth = 720;
+constexpr int kSuggestionColumnWidth = 720;
 constexpr int kButtonMargin = 16;
 // Room under the last card, so the floating button never covers it.
 constexpr int kRoomForButton = 88;
@@ -112,7 +112,7 @@ void SuggestionsScreen::rebuild()
     auto* column = new QVBoxLayout;
     column->setSpacing(12);
     auto* holder = new QWidget(content);
-    holder->setMaximumWidth(kColumnWidth);
+    holder->setMaximumWidth(kSuggestionColumnWidth);
     holder->setLayout(column);
     holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     outer->addStretch(1);

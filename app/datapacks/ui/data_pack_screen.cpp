@@ -44,7 +44,7 @@ namespace {
 
 constexpr double kMebibyte = 1048576.0;
 constexpr qint64 kWholeMegabytesFrom = 10485760;
-constexpr int kBarSteps = 1000;
+constexpr int kPackBarSteps = 1000;
 
 const QString kReplaceText = QStringLiteral(
     "Menüler, içerikler ve ilaç veritabanı pakettekiyle değiştirilir; pakette olmayan kayıtlar silinir. Bu cihazda "
@@ -54,12 +54,12 @@ const QString kOfflineText = QStringLiteral(
     "İndirme yarıda kaldı: internet bağlantısı yok. İnen belgeler cihazda; bağlantı kurulunca kalanları "
     "indirebilirsiniz.");
 
-const ColorScheme& scheme() { return AppTheme::current().scheme; }
+const ColorScheme& packScheme() { return AppTheme::current().scheme; }
 
 QLabel* muted(const QString& text, double size, QWidget* parent)
 {
     QLabel* label = plainLabel(text, size, parent);
-    setTextColor(label, scheme().onSurfaceVariant);
+    setTextColor(label, packScheme().onSurfaceVariant);
     return label;
 }
 
@@ -74,7 +74,7 @@ QPushButton* actionButton(const QString& text, ButtonLook look, QWidget* parent,
 {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    const ColorScheme& s = scheme();
+    const ColorScheme& s = packScheme();
     QString body;
     switch (look) {
     case ButtonLook::filled:
@@ -551,7 +551,7 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
 
 QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
 {
-    const ColorScheme& sc = scheme();
+    const ColorScheme& sc = packScheme();
     const SubtreeSize size = m_service.extraSize(extra);
     const bool installed = records(size) >= 1;
     const std::optional<QString> installedVersion = m_service.extraInstalledVersion(extra);
@@ -652,7 +652,7 @@ QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
 
 void DataPackScreen::redraw()
 {
-    const ColorScheme& sc = scheme();
+    const ColorScheme& sc = packScheme();
     const bool locked = actionsLocked();
     // Rebuilt as a whole: the content is a few cards, and every redraw may
     // change which of them exist.
@@ -680,8 +680,8 @@ void DataPackScreen::redraw()
         bar->setTextVisible(false);
         bar->setMaximumHeight(6);
         if (d->progressValue) {
-            bar->setRange(0, kBarSteps);
-            bar->setValue(int(std::clamp(*d->progressValue, 0.0, 1.0) * kBarSteps));
+            bar->setRange(0, kPackBarSteps);
+            bar->setValue(int(std::clamp(*d->progressValue, 0.0, 1.0) * kPackBarSteps));
         } else {
             bar->setRange(0, 0);
         }

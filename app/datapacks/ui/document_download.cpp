@@ -17,7 +17,7 @@
 namespace rudo {
 
 namespace {
-constexpr int kBarSteps = 1000;
+constexpr int kDownloadBarSteps = 1000;
 }
 
 DocumentDownloadDialog::DocumentDownloadDialog(QWidget* parent) : QDialog(parent), m_bar(new QProgressBar(this))
@@ -57,8 +57,8 @@ void DocumentDownloadDialog::setFraction(std::optional<double> fraction)
         m_bar->setRange(0, 0);
         return;
     }
-    m_bar->setRange(0, kBarSteps);
-    m_bar->setValue(int(std::clamp(*fraction, 0.0, 1.0) * kBarSteps));
+    m_bar->setRange(0, kDownloadBarSteps);
+    m_bar->setValue(int(std::clamp(*fraction, 0.0, 1.0) * kDownloadBarSteps));
 }
 
 void DocumentDownloadDialog::finish()

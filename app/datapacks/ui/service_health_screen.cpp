@@ -22,7 +22,7 @@ const QString kIntro = QStringLiteral("Uygulama dışarıdan veri alan servisler
                                       "sebebini burada görebilirsiniz.");
 const QString kButton = QStringLiteral("Servisleri denetle");
 
-const ColorScheme& scheme() { return AppTheme::current().scheme; }
+const ColorScheme& healthScheme() { return AppTheme::current().scheme; }
 
 struct StatusLook {
     QString icon;
@@ -70,7 +70,7 @@ ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
     pv->setContentsMargins(16, 14, 16, 14);
     pv->setSpacing(8);
     auto* intro = plainLabel(kIntro, 14, panel);
-    setTextColor(intro, scheme().onSurface);
+    setTextColor(intro, healthScheme().onSurface);
     pv->addWidget(intro);
     m_summary = plainLabel(QString(), 14, panel, QFont::Bold);
     m_summary->setObjectName(QStringLiteral("servis-ozet"));
@@ -83,7 +83,7 @@ ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumHeight(48);
     {
-        const ColorScheme& s = scheme();
+        const ColorScheme& s = healthScheme();
         m_button->setStyleSheet(
             QStringLiteral("QPushButton#servis-kontrol { background: %1; color: %2; border: none; border-radius: 12px;"
                            " padding: 10px 20px; }"
@@ -111,9 +111,9 @@ ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
         c.icon = parts.icon;
         c.title = parts.title;
         c.title->setObjectName(QStringLiteral("servis-baslik"));
-        setTextColor(c.title, scheme().onSurface);
+        setTextColor(c.title, healthScheme().onSurface);
         auto* usedBy = plainLabel(probe.usedBy, 13, card);
-        setTextColor(usedBy, scheme().onSurfaceVariant);
+        setTextColor(usedBy, healthScheme().onSurfaceVariant);
         texts->addWidget(usedBy);
         c.message = plainLabel(QString(), 12, card);
         c.message->setObjectName(QStringLiteral("servis-mesaj"));
@@ -186,7 +186,7 @@ QCoro::Task<> ServiceHealthScreen::check()
 
 void ServiceHealthScreen::redrawButton()
 {
-    const ColorScheme& s = scheme();
+    const ColorScheme& s = healthScheme();
     const int total = static_cast<int>(m_cards.size());
     const int px = scaled(18);
     if (m_running) {
@@ -202,7 +202,7 @@ void ServiceHealthScreen::redrawButton()
 
 void ServiceHealthScreen::redraw()
 {
-    const ColorScheme& s = scheme();
+    const ColorScheme& s = healthScheme();
     redrawButton();
 
     if (m_lastCheck) {

@@ -24,13 +24,13 @@
 namespace rudo {
 namespace {
 
-InteractionNoteOpener& openerSlot()
+InteractionNoteOpener& interactionOpenerSlot()
 {
     static InteractionNoteOpener opener;
     return opener;
 }
 
-QString rgba(const QColor& c, double alpha)
+QString alphaRgba(const QColor& c, double alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
@@ -59,8 +59,8 @@ private:
 
 void setInteractionNoteOpener(InteractionNoteOpener opener)
 {
-    openerSlot() = std::move(opener);
-    ServiceRegistry::add(QStringLiteral("InteractionNoteOpener"), [] { openerSlot() = nullptr; });
+    interactionOpenerSlot() = std::move(opener);
+    ServiceRegistry::add(QStringLiteral("InteractionNoteOpener"), [] { interactionOpenerSlot() = nullptr; });
 }
 
 SeverityBadge::SeverityBadge(InteractionSeverity severity, QWidget* parent) : QLabel(textOf(severity), parent)
@@ -70,7 +70,7 @@ SeverityBadge::SeverityBadge(InteractionSeverity severity, QWidget* parent) : QL
     TextScale::setFont(this, 11.5, QFont::ExtraBold);
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
                                  "padding: 2px 8px; }")
-                      .arg(color.name(), rgba(color, 0.14), rgba(color, 0.60)));
+                      .arg(color.name(), alphaRgba(color, 0.14), alphaRgba(color, 0.60)));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -357,9 +357,9 @@ QStringList InteractionCheckerScreen::resultTexts() const
 QCoro::Task<> InteractionCheckerScreen::openRule(InteractionRule rule)
 {
     const std::optional<ContentItem> item = InteractionIndex::instance().noteFor(rule);
-    if (!item || !openerSlot())
+    if (!item || !interactionOpenerSlot())
         co_return;
-    const InteractionNoteOpener opener = openerSlot();
+    const InteractionNoteOpener opener = interactionOpenerSlot();
     co_await opener(this, *item);
 }
 

@@ -39,7 +39,7 @@ namespace {
 
 constexpr int kRowBatch = 40;
 
-QColor prescriptionColour(const QString& type)
+QColor listPrescriptionColour(const QString& type)
 {
     if (type == QStringLiteral("Yeşil"))
         return QColor(0xFF2E7D32);
@@ -127,7 +127,7 @@ public:
             addRight(drug.category, s.primary, "tileCategory");
         if (drug.prescriptionType && !drug.prescriptionType->isEmpty()
             && *drug.prescriptionType != QLatin1String("Normal"))
-            addRight(*drug.prescriptionType + QStringLiteral(" reçete"), prescriptionColour(*drug.prescriptionType),
+            addRight(*drug.prescriptionType + QStringLiteral(" reçete"), listPrescriptionColour(*drug.prescriptionType),
                      "tilePrescription");
         if (reimbursement && !drug.paymentActive)
             addRight(QStringLiteral("ÖDENMİYOR"), QColor(0xFFC62828), "tileUnpaid");

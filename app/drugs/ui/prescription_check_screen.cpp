@@ -30,7 +30,7 @@
 namespace rudo {
 namespace {
 
-DrugContext contextFromReference(const PaidDrug& drug)
+DrugContext checkContextFromReference(const PaidDrug& drug)
 {
     return buildDrugContext(drug, ContentRepository::allList(), MenuRepository::allList(),
                             InteractionIndex::instance().rules());
@@ -109,7 +109,7 @@ QColor PrescriptionCheckScreen::stateColour(CheckState state)
 }
 
 PrescriptionCheckScreen::PrescriptionCheckScreen(std::optional<PaidDrug> drug, QWidget* parent, ContextBuilder build)
-    : QWidget(parent), m_build(build ? std::move(build) : ContextBuilder(&contextFromReference))
+    : QWidget(parent), m_build(build ? std::move(build) : ContextBuilder(&checkContextFromReference))
 {
     const QString title = QStringLiteral("Reçete Kontrol Asistanı");
     setObjectName(QStringLiteral("prescriptionCheckScreen"));

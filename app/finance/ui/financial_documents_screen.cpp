@@ -31,7 +31,7 @@ const QColor kPaidStripe = QColor::fromRgba(0xFF43A047);
 const QColor kUnpaidStripe = QColor::fromRgba(0xFFFBC02D);
 const QString kDeleteLabel = QStringLiteral("Bu evrak kaydı");
 
-EntityListTexts listTexts()
+EntityListTexts documentListTexts()
 {
     EntityListTexts t{QStringLiteral("Çek/Senet Takibi"), QStringLiteral("Ödenecek çek/senet yok."),
                       QStringLiteral("Yeni Çek/Senet"), QStringLiteral("Depo/Firma adına göre ara")};
@@ -161,7 +161,7 @@ private:
 };
 
 FinancialDocumentsScreen::FinancialDocumentsScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), std::make_unique<Adapter>(this), parent)
+    : EntityListScaffold(documentListTexts(), std::make_unique<Adapter>(this), parent)
 {
     setObjectName(QStringLiteral("financialDocuments"));
     m_export = appBarGlyphButton(QStringLiteral("picture_as_pdf"), QStringLiteral("PDF Dışa Aktar"),

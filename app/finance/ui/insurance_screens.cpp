@@ -32,9 +32,9 @@
 namespace rudo {
 namespace {
 
-const QColor kPaidGreen(0x43, 0xA0, 0x47);
+const QColor kInsurancePaidGreen(0x43, 0xA0, 0x47);
 
-std::optional<QString> trimmedOrNone(const QString& text)
+std::optional<QString> insuranceTrimmedOrNone(const QString& text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
@@ -88,7 +88,7 @@ RecordRow InsuranceListScreen::recordRow(const InsuranceRecord& r, const QDateTi
     row.key = QStringLiteral("kayit-") + r.id;
     if (r.isPaid) {
         row.glyph = QStringLiteral("check");
-        row.color = kPaidGreen;
+        row.color = kInsurancePaidGreen;
         row.avatarFilled = true;
     } else {
         row.glyph = QStringLiteral("shield");
@@ -117,7 +117,7 @@ RecordRow InsuranceListScreen::recordRow(const InsuranceRecord& r, const QDateTi
         row.lines.push_back({*r.note, color, overdue});
     row.toggleGlyph = r.isPaid ? QStringLiteral("check_circle") : QStringLiteral("check_circle_outline");
     if (r.isPaid)
-        row.toggleColor = kPaidGreen;
+        row.toggleColor = kInsurancePaidGreen;
     row.toggleTooltip = r.isPaid ? QStringLiteral("Ödenmedi olarak işaretle") : QStringLiteral("Ödedim");
     row.stackedButtons = true;
     return row;
@@ -243,10 +243,10 @@ QCoro::Task<> InsuranceFormScreen::saveRecord()
         NewInsuranceRecord input;
         input.type = m_type;
         input.companyName = m_company->text();
-        input.policyNumber = trimmedOrNone(m_policy->text());
+        input.policyNumber = insuranceTrimmedOrNone(m_policy->text());
         input.amount = amount;
         input.dueDate = *m_dueDate;
-        input.note = trimmedOrNone(m_note->toPlainText());
+        input.note = insuranceTrimmedOrNone(m_note->toPlainText());
         input.attachment = attachment;
         saved = repository.add(input);
     } else {
@@ -254,10 +254,10 @@ QCoro::Task<> InsuranceFormScreen::saveRecord()
             before << *m_record->attachment.fileId;
         saved = *m_record; // the paid state stays as it is
         saved.companyName = m_company->text().trimmed();
-        saved.policyNumber = trimmedOrNone(m_policy->text());
+        saved.policyNumber = insuranceTrimmedOrNone(m_policy->text());
         saved.amount = amount;
         saved.dueDate = *m_dueDate;
-        saved.note = trimmedOrNone(m_note->toPlainText());
+        saved.note = insuranceTrimmedOrNone(m_note->toPlainText());
         saved.attachment = attachment;
         repository.update(saved);
     }

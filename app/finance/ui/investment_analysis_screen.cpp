@@ -20,6 +20,7 @@
 #include <QChartView>
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -39,7 +40,7 @@ const QColor InvestmentAnalysisScreen::kPalette[8] = {
 
 namespace {
 
-constexpr int kMaxWidth = 760;
+constexpr int kAnalysisMaxWidth = 760;
 constexpr int kTrendHeight = 150;
 constexpr int kRingHeight = 200;
 constexpr double kLabelShare = 0.07;
@@ -197,7 +198,7 @@ void InvestmentAnalysisScreen::rebuild()
     bodyLayout->setContentsMargins(0, 0, 0, 0);
 
     if (investmentAllocation(m_investments).empty()) {
-        QVBoxLayout* column = centredColumn(m_body, kMaxWidth);
+        QVBoxLayout* column = centredColumn(m_body, kAnalysisMaxWidth);
         QLabel* empty = textLabel(QStringLiteral("Analiz için değeri girilmiş en az bir varlık gerekiyor."), 15, m_body,
                                   QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("analiz-bos"));
@@ -210,7 +211,7 @@ void InvestmentAnalysisScreen::rebuild()
     ColumnStyle style;
     style.margins = QMargins(12, 12, 12, 24);
     style.spacing = 12;
-    QVBoxLayout* column = scrollColumn(m_body, kMaxWidth, style);
+    QVBoxLayout* column = scrollColumn(m_body, kAnalysisMaxWidth, style);
     QWidget* host = column->parentWidget();
     column->addWidget(liquidityCard(host));
     if (m_series.size() >= 2)

@@ -74,7 +74,7 @@ int formIndexOf(InvestmentKind kind)
 
 bool sameKurus(double a, double b) { return std::llround(a * 100.0) == std::llround(b * 100.0); }
 
-std::optional<QString> trimmedOrNone(const QString& text)
+std::optional<QString> investmentTrimmedOrNone(const QString& text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
@@ -198,8 +198,8 @@ QCoro::Task<> InvestmentFormScreen::saveInvestment()
     const std::optional<double> purchase = parseTurkishMoney(m_purchase->text());
     const std::optional<double> current = parseTurkishMoney(m_current->text());
     const std::optional<double> income = parseTurkishMoney(m_income->text());
-    const std::optional<QString> location = trimmedOrNone(m_location->text());
-    const std::optional<QString> note = trimmedOrNone(m_note->toPlainText());
+    const std::optional<QString> location = investmentTrimmedOrNone(m_location->text());
+    const std::optional<QString> note = investmentTrimmedOrNone(m_note->toPlainText());
     const InvestmentRepository repository;
     if (!m_investment) {
         NewInvestment input;

@@ -43,7 +43,7 @@
 namespace rudo {
 namespace {
 
-constexpr int kMaxWidth = 760;
+constexpr int kInvestmentMaxWidth = 760;
 constexpr int kFabMargin = 16;
 constexpr int kFabHeight = 56;
 const QString kRefreshGlyph = QStringLiteral("refresh");
@@ -210,7 +210,7 @@ InvestmentListScreen::InvestmentListScreen(QWidget* parent) : QWidget(parent)
     style.margins = QMargins(12, 12, 12, kFabHeight + 2 * kFabMargin);
     style.spacing = 10;
     style.stretch = 1;
-    m_column = scrollColumn(this, kMaxWidth, style);
+    m_column = scrollColumn(this, kInvestmentMaxWidth, style);
     QWidget* host = m_column->parentWidget();
     m_empty = textLabel(QStringLiteral("Henüz varlık eklenmedi.\n\nTaşınmazlarınızı, mevduatınızı ve diğer "
                                        "varlıklarınızı ekledikçe yukarıdaki tablo borçlarınızla birlikte net "

@@ -31,13 +31,13 @@
 namespace rudo {
 namespace {
 
-EntityListTexts listTexts()
+EntityListTexts leaseListTexts()
 {
     return {QStringLiteral("Kira Sözleşmeleri Takibi"), QStringLiteral("Henüz kira sözleşmesi eklenmedi."),
             QStringLiteral("Yeni Kira Sözleşmesi"), QStringLiteral("Mülk sahibine veya iletişim bilgisine göre ara")};
 }
 
-std::optional<QDate> dayOf(const std::optional<QDateTime>& time)
+std::optional<QDate> leaseDayOf(const std::optional<QDateTime>& time)
 {
     return time ? std::optional<QDate>(time->date()) : std::nullopt;
 }
@@ -83,7 +83,7 @@ QByteArray LeaseContractListScreen::buildPdf(const std::vector<LeaseContract>& c
 }
 
 LeaseContractListScreen::LeaseContractListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), [this] {
+    : EntityListScaffold(leaseListTexts(), [this] {
           EntityListSpec<LeaseContract> spec;
           spec.load = [] { return LeaseContractRepository().all(); };
           spec.row = [](const LeaseContract& c) { return contractRow(c, TrClock::now()); };
@@ -155,7 +155,7 @@ LeaseContractFormScreen::LeaseContractFormScreen(std::optional<LeaseContract> co
         m_rent->setText(moneyFieldText(m_contract->currentRentAmount));
     }
 
-    m_startField = new DateField(QStringLiteral("Sözleşme Başlangıç Tarihi"), dayOf(m_startDate), this);
+    m_startField = new DateField(QStringLiteral("Sözleşme Başlangıç Tarihi"), leaseDayOf(m_startDate), this);
     m_startField->setObjectName(QStringLiteral("baslangic-tarihi"));
     connect(m_startField, &DateField::changed, this, [this](const QDate& day) {
         m_startDate = QDateTime(day, m_startDate ? m_startDate->time() : QTime(0, 0));
@@ -166,7 +166,7 @@ LeaseContractFormScreen::LeaseContractFormScreen(std::optional<LeaseContract> co
                              this);
     m_month->setObjectName(QStringLiteral("artis-ayi"));
     addField(m_month);
-    m_endField = new DateField(QStringLiteral("Sözleşme Bitiş/Yenileme Tarihi (opsiyonel)"), dayOf(m_endDate), this);
+    m_endField = new DateField(QStringLiteral("Sözleşme Bitiş/Yenileme Tarihi (opsiyonel)"), leaseDayOf(m_endDate), this);
     m_endField->setObjectName(QStringLiteral("bitis-tarihi"));
     connect(m_endField, &DateField::changed, this, [this](const QDate& day) {
         m_endDate = QDateTime(day, m_endDate ? m_endDate->time() : QTime(0, 0));

@@ -34,8 +34,8 @@
 namespace rudo {
 namespace {
 
-const QColor kPaidGreen(0x43, 0xA0, 0x47);
-constexpr int kMaxWidth = 760;
+const QColor kDetailPaidGreen(0x43, 0xA0, 0x47);
+constexpr int kDetailMaxWidth = 760;
 
 FittedListView* fittedList(QWidget* parent, EntityListModel* model, const QString& key)
 {
@@ -190,7 +190,7 @@ LoanDetailScreen::LoanDetailScreen(QString loanId, QWidget* parent) : QWidget(pa
     style.margins = QMargins(12, 12, 12, 24);
     style.spacing = 8;
     style.stretch = 1;
-    QVBoxLayout* column = scrollColumn(page, kMaxWidth, style);
+    QVBoxLayout* column = scrollColumn(page, kDetailMaxWidth, style);
     m_body->addWidget(page);
 
     const ColorScheme& s = AppTheme::current().scheme;
@@ -367,7 +367,7 @@ void LoanDetailScreen::fillSummary()
         auto* done = textLabel(QStringLiteral("Bu kredi tamamen ödenmiştir."), 14, m_summary);
         done->setObjectName(QStringLiteral("ozet-not"));
         TextScale::setFont(done, 14, QFont::Bold);
-        setTextColor(done, kPaidGreen);
+        setTextColor(done, kDetailPaidGreen);
         m_summaryLayout->addWidget(done);
     }
 }

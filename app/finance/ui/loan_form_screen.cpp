@@ -21,7 +21,7 @@ namespace {
 
 const QString kPrincipalError = QStringLiteral("Geçerli bir tutar girin");
 
-std::optional<QString> positiveAmount(const QString& text)
+std::optional<QString> loanPositiveAmount(const QString& text)
 {
     const std::optional<double> amount = parseTurkishMoney(text);
     if (!amount || !(*amount > 0))
@@ -37,7 +37,7 @@ LoanFormScreen::LoanFormScreen(QWidget* parent) : EntityFormScaffold(QStringLite
     m_bank = new BankChoiceField(std::nullopt, this);
     addField(m_bank, [this] { return m_bank->validate(); });
 
-    m_principal = addTextField(QStringLiteral("Ana Para Tutarı (TL)"), QStringLiteral("ana-para"), positiveAmount);
+    m_principal = addTextField(QStringLiteral("Ana Para Tutarı (TL)"), QStringLiteral("ana-para"), loanPositiveAmount);
     makeMoneyField(m_principal, QStringLiteral("Örn. 560.000,56"));
 
     addField(captionedComboBox(QStringLiteral("Taksit Sayısı (Vade, ay)"), QStringLiteral("taksit-sayisi"), &m_count, this));

@@ -10,9 +10,9 @@
 namespace rudo {
 namespace {
 
-const QColor kPaidGreen(0x43, 0xA0, 0x47);
+const QColor kLoanPaidGreen(0x43, 0xA0, 0x47);
 
-EntityListTexts listTexts()
+EntityListTexts loanListTexts()
 {
     return {QStringLiteral("Banka Kredi Takibim"), QStringLiteral("Henüz kredi eklenmedi."), QStringLiteral("Yeni Kredi"),
             QStringLiteral("Bankaya göre ara")};
@@ -44,7 +44,7 @@ RecordRow LoanListScreen::loanRow(const Loan& loan)
     const bool paid = loan.isFullyPaid();
     row.glyph = paid ? QStringLiteral("check_circle") : QStringLiteral("account_balance");
     if (paid) {
-        row.color = kPaidGreen;
+        row.color = kLoanPaidGreen;
         row.avatarFilled = true;
     }
     row.title = loan.bankNameFallback;
@@ -57,7 +57,7 @@ RecordRow LoanListScreen::loanRow(const Loan& loan)
 }
 
 LoanListScreen::LoanListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), [this] {
+    : EntityListScaffold(loanListTexts(), [this] {
           EntityListSpec<Loan> spec;
           spec.load = [] { return LoanRepository().all(); };
           spec.row = &LoanListScreen::loanRow;

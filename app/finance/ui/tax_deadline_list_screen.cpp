@@ -16,7 +16,7 @@ namespace {
 
 const QColor kDoneGreen(0x43, 0xA0, 0x47);
 
-EntityListTexts listTexts()
+EntityListTexts taxListTexts()
 {
     return {QStringLiteral("Vergi/SGK Resmi Takvimi"), QStringLiteral("Henüz takvim maddesi eklenmedi."),
             QStringLiteral("Yeni Takvim Maddesi"), QStringLiteral("Başlığa veya nota göre ara")};
@@ -49,7 +49,7 @@ RecordRow TaxDeadlineListScreen::itemRow(const TaxDeadlineItem& item)
 }
 
 TaxDeadlineListScreen::TaxDeadlineListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), [this] {
+    : EntityListScaffold(taxListTexts(), [this] {
           EntityListSpec<TaxDeadlineItem> spec;
           spec.load = [] { return TaxDeadlineRepository().all(); };
           spec.row = &TaxDeadlineListScreen::itemRow;

@@ -8,7 +8,7 @@
 
 namespace rudo {
 namespace {
-const QColor kAmber(0xFF, 0xC1, 0x07);
+const QColor kFavoriteAmber(0xFF, 0xC1, 0x07);
 } // namespace
 
 FavoriteButton::FavoriteButton(const QString& ref, QWidget* parent) : QToolButton(parent), m_ref(ref)
@@ -32,7 +32,7 @@ void FavoriteButton::showState()
 {
     setText(MaterialIcons::resolve(m_fav ? QStringLiteral("star") : QStringLiteral("star_border")));
     setToolTip(m_fav ? QStringLiteral("Favorilerden çıkar") : QStringLiteral("Favorilere ekle"));
-    setStyleSheet(m_fav ? QStringLiteral("QToolButton { color: %1; }").arg(kAmber.name(QColor::HexRgb)) : QString());
+    setStyleSheet(m_fav ? QStringLiteral("QToolButton { color: %1; }").arg(kFavoriteAmber.name(QColor::HexRgb)) : QString());
 }
 
 void FavoriteButton::toggle()

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QLabel;
 class QRegularExpression;
 
 namespace rudo {
@@ -51,7 +52,7 @@ private:
     bool m_resolved = false;
     std::optional<QString> m_file;
     QImage m_image;
-    class QLabel* m_message = nullptr;
+    QLabel* m_message = nullptr;
 };
 
 } // namespace rudo

@@ -13,6 +13,7 @@
 #include "personal/ui/date_fields.h"
 #include "widgets/app_shell.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace rudo {

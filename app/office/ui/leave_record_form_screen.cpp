@@ -28,7 +28,7 @@
 namespace rudo {
 namespace {
 
-std::optional<QDate> dayOf(const std::optional<QDateTime>& time)
+std::optional<QDate> leaveDayOf(const std::optional<QDateTime>& time)
 {
     return time ? std::optional<QDate>(time->date()) : std::nullopt;
 }
@@ -81,11 +81,11 @@ LeaveRecordFormScreen::LeaveRecordFormScreen(std::optional<LeaveRecord> existing
         setLeaveType(leaveTypeFromString(m_typeBox->itemData(index).toString()));
     });
 
-    m_startField = new DateField(QStringLiteral("İzin Başlangıç Tarihi"), dayOf(m_start), this);
+    m_startField = new DateField(QStringLiteral("İzin Başlangıç Tarihi"), leaveDayOf(m_start), this);
     m_startField->setObjectName(QStringLiteral("izin-baslangic"));
     connect(m_startField, &DateField::changed, this, &LeaveRecordFormScreen::setStartDate);
     addField(m_startField);
-    m_endField = new DateField(QStringLiteral("İzin Bitiş Tarihi"), dayOf(m_end), this);
+    m_endField = new DateField(QStringLiteral("İzin Bitiş Tarihi"), leaveDayOf(m_end), this);
     m_endField->setObjectName(QStringLiteral("izin-bitis"));
     connect(m_endField, &DateField::changed, this, &LeaveRecordFormScreen::setEndDate);
     addField(m_endField);

@@ -28,7 +28,7 @@ struct LeaveRecordListScreen::Rows {
 
 namespace {
 
-EntityListTexts listTexts()
+EntityListTexts leaveListTexts()
 {
     return {QStringLiteral("Personel İzin Takibi"), QStringLiteral("Henüz izin kaydı eklenmedi."),
             QStringLiteral("Yeni İzin Kaydı"), QStringLiteral("Personele, izin türüne veya nota göre ara")};
@@ -81,7 +81,7 @@ EntityListSpec<LeaveRecord> LeaveRecordListScreen::listSpec(LeaveRecordListScree
 }
 
 LeaveRecordListScreen::LeaveRecordListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), listSpec(this, std::make_shared<Rows>()), parent)
+    : EntityListScaffold(leaveListTexts(), listSpec(this, std::make_shared<Rows>()), parent)
 {
     setObjectName(QStringLiteral("leaveRecordList"));
     QToolButton* staff = appBarGlyphButton(QStringLiteral("badge"), QStringLiteral("Personel Listesi"),

@@ -28,7 +28,7 @@
 namespace rudo {
 namespace {
 
-EntityListTexts listTexts()
+EntityListTexts documentListTexts()
 {
     return {QStringLiteral("Resmi Belgeler"), QStringLiteral("Henüz resmi belge eklenmedi."),
             QStringLiteral("Yeni Resmi Belge"), QStringLiteral("Belge adına veya kuruma göre ara")};
@@ -66,7 +66,7 @@ RecordRow OfficialDocumentListScreen::documentRow(const OfficialDocument& record
 }
 
 OfficialDocumentListScreen::OfficialDocumentListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(),
+    : EntityListScaffold(documentListTexts(),
                          officeRegisterListSpec<OfficialDocument, OfficialDocumentRepository, OfficialDocumentFormScreen>(
                              this, kOfficialDocumentsBox, &OfficialDocumentListScreen::documentRow,
                              [](const OfficialDocument& d) {

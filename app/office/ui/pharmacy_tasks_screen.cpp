@@ -350,7 +350,7 @@ namespace {
 constexpr int kFabMargin = 16;
 constexpr int kFabHeight = 56;
 constexpr int kSpaceForFab = kFabHeight + 2 * kFabMargin;
-constexpr int kMaxWidth = 760;
+constexpr int kTasksMaxWidth = 760;
 
 QToolButton* dayButton(const QString& glyph, const QString& tooltip, const QString& key, QWidget* parent)
 {

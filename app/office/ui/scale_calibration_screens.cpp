@@ -27,7 +27,7 @@ namespace {
 
 int largestValue(CalibrationValidityUnit unit) { return unit == CalibrationValidityUnit::ay ? 60 : 10; }
 
-EntityListTexts listTexts()
+EntityListTexts calibrationListTexts()
 {
     return {QStringLiteral("Terazi Kalibrasyon Takibi"), QStringLiteral("Henüz terazi kaydı eklenmedi."),
             QStringLiteral("Yeni Terazi Kaydı"), QStringLiteral("Marka/modele veya sicil numarasına göre ara")};
@@ -48,7 +48,7 @@ RecordRow ScaleCalibrationListScreen::calibrationRow(const ScaleCalibration& rec
 }
 
 ScaleCalibrationListScreen::ScaleCalibrationListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(),
+    : EntityListScaffold(calibrationListTexts(),
                          officeRegisterListSpec<ScaleCalibration, ScaleCalibrationRepository, ScaleCalibrationFormScreen>(
                              this, kScaleCalibrationsBox, &ScaleCalibrationListScreen::calibrationRow,
                              [](const ScaleCalibration& s) { return s.brandModel + QLatin1Char(' ') + s.serialNo; },

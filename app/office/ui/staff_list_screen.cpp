@@ -52,7 +52,7 @@ std::optional<int> leaveDaysOf(const QString& text)
     return days;
 }
 
-std::optional<QDate> dayOf(const std::optional<QDateTime>& time)
+std::optional<QDate> staffDayOf(const std::optional<QDateTime>& time)
 {
     return time ? std::optional<QDate>(time->date()) : std::nullopt;
 }
@@ -256,12 +256,12 @@ StaffDialog::StaffDialog(std::optional<StaffMember> existing, Writer writer, QWi
     m_sgk = captionedLine(form, QStringLiteral("SGK Sicil No (opsiyonel)"), QStringLiteral("personel-sgk"), body);
     form->addSpacing(10);
 
-    m_hireField = new DateField(QStringLiteral("İşe Giriş Tarihi"), dayOf(m_hire), body);
+    m_hireField = new DateField(QStringLiteral("İşe Giriş Tarihi"), staffDayOf(m_hire), body);
     m_hireField->setObjectName(QStringLiteral("personel-giris"));
     connect(m_hireField, &DateField::changed, this, &StaffDialog::setHireDate);
     form->addWidget(m_hireField);
     form->addSpacing(6);
-    m_birthField = new DateField(QStringLiteral("Doğum Tarihi (opsiyonel)"), dayOf(m_birth), body);
+    m_birthField = new DateField(QStringLiteral("Doğum Tarihi (opsiyonel)"), staffDayOf(m_birth), body);
     m_birthField->setObjectName(QStringLiteral("personel-dogum"));
     m_birthField->setBounds(QDate(1930, 1, 1), TrClock::now().date());
     connect(m_birthField, &DateField::changed, this, &StaffDialog::setBirthDate);
@@ -287,7 +287,7 @@ StaffDialog::StaffDialog(std::optional<StaffMember> existing, Writer writer, QWi
     connect(m_left, &ToggleSwitch::clicked, this, &StaffDialog::setLeft);
     form->addWidget(switchRow);
 
-    m_terminationField = new DateField(QStringLiteral("İşe Çıkış Tarihi"), dayOf(m_termination), body);
+    m_terminationField = new DateField(QStringLiteral("İşe Çıkış Tarihi"), staffDayOf(m_termination), body);
     m_terminationField->setObjectName(QStringLiteral("personel-cikis"));
     connect(m_terminationField, &DateField::changed, this, &StaffDialog::setTerminationDate);
     form->addWidget(m_terminationField);

@@ -2,6 +2,7 @@
 
 #include "core/money_format.h"
 #include "office/supplier_repository.h"
+#include "office/ui/office_form_parts.h"
 #include "personal/required_field.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -24,17 +25,11 @@
 namespace rudo {
 namespace {
 
-EntityListTexts listTexts(bool pickMode)
+EntityListTexts supplierListTexts(bool pickMode)
 {
     return {pickMode ? QStringLiteral("Depo/Firma Seç") : QStringLiteral("Depo/Firma Listesi"),
             QStringLiteral("Henüz depo/firma eklenmedi."), QStringLiteral("Yeni Depo/Firma"),
             QStringLiteral("Ada, telefona veya nota göre ara")};
-}
-
-std::optional<QString> trimmedOrNone(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
 // A caption above a field, its buddy.
@@ -90,7 +85,7 @@ EntityListSpec<Supplier> SupplierListScreen::listSpec(SupplierListScreen* self, 
 }
 
 SupplierListScreen::SupplierListScreen(bool pickMode, QWidget* parent)
-    : EntityListScaffold(listTexts(pickMode), listSpec(this, pickMode), parent), m_pickMode(pickMode)
+    : EntityListScaffold(supplierListTexts(pickMode), listSpec(this, pickMode), parent), m_pickMode(pickMode)
 {
     setObjectName(pickMode ? QStringLiteral("supplierPicker") : QStringLiteral("supplierList"));
 }

@@ -28,7 +28,7 @@
 namespace rudo {
 namespace {
 
-std::optional<QDate> dayOf(const std::optional<QDateTime>& t)
+std::optional<QDate> vehicleDayOf(const std::optional<QDateTime>& t)
 {
     return t ? std::optional<QDate>(t->date()) : std::nullopt;
 }
@@ -42,7 +42,7 @@ QWidget* includeRow(const QString& text, const QString& key, bool checked, QChec
 
 DateField* dateField(const QString& label, const QString& key, const std::optional<QDateTime>& value, QWidget* parent)
 {
-    auto* field = new DateField(label, dayOf(value), parent);
+    auto* field = new DateField(label, vehicleDayOf(value), parent);
     field->setObjectName(key);
     return field;
 }

@@ -7,7 +7,7 @@
 namespace rudo {
 namespace {
 
-EntityListTexts listTexts()
+EntityListTexts vehicleListTexts()
 {
     return {QStringLiteral("Araç Muayene ve Sigorta Takibi"), QStringLiteral("Henüz araç kaydı eklenmedi."),
             QStringLiteral("Yeni Araç Kaydı"), QStringLiteral("Plakaya veya araç türüne göre ara")};
@@ -35,7 +35,7 @@ RecordRow VehicleListScreen::vehicleRow(const Vehicle& vehicle)
 }
 
 VehicleListScreen::VehicleListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), [this] {
+    : EntityListScaffold(vehicleListTexts(), [this] {
           EntityListSpec<Vehicle> spec;
           spec.load = [] { return VehicleRepository().all(); };
           spec.row = &VehicleListScreen::vehicleRow;

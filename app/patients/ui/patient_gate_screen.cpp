@@ -27,7 +27,7 @@ const QString kWarning = QStringList{
 
 const QString kOpening = QStringLiteral("Hasta kayıtları açılıyor…");
 
-SectionGateTexts gateTexts()
+SectionGateTexts patientGateTexts()
 {
     SectionGateTexts t;
     t.objectName = QStringLiteral("patientGate");
@@ -44,7 +44,7 @@ SectionGateTexts gateTexts()
 } // namespace
 
 PatientGateScreen::PatientGateScreen(QWidget* parent)
-    : SectionGateScreen(gateTexts(),
+    : SectionGateScreen(patientGateTexts(),
                         [](SectionLockState& state) {
                             const PatientLockRepository lock;
                             state.pinSet = lock.isPinSet();

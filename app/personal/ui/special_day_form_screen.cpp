@@ -35,7 +35,7 @@ std::optional<QString> trimmedOrNull(const QString& text)
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-QStringList idsOf(const QString& prefix, const std::optional<QString>& id)
+QStringList dayIdsOf(const QString& prefix, const std::optional<QString>& id)
 {
     return id ? QStringList{prefix + *id} : QStringList{};
 }
@@ -216,7 +216,7 @@ SpecialDayFormScreen::SpecialDayFormScreen(std::optional<SpecialDay> existing, Q
 
     m_note = addMultilineField(QStringLiteral("Not (opsiyonel)"), QStringLiteral("not"));
     m_dashboard = new DashboardVisibilityToggle(
-        idsOf(QStringLiteral("ozelgun_"), rec ? std::optional<QString>(rec->id) : std::nullopt));
+        dayIdsOf(QStringLiteral("ozelgun_"), rec ? std::optional<QString>(rec->id) : std::nullopt));
     addField(m_dashboard);
 
     // The state: the record's values where it has them, else the defaults.
@@ -356,7 +356,7 @@ BirthdayFormScreen::BirthdayFormScreen(std::optional<Birthday> existing, QWidget
     addField(m_date);
     m_note = addMultilineField(QStringLiteral("Not (opsiyonel)"), QStringLiteral("not"));
     m_dashboard = new DashboardVisibilityToggle(
-        idsOf(QStringLiteral("dogumgunu_"), rec ? std::optional<QString>(rec->id) : std::nullopt));
+        dayIdsOf(QStringLiteral("dogumgunu_"), rec ? std::optional<QString>(rec->id) : std::nullopt));
     addField(m_dashboard);
     if (rec) {
         m_name->setText(rec->fullName);

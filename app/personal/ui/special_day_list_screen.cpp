@@ -14,12 +14,12 @@ namespace rudo {
 
 namespace {
 
-const QString& kSeparator = kRecordLineSeparator;
-constexpr OzelGunTuru kKinds[] = {OzelGunTuru::ozelGun, OzelGunTuru::dogumGunu};
+const QString& kDaySeparator = kRecordLineSeparator;
+constexpr OzelGunTuru kDayKinds[] = {OzelGunTuru::ozelGun, OzelGunTuru::dogumGunu};
 
-RecordRowLine wrapped(const QString& text) { return wrappedRowLine(text); }
+RecordRowLine dayWrapped(const QString& text) { return wrappedRowLine(text); }
 
-EntityListTexts texts()
+EntityListTexts dayListTexts()
 {
     return {QStringLiteral("Özel Günler"), QStringLiteral("Henüz özel gün ya da doğum günü eklenmedi."),
             QStringLiteral("Yeni Özel Gün / Doğum Günü"), QStringLiteral("Ada, başlığa, takip türüne veya nota göre ara")};
@@ -27,15 +27,15 @@ EntityListTexts texts()
 
 } // namespace
 
-SpecialDayListScreen::SpecialDayListScreen(QWidget* parent) : EntityListScaffold(texts(), listSpec(this), parent)
+SpecialDayListScreen::SpecialDayListScreen(QWidget* parent) : EntityListScaffold(dayListTexts(), listSpec(this), parent)
 {
     setObjectName(QStringLiteral("SpecialDayListScreen"));
     m_header = new QWidget;
     std::vector<std::pair<QString, QString>> kinds;
-    for (OzelGunTuru kind : kKinds)
+    for (OzelGunTuru kind : kDayKinds)
         kinds.emplace_back(ozelGunTuruLabel(kind), ozelGunTuruName(kind));
     m_chips.emplace(m_header, kinds, [this](int i) {
-        selectKind(i < 0 ? std::nullopt : std::optional<OzelGunTuru>(kKinds[i]));
+        selectKind(i < 0 ? std::nullopt : std::optional<OzelGunTuru>(kDayKinds[i]));
     });
     m_header->hide();
     setHeader(m_header);
@@ -118,26 +118,26 @@ RecordRow SpecialDayListScreen::rowFor(const OzelGunKaydi& row, const QString& t
         const bool past = d.isOneTimePast();
         r.glyph = QStringLiteral("star_border");
         r.title = d.title;
-        QString line = typeName.isEmpty() ? QString() : typeName + kSeparator;
-        line += formatDayMonth(next) + kSeparator + modeText(d);
-        line += past ? QStringLiteral(" · Geçti") : kSeparator + relativeDayLabel(next);
-        r.lines.push_back(wrapped(line));
+        QString line = typeName.isEmpty() ? QString() : typeName + kDaySeparator;
+        line += formatDayMonth(next) + kDaySeparator + modeText(d);
+        line += past ? QStringLiteral(" · Geçti") : kDaySeparator + relativeDayLabel(next);
+        r.lines.push_back(dayWrapped(line));
         if (d.note && !d.note->isEmpty())
-            r.lines.push_back(wrapped(*d.note));
+            r.lines.push_back(dayWrapped(*d.note));
         r.opacity = past ? 0.6 : 1.0;
         return r;
     }
     const Birthday& b = *row.birthday;
     r.glyph = QStringLiteral("cake");
     r.title = b.fullName;
-    r.lines.push_back(wrapped(QStringLiteral("Doğum günü · ") + formatDateLong(b.birthDate) + QStringLiteral(" · Şu an ")
+    r.lines.push_back(dayWrapped(QStringLiteral("Doğum günü · ") + formatDateLong(b.birthDate) + QStringLiteral(" · Şu an ")
                               + QString::number(b.age()) + QStringLiteral(" yaşında")));
     QString nextLine = QStringLiteral("Bir sonraki: ") + formatDateLong(next) + QStringLiteral(" (")
                        + relativeDayLabel(next) + QStringLiteral(", ") + QString::number(b.ageAt(next))
                        + QStringLiteral(" yaşında olacak)");
     if (daysBetween(TrClock::now(), next) <= 7)
         nextLine += QStringLiteral(" 🎂");
-    r.lines.push_back(wrapped(nextLine));
+    r.lines.push_back(dayWrapped(nextLine));
     return r;
 }
 

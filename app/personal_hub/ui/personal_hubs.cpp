@@ -39,9 +39,9 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const QColor kBadgeRed(0xE53935);
+const QColor kHubBadgeRed(0xE53935);
 
-QLabel* countBadge(int count, int size, QWidget* parent)
+QLabel* hubCountBadge(int count, int size, QWidget* parent)
 {
     auto* badge = textLabel(QString::number(count), size * 0.55, parent);
     badge->setAlignment(Qt::AlignCenter);
@@ -49,7 +49,7 @@ QLabel* countBadge(int count, int size, QWidget* parent)
     badge->setMinimumSize(h, h);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px; padding: 0 %3px; "
                                         "font-weight: bold; }")
-                             .arg(rgb(kBadgeRed))
+                             .arg(rgb(kHubBadgeRed))
                              .arg(h / 2)
                              .arg(h / 5));
     return badge;
@@ -181,7 +181,7 @@ HubScreenBase::HubScreenBase(const QString& title, const QString& objectName, bo
     m_bar = new AppBar(title, this);
     m_bell = appBarGlyphButton(u"notifications"_s, u"Hatırlatmalar"_s, u"hatirlatmalar-zil"_s, m_bar);
     if (withBadge) {
-        m_bellBadge = countBadge(0, 16, m_bell);
+        m_bellBadge = hubCountBadge(0, 16, m_bell);
         m_bellBadge->setObjectName(u"zil-rozet"_s);
         m_bellBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_bellBadge->hide();
@@ -304,7 +304,7 @@ void HubGridScreen::reload()
         sum += n;
         QWidget* trailing = nullptr;
         if (n >= 1) {
-            trailing = countBadge(n, 24, nullptr);
+            trailing = hubCountBadge(n, 24, nullptr);
             trailing->setObjectName(u"sayi-rozet"_s);
         } else {
             trailing = MaterialIcons::label(u"chevron_right"_s, scaled(24), AppTheme::current().scheme.onSurfaceVariant);

@@ -32,7 +32,7 @@ PageBuilder direct()
 
 // A screen of a module that registers its page under the key; until it does,
 // the shared placeholder page under the module's title.
-PageBuilder keyed(const QString& key, const QString& title)
+PageBuilder keyedSupportPage(const QString& key, const QString& title)
 {
     return pageByKey(key, [title] {
         auto* page = new QWidget;
@@ -46,15 +46,15 @@ PageBuilder keyed(const QString& key, const QString& title)
 PageBuilder reminderTarget(const QString& id)
 {
     if (id.startsWith(u"cek_senet_"_s))
-        return keyed(PageKey::FinancialDocumentsScreen, u"Çek/Senet Takibi"_s);
+        return keyedSupportPage(PageKey::FinancialDocumentsScreen, u"Çek/Senet Takibi"_s);
     if (id.startsWith(u"terazi_"_s))
         return direct<ScaleCalibrationListScreen>();
     if (id.startsWith(u"yangin_"_s))
         return direct<FireExtinguisherListScreen>();
     if (id.startsWith(u"kira_"_s))
-        return keyed(PageKey::LeaseContractListScreen, u"Kira Sözleşmeleri Takibi"_s);
+        return keyedSupportPage(PageKey::LeaseContractListScreen, u"Kira Sözleşmeleri Takibi"_s);
     if (id.startsWith(u"izin_"_s))
-        return keyed(PageKey::LeaveRecordListScreen, u"Personel İzin Takibi"_s);
+        return keyedSupportPage(PageKey::LeaveRecordListScreen, u"Personel İzin Takibi"_s);
     if (id.startsWith(u"arac_"_s))
         return direct<VehicleListScreen>();
     if (id.startsWith(u"kkart_"_s))
@@ -66,7 +66,7 @@ PageBuilder reminderTarget(const QString& id)
     if (id.startsWith(u"ozelgun_"_s) || id.startsWith(u"dogumgunu_"_s))
         return direct<SpecialDayListScreen>();
     if (id == u"eczane_veri"_s)
-        return keyed(PageKey::PharmacyAnalysisScreen, u"Eczane Analizi"_s);
+        return keyedSupportPage(PageKey::PharmacyAnalysisScreen, u"Eczane Analizi"_s);
     return {}; // "sigorta_", "belge_", "vergi_"
 }
 

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QVBoxLayout;
+
 namespace rudo {
 
 // floor(width / minTileWidth), kept between 3 and 5.
@@ -160,7 +162,7 @@ public:
     std::vector<HomeToolCard*> toolCards() const;
 
 private:
-    void buildTools(class QVBoxLayout* column);
+    void buildTools(QVBoxLayout* column);
 
     OpenMenu m_onOpenMenu;
     std::function<void()> m_onChanged;

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace rudo {
 
@@ -47,7 +48,7 @@ public:
 
 private:
     QLineEdit* lineField(const QString& key, const QString& label, const QString& hint, QWidget* parent,
-                         class QVBoxLayout* column);
+                         QVBoxLayout* column);
     void setError(std::optional<QString> text);
     void setSaving(bool saving);
     void updateFileViews();

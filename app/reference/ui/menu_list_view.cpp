@@ -11,7 +11,7 @@
 namespace rudo {
 namespace {
 
-const QString kLabMarker = QStringLiteral("§§LAB§§");
+const QString kListLabMarker = QStringLiteral("§§LAB§§");
 
 QString contentIcon(ContentType type)
 {
@@ -98,7 +98,7 @@ int MenuListModel::rowOfMenu(const QString& id) const
 
 std::optional<LegalCase> MenuListModel::legalCase(const ContentItem& item) const
 {
-    if (item.type != ContentType::note || !item.noteText || !item.noteText->startsWith(kLabMarker))
+    if (item.type != ContentType::note || !item.noteText || !item.noteText->startsWith(kListLabMarker))
         return std::nullopt;
     const auto cached = m_cases.constFind(item.id);
     if (cached != m_cases.constEnd())

@@ -70,7 +70,7 @@
 namespace rudo {
 namespace {
 
-const QString kLabMarker = QStringLiteral("§§LAB§§");
+const QString kMenuLabMarker = QStringLiteral("§§LAB§§");
 
 // The code-list roots, which open as tree views.
 bool opensAsTree(const QString& title)
@@ -89,7 +89,7 @@ bool isFaqTitle(const QString& title)
            || upper.contains(QStringLiteral("SIKÇA SORULAN"));
 }
 
-QString errorText(const std::exception& error)
+QString menuErrorText(const std::exception& error)
 {
     if (const auto* app = dynamic_cast<const AppError*>(&error))
         return app->message();
@@ -377,7 +377,7 @@ void MenuScreen::reload()
         // empty screen, and the error recorded.
         m_children.clear();
         m_items.clear();
-        UsageService::instance().recordError(maskHomeDir(errorText(error)), std::nullopt,
+        UsageService::instance().recordError(maskHomeDir(menuErrorText(error)), std::nullopt,
                                              QStringLiteral("MenuScreen.reload"));
     }
     m_list->menuModel()->setContents(m_items, publishedChildren(), !isHome());
@@ -506,7 +506,7 @@ QWidget* MenuScreen::buildHomeBody()
         try {
             layout->addWidget(make());
         } catch (const std::exception& error) {
-            UsageService::instance().recordError(maskHomeDir(errorText(error)), std::nullopt,
+            UsageService::instance().recordError(maskHomeDir(menuErrorText(error)), std::nullopt,
                                                  QString::fromLatin1(where));
         }
     };
@@ -624,7 +624,7 @@ void MenuScreen::updatePane()
         return;
     drop(m_paneViewer);
     QWidget* viewer = nullptr;
-    if (m_paneItem->noteText.value_or(QString()).startsWith(kLabMarker)) {
+    if (m_paneItem->noteText.value_or(QString()).startsWith(kMenuLabMarker)) {
         viewer = new LabParamViewScreen(*m_paneItem, {}, m_paneHost);
     } else {
         viewer = new NoteViewScreen(*m_paneItem, false, std::nullopt,

@@ -3,12 +3,12 @@
 // with a sample card that shows the choice. Each change is applied at once
 // and stored; a failed save shows "Kaydedilemedi: …" and the new value stays
 // in force for this session.
+#include <QSlider>
 #include <QWidget>
 
 class QButtonGroup;
 class QLabel;
 class QPushButton;
-class QSlider;
 
 namespace rudo {
 

@@ -6,6 +6,7 @@
 // lines. The own-password change flow starts from its key tile.
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -16,7 +17,6 @@
 class QAction;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QVBoxLayout;
 
 namespace rudo {

@@ -10,8 +10,8 @@
 
 namespace rudo {
 namespace {
-const QColor kTileIcon(0x14, 0x18, 0x1E);
-constexpr int kIconSize = 18;
+const QColor kThemeTileIcon(0x14, 0x18, 0x1E);
+constexpr int kThemeIconSize = 18;
 } // namespace
 
 ThemeModeButton::ThemeModeButton(QWidget* parent)
@@ -32,8 +32,8 @@ void ThemeModeButton::refresh()
     const QString tooltip = m_sun ? QStringLiteral("Gündüz moduna geç") : QStringLiteral("Gece moduna geç");
     m_box->setToolTip(tooltip);
     m_box->setAccessibleName(tooltip);
-    m_box->setChild(MaterialIcons::label(m_sun ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), kIconSize,
-                                         kTileIcon));
+    m_box->setChild(MaterialIcons::label(m_sun ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), kThemeIconSize,
+                                         kThemeTileIcon));
 }
 
 void ThemeModeButton::toggle()

@@ -27,7 +27,7 @@ using rudo::test::processEventsFor;
 using rudo::test::waitFor;
 
 namespace {
-const QString kPassword = QStringLiteral("parola123");
+const QString kFirstPassword = QStringLiteral("parola123");
 
 
 struct Form {
@@ -61,12 +61,12 @@ TEST_F(AccountFixture, FirstRunRefusesADifferentRepeatAndShowsTheRepositoryRules
     EXPECT_TRUE(labelTexts(&screen).contains(QStringLiteral("RUDO'ye Hoş Geldiniz")));
     EXPECT_TRUE(waitFor([&] { return screen.usernameField()->hasFocus(); }));
 
-    fill(screen, QStringLiteral("eczaci"), kPassword, QStringLiteral("parola124"));
+    fill(screen, QStringLiteral("eczaci"), kFirstPassword, QStringLiteral("parola124"));
     QTest::keyClick(screen.repeatField(), Qt::Key_Return);
     EXPECT_EQ(screen.errorText(), QStringLiteral("Şifreler eşleşmiyor."));
     EXPECT_TRUE(users->isEmpty());
 
-    fill(screen, QStringLiteral(" ab "), kPassword, kPassword);
+    fill(screen, QStringLiteral(" ab "), kFirstPassword, kFirstPassword);
     QTest::mouseClick(screen.submitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !screen.isBusy(); }));
     EXPECT_EQ(screen.errorText(), QStringLiteral("Kullanıcı adı en az 3 karakter olmalı."));
@@ -82,7 +82,7 @@ TEST_F(AccountFixture, FirstRunCreatesOneOwnerLogsInAndHandsOver)
     int done = 0;
     FirstRunScreen screen([&done] { ++done; });
     screen.show();
-    fill(screen, QStringLiteral("  eczaci "), kPassword, kPassword);
+    fill(screen, QStringLiteral("  eczaci "), kFirstPassword, kFirstPassword);
     // Two quick presses make one account.
     QTest::mouseClick(screen.submitButton(), Qt::LeftButton);
     EXPECT_TRUE(screen.isBusy());
@@ -107,7 +107,7 @@ TEST_F(AccountFixture, FirstRunShowsAStorageFailureAndCanBeUsedAgain)
     FirstRunScreen screen([] {});
     screen.show();
     test::FailingBox::install(kUsersBox);
-    fill(screen, QStringLiteral("eczaci"), kPassword, kPassword);
+    fill(screen, QStringLiteral("eczaci"), kFirstPassword, kFirstPassword);
     QTest::mouseClick(screen.submitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !screen.isBusy(); }));
     EXPECT_EQ(screen.errorText(), QStringLiteral("Kaydedilemedi: Disk dolu."));
@@ -195,7 +195,7 @@ TEST_F(AccountFixture, SetupGuardWaitsForTheBackupScreenAndEndsOnlyWithAccountsB
     // A restore that brings the accounts back ends it.
     QTest::mouseClick(guard->restoreButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shell.depth() == 2; }));
-    addUser(QStringLiteral("geri"), kPassword);
+    addUser(QStringLiteral("geri"), kFirstPassword);
     shell.pop();
     ASSERT_TRUE(waitFor([&] { return resolved == 1; }));
 }

@@ -26,7 +26,7 @@ using rudo::test::processEventsFor;
 using rudo::test::waitFor;
 
 namespace {
-const QString kPassword = QStringLiteral("parola123");
+const QString kLoginPassword = QStringLiteral("parola123");
 const QString kWrong = QStringLiteral("E-posta/kullanıcı adı veya şifre hatalı.");
 const QString kRefused = QStringLiteral("Varsayılan şifreyle devam edilemez. Yeni şifre belirlemeden giriş yapılmadı.");
 const QString kOffer = QStringLiteral("recoveryOfferDialog");
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(LoginScreenTest, RefusedLoginsShowTheMessageAndKeepBothFields)
 {
-    const AppUser ali = addUser(QStringLiteral("ali"), kPassword);
+    const AppUser ali = addUser(QStringLiteral("ali"), kLoginPassword);
     open();
     EXPECT_TRUE(waitFor([&] { return screen->usernameField()->hasFocus(); }));
     EXPECT_TRUE(screen->registerButton()->isHidden());
@@ -112,7 +112,7 @@ TEST_F(LoginScreenTest, RefusedLoginsShowTheMessageAndKeepBothFields)
     EXPECT_EQ(screen->errorText(), kWrong);
     EXPECT_EQ(screen->usernameField()->text(), QStringLiteral("ali"));
     EXPECT_EQ(screen->passwordField()->text(), QStringLiteral("yanlis123"));
-    submit(QStringLiteral("kimse"), kPassword);
+    submit(QStringLiteral("kimse"), kLoginPassword);
     EXPECT_EQ(screen->errorText(), kWrong);
 
     // Four more wrong passwords make five: the fifth is refused as wrong and
@@ -120,7 +120,7 @@ TEST_F(LoginScreenTest, RefusedLoginsShowTheMessageAndKeepBothFields)
     for (int i = 0; i < 4; ++i)
         submit(QStringLiteral("ali"), QStringLiteral("yanlis123"));
     EXPECT_EQ(screen->errorText(), kWrong);
-    submit(QStringLiteral("ali"), kPassword);
+    submit(QStringLiteral("ali"), kLoginPassword);
     EXPECT_EQ(screen->errorText(), QStringLiteral("Çok fazla hatalı deneme. 1 dakika sonra yeniden deneyin."));
     EXPECT_FALSE(AuthController::instance().currentUser());
     EXPECT_FALSE(result.has_value());
@@ -151,11 +151,11 @@ TEST_F(LoginScreenTest, TheErrorGoesWhenEitherFieldIsChangedOrTheLoginSucceeds)
 
 TEST_F(LoginScreenTest, ARightPasswordWithTheRememberBoxClosesWithTrueAndRemembers30Days)
 {
-    const AppUser ali = addUser(QStringLiteral("Ali"), kPassword);
+    const AppUser ali = addUser(QStringLiteral("Ali"), kLoginPassword);
     open();
     // Enter in the password field submits; the name is trimmed and compared in any case.
     screen->usernameField()->setText(QStringLiteral("  aLI "));
-    screen->passwordField()->setText(kPassword);
+    screen->passwordField()->setText(kLoginPassword);
     screen->rememberBox()->setChecked(true);
     QTest::keyClick(screen->passwordField(), Qt::Key_Return);
     // An owner without a recovery code is offered one; declining creates nothing.
@@ -169,13 +169,13 @@ TEST_F(LoginScreenTest, ARightPasswordWithTheRememberBoxClosesWithTrueAndRemembe
 
     // The offer comes again after the next login, until the account has a code.
     open();
-    submit(QStringLiteral("ali"), kPassword);
+    submit(QStringLiteral("ali"), kLoginPassword);
     declineOffer();
     ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
     EXPECT_FALSE(stored(ali.id).rememberUntil); // not ticked this time
     UserRepository().createRecoveryCode(ali.id);
     open();
-    submit(QStringLiteral("ali"), kPassword);
+    submit(QStringLiteral("ali"), kLoginPassword);
     ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
     EXPECT_TRUE(test::noDialog(kOffer));
 }
@@ -275,10 +275,10 @@ TEST_F(LoginScreenTest, AForcedChangeThatCannotBeStoredStaysUsableAndChangesNoth
 
 TEST_F(LoginScreenTest, AFailingAccountBoxShowsTheMaskedErrorOnThePage)
 {
-    addUser(QStringLiteral("ali"), kPassword);
+    addUser(QStringLiteral("ali"), kLoginPassword);
     open();
     BoxStore::registerBox(kUsersBox, std::make_shared<HomePathUnreadableBox>(BoxStore::box(kUsersBox)));
-    submit(QStringLiteral("ali"), kPassword);
+    submit(QStringLiteral("ali"), kLoginPassword);
     EXPECT_EQ(screen->errorText(), QStringLiteral("~/RUDO/app_users.hive okunamadı."));
     EXPECT_FALSE(AuthController::instance().currentUser());
     EXPECT_FALSE(result.has_value());
@@ -314,7 +314,7 @@ TEST_F(LoginScreenTest, ForgotPasswordOpensTheMemberDialogOnlyForTextWithAnAtSig
 
 TEST_F(LoginScreenTest, AnOwnerResetByCodeShowsTheNewCodeAndTheNotice)
 {
-    const AppUser ali = addUser(QStringLiteral("Ali"), kPassword);
+    const AppUser ali = addUser(QStringLiteral("Ali"), kLoginPassword);
     const QString oldCode = UserRepository().createRecoveryCode(ali.id);
     open();
     submit(QStringLiteral(" ali "), QStringLiteral("unuttum"));
@@ -351,7 +351,7 @@ TEST_F(LoginScreenTest, AnOwnerResetByCodeShowsTheNewCodeAndTheNotice)
 
 TEST_F(LoginScreenTest, AMemberResetByAnswerClearsThePasswordAndShowsTheNotice)
 {
-    AppUser member = addUser(QStringLiteral("ayse@ornek.com"), kPassword);
+    AppUser member = addUser(QStringLiteral("ayse@ornek.com"), kLoginPassword);
     MemberProfile profile;
     profile.email = member.username;
     profile.hintQuestion = QStringLiteral("İlk evcil hayvanınızın adı nedir?");
@@ -406,7 +406,7 @@ TEST_F(LoginScreenTest, RegistrationIsOfferedOnlyWithoutAccountsAndItsLoginClose
     EXPECT_EQ(*result, QVariant(true));
     EXPECT_EQ(shell->depth(), 1);
 
-    addUser(QStringLiteral("ali"), kPassword);
+    addUser(QStringLiteral("ali"), kLoginPassword);
     open();
     EXPECT_TRUE(screen->registerButton()->isHidden());
 }

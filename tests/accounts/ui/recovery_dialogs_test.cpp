@@ -23,11 +23,11 @@ using rudo::test::processEventsFor;
 using rudo::test::waitFor;
 
 namespace {
-const QString kPassword = QStringLiteral("parola123");
+const QString kRecoveryPassword = QStringLiteral("parola123");
 const QString kQuestion = QStringLiteral("İlk evcil hayvanınızın adı nedir?");
 const QString kHint = QStringLiteral("beyaz ve tüylü");
 
-class HomePathFailingBox : public test::FailingBox {
+class RecoveryHomePathFailingBox : public test::FailingBox {
 public:
     using FailingBox::FailingBox;
     void put(const BoxKey&, const Record&) override
@@ -70,7 +70,7 @@ protected:
 
     AppUser addMember(const QString& email, const QString& answer)
     {
-        AppUser member = addUser(email, kPassword);
+        AppUser member = addUser(email, kRecoveryPassword);
         MemberProfile profile;
         profile.email = email;
         profile.hintQuestion = kQuestion;
@@ -98,7 +98,7 @@ TEST_F(RecoveryDialogsTest, TheOfferGoesOnlyToOwnersAndDecliningCreatesNothing)
     // An admin is asked even with a profile; Escape and "Daha sonra" decline.
     AppUser admin = member;
     admin.role = UserRole::admin;
-    const AppUser owner = addUser(QStringLiteral("eczaci"), kPassword);
+    const AppUser owner = addUser(QStringLiteral("eczaci"), kRecoveryPassword);
     for (const AppUser& account : {admin, owner}) {
         for (const bool escape : {true, false}) {
             done = false;
@@ -119,7 +119,7 @@ TEST_F(RecoveryDialogsTest, TheOfferGoesOnlyToOwnersAndDecliningCreatesNothing)
 
 TEST_F(RecoveryDialogsTest, CreatingShowsTheCodeWhoseTamamWaitsForTheTick)
 {
-    const AppUser owner = addUser(QStringLiteral("eczaci"), kPassword);
+    const AppUser owner = addUser(QStringLiteral("eczaci"), kRecoveryPassword);
     bool done = false;
     startDetached(markDone(offerRecoveryCode(context(), owner), &done));
     QDialog* offer = openDialog(QStringLiteral("recoveryOfferDialog"));
@@ -161,7 +161,7 @@ TEST_F(RecoveryDialogsTest, CreatingShowsTheCodeWhoseTamamWaitsForTheTick)
 
 TEST_F(RecoveryDialogsTest, ACodeThatCannotBeCreatedEndsInTheSaveErrorNotice)
 {
-    const AppUser owner = addUser(QStringLiteral("eczaci"), kPassword);
+    const AppUser owner = addUser(QStringLiteral("eczaci"), kRecoveryPassword);
     test::FailingBox::install(kUsersBox);
     bool done = false;
     startDetached(markDone(offerRecoveryCode(context(), owner), &done));
@@ -175,8 +175,8 @@ TEST_F(RecoveryDialogsTest, ACodeThatCannotBeCreatedEndsInTheSaveErrorNotice)
 
 TEST_F(RecoveryDialogsTest, TheOwnerDialogShowsEveryRefusalAndKeepsAnUnspentCode)
 {
-    const AppUser owner = addUser(QStringLiteral("Eczaci"), kPassword);
-    const AppUser noCode = addUser(QStringLiteral("yedek"), kPassword);
+    const AppUser owner = addUser(QStringLiteral("Eczaci"), kRecoveryPassword);
+    const AppUser noCode = addUser(QStringLiteral("yedek"), kRecoveryPassword);
     const QString code = UserRepository().createRecoveryCode(owner.id);
     std::optional<std::optional<RecoveryReset>> reset;
     startDetached(keep(showForgotPasswordDialog(context(), QStringLiteral("eczaci")), &reset));
@@ -229,7 +229,7 @@ TEST_F(RecoveryDialogsTest, TheOwnerDialogShowsEveryRefusalAndKeepsAnUnspentCode
 
 TEST_F(RecoveryDialogsTest, FiveWrongCodesLockRecoveryForFifteenMinutes)
 {
-    const AppUser owner = addUser(QStringLiteral("eczaci"), kPassword);
+    const AppUser owner = addUser(QStringLiteral("eczaci"), kRecoveryPassword);
     const QString code = UserRepository().createRecoveryCode(owner.id);
     std::optional<std::optional<RecoveryReset>> reset;
     startDetached(keep(showForgotPasswordDialog(context(), QStringLiteral("eczaci")), &reset));
@@ -260,7 +260,7 @@ TEST_F(RecoveryDialogsTest, FiveWrongCodesLockRecoveryForFifteenMinutes)
 
 TEST_F(RecoveryDialogsTest, TheMemberDialogAsksTheQuestionOnlyForAMemberAndNeverShowsTheHint)
 {
-    const AppUser owner = addUser(QStringLiteral("eczaci"), kPassword);
+    const AppUser owner = addUser(QStringLiteral("eczaci"), kRecoveryPassword);
     const AppUser member = addMember(QStringLiteral("ayse@ornek.com"), QStringLiteral("Pamuk Prenses"));
     std::optional<bool> changed;
     startDetached(keep(showMemberForgotPasswordDialog(context(), QStringLiteral("eczaci")), &changed));
@@ -323,11 +323,11 @@ TEST_F(RecoveryDialogsTest, TheMemberDialogAsksTheQuestionOnlyForAMemberAndNever
 
 TEST_F(RecoveryDialogsTest, AResetThatCannotBeStoredIsShownInTheDialogWhichStaysUsable)
 {
-    const AppUser owner = addUser(QStringLiteral("eczaci"), kPassword);
+    const AppUser owner = addUser(QStringLiteral("eczaci"), kRecoveryPassword);
     const QString code = UserRepository().createRecoveryCode(owner.id);
     const AppUser member = addMember(QStringLiteral("ayse@ornek.com"), QStringLiteral("pamuk"));
     const AppUser ownerBefore = stored(owner.id);
-    BoxStore::registerBox(kUsersBox, std::make_shared<HomePathFailingBox>(BoxStore::box(kUsersBox)));
+    BoxStore::registerBox(kUsersBox, std::make_shared<RecoveryHomePathFailingBox>(BoxStore::box(kUsersBox)));
     const QString failure = QStringLiteral("Kaydedilemedi: ~/RUDO/app_users.hive yazılamadı.");
 
     std::optional<std::optional<RecoveryReset>> reset;
@@ -374,14 +374,14 @@ TEST_F(RecoveryDialogsTest, AResetThatCannotBeStoredIsShownInTheDialogWhichStays
 
 TEST_F(RecoveryDialogsTest, RegeneratingAsksForThePasswordAndReplacesTheCode)
 {
-    const AppUser owner = addUser(QStringLiteral("eczaci"), kPassword);
+    const AppUser owner = addUser(QStringLiteral("eczaci"), kRecoveryPassword);
     const QString oldCode = UserRepository().createRecoveryCode(owner.id);
     bool done = false;
     startDetached(markDone(regenerateRecoveryCode(context(), owner), &done));
     QDialog* confirm = openDialog();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Kurtarma Kodunu Yenile"));
-    confirm->findChild<QLineEdit*>(QStringLiteral("currentPassword"))->setText(kPassword);
+    confirm->findChild<QLineEdit*>(QStringLiteral("currentPassword"))->setText(kRecoveryPassword);
     QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Yenile")), Qt::LeftButton);
 
     auto* dialog = openDialog<RecoveryCodeDialog>();
@@ -410,13 +410,13 @@ TEST_F(RecoveryDialogsTest, RegeneratingAsksForThePasswordAndReplacesTheCode)
 
 TEST_F(RecoveryDialogsTest, Screenshots)
 {
-    addUser(QStringLiteral("eczaci"), kPassword);
+    addUser(QStringLiteral("eczaci"), kRecoveryPassword);
     addMember(QStringLiteral("ayse@ornek.com"), QStringLiteral("pamuk"));
     for (const double scale : {1.0, 1.3}) {
         test::applyTheme(scale);
         const QString suffix = scale > 1.0 ? QStringLiteral("_1_3x") : QString();
         // An owner without a code, for the offer.
-        const AppUser owner = addUser(QStringLiteral("sahip") + suffix, kPassword);
+        const AppUser owner = addUser(QStringLiteral("sahip") + suffix, kRecoveryPassword);
 
         bool done = false;
         startDetached(markDone(offerRecoveryCode(context(), owner), &done));

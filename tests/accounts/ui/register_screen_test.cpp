@@ -38,7 +38,7 @@ using rudo::test::waitFor;
 
 namespace {
 const QString kEmail = QStringLiteral("  Ayse.Yilmaz@Example.com ");
-const QString kPassword = QStringLiteral("parola123");
+const QString kRegisterPassword = QStringLiteral("parola123");
 const QString kGln = QStringLiteral("8690123456789");
 
 QCoro::Task<> awaitPush(AppShell* shell, QWidget* page, std::optional<QVariant>* result)
@@ -47,7 +47,7 @@ QCoro::Task<> awaitPush(AppShell* shell, QWidget* page, std::optional<QVariant>*
 }
 
 // A box view whose writes fail with a message naming a file in the home folder.
-class HomePathFailingBox : public test::FailingBox {
+class RegisterHomePathFailingBox : public test::FailingBox {
 public:
     using FailingBox::FailingBox;
     void put(const BoxKey&, const Record&) override
@@ -168,8 +168,8 @@ protected:
         QTest::keyClicks(edit(QStringLiteral("gln")), kGln);
         choose(provinces(), QStringLiteral("İzmir"));
         choose(districts(), QStringLiteral("Karşıyaka"));
-        edit(QStringLiteral("password"))->setText(kPassword);
-        edit(QStringLiteral("password2"))->setText(kPassword);
+        edit(QStringLiteral("password"))->setText(kRegisterPassword);
+        edit(QStringLiteral("password2"))->setText(kRegisterPassword);
         choose(field<QComboBox>(QStringLiteral("hintQuestion")), RegisterScreen::hintQuestions().at(4));
         edit(QStringLiteral("hintAnswer"))->setText(QStringLiteral("Deva"));
         edit(QStringLiteral("hint"))->setText(QStringLiteral("ilk iş yeri"));
@@ -367,8 +367,8 @@ TEST_F(RegisterScreenTest, OwnQuestionTakesTheQuestionAndItsMessages)
 TEST_F(RegisterScreenTest, ExactPasswordRepeatAndAGlnCutAtThirteenCharacters)
 {
     open();
-    edit(QStringLiteral("password"))->setText(kPassword);
-    edit(QStringLiteral("password2"))->setText(kPassword + QLatin1Char(' '));
+    edit(QStringLiteral("password"))->setText(kRegisterPassword);
+    edit(QStringLiteral("password2"))->setText(kRegisterPassword + QLatin1Char(' '));
     QTest::keyClicks(edit(QStringLiteral("gln")), QStringLiteral("869 0123456789"));
     EXPECT_EQ(edit(QStringLiteral("gln"))->text(), QStringLiteral("869 012345678"));
     clickSubmit();
@@ -507,7 +507,7 @@ TEST_F(RegisterScreenTest, AFailingWriteIsShownMaskedAndKeepsTheForm)
     open();
     fillValidForm();
     BoxStore::registerBox(kUsersBox,
-                          std::make_shared<HomePathFailingBox>(BoxStore::box(kUsersBox)));
+                          std::make_shared<RegisterHomePathFailingBox>(BoxStore::box(kUsersBox)));
     clickSubmit();
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("Kaydedilemedi: ~/RUDO/app_users.hive yazılamadı."));
     EXPECT_TRUE(screen->submitButton()->isEnabled());

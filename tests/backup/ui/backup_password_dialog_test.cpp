@@ -19,7 +19,7 @@ using namespace rudo::test;
 
 namespace {
 
-class CountingStore : public MemorySecureStore {
+class DialogCountingStore : public MemorySecureStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
@@ -40,7 +40,7 @@ class BackupPasswordDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto store = std::make_unique<CountingStore>();
+        auto store = std::make_unique<DialogCountingStore>();
         keychain = store.get();
         SecureStore::setInstance(std::move(store));
         openBackupTestBoxes();
@@ -73,7 +73,7 @@ protected:
         return runTask(buildBackupFile(path, password, BackupScope::full));
     }
 
-    CountingStore* keychain = nullptr;
+    DialogCountingStore* keychain = nullptr;
     const QString entry = SecureBackupPasswordStore::kKeychainEntry;
     ShellWindow window;
 };

@@ -150,7 +150,7 @@ int cardCount(QWidget* s)
     return n;
 }
 
-const QString kNoHeight =
+const QString kScreenNoHeight =
     QStringLiteral("Boy girilmedi: hedef gerçek ağırlıkla hesaplandı. Obez hastada bu değer YÜKSEK çıkar.");
 
 } // namespace
@@ -694,7 +694,7 @@ TEST_F(EnteralScreenTest, AdultEstimatesAndTheChipThatFillsTheEnergy)
     // A height of 30 to 100 cm counts as not entered; no upper bounds apply.
     type(&s, QStringLiteral("boy"), QStringLiteral("80"));
     type(&s, QStringLiteral("yas"), QStringLiteral("150"));
-    EXPECT_EQ(chipText(&s, "espen-agirlik-notu"), kNoHeight);
+    EXPECT_EQ(chipText(&s, "espen-agirlik-notu"), kScreenNoHeight);
     EXPECT_EQ(chipText(&s, "espen-chip"), QStringLiteral("ESPEN 25-30 kcal/kg: 2500-3000 kcal"));
 
     // Missing or too small inputs: no block at all.

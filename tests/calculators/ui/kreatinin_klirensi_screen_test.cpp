@@ -14,7 +14,7 @@ namespace {
 class CrClScreenTest : public ScreenTest {};
 
 const QString kAgeWhole = QStringLiteral("Yaş, yıl cinsinden bir tam sayı olmalıdır (örn. 65).");
-const QString kAdultOnly = QStringLiteral(
+const QString kClearanceAdultOnly = QStringLiteral(
     "Cockcroft-Gault formülü yetişkinler (≥ 18 yaş) için doğrulanmıştır. Çocuklarda böbrek fonksiyonu için Schwartz "
     "formülü kullanılmalıdır.");
 const QString kLowScr = QStringLiteral(
@@ -118,7 +118,7 @@ TEST_F(CrClScreenTest, ChecksRunInOrderWithTheirMessages)
         bool si;
         QString error;  // empty: passes
     } cases[] = {
-        {"17", "170", "78.5", "1.2", false, kAdultOnly},
+        {"17", "170", "78.5", "1.2", false, kClearanceAdultOnly},
         {"18", "170", "78.5", "1.2", false, {}},
         {"120", "170", "78.5", "1.2", false, {}},
         {"121", "170", "78.5", "1.2", false, QStringLiteral("Yaş 120'den büyük olamaz. Girilen 121 yaş olası değil.")},
@@ -176,7 +176,7 @@ TEST_F(CrClScreenTest, WarningsComeBeforeThePanelAndGoWithAFailure)
     EXPECT_EQ(warningTexts(&s), (QStringList{kLowScr, kOld}));
     type(&s, QStringLiteral("yas"), QStringLiteral("17"));
     s.calculate();
-    EXPECT_EQ(shownError(&s), kAdultOnly);
+    EXPECT_EQ(shownError(&s), kClearanceAdultOnly);
     EXPECT_EQ(shownResult(&s), nullptr);
     EXPECT_TRUE(warningTexts(&s).isEmpty());
 }

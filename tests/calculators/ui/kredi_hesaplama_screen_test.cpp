@@ -28,7 +28,7 @@ protected:
     }
 };
 
-QString text(QWidget* root, const QString& name)
+QString loanText(QWidget* root, const QString& name)
 {
     settle();
     auto* l = root->findChild<QLabel*>(name);
@@ -78,23 +78,23 @@ TEST_F(KrediScreenTest, WorkedExampleUnderBothPlans)
     open(s);
     EXPECT_EQ(field(&s, QStringLiteral("loan-term"))->text(), QStringLiteral("12"));
     EXPECT_EQ(s.firstDueDate(), QDate(2026, 1, 30));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-first-date-text")), QStringLiteral("30 Ocak 2026"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-first-date-text")), QStringLiteral("30 Ocak 2026"));
     example(s);
     QTest::mouseClick(s.findChild<CalcSubmitButton*>(QStringLiteral("loan-calc")), Qt::LeftButton);
     ASSERT_EQ(s.error(), QString());
     EXPECT_TRUE(visibleTexts(&s).contains(QStringLiteral("Aylık taksit")));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-payment")), QStringLiteral("10.593,48 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-total")), QStringLiteral("127.121,82 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-interest")), QStringLiteral("27.121,82 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-tax")), QStringLiteral("6.258,88 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-payment")), QStringLiteral("10.593,48 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-total")), QStringLiteral("127.121,82 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-interest")), QStringLiteral("27.121,82 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-tax")), QStringLiteral("6.258,88 TL"));
     EXPECT_TRUE(visibleTexts(&s).contains(QStringLiteral("   bunun KKDF + BSMV payı")));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-fee-item-Dosya Masrafı")), QStringLiteral("2.000,00 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-fees-total")), QStringLiteral("2.000,00 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-net")), QStringLiteral("98.000,00 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-cost")), QStringLiteral("29.121,82 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-eff-monthly")), QStringLiteral("%3,90"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-eff-annual")), QStringLiteral("%58,27"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-ymo")), QStringLiteral("%64,76"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-fee-item-Dosya Masrafı")), QStringLiteral("2.000,00 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-fees-total")), QStringLiteral("2.000,00 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-net")), QStringLiteral("98.000,00 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-cost")), QStringLiteral("29.121,82 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-eff-monthly")), QStringLiteral("%3,90"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-eff-annual")), QStringLiteral("%58,27"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-ymo")), QStringLiteral("%64,76"));
     auto* schedule = s.findChild<CollapsibleCard*>(QStringLiteral("loan-schedule"));
     ASSERT_NE(schedule, nullptr);
     EXPECT_FALSE(schedule->isExpanded());
@@ -107,14 +107,14 @@ TEST_F(KrediScreenTest, WorkedExampleUnderBothPlans)
 
     // Another plan leaves the shown result until the next calculation.
     choose(&s, QStringLiteral("loan-plan"), 1);
-    EXPECT_EQ(text(&s, QStringLiteral("loan-payment")), QStringLiteral("10.593,48 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-payment")), QStringLiteral("10.593,48 TL"));
     s.calculate();
     EXPECT_TRUE(visibleTexts(&s).contains(QStringLiteral("İlk taksit → son taksit")));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-payment")), QStringLiteral("12.233,33 TL → 8.658,33 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-interest")), QStringLiteral("25.350,00 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-tax")), QStringLiteral("5.850,00 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-cost")), QStringLiteral("27.350,00 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-ymo")), QStringLiteral("%65,19"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-payment")), QStringLiteral("12.233,33 TL → 8.658,33 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-interest")), QStringLiteral("25.350,00 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-tax")), QStringLiteral("5.850,00 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-cost")), QStringLiteral("27.350,00 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-ymo")), QStringLiteral("%65,19"));
 
     // Yearly 36 % without taxes or fees.
     choose(&s, QStringLiteral("loan-basis"), 1);
@@ -123,9 +123,9 @@ TEST_F(KrediScreenTest, WorkedExampleUnderBothPlans)
     for (const char* key : {"loan-kkdf", "loan-bsmv", "loan-fee-dosya"})
         type(&s, QString::fromUtf8(key), QString());
     pressEnter(&s, QStringLiteral("loan-rate"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-eff-monthly")), QStringLiteral("%3,00"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-eff-annual")), QStringLiteral("%42,58"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-ymo")), QStringLiteral("%42,58"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-eff-monthly")), QStringLiteral("%3,00"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-eff-annual")), QStringLiteral("%42,58"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-ymo")), QStringLiteral("%42,58"));
     EXPECT_EQ(s.findChild<QLabel*>(QStringLiteral("loan-tax")), nullptr);
     EXPECT_EQ(s.findChild<QLabel*>(QStringLiteral("loan-fees-total")), nullptr);
 }
@@ -176,15 +176,15 @@ TEST_F(KrediScreenTest, InputMessages)
     s.calculate();
     ASSERT_EQ(s.error(), QString());
     EXPECT_TRUE(visibleTexts(&s).contains(QStringLiteral("   Kredi Kullandırım Komisyonu")));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-fee-item-Kredi Kullandırım Komisyonu")), QStringLiteral("3.000,00 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-fee-item-Diğer Masraf")), QStringLiteral("0,00 TL"));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-eff-monthly")), QStringLiteral("%3,45"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-fee-item-Kredi Kullandırım Komisyonu")), QStringLiteral("3.000,00 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-fee-item-Diğer Masraf")), QStringLiteral("0,00 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-eff-monthly")), QStringLiteral("%3,45"));
     // A mode switch keeps the typed text: 1,5 read as lira.
     choose(&s, QStringLiteral("loan-fee-mode-komisyon"), 0);
     EXPECT_EQ(field(&s, QStringLiteral("loan-fee-komisyon"))->text(), QStringLiteral("1,5"));
     EXPECT_EQ(field(&s, QStringLiteral("loan-fee-komisyon"))->hint(), QStringLiteral("örn. 1.500"));
     s.calculate();
-    EXPECT_EQ(text(&s, QStringLiteral("loan-fee-item-Kredi Kullandırım Komisyonu")), QStringLiteral("1,50 TL"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-fee-item-Kredi Kullandırım Komisyonu")), QStringLiteral("1,50 TL"));
     // A term chip writes the term and calculates nothing.
     QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("term-36")), Qt::LeftButton);
     EXPECT_EQ(field(&s, QStringLiteral("loan-term"))->text(), QStringLiteral("36"));
@@ -204,7 +204,7 @@ TEST_F(KrediScreenTest, FirstDatePickerReplacesTheDate)
     picker->calendar()->setSelectedDate(QDate(2026, 3, 31));
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return s.firstDueDate() == QDate(2026, 3, 31); }));
-    EXPECT_EQ(text(&s, QStringLiteral("loan-first-date-text")), QStringLiteral("31 Mart 2026"));
+    EXPECT_EQ(loanText(&s, QStringLiteral("loan-first-date-text")), QStringLiteral("31 Mart 2026"));
 }
 
 TEST_F(KrediScreenTest, LooksRightWithTheOpenScheduleWideAndNarrow)

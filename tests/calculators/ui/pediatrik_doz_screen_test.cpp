@@ -40,7 +40,7 @@ void chooseLiquid(PediatrikDozScreen& s, const QString& mg, const QString& ml)
 void chooseFrequency(PediatrikDozScreen& s, int n) { s.frequencyChoice()->setCurrentIndex(s.frequencyChoice()->findData(n)); }
 
 // A label's text as read (rich text made plain, its spaces ordinary).
-QString shown(QWidget* s, const QString& name)
+QString doseShown(QWidget* s, const QString& name)
 {
     auto* label = s->findChild<QLabel*>(name);
     if (!label || !label->isVisibleTo(s))
@@ -96,11 +96,11 @@ TEST_F(PediatrikDozScreenTest, DoseCardForTabletLiquidAndPerDay)
                                                                                         : QStringLiteral("5"));
         pressEnter(&s, QStringLiteral("doz"));
         ASSERT_TRUE(s.result());
-        EXPECT_EQ(shown(&s, QStringLiteral("dose-single")), QString::fromUtf8(c.single));
-        EXPECT_EQ(shown(&s, QStringLiteral("dose-daily")), QString::fromUtf8(c.daily));
-        EXPECT_EQ(shown(&s, QStringLiteral("dose-summary")), QString::fromUtf8(c.summary));
-        EXPECT_EQ(shown(&s, QStringLiteral("dose-calc")), QString::fromUtf8(c.calc));
-        EXPECT_EQ(shown(&s, QStringLiteral("dose-uncapped")), QStringLiteral("(none)"));
+        EXPECT_EQ(doseShown(&s, QStringLiteral("dose-single")), QString::fromUtf8(c.single));
+        EXPECT_EQ(doseShown(&s, QStringLiteral("dose-daily")), QString::fromUtf8(c.daily));
+        EXPECT_EQ(doseShown(&s, QStringLiteral("dose-summary")), QString::fromUtf8(c.summary));
+        EXPECT_EQ(doseShown(&s, QStringLiteral("dose-calc")), QString::fromUtf8(c.calc));
+        EXPECT_EQ(doseShown(&s, QStringLiteral("dose-uncapped")), QStringLiteral("(none)"));
         EXPECT_EQ(banner(&s), nullptr);
         EXPECT_EQ(shownResult(&s)->accent(), AppTheme::current().scheme.primary);
         EXPECT_EQ(s.findChild<RelatedNotesButton*>()->query(), QStringLiteral("pediatrik doz"));
@@ -120,10 +120,10 @@ TEST_F(PediatrikDozScreenTest, CapShowsThePulsingBannerUntilTheResultGoes)
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->text(), QStringLiteral("DİKKAT: Hesaplanan doz maksimum günlük dozu aşmaktadır. Doz, güvenlik "
                                               "sınırına (2000 mg) düşürülmüştür!"));
-    EXPECT_EQ(shown(&s, QStringLiteral("dose-single")), QStringLiteral("500 mg"));
-    EXPECT_EQ(shown(&s, QStringLiteral("dose-daily")), QStringLiteral("2000 mg"));
-    EXPECT_EQ(shown(&s, QStringLiteral("dose-calc")), QStringLiteral("Hesap: 40 kg × 15 mg/kg/doz = 600 mg (tek doz)"));
-    EXPECT_EQ(shown(&s, QStringLiteral("dose-uncapped")), QStringLiteral("Sınırlandırılmadan önceki günlük doz: 2400 mg"));
+    EXPECT_EQ(doseShown(&s, QStringLiteral("dose-single")), QStringLiteral("500 mg"));
+    EXPECT_EQ(doseShown(&s, QStringLiteral("dose-daily")), QStringLiteral("2000 mg"));
+    EXPECT_EQ(doseShown(&s, QStringLiteral("dose-calc")), QStringLiteral("Hesap: 40 kg × 15 mg/kg/doz = 600 mg (tek doz)"));
+    EXPECT_EQ(doseShown(&s, QStringLiteral("dose-uncapped")), QStringLiteral("Sınırlandırılmadan önceki günlük doz: 2400 mg"));
     EXPECT_EQ(shownResult(&s)->accent(), QColor(0xD3, 0x2F, 0x2F));
 
     // The pulse runs back and forth: 700 ms each way along an ease-in-out curve.
@@ -155,7 +155,7 @@ TEST_F(PediatrikDozScreenTest, CapShowsThePulsingBannerUntilTheResultGoes)
     EXPECT_FALSE(s.result()->capped);
     EXPECT_EQ(banner(&s), nullptr);
     EXPECT_EQ(shownResult(&s)->accent(), AppTheme::current().scheme.primary);
-    EXPECT_EQ(shown(&s, QStringLiteral("dose-daily")), QStringLiteral("2400 mg"));
+    EXPECT_EQ(doseShown(&s, QStringLiteral("dose-daily")), QStringLiteral("2400 mg"));
 }
 
 TEST_F(PediatrikDozScreenTest, InputChecksInScreenOrder)

@@ -18,7 +18,7 @@ void fill(VkiBmiScreen& s, const QString& age, const QString& height, const QStr
     type(&s, QStringLiteral("kilo"), weight);
 }
 
-QString shown(QWidget* s, const QString& name)
+QString bmiShown(QWidget* s, const QString& name)
 {
     if (auto* label = s->findChild<QLabel*>(name))
         return label->text();
@@ -59,14 +59,14 @@ TEST_F(BmiScreenTest, AdultsGetCategoryRangeAndAdvice)
         fill(s, QStringLiteral("42"), QString::fromUtf8(c.height), QString::fromUtf8(c.weight));
         pressEnter(&s, QStringLiteral("kilo"));
         ASSERT_NE(shownResult(&s), nullptr);
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-header")), QString::fromUtf8(c.header));
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-value")), QString::fromUtf8(c.bmi));
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-category")), VkiBmiScreen::categoryLabel(c.category));
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-range")), QStringLiteral("Boyunuza göre sağlıklı kilo aralığınız ")
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-header")), QString::fromUtf8(c.header));
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-value")), QString::fromUtf8(c.bmi));
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-category")), VkiBmiScreen::categoryLabel(c.category));
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-range")), QStringLiteral("Boyunuza göre sağlıklı kilo aralığınız ")
                                                                + QString::fromUtf8(c.range)
                                                                + QStringLiteral(" arasındadır."));
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-advice")), c.advice);
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-child-info")), QStringLiteral("(none)"));
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-advice")), c.advice);
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-child-info")), QStringLiteral("(none)"));
         EXPECT_EQ(shownResult(&s)->accent(), VkiBmiScreen::bandColour(c.category));
         EXPECT_EQ(s.findChild<CalcColorBox*>(QStringLiteral("bmi-category"))->look().foreground,
                   VkiBmiScreen::bandTextColour(c.category));
@@ -85,14 +85,14 @@ TEST_F(BmiScreenTest, UnderEighteenPointsToTheGrowthToolWithANeutralBorder)
         pressEnter(&s, QStringLiteral("yas"));
         ASSERT_NE(shownResult(&s), nullptr);
         EXPECT_TRUE(s.underEighteen());
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-value")), QStringLiteral("18.5 kg/m²"));
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-child-info")),
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-value")), QStringLiteral("18.5 kg/m²"));
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-child-info")),
                   QStringLiteral("18 yaş altı için pediatrik büyüme eğrileri (Z-skoru) kullanılmalıdır. Yetişkin "
                                  "sınıflaması bu yaşta geçerli değildir; \"Yaşa Göre Büyüme (Boy, Ağırlık, VKİ)\" "
                                  "aracını kullanın."));
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-category")), QStringLiteral("(none)"));
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-range")), QStringLiteral("(none)"));
-        EXPECT_EQ(shown(&s, QStringLiteral("bmi-advice")), QStringLiteral("(none)"));
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-category")), QStringLiteral("(none)"));
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-range")), QStringLiteral("(none)"));
+        EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-advice")), QStringLiteral("(none)"));
         EXPECT_EQ(shownResult(&s)->accent(), AppTheme::current().scheme.outline);
     }
 }
@@ -156,7 +156,7 @@ TEST_F(BmiScreenTest, ChecksRunInOrderWithTheLimitsOfTheAge)
     EXPECT_FALSE(s.result().has_value());
     EXPECT_EQ(field(&s, QStringLiteral("kilo"))->text(), QStringLiteral("78.5"));
     // The footnote names the source whatever is shown.
-    EXPECT_TRUE(shown(&s, QStringLiteral("bmi-footnote")).startsWith(QStringLiteral("Kaynak: DSÖ yetişkin VKİ")));
+    EXPECT_TRUE(bmiShown(&s, QStringLiteral("bmi-footnote")).startsWith(QStringLiteral("Kaynak: DSÖ yetişkin VKİ")));
 }
 
 TEST_F(BmiScreenTest, LooksRightWideNarrowAndDark)

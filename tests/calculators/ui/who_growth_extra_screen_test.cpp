@@ -26,7 +26,7 @@ protected:
     }
 };
 
-QString shown(QWidget* s, const QString& name)
+QString extraShown(QWidget* s, const QString& name)
 {
     settle();
     auto* label = s->findChild<QLabel*>(name);
@@ -83,10 +83,10 @@ TEST_F(ExtraScreenTest, WeightForLengthChecksAndClassifies)
     type(&s, QStringLiteral("kilo"), QStringLiteral("8.0"));
     calculate(s);
     EXPECT_EQ(shownResult(&s)->objectName(), QStringLiteral("sonuc"));
-    EXPECT_EQ(shown(&s, QStringLiteral("sonuc-z")), QStringLiteral("-3.34 SD"));
-    EXPECT_EQ(shown(&s, QStringLiteral("sonuc-etiket")), QStringLiteral("Ağır zayıflık (< \u22123 SD)"));
-    EXPECT_EQ(shown(&s, QStringLiteral("sonuc-yuzdelik")), QStringLiteral("Yüzdelik dilim: %0.0"));
-    EXPECT_EQ(shown(&s, QStringLiteral("sonuc-ayrinti")), QStringLiteral("(none)"));
+    EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-z")), QStringLiteral("-3.34 SD"));
+    EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-etiket")), QStringLiteral("Ağır zayıflık (< \u22123 SD)"));
+    EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-yuzdelik")), QStringLiteral("Yüzdelik dilim: %0.0"));
+    EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-ayrinti")), QStringLiteral("(none)"));
     EXPECT_TRUE(visibleTexts(&s).contains(QStringLiteral("Boya göre ağırlık")));
 
     // Standing: the other table and range; the result stays until the next calculation.
@@ -147,12 +147,12 @@ TEST_F(ExtraScreenTest, CircumferencesCheckAgeAndMeasurementThenLabel)
             type(&s, QStringLiteral("olcum"), QString::fromUtf8(c.cm));
             calculate(s);
             ASSERT_NE(shownResult(&s), nullptr);
-            EXPECT_EQ(shown(&s, QStringLiteral("sonuc-etiket")), c.label);
+            EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-etiket")), c.label);
             const double cm = parseCalcNumber(QString::fromUtf8(c.cm)).value();
             const double months_ = parseCalcNumber(QString::fromUtf8(months)).value();
             const double z = armCircumferenceZ(WhoSex::girl, months_ * kDaysPerMonth, cm);
-            EXPECT_EQ(shown(&s, QStringLiteral("sonuc-ayrinti")), QStringLiteral("Z-skoru: ") + fixedDecimals(z, 2) + QStringLiteral(" SD"));
-            EXPECT_EQ(shown(&s, QStringLiteral("sonuc-z")), fixedDecimals(z, 2) + QStringLiteral(" SD"));
+            EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-ayrinti")), QStringLiteral("Z-skoru: ") + fixedDecimals(z, 2) + QStringLiteral(" SD"));
+            EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-z")), fixedDecimals(z, 2) + QStringLiteral(" SD"));
         }
     }
     EXPECT_TRUE(visibleTexts(&s).contains(QStringLiteral("Yaşa göre orta üst kol çevresi")));
@@ -164,9 +164,9 @@ TEST_F(ExtraScreenTest, CircumferencesCheckAgeAndMeasurementThenLabel)
     const double median = headCircumferenceLms(WhoSex::girl, 6.5 * kDaysPerMonth).m;
     type(&s, QStringLiteral("olcum"), shortestDecimal(median));
     calculate(s);
-    EXPECT_EQ(shown(&s, QStringLiteral("sonuc-z")), QStringLiteral("0.00 SD"));
-    EXPECT_EQ(shown(&s, QStringLiteral("sonuc-yuzdelik")), QStringLiteral("Yüzdelik dilim: %50.0"));
-    EXPECT_EQ(shown(&s, QStringLiteral("sonuc-etiket")), QStringLiteral("Referans aralığında (\u22122 ile +2 SD)."));
+    EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-z")), QStringLiteral("0.00 SD"));
+    EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-yuzdelik")), QStringLiteral("Yüzdelik dilim: %50.0"));
+    EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-etiket")), QStringLiteral("Referans aralığında (\u22122 ile +2 SD)."));
     // Changing the sex keeps the result.
     choose(s, QStringLiteral("cinsiyet"), 1);
     EXPECT_NE(shownResult(&s), nullptr);

@@ -31,7 +31,7 @@ protected:
     }
 };
 
-QString shown(QWidget* s, const QString& name)
+QString growthShown(QWidget* s, const QString& name)
 {
     settle();
     auto* label = s->findChild<QLabel*>(name);
@@ -153,24 +153,24 @@ TEST_F(GrowthScreenTest, CardsShowValuesBadgesAndReferences)
     ASSERT_TRUE(s.hasResult()) << s.error().value_or(QString()).toStdString();
     EXPECT_EQ(cardKeys(s), (QStringList{QStringLiteral("who-card-weight"), QStringLiteral("who-card-height"),
                                         QStringLiteral("who-card-bmi")}));
-    EXPECT_EQ(shown(&s, QStringLiteral("who-card-weight-value")), QStringLiteral("12 kg"));
-    EXPECT_EQ(shown(&s, QStringLiteral("who-card-height-value")), QStringLiteral("84.3 cm"));
-    EXPECT_EQ(shown(&s, QStringLiteral("who-card-height-note")),
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-weight-value")), QStringLiteral("12 kg"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-height-value")), QStringLiteral("84.3 cm"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-height-note")),
               QStringLiteral("Ölçüm düzeltmesi: 85.0 cm \u2212 0.7 cm → 84.3 cm kullanıldı."));
-    EXPECT_EQ(shown(&s, QStringLiteral("who-card-bmi-note")), QStringLiteral("DSÖ sınıflaması: 0-5 yaş kriterleri"));
-    EXPECT_EQ(shown(&s, QStringLiteral("who-result-footnote")), QStringLiteral("Kız · 24 ay"));
-    EXPECT_TRUE(shown(&s, QStringLiteral("who-card-weight-z")).endsWith(QStringLiteral(" SD")));
-    EXPECT_TRUE(shown(&s, QStringLiteral("who-card-weight-percentile")).startsWith(QStringLiteral("Yüzdelik dilim: ")));
-    EXPECT_TRUE(shown(&s, QStringLiteral("who-card-weight-percentile")).endsWith(QStringLiteral(". persentil")));
-    const QStringList weightRefs = shown(&s, QStringLiteral("who-card-weight-reference")).split(QLatin1Char('\n'));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-bmi-note")), QStringLiteral("DSÖ sınıflaması: 0-5 yaş kriterleri"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-result-footnote")), QStringLiteral("Kız · 24 ay"));
+    EXPECT_TRUE(growthShown(&s, QStringLiteral("who-card-weight-z")).endsWith(QStringLiteral(" SD")));
+    EXPECT_TRUE(growthShown(&s, QStringLiteral("who-card-weight-percentile")).startsWith(QStringLiteral("Yüzdelik dilim: ")));
+    EXPECT_TRUE(growthShown(&s, QStringLiteral("who-card-weight-percentile")).endsWith(QStringLiteral(". persentil")));
+    const QStringList weightRefs = growthShown(&s, QStringLiteral("who-card-weight-reference")).split(QLatin1Char('\n'));
     ASSERT_EQ(weightRefs.size(), 5);
     EXPECT_TRUE(weightRefs[0].startsWith(QStringLiteral("Medyan (0 SD): ")));
     EXPECT_TRUE(weightRefs[1].startsWith(QStringLiteral("-3 SD: ")));
     EXPECT_TRUE(weightRefs[3].startsWith(QStringLiteral("+1 SD: ")));
-    const QStringList heightRefs = shown(&s, QStringLiteral("who-card-height-reference")).split(QLatin1Char('\n'));
+    const QStringList heightRefs = growthShown(&s, QStringLiteral("who-card-height-reference")).split(QLatin1Char('\n'));
     EXPECT_EQ(heightRefs.mid(1).join(QLatin1Char('|')).count(QStringLiteral(" SD: ")), 4);
     EXPECT_TRUE(heightRefs[4].startsWith(QStringLiteral("+3 SD: ")));
-    EXPECT_EQ(shown(&s, QStringLiteral("who-card-bmi-reference")).split(QLatin1Char('\n')).size(), 6);
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-bmi-reference")).split(QLatin1Char('\n')).size(), 6);
     // Every card wears its badge's colour.
     for (QWidget* w : s.resultPanel()->cards()) {
         auto* card = qobject_cast<CalcResultCard*>(w);
@@ -188,12 +188,12 @@ TEST_F(GrowthScreenTest, CardsShowValuesBadgesAndReferences)
     fill(weightOnly, QStringLiteral("60"), QString(), QStringLiteral("16.4"));
     pressEnter(&weightOnly, QStringLiteral("who-weight"));
     EXPECT_EQ(cardKeys(weightOnly), QStringList{QStringLiteral("who-card-weight")});
-    EXPECT_EQ(shown(&weightOnly, QStringLiteral("who-card-weight-value")), QStringLiteral("16.4 kg"));
+    EXPECT_EQ(growthShown(&weightOnly, QStringLiteral("who-card-weight-value")), QStringLiteral("16.4 kg"));
     WhoGrowthScreen heightOnly;
     fill(heightOnly, QStringLiteral("60"), QStringLiteral("110"), QString());
     pressEnter(&heightOnly, QStringLiteral("who-height"));
     EXPECT_EQ(cardKeys(heightOnly), QStringList{QStringLiteral("who-card-height")});
-    EXPECT_EQ(shown(&heightOnly, QStringLiteral("who-card-height-note")), QStringLiteral("(none)"));
+    EXPECT_EQ(growthShown(&heightOnly, QStringLiteral("who-card-height-note")), QStringLiteral("(none)"));
 }
 
 TEST_F(GrowthScreenTest, BeyondTenYearsTheInformationCardStandsInForWeight)
@@ -206,8 +206,8 @@ TEST_F(GrowthScreenTest, BeyondTenYearsTheInformationCardStandsInForWeight)
     EXPECT_TRUE(visibleTexts(&s).contains(
         QStringLiteral("DSÖ referansında yaşa göre ağırlık 10 yaşa (120 ay) kadar tanımlıdır. Bu yaşta ağırlık için "
                        "yaşa göre VKİ ve yaşa göre boy kartlarına bakın.")));
-    EXPECT_EQ(shown(&s, QStringLiteral("who-card-bmi-note")), QStringLiteral("DSÖ sınıflaması: 5-19 yaş kriterleri"));
-    EXPECT_EQ(shown(&s, QStringLiteral("who-result-footnote")), QStringLiteral("Kız · 121 ay"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-bmi-note")), QStringLiteral("DSÖ sınıflaması: 5-19 yaş kriterleri"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-result-footnote")), QStringLiteral("Kız · 121 ay"));
 }
 
 TEST_F(GrowthScreenTest, UnusualBmiWarnsBeforeTheImplausibleWarning)
@@ -250,15 +250,15 @@ TEST_F(GrowthScreenTest, BirthDateModeUsesTheClinicalAge)
     s.setBirthDate(QDate(2023, 5, 3));
     EXPECT_EQ(birth->text(), QStringLiteral("Doğum: 03.05.2023"));
     EXPECT_EQ(shownError(&s), QString());
-    EXPECT_EQ(shown(&s, QStringLiteral("who-age-line")), QStringLiteral("Yaş: 1 Yıl, 2 Ay, 12 Gün"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-age-line")), QStringLiteral("Yaş: 1 Yıl, 2 Ay, 12 Gün"));
     EXPECT_TRUE(option(s, QStringLiteral("who-lying"))->subtitle()->isVisibleTo(&s));
     pressEnter(&s, QStringLiteral("who-height"));
     ASSERT_TRUE(s.hasResult());
-    EXPECT_EQ(shown(&s, QStringLiteral("who-result-footnote")), QStringLiteral("Kız · 1 yıl 2 ay 12 gün"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-result-footnote")), QStringLiteral("Kız · 1 yıl 2 ay 12 gün"));
 
     s.setMeasurementDate(QDate(2023, 5, 1));
     EXPECT_FALSE(s.hasResult());
-    EXPECT_EQ(shown(&s, QStringLiteral("who-age-line")), QStringLiteral("(none)"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-age-line")), QStringLiteral("(none)"));
     pressEnter(&s, QStringLiteral("who-height"));
     EXPECT_EQ(shownError(&s), QStringLiteral("Doğum tarihi ölçüm tarihinden sonra olamaz."));
 
@@ -316,7 +316,7 @@ TEST_F(GrowthScreenTest, DatePickersStartTwoYearsBackAndEndToday)
     EXPECT_EQ(birth->calendar()->maximumDate(), QDate(2024, 7, 15));
     birth->calendar()->setSelectedDate(QDate(2023, 1, 20));
     QTest::mouseClick(birth->okButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return shown(&s, QStringLiteral("who-age-line")) == QStringLiteral("Yaş: 1 Yıl, 5 Ay, 25 Gün"); }));
+    EXPECT_TRUE(waitFor([&] { return growthShown(&s, QStringLiteral("who-age-line")) == QStringLiteral("Yaş: 1 Yıl, 5 Ay, 25 Gün"); }));
 
     QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("who-measure-pick")), Qt::LeftButton);
     DatePickerDialog* measurement = openDatePicker();

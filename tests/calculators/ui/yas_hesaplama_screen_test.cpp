@@ -21,7 +21,7 @@ protected:
     }
 };
 
-QString shown(QWidget* s, const QString& name)
+QString ageShown(QWidget* s, const QString& name)
 {
     settle();
     auto* label = s->findChild<QLabel*>(name);
@@ -35,18 +35,18 @@ TEST_F(AgeScreenTest, ShowsTheAgeAsSoonAsTheBirthDateIsSet)
     YasHesaplamaScreen s;
     EXPECT_EQ(s.birthButton()->text(), QStringLiteral("Doğum tarihi seç"));
     EXPECT_EQ(s.measurementButton()->text(), QStringLiteral("Ölçüm: 15.07.2024"));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-hint")),
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-hint")),
               QStringLiteral("Sonuç için doğum tarihini seçin. Ölçüm tarihi varsayılan olarak bugündür."));
     EXPECT_TRUE(YasHesaplamaScreen::sources().isEmpty());
 
     s.setBirthDate(QDate(2024, 1, 31));
     s.setMeasurementDate(QDate(2024, 2, 29));
     EXPECT_EQ(s.birthButton()->text(), QStringLiteral("Doğum: 31.01.2024"));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-hint")), QStringLiteral("(none)"));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("0 Yıl, 1 Ay, 0 Gün"));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-months-value")), QStringLiteral("1 Ay"));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-days-value")), QStringLiteral("Toplam 29 gün"));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-days-note")),
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-hint")), QStringLiteral("(none)"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("0 Yıl, 1 Ay, 0 Gün"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-months-value")), QStringLiteral("1 Ay"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-value")), QStringLiteral("Toplam 29 gün"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-note")),
               QStringLiteral("Yenidoğan ve ilk 6 ay değerlendirmesi için: 4 hafta 1 gün."));
 
     const struct {
@@ -62,8 +62,8 @@ TEST_F(AgeScreenTest, ShowsTheAgeAsSoonAsTheBirthDateIsSet)
     for (const auto& c : cases) {
         s.setBirthDate(c.birth);
         s.setMeasurementDate(c.measurement);
-        EXPECT_EQ(shown(&s, QStringLiteral("yas-clinical-value")), QString::fromUtf8(c.clinical));
-        EXPECT_EQ(shown(&s, QStringLiteral("yas-days-value")), QString::fromUtf8(c.days));
+        EXPECT_EQ(ageShown(&s, QStringLiteral("yas-clinical-value")), QString::fromUtf8(c.clinical));
+        EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-value")), QString::fromUtf8(c.days));
     }
 }
 
@@ -72,22 +72,22 @@ TEST_F(AgeScreenTest, DayNoteAndWhoNoteFollowTheirLimits)
     YasHesaplamaScreen s;
     s.setBirthDate(QDate(2024, 1, 1));
     s.setMeasurementDate(QDate(2024, 7, 9)); // 190 days
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-days-note")),
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-note")),
               QStringLiteral("Yenidoğan ve ilk 6 ay değerlendirmesi için: 27 hafta 1 gün."));
     s.setMeasurementDate(QDate(2024, 7, 10));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-days-note")), QStringLiteral("Doğumdan ölçüm tarihine geçen takvim günü."));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-note")), QStringLiteral("Doğumdan ölçüm tarihine geçen takvim günü."));
     s.setMeasurementDate(QDate(2024, 1, 1));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-days-note")),
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-note")),
               QStringLiteral("Yenidoğan ve ilk 6 ay değerlendirmesi için: 0 hafta 0 gün."));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("0 Yıl, 0 Ay, 0 Gün"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("0 Yıl, 0 Ay, 0 Gün"));
 
     s.setBirthDate(QDate(2005, 6, 15));
     s.setMeasurementDate(QDate(2024, 6, 15));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-months-value")), QStringLiteral("228 Ay"));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-who-note")), QStringLiteral("(none)"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-months-value")), QStringLiteral("228 Ay"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-who-note")), QStringLiteral("(none)"));
     s.setMeasurementDate(QDate(2024, 7, 15));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-months-value")), QStringLiteral("229 Ay"));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-who-note")),
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-months-value")), QStringLiteral("229 Ay"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-who-note")),
               QStringLiteral("Not: DSÖ büyüme standartları/referansları 19 yaşa (228 ay) kadardır."));
 }
 
@@ -98,11 +98,11 @@ TEST_F(AgeScreenTest, DateErrorsHideTheTilesAndClearWhenTheDatesAreRight)
     s.setMeasurementDate(QDate(2024, 2, 1));
     EXPECT_EQ(shownError(&s), QStringLiteral("Ölçüm tarihi doğum tarihinden daha eski olamaz."));
     EXPECT_TRUE(s.findChild<CalcErrorBox*>()->messageLabel()->font().weight() > QFont::Normal);
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("(none)"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("(none)"));
     QTest::mouseClick(s.todayButton(), Qt::LeftButton);
     EXPECT_EQ(s.measurementDate(), QDate(2024, 7, 15));
     EXPECT_EQ(shownError(&s), QString());
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("0 Yıl, 4 Ay, 14 Gün"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("0 Yıl, 4 Ay, 14 Gün"));
 
     // The clock moved back past the chosen birth date.
     TrClock::setNow(QDateTime(QDate(2024, 2, 20), QTime(9, 0)));
@@ -124,7 +124,7 @@ TEST_F(AgeScreenTest, PickersHaveTheirHeadingsAndRanges)
     birth->calendar()->setSelectedDate(QDate(2023, 7, 1));
     QTest::mouseClick(birth->okButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return s.birthDate() == QDate(2023, 7, 1); }));
-    EXPECT_EQ(shown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("1 Yıl, 0 Ay, 14 Gün"));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-clinical-value")), QStringLiteral("1 Yıl, 0 Ay, 14 Gün"));
 
     QTest::mouseClick(s.measurementButton(), Qt::LeftButton);
     DatePickerDialog* measurement = openDatePicker();

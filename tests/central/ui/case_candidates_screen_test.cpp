@@ -7,6 +7,7 @@
 #include "central/ui/legal_case_form_screen.h"
 #include "common/local_http_server.h"
 #include "common/themed_look.h"
+#include "common/utf8_text.h"
 #include "core/court_sites.h"
 #include "core/url_launcher.h"
 #include "widgets/app_bar.h"
@@ -24,9 +25,7 @@ using namespace rudo::test;
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
-HttpAnswer json(const Record& body, int status = 200)
+HttpAnswer screenJson(const Record& body, int status = 200)
 {
     HttpAnswer a;
     a.status = status;
@@ -102,7 +101,7 @@ protected:
     LocalHttpServer server{[this](const HttpRequestSeen& r) {
         const Record body = Record::parse(r.body.toStdString(), nullptr, false);
         const QString keyword = QString::fromStdString(body["data"]["andKelimeler"][0].get<std::string>());
-        return answers.value(keyword, json(Record::object(), 500));
+        return answers.value(keyword, screenJson(Record::object(), 500));
     }};
     QList<QUrl> opened;
     bool launcherAnswers = true;
@@ -135,9 +134,9 @@ TEST_F(CaseCandidatesScreenTest, BeforeAnyScanAndAKeywordTextOfCommasOnly)
 
 TEST_F(CaseCandidatesScreenTest, ASearchShowsCandidatesErrorsAndTheSummary)
 {
-    answers[u8("eczacı")] = json(hits({hit("1", "10. Daire", "8.3.2024"), hit("2", "", "")}));
-    answers[u8("eczane")] = json(hits({hit("3", "İDDK", "1.6.2023")}));
-    answers[u8("ilaç")] = json(hits({}));
+    answers[u8("eczacı")] = screenJson(hits({hit("1", "10. Daire", "8.3.2024"), hit("2", "", "")}));
+    answers[u8("eczane")] = screenJson(hits({hit("3", "İDDK", "1.6.2023")}));
+    answers[u8("ilaç")] = screenJson(hits({}));
     auto* screen = push(new CaseCandidatesScreen);
     QTest::mouseClick(button(screen, QStringLiteral("case-months-6")), Qt::LeftButton);
     EXPECT_EQ(screen->months(), 6);
@@ -177,8 +176,8 @@ TEST_F(CaseCandidatesScreenTest, ASearchShowsCandidatesErrorsAndTheSummary)
 
 TEST_F(CaseCandidatesScreenTest, IgnoringHidesTheCardAndTheSwitchShowsItAgainWithoutNew)
 {
-    answers[u8("eczacı")] = json(hits({hit("1", "1. Daire", "8.3.2024"), hit("2", "2. Daire", "7.3.2024")}));
-    answers[u8("eczane")] = json(hits({}));
+    answers[u8("eczacı")] = screenJson(hits({hit("1", "1. Daire", "8.3.2024"), hit("2", "2. Daire", "7.3.2024")}));
+    answers[u8("eczane")] = screenJson(hits({}));
     auto* screen = search(push(new CaseCandidatesScreen), u8("eczacı, eczane"));
     EXPECT_EQ(summary(screen), u8("2 karar · 2 yeni · son tarama 10.03.2024 09:30"));
 
@@ -209,7 +208,7 @@ TEST_F(CaseCandidatesScreenTest, IgnoringHidesTheCardAndTheSwitchShowsItAgainWit
 
 TEST_F(CaseCandidatesScreenTest, OpeningAndTransferringACandidate)
 {
-    answers[u8("eczacı")] = json(hits({hit("77", "10. Daire", "5.3.2024")}));
+    answers[u8("eczacı")] = screenJson(hits({hit("77", "10. Daire", "5.3.2024")}));
     auto* screen = search(push(new CaseCandidatesScreen), u8("eczacı"));
     QTest::mouseClick(button(card(screen, 0), QStringLiteral("case-open-0")), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);

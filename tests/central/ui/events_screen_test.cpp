@@ -4,6 +4,7 @@
 #include "central/events_service.h"
 #include "central/ui/event_form_screen.h"
 #include "central/ui/events_screen.h"
+#include "common/print_qstring.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -31,9 +32,6 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace rudo;
 using namespace rudo::test;

@@ -1,5 +1,6 @@
 // The home notice panel and the application-update band.
 #include "central/ui/home_central_panels.h"
+#include "common/print_qstring.h"
 #include "common/themed_look.h"
 #include "core/app_version.h"
 #include "core/tr_date.h"
@@ -18,9 +19,6 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace rudo;
 using namespace rudo::test;

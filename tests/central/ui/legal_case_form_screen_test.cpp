@@ -6,6 +6,7 @@
 #include "central/ui/legal_case_form_screen.h"
 #include "common/failing_box.h"
 #include "common/themed_look.h"
+#include "common/utf8_text.h"
 #include "widgets/app_bar.h"
 #include "widgets/file_dialogs.h"
 
@@ -25,8 +26,6 @@ using namespace rudo;
 using namespace rudo::test;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 class LegalCaseFormTest : public CaseUiTest {
 protected:

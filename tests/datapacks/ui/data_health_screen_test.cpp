@@ -38,7 +38,7 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 12), QTime(10, 30));
+const QDateTime kScreenNow(QDate(2026, 3, 12), QTime(10, 30));
 
 using test::applyTheme;
 
@@ -96,7 +96,7 @@ protected:
     void SetUp() override
     {
         applyTheme(1.0);
-        TrClock::setNow(kNow);
+        TrClock::setNow(kScreenNow);
         BoxStore::init(AppPaths::documentsDir());
         openMainReferenceBoxes();
         openCodeListBox();

@@ -7,6 +7,7 @@
 #include "accounts/auth_controller.h"
 #include "accounts/password_hash.h"
 #include "accounts/user_repository.h"
+#include "common/utf8_text.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
 #include "core/data_site.h"
@@ -47,7 +48,6 @@ using namespace rudo::test::pack_records;
 
 namespace {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
 // The main pack: menus "ana" and the extra's root "ek-kok", two contents and two drugs.
 QByteArray mainPack(const char* version)
 {

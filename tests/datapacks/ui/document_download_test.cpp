@@ -1,6 +1,7 @@
 // The dialog in front of a document's first download.
 #include "common/local_http_server.h"
 #include "common/test_support.h"
+#include "common/utf8_text.h"
 #include "core/app_paths.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
@@ -23,7 +24,6 @@ using namespace rudo::test;
 
 namespace {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
 using Json = nlohmann::ordered_json;
 
 DocumentDownloadDialog* openDialog()

@@ -31,7 +31,7 @@ namespace {
 
 using test::applyTheme;
 
-MenuNode menu(const QString& id, const QString& title, const std::optional<QString>& parent = std::nullopt)
+MenuNode panelMenu(const QString& id, const QString& title, const std::optional<QString>& parent = std::nullopt)
 {
     MenuNode m;
     m.id = id;
@@ -40,7 +40,7 @@ MenuNode menu(const QString& id, const QString& title, const std::optional<QStri
     return m;
 }
 
-ContentItem note(const QString& id, const QString& menuId, const QString& title, const QString& text)
+ContentItem panelNote(const QString& id, const QString& menuId, const QString& title, const QString& text)
 {
     ContentItem c;
     c.id = id;
@@ -57,15 +57,15 @@ protected:
         test::DrugTest::SetUp();
         BoxStore::openBox(kAccessBox);
         auto menus = BoxStore::openBox(kMenuBox);
-        for (const MenuNode& m : {menu("tox", "TOKSİKOLOJİ"), menu("dop", "Doping", "tox"),
-                                  menu("gb", "Gebelik ve Laktasyon")})
+        for (const MenuNode& m : {panelMenu("tox", "TOKSİKOLOJİ"), panelMenu("dop", "Doping", "tox"),
+                                  panelMenu("gb", "Gebelik ve Laktasyon")})
             menus->put(m.id, m.toMap());
         MenuRepository::reloadFrom(*menus);
         auto contents = BoxStore::openBox(kContentBox);
         for (const ContentItem& c :
-             {note("n1", "dop", "Yasaklı maddeler listesi", "levotiroksin sporcularda"),
-              note("n2", "gb", "Tiroid hormonları gebelikte", "levotiroksin gebelikte güvenli kabul edilir"),
-              note("n3", "gb", "Emzirme ve tiroid", "levotiroksin süte az geçer")})
+             {panelNote("n1", "dop", "Yasaklı maddeler listesi", "levotiroksin sporcularda"),
+              panelNote("n2", "gb", "Tiroid hormonları gebelikte", "levotiroksin gebelikte güvenli kabul edilir"),
+              panelNote("n3", "gb", "Emzirme ve tiroid", "levotiroksin süte az geçer")})
             contents->put(c.id, c.toMap());
         ContentRepository::reloadFrom(*contents);
     }

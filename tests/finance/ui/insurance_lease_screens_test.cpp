@@ -27,7 +27,7 @@ using rudo::test::waitFor;
 
 namespace {
 
-QDateTime day(int offset) { return QDateTime(QDate(2025, 3, 10).addDays(offset), QTime(0, 0)); }
+QDateTime leaseDay(int offset) { return QDateTime(QDate(2025, 3, 10).addDays(offset), QTime(0, 0)); }
 
 class InsuranceLeaseScreensTest : public test::FinanceScreenTest {
 protected:
@@ -52,7 +52,7 @@ protected:
         in.landlordName = name;
         in.landlordContact = QStringLiteral("0532 000 00 00");
         in.currentRentAmount = rent;
-        in.startDate = day(-400);
+        in.startDate = leaseDay(-400);
         in.rentIncreaseMonth = month;
         in.contractEndDate = end;
         return LeaseContractRepository().add(in);
@@ -82,7 +82,7 @@ TEST_F(InsuranceLeaseScreensTest, InsuranceCardsShowTheDueStateAndRedWhenOverdue
         QDateTime due;
         QString state;
         bool red;
-    } cases[] = {{day(-1), "Vadesi geçti", true}, {day(0), "Ödeme günü bugün", false}, {day(5), "Ödemeye 5 gün kaldı", false}};
+    } cases[] = {{leaseDay(-1), "Vadesi geçti", true}, {leaseDay(0), "Ödeme günü bugün", false}, {leaseDay(5), "Ödemeye 5 gün kaldı", false}};
     for (const Case& c : cases) {
         InsuranceRecord r;
         r.companyName = QStringLiteral("Axa");
@@ -98,9 +98,9 @@ TEST_F(InsuranceLeaseScreensTest, InsuranceCardsShowTheDueStateAndRedWhenOverdue
         EXPECT_EQ(row.toggleTooltip, QStringLiteral("Ödedim"));
     }
     InsuranceRecord paid;
-    paid.dueDate = day(-1);
+    paid.dueDate = leaseDay(-1);
     paid.isPaid = true;
-    paid.paidAt = day(-2);
+    paid.paidAt = leaseDay(-2);
     const RecordRow row = InsuranceListScreen::recordRow(paid, kNow);
     EXPECT_EQ(lineTexts(row), QStringList({"Vade: 9 Mart 2025", "Ödendi: 8 Mart 2025"}));
     EXPECT_TRUE(row.avatarFilled);
@@ -116,10 +116,10 @@ TEST_F(InsuranceLeaseScreensTest, TheHubOpensAListWhosePaidToggleMovesRecordsBet
     const QString doc = AttachmentStore::put(QByteArrayLiteral("%PDF-1.4 police"), QStringLiteral("police.pdf"));
     NewInsuranceRecord withDoc;
     withDoc.companyName = QStringLiteral("Allianz");
-    withDoc.dueDate = day(20);
+    withDoc.dueDate = leaseDay(20);
     withDoc.attachment.pick(doc, QStringLiteral("police.pdf"));
     InsuranceRepository().add(withDoc);
-    insurance(QStringLiteral("Axa"), day(3), 1200);
+    insurance(QStringLiteral("Axa"), leaseDay(3), 1200);
 
     QTest::mouseClick(hub->card(InsuranceType::eczane), Qt::LeftButton);
     auto* list = topPage<InsuranceListScreen>();
@@ -195,7 +195,7 @@ TEST_F(InsuranceLeaseScreensTest, TheInsuranceFormChecksSavesAndLeavesThePaidSta
 
 TEST_F(InsuranceLeaseScreensTest, LeaseRowsTheIncreaseChipAndTheExport)
 {
-    lease(QStringLiteral("Bora Yılmaz"), 25000.6, 3, day(100));
+    lease(QStringLiteral("Bora Yılmaz"), 25000.6, 3, leaseDay(100));
     lease(QStringLiteral("ahmet Şen"), 18000, 9);
     auto* list = push(new LeaseContractListScreen);
     EXPECT_EQ(list->appBar()->title(), QStringLiteral("Kira Sözleşmeleri Takibi"));

@@ -25,7 +25,7 @@ using namespace rudo;
 
 namespace {
 
-QByteArray chartBody(double price)
+QByteArray listChartBody(double price)
 {
     return QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":%1,"regularMarketTime":1741600000}}],"error":null}})")
         .arg(price)
@@ -91,11 +91,11 @@ protected:
     test::LocalHttpServer server{[this](const test::HttpRequestSeen& r) {
         test::HttpAnswer a;
         if (r.target.startsWith("/v8/finance/chart/THYAO.IS")) {
-            const QByteArray body = chartBody(250);
+            const QByteArray body = listChartBody(250);
             a.chunks = {body.left(10), body.mid(10)};
             a.pauseMs = slowChart;
         } else if (r.target.startsWith("/v8/finance/chart/FONX.IS")) {
-            a.chunks = {chartBody(2)};
+            a.chunks = {listChartBody(2)};
         } else {
             a.status = 404;
         }

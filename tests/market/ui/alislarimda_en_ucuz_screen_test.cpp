@@ -1,5 +1,6 @@
 // The cheapest depot of each product, from the imported purchase lines.
 #include "common/account_test_support.h"
+#include "common/print_qstring.h"
 #include "common/themed_look.h"
 #include "market/ui/alislarimda_en_ucuz_screen.h"
 #include "market/ui/market_ui_parts.h"
@@ -18,14 +19,12 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace rudo {
 namespace {
 
-QDateTime day(int y, int m, int d) { return QDate(y, m, d).startOfDay(); }
+QDateTime screenDay(int y, int m, int d) { return QDate(y, m, d).startOfDay(); }
 
-PurchaseRow row(const QString& depot, QDateTime date, double amount, double units, double free,
+PurchaseRow screenRow(const QString& depot, QDateTime date, double amount, double units, double free,
                 const QString& barcode, const QString& name)
 {
     PurchaseRow r;
@@ -44,12 +43,12 @@ PurchaseRow row(const QString& depot, QDateTime date, double amount, double unit
 const QString kParol = QStringLiteral("8690000000017");
 
 // One product bought from two depots, label price 100.
-std::vector<PurchaseRow> example()
+std::vector<PurchaseRow> screenExample()
 {
-    PurchaseRow last = row(QStringLiteral("D1"), day(2025, 3, 10), 63, 6, 0, kParol, QStringLiteral("Parol"));
-    last.dueDate = day(2025, 4, 9);
-    return {row(QStringLiteral("D1"), day(2025, 2, 1), 60, 10, 0, kParol, QStringLiteral("Parol")),
-            row(QStringLiteral("D2"), day(2025, 2, 15), 54, 10, 1, kParol, QStringLiteral("Parol")), last};
+    PurchaseRow last = screenRow(QStringLiteral("D1"), screenDay(2025, 3, 10), 63, 6, 0, kParol, QStringLiteral("Parol"));
+    last.dueDate = screenDay(2025, 4, 9);
+    return {screenRow(QStringLiteral("D1"), screenDay(2025, 2, 1), 60, 10, 0, kParol, QStringLiteral("Parol")),
+            screenRow(QStringLiteral("D2"), screenDay(2025, 2, 15), 54, 10, 1, kParol, QStringLiteral("Parol")), last};
 }
 
 class AlislarimdaEnUcuzTest : public test::AccountFixture {
@@ -106,7 +105,7 @@ protected:
 
 TEST_F(AlislarimdaEnUcuzTest, CardOfTheExampleClosedAndOpened)
 {
-    store(example());
+    store(screenExample());
     AlislarimdaEnUcuzScreen* s = open();
     ASSERT_FALSE(s->showsNotice());
     EXPECT_EQ(s->period(), 12);
@@ -162,8 +161,8 @@ TEST_F(AlislarimdaEnUcuzTest, CardOfTheExampleClosedAndOpened)
 
 TEST_F(AlislarimdaEnUcuzTest, PeriodChipsCountBackFromTheNewestPurchase)
 {
-    std::vector<PurchaseRow> rows = example();
-    rows.push_back(row(QStringLiteral("D3"), day(2025, 6, 1), 20, 1, 0, QStringLiteral("111"), QStringLiteral("Aspirin")));
+    std::vector<PurchaseRow> rows = screenExample();
+    rows.push_back(screenRow(QStringLiteral("D3"), screenDay(2025, 6, 1), 20, 1, 0, QStringLiteral("111"), QStringLiteral("Aspirin")));
     store(rows);
     AlislarimdaEnUcuzScreen* s = open();
     QTest::mouseClick(s->periodChip(3), Qt::LeftButton);
@@ -181,8 +180,8 @@ TEST_F(AlislarimdaEnUcuzTest, PeriodChipsCountBackFromTheNewestPurchase)
 TEST_F(AlislarimdaEnUcuzTest, LargestDifferenceFirstAndSearch)
 {
     const auto product = [](const QString& barcode, const QString& name, double cheapest, double last) {
-        return std::vector<PurchaseRow>{row(QStringLiteral("A"), day(2025, 1, 1), cheapest, 1, 0, barcode, name),
-                                        row(QStringLiteral("B"), day(2025, 2, 1), last, 1, 0, barcode, name)};
+        return std::vector<PurchaseRow>{screenRow(QStringLiteral("A"), screenDay(2025, 1, 1), cheapest, 1, 0, barcode, name),
+                                        screenRow(QStringLiteral("B"), screenDay(2025, 2, 1), last, 1, 0, barcode, name)};
     };
     std::vector<PurchaseRow> rows;
     for (const auto& part : {product(QStringLiteral("8690000000101"), QStringLiteral("Alfa"), 100, 105),
@@ -230,7 +229,7 @@ TEST_F(AlislarimdaEnUcuzTest, WithoutPurchasesTheNoticeLeadsToTheImport)
 
     QTest::mouseClick(s->noticeButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return qobject_cast<PharmacyDataImportScreen*>(shell->currentPage()); }));
-    store(example());
+    store(screenExample());
     shell->pop();
     ASSERT_TRUE(test::waitFor([&] { return !s->showsNotice(); }));
     EXPECT_EQ(s->rows().size(), 3u);

@@ -1,5 +1,6 @@
 // The market hub: which tools it lists and what a tap does.
 #include "common/account_test_support.h"
+#include "common/print_qstring.h"
 #include "common/themed_look.h"
 #include "accounts/user_access.h"
 #include "market/ui/alislarimda_en_ucuz_screen.h"
@@ -13,8 +14,6 @@
 #include <QTest>
 
 #include <ostream>
-
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(QStringLiteral(" | ")).toStdString(); }
 
 namespace rudo {
 namespace {

@@ -19,7 +19,7 @@ using namespace rudo;
 
 namespace {
 
-MenuNode menu(const QString& id, const QString& title, std::optional<QString> parent = {})
+MenuNode resultsMenu(const QString& id, const QString& title, std::optional<QString> parent = {})
 {
     MenuNode n;
     n.id = id;
@@ -71,9 +71,9 @@ GlobalSearchResult fullResult()
 {
     GlobalSearchResult r;
     r.tokens = {QStringLiteral("parasetamol")};
-    const MenuNode root = menu(QStringLiteral("m1"), QStringLiteral("Farmakoloji"));
-    const MenuNode child = menu(QStringLiteral("m2"), QStringLiteral("Analjezikler"), QStringLiteral("m1"));
-    const MenuNode leaf = menu(QStringLiteral("m3"), QStringLiteral("Parasetamol <b>x</b>"), QStringLiteral("m2"));
+    const MenuNode root = resultsMenu(QStringLiteral("m1"), QStringLiteral("Farmakoloji"));
+    const MenuNode child = resultsMenu(QStringLiteral("m2"), QStringLiteral("Analjezikler"), QStringLiteral("m1"));
+    const MenuNode leaf = resultsMenu(QStringLiteral("m3"), QStringLiteral("Parasetamol <b>x</b>"), QStringLiteral("m2"));
     for (const MenuNode& n : {root, child, leaf})
         r.menuById.insert(n.id, n);
     r.menus = {root, leaf};

@@ -2,6 +2,7 @@
 // pictures, the attached document and copying.
 #include "notes/ui/lab_param_view_screen.h"
 
+#include "common/utf8_text.h"
 #include "core/app_paths.h"
 #include "core/document_launcher.h"
 #include "notes/ui/note_image.h"
@@ -32,8 +33,6 @@ using rudo::test::processEventsFor;
 using rudo::test::waitFor;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 class LabParamViewScreenTest : public test::TreeTest {
 protected:

@@ -1,4 +1,5 @@
 #include "notes/ui/note_link_opener.h"
+#include "common/utf8_text.h"
 #include "notes/ui/note_link_spans.h"
 
 #include "common/test_support.h"
@@ -17,8 +18,6 @@ using namespace rudo;
 using rudo::test::runTask;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 const NoteLinkColours kColours{QColor(0x12, 0x34, 0x56), QColor(0x99, 0x99, 0x99)};
 

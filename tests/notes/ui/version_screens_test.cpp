@@ -28,7 +28,7 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 10, 6), QTime(14, 30));
+const QDateTime kVersionsNow(QDate(2026, 10, 6), QTime(14, 30));
 
 using test::applyTheme;
 
@@ -60,7 +60,7 @@ protected:
         BoxStore::init(AppPaths::documentsDir());
         for (const QString& name : {kMenuBox, kContentBox, kCodeListBox, kSettingsBox, kContentVersionsBox})
             BoxStore::openBox(name);
-        TrClock::setNow(kNow);
+        TrClock::setNow(kVersionsNow);
         applyTheme(1.0);
     }
     void TearDown() override
@@ -179,7 +179,7 @@ TEST_F(VersionScreensTest, AFailingDiffLeavesTheChipsUsableAndNoVersionsShowTheE
 {
     putMenu("m", "SUT");
     const ContentItem item = putItem("hep", "m", QStringLiteral("Kronik hepatit B"), sutText(2));
-    putVersions("hep", {{kNow.addDays(-3), sutText(0)}, {kNow.addDays(-1), sutText(1)}});
+    putVersions("hep", {{kVersionsNow.addDays(-3), sutText(0)}, {kVersionsNow.addDays(-1), sutText(1)}});
     auto fails = std::make_shared<bool>(true);
     TextDiffView::DiffFunction diff = [fails](QString a, QString b) {
         if (*fails)
@@ -212,10 +212,10 @@ TEST_F(VersionScreensTest, RecentChangesListByDayWithRangesAndOpenTheVersions)
             sutText(2));
     putItem("esit", "b4", QStringLiteral("4.2.1 - Eşit uzunluk"), QString(250, QLatin1Char('e')));
     putItem("taslak", "alt", QStringLiteral("Yayımlanmamış"), QStringLiteral("x"));
-    putVersions("hep", {{kNow.addDays(-40), sutText(0)}, {kNow.addSecs(-3600), sutText(1) + sutText(1)}});
+    putVersions("hep", {{kVersionsNow.addDays(-40), sutText(0)}, {kVersionsNow.addSecs(-3600), sutText(1) + sutText(1)}});
     putVersions("esit", {{QDateTime(QDate(2026, 10, 5), QTime(23, 59)), QString(250, QLatin1Char('f'))},
                          {QDateTime(QDate(2026, 10, 6), QTime(0, 1)), QString(250, QLatin1Char('g'))}});
-    putVersions("taslak", {{kNow.addSecs(-60), QString(300, QLatin1Char('t'))}});
+    putVersions("taslak", {{kVersionsNow.addSecs(-60), QString(300, QLatin1Char('t'))}});
 
     auto* s = show(new RecentChangesScreen);
     EXPECT_EQ(s->findChild<AppBar*>()->title(), QStringLiteral("Ne Değişti"));
@@ -278,8 +278,8 @@ TEST_F(VersionScreensTest, RecentChangesWithoutVersionsShowTheEmptyText)
 
 TEST_F(VersionScreensTest, SourceRegistryShowsFlagsStatesAndTheDrugListSources)
 {
-    const QString fresh = kNow.date().addDays(-548).toString(Qt::ISODate);
-    const QString old = kNow.date().addDays(-549).toString(Qt::ISODate);
+    const QString fresh = kVersionsNow.date().addDays(-548).toString(Qt::ISODate);
+    const QString old = kVersionsNow.date().addDays(-549).toString(Qt::ISODate);
     putItem("a1", "m", QStringLiteral("A1"), {}, "SGK SUT 2024", fresh.toUtf8().constData(), "resmi");
     putItem("a2", "m", QStringLiteral("A2"), {}, "SGK SUT 2024", "Mart 2024", "resmi");
     putItem("a3", "m", QStringLiteral("A3"), {}, "  SGK SUT 2024 ", nullptr, "derleme");
@@ -315,7 +315,7 @@ TEST_F(VersionScreensTest, SourceRegistryShowsFlagsStatesAndTheDrugListSources)
     EXPECT_EQ(cardText(1, "sourceName"), QStringList{"Eski genelge"});
     EXPECT_EQ(cardText(1, "sourceFlag"), QStringList{"ESKİ"});
     EXPECT_EQ(cardText(1, "sourceLine"),
-              QStringList{QStringLiteral("3 içerik · kaynak tarihi: ") + kNow.date().addDays(-549).toString("dd.MM.yyyy")});
+              QStringList{QStringLiteral("3 içerik · kaynak tarihi: ") + kVersionsNow.date().addDays(-549).toString("dd.MM.yyyy")});
     // Two unknown states (a capitalised one and an empty one) are two "durum yok" entries.
     EXPECT_EQ(cardText(1, "sourceStatus"), (QStringList{"durum yok: 1", "durum yok: 1", "durum yok: 1"}));
     EXPECT_EQ(cardText(2, "sourceName"), QStringList{"SGK SUT 2024"});

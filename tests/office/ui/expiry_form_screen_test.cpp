@@ -29,10 +29,10 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 5, 6), QTime(10, 0));
-const QString GS = QStringLiteral("\x1d");
+const QDateTime kFormNow(QDate(2026, 5, 6), QTime(10, 0));
+const QString kFormGS = QStringLiteral("\x1d");
 // The tracking code of a box: prefix, GTIN, serial, separator, expiry 31.03.2027, lot.
-const QString kCode = QStringLiteral("]d2010") + QStringLiteral("8699546090112") + QStringLiteral("21SN001") + GS
+const QString kCode = QStringLiteral("]d2010") + QStringLiteral("8699546090112") + QStringLiteral("21SN001") + kFormGS
                       + QStringLiteral("17270331") + QStringLiteral("10LOT7");
 
 class ExpiryFormTest : public test::ExpiryTest {
@@ -41,7 +41,7 @@ protected:
     {
         test::ExpiryTest::SetUp();
         test::applyTheme(1.0);
-        TrClock::setNow(kNow);
+        TrClock::setNow(kFormNow);
         test::putDrugs({test::drugMap("8699546090112", "PAROL 500 MG TABLET",
                                       test::json(R"({"oldBarcodes":["8699546090999"]})"))});
         PaidDrugRepository::instance().load();
@@ -61,7 +61,7 @@ protected:
         shell->resize(size);
         shell->setRoot(new QWidget);
         shell->show();
-        auto* form = new ExpiryFormScreen(std::move(item), kNow);
+        auto* form = new ExpiryFormScreen(std::move(item), kFormNow);
         pushed = std::make_unique<QCoro::Task<QVariant>>(shell->push(form));
         test::processEventsFor(20);
         return form;
@@ -173,10 +173,10 @@ TEST_F(ExpiryFormTest, AReaderTypesTheSeparatorIntoTheField)
     ExpiryFormScreen* f = open();
     f->barcodeField()->setFocus();
     QTest::keyClicks(f->barcodeField(), QStringLiteral("0108699546090112") + QStringLiteral("21SN"));
-    QKeyEvent gs(QEvent::KeyPress, Qt::Key_BracketRight, Qt::ControlModifier, GS);
+    QKeyEvent gs(QEvent::KeyPress, Qt::Key_BracketRight, Qt::ControlModifier, kFormGS);
     QApplication::sendEvent(f->barcodeField(), &gs);
     QTest::keyClicks(f->barcodeField(), QStringLiteral("17270331"));
-    EXPECT_EQ(f->barcodeField()->text(), QStringLiteral("0108699546090112") + QStringLiteral("21SN") + GS
+    EXPECT_EQ(f->barcodeField()->text(), QStringLiteral("0108699546090112") + QStringLiteral("21SN") + kFormGS
                                              + QStringLiteral("17270331"));
     QTest::keyClick(f->barcodeField(), Qt::Key_Return);
     EXPECT_EQ(f->month(), 3);
@@ -222,10 +222,10 @@ TEST_F(ExpiryFormTest, SavingWritesTheRecordAndClosesWithTrue)
     EXPECT_EQ(saved.year, 2027);
     EXPECT_EQ(saved.location, QStringLiteral("Raf 3"));
     EXPECT_EQ(saved.note, QStringLiteral("iade edilecek"));
-    EXPECT_EQ(saved.addedAt, kNow);
+    EXPECT_EQ(saved.addedAt, kFormNow);
 
     // Editing keeps the id and the time it was added.
-    TrClock::setNow(kNow.addDays(3));
+    TrClock::setNow(kFormNow.addDays(3));
     f = open(saved);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Kaydı Düzenle"));
     EXPECT_EQ(f->quantityField()->text(), QStringLiteral("100000"));
@@ -235,7 +235,7 @@ TEST_F(ExpiryFormTest, SavingWritesTheRecordAndClosesWithTrue)
     const auto again = ExpiryRepository().all();
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again.front().id, saved.id);
-    EXPECT_EQ(again.front().addedAt, kNow);
+    EXPECT_EQ(again.front().addedAt, kFormNow);
     EXPECT_EQ(again.front().name, QStringLiteral("Parol"));
 }
 

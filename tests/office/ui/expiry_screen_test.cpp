@@ -25,7 +25,7 @@ using namespace rudo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 5, 6), QTime(10, 0));
+const QDateTime kExpiryNow(QDate(2026, 5, 6), QTime(10, 0));
 
 class ExpiryScreenTest : public test::ExpiryTest {
 protected:
@@ -33,7 +33,7 @@ protected:
     {
         test::ExpiryTest::SetUp();
         test::applyTheme(1.0);
-        TrClock::setNow(kNow);
+        TrClock::setNow(kExpiryNow);
     }
     void TearDown() override
     {

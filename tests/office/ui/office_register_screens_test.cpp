@@ -44,14 +44,14 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 4, 10), QTime(9, 0));
+const QDateTime kRegisterNow(QDate(2025, 4, 10), QTime(9, 0));
 
-QDateTime inDays(int days) { return QDateTime(kNow.date().addDays(days), QTime(0, 0)); }
+QDateTime inDays(int days) { return QDateTime(kRegisterNow.date().addDays(days), QTime(0, 0)); }
 
 class OfficeScreensTest : public test::OfficeScreenTest {
 protected:
     OfficeScreensTest()
-        : OfficeScreenTest(kNow, {kScaleCalibrationsBox, kFireExtinguishersBox, kOfficialDocumentsBox, kAttachmentsBox,
+        : OfficeScreenTest(kRegisterNow, {kScaleCalibrationsBox, kFireExtinguishersBox, kOfficialDocumentsBox, kAttachmentsBox,
                                   kDashboardHiddenRemindersBox})
     {
     }
@@ -126,7 +126,7 @@ TEST_F(OfficeScreensTest, ScaleFormKeepsAStoredValueOutsideTheListAndItsMidnight
     s.lastCalibrationDate = QDateTime(QDate(2024, 5, 10), QTime(14, 30));
     s.validityValue = 70;
     s.validityUnit = CalibrationValidityUnit::ay;
-    s.createdAt = kNow;
+    s.createdAt = kRegisterNow;
     ScaleCalibrationRepository().update(s);
 
     auto* form = new ScaleCalibrationFormScreen(s);
@@ -270,13 +270,13 @@ TEST_F(OfficeScreensTest, AttachmentsAreStoredAndDroppedWhenRemovedOrTheRecordIs
     const QString scaleFile = AttachmentStore::put(QByteArray("%PDF s"), QStringLiteral("s.pdf"));
     ScaleCalibration s;
     s.id = QStringLiteral("s1");
-    s.lastCalibrationDate = kNow;
+    s.lastCalibrationDate = kRegisterNow;
     s.attachment.pick(scaleFile, QStringLiteral("s.pdf"));
     ScaleCalibrationRepository().update(s);
     const QString extFile = AttachmentStore::put(QByteArray("%PDF e"), QStringLiteral("e.pdf"));
     FireExtinguisher f;
     f.id = QStringLiteral("f1");
-    f.expiryDate = kNow;
+    f.expiryDate = kRegisterNow;
     f.attachment.pick(extFile, QStringLiteral("e.pdf"));
     FireExtinguisherRepository().update(f);
     doc.attachment.pick(AttachmentStore::put(QByteArray("%PDF d"), QStringLiteral("d.pdf")), QStringLiteral("d.pdf"));

@@ -41,11 +41,11 @@ using rudo::test::waitFor;
 namespace {
 
 // A Wednesday.
-const QDateTime kNow(QDate(2025, 3, 5), QTime(9, 30));
+const QDateTime kTasksNow(QDate(2025, 3, 5), QTime(9, 30));
 
 class PharmacyTasksScreenTest : public test::OfficeScreenTest {
 protected:
-    PharmacyTasksScreenTest() : OfficeScreenTest(kNow, {kPharmacyTasksBox, kPharmacyTaskDoneBox}) {}
+    PharmacyTasksScreenTest() : OfficeScreenTest(kTasksNow, {kPharmacyTasksBox, kPharmacyTaskDoneBox}) {}
 
     static PharmacyTask stored(const QString& title, TaskRepeat repeat, TaskTime time, int weekday = 1)
     {
@@ -124,15 +124,15 @@ TEST_F(PharmacyTasksScreenTest, DaysMoveAcrossMonthsAndKeepTheirOwnMarks)
         screen.changeDay(moves[i].second);
         EXPECT_EQ(screen.dayTitle()->text(), expected[i]);
     }
-    TrClock::setNow(kNow);
+    TrClock::setNow(kTasksNow);
 
     const PharmacyTask a = stored(QStringLiteral("Kasa sayımı"), TaskRepeat::daily, TaskTime::morning);
     for (int i = 0; i < 4; ++i)
         stored(QStringLiteral("İş %1").arg(i), TaskRepeat::daily, TaskTime::day);
     const PharmacyTaskRepository repository;
     const std::vector<PharmacyTask> all = repository.all();
-    repository.toggle(all[1].id, kNow);
-    repository.toggle(all[2].id, kNow);
+    repository.toggle(all[1].id, kTasksNow);
+    repository.toggle(all[2].id, kTasksNow);
 
     auto* screen = push(new PharmacyTasksScreen);
     EXPECT_EQ(screen->progressText()->text(), QStringLiteral("5 işin 2 tanesi tamam"));
@@ -145,13 +145,13 @@ TEST_F(PharmacyTasksScreenTest, DaysMoveAcrossMonthsAndKeepTheirOwnMarks)
     EXPECT_EQ(screen->progressText()->text(), QStringLiteral("5 işin 3 tanesi tamam"));
     EXPECT_EQ(screen->progressBar()->value(), 3);
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_TRUE(repository.doneOn(kNow).contains(a.id));
+    EXPECT_TRUE(repository.doneOn(kTasksNow).contains(a.id));
 
     QTest::mouseClick(screen->nextDayButton(), Qt::LeftButton);
     EXPECT_EQ(screen->progressText()->text(), QStringLiteral("5 işin 0 tanesi tamam"));
     QTest::mouseClick(screen->previousDayButton(), Qt::LeftButton);
     EXPECT_EQ(screen->progressText()->text(), QStringLiteral("5 işin 3 tanesi tamam"));
-    EXPECT_EQ(screen->shownDay(), QDateTime(kNow.date(), QTime(0, 0)));
+    EXPECT_EQ(screen->shownDay(), QDateTime(kTasksNow.date(), QTime(0, 0)));
 }
 
 TEST_F(PharmacyTasksScreenTest, TheFullListShowsInactiveTasksThatTheDayNeverShows)
@@ -231,7 +231,7 @@ TEST_F(PharmacyTasksScreenTest, TheFormChecksTheTitleAndStoresEveryRecurrenceCho
     EXPECT_FALSE(t.onDate.has_value());
     EXPECT_TRUE(t.active);
     EXPECT_EQ(t.repeatLabel(), QStringLiteral("Tek seferlik"));
-    EXPECT_FALSE(taskDueOn(t, kNow));
+    EXPECT_FALSE(taskDueOn(t, kTasksNow));
 }
 
 TEST_F(PharmacyTasksScreenTest, DeletingFromTheFormRemovesTheTaskAndItsMarks)
@@ -239,9 +239,9 @@ TEST_F(PharmacyTasksScreenTest, DeletingFromTheFormRemovesTheTaskAndItsMarks)
     const PharmacyTask a = stored(QStringLiteral("Kasa sayımı"), TaskRepeat::daily, TaskTime::morning);
     const PharmacyTask b = stored(QStringLiteral("Sipariş"), TaskRepeat::daily, TaskTime::day);
     const PharmacyTaskRepository repository;
-    repository.toggle(a.id, kNow.addDays(-1));
-    repository.toggle(b.id, kNow.addDays(-1));
-    repository.toggle(a.id, kNow);
+    repository.toggle(a.id, kTasksNow.addDays(-1));
+    repository.toggle(b.id, kTasksNow.addDays(-1));
+    repository.toggle(a.id, kTasksNow);
 
     auto* screen = push(new PharmacyTasksScreen);
     const QModelIndex editIndex = screen->rowsModel()->index(screen->rowsModel()->rowOf(a.id));
@@ -262,8 +262,8 @@ TEST_F(PharmacyTasksScreenTest, DeletingFromTheFormRemovesTheTaskAndItsMarks)
     const QStringList left{QStringLiteral("# Gün içi"), QStringLiteral("Sipariş")};
     waitFor([&] { return shell->currentPage() == screen && titles(screen) == left; });
     EXPECT_EQ(titles(screen), left);
-    EXPECT_EQ(repository.doneOn(kNow.addDays(-1)), QStringList{b.id});
-    EXPECT_TRUE(repository.doneOn(kNow).isEmpty());
+    EXPECT_EQ(repository.doneOn(kTasksNow.addDays(-1)), QStringList{b.id});
+    EXPECT_TRUE(repository.doneOn(kTasksNow).isEmpty());
 }
 
 TEST_F(PharmacyTasksScreenTest, FailingBoxesShowTheNoticeAndKeepTheState)

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -45,13 +46,13 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 4, 10), QTime(9, 0));
+const QDateTime kVehicleScreenNow(QDate(2025, 4, 10), QTime(9, 0));
 
-QDateTime inDays(int days) { return QDateTime(kNow.date().addDays(days), QTime(0, 0)); }
+QDateTime vehicleInDays(int days) { return QDateTime(kVehicleScreenNow.date().addDays(days), QTime(0, 0)); }
 
 class VehicleScreensTest : public test::OfficeScreenTest {
 protected:
-    VehicleScreensTest() : OfficeScreenTest(kNow, {kVehiclesBox, kVehicleTypesBox, kDashboardHiddenRemindersBox}) {}
+    VehicleScreensTest() : OfficeScreenTest(kVehicleScreenNow, {kVehiclesBox, kVehicleTypesBox, kDashboardHiddenRemindersBox}) {}
 
     void prepare() override { test::runTask(VehicleTypeRepository::seedDefaultsIfEmpty()); }
     // The notice of this click, not one still showing from before.
@@ -83,10 +84,10 @@ protected:
         v.plate = plate;
         v.vehicleTypeId = QStringLiteral("gone");
         v.vehicleType = QStringLiteral("Kurye Aracı");
-        v.inspectionEnd = inDays(3);
-        v.trafficInsuranceEnd = inDays(20);
+        v.inspectionEnd = vehicleInDays(3);
+        v.trafficInsuranceEnd = vehicleInDays(20);
         v.kaskoEnd = kasko;
-        v.createdAt = kNow;
+        v.createdAt = kVehicleScreenNow;
         VehicleRepository().update(v);
         return v;
     }
@@ -155,7 +156,7 @@ TEST_F(VehicleScreensTest, ANewVehicleStoresOnlyWhatTheFormShows)
 
 TEST_F(VehicleScreensTest, EditingShowsTheStoredAmountsAndTheSwitchBringsTheRemindersBack)
 {
-    Vehicle v = storedVehicle(QStringLiteral("v1"), QStringLiteral("06 AB 1"), inDays(90));
+    Vehicle v = storedVehicle(QStringLiteral("v1"), QStringLiteral("06 AB 1"), vehicleInDays(90));
     v.inspectionAmount = 1234.5;
     v.includeInspectionInTotal = true;
     v.kaskoAmount = 0.125; // rounds half away from zero
@@ -172,7 +173,7 @@ TEST_F(VehicleScreensTest, EditingShowsTheStoredAmountsAndTheSwitchBringsTheRemi
     EXPECT_TRUE(form->includeInspectionBox()->isChecked());
     EXPECT_TRUE(form->kaskoSwitch()->isChecked());
     EXPECT_EQ(form->kaskoAmountField()->text(), QStringLiteral("0,13"));
-    EXPECT_EQ(form->kaskoField()->value(), inDays(90).date());
+    EXPECT_EQ(form->kaskoField()->value(), vehicleInDays(90).date());
     // The stored type is gone: the first listed type is selected.
     EXPECT_EQ(form->typeBox()->currentText(), QStringLiteral("Kurye Aracı"));
     EXPECT_FALSE(form->dashboardToggle()->showOnDashboard());
@@ -189,7 +190,7 @@ TEST_F(VehicleScreensTest, EditingShowsTheStoredAmountsAndTheSwitchBringsTheRemi
     EXPECT_TRUE(saved.includeInspectionInTotal);
     EXPECT_EQ(saved.kaskoAmount, 0.13);
     EXPECT_EQ(saved.hgsOgsInfo, QStringLiteral("bakiye 50"));
-    EXPECT_EQ(saved.createdAt, kNow);
+    EXPECT_EQ(saved.createdAt, kVehicleScreenNow);
     for (const QString& id : v.reminderIds())
         EXPECT_FALSE(DashboardVisibilityRepository().isHidden(id)) << id.toStdString();
 }
@@ -229,7 +230,7 @@ TEST_F(VehicleScreensTest, ATypeAddedFromTheFormComesBackSelectedAndBackKeepsThe
 TEST_F(VehicleScreensTest, CardsShowOneDeadlineBoxPerObligationAndBadRecordsAreSkipped)
 {
     storedVehicle(QStringLiteral("a"), QStringLiteral("34 ZZ 9"), std::nullopt);
-    storedVehicle(QStringLiteral("b"), QStringLiteral("06 AB 1"), inDays(-2));
+    storedVehicle(QStringLiteral("b"), QStringLiteral("06 AB 1"), vehicleInDays(-2));
     BoxStore::openBox(kVehiclesBox)->put(QStringLiteral("bad"), Record{{"id", "bad"}, {"plate", 34}});
 
     auto* list = new VehicleListScreen;
@@ -314,8 +315,8 @@ TEST_F(VehicleScreensTest, ListFormAndPickerAsPictures)
     const char* plates[] = {"34 ABC 1234", "06 XY 1", "35 KLM 77", "16 PR 305"};
     for (int i = 0; i < 4; ++i) {
         Vehicle v = storedVehicle(QStringLiteral("v%1").arg(i), QString::fromLatin1(plates[i]),
-                                  i % 2 ? std::optional<QDateTime>(inDays(i * 20 - 10)) : std::nullopt);
-        v.inspectionEnd = inDays(i * 15 - 5);
+                                  i % 2 ? std::optional<QDateTime>(vehicleInDays(i * 20 - 10)) : std::nullopt);
+        v.inspectionEnd = vehicleInDays(i * 15 - 5);
         v.vehicleType = i == 2 ? QStringLiteral("Eczane Kurye Aracı (Motosiklet, 125 cc)") : QStringLiteral("Şahsi Araç");
         VehicleRepository().update(v);
     }

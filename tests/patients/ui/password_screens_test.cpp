@@ -32,7 +32,7 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QString kPin = QStringLiteral("eczane2026");
+const QString kPasswordPin = QStringLiteral("eczane2026");
 
 class PasswordScreensTest : public test::VaultFixture {
 protected:
@@ -113,7 +113,7 @@ TEST_F(PasswordScreensTest, SetupChecksThePinAndOpensTheListWithTheExactPin)
     } cases[] = {
         {QStringLiteral("abcdefg"), QStringLiteral("abcdefg"), QStringLiteral("En az 8 karakter girin"), {}},
         {QStringLiteral("12345678"), QStringLiteral("12345678"), QStringLiteral("En az bir harf içermeli"), {}},
-        {kPin, kPin + QLatin1Char('x'), {}, QStringLiteral("Şifreler eşleşmiyor")},
+        {kPasswordPin, kPasswordPin + QLatin1Char('x'), {}, QStringLiteral("Şifreler eşleşmiyor")},
     };
     for (const auto& c : cases) {
         pin->setText(c.pin);
@@ -135,8 +135,8 @@ TEST_F(PasswordScreensTest, SetupChecksThePinAndOpensTheListWithTheExactPin)
     EXPECT_EQ(shownText(gate, "pinRepeatError"), QStringLiteral("Şifreler eşleşmiyor"));
     QTest::keyClicks(repeat, QStringLiteral("y"));
     EXPECT_EQ(shownText(gate, "pinRepeatError"), QString());
-    pin->setText(QStringLiteral("  ") + kPin);
-    repeat->setText(QStringLiteral("  ") + kPin);
+    pin->setText(QStringLiteral("  ") + kPasswordPin);
+    repeat->setText(QStringLiteral("  ") + kPasswordPin);
     QTest::mouseClick(child<QPushButton>(gate, "setPin"), Qt::LeftButton);
     // A second press while the key is derived changes nothing.
     QTest::mouseClick(child<QPushButton>(gate, "setPin"), Qt::LeftButton);
@@ -151,15 +151,15 @@ TEST_F(PasswordScreensTest, SetupChecksThePinAndOpensTheListWithTheExactPin)
     EXPECT_EQ(VaultSession::key(), nullptr);
     gate = openGate();
     EXPECT_FALSE(gate->showsSetup());
-    unlockWith(gate, kPin);
+    unlockWith(gate, kPasswordPin);
     EXPECT_EQ(listOnTop(), nullptr);
-    unlockWith(gate, QStringLiteral("  ") + kPin);
+    unlockWith(gate, QStringLiteral("  ") + kPasswordPin);
     EXPECT_NE(listOnTop(), nullptr);
 }
 
 TEST_F(PasswordScreensTest, WrongPinsCountDownLockAndTheFourthShowsTheCountdown)
 {
-    test::runTask(PasswordLockRepository().setPin(kPin));
+    test::runTask(PasswordLockRepository().setPin(kPasswordPin));
     VaultSession::lock();
     PasswordGateScreen* gate = openGate();
     // An empty field counts nothing.
@@ -190,7 +190,7 @@ TEST_F(PasswordScreensTest, WrongPinsCountDownLockAndTheFourthShowsTheCountdown)
 
 TEST_F(PasswordScreensTest, TheTenthWrongPinWipesTheVaultBackToItsDefaults)
 {
-    test::runTask(PasswordLockRepository().setPin(kPin));
+    test::runTask(PasswordLockRepository().setPin(kPasswordPin));
     const SavedPasswordRepository repo;
     repo.add(QStringLiteral("Banka"), std::nullopt, QStringLiteral("gizli"), std::nullopt);
     BoxStore::box(kSavedPasswordsBox)->put(QStringLiteral("bozuk"), Record("not a map"));
@@ -223,7 +223,7 @@ TEST_F(PasswordScreensTest, TheTenthWrongPinWipesTheVaultBackToItsDefaults)
 
 TEST_F(PasswordScreensTest, ARightPinEncryptsPlainSecretsBeforeTheListOpens)
 {
-    test::runTask(PasswordLockRepository().setPin(kPin));
+    test::runTask(PasswordLockRepository().setPin(kPasswordPin));
     VaultSession::lock();
     Record plain = Record::object();
     plain["id"] = "p1";
@@ -234,7 +234,7 @@ TEST_F(PasswordScreensTest, ARightPinEncryptsPlainSecretsBeforeTheListOpens)
     plain["createdAt"] = "2026-01-01T10:00:00.000";
     BoxStore::box(kSavedPasswordsBox)->put(QStringLiteral("p1"), plain);
     PasswordGateScreen* gate = openGate();
-    unlockWith(gate, kPin);
+    unlockWith(gate, kPasswordPin);
     ASSERT_NE(listOnTop(), nullptr);
     const Record stored = BoxStore::box(kSavedPasswordsBox)->get(QStringLiteral("p1")).value();
     for (const char* field : {"username", "value"})
@@ -245,7 +245,7 @@ TEST_F(PasswordScreensTest, ARightPinEncryptsPlainSecretsBeforeTheListOpens)
 
 TEST_F(PasswordScreensTest, ListMasksSearchesCopiesAndLocksWhenLeft)
 {
-    test::runTask(PasswordLockRepository().setPin(kPin));
+    test::runTask(PasswordLockRepository().setPin(kPasswordPin));
     const SavedPasswordRepository repo;
     // Listed oldest first: each added a second after the one before.
     repo.add(QStringLiteral("Medula"), QStringLiteral("eczane"), QStringLiteral("abc"), std::nullopt);
@@ -302,7 +302,7 @@ TEST_F(PasswordScreensTest, ListMasksSearchesCopiesAndLocksWhenLeft)
 
 TEST_F(PasswordScreensTest, TheLastDeleteShowsTheEmptyTextAndABlankLabelIsRefused)
 {
-    test::runTask(PasswordLockRepository().setPin(kPin));
+    test::runTask(PasswordLockRepository().setPin(kPasswordPin));
     SavedPasswordRepository().add(QStringLiteral("Tek"), std::nullopt, QString(), std::nullopt);
     advance(1);
     auto* list = new PasswordListScreen;
@@ -347,8 +347,8 @@ TEST_F(PasswordScreensTest, AFailingBoxDuringSetupShowsTheErrorAndKeepsNoKey)
     BoxStore::closeAll();
     test::openWithLockedBox(kPasswordLockBox);
     PasswordGateScreen* gate = openGate();
-    child<QLineEdit>(gate, "pin")->setText(kPin);
-    child<QLineEdit>(gate, "pinRepeat")->setText(kPin);
+    child<QLineEdit>(gate, "pin")->setText(kPasswordPin);
+    child<QLineEdit>(gate, "pinRepeat")->setText(kPasswordPin);
     QTest::mouseClick(child<QPushButton>(gate, "setPin"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return SnackBarHost::of(gate)->isShowingMessage(); }));
     EXPECT_EQ(SnackBarHost::of(gate)->currentText(),

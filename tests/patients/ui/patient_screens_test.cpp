@@ -34,7 +34,7 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QString kPin = QStringLiteral("hasta2026x");
+const QString kPatientPin = QStringLiteral("hasta2026x");
 
 class PatientScreensTest : public test::VaultFixture {
 protected:
@@ -75,7 +75,7 @@ protected:
         QLabel* label = child<QLabel>(parent, name);
         return label && label->isVisible() ? label->text() : QString();
     }
-    void open() { test::runTask(PatientLockRepository().setPin(kPin)); }
+    void open() { test::runTask(PatientLockRepository().setPin(kPatientPin)); }
     Patient add(const QString& code, const QString& first = QStringLiteral("Ayşe"),
                 std::optional<QDateTime> next = std::nullopt)
     {
@@ -118,7 +118,7 @@ TEST_F(PatientScreensTest, GateCountsFreeAttemptsLocksOutAndOpensTheList)
     advance(61);
     gate->refresh();
     EXPECT_EQ(shown(gate, QStringLiteral("unlockError")), QStringLiteral("Yanlış şifre. 1 dakika kilitlendi."));
-    unlockWith(gate, kPin);
+    unlockWith(gate, kPatientPin);
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(shell->depth(), 2);
 
@@ -136,8 +136,8 @@ TEST_F(PatientScreensTest, SetupOpensTheListAndMinimisingOrGoingBackLocks)
     auto* gate = push(new PatientGateScreen);
     ASSERT_TRUE(gate->showsSetup());
     test::saveScreenshot(&window, QStringLiteral("patient_gate_setup"));
-    child<QLineEdit>(gate, QStringLiteral("pin"))->setText(kPin);
-    child<QLineEdit>(gate, QStringLiteral("pinRepeat"))->setText(kPin);
+    child<QLineEdit>(gate, QStringLiteral("pin"))->setText(kPatientPin);
+    child<QLineEdit>(gate, QStringLiteral("pinRepeat"))->setText(kPatientPin);
     QTest::mouseClick(child<QPushButton>(gate, QStringLiteral("setPin")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return list() != nullptr; }, 20000));
     EXPECT_TRUE(PatientSession::isOpen());
@@ -188,7 +188,7 @@ TEST_F(PatientScreensTest, ListShowsDueCardBadgesAndIdleLockClosesAnOpenForm)
     screen->checkIdle();
     ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
     EXPECT_FALSE(PatientSession::isOpen());
-    EXPECT_TRUE(test::runTask(PatientLockRepository().tryUnlock(kPin)));
+    EXPECT_TRUE(test::runTask(PatientLockRepository().tryUnlock(kPatientPin)));
     EXPECT_EQ(PatientRepository().all().size(), 8u);
 }
 

@@ -33,7 +33,7 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(15, 30));
+const QDateTime kListNow(QDate(2026, 3, 10), QTime(15, 30));
 
 class AppointmentListTest : public ::testing::Test {
 protected:
@@ -43,7 +43,7 @@ protected:
         BoxStore::openBox(kAppointmentsBox);
         BoxStore::openBox(kDoctorAppointmentsBox);
         BoxStore::openBox(kDashboardHiddenRemindersBox);
-        TrClock::setNow(kNow);
+        TrClock::setNow(kListNow);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         shell = new AppShell(&window);
@@ -111,8 +111,8 @@ TEST_F(AppointmentListTest, EmptyTextsChipsAndThePastCard)
     EXPECT_FALSE(list->header()->isVisible());
     EXPECT_EQ(list->shownEmptyText(), u"Henüz randevu eklenmedi."_s);
 
-    const Appointment past = AppointmentRepository().add(u"Vergi dairesi"_s, {}, {}, {}, kNow.addDays(-2));
-    AppointmentRepository().add(u"Banka"_s, {}, {}, {}, kNow.addDays(-1));
+    const Appointment past = AppointmentRepository().add(u"Vergi dairesi"_s, {}, {}, {}, kListNow.addDays(-2));
+    AppointmentRepository().add(u"Banka"_s, {}, {}, {}, kListNow.addDays(-1));
     list->reload();
     EXPECT_TRUE(list->header()->isVisible());
     EXPECT_TRUE(list->findChild<QToolButton*>(u"tur-hepsi"_s)->isChecked());
@@ -132,7 +132,7 @@ TEST_F(AppointmentListTest, EmptyTextsChipsAndThePastCard)
     EXPECT_EQ(list->selectedKind(), RandevuTuru::doktor);
     EXPECT_EQ(list->shownEmptyText(), u"Bu türde randevu yok."_s);
     EXPECT_FALSE(list->pastCard()->isVisible());
-    DoctorAppointmentRepository().add(u"Şehir Hastanesi"_s, {}, {}, {}, kNow.addDays(-5), {});
+    DoctorAppointmentRepository().add(u"Şehir Hastanesi"_s, {}, {}, {}, kListNow.addDays(-5), {});
     list->setShowPast(false);
     EXPECT_EQ(list->shownEmptyText(), u"Yaklaşan randevu yok."_s);
     EXPECT_EQ(list->pastCard()->text(), u"Geçmiş Randevular (1)"_s);
@@ -150,34 +150,34 @@ TEST_F(AppointmentListTest, UrgencyByWholeHoursAndTheSnoozeLine)
         SCOPED_TRACE(testing::Message() << c.doctor << " " << c.minutes);
         RandevuKaydi r;
         if (c.doctor)
-            r.doctorAppointment = DoctorAppointment{u"d"_s, u"H"_s, {}, {}, {}, kNow.addSecs(c.minutes * 60), {}, kNow};
+            r.doctorAppointment = DoctorAppointment{u"d"_s, u"H"_s, {}, {}, {}, kListNow.addSecs(c.minutes * 60), {}, kListNow};
         else
-            r.appointment = Appointment{u"a"_s, u"T"_s, {}, {}, {}, kNow.addSecs(c.minutes * 60), {}, kNow};
-        EXPECT_EQ(AppointmentListScreen::isUrgent(r, kNow), c.urgent);
-        const RecordRow row = AppointmentListScreen::rowFor(r, false, kNow);
+            r.appointment = Appointment{u"a"_s, u"T"_s, {}, {}, {}, kListNow.addSecs(c.minutes * 60), {}, kListNow};
+        EXPECT_EQ(AppointmentListScreen::isUrgent(r, kListNow), c.urgent);
+        const RecordRow row = AppointmentListScreen::rowFor(r, false, kListNow);
         EXPECT_EQ(row.avatarFill.isValid(), c.urgent);
         EXPECT_EQ(row.glyph, c.doctor ? u"medical_services"_s : u"event_note"_s);
     }
 
     RandevuKaydi snoozed;
-    snoozed.appointment = Appointment{u"a"_s, u"Toplantı"_s, u"Ahmet Bey"_s, {}, {}, kNow.addDays(1), kNow.addSecs(3600), kNow};
-    RecordRow row = AppointmentListScreen::rowFor(snoozed, false, kNow);
+    snoozed.appointment = Appointment{u"a"_s, u"Toplantı"_s, u"Ahmet Bey"_s, {}, {}, kListNow.addDays(1), kListNow.addSecs(3600), kListNow};
+    RecordRow row = AppointmentListScreen::rowFor(snoozed, false, kListNow);
     EXPECT_EQ(row.glyph, u"snooze"_s);
     ASSERT_EQ(row.lines.size(), 3u);
     EXPECT_EQ(row.lines[0].text, u"Randevu · Ahmet Bey"_s);
-    EXPECT_EQ(row.lines[1].text, formatDateTimeLong(kNow.addDays(1)) + u" · Yarın"_s);
-    EXPECT_EQ(row.lines[2].text, u"Ertelendi: "_s + formatDateTimeLong(kNow.addSecs(3600)));
+    EXPECT_EQ(row.lines[1].text, formatDateTimeLong(kListNow.addDays(1)) + u" · Yarın"_s);
+    EXPECT_EQ(row.lines[2].text, u"Ertelendi: "_s + formatDateTimeLong(kListNow.addSecs(3600)));
     // Once the snooze has passed the row no longer shows it.
-    row = AppointmentListScreen::rowFor(snoozed, false, kNow.addSecs(7200));
+    row = AppointmentListScreen::rowFor(snoozed, false, kListNow.addSecs(7200));
     EXPECT_EQ(row.glyph, u"event_note"_s);
     EXPECT_EQ(row.lines.size(), 2u);
 }
 
 TEST_F(AppointmentListTest, SnoozeIsOfferedForComingGeneralAppointmentsOnly)
 {
-    const Appointment coming = AppointmentRepository().add(u"Toplantı"_s, {}, {}, {}, kNow.addDays(2));
-    const Appointment past = AppointmentRepository().add(u"Eski"_s, {}, {}, {}, kNow.addDays(-2));
-    const DoctorAppointment doctor = DoctorAppointmentRepository().add(u"Hastane"_s, {}, {}, {}, kNow.addDays(1), {});
+    const Appointment coming = AppointmentRepository().add(u"Toplantı"_s, {}, {}, {}, kListNow.addDays(2));
+    const Appointment past = AppointmentRepository().add(u"Eski"_s, {}, {}, {}, kListNow.addDays(-2));
+    const DoctorAppointment doctor = DoctorAppointmentRepository().add(u"Hastane"_s, {}, {}, {}, kListNow.addDays(1), {});
     AppointmentListScreen* list = open();
     list->setShowPast(true);
     auto extras = [&](const QString& reminderId) {
@@ -211,11 +211,11 @@ TEST_F(AppointmentListTest, SnoozeIsOfferedForComingGeneralAppointmentsOnly)
     };
     EXPECT_EQ(snooze(u"ertele-1-saat"_s), (QStringList{u"ertele-1-saat"_s, u"ertele-yarin"_s, u"ertele-1-hafta"_s}));
     EXPECT_EQ(snooze(u"ertele-yarin"_s).size(), 4); // "Ertelemeyi kaldır" once a snooze is stored
-    EXPECT_EQ(stored(), kNow.addSecs(24 * 3600)); // the second snooze replaced the first
+    EXPECT_EQ(stored(), kListNow.addSecs(24 * 3600)); // the second snooze replaced the first
     EXPECT_EQ(list->listModel()->row(rowOf(list, u"kayit-"_s + coming.reminderId())).glyph, u"snooze"_s);
 
     // Past its end the snooze is still stored, and can still be cleared.
-    TrClock::setNow(kNow.addDays(1).addSecs(60));
+    TrClock::setNow(kListNow.addDays(1).addSecs(60));
     list->reload();
     EXPECT_EQ(list->listModel()->row(rowOf(list, u"kayit-"_s + coming.reminderId())).glyph, u"event_note"_s);
     EXPECT_TRUE(snooze(u"ertele-kaldir"_s).contains(u"ertele-kaldir"_s));
@@ -224,7 +224,7 @@ TEST_F(AppointmentListTest, SnoozeIsOfferedForComingGeneralAppointmentsOnly)
 
 TEST_F(AppointmentListTest, AddOpensTheChosenFormAndTheKindsFormDirectly)
 {
-    AppointmentRepository().add(u"Banka"_s, {}, {}, {}, kNow.addDays(3));
+    AppointmentRepository().add(u"Banka"_s, {}, {}, {}, kListNow.addDays(3));
     AppointmentListScreen* list = open();
     QTest::mouseClick(list->addButton(), Qt::LeftButton);
     QDialog* d = visibleDialog(u"secimDialogu"_s);
@@ -262,7 +262,7 @@ TEST_F(AppointmentListTest, FormsCheckStoreNullsKeepTheSnoozeAndApplyTheSwitch)
     ASSERT_TRUE(waitFor([&] { return notice() == u"Lütfen randevu tarih ve saatini seçin."_s; }));
     EXPECT_TRUE(AppointmentRepository().all().empty());
 
-    form->dateTimeField()->setValue(kNow.addDays(1));
+    form->dateTimeField()->setValue(kListNow.addDays(1));
     form->dashboardToggle()->setShowOnDashboard(false);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return pushed.isReady(); }));
@@ -273,7 +273,7 @@ TEST_F(AppointmentListTest, FormsCheckStoreNullsKeepTheSnoozeAndApplyTheSwitch)
     EXPECT_TRUE(DashboardVisibilityRepository().isHidden(saved.reminderId()));
 
     // Editing a snoozed appointment keeps the snooze.
-    saved = AppointmentRepository().snoozeUntil(saved, kNow.addSecs(3600));
+    saved = AppointmentRepository().snoozeUntil(saved, kListNow.addSecs(3600));
     auto* edit = new AppointmentFormScreen(saved);
     auto editing = shell->push(edit);
     waitFor([edit] { return edit->isVisible(); });
@@ -283,7 +283,7 @@ TEST_F(AppointmentListTest, FormsCheckStoreNullsKeepTheSnoozeAndApplyTheSwitch)
     ASSERT_TRUE(waitFor([&] { return editing.isReady(); }));
     const Appointment edited = AppointmentRepository().all().front();
     EXPECT_EQ(edited.title, u"Depo toplantısı (ertelendi)"_s);
-    EXPECT_EQ(edited.snoozedUntil, kNow.addSecs(3600));
+    EXPECT_EQ(edited.snoozedUntil, kListNow.addSecs(3600));
     EXPECT_EQ(edited.createdAt, saved.createdAt);
 
     // A doctor appointment with empty doctor and department stores "" for both.
@@ -291,7 +291,7 @@ TEST_F(AppointmentListTest, FormsCheckStoreNullsKeepTheSnoozeAndApplyTheSwitch)
     auto doctorPushed = shell->push(doctor);
     waitFor([doctor] { return doctor->isVisible(); });
     doctor->hospitalField()->setText(u"Şehir Hastanesi"_s);
-    doctor->dateTimeField()->setValue(kNow.addDays(2));
+    doctor->dateTimeField()->setValue(kListNow.addDays(2));
     QTest::mouseClick(doctor->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return doctorPushed.isReady(); }));
     const Record stored = *BoxStore::box(kDoctorAppointmentsBox)->get(doctor->record()->id);
@@ -303,12 +303,12 @@ TEST_F(AppointmentListTest, FormsCheckStoreNullsKeepTheSnoozeAndApplyTheSwitch)
 TEST_F(AppointmentListTest, LooksRightWideAndNarrowWithLargeText)
 {
     const Appointment urgent = AppointmentRepository().add(u"Depo temsilcisi ile görüşme"_s, u"Bölge Ecza Deposu"_s, {}, {},
-                                                           kNow.addSecs(40 * 60));
-    const Appointment snoozed = AppointmentRepository().add(u"Oda toplantısı"_s, {}, {}, {}, kNow.addDays(2));
-    AppointmentRepository().snoozeUntil(snoozed, kNow.addSecs(5 * 3600));
+                                                           kListNow.addSecs(40 * 60));
+    const Appointment snoozed = AppointmentRepository().add(u"Oda toplantısı"_s, {}, {}, {}, kListNow.addDays(2));
+    AppointmentRepository().snoozeUntil(snoozed, kListNow.addSecs(5 * 3600));
     DoctorAppointmentRepository().add(u"Çok uzun adlı bir eğitim ve araştırma hastanesi"_s, u"Çocuğum"_s,
-                                      u"Prof. Dr. Ayşe Yılmaz"_s, u"Çocuk Sağlığı ve Hastalıkları"_s, kNow.addDays(4), {});
-    AppointmentRepository().add(u"Vergi dairesi"_s, u"Mali müşavir"_s, {}, {}, kNow.addDays(-3));
+                                      u"Prof. Dr. Ayşe Yılmaz"_s, u"Çocuk Sağlığı ve Hastalıkları"_s, kListNow.addDays(4), {});
+    AppointmentRepository().add(u"Vergi dairesi"_s, u"Mali müşavir"_s, {}, {}, kListNow.addDays(-3));
     for (const double scale : {1.0, 1.3}) {
         test::applyTheme(scale);
         window.resize(scale > 1 ? QSize(420, 720) : QSize(1000, 720));

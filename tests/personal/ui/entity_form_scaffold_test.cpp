@@ -38,16 +38,16 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(15, 30));
+const QDateTime kFormNow(QDate(2026, 3, 10), QTime(15, 30));
 
-QCoro::Task<> nothing() { co_return; }
+QCoro::Task<> formNothing() { co_return; }
 
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        TrClock::setNow(kNow);
+        TrClock::setNow(kFormNow);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         shell = new AppShell(&window);
@@ -102,7 +102,7 @@ TEST_F(FormTest, FieldMessagesAndThePrecheckStopTheSaveAndASuccessPopsWithTrue)
     int saves = 0;
     form->setOnSave([&] {
         ++saves;
-        return nothing();
+        return formNothing();
     });
     push(form);
 
@@ -172,7 +172,7 @@ TEST_F(FormTest, DateFieldOpensOnTodayWithinItsDefaultBoundsAndShowsThePick)
     QTest::mouseClick(date, Qt::LeftButton);
     auto* picker = openDialog<DatePickerDialog>(QStringLiteral("datePickerDialog"));
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->selectedDate(), kNow.date());
+    EXPECT_EQ(picker->selectedDate(), kFormNow.date());
     EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2011, 1, 1));
     EXPECT_EQ(picker->calendar()->maximumDate(), QDate(2046, 1, 1));
     EXPECT_EQ(picker->windowTitle(), QStringLiteral("Son Geçerlilik"));
@@ -289,7 +289,7 @@ TEST_F(FormTest, AFormWithEveryFieldLooksRightWideAndNarrowAtLargerText)
     form->addField(new DateTimeField(QStringLiteral("Randevu Tarihi ve Saati")));
     auto* month = new MonthField(QStringLiteral("Yenileme Ayı"));
     form->addField(month, [month] { return month->validate(); });
-    auto* chip = new DeadlineChip(kNow.addDays(12), 30, 7);
+    auto* chip = new DeadlineChip(kFormNow.addDays(12), 30, 7);
     form->addField(chip);
     form->addField(new DashboardVisibilityToggle({}));
     form->addMultilineField(QStringLiteral("Not"), QStringLiteral("not"));

@@ -31,7 +31,7 @@ using rudo::test::waitFor;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 4, 15), QTime(10, 0));
+const QDateTime kDaysNow(QDate(2026, 4, 15), QTime(10, 0));
 
 QDateTime day(int y, int m, int d) { return QDate(y, m, d).startOfDay(); }
 
@@ -42,7 +42,7 @@ protected:
         BoxStore::init(AppPaths::documentsDir());
         for (const QString& box : {kSpecialDaysBox, kBirthdaysBox, kSpecialTrackingTypesBox, kDashboardHiddenRemindersBox})
             BoxStore::openBox(box);
-        TrClock::setNow(kNow);
+        TrClock::setNow(kDaysNow);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         shell = new AppShell(&window);

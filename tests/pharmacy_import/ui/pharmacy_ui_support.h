@@ -2,6 +2,7 @@
 // Shared pieces of the pharmacy import screen tests: the box, files written to
 // the test's folder, the file dialog's answer and a look at a screen.
 #include "common/test_support.h"
+#include "common/print_qstring.h"
 #include "core/app_paths.h"
 #include "core/tr_date.h"
 #include "pharmacy_import/pharmacy_import_boxes.h"
@@ -20,10 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable QStrings in the test messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(QStringLiteral(" | ")).toStdString(); }
 
 namespace rudo::test {
 

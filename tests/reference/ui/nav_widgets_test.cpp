@@ -26,7 +26,7 @@ using namespace rudo;
 
 namespace {
 
-MenuNode node(const char* id, const char* title, const char* parent = nullptr)
+MenuNode navNode(const char* id, const char* title, const char* parent = nullptr)
 {
     MenuNode n;
     n.id = QString::fromUtf8(id);
@@ -119,7 +119,7 @@ using test::ThemedLook;
 TEST(MenuBreadcrumbTest, ARootMenuShowsHomeAChevronAndItselfAsTheCurrentStep)
 {
     QWidget parent;
-    auto& crumb = *new MenuBreadcrumb(QStringLiteral("k"), tree({node("k", "Kardiyoloji")}), &parent);
+    auto& crumb = *new MenuBreadcrumb(QStringLiteral("k"), tree({navNode("k", "Kardiyoloji")}), &parent);
     parent.show();
     EXPECT_TRUE(crumb.isVisible());
     EXPECT_EQ(stepLabels(crumb), (QStringList{"Ana sayfa", ">", "Kardiyoloji"}));
@@ -134,7 +134,7 @@ TEST(MenuBreadcrumbTest, ARootMenuShowsHomeAChevronAndItselfAsTheCurrentStep)
 
 TEST(MenuBreadcrumbTest, AncestorsAreTappableAndLoopsOrUnknownMenusAreHandled)
 {
-    const auto nodes = tree({node("k", "Kök"), node("a", "Alt", "k"), node("d", "Derin", "a")});
+    const auto nodes = tree({navNode("k", "Kök"), navNode("a", "Alt", "k"), navNode("d", "Derin", "a")});
     MenuBreadcrumb crumb(QStringLiteral("d"), nodes);
     EXPECT_EQ(stepLabels(crumb), (QStringList{"Ana sayfa", ">", "Kök", ">", "Alt", ">", "Derin"}));
     crumb.show();
@@ -144,7 +144,7 @@ TEST(MenuBreadcrumbTest, AncestorsAreTappableAndLoopsOrUnknownMenusAreHandled)
     EXPECT_EQ(ancestor[0][0].value<MenuNode>().id, QStringLiteral("a"));
 
     // x → y → x: the path stops before the repeated menu.
-    MenuBreadcrumb loop(QStringLiteral("x"), tree({node("x", "X", "y"), node("y", "Y", "x")}));
+    MenuBreadcrumb loop(QStringLiteral("x"), tree({navNode("x", "X", "y"), navNode("y", "Y", "x")}));
     EXPECT_EQ(stepLabels(loop), (QStringList{"Ana sayfa", ">", "Y", ">", "X"}));
 
     for (const std::optional<QString>& id : {std::optional<QString>(QStringLiteral("yok")), std::optional<QString>()}) {
@@ -202,12 +202,12 @@ TEST_F(NavWidgetsTest, EachStarKeepsTheStateItReadWhenItWasMade)
 
 TEST(MenuNodeVisualTest, NodeColoursAndEntryIcons)
 {
-    MenuNode own = node("k", "Kardiyoloji");
+    MenuNode own = navNode("k", "Kardiyoloji");
     own.colorHex = QStringLiteral("1565C0");
     EXPECT_EQ(colorForNode(own), QColor(0x15, 0x65, 0xC0));
     own.colorHex = QStringLiteral("#1565C0"); // invalid: the title's colour
     EXPECT_EQ(colorForNode(own), QColor::fromRgba(0xFFD81B60));
-    EXPECT_FALSE(colorForNode(node("b", " ")).has_value());
+    EXPECT_FALSE(colorForNode(navNode("b", " ")).has_value());
 
     QuickEntry menuEntry{QStringLiteral("m:k"), QStringLiteral("Kardiyoloji"), {}, std::nullopt, own};
     EXPECT_EQ(quickEntryIcon(menuEntry), QStringLiteral("favorite"));
@@ -231,8 +231,8 @@ QWidget* buildSample(QWidget* window)
     auto* bar = new AppBar(QStringLiteral("Akut Zehirlenmeler"), window);
     bar->addAction(new FavoriteButton(QStringLiteral("m:d"), bar));
     layout->addWidget(bar);
-    const auto nodes = tree({node("k", "Tıbbi Veriler ve Klinik Bilgiler"), node("a", "Toksikoloji", "k"),
-                             node("d", "Akut Zehirlenmeler ve Antidot Tedavisinde Güncel Yaklaşımlar", "a")});
+    const auto nodes = tree({navNode("k", "Tıbbi Veriler ve Klinik Bilgiler"), navNode("a", "Toksikoloji", "k"),
+                             navNode("d", "Akut Zehirlenmeler ve Antidot Tedavisinde Güncel Yaklaşımlar", "a")});
     layout->addWidget(new MenuBreadcrumb(QStringLiteral("d"), nodes, window));
     auto* list = new QVBoxLayout;
     list->setContentsMargins(8, 8, 8, 8);

@@ -18,6 +18,7 @@
 #include "reference/ui/tool_search_table.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QThread>
 
 #include <atomic>

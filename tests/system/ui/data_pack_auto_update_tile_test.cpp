@@ -15,7 +15,7 @@ using rudo::test::processEventsFor;
 
 namespace {
 
-class HomePathFailingBox : public test::FailingBox {
+class TileHomePathFailingBox : public test::FailingBox {
 public:
     using FailingBox::FailingBox;
     void put(const BoxKey&, const Record&) override
@@ -67,7 +67,7 @@ TEST_F(DataPackAutoUpdateTileTest, ShowsAndChangesTheStoredSwitch)
     EXPECT_FALSE(tile->toggle()->isChecked());
 
     // A failed write: the message with the home folder masked, the stored value again.
-    BoxStore::registerBox(kDataPackMetaBox, std::make_shared<HomePathFailingBox>(meta()));
+    BoxStore::registerBox(kDataPackMetaBox, std::make_shared<TileHomePathFailingBox>(meta()));
     QTest::mouseClick(tile->toggle(), Qt::LeftButton);
     EXPECT_EQ(snack(), QStringLiteral("Ayar kaydedilemedi: ~/RUDO/data_pack_meta.hive yazılamadı."));
     EXPECT_FALSE(tile->toggle()->isChecked());

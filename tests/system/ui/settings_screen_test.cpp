@@ -19,9 +19,11 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace rudo;
 using rudo::test::buttonNamed;
@@ -34,7 +36,7 @@ namespace {
 const QString kPassword = QStringLiteral("parola123");
 const QString kPushKey = QStringLiteral("push_notifications_enabled");
 
-class HomePathFailingBox : public test::FailingBox {
+class SettingsHomePathFailingBox : public test::FailingBox {
 public:
     using FailingBox::FailingBox;
     void put(const BoxKey&, const Record&) override
@@ -258,7 +260,7 @@ TEST_F(SettingsScreenTest, TheNotificationSwitchNeedsThePermissionAndReportsAFai
     EXPECT_TRUE(snack().isEmpty());
 
     // A failing write: the masked error, and the switch shows what is stored.
-    BoxStore::registerBox(kSettingsBox, std::make_shared<HomePathFailingBox>(BoxStore::box(kSettingsBox)));
+    BoxStore::registerBox(kSettingsBox, std::make_shared<SettingsHomePathFailingBox>(BoxStore::box(kSettingsBox)));
     tapSwitch(QStringLiteral("push-switch"));
     ASSERT_TRUE(waitFor([&] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), QStringLiteral("Bildirim ayarı kaydedilemedi: ~/RUDO/be_settings.hive yazılamadı."));
