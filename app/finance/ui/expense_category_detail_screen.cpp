@@ -4,7 +4,6 @@
 #include "core/tr_date.h"
 #include "finance/expense_category_repository.h"
 #include "finance/expense_repository.h"
-#include "finance/finance_boxes.h"
 #include "finance/ui/expense_form_screen.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -68,11 +67,7 @@ ExpenseCategoryDetailScreen::ExpenseCategoryDetailScreen(std::optional<NamedType
               spec.onAdd = [this] { return openForm(std::nullopt); };
           spec.onEdit = [this](Expense e) { return openForm(std::move(e)); };
           spec.onTap = spec.onEdit;
-          spec.onDelete = [](const Expense& e) {
-              ExpenseRepository().remove(e.id);
-              if (e.attachment.fileId)
-                  dropUnusedAttachments(kExpensesBox, e.id, {*e.attachment.fileId});
-          };
+          spec.onDelete = [](const Expense& e) { ExpenseRepository().remove(e.id); };
           return spec;
       }(), parent),
       m_category(std::move(category))
