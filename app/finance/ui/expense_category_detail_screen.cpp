@@ -37,8 +37,7 @@ RecordRow ExpenseCategoryDetailScreen::expenseRow(const Expense& e, bool showCat
     row.glyph = QStringLiteral("receipt_long");
     const ColorScheme& s = AppTheme::current().scheme;
     if (e.includeInTotal) {
-        row.color = s.primary;
-        row.avatarFilled = true;
+        row.avatarFill = s.primary;
     }
     row.title = formatMoneyDisplay(e.amount);
     // The badges: a fixed monthly expense, and a kept receipt (the paper clip).

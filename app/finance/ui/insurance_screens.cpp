@@ -87,8 +87,7 @@ RecordRow InsuranceListScreen::recordRow(const InsuranceRecord& r, const QDateTi
     row.key = QStringLiteral("kayit-") + r.id;
     if (r.isPaid) {
         row.glyph = QStringLiteral("check");
-        row.color = kPaidGreen;
-        row.avatarFilled = true;
+        row.avatarFill = kPaidGreen;
     } else {
         row.glyph = QStringLiteral("shield");
     }

@@ -153,7 +153,6 @@ RecordRow AppointmentListScreen::rowFor(const RandevuKaydi& row, bool past, cons
                                     : QStringLiteral("event_note");
     if (urgent) {
         r.avatarFill = kUrgentAvatar;
-        r.color = Qt::white;
         r.background = kUrgentCard;
     }
     r.title = row.baslik();
