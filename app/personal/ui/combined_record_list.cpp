@@ -1,8 +1,8 @@
 #include "personal/ui/combined_record_list.h"
 
 #include "personal/ui/entity_list_scaffold.h"
-#include "personal/ui/record_choices.h"
 #include "widgets/app_shell.h"
+#include "widgets/choice_chip.h"
 #include "widgets/flow_layout.h"
 
 #include <QToolButton>
@@ -16,9 +16,9 @@ RecordKindChips::RecordKindChips(QWidget* row, const std::vector<std::pair<QStri
 {
     auto* chips = new FlowLayout(row, 8);
     chips->setContentsMargins(0, 0, 0, 0);
-    m_chips.push_back(recordChoiceChip(QStringLiteral("Tümü"), true, QStringLiteral("tur-hepsi"), row));
+    m_chips.push_back(choiceChip(QStringLiteral("Tümü"), true, QStringLiteral("tur-hepsi"), row));
     for (const auto& [label, name] : kinds)
-        m_chips.push_back(recordChoiceChip(label, false, QStringLiteral("tur-") + name, row));
+        m_chips.push_back(choiceChip(label, false, QStringLiteral("tur-") + name, row));
     for (size_t i = 0; i < m_chips.size(); ++i) {
         chips->addWidget(m_chips[i]);
         const int index = static_cast<int>(i) - 1;
@@ -29,7 +29,7 @@ RecordKindChips::RecordKindChips(QWidget* row, const std::vector<std::pair<QStri
 void RecordKindChips::select(int index)
 {
     for (size_t i = 0; i < m_chips.size(); ++i)
-        setRecordChipSelected(m_chips[i], static_cast<int>(i) - 1 == index);
+        setChipSelected(m_chips[i], static_cast<int>(i) - 1 == index);
 }
 
 QCoro::Task<bool> pushRecordForm(QWidget* context, QWidget* form)
