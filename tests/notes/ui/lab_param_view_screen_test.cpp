@@ -2,6 +2,7 @@
 // pictures, the attached document and copying.
 #include "notes/ui/lab_param_view_screen.h"
 
+#include "common/shell_window.h"
 #include "core/app_paths.h"
 #include "core/document_launcher.h"
 #include "notes/ui/note_image.h"
@@ -41,11 +42,7 @@ protected:
     {
         TreeTest::SetUp();
         openReferenceBoxes();
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
         DocumentLauncher::setOpenerForTests([this](const QUrl& url) {
             opened << url;
             return true;
@@ -54,8 +51,7 @@ protected:
     void TearDown() override
     {
         DocumentLauncher::setOpenerForTests({});
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         TreeTest::TearDown();
     }
     static ContentItem lab(const QString& text, const char* title = "Parametre")
@@ -98,7 +94,7 @@ protected:
         ASSERT_TRUE(image.save(path, "PNG"));
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     QList<QUrl> opened;
 };
