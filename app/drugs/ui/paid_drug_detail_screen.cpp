@@ -490,7 +490,7 @@ void PaidDrugDetailScreen::rebuild()
             const InteractionRule rule = rules[i];
             auto* tap = new TappableFrame(inter.frame);
             tap->setObjectName(QStringLiteral("rule-row"));
-                        tap->setOnTap([self, rule] {
+            tap->setOnTap([self, rule] {
                 if (self)
                     self->openRule(rule);
             });
@@ -527,7 +527,7 @@ void PaidDrugDetailScreen::rebuild()
         for (const PaidDrug& other : equivalents) {
             auto* tap = new TappableFrame(eq.frame);
             tap->setObjectName(QStringLiteral("equivalent-") + other.barcode);
-                        tap->setOnTap([self, other] {
+            tap->setOnTap([self, other] {
                 if (self)
                     self->pushPage(new PaidDrugDetailScreen(other));
             });
