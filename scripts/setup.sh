@@ -23,8 +23,14 @@ rudo_install_packages() {
 }
 
 # The build uses ccache by itself when it is installed (see CMakeLists.txt).
+# With CI set (.ci/run sets it) every compiler warning is an error, and the
+# build tree is configured on every run so that an existing one gets the flag.
 rudo_configure() {
-    if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+    local ci=()
+    if [ -n "${CI:-}" ]; then
+        ci=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+    fi
+    if [ ! -f "$BUILD_DIR/build.ninja" ] || [ ${#ci[@]} -gt 0 ]; then
+        cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "${ci[@]}" "$@"
     fi
 }

@@ -2,6 +2,7 @@
 
 #include "core/tr_date.h"
 #include "pharmacy_import/pharmacy_report_reader.h"
+#include "pharmacy_import/sales_channel.h"
 
 #include <QDate>
 #include <QSet>
@@ -98,7 +99,7 @@ const std::vector<Bucket>& PharmacyTrends::months() const
         Buckets buckets;
         for (const FactRow& row : facts(PharmacyDataKind::salesMonthly)) {
             Bucket& b = buckets.at(row.key);
-            (row.text == QLatin1String("R") ? b.rx : b.retail) += row.value2;
+            (isPrescriptionChannel(row.text) ? b.rx : b.retail) += row.value2;
             b.cost += row.value3;
             b.units += row.value1;
         }
@@ -177,7 +178,7 @@ std::vector<Bucket> PharmacyTrends::hours() const
         if (!ok)
             continue;
         Bucket& b = buckets.at(pad2(hour) + QStringLiteral(":00"));
-        (row.text == QLatin1String("R") ? b.rx : b.retail) += row.value2;
+        (isPrescriptionChannel(row.text) ? b.rx : b.retail) += row.value2;
         b.count += row.value1;
     }
     return buckets.sorted();
@@ -198,7 +199,7 @@ std::vector<Bucket> PharmacyTrends::weekdayAverages() const
             continue;
         const int i = day->dayOfWeek() - 1;
         Bucket& b = days[size_t(i)];
-        (row.text == QLatin1String("R") ? b.rx : b.retail) += row.value2;
+        (isPrescriptionChannel(row.text) ? b.rx : b.retail) += row.value2;
         b.count += row.value1;
         seen[i].insert(row.key);
     }
@@ -221,7 +222,7 @@ const std::vector<Bucket>& PharmacyTrends::cashMonths() const
     if (!m_cashMonths) {
         Buckets buckets;
         for (const FactRow& row : facts(PharmacyDataKind::salesDaily)) {
-            if (row.text != QLatin1String("P"))
+            if (isPrescriptionChannel(row.text))
                 continue;
             Bucket& b = buckets.at(row.key.left(7));
             b.retail += row.value2;

@@ -2,9 +2,7 @@
 
 #include "backup/auto_backup_settings_repository.h"
 #include "backup/backup_boxes.h"
-#include "backup/backup_password_store.h"
-#include "backup/backup_work_dir.h"
-#include "backup/backup_writer.h"
+#include "backup/backup_build.h"
 #include "core/background_tasks.h"
 #include "core/storage_error.h"
 #include "core/tr_date.h"
@@ -38,16 +36,12 @@ QCoro::Task<> runOnce()
 
     const BackupScope scope = defaultBackupScope();
     const QDateTime start = TrClock::now();
-    const QString name = AutoBackupService::autoBackupFileName(start, scope);
-    QList<BackupWriteResult> results;
-    {
-        const BackupWorkDir work(QStringLiteral("rudo_otoyedek_"));
-        const std::optional<QString> password = co_await backupPasswordStore().read();
-        const QString target = work.file(name);
-        const QString archive = co_await buildBackupFile(target, password, scope);
-        auto copying = writeBackupToDestinations(destinations, archive, name);
-        results = co_await std::move(copying);
-    }
+    BackupBuildRequest request;
+    request.workPrefix = QStringLiteral("rudo_otoyedek_");
+    request.fileName = AutoBackupService::autoBackupFileName(start, scope);
+    // No ask: nobody is there to answer.
+    auto backingUp = backUpToDestinations(request, destinations);
+    const QList<BackupWriteResult> results = (co_await std::move(backingUp)).value_or(QList<BackupWriteResult>());
 
     QStringList failures;
     QList<QString> succeeded;

@@ -17,6 +17,14 @@ BackupPasswordRequiredException::BackupPasswordRequiredException()
 {
 }
 
+BackupKeyringRequiredException::BackupKeyringRequiredException()
+    : AppError(QStringLiteral("Otomatik yedek alınmadı: kişisel kayıtlar yedeğe girdiği (ya da bir yedek parolası "
+                              "belirlendiği) için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de "
+                              "sistem anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar > Yedekleme'de "
+                              "\"Veritabanını Yedekle\" ya da \"Şimdi Al\" ile parolayı girerek alın."))
+{
+}
+
 BackupPasswordUnavailable::BackupPasswordUnavailable()
     : AppError(QStringLiteral("Yedek parolası anahtar zincirinden okunamadı. Ayarlar'dan parolayı yeniden belirleyin."))
 {

@@ -25,6 +25,14 @@ public:
     BackupPasswordRequiredException();
 };
 
+// A backup that cannot ask for its password (the automatic one) needs one
+// (personal records go in, or the owner set a password) and no keychain can
+// keep it.
+class BackupKeyringRequiredException : public AppError {
+public:
+    BackupKeyringRequiredException();
+};
+
 // The archive cannot be opened or its data file not extracted: a missing or
 // wrong password. The only error the password prompt catches.
 class BackupPasswordException : public AppError {

@@ -1,27 +1,17 @@
 #include "backup/backup_password_store.h"
 
 #include "backup/backup_errors.h"
+#include "core/keyring_wait.h"
 #include "core/secure_store.h"
 #include "core/service_registry.h"
 #include "storage/box.h"
+#include "system/personal_boxes.h"
 #include "system/system_boxes.h"
 
 namespace rudo {
 
 const QString SecureBackupPasswordStore::kKeychainEntry = QStringLiteral("rudo_backup_zip_password_v1");
 const QString SecureBackupPasswordStore::kFlagKey = QStringLiteral("backup_password_set");
-
-namespace {
-
-bool flagSet()
-{
-    if (!BoxStore::isBoxOpen(kSettingsBox))
-        return false;
-    const auto flag = BoxStore::box(kSettingsBox)->get(SecureBackupPasswordStore::kFlagKey);
-    return flag && flag->is_boolean() && flag->get<bool>();
-}
-
-} // namespace
 
 QCoro::Task<std::optional<QString>> SecureBackupPasswordStore::read()
 {
@@ -52,6 +42,31 @@ QCoro::Task<bool> SecureBackupPasswordStore::hasKeychainEntry()
     const QString entry = kKeychainEntry;
     const std::optional<QString> stored = co_await SecureStore::instance().read(entry);
     co_return stored && !stored->isEmpty();
+}
+
+bool SecureBackupPasswordStore::flagSet() const
+{
+    if (!BoxStore::isBoxOpen(kSettingsBox))
+        return false;
+    const auto flag = BoxStore::box(kSettingsBox)->get(kFlagKey);
+    return flag && flag->is_boolean() && flag->get<bool>();
+}
+
+QCoro::Task<bool> SecureBackupPasswordStore::keychainUsable()
+{
+    const KeyringState state = co_await SecureStore::instance().probe();
+    if (state == KeyringState::Ready || state == KeyringState::NeedsUser)
+        co_return true;
+    // Nothing answers for the Secret Service, or the store cannot tell: a
+    // keychain of another kind may still work, so one read decides.
+    try {
+        const QString entry = kKeychainEntry;
+        const auto limit = SecureBoxKeyStore::timeLimit();
+        co_await KeyringWait::instance().read(entry, limit);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
 }
 
 void SecureBackupPasswordStore::setFlag(bool set)

@@ -3,6 +3,7 @@
 // rudo_backup_zip_password_v1, exactly as typed); the flag
 // "backup_password_set" in be_settings says whether one is set. Every backup
 // reads it just before building, so a change applies to the next backup.
+// Without a keychain nothing keeps it: a manual backup asks for it each time.
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -28,6 +29,13 @@ public:
     QCoro::Task<bool> hasKeychainEntry();
     // Sets the flag (when be_settings is open).
     void setFlag(bool set);
+    // The flag (false while be_settings is closed); the keychain is not touched.
+    bool flagSet() const;
+    // Whether the keychain can keep the password: the keyring's service
+    // answers, or (when it cannot tell, as with another back-end) a read of
+    // the entry does not fail. Never throws; the keyring is never unlocked
+    // for it.
+    QCoro::Task<bool> keychainUsable();
 };
 
 // The one shared store (registered with the ServiceRegistry).

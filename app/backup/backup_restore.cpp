@@ -4,13 +4,16 @@
 #include "backup/backup_errors.h"
 #include "backup/backup_work_dir.h"
 #include "backup/backup_zip_writer.h"
+#include "backup/restore_journal.h"
 #include "central/central_boxes.h"
 #include "core/app_paths.h"
 #include "core/run_heavy.h"
 #include "core/service_registry.h"
 #include "core/storage_error.h"
+#include "patients/patient_boxes.h"
 #include "patients/patient_repository.h"
 #include "patients/patient_session.h"
+#include "patients/pin_lock_store.h"
 #include "patients/vault_session.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
@@ -19,6 +22,7 @@
 #include "reference/menu_store.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
+#include "storage/box_file.h"
 #include "storage/document_blob_store.h"
 #include "system/personal_boxes.h"
 
@@ -28,11 +32,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <zip.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,26 +86,76 @@ struct Extracted {
     std::optional<QString> unsafePath;
 };
 
+// The deepest nesting data.json may have: a record stored in a box may nest
+// 512 levels, and a box record sits four levels deep in the data file. Every
+// later step that walks a value (copying it, writing it into a box) recurses
+// at most this deep.
+constexpr int kMaxDataDepth = 512;
+// The writer stores a byte list (an attachment's bytes) as a list of numbers.
+// A list of at least this many integers from 0 to 255 is read back as a byte
+// list, the form the box held, taking one byte per element instead of a whole
+// value; shorter lists stay lists of numbers.
+constexpr size_t kByteListMin = 1024;
+
+[[noreturn]] void tooManyValues(qint64 limit)
+{
+    refuse(QStringLiteral("Geçersiz yedek: data.json çok fazla değer içeriyor (en çok ")
+           + QLocale(QLocale::Turkish).toString(limit) + QStringLiteral(")."));
+}
+
+[[noreturn]] void tooMuchMemory(qint64 limit)
+{
+    refuse(QStringLiteral("Geçersiz yedek: data.json açıldığında ") + QString::number(limit / 1048576)
+           + QStringLiteral(" MB'tan fazla bellek tutardı."));
+}
+
 // Builds an ordered record from SAX events, appending members without the
 // duplicate search of ordered_map (which would make large objects quadratic).
+// It refuses a nesting deeper than kMaxDataDepth and counts every value and
+// the memory the record takes against the limits, so that a small file that
+// expands to a huge record is refused while it is read.
 class RecordBuilder : public nlohmann::json_sax<Record> {
 public:
+    RecordBuilder(qint64 fileSize, qint64 maxValues, qint64 maxMemory)
+        : m_fileSize(fileSize), m_maxValues(maxValues), m_maxMemory(maxMemory)
+    {
+    }
+
     Record root;
 
     bool null() override { return add(Record(nullptr)); }
     bool boolean(bool v) override { return add(Record(v)); }
-    bool number_integer(number_integer_t v) override { return add(Record(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return add(Record(v)); }
+    bool number_integer(number_integer_t v) override
+    {
+        if (v >= 0 && v <= 255 && takeByte(static_cast<std::uint8_t>(v)))
+            return true;
+        return add(Record(v));
+    }
+    bool number_unsigned(number_unsigned_t v) override
+    {
+        if (v <= 255 && takeByte(static_cast<std::uint8_t>(v)))
+            return true;
+        return add(Record(v));
+    }
     bool number_float(number_float_t v, const string_t&) override { return add(Record(v)); }
-    bool string(string_t& v) override { return add(Record(std::move(v))); }
-    bool binary(binary_t& v) override { return add(Record::binary(std::move(v))); }
+    bool string(string_t& v) override
+    {
+        count(v.size() > 15 ? v.size() + 1 : 0);
+        return add(Record(std::move(v)));
+    }
+    bool binary(binary_t& v) override
+    {
+        count(v.size());
+        return add(Record::binary(std::move(v)));
+    }
     bool start_object(std::size_t) override
     {
-        m_stack.push_back(place(Record::object()));
+        open(Record::object(), false);
         return true;
     }
     bool key(string_t& k) override
     {
+        count(k.size() > 15 ? k.size() + 1 : 0);
         m_key = std::move(k);
         return true;
     }
@@ -110,21 +166,79 @@ public:
     }
     bool start_array(std::size_t) override
     {
-        m_stack.push_back(place(Record::array()));
+        // Its elements are held as bytes until one arrives that is not one.
+        open(Record::array(), true);
         return true;
     }
     bool end_array() override
     {
+        Open& open = m_stack.back();
+        if (open.bytes) {
+            if (m_held.size() >= kByteListMin) {
+                *open.value = Record::binary(std::move(m_held));
+                m_held = {};
+            } else {
+                toList(open);
+            }
+        }
         m_stack.pop_back();
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override
     {
+        const QString detail = static_cast<qint64>(position) >= m_fileSize
+            ? QStringLiteral("dosya beklenmedik yerde bitiyor")
+            : QStringLiteral("JSON sözdizimi hatası");
         refuse(QStringLiteral("Geçersiz yedek: data.json okunamadı (konum ") + QString::number(position)
-               + QStringLiteral("): ") + QString::fromUtf8(ex.what()));
+               + QStringLiteral("): ") + detail + QStringLiteral("."));
     }
 
 private:
+    struct Open {
+        Record* value;
+        bool bytes; // an array whose elements so far are all held in m_held
+    };
+
+    void count(size_t bytes)
+    {
+        m_memory += static_cast<qint64>(bytes);
+        if (m_memory > m_maxMemory)
+            tooMuchMemory(m_maxMemory);
+    }
+    void countValue(size_t bytes)
+    {
+        if (++m_values > m_maxValues)
+            tooManyValues(m_maxValues);
+        count(bytes);
+    }
+    bool takeByte(std::uint8_t b)
+    {
+        if (m_stack.empty() || !m_stack.back().bytes)
+            return false;
+        count(1);
+        m_held.push_back(b);
+        return true;
+    }
+    // The bytes held so far become the list's elements.
+    void toList(Open& open)
+    {
+        auto& elements = open.value->get_ref<Record::array_t&>();
+        elements.reserve(m_held.size());
+        for (const std::uint8_t b : m_held) {
+            countValue(sizeof(Record));
+            elements.emplace_back(b);
+        }
+        m_held.clear();
+        open.bytes = false;
+    }
+    void open(Record&& container, bool bytes)
+    {
+        if (static_cast<int>(m_stack.size()) >= kMaxDataDepth)
+            refuse(QStringLiteral("Geçersiz yedek: data.json ") + QString::number(kMaxDataDepth)
+                   + QStringLiteral(" düzeyden daha derin iç içe değer içeriyor."));
+        m_stack.push_back({place(std::move(container)), bytes});
+        count(32); // the container's own allocation
+    }
     bool add(Record&& v)
     {
         place(std::move(v));
@@ -135,20 +249,34 @@ private:
     Record* place(Record&& v)
     {
         if (m_stack.empty()) {
+            countValue(sizeof(Record));
             root = std::move(v);
             return &root;
         }
-        Record* parent = m_stack.back();
-        if (parent->is_array()) {
-            parent->get_ref<Record::array_t&>().push_back(std::move(v));
-            return &parent->get_ref<Record::array_t&>().back();
+        Open& parent = m_stack.back();
+        if (parent.bytes)
+            toList(parent);
+        if (parent.value->is_array()) {
+            countValue(sizeof(Record));
+            auto& elements = parent.value->get_ref<Record::array_t&>();
+            elements.push_back(std::move(v));
+            return &elements.back();
         }
-        auto& members = static_cast<Record::object_t::Container&>(parent->get_ref<Record::object_t&>());
+        countValue(sizeof(Record::object_t::value_type));
+        auto& members = static_cast<Record::object_t::Container&>(parent.value->get_ref<Record::object_t&>());
         members.emplace_back(std::move(m_key), std::move(v));
         return &members.back().second;
     }
 
-    std::vector<Record*> m_stack;
+    const qint64 m_fileSize;
+    const qint64 m_maxValues;
+    const qint64 m_maxMemory;
+    qint64 m_values = 0;
+    qint64 m_memory = 0;
+    std::vector<Open> m_stack;
+    // The elements of the innermost open array while they are all bytes (an
+    // outer array stops being one when its first container opens).
+    std::vector<std::uint8_t> m_held;
     std::string m_key;
 };
 
@@ -161,9 +289,33 @@ struct ZipArchive {
     }
 };
 
-QString zipErrorText(zip_t* za)
+// libzip's error, in Turkish.
+QString zipErrorText(int code)
 {
-    return QString::fromUtf8(zip_error_strerror(zip_get_error(za)));
+    switch (code) {
+    case ZIP_ER_CRC:
+        return QStringLiteral("sağlama toplamı tutmuyor");
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("parola yanlış");
+    case ZIP_ER_NOPASSWD:
+        return QStringLiteral("parola gerekli");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("sıkıştırma yöntemi desteklenmiyor");
+    case ZIP_ER_ENCRNOTSUPP:
+        return QStringLiteral("şifreleme yöntemi desteklenmiyor");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("bellek yetmedi");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_EOF:
+        return QStringLiteral("dosya okunamadı");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("arşiv bozuk");
+    default:
+        return QStringLiteral("zip hatası ") + QString::number(code);
+    }
 }
 
 QString mbText(qint64 bytes) { return QString::number(bytes / 1048576); }
@@ -182,8 +334,22 @@ QString mbText(qint64 bytes) { return QString::number(bytes / 1048576); }
 // A failure to read an entry other than a limit: for data.json a password
 // problem, for the others a damaged archive.
 struct ReadFailure {
-    QString detail;
+    int code;
 };
+
+// An AES entry of the kind AE-2: it keeps no CRC-32 (0 in the directory),
+// which libzip then reports as a checksum error even with the right password.
+bool isAe2Entry(zip_t* za, zip_uint64_t index)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, index, 0, &st) != 0)
+        return false;
+    const bool aes = (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
+        && (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192
+            || st.encryption_method == ZIP_EM_AES_256);
+    return aes && (st.valid & ZIP_STAT_CRC) && st.crc == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > 0;
+}
 
 // Writes the entry's decompressed bytes to outPath, counting what really comes
 // out against the entry's and the running total's limits.
@@ -192,7 +358,7 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
 {
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf)
-        throw ReadFailure{zipErrorText(za)};
+        throw ReadFailure{zip_error_code_zip(zip_get_error(za))};
     struct Close {
         zip_file_t* f;
         ~Close() { zip_fclose(f); }
@@ -205,7 +371,7 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
     while (true) {
         const zip_int64_t got = zip_fread(zf, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
         if (got < 0)
-            throw ReadFailure{QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf)))};
+            throw ReadFailure{zip_error_code_zip(zip_file_get_error(zf))};
         if (got == 0)
             break;
         written += got;
@@ -224,7 +390,7 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
     return written;
 }
 
-Record decodeDataFile(const QString& path)
+Record decodeDataFile(const QString& path, const BackupRestoreLimits& limits)
 {
     std::ifstream in;
     std::vector<char> buffer(kPiece);
@@ -232,7 +398,7 @@ Record decodeDataFile(const QString& path)
     in.open(QFile::encodeName(path).toStdString(), std::ios::binary);
     if (!in)
         throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
-    RecordBuilder builder;
+    RecordBuilder builder(QFileInfo(path).size(), limits.maxDataValues, limits.maxDataMemoryBytes);
     Record::sax_parse(in, &builder, Record::input_format_t::json, true);
     return std::move(builder.root);
 }
@@ -293,11 +459,22 @@ Extracted extractBackupZip(ExtractJob job)
     try {
         extractEntry(archive.za, dataEntry->index, dataEntry->name, dataPath, job.limits.maxDataJsonBytes, &total,
                      job.limits.maxTotalBytes, nullptr);
-    } catch (const ReadFailure&) {
+    } catch (const ReadFailure& failure) {
+        // An archive kind that libzip cannot read is not a password problem:
+        // asking for the password again would not help.
+        if (failure.code == ZIP_ER_ENCRNOTSUPP || failure.code == ZIP_ER_COMPNOTSUPP)
+            refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (") + zipErrorText(failure.code)
+                   + QStringLiteral(")."));
+        if (failure.code == ZIP_ER_CRC && isAe2Entry(archive.za, dataEntry->index))
+            refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
         throw BackupPasswordException(hasPassword ? wrongPassword
                                                   : QStringLiteral("Bu yedek parolalı; yedek parolasını girin."));
     }
-    result.data = decodeDataFile(dataPath);
+    try {
+        result.data = decodeDataFile(dataPath, job.limits);
+    } catch (const std::bad_alloc&) {
+        tooMuchMemory(job.limits.maxDataMemoryBytes);
+    }
     QFile::remove(dataPath);
     if (!result.data.is_object())
         wrongKind(QStringLiteral("data.json"));
@@ -331,8 +508,8 @@ Extracted extractBackupZip(ExtractJob job)
                 result.files.emplace_back(relative, out);
             }
         } catch (const ReadFailure& failure) {
-            refuse(QStringLiteral("Yedek dosyası bozuk: ") + e.name + QStringLiteral(" açılamadı (") + failure.detail
-                   + QStringLiteral(")."));
+            refuse(QStringLiteral("Yedek dosyası bozuk: ") + e.name + QStringLiteral(" açılamadı (")
+                   + zipErrorText(failure.code) + QStringLiteral(")."));
         }
     }
     return result;
@@ -349,6 +526,8 @@ std::vector<const Record*> parseWithIds(const Record& data, const char* member)
     if (it == data.end() || it->is_null())
         return out;
     const QString name = QString::fromLatin1(member);
+    if (it->is_binary()) // a long list of small numbers
+        refuse(QStringLiteral("Geçersiz yedek: ") + quoted(name) + QStringLiteral(" içinde kayıt nesnesi değil."));
     if (!it->is_array())
         wrongKind(name);
     out.reserve(it->size());
@@ -393,15 +572,16 @@ Plan readPlan(const Extracted& ex)
 {
     const Record& data = ex.data;
     Plan plan;
-    qint64 version = 1;
     if (const auto v = data.find("formatVersion"); v != data.end()) {
         if (!v->is_number_integer())
             wrongKind(QStringLiteral("formatVersion"));
-        version = v->get<qint64>();
+        // Compared in its own sign: a number above the signed range must not
+        // wrap around to a small one.
+        const bool newer = v->is_number_unsigned() ? v->get<std::uint64_t>() > 2 : v->get<std::int64_t>() > 2;
+        if (newer)
+            refuse(QStringLiteral("Bu yedek daha yeni bir uygulama sürümüyle alınmış (biçim ")
+                   + QString::fromStdString(v->dump()) + QStringLiteral("). Lütfen uygulamayı güncelleyin."));
     }
-    if (version > 2)
-        refuse(QStringLiteral("Bu yedek daha yeni bir uygulama sürümüyle alınmış (biçim ") + QString::number(version)
-               + QStringLiteral("). Lütfen uygulamayı güncelleyin."));
     if (const auto s = data.find("scope"); s != data.end() && s->is_string() && s->get<std::string>() == "personal")
         plan.scope = BackupScope::personal;
 
@@ -417,6 +597,9 @@ Plan readPlan(const Extracted& ex)
             if (key.isEmpty())
                 refuse(QStringLiteral("Geçersiz yedek: \"codeLists\" içinde geçersiz menü kimliği."));
             const QString member = QStringLiteral("codeLists[") + key + QStringLiteral("]");
+            if (it->is_binary()) // a long list of small numbers
+                refuse(QStringLiteral("Geçersiz yedek: ") + quoted(member)
+                       + QStringLiteral(" metin olmayan değer içeriyor."));
             if (!it->is_array())
                 refuse(QStringLiteral("Geçersiz yedek: ") + quoted(member) + QStringLiteral(" bir liste değil."));
             for (const Record& text : *it)
@@ -448,7 +631,14 @@ Plan readPlan(const Extracted& ex)
                 continue;
             if (!it->is_object())
                 wrongKind(QStringLiteral("boxes.") + name);
-            plan.boxes.push_back({name, &it.value()});
+            // A repeated box (the reader keeps duplicates): the last one wins,
+            // as in a map.
+            const auto seen = std::find_if(plan.boxes.begin(), plan.boxes.end(),
+                                           [&name](const KeptBox& kept) { return kept.name == name; });
+            if (seen != plan.boxes.end())
+                seen->records = &it.value();
+            else
+                plan.boxes.push_back({name, &it.value()});
         }
     }
 
@@ -494,7 +684,8 @@ Plan readPlan(const Extracted& ex)
 }
 
 // ---------------------------------------------------------------------------
-// The changes, undone as a whole when one of them fails.
+// The changes: written beside the stores in use, forced to disk, then put in
+// their place as a whole (restore_journal.h).
 
 bool isPublishedFlag(const std::optional<Record>& node)
 {
@@ -504,139 +695,180 @@ bool isPublishedFlag(const std::optional<Record>& node)
     return flag == node->end() || flag->is_null() || (flag->is_boolean() && flag->get<bool>());
 }
 
-void putInBatches(Box& box, std::vector<std::pair<BoxKey, Record>>& batch, bool force)
-{
-    if (batch.empty() || (!force && static_cast<int>(batch.size()) < kBatch))
-        return;
-    box.putAll(batch);
-    batch.clear();
-}
-
-void removeTree(const QString& path)
-{
-    std::error_code ec;
-    std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ec);
-}
-
-// Copies of the records of every box the restore clears or writes, and of the
-// documents it overwrites, kept in the work folder (CBOR keeps byte arrays and
-// key order).
-class Rollback {
+// Records put into a box in batches of at most kBatch records or about
+// kBatchBytes of texts and byte lists, whichever comes first.
+class Batch {
 public:
-    explicit Rollback(const BackupWorkDir& work) : m_work(work), m_file(work.file(QStringLiteral("rollback.cbor"))) {}
+    explicit Batch(Box& box) : m_box(box) {}
 
-    void saveBox(const std::shared_ptr<Box>& box)
+    void add(const BoxKey& key, const Record& value)
     {
-        if (!box)
+        m_bytes += approximateSize(value);
+        m_items.emplace_back(key, value);
+        if (static_cast<int>(m_items.size()) >= kBatch || m_bytes >= kBatchBytes)
+            flush();
+    }
+    void flush()
+    {
+        if (m_items.empty())
             return;
-        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-            throw StorageError(QStringLiteral("Geri alma kopyası yazılamadı: ") + m_file.errorString());
-        SavedBox saved{box, m_file.pos(), 0};
-        for (const BoxKey& key : box->keys()) {
-            const auto value = box->get(key);
-            if (!value)
-                continue;
-            Record frame = Record::array({key.isInt(), key.isInt() ? Record(key.intValue()) : Record(key.text().toStdString()),
-                                          *value});
-            const std::vector<std::uint8_t> bytes = Record::to_cbor(frame);
-            const quint32 length = static_cast<quint32>(bytes.size());
-            if (m_file.write(reinterpret_cast<const char*>(&length), sizeof length) != sizeof length
-                || m_file.write(reinterpret_cast<const char*>(bytes.data()), length) != length)
-                throw StorageError(QStringLiteral("Geri alma kopyası yazılamadı: ") + m_file.errorString());
-            ++saved.count;
-        }
-        m_boxes.push_back(saved);
-    }
-
-    void saveDocument(const DocumentBlobStore& blobs, const QString& id)
-    {
-        SavedDocument doc{id, blobs.box()->get(id), {}};
-        if (doc.raw) {
-            if (const auto file = blobs.bytesFile(id)) {
-                doc.copy = m_work.file(QStringLiteral("geri_belge_") + QString::number(m_documents.size()));
-                keepCopy(*file, doc.copy, id);
-            }
-        }
-        m_documents.push_back(std::move(doc));
-    }
-
-    // Best effort: every step is tried even when one fails.
-    void undo(const DocumentBlobStore& blobs)
-    {
-        if (m_file.isOpen())
-            m_file.flush();
-        for (const SavedBox& saved : m_boxes) {
-            try {
-                saved.box->clear();
-                m_file.seek(saved.offset);
-                std::vector<std::pair<BoxKey, Record>> batch;
-                for (int i = 0; i < saved.count; ++i) {
-                    quint32 length = 0;
-                    m_file.read(reinterpret_cast<char*>(&length), sizeof length);
-                    const QByteArray bytes = m_file.read(length);
-                    const Record frame = Record::from_cbor(bytes.begin(), bytes.end());
-                    const BoxKey key = frame[0].get<bool>() ? BoxKey(frame[1].get<uint32_t>())
-                                                            : BoxKey(QString::fromStdString(frame[1].get<std::string>()));
-                    batch.emplace_back(key, frame[2]);
-                    putInBatches(*saved.box, batch, false);
-                }
-                putInBatches(*saved.box, batch, true);
-            } catch (...) {
-            }
-        }
-        for (auto it = m_documents.rbegin(); it != m_documents.rend(); ++it) {
-            try {
-                if (!it->raw) {
-                    blobs.box()->remove(it->id);
-                    if (const auto file = blobs.file(it->id))
-                        QFile::remove(*file);
-                    continue;
-                }
-                blobs.box()->put(it->id, *it->raw);
-                if (const auto file = blobs.file(it->id)) {
-                    QFile::remove(*file);
-                    if (!it->copy.isEmpty())
-                        QFile::copy(it->copy, *file);
-                }
-            } catch (...) {
-            }
-        }
+        m_box.putAll(m_items);
+        m_items.clear();
+        m_bytes = 0;
     }
 
 private:
-    // A document is replaced by writing a new file and renaming it over the
-    // old one, so a hard link keeps the old content without copying it. Across
-    // file systems it is copied; either way it is only needed while this
-    // process runs, so it is not forced to disk.
-    static void keepCopy(const QString& file, const QString& copy, const QString& id)
+    static constexpr size_t kBatchBytes = size_t(16) << 20;
+    // The texts and byte lists of a record's own members (an attachment's
+    // bytes are one).
+    static size_t approximateSize(const Record& value)
     {
-        const std::filesystem::path from(QFile::encodeName(file).toStdString());
-        const std::filesystem::path to(QFile::encodeName(copy).toStdString());
-        std::error_code ec;
-        std::filesystem::create_hard_link(from, to, ec);
-        if (!ec)
-            return;
-        ec.clear();
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec)
-            throw StorageError(QStringLiteral("Geri alma kopyası yazılamadı: ") + id);
+        const auto sizeOf = [](const Record& v) -> size_t {
+            if (v.is_string())
+                return v.get_ref<const std::string&>().size();
+            if (v.is_binary())
+                return v.get_binary().size();
+            return 16;
+        };
+        if (!value.is_object())
+            return sizeOf(value);
+        size_t total = 0;
+        for (const auto& member : value.items())
+            total += member.key().size() + sizeOf(member.value());
+        return total;
     }
 
-    struct SavedBox {
-        std::shared_ptr<Box> box;
-        qint64 offset;
-        int count;
-    };
-    struct SavedDocument {
-        QString id;
-        std::optional<Record> raw;
-        QString copy;
-    };
-    const BackupWorkDir& m_work;
-    QFile m_file;
-    std::vector<SavedBox> m_boxes;
-    std::vector<SavedDocument> m_documents;
+    Box& m_box;
+    std::vector<std::pair<BoxKey, Record>> m_items;
+    size_t m_bytes = 0;
 };
+
+// The file engine behind a box the restore replaces; any other box (a view
+// standing in for one) is refused before anything changes.
+BoxFile& fileBox(const std::shared_ptr<Box>& box)
+{
+    auto* file = dynamic_cast<BoxFile*>(box.get());
+    if (!file)
+        throw StorageError(QStringLiteral("Geri yükleme yapılamadı: ") + box->name()
+                           + QStringLiteral(" kutusu dosyadan açılmamış."));
+    return *file;
+}
+
+// The staging folder of one restore: new boxes in "boxes", documents in
+// "docs", picked files in "files", and in "old" what the restore replaced.
+// Removed, the staged boxes closed first, when the restore ends.
+class Staging {
+public:
+    Staging() : m_root(restoreStagingDir())
+    {
+        removeTree(m_root);
+        for (const char* sub : {"boxes", "docs", "files", "old/boxes", "old/docs"})
+            if (!QDir().mkpath(m_root + QLatin1Char('/') + QLatin1String(sub)))
+                throw StorageError(QStringLiteral("Klasör oluşturulamadı: ") + m_root);
+    }
+    ~Staging()
+    {
+        for (Staged& s : m_boxes)
+            if (s.staged)
+                s.staged->close();
+        // A journal left behind (an undoing that failed) still needs the
+        // replaced files kept here: the next start removes the folder.
+        if (!pathExists(restoreJournalPath()))
+            removeTree(m_root);
+    }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+
+    const QString& root() const { return m_root; }
+    QString files() const { return m_root + QStringLiteral("/files"); }
+    QString docs() const { return m_root + QStringLiteral("/docs"); }
+
+    // A new box beside `live`: empty, or starting with live's records.
+    std::shared_ptr<BoxFile> stage(const std::shared_ptr<Box>& live, bool withRecords)
+    {
+        m_boxes.push_back({live, fileBox(live).openSibling(m_root + QStringLiteral("/boxes"), withRecords)});
+        return m_boxes.back().staged;
+    }
+    // A new box beside `live` (empty, or starting with live's records) into
+    // which `each` puts its records through the function it is given. The box
+    // is forced to disk later, with the others.
+    template<typename Each>
+    std::shared_ptr<BoxFile> write(const std::shared_ptr<Box>& live, bool withRecords, const Each& each)
+    {
+        const std::shared_ptr<BoxFile> staged = stage(live, withRecords);
+        Batch batch(*staged);
+        each([&batch](const BoxKey& key, const Record& value) { batch.add(key, value); });
+        batch.flush();
+        restoreStep();
+        return staged;
+    }
+    // The files of the staged boxes.
+    std::vector<QString> boxFiles() const
+    {
+        std::vector<QString> out;
+        for (const Staged& s : m_boxes)
+            out.push_back(s.staged->path());
+        return out;
+    }
+    // Closes the staged boxes once they are on disk; a close that cannot
+    // force them fails here.
+    void closeBoxes()
+    {
+        for (const Staged& s : m_boxes) {
+            if (s.staged->isOpen())
+                s.staged->flush();
+            s.staged->close();
+        }
+    }
+    // The boxes in use that get a new file.
+    std::vector<std::shared_ptr<Box>> liveBoxes() const
+    {
+        std::vector<std::shared_ptr<Box>> out;
+        for (const Staged& s : m_boxes)
+            out.push_back(s.live);
+        return out;
+    }
+    void addBoxSwaps(std::vector<RestoreSwap>& swaps) const
+    {
+        for (const Staged& s : m_boxes) {
+            const QString name = QFileInfo(s.staged->path()).fileName();
+            addSwap(swaps, s.live->path(), s.staged->path(), QStringLiteral("boxes/") + name);
+        }
+    }
+    void addSwap(std::vector<RestoreSwap>& swaps, const QString& live, const QString& staged,
+                 const QString& oldName) const
+    {
+        const QString clean = QDir::cleanPath(live);
+        swaps.push_back({clean, QDir::cleanPath(staged), QDir::cleanPath(m_root + QStringLiteral("/old/") + oldName),
+                         pathExists(clean)});
+    }
+
+private:
+    struct Staged {
+        std::shared_ptr<Box> live;
+        std::shared_ptr<BoxFile> staged;
+    };
+    QString m_root;
+    std::vector<Staged> m_boxes;
+};
+
+// Every swap renames within the documents folder's file system: its paths
+// must lie in the documents folder (the journal accepts no other) and on the
+// staging folder's device.
+void checkSwapPlaces(const std::vector<RestoreSwap>& swaps, const QString& staging)
+{
+    const QString documents = QDir::cleanPath(AppPaths::documentsDir()) + QLatin1Char('/');
+    struct stat st;
+    if (::stat(QFile::encodeName(staging).constData(), &st) != 0)
+        throw StorageError(QStringLiteral("Klasör okunamadı: ") + staging);
+    const dev_t device = st.st_dev;
+    for (const RestoreSwap& s : swaps) {
+        const QString folder = QFileInfo(s.live).path();
+        if (!s.live.startsWith(documents) || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || st.st_dev != device)
+            throw StorageError(QStringLiteral("Geri yükleme yapılamadı: ") + s.live
+                               + QStringLiteral(" veri klasörünün dışında ya da başka bir diskte."));
+    }
+}
 
 [[noreturn]] void syncFailed(const QString& path)
 {
@@ -646,10 +878,7 @@ private:
 // Forces written files and their folders to disk with as few journal commits
 // as possible: writeback of every file is started first, then each file is
 // waited for (most find their data already written), then each folder.
-// Writeback of `boxFiles` is only started here, so that the boxes' own flush
-// after it finds its data on the way.
-void syncWritten(const std::vector<QString>& files, const QSet<QString>& folders,
-                 const std::vector<QString>& boxFiles = {})
+void syncWritten(const std::vector<QString>& files, const QSet<QString>& folders)
 {
     const auto openFile = [](const QString& path, int flags) {
         const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
@@ -663,15 +892,6 @@ void syncWritten(const std::vector<QString>& files, const QSet<QString>& folders
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         ::close(fd);
     }
-    for (const QString& path : boxFiles) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            ::close(fd);
-        }
-    }
-#else
-    Q_UNUSED(boxFiles);
 #endif
     for (const QString& path : files) {
         const int fd = openFile(path, O_RDONLY);
@@ -700,31 +920,16 @@ void moveOrCopy(const QString& from, const QString& to)
         throw StorageError(QStringLiteral("Dosya geri yüklenemedi: ") + to);
 }
 
-// Puts staging in place of rudo_files: the old folder is renamed aside first
-// and put back when staging cannot be renamed in or `settle` (which makes the
-// renames durable) fails.
-template<typename Settle>
-void replacePickedFiles(const QString& live, const QString& staging, Settle settle)
+// A restored lock box keeps this device's count of wrong PINs and its
+// lockout: restoring an older backup must not give new guesses.
+void keepDeviceLockState(const Box& live, Box& staged)
 {
-    const QString aside = live + QStringLiteral("_eski");
-    removeTree(aside);
-    const bool hadLive = QFileInfo::exists(live);
-    if (hadLive && !QDir().rename(live, aside))
-        throw StorageError(QStringLiteral("Seçilen dosyalar klasörü değiştirilemedi: ") + live);
-    if (!QDir().rename(staging, live)) {
-        if (hadLive)
-            QDir().rename(aside, live);
-        throw StorageError(QStringLiteral("Seçilen dosyalar klasörü değiştirilemedi: ") + live);
+    for (const QString& key : PinLockStore::deviceStateKeys()) {
+        if (const std::optional<Record> value = live.get(key))
+            staged.put(key, *value);
+        else
+            staged.remove(key);
     }
-    try {
-        settle();
-    } catch (...) {
-        QDir().rename(live, staging);
-        if (hadLive)
-            QDir().rename(aside, live);
-        throw;
-    }
-    removeTree(aside);
 }
 
 struct RestoreArgs {
@@ -733,12 +938,10 @@ struct RestoreArgs {
     BackupRestoreSummary summary;
 };
 
-void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, BackupRestoreSummary& summary)
+void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
 {
     const bool full = plan.scope == BackupScope::full;
-    const QString documents = AppPaths::documentsDir();
-    const QString live = documents + QStringLiteral("/rudo_files");
-    const QString staging = documents + QStringLiteral("/rudo_files_restore_staging");
+    const QString documents = QDir::cleanPath(AppPaths::documentsDir());
 
     const std::shared_ptr<Box> menu = MenuStore::menuBox();
     std::shared_ptr<Box> content = ContentStore::openBox();
@@ -763,51 +966,110 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
         throw StateError(QStringLiteral("Kişisel veriler açılamadı (") + QString::number(lockedKept.size())
                          + QStringLiteral(" kutu), bu yüzden geri yükleme yapılmadı: geri yüklenen kayıtlar "
                                           "kaybolurdu. Anahtar zincirine erişimi düzeltip yeniden deneyin."));
-    removeTree(staging);
-    if (!QDir().mkpath(staging))
-        throw StorageError(QStringLiteral("Klasör oluşturulamadı: ") + staging);
-    if (ex.unsafePath) {
-        removeTree(staging);
+    if (ex.unsafePath)
         refuse(QStringLiteral("Geçersiz yedek: güvenli olmayan dosya yolu (") + quoted(*ex.unsafePath)
                + QStringLiteral(")."));
+
+    const RestoreLock lock;
+    if (!lock.held())
+        throw StateError(QStringLiteral("Başka bir geri yükleme sürüyor; o bittikten sonra yeniden deneyin."));
+    DocumentBlobStore blobs = DocumentStore::blobs();
+    const bool touchMenu = full || !plan.menus.empty();
+    const bool touchContent = full || !plan.contents.empty();
+    const bool touchFeedback = feedback && (full || !plan.feedback.empty());
+    const bool touchCanned = canned && (full || !plan.cannedReplies.empty());
+    {
+        std::vector<std::shared_ptr<Box>> touched;
+        if (touchMenu)
+            touched.push_back(menu);
+        if (touchContent)
+            touched.push_back(content);
+        if (codeLists)
+            touched.push_back(codeLists);
+        if (touchFeedback)
+            touched.push_back(feedback);
+        if (touchCanned)
+            touched.push_back(canned);
+        if (!plan.documents.empty())
+            touched.push_back(blobs.box());
+        for (const KeptBox& kept : plan.boxes)
+            touched.push_back(BoxStore::box(kept.name));
+        for (const std::shared_ptr<Box>& box : touched)
+            fileBox(box);
     }
 
-    DocumentBlobStore blobs = DocumentStore::blobs();
-    Rollback rollback(work);
-    try {
-        if (full || !plan.menus.empty())
-            rollback.saveBox(menu);
-        if (full || !plan.contents.empty())
-            rollback.saveBox(content);
-        rollback.saveBox(codeLists);
-        if (feedback && (full || !plan.feedback.empty()))
-            rollback.saveBox(feedback);
-        if (canned && (full || !plan.cannedReplies.empty()))
-            rollback.saveBox(canned);
-        for (const KeptBox& kept : plan.boxes)
-            rollback.saveBox(BoxStore::box(kept.name));
-        for (const Document& doc : plan.documents)
-            rollback.saveDocument(blobs, doc.id);
+    // Everything new goes into the staging folder; nothing in use changes.
+    Staging staging;
+    std::vector<QString> written;
+    QSet<QString> folders{staging.root(), staging.docs(), staging.root() + QStringLiteral("/boxes"),
+                          staging.root() + QStringLiteral("/old"), staging.root() + QStringLiteral("/old/boxes"),
+                          staging.root() + QStringLiteral("/old/docs"), documents};
+    for (const auto& [relative, file] : ex.files) {
+        const QString target = staging.files() + QStringLiteral("/") + relative;
+        moveOrCopy(file, target);
+        written.push_back(target);
+        for (QString folder = QFileInfo(target).path(); folder.size() >= staging.files().size();
+             folder = QFileInfo(folder).path())
+            folders.insert(folder);
+        ++summary.files;
+    }
+    folders.insert(staging.files());
 
-        for (const auto& [relative, file] : ex.files) {
-            moveOrCopy(file, staging + QStringLiteral("/") + relative);
-            ++summary.files;
-        }
-        if (full) {
-            menu->clear();
-            content->clear();
-        }
-        // Written files are forced to disk together at the end (syncWritten).
-        std::vector<QString> written;
-        QSet<QString> folders;
-        for (const auto& [relative, file] : ex.files) {
-            written.push_back(staging + QStringLiteral("/") + relative);
-            for (QString folder = QFileInfo(written.back()).path(); folder.size() >= staging.size();
-                 folder = QFileInfo(folder).path())
-                folders.insert(folder);
-        }
-        // The extracted documents are moved into the store as they are: their
-        // digests and sizes were taken while extracting.
+    const auto byId = [](const std::vector<const Record*>& items) {
+        return [&items](const auto& add) {
+            for (const Record* item : items)
+                add(QString::fromStdString((*item)["id"].get<std::string>()), *item);
+        };
+    };
+    const auto byKey = [](const std::vector<std::pair<QString, const Record*>>& pairs) {
+        return [&pairs](const auto& add) {
+            for (const auto& [key, value] : pairs)
+                add(key, *value);
+        };
+    };
+    if (touchMenu) {
+        staging.write(menu, !full, [&](const auto& add) {
+            for (const Record* node : plan.menus) {
+                const QString id = QString::fromStdString((*node)["id"].get<std::string>());
+                if (!full && isPublishedFlag(menu->get(id)))
+                    ++summary.keptPublishedMenus;
+                else
+                    add(id, *node);
+            }
+        });
+    }
+    if (touchContent)
+        staging.write(content, !full, byId(plan.contents));
+    if (codeLists)
+        staging.write(codeLists, false, byKey(plan.codeLists));
+    if (touchFeedback)
+        staging.write(feedback, !full, byId(plan.feedback));
+    if (touchCanned)
+        staging.write(canned, !full, byKey(plan.cannedReplies));
+
+    bool vault = false;
+    bool patients = false;
+    for (const KeptBox& kept : plan.boxes) {
+        const std::shared_ptr<Box> live = BoxStore::box(kept.name);
+        const auto staged = staging.write(live, false, [&](const auto& add) {
+            for (auto it = kept.records->begin(); it != kept.records->end(); ++it) {
+                add(QString::fromStdString(it.key()), it.value());
+                ++summary.records;
+            }
+        });
+        if (kept.name == kPasswordLockBox || kept.name == kPatientLockBox)
+            keepDeviceLockState(*live, *staged);
+        ++summary.boxes;
+        vault = vault || backupVaultBoxNames().contains(kept.name);
+        patients = patients || backupPatientBoxNames().contains(kept.name);
+    }
+
+    // The extracted documents are moved in as they are: their digests and
+    // sizes were taken while extracting.
+    std::vector<RestoreSwap> swaps;
+    if (!plan.documents.empty()) {
+        const auto stagedBox = staging.stage(blobs.box(), true);
+        DocumentBlobStore stagedBlobs(stagedBox, staging.docs());
         std::vector<DocumentBlobStore::FileRecord> docs;
         docs.reserve(plan.documents.size());
         const std::string addedAt = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
@@ -817,97 +1079,48 @@ void apply(const Plan& plan, const Extracted& ex, const BackupWorkDir& work, Bac
                                    {"size", static_cast<int64_t>(doc.size)},
                                    {"sha256", doc.sha256.toStdString()},
                                    {"addedAt", addedAt}}});
-        blobs.writeFiles(docs);
-        for (QString& file : blobs.placedFiles(docs))
+        stagedBlobs.writeFiles(docs);
+        restoreStep();
+        for (QString& file : stagedBlobs.placedFiles(docs))
             written.push_back(std::move(file));
-        if (!docs.empty() && blobs.folder())
-            folders.insert(*blobs.folder());
-        if (full) {
-            if (codeLists)
-                codeLists->clear();
-            if (feedback)
-                feedback->clear();
-            if (canned)
-                canned->clear();
-        }
-
-        std::vector<std::pair<BoxKey, Record>> batch;
-        for (const Record* node : plan.menus) {
-            const QString id = QString::fromStdString((*node)["id"].get<std::string>());
-            if (!full && isPublishedFlag(menu->get(id))) {
-                ++summary.keptPublishedMenus;
-                continue;
-            }
-            batch.emplace_back(id, *node);
-            putInBatches(*menu, batch, false);
-        }
-        putInBatches(*menu, batch, true);
-        for (const Record* item : plan.contents) {
-            batch.emplace_back(QString::fromStdString((*item)["id"].get<std::string>()), *item);
-            putInBatches(*content, batch, false);
-        }
-        putInBatches(*content, batch, true);
-        if (codeLists) {
-            for (const auto& [key, list] : plan.codeLists) {
-                batch.emplace_back(key, *list);
-                putInBatches(*codeLists, batch, false);
-            }
-            putInBatches(*codeLists, batch, true);
-        }
-        if (feedback) {
-            for (const Record* item : plan.feedback) {
-                batch.emplace_back(QString::fromStdString((*item)["id"].get<std::string>()), *item);
-                putInBatches(*feedback, batch, false);
-            }
-            putInBatches(*feedback, batch, true);
-        }
-        if (canned) {
-            for (const auto& [key, value] : plan.cannedReplies) {
-                batch.emplace_back(key, *value);
-                putInBatches(*canned, batch, false);
-            }
-            putInBatches(*canned, batch, true);
-        }
-
-        bool vault = false;
-        bool patients = false;
-        for (const KeptBox& kept : plan.boxes) {
-            const auto box = BoxStore::box(kept.name);
-            box->clear();
-            for (auto it = kept.records->begin(); it != kept.records->end(); ++it) {
-                batch.emplace_back(QString::fromStdString(it.key()), it.value());
-                putInBatches(*box, batch, false);
-                ++summary.records;
-            }
-            putInBatches(*box, batch, true);
-            ++summary.boxes;
-            vault = vault || backupVaultBoxNames().contains(kept.name);
-            patients = patients || backupPatientBoxNames().contains(kept.name);
-        }
-        if (vault)
-            VaultSession::lock();
-        if (patients) {
-            PatientSession::lock();
-            PatientRepository::clearCache();
-        }
-        folders.insert(staging);
-        std::vector<std::shared_ptr<Box>> touched{menu, content, codeLists, feedback, canned, blobs.box()};
-        for (const KeptBox& kept : plan.boxes)
-            touched.push_back(BoxStore::box(kept.name));
-        std::erase(touched, nullptr);
-        std::vector<QString> boxFiles;
-        for (const std::shared_ptr<Box>& box : touched)
-            boxFiles.push_back(box->path());
-        syncWritten(written, folders, boxFiles);
-        for (const std::shared_ptr<Box>& box : touched)
-            box->flush();
-        replacePickedFiles(live, staging, [&documents] { syncWritten({}, {documents}); });
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        rollback.undo(blobs);
-        removeTree(staging);
-        std::rethrow_exception(error);
+        // The live folder is made now, so that a document can be renamed into it.
+        if (!blobs.folder() || !QDir().mkpath(*blobs.folder()))
+            throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
+        for (const Document& doc : plan.documents)
+            staging.addSwap(swaps, *blobs.file(doc.id), staging.docs() + QLatin1Char('/') + doc.id,
+                            QStringLiteral("docs/") + doc.id);
     }
+    staging.addBoxSwaps(swaps);
+    staging.addSwap(swaps, documents + QStringLiteral("/rudo_files"), staging.files(), QStringLiteral("files"));
+    checkSwapPlaces(swaps, staging.root());
+    for (QString& file : staging.boxFiles())
+        written.push_back(std::move(file));
+    syncWritten(written, folders);
+    staging.closeBoxes();
+    restoreStep();
+
+    // The commit point: from the journal on, the restore is carried out as a
+    // whole, at the latest by the next start.
+    carryOutRestore(swaps);
+
+    // The boxes in use read their new files.
+    std::exception_ptr reloadError;
+    for (const std::shared_ptr<Box>& box : staging.liveBoxes()) {
+        try {
+            fileBox(box).reload();
+        } catch (...) {
+            if (!reloadError)
+                reloadError = std::current_exception();
+        }
+    }
+    if (vault)
+        VaultSession::lock();
+    if (patients) {
+        PatientSession::lock();
+        PatientRepository::clearCache();
+    }
+    if (reloadError)
+        std::rethrow_exception(reloadError);
 }
 
 QCoro::Task<> restoreJob(RestoreArgs* args)
@@ -928,7 +1141,7 @@ QCoro::Task<> restoreJob(RestoreArgs* args)
     summary.menus = static_cast<int>(plan.menus.size());
     summary.contents = static_cast<int>(plan.contents.size()) + plan.codeListEntries;
     summary.feedback = static_cast<int>(plan.feedback.size());
-    apply(plan, extracted, work, summary);
+    apply(plan, extracted, summary);
     MenuRepository::invalidateCache();
     ContentRepository::invalidateCache();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Restoring a backup archive (full or personal) under hard size limits. The
 // whole data file is checked before anything changes, no archive path leaves
-// its folder, every document matches its SHA-256, and a failure half-way puts
-// every box, document and picked file back as it was. Accounts are never touched.
+// its folder, and every document matches its SHA-256. The new boxes,
+// documents and picked files are written beside the ones in use and then put
+// in their place all or nothing, also across a crash (restore_journal.h).
+// Accounts are never touched.
 #include "backup/backup_report.h"
 
 #include <QCoro/QCoroTask>
@@ -23,19 +25,24 @@ struct BackupRestoreSummary {
     int keptPublishedMenus = 0; // personal archive: device's published nodes left alone
 };
 
-// Counted on the bytes actually decompressed.
+// The sizes are counted on the bytes actually decompressed; the values and
+// the memory while data.json is read (a long list of numbers 0-255 counts as
+// one byte per element, every other value as one value).
 struct BackupRestoreLimits {
     qint64 maxEntryBytes = 26214400;
     qint64 maxDataJsonBytes = 536870912;
     qint64 maxTotalBytes = 2147483648LL;
+    qint64 maxDataValues = 2000000;
+    qint64 maxDataMemoryBytes = 1073741824LL;
 };
 // Tests lower the limits (the ServiceRegistry's reset returns to these).
 void setBackupRestoreLimits(const BackupRestoreLimits& limits);
 
 // Restores the archive; an empty password is none. Throws
 // BackupPasswordException while opening the archive (a missing or wrong
-// password, not a zip), BackupFormatError for a refused archive, and the error
-// of a failed change after every change was undone.
+// password, not a zip), BackupFormatError for a refused archive (an archive
+// kind that cannot be read included), and the error of a failed change after
+// every change was undone.
 QCoro::Task<BackupRestoreSummary> restoreFromBackupFile(QString path, std::optional<QString> password);
 
 // Not empty, no leading "/" or "\", no "\" or ":" anywhere, and no part

@@ -1,6 +1,7 @@
 #include "central/chamber_news.h"
 
 #include "core/record_fields.h"
+#include "core/run_heavy.h"
 #include "core/safe_link.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
@@ -54,9 +55,11 @@ QCoro::Task<Attempt> tryCandidate(QString address)
         options.job = ChamberNewsService::kJob;
         options.timeout = ChamberNewsService::kTimeout;
         options.maxBytes = ChamberNewsService::kMaxBytes;
-        const QString text = co_await httpGetText(std::move(address), std::move(options));
+        QString text = co_await httpGetText(std::move(address), std::move(options));
         attempt.answered = true;
-        attempt.entries = parseFeed(text);
+        // Off the GUI thread: a hostile feed can keep the parser busy.
+        auto parsing = runHeavy(&parseFeed, std::move(text), true);
+        attempt.entries = co_await std::move(parsing);
     } catch (const HttpFetchException& e) {
         // Only a status tells that the site answered; without one the request
         // found no connection, timed out or failed its handshake.

@@ -5,6 +5,7 @@
 #include "core/mask_home_dir.h"
 #include "core/news_sites.h"
 #include "core/record_fields.h"
+#include "core/run_heavy.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
 #include "core/turkish_text.h"
@@ -90,8 +91,10 @@ QCoro::Task<SourceOutcome> fetchSource(QString url)
         options.job = NewsService::kJob;
         options.timeout = NewsService::kTimeout;
         options.maxBytes = NewsService::kMaxBytes;
-        const QString text = co_await httpGetText(std::move(url), std::move(options));
-        outcome.entries = parseFeed(text);
+        QString text = co_await httpGetText(std::move(url), std::move(options));
+        // Off the GUI thread: a hostile feed can keep the parser busy.
+        auto parsing = runHeavy(&parseFeed, std::move(text), true);
+        outcome.entries = co_await std::move(parsing);
     } catch (const AppError& e) {
         outcome.error = maskHomeDir(e.message());
     } catch (...) {

@@ -14,6 +14,17 @@ namespace rudo {
 namespace {
 
 const QString kNotXml = QStringLiteral("Akış geçerli XML değil.");
+const QString kDeclarations = QStringLiteral("Akış okunamadı; kendi tanımlarını (DTD) içeren akışlar kabul edilmiyor.");
+const QString kTooDeep = QStringLiteral("Akış okunamadı; iç içe öğeleri çok derin.");
+const QString kTooLarge = QStringLiteral("Akış okunamadı; içeriği çok büyük.");
+
+// A feed nests a few elements deep (an XHTML entry body some more). Deeper
+// nesting is refused: each element's text spans all below it, so reading the
+// entries of deeply nested items would take time by the square of the depth.
+constexpr std::size_t kMaxDepth = 64;
+// The text kept for the elements; without declared entities it is never longer
+// than the feed, and a fetched feed is at most a few megabytes.
+constexpr qsizetype kMaxTextChars = qsizetype(16) * 1024 * 1024;
 
 // The document as a flat element tree in document order (a parent before its
 // children). The text of all character data is kept once, in document order;
@@ -77,7 +88,18 @@ Document readDocument(const QString& text)
     std::vector<int> open;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // A document type with declarations of its own (entities that would
+            // be expanded wherever they are named, default attributes) is
+            // refused before anything in it is used; a bare one naming an
+            // outside definition (as RSS 0.91 feeds carry) declares nothing.
+            if (reader.text().contains(QLatin1Char('[')) || !reader.entityDeclarations().isEmpty()
+                || !reader.notationDeclarations().isEmpty())
+                throw FormatError(kDeclarations);
+            break;
         case QXmlStreamReader::StartElement: {
+            if (open.size() >= kMaxDepth)
+                throw FormatError(kTooDeep);
             const int index = int(doc.elements.size());
             Element e;
             e.localName = localNameOf(reader.qualifiedName());
@@ -98,8 +120,11 @@ Document readDocument(const QString& text)
             break;
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::EntityReference:
-            if (!open.empty())
+            if (!open.empty()) {
+                if (doc.text.size() + reader.text().size() > kMaxTextChars)
+                    throw FormatError(kTooLarge);
                 doc.text += reader.text();
+            }
             break;
         default:
             break;

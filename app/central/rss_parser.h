@@ -25,7 +25,9 @@ struct FeedEntry {
 // The entries of the feed in document order: every element whose local name is
 // "item" or "entry", at any depth; entries without a title or a usable link are
 // left out. Nothing is sorted, merged or cut. Throws FormatError "Akış geçerli
-// XML değil." when the text is not well-formed XML.
+// XML değil." when the text is not well-formed XML, and FormatError with its own
+// message for a document type that declares anything (entities among them),
+// elements nested more than 64 deep or more than 16 M characters of text.
 QList<FeedEntry> parseFeed(const QString& text);
 
 // An ISO 8601 date-time (a time without zone is local time), else the first

@@ -1,5 +1,6 @@
 #include "central/titck_feed.h"
 
+#include "central/html_nesting.h"
 #include "core/safe_link.h"
 #include "core/titck_site.h"
 
@@ -154,6 +155,10 @@ std::optional<QString> addressOf(const QString& href, const QUrl& page)
     return safeHttpLink(page.resolved(link).toString());
 }
 
+// Elements nested deeper than this make no announcements page; such a page is
+// never handed to the parser (its work grows with the square of the nesting).
+constexpr int kMaxNesting = 1000;
+
 struct OutputDeleter {
     void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
 };
@@ -167,6 +172,8 @@ QList<Announcement> parseAnnouncements(const QString& html) { return parseAnnoun
 QList<Announcement> parseAnnouncements(const QString& html, const QString& pageAddress)
 {
     const QByteArray utf8 = html.toUtf8();
+    if (htmlNestingDepth(utf8, kMaxNesting) > kMaxNesting)
+        return {};
     // No parse-error records: each one copies the stack of open elements, which
     // makes deeply nested markup cost memory by the square of its depth.
     GumboOptions options = kGumboDefaultOptions;

@@ -18,7 +18,8 @@ QString titckAnnouncementsPage();
 // elements inside it with the classes "announcement-v2-title",
 // "anno-badge-date", "anno-badge-unit", "anno-badge-tag" and
 // "announcement-v2-desc". Cards without a title, or whose link is not an
-// http(s) address once resolved against the page, are left out.
+// http(s) address once resolved against the page, are left out. A page that
+// may nest elements more than 1,000 deep gives nothing without being parsed.
 QList<Announcement> parseAnnouncements(const QString& html);
 // The same with links resolved against pageAddress; touches no shared state,
 // so it may run on a worker thread.

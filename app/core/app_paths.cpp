@@ -24,6 +24,20 @@ QString ensured(const QString& dir)
     return dir;
 }
 
+// The folder made when missing and kept to this user alone (0700): the user's
+// records live in it. A folder of this user's that others may enter (made so
+// by an earlier version) is tightened; one of another owner is left as it is.
+QString ensuredPrivate(const QString& dir)
+{
+    ensured(dir);
+    const QByteArray path = QFile::encodeName(dir);
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 0077) != 0)
+        ::chmod(path.constData(), 0700);
+    return dir;
+}
+
 QString appFolderIn(QStandardPaths::StandardLocation location)
 {
     return QStandardPaths::writableLocation(location) + QLatin1Char('/') + QCoreApplication::applicationName();
@@ -86,8 +100,8 @@ bool isPrivateDir(const QString& path)
 QString AppPaths::documentsDir()
 {
     if (!g_documents.isEmpty())
-        return ensured(g_documents);
-    return ensured(appFolderIn(QStandardPaths::GenericDataLocation));
+        return ensuredPrivate(g_documents);
+    return ensuredPrivate(appFolderIn(QStandardPaths::GenericDataLocation));
 }
 
 QString AppPaths::supportDir()

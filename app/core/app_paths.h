@@ -9,7 +9,8 @@ class AppPaths {
 public:
     // Where the box files and document folders live: the user's data folder
     // followed by the application name (the organization name is not part of
-    // it, so the folder stays where earlier versions put it).
+    // it, so the folder stays where earlier versions put it). Made when missing
+    // with the mode 0700; an existing one of this user's is narrowed to it.
     static QString documentsDir();
     // Application support: small state that is not user data; the user's
     // configuration folder followed by the application name.

@@ -1,5 +1,7 @@
 #include "core/xls_book.h"
 
+#include "core/read_budget.h"
+
 #include <QDate>
 
 #include <algorithm>
@@ -297,7 +299,7 @@ private:
     std::int64_t m_pos = 0;
 };
 
-std::vector<QString> readSharedStrings(std::vector<Bytes> pieces)
+std::vector<QString> readSharedStrings(std::vector<Bytes> pieces, ReadBudget& budget)
 {
     Chunked in(std::move(pieces));
     std::vector<QString> strings;
@@ -344,7 +346,10 @@ std::vector<QString> readSharedStrings(std::vector<Bytes> pieces)
             read += n;
         }
         in.skip(4 * std::int64_t(runs) + extended);
+        budget.text(text);
+        const size_t capacity = strings.capacity();
         strings.push_back(std::move(text));
+        budget.grown(strings, capacity);
     }
     return strings;
 }
@@ -398,31 +403,37 @@ QString cellString(const Bytes& data, std::int64_t at)
     return text;
 }
 
-// The cells of one sheet, written into their rows as they are read. Every new
-// row slot and cell slot is counted against the book's budget before it is
-// allocated, so that no file, however many sheets it lists or however far
-// apart its cells lie, makes more than the format's largest sheet could hold.
+// The cells of one sheet, written into their rows as they are read. Every row
+// and cell slot made (reserved ones too) and every text of its own counts
+// against the book's budget, so that no file, however many sheets it lists or
+// however far apart its cells lie, takes more than XlsBook::kMaxBytes.
 class SheetGrid {
 public:
-    explicit SheetGrid(std::int64_t& used) : m_used(used) {}
+    explicit SheetGrid(ReadBudget& budget) : m_budget(budget) {}
 
-    void set(int row, int column, XlsCell value)
+    // A text from the shared string table is shared, not copied: it counts
+    // only when the table is read.
+    void set(int row, int column, XlsCell value, bool ownText = true)
     {
         const size_t r = size_t(row);
         const size_t c = size_t(column);
         if (r >= m_rows.size()) {
-            spend(std::int64_t(r + 1 - m_rows.size()));
+            const size_t capacity = m_rows.capacity();
             m_rows.resize(r + 1);
+            m_budget.grown(m_rows, capacity);
         }
         XlsBook::Row& cells = m_rows[r];
         if (c >= cells.size()) {
-            spend(std::int64_t(c + 1 - cells.size()));
+            const size_t capacity = cells.capacity();
             // Rows of one sheet tend to be as wide as the one before.
-            if (cells.capacity() == 0 && m_width > c + 1)
+            if (capacity == 0 && m_width > c + 1)
                 cells.reserve(m_width);
             cells.resize(c + 1);
+            m_budget.grown(cells, capacity);
             m_width = std::max(m_width, c + 1);
         }
+        if (const QString* text = std::get_if<QString>(&value); text && ownText)
+            m_budget.text(*text);
         // A later value of the same cell replaces the earlier one.
         cells[c] = std::move(value);
     }
@@ -430,22 +441,15 @@ public:
     XlsBook::Sheet take() { return std::move(m_rows); }
 
 private:
-    void spend(std::int64_t count)
-    {
-        m_used += count;
-        if (m_used > XlsBook::kMaxCells)
-            throw OutOfBounds{};
-    }
-
     XlsBook::Sheet m_rows;
     size_t m_width = 0;
-    std::int64_t& m_used;
+    ReadBudget& m_budget;
 };
 
 XlsBook::Sheet readSheet(const Bytes& stream, std::int64_t offset, const std::vector<QString>& shared,
-                         std::int64_t& used)
+                         ReadBudget& budget)
 {
-    SheetGrid grid(used);
+    SheetGrid grid(budget);
     int depth = 0;
     // A formula cell waiting for its STRING record.
     bool waiting = false;
@@ -482,7 +486,7 @@ XlsBook::Sheet readSheet(const Bytes& stream, std::int64_t offset, const std::ve
             if (d.size() >= 10) {
                 const std::uint32_t index = d.u32(6);
                 if (index < shared.size())
-                    grid.set(row, column, shared[index]);
+                    grid.set(row, column, shared[index], false);
                 else
                     grid.set(row, column, std::monostate{});
             }
@@ -532,6 +536,7 @@ XlsBook::Sheet readSheet(const Bytes& stream, std::int64_t offset, const std::ve
 std::vector<XlsBook::Sheet> readSheets(const QByteArray& streamBytes)
 {
     const Bytes stream(streamBytes);
+    ReadBudget budget(XlsBook::kMaxBytes);
     std::vector<std::int64_t> sheetOffsets;
     std::vector<QString> shared;
     std::int64_t at = 0;
@@ -550,15 +555,17 @@ std::vector<XlsBook::Sheet> readSheets(const QByteArray& streamBytes)
                 pieces.push_back(next->data);
                 at = next->next;
             }
-            shared = readSharedStrings(std::move(pieces));
+            shared = readSharedStrings(std::move(pieces), budget);
         } else if (rec->type == 0x000A) {
             break;
         }
     }
     std::vector<XlsBook::Sheet> sheets;
-    std::int64_t used = 0;
-    for (std::int64_t offset : sheetOffsets)
-        sheets.push_back(readSheet(stream, offset, shared, used));
+    for (std::int64_t offset : sheetOffsets) {
+        const size_t capacity = sheets.capacity();
+        sheets.push_back(readSheet(stream, offset, shared, budget));
+        budget.grown(sheets, capacity);
+    }
     return sheets;
 }
 

@@ -56,9 +56,10 @@ public:
     // The worksheets in workbook order.
     std::vector<Sheet> sheets;
 
-    // A book's sheets may have at most this many row and cell slots together
-    // (the format's largest sheet, 65,536 × 256); more fails as a damaged file.
-    static constexpr std::int64_t kMaxCells = std::int64_t(65536) * 256;
+    // A book's shared strings and sheets may take at most this much memory
+    // together: every row and cell slot made (an empty one before a far cell
+    // too) and every text of its own counts. More fails as a damaged file.
+    static constexpr std::int64_t kMaxBytes = std::int64_t(128) * 1024 * 1024;
 };
 
 } // namespace rudo

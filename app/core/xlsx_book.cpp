@@ -1,8 +1,12 @@
 #include "core/xlsx_book.h"
 
+#include "core/read_budget.h"
+
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <memory>
 #include <zip.h>
 
 namespace rudo {
@@ -13,8 +17,26 @@ const char kSharedStrings[] = "xl/sharedStrings.xml";
 // Excel's last column is XFD; a reference beyond it is unusable (and would
 // otherwise make a row of millions of empty cells).
 constexpr int kMaxColumns = 16384;
+// No token of a worksheet is longer than this many characters (a cell holds at
+// most 32,767): the XML reader keeps a whole token in memory before it reports it.
+constexpr qint64 kMaxTokenChars = qint64(1) << 20;
+// A workbook's parts nest a dozen elements deep; far deeper nesting is no
+// workbook, and every open element costs the XML reader memory.
+constexpr int kMaxDepth = 64;
+// The entries are inflated and read piece by piece.
+constexpr qsizetype kPieceBytes = 65536;
 
 XlsxException notXlsx() { return XlsxException(QStringLiteral("Dosya açılamadı; geçerli bir .xlsx değil.")); }
+XlsxException tooBig() { return XlsxException(QStringLiteral("Dosya açılamadı; içeriği çok büyük.")); }
+
+// The text a cell or shared string gathers is refused once it is longer than
+// any real one.
+void append(QString& to, QStringView text)
+{
+    if (to.size() + text.size() > kMaxTokenChars)
+        throw tooBig();
+    to += text;
+}
 
 // The archive opened over the bytes in memory (which must outlive it).
 class Archive {
@@ -50,76 +72,93 @@ public:
         return out;
     }
 
-    // The inflated content of the entry, or nothing when there is no such
-    // entry. The size is counted while inflating, so a header that lies about
-    // it changes nothing.
-    std::optional<QByteArray> entry(const QString& name) const
+    // Reads the entry's XML token by token, handing each to `onToken`; false
+    // when there is no such entry. The entry is inflated and decoded a piece at
+    // a time, so neither its bytes nor its text are ever held whole; its size is
+    // counted while inflating, so a header that lies about it changes nothing.
+    // The text is UTF-8 with malformed sequences as U+FFFD, without a BOM; an
+    // entry of nothing but white space gives no tokens.
+    template <typename OnToken>
+    bool parse(const QString& name, OnToken onToken) const
     {
         const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
         if (index < 0)
-            return std::nullopt;
+            return false;
+        zip_stat_t st;
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+            && st.size > zip_uint64_t(XlsxBook::kMaxEntryBytes))
+            throw tooBig();
         zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file)
             throw notXlsx();
-        QByteArray out;
-        zip_stat_t st;
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            out.reserve(qsizetype(std::min<zip_uint64_t>(st.size, XlsxBook::kMaxEntryBytes)));
-        char buffer[65536];
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closing(file, zip_fclose);
+
+        QXmlStreamReader xml;
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QByteArray piece(kPieceBytes, Qt::Uninitialized);
+        qint64 inflated = 0;
+        qint64 tokenEnd = 0;
+        int depth = 0;
+        bool rootClosed = false;
+        bool blank = true;
+        bool ended = false;
         for (;;) {
-            const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-            if (n < 0) {
-                zip_fclose(file);
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::Invalid && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                if (xml.characterOffset() - tokenEnd > kMaxTokenChars)
+                    throw tooBig();
+                if (ended) {
+                    if (blank || rootClosed)
+                        return true;
+                    throw notXlsx();
+                }
+                const zip_int64_t n = zip_fread(file, piece.data(), zip_uint64_t(piece.size()));
+                if (n < 0)
+                    throw notXlsx();
+                if (n == 0) {
+                    ended = true;
+                    continue;
+                }
+                inflated += n;
+                if (inflated > XlsxBook::kMaxEntryBytes)
+                    throw tooBig();
+                const QString text = decoder(QByteArrayView(piece.constData(), qsizetype(n)));
+                if (blank)
+                    blank = std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+                xml.addData(text);
+                continue;
+            }
+            // A document type declaration is refused before anything in it can
+            // be expanded, and a parse error is the reader's own error.
+            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference
+                || token == QXmlStreamReader::Invalid)
                 throw notXlsx();
-            }
-            if (n == 0)
-                break;
-            if (out.size() + n > XlsxBook::kMaxEntryBytes) {
-                zip_fclose(file);
-                throw XlsxException(QStringLiteral("Dosya açılamadı; içeriği çok büyük."));
-            }
-            out.append(buffer, qsizetype(n));
+            if (token == QXmlStreamReader::EndDocument)
+                return true;
+            if (token == QXmlStreamReader::StartElement) {
+                if (++depth > kMaxDepth)
+                    throw notXlsx();
+            } else if (token == QXmlStreamReader::EndElement && --depth == 0)
+                rootClosed = true;
+            tokenEnd = xml.characterOffset();
+            onToken(xml, token);
         }
-        zip_fclose(file);
-        return out;
     }
 
 private:
     zip_t* m_zip = nullptr;
 };
 
-// The entry as text: UTF-8 with malformed sequences as U+FFFD, without a BOM.
-QString entryText(const QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
-
-// The next token; a document type declaration is refused before anything in
-// it can be expanded, and a parse error is the reader's own error.
-QXmlStreamReader::TokenType nextToken(QXmlStreamReader& xml)
-{
-    const auto token = xml.readNext();
-    if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference
-        || token == QXmlStreamReader::Invalid)
-        throw notXlsx();
-    return token;
-}
-
-QStringList parseSharedStrings(const QString& text)
+// The shared string table; what it holds counts against the budget.
+QStringList parseSharedStrings(const Archive& archive, ReadBudget& budget)
 {
     QStringList out;
-    if (text.trimmed().isEmpty())
-        return out;
-    QXmlStreamReader xml(text);
     int depth = 0;
     int siAt = -1;
     int tOpen = 0;
     QString current;
-    while (!xml.atEnd()) {
-        switch (nextToken(xml)) {
+    archive.parse(QString::fromLatin1(kSharedStrings), [&](const QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
+        switch (token) {
         case QXmlStreamReader::StartElement:
             ++depth;
             if (siAt < 0) {
@@ -134,7 +173,10 @@ QStringList parseSharedStrings(const QString& text)
             break;
         case QXmlStreamReader::EndElement:
             if (siAt == depth) {
+                const qsizetype capacity = out.capacity();
                 out << current;
+                budget.spend(qint64(out.capacity() - capacity) * qint64(sizeof(QString)));
+                budget.text(current);
                 siAt = -1;
             } else if (siAt >= 0 && tOpen > 0 && xml.name() == QLatin1String("t")) {
                 --tOpen;
@@ -143,12 +185,12 @@ QStringList parseSharedStrings(const QString& text)
             break;
         case QXmlStreamReader::Characters:
             if (tOpen > 0)
-                current += xml.text();
+                append(current, xml.text());
             break;
         default:
             break;
         }
-    }
+    });
     return out;
 }
 
@@ -186,8 +228,13 @@ XlsxBook XlsxBook::read(const QByteArray& bytes)
     book.m_zip = bytes;
     const Archive archive(book.m_zip);
     book.m_entries = archive.names();
-    if (const auto shared = archive.entry(QString::fromLatin1(kSharedStrings)))
-        book.m_shared = parseSharedStrings(entryText(*shared));
+    ReadBudget budget(kMaxBytes);
+    try {
+        book.m_shared = parseSharedStrings(archive, budget);
+    } catch (const ReadBudget::Exceeded&) {
+        throw tooBig();
+    }
+    book.m_sharedBytes = budget.used();
     return book;
 }
 
@@ -205,15 +252,9 @@ QStringList XlsxBook::sheetNames() const
 std::vector<XlsxBook::Row> XlsxBook::rows(const QString& sheetName) const
 {
     const Archive archive(m_zip);
-    const auto bytes = archive.entry(sheetName);
-    if (!bytes)
-        throw XlsxException(QStringLiteral("Sayfa bulunamadı: ") + sheetName);
-    const QString text = entryText(*bytes);
+    // The shared strings stay in memory beside the rows.
+    ReadBudget budget(kMaxBytes, m_sharedBytes);
     std::vector<Row> out;
-    if (text.trimmed().isEmpty())
-        return out;
-    QXmlStreamReader xml(text);
-
     Row row;
     int depth = 0;
     int rowAt = -1, cellAt = -1, vAt = -1;
@@ -222,8 +263,8 @@ std::vector<XlsxBook::Row> XlsxBook::rows(const QString& sheetName) const
     QString type, inlineText, vText;
     bool hasV = false;
 
-    while (!xml.atEnd()) {
-        switch (nextToken(xml)) {
+    const auto onToken = [&](const QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
+        switch (token) {
         case QXmlStreamReader::StartElement: {
             ++depth;
             const QStringView name = xml.name();
@@ -270,17 +311,29 @@ std::vector<XlsxBook::Row> XlsxBook::rows(const QString& sheetName) const
                 cellAt = -1;
                 if (column >= 0) {
                     std::optional<QString> value;
-                    if (type == QLatin1String("inlineStr"))
+                    if (type == QLatin1String("inlineStr")) {
                         value = inlineText;
-                    else if (hasV)
-                        value = type == QLatin1String("s") ? sharedString(m_shared, vText) : vText;
-                    if (size_t(column) >= row.size())
+                        budget.text(inlineText);
+                    } else if (hasV && type == QLatin1String("s")) {
+                        // The table's own text, shared rather than copied.
+                        value = sharedString(m_shared, vText);
+                    } else if (hasV) {
+                        value = vText;
+                        budget.text(vText);
+                    }
+                    // A far column makes every slot before it: each counts.
+                    if (size_t(column) >= row.size()) {
+                        const size_t capacity = row.capacity();
                         row.resize(size_t(column) + 1);
+                        budget.grown(row, capacity);
+                    }
                     row[size_t(column)] = std::move(value);
                 }
             } else if (rowAt == depth) {
                 rowAt = -1;
+                const size_t capacity = out.capacity();
                 out.push_back(std::move(row));
+                budget.grown(out, capacity);
                 row = Row();
             } else if (cellAt >= 0 && tOpen > 0 && xml.name() == QLatin1String("t")) {
                 --tOpen;
@@ -290,15 +343,23 @@ std::vector<XlsxBook::Row> XlsxBook::rows(const QString& sheetName) const
         case QXmlStreamReader::Characters:
             if (cellAt >= 0) {
                 if (tOpen > 0)
-                    inlineText += xml.text();
+                    append(inlineText, xml.text());
                 if (vAt >= 0)
-                    vText += xml.text();
+                    append(vText, xml.text());
             }
             break;
         default:
             break;
         }
+    };
+    bool found = false;
+    try {
+        found = archive.parse(sheetName, onToken);
+    } catch (const ReadBudget::Exceeded&) {
+        throw tooBig();
     }
+    if (!found)
+        throw XlsxException(QStringLiteral("Sayfa bulunamadı: ") + sheetName);
     return out;
 }
 

@@ -38,11 +38,17 @@ public:
 
     // An entry may inflate to at most this many bytes.
     static constexpr qint64 kMaxEntryBytes = qint64(256) * 1024 * 1024;
+    // The shared strings and the rows of one sheet may take at most this much
+    // memory together: every row, every cell slot (an empty one before a far
+    // column too) and every text of their own counts. More is refused as too
+    // large ("Dosya açılamadı; içeriği çok büyük.").
+    static constexpr qint64 kMaxBytes = qint64(128) * 1024 * 1024;
 
 private:
     QByteArray m_zip; // the archive; entries are inflated when read
     QStringList m_entries;
     QStringList m_shared;
+    qint64 m_sharedBytes = 0; // what the shared strings count against kMaxBytes
 };
 
 } // namespace rudo

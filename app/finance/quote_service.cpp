@@ -1,5 +1,6 @@
 #include "finance/quote_service.h"
 
+#include "core/run_heavy.h"
 #include "core/service_hosts.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
@@ -23,6 +24,15 @@ QString chartSymbol(const QString& symbol)
     if (!s.isEmpty() && !s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('=')))
         s += QStringLiteral(".IS");
     return s;
+}
+
+// The rates and date of a bulletin's text.
+TcmbBulletin parseBulletin(QString document)
+{
+    TcmbBulletin bulletin;
+    bulletin.rates = parseTcmbRates(document);
+    bulletin.bulletin = parseTcmbDate(document);
+    return bulletin;
 }
 
 } // namespace
@@ -72,12 +82,12 @@ QCoro::Task<TcmbBulletin> QuoteService::tcmbRates()
         co_return cached;
     }
     const QString address = bulletinAddress();
-    const QString document = co_await get(address);
-    TcmbBulletin fresh;
-    fresh.rates = parseTcmbRates(document);
+    QString document = co_await get(address);
+    // Off the GUI thread: the downloaded text can be large or hostile.
+    auto parsing = runHeavy(&parseBulletin, std::move(document), true);
+    TcmbBulletin fresh = co_await std::move(parsing);
     if (fresh.rates.empty())
         throw QuoteException(QStringLiteral("TCMB bülteni okunamadı (biçim değişmiş olabilir)."));
-    fresh.bulletin = parseTcmbDate(document);
     m_cache = CacheEntry{TrClock::now(), fresh};
     co_return fresh;
 }

@@ -13,6 +13,8 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace rudo {
 
@@ -166,7 +168,22 @@ private:
     bool m_first = true;
 };
 
-void signature(CardWriter& w, QTextTableCell cell, const QString& label, const QString& name, bool right)
+// How the closing block (the disclaimer and both signatures) is set: with its
+// usual gaps, with narrower gaps so that it still fits on the page it starts
+// on, or moved whole onto the next page. It is never split over two pages.
+enum class ClosingFit { usual, tight, nextPage };
+
+struct ClosingGaps {
+    double disclaimerTop, signaturesTop, signatureLine;
+};
+
+ClosingGaps gapsFor(ClosingFit fit)
+{
+    return fit == ClosingFit::tight ? ClosingGaps{8, 10, 18} : ClosingGaps{16, 28, 26};
+}
+
+void signature(CardWriter& w, QTextTableCell cell, const QString& label, const QString& name, bool right,
+               double linePadding)
 {
     QTextCursor c = cell.firstCursorPosition();
     QTextTableFormat inner = w.tableFormat(false);
@@ -175,7 +192,7 @@ void signature(CardWriter& w, QTextTableCell cell, const QString& label, const Q
     QTextTable* block = c.insertTable(3, 1, inner);
     block->cellAt(0, 0).firstCursorPosition().insertText(label, w.text(9, false, kGrey));
     QTextTableCellFormat lineCell;
-    lineCell.setTopPadding(w.pt(26));
+    lineCell.setTopPadding(w.pt(linePadding));
     lineCell.setBottomBorder(w.pt(0.6));
     lineCell.setBottomBorderBrush(kGrey);
     lineCell.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -289,31 +306,31 @@ PatientReportData buildPatientReportData(const Patient& patient, const std::vect
     return data;
 }
 
-QByteArray patientReportPdf(const PatientReportData& data)
-{
-    const PdfFonts files = loadPdfFonts();
-    const PdfFontSet fonts(files.regular, files.bold, files.fallback);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-    writer.setTitle(QStringLiteral("Eczacılık Bakım ve Takip Kartı"));
-    writer.setCreator(QStringLiteral("RUDO"));
-    // Device units per point for the page; the text layout takes its format
-    // lengths in 96-dpi pixels and scales them to the device itself.
-    const double k = writer.resolution() / 72.0;
-    const double formatK = 96.0 / 72.0;
+namespace {
 
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(&writer);
+// The card laid out on pages of the body's size; the first and the last table
+// of its closing block.
+struct CardDocument {
+    std::unique_ptr<QTextDocument> doc;
+    QTextTable* closingFirst = nullptr;
+    QTextTable* closingLast = nullptr;
+};
+
+CardDocument layCard(const PatientReportData& data, const PdfFontSet& fonts, QPaintDevice* device,
+                     const QSizeF& page, ClosingFit fit)
+{
+    CardDocument card;
+    card.doc = std::make_unique<QTextDocument>();
+    QTextDocument& doc = *card.doc;
+    doc.documentLayout()->setPaintDevice(device);
     doc.setDocumentMargin(0);
     QFont base;
     base.setFamilies({fonts.regular(), fonts.fallback()});
     base.setPointSizeF(10.5);
     doc.setDefaultFont(base);
-    CardWriter w(doc, fonts, formatK);
+    // The text layout takes its format lengths in 96-dpi pixels and scales
+    // them to the device itself.
+    CardWriter w(doc, fonts, 96.0 / 72.0);
 
     // Heading row: title (and pharmacy) at the left, the date at the right.
     QTextTable* head = w.twoEnds();
@@ -365,12 +382,16 @@ QByteArray patientReportPdf(const PatientReportData& data)
         w.section(QStringLiteral("Sonraki Takip"));
         w.paragraph(*data.nextFollowUpText, w.text(11, true));
     }
+
+    const ClosingGaps gaps = gapsFor(fit);
     // The disclaimer box.
     {
         QTextTableFormat box = w.tableFormat(true);
-        box.setTopMargin(w.pt(16));
+        box.setTopMargin(w.pt(gaps.disclaimerTop));
         box.setBackground(kBoxFill);
         box.setPadding(w.pt(8));
+        if (fit == ClosingFit::nextPage)
+            box.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         w.block();
         QTextTable* t = w.cursor().insertTable(1, 1, box);
         QTextTableCellFormat cf;
@@ -382,24 +403,67 @@ QByteArray patientReportPdf(const PatientReportData& data)
                            "veya değiştirmeyin. Acil durumda 112'yi arayın."),
             w.text(9, false, kGrey));
         w.end();
+        card.closingFirst = t;
     }
     {
         QTextTableFormat row = w.tableFormat(false);
-        row.setTopMargin(w.pt(28));
+        row.setTopMargin(w.pt(gaps.signaturesTop));
         w.block();
         QTextTable* t = w.cursor().insertTable(1, 2, row);
-        signature(w, t->cellAt(0, 0), QStringLiteral("Eczacı"), data.pharmacistName, false);
-        signature(w, t->cellAt(0, 1), QStringLiteral("Hasta / Yakını"), QString(), true);
+        signature(w, t->cellAt(0, 0), QStringLiteral("Eczacı"), data.pharmacistName, false, gaps.signatureLine);
+        signature(w, t->cellAt(0, 1), QStringLiteral("Hasta / Yakını"), QString(), true, gaps.signatureLine);
         w.end();
+        card.closingLast = t;
     }
+    doc.setPageSize(page);
+    return card;
+}
+
+// Whether the closing block starts on one page and ends on another.
+bool closingSplit(const CardDocument& card, double pageHeight)
+{
+    QAbstractTextDocumentLayout* layout = card.doc->documentLayout();
+    const double top = layout->frameBoundingRect(card.closingFirst).top();
+    const double bottom = layout->frameBoundingRect(card.closingLast).bottom();
+    return std::floor(top / pageHeight) != std::floor((bottom - 1) / pageHeight);
+}
+
+} // namespace
+
+QByteArray patientReportPdf(const PatientReportData& data)
+{
+    const PdfFonts files = loadPdfFonts();
+    const PdfFontSet fonts(files.regular, files.bold, files.fallback);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    writer.setTitle(QStringLiteral("Eczacılık Bakım ve Takip Kartı"));
+    writer.setCreator(QStringLiteral("RUDO"));
+    // Device units per point for the page.
+    const double k = writer.resolution() / 72.0;
 
     // Pages: the body flows over the area above the footer; the footer is painted per page.
-    QFont small = base;
+    QFont small;
+    small.setFamilies({fonts.regular(), fonts.fallback()});
     small.setPointSizeF(9);
     const double footerHeight = QFontMetricsF(small, &writer).height();
     const QRectF body(kLeft * k, kTop * k, (kPageWidth - kLeft - kRight) * k,
                       (kPageHeight - kTop - kBottom) * k - footerHeight - 6 * k);
-    doc.setPageSize(body.size());
+
+    // The signatures stay with the disclaimer above them, on one page: with
+    // the usual gaps when they fit, with narrower ones when that is enough,
+    // else the whole block starts the next page.
+    CardDocument card;
+    for (const ClosingFit fit : {ClosingFit::usual, ClosingFit::tight, ClosingFit::nextPage}) {
+        card = layCard(data, fonts, &writer, body.size(), fit);
+        if (fit == ClosingFit::nextPage || !closingSplit(card, body.height()))
+            break;
+    }
+    QTextDocument& doc = *card.doc;
+
     const int pages = doc.pageCount();
     QPainter painter;
     if (!painter.begin(&writer))

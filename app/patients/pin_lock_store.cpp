@@ -75,6 +75,12 @@ QCoro::Task<VaultKey> tryKeyCheckTask(PinLockStore store, QString pin)
 
 } // namespace
 
+const QStringList& PinLockStore::deviceStateKeys()
+{
+    static const QStringList keys{QStringLiteral("failedAttempts"), QStringLiteral("lockoutUntil")};
+    return keys;
+}
+
 PinLockStore::PinLockStore(PinLockRules rules) : m_rules(std::move(rules)), m_box(m_rules.boxName) {}
 
 std::optional<QString> PinLockStore::text(const char* key) const

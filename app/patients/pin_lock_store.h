@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,6 +35,10 @@ struct PinLockRules {
 class PinLockStore {
 public:
     explicit PinLockStore(PinLockRules rules);
+
+    // The keys that hold this device's wrong PINs in a row and its lockout,
+    // not the PIN: a restored lock box keeps the device's values of them.
+    static const QStringList& deviceStateKeys();
 
     const PinLockRules& rules() const { return m_rules; }
     const RecordBox& box() const { return m_box; }

@@ -5,6 +5,7 @@
 #include "core/tr_date.h"
 #include "pharmacy_import/pharmacy_import_boxes.h"
 #include "pharmacy_import/pharmacy_report_reader.h"
+#include "pharmacy_import/sales_channel.h"
 #include "storage/box.h"
 #include "storage/safe_decode.h"
 #include "system/personal_boxes.h"
@@ -360,7 +361,7 @@ PharmacyData PharmacyDataRepository::load(std::optional<DateSpan> period) const
             s.net = g.v2;
             s.cost = g.v3;
             s.profit = g.v2 - g.v3;
-            (g.channel.startsWith(QLatin1Char('R')) ? data.salesRx : data.salesRetail).push_back(std::move(s));
+            (isPrescriptionChannel(g.channel) ? data.salesRx : data.salesRetail).push_back(std::move(s));
         }
     }
 

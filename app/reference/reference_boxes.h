@@ -1,6 +1,6 @@
 #pragma once
 // The boxes of the reference tree: menus, content items, code lists, the
-// document records and the earlier texts of notes.
+// document records, the earlier texts of notes and the trash box.
 #include <QString>
 
 namespace rudo {
@@ -12,6 +12,9 @@ inline const QString kContentBox = QStringLiteral("content_items");
 inline const QString kCodeListBox = QStringLiteral("code_lists");
 inline const QString kContentFilesBox = QStringLiteral("content_files");
 inline const QString kContentVersionsBox = QStringLiteral("content_versions");
+// Opened with the encrypted personal boxes and carried by backups; nothing
+// reads or writes it.
+inline const QString kTrashBox = QStringLiteral("be_trash");
 
 // Start-up steps; each opens its boxes plain and throws the first failure.
 // The menu and content boxes, in that order, with the main boxes' options.

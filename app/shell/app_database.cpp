@@ -3,6 +3,7 @@
 #include "accounts/user_access.h"
 #include "accounts/user_repository.h"
 #include "backup/backup_boxes.h"
+#include "backup/restore_journal.h"
 #include "central/central_boxes.h"
 #include "central/canned_reply_repository.h"
 #include "core/app_paths.h"
@@ -56,6 +57,8 @@ const QStringList& AppDatabase::plainBoxNames()
 QCoro::Task<> AppDatabase::openBoxes()
 {
     const QString path = AppPaths::documentsDir();
+    // A restore that a crash interrupted is finished or undone before any box opens.
+    recoverInterruptedRestore();
     BoxStore::init(path);
 
     openMainReferenceBoxes();

@@ -16,9 +16,10 @@ namespace rudo {
 class AppDatabase {
 public:
 
-    // Opens every box of the registry in order (the personal boxes through
-    // PersonalBoxes). Throws the first failure; a plain box that cannot be
-    // opened (a file error, a lock held by another process) is such a failure.
+    // Finishes or undoes a restore that a crash interrupted, then opens every
+    // box of the registry in order (the personal boxes through PersonalBoxes).
+    // Throws the first failure; a plain box that cannot be opened (a file
+    // error, a lock held by another process) is such a failure.
     static QCoro::Task<> openBoxes();
     // The first menus (into an empty menu box) and the defaults of the record
     // boxes, each only into an empty box.

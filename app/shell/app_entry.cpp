@@ -12,6 +12,7 @@
 #include "core/system_theme.h"
 #include "core/background_tasks.h"
 #include "core/service_registry.h"
+#include "widgets/wheel_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,7 @@ RudoApplication::RudoApplication(int& argc, char** argv) : QApplication(beforeAp
     setApplicationNames();
     setApplicationVersion(appVersion());
     captureSystemPalette();
+    installWheelGuard(this);
 }
 
 bool RudoApplication::notify(QObject* receiver, QEvent* event)

@@ -36,13 +36,13 @@
 #include "central/ui/home_central_panels.h"
 #include "pharmacy_import/pharmacy_data_reminder.h"
 #include "pharmacy_import/pharmacy_data_repository.h"
-#include "pharmacy_import/ui/pharmacy_data_import_screen.h"
 #include "pharmacy_import/ui/pharmacy_data_reminder_card.h"
 #include "analytics/ui/pharmacy_analysis_screen.h"
 #include "patients/ui/password_gate_screen.h"
 #include "patients/ui/patient_gate_screen.h"
 #include "datapacks/ui/data_pack_screen.h"
 #include "widgets/page_builders.h"
+#include "widgets/page_keys.h"
 #include "personal_hub/reminder_collection.h"
 #include "office/expiry_repository.h"
 #include "personal/notification_service.h"
@@ -53,55 +53,52 @@
 
 namespace rudo {
 
-using namespace Qt::Literals::StringLiterals;
-
 void registerAppPages()
 {
-    // One line per page: setPageBuilder(u"ScreenName"_s, [] { return new ScreenName; });
-    setPageBuilder(QStringLiteral("LoginScreen"), [] { return new LoginScreen; });
-    setPageBuilder(u"ScaleCalibrationListScreen"_s, [] { return new ScaleCalibrationListScreen; });
-    setPageBuilder(u"FireExtinguisherListScreen"_s, [] { return new FireExtinguisherListScreen; });
-    setPageBuilder(u"OfficialDocumentListScreen"_s, [] { return new OfficialDocumentListScreen; });
-    setPageBuilder(u"VehicleListScreen"_s, [] { return new VehicleListScreen; });
-    setPageBuilder(u"PharmacyTasksScreen"_s, [] { return new PharmacyTasksScreen; });
-    setPageBuilder(u"ChambersScreen"_s, [] { return new ChambersScreen; });
-    setPageBuilder(u"BankListScreen"_s, [] { return new BankListScreen; });
-    setPageBuilder(u"LoanListScreen"_s, [] { return new LoanListScreen; });
-    setPageBuilder(u"CreditCardListScreen"_s, [] { return new CreditCardListScreen; });
-    setPageBuilder(u"TaxDeadlineListScreen"_s, [] { return new TaxDeadlineListScreen; });
-    setPageBuilder(u"ExpenseListScreen"_s, [] { return new ExpenseListScreen; });
-    setPageBuilder(u"SupplierListScreen"_s, [] { return new SupplierListScreen; });
-    setPageBuilder(u"InvestmentListScreen"_s, [] { return new InvestmentListScreen; });
-    setPageBuilder(u"FinancialDocumentsScreen"_s, [] { return new FinancialDocumentsScreen; });
-    setPageBuilder(u"InsuranceHubScreen"_s, [] { return new InsuranceHubScreen; });
-    setPageBuilder(u"LeaseContractListScreen"_s, [] { return new LeaseContractListScreen; });
-    setPageBuilder(u"PharmacyPositionScreen"_s, [] { return new PharmacyPositionScreen; });
-    setPageBuilder(u"SuggestionsScreen"_s, [] { return new SuggestionsScreen; });
-    setPageBuilder(u"EventsScreen"_s, [] { return new EventsScreen; });
-    setPageBuilder(u"DutyPharmacyScreen"_s, [] { return new DutyPharmacyScreen; });
-    setPageBuilder(u"ExpiryScreen"_s, [] { return new ExpiryScreen; });
-    setPageBuilder(u"AppointmentListScreen"_s, [] { return new AppointmentListScreen; });
-    setPageBuilder(u"SpecialDayListScreen"_s, [] { return new SpecialDayListScreen; });
-    setPageBuilder(u"PazaryeriScreen"_s, [] { return new PazaryeriScreen; });
-    setPageBuilder(u"NetMaliyetScreen"_s, [] { return new NetMaliyetScreen; });
-    setPageBuilder(u"PazarHubScreen"_s, [] { return new PazarHubScreen; });
-    setPageBuilder(u"AlislarimdaEnUcuzScreen"_s, [] { return new AlislarimdaEnUcuzScreen; });
+    // One line per key of page_keys.h: setPageBuilder(PageKey::ScreenName, [] { return new ScreenName; });
+    setPageBuilder(PageKey::LoginScreen, [] { return new LoginScreen; });
+    setPageBuilder(PageKey::ScaleCalibrationListScreen, [] { return new ScaleCalibrationListScreen; });
+    setPageBuilder(PageKey::FireExtinguisherListScreen, [] { return new FireExtinguisherListScreen; });
+    setPageBuilder(PageKey::OfficialDocumentListScreen, [] { return new OfficialDocumentListScreen; });
+    setPageBuilder(PageKey::VehicleListScreen, [] { return new VehicleListScreen; });
+    setPageBuilder(PageKey::PharmacyTasksScreen, [] { return new PharmacyTasksScreen; });
+    setPageBuilder(PageKey::ChambersScreen, [] { return new ChambersScreen; });
+    setPageBuilder(PageKey::BankListScreen, [] { return new BankListScreen; });
+    setPageBuilder(PageKey::LoanListScreen, [] { return new LoanListScreen; });
+    setPageBuilder(PageKey::CreditCardListScreen, [] { return new CreditCardListScreen; });
+    setPageBuilder(PageKey::TaxDeadlineListScreen, [] { return new TaxDeadlineListScreen; });
+    setPageBuilder(PageKey::ExpenseListScreen, [] { return new ExpenseListScreen; });
+    setPageBuilder(PageKey::SupplierListScreen, [] { return new SupplierListScreen; });
+    setPageBuilder(PageKey::InvestmentListScreen, [] { return new InvestmentListScreen; });
+    setPageBuilder(PageKey::FinancialDocumentsScreen, [] { return new FinancialDocumentsScreen; });
+    setPageBuilder(PageKey::InsuranceHubScreen, [] { return new InsuranceHubScreen; });
+    setPageBuilder(PageKey::LeaseContractListScreen, [] { return new LeaseContractListScreen; });
+    setPageBuilder(PageKey::PharmacyPositionScreen, [] { return new PharmacyPositionScreen; });
+    setPageBuilder(PageKey::SuggestionsScreen, [] { return new SuggestionsScreen; });
+    setPageBuilder(PageKey::EventsScreen, [] { return new EventsScreen; });
+    setPageBuilder(PageKey::DutyPharmacyScreen, [] { return new DutyPharmacyScreen; });
+    setPageBuilder(PageKey::ExpiryScreen, [] { return new ExpiryScreen; });
+    setPageBuilder(PageKey::AppointmentListScreen, [] { return new AppointmentListScreen; });
+    setPageBuilder(PageKey::SpecialDayListScreen, [] { return new SpecialDayListScreen; });
+    setPageBuilder(PageKey::PazaryeriScreen, [] { return new PazaryeriScreen; });
+    setPageBuilder(PageKey::NetMaliyetScreen, [] { return new NetMaliyetScreen; });
+    setPageBuilder(PageKey::PazarHubScreen, [] { return new PazarHubScreen; });
+    setPageBuilder(PageKey::AlislarimdaEnUcuzScreen, [] { return new AlislarimdaEnUcuzScreen; });
     // The agenda opens on its announcements; the tool search also asks for the other two tabs.
-    setPageBuilder(u"GundemScreen"_s, [] { return new GundemScreen(GundemTab::duyurular); });
-    setPageBuilder(u"GundemScreen:oda"_s, [] { return new GundemScreen(GundemTab::oda); });
-    setPageBuilder(u"GundemScreen:haberler"_s, [] { return new GundemScreen(GundemTab::haberler); });
-    setPageBuilder(u"SgkReceivablesScreen"_s, [] { return new SgkReceivablesScreen; });
-    setPageBuilder(u"PharmacyDataImportScreen"_s, [] { return new PharmacyDataImportScreen; });
-    setPageBuilder(u"PharmacyAnalysisScreen"_s, [] { return new PharmacyAnalysisScreen; });
-    setPageBuilder(u"DataPackScreen"_s, [] { return new DataPackScreen; });
-    setPageBuilder(u"PasswordGateScreen"_s, [] { return new PasswordGateScreen; });
-    setPageBuilder(u"PatientGateScreen"_s, [] { return new PatientGateScreen; });
-    setPageBuilder(u"RemindersScreen"_s, [] { return new RemindersScreen; });
-    setPageBuilder(u"HatirlatmaListemScreen"_s, [] { return new HatirlatmaListemScreen; });
-    setPageBuilder(u"DodozOdirozeHayatimHubScreen"_s, [] { return new DodozOdirozeHayatimHubScreen; });
-    setPageBuilder(u"DodozOdirozeScreen"_s, [] { return new DodozOdirozeScreen; });
-    setPageBuilder(u"BenimHayatimScreen"_s, [] { return new BenimHayatimScreen; });
-    setPageBuilder(u"LifePositionScreen"_s, [] { return new LifePositionScreen; });
+    setPageBuilder(PageKey::GundemScreen, [] { return new GundemScreen(GundemTab::duyurular); });
+    setPageBuilder(PageKey::GundemScreenOda, [] { return new GundemScreen(GundemTab::oda); });
+    setPageBuilder(PageKey::GundemScreenHaberler, [] { return new GundemScreen(GundemTab::haberler); });
+    setPageBuilder(PageKey::SgkReceivablesScreen, [] { return new SgkReceivablesScreen; });
+    setPageBuilder(PageKey::PharmacyAnalysisScreen, [] { return new PharmacyAnalysisScreen; });
+    setPageBuilder(PageKey::DataPackScreen, [] { return new DataPackScreen; });
+    setPageBuilder(PageKey::PasswordGateScreen, [] { return new PasswordGateScreen; });
+    setPageBuilder(PageKey::PatientGateScreen, [] { return new PatientGateScreen; });
+    setPageBuilder(PageKey::RemindersScreen, [] { return new RemindersScreen; });
+    setPageBuilder(PageKey::HatirlatmaListemScreen, [] { return new HatirlatmaListemScreen; });
+    setPageBuilder(PageKey::DodozOdirozeHayatimHubScreen, [] { return new DodozOdirozeHayatimHubScreen; });
+    setPageBuilder(PageKey::DodozOdirozeScreen, [] { return new DodozOdirozeScreen; });
+    setPageBuilder(PageKey::BenimHayatimScreen, [] { return new BenimHayatimScreen; });
+    setPageBuilder(PageKey::LifePositionScreen, [] { return new LifePositionScreen; });
     // Every consumer of ReminderService reads the records through the collector.
     installReminderSource();
     NotificationService::setExpirySummarySource(
@@ -115,8 +112,8 @@ void registerAppPages()
             due.push_back({d.id, d.dueDate, d.amount, d.isPaid});
         return due;
     });
-    setPageBuilder(u"StaffListScreen"_s, [] { return new StaffListScreen; });
-    setPageBuilder(u"LeaveRecordListScreen"_s, [] { return new LeaveRecordListScreen; });
+    setPageBuilder(PageKey::StaffListScreen, [] { return new StaffListScreen; });
+    setPageBuilder(PageKey::LeaveRecordListScreen, [] { return new LeaveRecordListScreen; });
 
     // The home notice panel shows the stale pharmacy-data card while a
     // reminder is due and asks again whenever the pharmacy data changes.

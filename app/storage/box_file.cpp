@@ -349,6 +349,7 @@ BoxFile::BoxFile(const QString& name, const QString& directory, const BoxOptions
     m_lockPath = boxFilePath(m_directory, name, kLockFileExtension);
     m_compactPath = boxFilePath(m_directory, name, kCompactFileExtension);
     if (!options.encryptionKey.isEmpty()) {
+        m_key = options.encryptionKey;
         m_cipher = std::make_unique<BoxCipher>(options.encryptionKey);
         m_seed = m_cipher->keyCrc();
     }
@@ -437,13 +438,85 @@ void BoxFile::openFiles()
             failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
         if (created)
             syncDirectory(m_directory); // the new file's name is on disk too
-        if (m_lazy)
-            readStreamed(kChunkSize);
-        else if (m_cipher)
-            readStreamed(1u << 20);
-        else
-            readAll();
+        readFile();
         m_open = true;
+    } catch (...) {
+        releaseFiles();
+        throw;
+    }
+}
+
+void BoxFile::readFile()
+{
+    if (m_lazy)
+        readStreamed(kChunkSize);
+    else if (m_cipher)
+        readStreamed(1u << 20);
+    else
+        readAll();
+}
+
+std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool withRecords) const
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    if (QDir::cleanPath(directory) == m_directory)
+        fail(QStringLiteral("Kutunun kopyası kendi klasörüne açılamaz: %1").arg(m_name));
+    if (!QDir().mkpath(directory))
+        fail(QStringLiteral("Kutu klasörü oluşturulamadı: %1").arg(directory));
+    const QString target = boxFilePath(directory, m_name);
+    for (const QString& path : {target, boxFilePath(directory, m_name, kCompactFileExtension)}) {
+        if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
+            failErrno(QStringLiteral("Kutu dosyası silinemedi"), errno);
+    }
+    // The file is made here, so that the opening does not force the folder to
+    // disk for it: the caller does that once for all its siblings.
+    const int out = ::open(nativePath(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        failErrno(QStringLiteral("Kutu kopyası açılamadı"), errno);
+    if (!withRecords) {
+        ::close(out);
+    } else {
+        bool ok = true;
+        auto chunk = std::make_unique_for_overwrite<char[]>(1 << 20);
+        for (qint64 at = 0; ok && at < m_end;) {
+            const size_t want = static_cast<size_t>(std::min<qint64>(1 << 20, m_end - at));
+            const ssize_t n = preadAll(m_fd, chunk.get(), want, at);
+            ok = n == static_cast<ssize_t>(want) && pwriteAll(out, chunk.get(), want, at);
+            at += static_cast<qint64>(want);
+        }
+        const int err = errno;
+        ::close(out);
+        if (!ok) {
+            ::unlink(nativePath(target).constData());
+            failErrno(QStringLiteral("Kutu kopyası yazılamadı"), err ? err : EIO);
+        }
+    }
+    BoxOptions options;
+    options.encryptionKey = m_key;
+    options.compactionRule = m_rule;
+    options.crashRecovery = m_crashRecovery;
+    options.cutTornTail = m_cutTornTail;
+    options.directory = directory;
+    options.lazy = m_lazy;
+    return open(m_name, directory, options);
+}
+
+void BoxFile::reload()
+{
+    std::lock_guard lock(m_mutex);
+    ensureOpen();
+    ::close(m_fd);
+    m_fd = -1;
+    m_index.clear();
+    m_values.reset();
+    m_deleted = 0;
+    m_end = 0;
+    try {
+        m_fd = ::open(nativePath(m_path).constData(), O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            failErrno(QStringLiteral("Kutu dosyası yeniden açılamadı"), errno);
+        readFile();
     } catch (...) {
         releaseFiles();
         throw;

@@ -55,6 +55,17 @@ public:
     // The size of the box file as this box sees it (the end of the last frame).
     qint64 fileSize() const;
 
+    // A box of this one's name and kind (cipher, laziness, rules) opened in
+    // another directory, outside the registry: empty, or starting as a copy
+    // of this box's file. A file of that name already there is replaced.
+    // Neither the new file nor the directory is forced to disk: the caller
+    // flushes what it wrote. A restore fills such a box beside the live one
+    // and then renames its file over the live box's file.
+    std::shared_ptr<BoxFile> openSibling(const QString& directory, bool withRecords) const;
+    // Reads the box file again after another file was renamed over it; the
+    // lock is kept. Throws StorageError, and the box is then closed.
+    void reload();
+
     // Test hook: the next append writes only `bytes` bytes and then fails the
     // way a full disk does.
     static void failNextWriteForTesting(qint64 bytes);
@@ -98,6 +109,8 @@ private:
     BoxFile(const QString& name, const QString& directory, const BoxOptions& options);
 
     void openFiles();
+    // Reads the open file into the index (and the value store).
+    void readFile();
     void readAll();
     // Reads the frames through a buffer of bufferSize bytes.
     void readStreamed(size_t bufferSize);
@@ -130,6 +143,7 @@ private:
     bool m_crashRecovery = true;
     bool m_cutTornTail = true;
     CompactionRule m_rule;
+    QByteArray m_key; // for openSibling
     std::unique_ptr<BoxCipher> m_cipher;
     uint32_t m_seed = 0;
 

@@ -19,6 +19,19 @@ QByteArray sha256Hex(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+// Record files and their folder are this user's alone, as the box files are.
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The folder, made when missing with the mode 0700.
+void ensureFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    if (!QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
+}
+
 QByteArray readWholeFile(const QString& path)
 {
     QFile f(path);
@@ -95,10 +108,10 @@ void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes, bo
 {
     const QString path = *file(id);
     const QString temp = path + QStringLiteral(".yazilan");
-    if (!QDir().mkpath(*m_folder))
-        throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
+    ensureFolder(*m_folder);
     QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Made private; a temporary file left by an earlier attempt is narrowed too.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFile) || !out.setPermissions(kPrivateFile))
         throw StorageError(QStringLiteral("Belge dosyası yazılamadı (%1): %2").arg(id, out.errorString()));
     if (out.write(bytes) != bytes.size() || !out.flush() || (sync && ::fsync(out.handle()) != 0)) {
         const QString why = out.errorString();
@@ -138,8 +151,8 @@ void DocumentBlobStore::writeFiles(const std::vector<FileRecord>& records)
 {
     std::vector<std::pair<BoxKey, Record>> batch;
     batch.reserve(records.size());
-    if (m_folder && !records.empty() && !QDir().mkpath(*m_folder))
-        throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
+    if (m_folder && !records.empty())
+        ensureFolder(*m_folder);
     for (const FileRecord& r : records) {
         requireSafeStoredId(r.id);
         Record meta = r.meta;
@@ -161,6 +174,10 @@ void DocumentBlobStore::writeFiles(const std::vector<FileRecord>& records)
                 throw StorageError(QStringLiteral("Belge dosyası yerine konamadı (%1).").arg(r.id));
             }
         }
+        // A file written elsewhere (or copied with its source's mode) becomes
+        // private here; the folder already is, so a failure here is no reason
+        // to leave the record out.
+        QFile::setPermissions(path, kPrivateFile);
         meta["file"] = r.id.toStdString();
         batch.emplace_back(r.id, std::move(meta));
     }

@@ -1,8 +1,11 @@
 #include "system/http_fetch.h"
 #include "system/reply_wait.h"
 
+#include "core/central_site.h"
+#include "core/data_site.h"
 #include "core/mask_home_dir.h"
 #include "system/net_log.h"
+#include "system/usage_service.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -20,7 +23,15 @@ namespace http {
 const QString kDefaultJob = QStringLiteral("dış kaynak");
 const QByteArray kUserAgent = QByteArrayLiteral("RUDO/1.0 (eczacilik bilgi uygulamasi)");
 const QByteArray kJsonBodyType = QByteArrayLiteral("application/json; charset=utf-8");
+const QString kSourceNotSetUp = QStringLiteral("Bu bilginin kaynağı bu sürümde ayarlanmamış.");
 } // namespace http
+
+HttpFetchException HttpFetchException::sourceNotSetUp()
+{
+    HttpFetchException e(http::kSourceNotSetUp);
+    e.m_sourceNotSetUp = true;
+    return e;
+}
 
 namespace {
 
@@ -68,6 +79,31 @@ QString describeClientError(QNetworkReply* reply, const QUrl& address)
     return kConnectionPrefix + maskHomeDir(text);
 }
 
+// The hosts of the build's neutral default addresses, which stand until a real
+// address is set and are never called.
+bool isPlaceholderHost(const QString& host)
+{
+    const QString h = host.toLower();
+    for (const QString& base : {DataSite::kDefaultBase, CentralSite::kDefaultBase}) {
+        const QString placeholder = QUrl(base).host().toLower();
+        if (!placeholder.isEmpty() && (h == placeholder || h.endsWith(QLatin1Char('.') + placeholder)))
+            return true;
+    }
+    return false;
+}
+
+// An address without a base: empty, or the path its empty base was put before.
+bool lacksBase(const QString& trimmed) { return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('/')); }
+
+// The user is told the source is not set up; the address goes to the error record.
+HttpFetchException unsetSource(const QString& text)
+{
+    const QString address = text.trimmed().isEmpty() ? QStringLiteral("(boş)") : text.trimmed();
+    UsageService::instance().recordError(QStringLiteral("Kaynak adresi ayarlanmamış: ") + address, std::nullopt,
+                                         QStringLiteral("HttpFetch"));
+    return HttpFetchException::sourceNotSetUp();
+}
+
 Record decodeJson(const QString& text)
 {
     try {
@@ -86,9 +122,18 @@ bool isLoopbackHost(const QString& host)
         || h == QLatin1String("::1");
 }
 
+bool isSourceAddressUnset(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return lacksBase(trimmed) || isPlaceholderHost(QUrl(trimmed, QUrl::TolerantMode).host());
+}
+
 QUrl parseHttpUri(const QString& text, bool httpsOnly)
 {
-    const QUrl url(text.trimmed(), QUrl::TolerantMode);
+    const QString trimmed = text.trimmed();
+    if (lacksBase(trimmed))
+        throw unsetSource(text);
+    const QUrl url(trimmed, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw HttpFetchException(kBadAddress);
@@ -96,6 +141,8 @@ QUrl parseHttpUri(const QString& text, bool httpsOnly)
         throw HttpFetchException(kBadAddress);
     if (httpsOnly && scheme == QLatin1String("http") && !isLoopbackHost(url.host()))
         throw HttpFetchException(kHttpsRequired);
+    if (isPlaceholderHost(url.host()))
+        throw unsetSource(text);
     return url;
 }
 

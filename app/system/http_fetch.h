@@ -28,9 +28,13 @@ public:
     }
     // The HTTP status when the server answered with one other than 200.
     std::optional<int> statusCode() const { return m_statusCode; }
+    // The request was not made because no address of its source is set up.
+    bool isSourceNotSetUp() const { return m_sourceNotSetUp; }
+    static HttpFetchException sourceNotSetUp();
 
 private:
     std::optional<int> m_statusCode;
+    bool m_sourceNotSetUp = false;
 };
 
 // Header name and value pairs, in order; names compare without regard to case.
@@ -47,6 +51,8 @@ constexpr std::chrono::milliseconds kGetTimeout{15000};
 constexpr std::chrono::milliseconds kPostTimeout{20000};
 extern const QByteArray kUserAgent;
 extern const QByteArray kJsonBodyType;
+// What a user is told when a source has no address in this version.
+extern const QString kSourceNotSetUp; // "Bu bilginin kaynağı bu sürümde ayarlanmamış."
 } // namespace http
 
 struct HttpGetOptions {
@@ -73,8 +79,14 @@ QCoro::Task<Record> httpPostJson(QString address, Record body, HttpHeaders heade
                                  QString job = http::kDefaultJob);
 
 // The trimmed address when it is an http(s) address with a host; with
-// httpsOnly, plain http is accepted only for the loopback host.
+// httpsOnly, plain http is accepted only for the loopback host. An address
+// whose source is not set up (isSourceAddressUnset) fails with
+// HttpFetchException::sourceNotSetUp, its technical detail going to the error
+// record only.
 QUrl parseHttpUri(const QString& text, bool httpsOnly = false);
+// Whether an address names no source: blank, a bare path (its base address is
+// empty) or on the host of the build's neutral placeholder address.
+bool isSourceAddressUnset(const QString& text);
 bool isLoopbackHost(const QString& host);
 
 namespace http::detail {

@@ -246,6 +246,15 @@ QCoro::Task<> SecureBoxKeyStore::write(QByteArray key)
 
 const PersonalBoxesReport& PersonalBoxes::last() { return lastReport(); }
 
+bool personalDataEncrypted() { return PersonalBoxes::last().keyInUse(); }
+
+QString unencryptedClause()
+{
+    if (personalDataEncrypted())
+        return {};
+    return QStringLiteral(" (sistem anahtarlığına erişilemediği için şu an şifrelenmeden)");
+}
+
 void PersonalBoxes::discardPlaceholders()
 {
     auto list = std::move(placeholders());

@@ -28,7 +28,17 @@ struct PersonalBoxesReport {
     std::optional<QString> errorDetail;
 
     bool allEncrypted() const { return locked.isEmpty() && plain.isEmpty(); }
+    // Whether the personal key is in use: every personal box opened under it
+    // (none locked, none plain), and at least one.
+    bool keyInUse() const { return allEncrypted() && !encrypted.isEmpty(); }
 };
+
+// Whether this process stores the personal data encrypted
+// (PersonalBoxes::last().keyInUse()): the one source of every text that says so.
+bool personalDataEncrypted();
+// What a fixed text that says the personal data is stored encrypted adds while
+// it is not (a clause in parentheses, with its leading space); empty while it is.
+QString unencryptedClause();
 
 // The box key in the keychain, as its standard Base64 text.
 class SecureBoxKeyStore {

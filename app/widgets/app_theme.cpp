@@ -155,10 +155,10 @@ QString AppTheme::styleSheet(double textScale) const
                     rgba(s.onSurface, 0.38));
     // Filled buttons (those without a look of their own), outlined and text buttons.
     css += QStringLiteral(
-               "QPushButton#filledButton { background: %1; color: %2; border: none; border-radius: 12px;"
-               " padding: 14px 24px; font-weight: 600; }"
-               "QPushButton#filledButton:hover { background: %3; }"
-               "QPushButton#filledButton:disabled { background: %4; color: %5; }"
+               "QPushButton#filledButton, QPushButton[filled=\"true\"] { background: %1; color: %2; border: none;"
+               " border-radius: 12px; padding: 14px 24px; font-weight: 600; }"
+               "QPushButton#filledButton:hover, QPushButton[filled=\"true\"]:hover { background: %3; }"
+               "QPushButton#filledButton:disabled, QPushButton[filled=\"true\"]:disabled { background: %4; color: %5; }"
                "QPushButton#outlinedButton { background: transparent; color: %1; border: 1px solid %6;"
                " border-radius: 12px; padding: 13px 24px; font-weight: 600; }"
                "QPushButton#outlinedButton:disabled { color: %5; border-color: %4; }")

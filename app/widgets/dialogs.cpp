@@ -27,13 +27,16 @@ QPushButton* makeFilledButton(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QStringLiteral("filledButton"));
+    // The look follows the property too, so a caller may give the button a
+    // name of its own (its key) without losing it.
+    b->setProperty("filled", true);
     b->setDefault(true);
     b->setAutoDefault(true);
     b->setMinimumHeight(36);
     b->setStyleSheet(QStringLiteral(
-        "QPushButton#filledButton { background: palette(highlight); color: palette(highlighted-text);"
+        "QPushButton[filled=\"true\"] { background: palette(highlight); color: palette(highlighted-text);"
         " border: none; border-radius: 18px; padding: 6px 20px; font-weight: 600; }"
-        "QPushButton#filledButton:disabled { background: palette(mid); }"));
+        "QPushButton[filled=\"true\"]:disabled { background: palette(mid); }"));
     return b;
 }
 

@@ -5,6 +5,7 @@
 #include "widgets/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
@@ -159,13 +160,21 @@ void setFileSaverOverride(FileSaverOverride saver)
     ServiceRegistry::add(QStringLiteral("FileSaverOverride"), [] { saverOverride() = {}; });
 }
 
+QString saveDialogFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request)
 {
     std::optional<QString> path;
     if (saverOverride()) {
         path = saverOverride()(request);
     } else {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = saveDialogFolder();
         // Over the window in front; a window on its way out (a dialog that has
         // just closed) would take this one with it.
         QWidget* parent = QApplication::activeWindow();
@@ -180,7 +189,8 @@ QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request)
         const QString suffix = QFileInfo(request.suggestedName).suffix();
         if (!suffix.isEmpty())
             dialog->setDefaultSuffix(suffix);
-        dialog->selectFile(folder.isEmpty() ? request.suggestedName : folder + QLatin1Char('/') + request.suggestedName);
+        dialog->setDirectory(folder);
+        dialog->selectFile(folder + QLatin1Char('/') + request.suggestedName);
         // Completes also when the dialog is destroyed unanswered.
         const int result = co_await showDialog(dialog.data());
         if (dialog) {

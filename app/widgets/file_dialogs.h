@@ -59,6 +59,10 @@ struct SaveFileRequest {
     QString sourceFile = {};
 };
 
+// The folder a save dialog starts in: the user's documents folder when it
+// exists, else the home folder; a folder that is not there is never suggested.
+QString saveDialogFolder();
+
 // Writes the bytes to the chosen file and yields its path; nothing when the
 // user cancelled. Throws StorageError when the file cannot be written.
 QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request);

@@ -25,6 +25,8 @@ void setPageBuilder(const QString& key, PageBuilder build) { builders().insert(k
 
 PageBuilder pageBuilder(const QString& key) { return builders().value(key); }
 
+QStringList pageKeys() { return builders().keys(); }
+
 PageBuilder pageByKey(const QString& key, PageBuilder fallback)
 {
     return [key, fallback = std::move(fallback)]() -> QWidget* {

@@ -5,9 +5,12 @@
 #include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
 #include "backup_test_support.h"
+#include "core/secure_store.h"
 #include "core/tr_date.h"
 
 #include <QDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,36 @@ TEST_F(AutoBackupServiceTest, RefusalsOfTheBuildBecomeTheLastErrorAndWriteNoFile
     run();
     EXPECT_EQ(files(ofis).size(), 1);
     EXPECT_FALSE(repo.lastAutoError());
+}
+
+TEST_F(AutoBackupServiceTest, WithoutAKeychainOnlyABackupThatNeedsNoPasswordIsTaken)
+{
+    repo.addDestination(dest(QStringLiteral("Ofis"), ofis));
+    keychain().failing = true;
+    // Nothing that needs a password: it runs as before, plain.
+    run();
+    ASSERT_EQ(files(ofis).size(), 1);
+    EXPECT_FALSE(readZip(ofis + QStringLiteral("/") + files(ofis).first()).front().encrypted);
+    EXPECT_FALSE(repo.lastAutoError());
+
+    // Personal records, or a password the owner set: the stored outcome says
+    // a keychain is needed, and no file is written.
+    const std::function<void()> needsPassword[] = {
+        [] { box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}}); },
+        [] {
+            box(QStringLiteral("be_banks"))->clear();
+            box(kSettingsBox)->put(SecureBackupPasswordStore::kFlagKey, true);
+        },
+    };
+    for (const auto& arrange : needsPassword) {
+        QFile::remove(ofis + QStringLiteral("/") + files(ofis).value(0));
+        TrClock::setNow(TrClock::now().addDays(8));
+        arrange();
+        run();
+        EXPECT_EQ(repo.lastAutoError(), BackupKeyringRequiredException().message());
+        EXPECT_TRUE(files(ofis).isEmpty());
+        EXPECT_TRUE(noWorkFolderLeft());
+    }
 }
 
 TEST_F(AutoBackupServiceTest, PruningDeletesOnlyGeneratedNamesBeyondTheNewestEight)

@@ -3,11 +3,13 @@
 // undoing a half-done restore, locking the vault and the patient section.
 #include "backup/backup_errors.h"
 #include "backup/backup_restore.h"
+#include "backup/backup_work_dir.h"
 #include "backup/backup_writer.h"
 #include "backup/backup_zip_writer.h"
 #include "backup_test_support.h"
 #include "patients/patient_session.h"
 #include "patients/vault_session.h"
+#include "backup/restore_journal.h"
 #include "storage/document_blob_store.h"
 
 #include <QCryptographicHash>
@@ -18,77 +20,6 @@ using namespace rudo;
 using namespace rudo::test;
 
 namespace {
-
-// Fails exactly the n-th write call (put, putAll, remove, clear) of the box
-// it wraps; every other call goes through.
-class NthWriteFailingBox : public Box {
-public:
-    // failOn 0 with failFlush: every write goes through, forcing to disk fails.
-    NthWriteFailingBox(std::shared_ptr<Box> inner, int failOn, bool failFlush = false)
-        : m_inner(std::move(inner)), m_failOn(failOn), m_failFlush(failFlush)
-    {
-    }
-    QString name() const override { return m_inner->name(); }
-    QString path() const override { return m_inner->path(); }
-    bool isOpen() const override { return m_inner->isOpen(); }
-    bool isLazy() const override { return m_inner->isLazy(); }
-    std::optional<Record> get(const BoxKey& key) const override { return m_inner->get(key); }
-    bool containsKey(const BoxKey& key) const override { return m_inner->containsKey(key); }
-    std::vector<BoxKey> keys() const override { return m_inner->keys(); }
-    std::vector<Record> values() const override { return m_inner->values(); }
-    int length() const override { return m_inner->length(); }
-    int deletedEntries() const override { return m_inner->deletedEntries(); }
-    void put(const BoxKey& k, const Record& v) override { count(), m_inner->put(k, v); }
-    void putAll(const std::vector<std::pair<BoxKey, Record>>& e) override { count(), m_inner->putAll(e); }
-    void remove(const BoxKey& k) override { count(), m_inner->remove(k); }
-    void removeAll(const std::vector<BoxKey>& k) override { count(), m_inner->removeAll(k); }
-    int clear() override { return count(), m_inner->clear(); }
-    void flush() override
-    {
-        if (m_failFlush)
-            throw StorageError(QStringLiteral("Disk dolu."));
-        m_inner->flush();
-    }
-    void compact() override { m_inner->compact(); }
-    void close() override { m_inner->close(); }
-    void deleteFromDisk() override { m_inner->deleteFromDisk(); }
-
-private:
-    void count()
-    {
-        if (++m_writes == m_failOn)
-            throw StorageError(QStringLiteral("Disk dolu."));
-    }
-    std::shared_ptr<Box> m_inner;
-    int m_failOn;
-    bool m_failFlush;
-    int m_writes = 0;
-};
-
-// Byte arrays as lists of numbers, so that a stored record and its restored
-// copy compare equal.
-Record plain(const Record& value)
-{
-    if (value.is_binary()) {
-        Record list = Record::array();
-        for (const std::uint8_t b : value.get_binary())
-            list.push_back(b);
-        return list;
-    }
-    if (value.is_object()) {
-        Record out = Record::object();
-        for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = plain(it.value());
-        return out;
-    }
-    if (value.is_array()) {
-        Record out = Record::array();
-        for (const Record& e : value)
-            out.push_back(plain(e));
-        return out;
-    }
-    return value;
-}
 
 class BackupRestoreTest : public ::testing::Test {
 protected:
@@ -116,6 +47,11 @@ protected:
     QString handMade(const Record& data, const std::vector<std::pair<QString, QByteArray>>& entries = {},
                      const QString& name = QStringLiteral("el.zip"))
     {
+        return handMadeText(QByteArray::fromStdString(data.dump()), entries, name);
+    }
+    QString handMadeText(const QByteArray& dataJson, const std::vector<std::pair<QString, QByteArray>>& entries = {},
+                         const QString& name = QStringLiteral("el.zip"))
+    {
         const QString dir = tempDir() + QStringLiteral("/el_") + name;
         QDir().mkpath(dir);
         BackupZipJob job;
@@ -128,72 +64,13 @@ protected:
             f.write(bytes);
             job.entries.emplace_back(entry, file);
         };
-        add(QStringLiteral("data.json"), QByteArray::fromStdString(data.dump()));
+        add(QStringLiteral("data.json"), dataJson);
         for (const auto& [entry, bytes] : entries)
             add(entry, bytes);
         writeBackupZip(job);
         return job.zipPath;
     }
 
-    // Every box a restore may write, documents and picked files.
-    static std::string snapshot()
-    {
-        Record all = Record::object();
-        QStringList names = backupAllowedBoxNames();
-        names << kMenuBox << kContentBox << kCodeListBox << kFeedbackBox << kCannedRepliesBox;
-        for (const QString& name : names)
-            if (BoxStore::isBoxOpen(name))
-                all[name.toStdString()] = plain(dumpBox(name));
-        const DocumentBlobStore blobs = DocumentStore::blobs();
-        for (const QString& id : blobs.keys()) {
-            const auto doc = blobs.read(id);
-            all["docs"][id.toStdString()] = (*doc)["name"];
-            all["docBytes"][id.toStdString()] =
-                QCryptographicHash::hash(*bytesFromValue((*doc)["bytes"]), QCryptographicHash::Sha256)
-                    .toHex()
-                    .toStdString();
-        }
-        for (auto [path, bytes] : pickedFiles().asKeyValueRange())
-            all["files"][path.toStdString()] =
-                QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-        return all.dump();
-    }
-
-    // A device holding something in every kind of store.
-    static void fillDevice()
-    {
-        putRecord(kMenuBox, menuNode("m1"));
-        putRecord(kMenuBox, menuNode("m2", "m1", false));
-        putRecord(kContentBox, contentItem("c1", "m2"));
-        box(kCodeListBox)->put(QStringLiteral("m1"), Record::array({"A01", "Bir", "A02", "İki", "tek"}));
-        putRecord(kFeedbackBox, Record{{"id", "f1"}, {"text", "öneri"}});
-        box(kCannedRepliesBox)->put(QStringLiteral("r1"), "Teşekkürler");
-        box(QStringLiteral("be_banks"))->put(QStringLiteral("b1"), Record{{"id", "b1"}, {"ad", "Ziraat"}, {"n", 2.5}});
-        box(QStringLiteral("be_attachments"))
-            ->put(QStringLiteral("a1"), Record{{"id", "a1"}, {"bytes", Record::binary({0, 7, 255})}, {"size", 3}});
-        box(kSettingsBox)->put(QStringLiteral("themeMode"), "dark");
-        box(QStringLiteral("be_access"))->put(QStringLiteral("market"), true);
-        box(kSavedPasswordsBox)->put(QStringLiteral("s1"), Record{{"id", "s1"}, {"value", "enc1:xyz"}});
-        box(kPatientsBox)->put(QStringLiteral("p1"), Record{{"id", "p1"}, {"ad", "enc1:abc"}});
-        putRecord(kContentVersionsBox, Record{{"id", "v1"}, {"text", "eski"}});
-        box(kUserActivityBox)->put(QStringLiteral("2026-03-01"), Record{{"sec", 30}});
-        DocumentStore::put(QByteArray("belge-içeriği"), QStringLiteral("ruhsat.pdf"));
-        writePickedFile(QStringLiteral("x/resim.png"), QByteArray("png"));
-    }
-
-    static void wipeDevice()
-    {
-        QStringList names = backupAllowedBoxNames();
-        names << kMenuBox << kContentBox << kCodeListBox << kFeedbackBox << kCannedRepliesBox;
-        for (const QString& name : names)
-            if (BoxStore::isBoxOpen(name))
-                box(name)->clear();
-        const DocumentBlobStore blobs = DocumentStore::blobs();
-        for (const QString& id : blobs.keys())
-            DocumentStore::remove(id);
-        QDir(AppPaths::documentsDir() + QStringLiteral("/rudo_files")).removeRecursively();
-        writePickedFile(QStringLiteral("sonradan.txt"), QByteArray("yeni"));
-    }
 };
 
 } // namespace
@@ -246,7 +123,7 @@ TEST_F(BackupRestoreTest, AFullBackupComesBackAsItWasAfterTheDeviceWasWiped)
     EXPECT_EQ(meta["file"], id.toStdString());
     EXPECT_TRUE(meta["addedAt"].is_string());
     EXPECT_TRUE(noWorkFolderLeft());
-    EXPECT_FALSE(QFileInfo::exists(AppPaths::documentsDir() + QStringLiteral("/rudo_files_restore_staging")));
+    EXPECT_TRUE(noRestoreLeftovers());
 }
 
 TEST_F(BackupRestoreTest, APersonalBackupMergesTheTreeAndClearsNoReferenceStore)
@@ -384,7 +261,8 @@ TEST_F(BackupRestoreTest, UnsafeOrDamagedContentIsRefusedAndNothingChanges)
     int n = 0;
     for (const Case& c : cases) {
         const QString path = handMade(c.data, c.entries, QStringLiteral("c%1.zip").arg(n++));
-        EXPECT_EQ(refusal(path), QStringLiteral("FormatException: ") + c.message) << c.message.toStdString();
+        const QString got = refusal(path);
+        EXPECT_EQ(got, QStringLiteral("FormatException: ") + c.message) << got.toStdString();
         EXPECT_EQ(snapshot(), before) << c.message.toStdString();
     }
     // Not JSON at all, and no data file.
@@ -471,51 +349,69 @@ TEST_F(BackupRestoreTest, EntrySizesAreLimitedByWhatReallyDecompresses)
     EXPECT_EQ(refusal(total), QStringLiteral("FormatException: Yedeğin açılmış boyutu 0 GB'ı aşıyor."));
 }
 
-TEST_F(BackupRestoreTest, AWriteFailingHalfWayLeavesEveryStoreAsItWas)
+// A failure at any step of the restore: while the new boxes are written (before
+// the commit), right after the commit, half-way through putting the new files
+// in place, and there again while the undoing runs (the next start then
+// finishes the undoing). Every store, overwritten documents and picked files
+// included, ends as it was.
+TEST_F(BackupRestoreTest, AFailureAtAnyStepLeavesEveryStoreAsItWas)
 {
     fillDevice();
     build(QStringLiteral("Parola123"), BackupScope::full);
     putRecord(kMenuBox, menuNode("sonradan"));
     box(QStringLiteral("be_banks"))->put(QStringLiteral("b2"), Record{{"id", "b2"}});
-    DocumentStore::put(QByteArray("yeni belge"), QStringLiteral("yeni.pdf"));
-    writePickedFile(QStringLiteral("sonradan.txt"), QByteArray("yeni"));
-    const std::string before = snapshot();
-
-    const auto real = box(QStringLiteral("be_patients"));
-    BoxStore::registerBox(QStringLiteral("be_patients"), std::make_shared<NthWriteFailingBox>(real, 2));
-    EXPECT_EQ(refusal(archive(), QStringLiteral("Parola123")), QStringLiteral("Disk dolu."));
-    BoxStore::registerBox(QStringLiteral("be_patients"), real);
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_FALSE(QFileInfo::exists(AppPaths::documentsDir() + QStringLiteral("/rudo_files_restore_staging")));
-    EXPECT_TRUE(noWorkFolderLeft());
-}
-
-// Everything is written first and forced to disk at the end: a failure there
-// still undoes the whole restore, overwritten documents and picked files too.
-TEST_F(BackupRestoreTest, AFailureForcingTheRestoreToDiskLeavesEveryStoreAsItWas)
-{
-    fillDevice();
-    build(QStringLiteral("Parola123"), BackupScope::full);
     const DocumentBlobStore blobs = DocumentStore::blobs();
     for (const QString& id : blobs.keys()) {
         Record doc = *blobs.read(id);
         doc["bytes"] = bytesValue(QByteArray("sonra değişen içerik"));
         DocumentStore::blobs().write(id, doc);
     }
+    DocumentStore::put(QByteArray("yeni belge"), QStringLiteral("yeni.pdf"));
     writePickedFile(QStringLiteral("sonradan.txt"), QByteArray("yeni"));
     const std::string before = snapshot();
 
-    const auto real = box(QStringLiteral("be_patients"));
-    BoxStore::registerBox(QStringLiteral("be_patients"), std::make_shared<NthWriteFailingBox>(real, 0, true));
-    EXPECT_EQ(refusal(archive(), QStringLiteral("Parola123")), QStringLiteral("Disk dolu."));
-    BoxStore::registerBox(QStringLiteral("be_patients"), real);
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_NE(before.find("sonradan.txt"), std::string::npos);
-    EXPECT_FALSE(QFileInfo::exists(AppPaths::documentsDir() + QStringLiteral("/rudo_files_restore_staging")));
-    EXPECT_TRUE(noWorkFolderLeft());
+    struct Case {
+        const char* name;
+        int beforeCommit; // fail at this step (0: not before the commit)
+        int afterCommit;  // fail this many steps after the journal was written (-1: not)
+        int again;        // and again this many steps later, while undoing (0: not)
+    };
+    const Case cases[] = {
+        {"yeni kutular yazılırken", 3, -1, 0},
+        {"kayıt yazılır yazılmaz", 0, 0, 0},
+        {"dosyalar yerine konurken", 0, 9, 0},
+        {"geri alma da kesilince", 0, 9, 4},
+    };
+    for (const Case& c : cases) {
+        int journalStep = 0;
+        int failedAt = 0;
+        setRestoreStepHook([&](int n) {
+            if (journalStep == 0 && QFileInfo::exists(restoreJournalPath()))
+                journalStep = n;
+            const bool first = failedAt == 0
+                && (n == c.beforeCommit || (c.afterCommit >= 0 && journalStep > 0 && n == journalStep + c.afterCommit));
+            if (first || (failedAt > 0 && c.again > 0 && n == failedAt + c.again)) {
+                if (first)
+                    failedAt = n;
+                throw StorageError(QStringLiteral("Disk dolu."));
+            }
+        });
+        EXPECT_EQ(refusal(archive(), QStringLiteral("Parola123")), QStringLiteral("Disk dolu.")) << c.name;
+        setRestoreStepHook({});
+        EXPECT_EQ(QFileInfo::exists(restoreJournalPath()), c.again > 0) << c.name;
+        if (c.again > 0) {
+            closeBackupTestBoxes();
+            recoverInterruptedRestore();
+            openBackupTestBoxes();
+        }
+        EXPECT_EQ(snapshot(), before) << c.name;
+        EXPECT_TRUE(noRestoreLeftovers()) << c.name;
+        EXPECT_TRUE(noWorkFolderLeft()) << c.name;
+    }
 
     restore(archive(), QStringLiteral("Parola123")); // and the archive still restores
     EXPECT_NE(snapshot(), before);
+    EXPECT_TRUE(noRestoreLeftovers());
 }
 
 TEST_F(BackupRestoreTest, ARestoreIntoAPersonalBoxThatFailedToOpenIsRefused)
@@ -567,4 +463,192 @@ TEST_F(BackupRestoreTest, RestoredVaultAndPatientBoxesLockTheirSections)
     vault["boxes"]["be_password_lock"] = {{"pin", 1}};
     restore(handMade(vault, {}, QStringLiteral("v.zip")));
     EXPECT_FALSE(VaultSession::isOpen());
+}
+
+// Data files made to crash a restore or to exhaust memory: refused while
+// data.json is read, with a Turkish message, before anything changes.
+TEST_F(BackupRestoreTest, CraftedDataFilesAreRefusedAndNothingChanges)
+{
+    fillDevice();
+    const std::string before = snapshot();
+    const QByteArray node = QByteArray::fromStdString(menuNode("m").dump());
+    const auto nested = [](int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
+    const auto inBanks = [&node](const QByteArray& value) {
+        return "{\"menuNodes\":[" + node + "],\"boxes\":{\"be_banks\":{\"b\":" + value + "}}}";
+    };
+    // 2,000,001 empty lists: a data file of 6 MB that would take hundreds of MB.
+    QByteArray lists("[");
+    lists.reserve(6000010);
+    for (int i = 0; i < 2000000; ++i)
+        lists += "[],";
+    lists += "[]]";
+    const QString tooDeep = QStringLiteral("Geçersiz yedek: data.json 512 düzeyden daha derin iç içe değer içeriyor.");
+    struct Case {
+        QByteArray data;
+        QString message;
+    };
+    const Case cases[] = {
+        {"{\"menuNodes\":[{\"id\":\"m\",\"x\":" + nested(120000) + "}]}", tooDeep},
+        {inBanks(nested(510)), tooDeep},
+        {inBanks(lists), QStringLiteral("Geçersiz yedek: data.json çok fazla değer içeriyor (en çok 2.000.000).")},
+        {"{\"menuNodes\":[" + node + "],\"formatVersion\":18446744073709551615}",
+         QStringLiteral("Bu yedek daha yeni bir uygulama sürümüyle alınmış (biçim 18446744073709551615). Lütfen "
+                        "uygulamayı güncelleyin.")},
+        {"{\"menuNodes\":[tru]}",
+         QStringLiteral("Geçersiz yedek: data.json okunamadı (konum 18): JSON sözdizimi hatası.")},
+        {"{\"menuNodes\":[", QStringLiteral("Geçersiz yedek: data.json okunamadı (konum 15): dosya beklenmedik yerde bitiyor.")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = handMadeText(c.data, {}, QStringLiteral("k%1.zip").arg(n++));
+        const QString got = refusal(path);
+        EXPECT_EQ(got, QStringLiteral("FormatException: ") + c.message) << got.toStdString();
+        EXPECT_EQ(snapshot(), before) << c.message.toStdString();
+        EXPECT_TRUE(noRestoreLeftovers());
+        EXPECT_TRUE(noWorkFolderLeft());
+    }
+
+    BackupRestoreLimits limits;
+    limits.maxDataMemoryBytes = 1048576;
+    setBackupRestoreLimits(limits);
+    const QString bigText = handMadeText(inBanks("\"" + QByteArray(2 * 1048576, 'a') + "\""), {}, QStringLiteral("m.zip"));
+    EXPECT_EQ(refusal(bigText),
+              QStringLiteral("FormatException: Geçersiz yedek: data.json açıldığında 1 MB'tan fazla bellek tutardı."));
+    EXPECT_EQ(snapshot(), before);
+
+    // Nesting up to the limit is restored as it was.
+    setBackupRestoreLimits(BackupRestoreLimits());
+    restore(handMadeText(inBanks(nested(509)), {}, QStringLiteral("derin.zip")));
+    Record value = *box(QStringLiteral("be_banks"))->get(QStringLiteral("b"));
+    int depth = 0;
+    for (; value.is_array() && !value.empty(); value = Record(value[0]))
+        ++depth;
+    EXPECT_EQ(depth, 508); // the innermost list is empty
+}
+
+// A long list of numbers 0-255 is how the writer stores a byte list: it comes
+// back as one (a shorter list stays a list of numbers).
+TEST_F(BackupRestoreTest, LongByteListsComeBackAsByteLists)
+{
+    const QByteArray bytes = QCryptographicHash::hash("ek", QCryptographicHash::Sha512).repeated(40);
+    box(QStringLiteral("be_attachments"))
+        ->put(QStringLiteral("a1"), Record{{"id", "a1"}, {"bytes", bytesValue(bytes)}, {"small", Record::array({1, 2, 300})}});
+    build(QStringLiteral("Parola123"), BackupScope::full);
+    box(QStringLiteral("be_attachments"))->clear();
+    restore(archive(), QStringLiteral("Parola123"));
+    const Record a1 = *box(QStringLiteral("be_attachments"))->get(QStringLiteral("a1"));
+    ASSERT_TRUE(a1["bytes"].is_binary());
+    EXPECT_EQ(*bytesFromValue(a1["bytes"]), bytes);
+    EXPECT_EQ(a1["small"], Record::array({1, 2, 300}));
+}
+
+// Restoring a backup taken before wrong PINs must not reset the device's count
+// and lockout; everything else of the lock boxes comes from the backup.
+TEST_F(BackupRestoreTest, ARestoreKeepsTheDevicesWrongPinCountAndLockout)
+{
+    const std::string until = "2099-01-01T10:00:00.000";
+    box(kPasswordLockBox)->put(QStringLiteral("check"), "cihaz");
+    box(kPasswordLockBox)->put(QStringLiteral("failedAttempts"), 9);
+    box(kPasswordLockBox)->put(QStringLiteral("lockoutUntil"), until);
+    box(kPatientLockBox)->put(QStringLiteral("check"), "cihaz");
+    const Record data{
+        {"menuNodes", Record::array({menuNode("m")})},
+        {"boxes",
+         {{"be_password_lock", {{"check", "yedek"}, {"kdfSalt", "c2FsdA=="}, {"failedAttempts", 0}}},
+          {"be_patient_lock", {{"check", "yedek"}, {"failedAttempts", 7}, {"lockoutUntil", "2098-01-01T10:00:00"}}}}}};
+    restore(handMade(data));
+    const Record expectedVault{{"check", "yedek"}, {"failedAttempts", 9}, {"kdfSalt", "c2FsdA=="}, {"lockoutUntil", until}};
+    EXPECT_EQ(dumpBox(kPasswordLockBox), expectedVault);
+    EXPECT_EQ(dumpBox(kPatientLockBox), (Record{{"check", "yedek"}}));
+}
+
+TEST(BackupWorkFolders, LeftoversOfKilledRunsAreRemovedAndRunningOnesKept)
+{
+    const BackupWorkDir running(QStringLiteral("rudo_yedek_"));
+    const auto write = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"kayitlar\":[]}");
+    };
+    write(running.file(QStringLiteral("data.json")));
+    const QString root = BackupWorkDir::root();
+    write(root + QStringLiteral("/rudo_geri_oldu1/.kilit")); // its process is gone
+    write(root + QStringLiteral("/rudo_geri_oldu1/data.json"));
+    write(root + QStringLiteral("/rudo_yedek_oldu2/data.json")); // killed before taking its lock
+    write(root + QStringLiteral("/artik.tmp"));
+
+    BackupWorkDir::removeLeftovers();
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QFileInfo(running.path()).fileName()});
+    EXPECT_TRUE(QFileInfo::exists(running.file(QStringLiteral("data.json"))));
+}
+
+TEST(RestoreRecovery, AJournalThatCannotBeCarriedOutStopsTheStartAndChangesNothing)
+{
+    const QString documents = AppPaths::documentsDir();
+    const QString kept = restoreStagingDir() + QStringLiteral("/old/boxes/be_banks.hive");
+    QDir().mkpath(QFileInfo(kept).path());
+    QFile(kept).open(QIODevice::WriteOnly);
+    const std::string outside = Record{{"state", "geri"},
+                                       {"swaps", Record::array({{{"live", "/etc/passwd"},
+                                                                 {"new", (documents + "/a").toStdString()},
+                                                                 {"old", kept.toStdString()},
+                                                                 {"hadLive", true}}})}}
+                                    .dump();
+    for (const QByteArray& journal : {QByteArray("{bozuk"), QByteArray::fromStdString(outside)}) {
+        QFile f(restoreJournalPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(journal);
+        f.close();
+        try {
+            recoverInterruptedRestore();
+            ADD_FAILURE() << "no error";
+        } catch (const StorageError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Yarım kalan geri yükleme tamamlanamadı: kayıt dosyası bozuk (")
+                                       + restoreJournalPath() + QStringLiteral(")."));
+        }
+        EXPECT_TRUE(QFileInfo::exists(restoreJournalPath()));
+        EXPECT_TRUE(QFileInfo::exists(kept));
+    }
+}
+
+// An archive whose AES entries are of the kind AE-2 (no CRC-32 kept): with the
+// right password it is refused as an unsupported kind, not as a wrong password.
+TEST_F(BackupRestoreTest, AnAe2ArchiveIsRefusedAsAnUnsupportedKind)
+{
+    putRecord(kMenuBox, menuNode("m"));
+    build(QStringLiteral("Parola123"), BackupScope::full);
+    QFile f(archive());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const auto u16 = [&bytes](qsizetype at) {
+        return static_cast<quint16>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1]) << 8);
+    };
+    const auto u32 = [&](qsizetype at) { return static_cast<quint32>(u16(at) | static_cast<quint32>(u16(at + 2)) << 16); };
+    // Sets the AES extra field's version to 2 and clears the CRC-32 of one header.
+    const auto toAe2 = [&](qsizetype header, qsizetype crcAt, qsizetype nameLengthAt, qsizetype extraStart) {
+        bytes.replace(header + crcAt, 4, QByteArray(4, '\0'));
+        const qsizetype extra = header + extraStart + u16(header + nameLengthAt);
+        ASSERT_EQ(u16(extra), 0x9901);
+        bytes[extra + 4] = 2;
+    };
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(end, 0);
+    qsizetype central = u32(end + 16);
+    for (int i = 0; i < u16(end + 10); ++i) {
+        toAe2(u32(central + 42), 14, 26, 30);
+        const qsizetype next = central + 46 + u16(central + 28) + u16(central + 30) + u16(central + 32);
+        toAe2(central, 16, 28, 46);
+        central = next;
+    }
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    const std::string before = snapshot();
+    EXPECT_EQ(refusal(archive(), QStringLiteral("Parola123")),
+              QStringLiteral("FormatException: Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
+    EXPECT_EQ(refusal(archive(), QStringLiteral("Yanlis123")), QStringLiteral("Yedek açılamadı: parola yanlış olabilir."));
+    EXPECT_EQ(snapshot(), before);
 }

@@ -3,6 +3,7 @@
 // writes, opened as start-up opens them (the personal boxes encrypted under a
 // key in the test keychain), record builders, and readers of built archives.
 #include "backup/backup_boxes.h"
+#include "backup/backup_writer.h"
 #include "central/central_boxes.h"
 #include "common/test_support.h"
 #include "patients/patient_boxes.h"
@@ -12,9 +13,11 @@
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "storage/box_files.h"
+#include "storage/document_blob_store.h"
 #include "system/personal_boxes.h"
 #include "system/system_boxes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -99,6 +102,92 @@ inline QMap<QString, QByteArray> pickedFiles()
     return out;
 }
 
+// Byte arrays as lists of numbers, so that a stored record and its restored
+// copy compare equal.
+inline Record plain(const Record& value)
+{
+    if (value.is_binary()) {
+        Record list = Record::array();
+        for (const std::uint8_t b : value.get_binary())
+            list.push_back(b);
+        return list;
+    }
+    if (value.is_object()) {
+        Record out = Record::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[it.key()] = plain(it.value());
+        return out;
+    }
+    if (value.is_array()) {
+        Record out = Record::array();
+        for (const Record& e : value)
+            out.push_back(plain(e));
+        return out;
+    }
+    return value;
+}
+
+// Every box a restore may write, the documents and the picked files, as text.
+inline std::string snapshot()
+{
+    Record all = Record::object();
+    QStringList names = backupAllowedBoxNames();
+    names << kMenuBox << kContentBox << kCodeListBox << kFeedbackBox << kCannedRepliesBox;
+    for (const QString& name : names)
+        if (BoxStore::isBoxOpen(name))
+            all[name.toStdString()] = plain(dumpBox(name));
+    const DocumentBlobStore blobs = DocumentStore::blobs();
+    for (const QString& id : blobs.keys()) {
+        const auto doc = blobs.read(id);
+        all["docs"][id.toStdString()] = (*doc)["name"];
+        all["docBytes"][id.toStdString()] =
+            QCryptographicHash::hash(*bytesFromValue((*doc)["bytes"]), QCryptographicHash::Sha256)
+                .toHex()
+                .toStdString();
+    }
+    for (auto [path, bytes] : pickedFiles().asKeyValueRange())
+        all["files"][path.toStdString()] =
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+    return all.dump();
+}
+
+// A device holding something in every kind of store.
+inline void fillDevice()
+{
+    putRecord(kMenuBox, menuNode("m1"));
+    putRecord(kMenuBox, menuNode("m2", "m1", false));
+    putRecord(kContentBox, contentItem("c1", "m2"));
+    box(kCodeListBox)->put(QStringLiteral("m1"), Record::array({"A01", "Bir", "A02", "İki", "tek"}));
+    putRecord(kFeedbackBox, Record{{"id", "f1"}, {"text", "öneri"}});
+    box(kCannedRepliesBox)->put(QStringLiteral("r1"), "Teşekkürler");
+    box(QStringLiteral("be_banks"))->put(QStringLiteral("b1"), Record{{"id", "b1"}, {"ad", "Ziraat"}, {"n", 2.5}});
+    box(QStringLiteral("be_attachments"))
+        ->put(QStringLiteral("a1"), Record{{"id", "a1"}, {"bytes", Record::binary({0, 7, 255})}, {"size", 3}});
+    box(kSettingsBox)->put(QStringLiteral("themeMode"), "dark");
+    box(QStringLiteral("be_access"))->put(QStringLiteral("market"), true);
+    box(kSavedPasswordsBox)->put(QStringLiteral("s1"), Record{{"id", "s1"}, {"value", "enc1:xyz"}});
+    box(kPatientsBox)->put(QStringLiteral("p1"), Record{{"id", "p1"}, {"ad", "enc1:abc"}});
+    putRecord(kContentVersionsBox, Record{{"id", "v1"}, {"text", "eski"}});
+    box(kUserActivityBox)->put(QStringLiteral("2026-03-01"), Record{{"sec", 30}});
+    DocumentStore::put(QByteArray("belge-içeriği"), QStringLiteral("ruhsat.pdf"));
+    writePickedFile(QStringLiteral("x/resim.png"), QByteArray("png"));
+}
+
+// Empties every store a restore writes and leaves one other picked file.
+inline void wipeDevice()
+{
+    QStringList names = backupAllowedBoxNames();
+    names << kMenuBox << kContentBox << kCodeListBox << kFeedbackBox << kCannedRepliesBox;
+    for (const QString& name : names)
+        if (BoxStore::isBoxOpen(name))
+            box(name)->clear();
+    const DocumentBlobStore blobs = DocumentStore::blobs();
+    for (const QString& id : blobs.keys())
+        DocumentStore::remove(id);
+    QDir(AppPaths::documentsDir() + QStringLiteral("/rudo_files")).removeRecursively();
+    writePickedFile(QStringLiteral("sonradan.txt"), QByteArray("yeni"));
+}
+
 struct ZipEntryRead {
     QString name;
     QByteArray bytes;
@@ -177,7 +266,18 @@ QString errorOfTask(QCoro::Task<T> task)
 inline bool noWorkFolderLeft()
 {
     const QDir root(AppPaths::cacheDir() + QStringLiteral("/backup-work"));
-    return !root.exists() || root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty();
+    return !root.exists() || root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+}
+
+// Whether no restore journal and no staging folder is left behind.
+inline bool noRestoreLeftovers()
+{
+    const QString documents = AppPaths::documentsDir();
+    for (const char* name : {"rudo_restore_journal.json", "rudo_restore_journal.json.yeni", "rudo_restore_staging",
+                             "rudo_files_restore_staging"})
+        if (QFileInfo::exists(documents + QLatin1Char('/') + QLatin1String(name)))
+            return false;
+    return true;
 }
 
 } // namespace rudo::test

@@ -95,6 +95,18 @@ TEST_F(ChamberNewsTest, FindsTheFeedAndRemembersIt)
     EXPECT_EQ(second.fetchedAt, TrClock::now());
 }
 
+TEST_F(ChamberNewsTest, AHostileFeedIsPassedOver)
+{
+    pages.insert("/feed/", okAnswer("<!DOCTYPE rss [<!ENTITY e \"" + QByteArray(4000, 'x')
+                                    + "\">]><rss><channel><item><title>" + QByteArray("&e;").repeated(100000)
+                                    + "</title><link>https://a.b/</link></item></channel></rss>"));
+    pages.insert("/rss", okAnswer("<rss><channel>" + QByteArray("<item><link>https://a.b/</link><title>t").repeated(100000)));
+    pages.insert("/rss.xml", okAnswer(rssFeed(entries(2))));
+    const ChamberNewsCache found = load(site());
+    EXPECT_EQ(found.feedUrl, server.url(QStringLiteral("/rss.xml")));
+    EXPECT_EQ(found.entries.size(), 2);
+}
+
 TEST_F(ChamberNewsTest, ASiteWithoutFeedIsSearchedAgainAfterThreeDays)
 {
     pages.insert("/feed/", okAnswer("<!DOCTYPE html><html><body>Ana sayfa<br></body></html>"));

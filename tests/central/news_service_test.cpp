@@ -160,6 +160,27 @@ TEST_F(NewsServiceTest, FailingSources)
     EXPECT_TRUE(news().isStale());
 }
 
+TEST_F(NewsServiceTest, HostileFeedsFailTheirSourceAndStoreNothing)
+{
+    search = okAnswer(rssFeed({{QStringLiteral("Bir"), QStringLiteral("https://y.org/1"), {}}}));
+    refresh();
+    const QString itemsBefore = stored(NewsService::kItemsKey);
+    const QString atBefore = stored(NewsService::kAtKey);
+    test::SettingsFixture::advanceSeconds(3600);
+
+    // 300 KB that would expand to gigabytes, and 4 MB of items nested in titles.
+    magazine = okAnswer("<!DOCTYPE rss [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><rss><channel><item><title>"
+                        + QByteArray("&e;").repeated(100000) + "</title></item></channel></rss>");
+    search = okAnswer("<rss><channel>" + QByteArray("<item><link>https://a.b/</link><title>t").repeated(100000));
+    const NewsRefreshResult result = refresh();
+    ASSERT_EQ(result.errors.size(), 2);
+    EXPECT_EQ(result.errors[0],
+              qMakePair(kMagazine, QStringLiteral("Akış okunamadı; kendi tanımlarını (DTD) içeren akışlar kabul edilmiyor.")));
+    EXPECT_EQ(result.errors[1], qMakePair(kSearch, QStringLiteral("Akış okunamadı; iç içe öğeleri çok derin.")));
+    EXPECT_EQ(stored(NewsService::kItemsKey), itemsBefore);
+    EXPECT_EQ(stored(NewsService::kAtKey), atBefore);
+}
+
 TEST_F(NewsServiceTest, SourcesAndTheirSwitches)
 {
     const QString ownUrl = server.url(QStringLiteral("/kendi"));

@@ -102,6 +102,63 @@ TEST(RssParserTest, TextThatIsNotAFeed)
     }
 }
 
+namespace {
+
+// An RSS feed whose deepest element (its one item's title) lies `depth` deep.
+QString nestedFeed(int depth)
+{
+    const int wraps = depth - 4;
+    return QStringLiteral("<rss><channel>") + QStringLiteral("<x>").repeated(wraps)
+        + QStringLiteral("<item><title>Derin</title><link>https://a.b/</link></item>") + QStringLiteral("</x>").repeated(wraps)
+        + QStringLiteral("</channel></rss>");
+}
+
+} // namespace
+
+TEST(RssParserTest, HostileFeedsAreRefusedBeforeTheyGrow)
+{
+    const QString entity = QStringLiteral("<!DOCTYPE rss [<!ENTITY e \"") + QString(4000, QLatin1Char('x'))
+        + QStringLiteral("\">]><rss><channel><item><title>") + QStringLiteral("&e;").repeated(100000)
+        + QStringLiteral("</title><link>https://a.b/</link></item></channel></rss>");
+    // Items each inside the title of the one before: every title spans the rest.
+    const QString nestedItems = QStringLiteral("<rss><channel>")
+        + QStringLiteral("<item><link>https://a.b/</link><title>t").repeated(100000);
+    const QString declarations = QStringLiteral("Akış okunamadı; kendi tanımlarını (DTD) içeren akışlar kabul edilmiyor.");
+    const QString tooDeep = QStringLiteral("Akış okunamadı; iç içe öğeleri çok derin.");
+    const struct {
+        const char* label;
+        QString feed;
+        QString message;
+    } cases[] = {
+        {"an entity of 4,000 characters named 100,000 times", entity, declarations},
+        {"a document type declaring only a default attribute",
+         QStringLiteral("<!DOCTYPE rss [<!ATTLIST item x CDATA \"y\">]><rss/>"), declarations},
+        {"items nested in titles, four megabytes", nestedItems, tooDeep},
+        {"one element deeper than allowed", nestedFeed(65), tooDeep},
+        {"text beyond sixteen million characters",
+         QStringLiteral("<rss><channel><description>") + QString(17 * 1024 * 1024, QLatin1Char('a'))
+             + QStringLiteral("</description></channel></rss>"),
+         QStringLiteral("Akış okunamadı; içeriği çok büyük.")},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseFeed(c.feed);
+            ADD_FAILURE() << "no error for: " << c.label;
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), c.message) << c.label;
+        }
+    }
+
+    // As deep as allowed still reads, and so does a feed naming an outside
+    // document type (as RSS 0.91 feeds do): it declares nothing.
+    EXPECT_EQ(parseFeed(nestedFeed(64)).size(), 1);
+    const auto old = parse(R"X(<?xml version="1.0"?>
+<!DOCTYPE rss PUBLIC "-//Netscape Communications//DTD RSS 0.91//EN" "http://my.netscape.com/publish/formats/rss-0.91.dtd">
+<rss version="0.91"><channel><item><title>Eski biçim</title><link>https://a.b/eski</link></item></channel></rss>)X");
+    ASSERT_EQ(old.size(), 1);
+    EXPECT_EQ(old[0].title, QStringLiteral("Eski biçim"));
+}
+
 TEST(RssParserTest, FeedDates)
 {
     const QDateTime localNoon = QDateTime(QDate(2024, 5, 3), QTime(10, 20), Qt::LocalTime).toUTC();

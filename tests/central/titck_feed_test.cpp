@@ -166,3 +166,21 @@ TEST(TitckFeedTest, PagesWithoutCardsGiveNothing)
                                 QString::fromUtf8(noise), QStringLiteral("<div>").repeated(5000)})
         EXPECT_TRUE(parseAnnouncements(html).isEmpty());
 }
+
+TEST(TitckFeedTest, PagesNestedTooDeepAreNotParsed)
+{
+    const QString card = QStringLiteral("<a href=\"/duyuru/1\" class=\"announcement-v2-card\">"
+                                        "<h3 class=\"announcement-v2-title\">Derinde</h3></a>");
+    // Nesting the parser would take minutes over (four megabytes of open
+    // elements) gives nothing at once; so do deep formatting elements and deep
+    // nesting after a script whose end tag is written in capitals.
+    for (const QString& html : {QStringLiteral("<div>").repeated(800000) + card, QStringLiteral("<b>").repeated(1001) + card,
+                                QStringLiteral("<script>x</SCRIPT>") + QStringLiteral("<span>").repeated(1001) + card})
+        EXPECT_TRUE(parseAnnouncements(page(html)).isEmpty()) << html.left(40).toStdString();
+
+    // As deep as allowed, among elements that need no end tag, still reads.
+    const QString deep = QStringLiteral("<div>").repeated(996) + QStringLiteral("<p><br><img src=x><li>").repeated(500)
+        + QStringLiteral("<!-- <div><div> -->") + card + QStringLiteral("</div>").repeated(996);
+    ASSERT_EQ(parseAnnouncements(page(deep)).size(), 1);
+    EXPECT_EQ(parseAnnouncements(page(deep)).front().title, QStringLiteral("Derinde"));
+}

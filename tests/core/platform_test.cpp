@@ -34,6 +34,26 @@ TEST(AppPathsTest, EachTestGetsItsOwnEmptyDocumentsFolder)
     EXPECT_NE(AppPaths::documentsDir(), AppPaths::tempDir());
 }
 
+TEST(AppPathsTest, TheDocumentsFolderIsThisUsersAlone)
+{
+    // Made private, parents and all; an existing one that others may enter is narrowed.
+    const QString base = test::tempDir();
+    const QString fresh = base + QStringLiteral("/yeni/veriler");
+    const QString open = base + QStringLiteral("/acik");
+    QDir().mkpath(open);
+    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile inside(open + QStringLiteral("/kayit"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    for (const QString& dir : {fresh, open}) {
+        AppPaths::setDocumentsDir(dir);
+        EXPECT_EQ(AppPaths::documentsDir(), dir);
+        EXPECT_TRUE(isPrivateDir(dir)) << dir.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(open + QStringLiteral("/kayit")));
+}
+
 TEST(AssetStoreTest, ReadsAssetsAndRefusesEscapes)
 {
     QDir().mkpath(test::tempDir() + QStringLiteral("/assets/data"));

@@ -257,6 +257,15 @@ TEST(XlsBookTest, DamagedFilesGiveTheirMessage)
     for (int r = 0; r < 300; ++r)
         wide += number(r, 65535, r);
     cases.push_back({"oversized grid", xlsFile(wide), kSheetsUnreadable});
+    // A far cell in each of many sheets: a few kilobytes for 16 million slots.
+    const std::vector<SheetSpec> farSheets(250, SheetSpec{number(65535, 255, 1)});
+    cases.push_back({"far cells in many sheets", compoundFile({{QStringLiteral("Workbook"), workbookStream(farSheets)}}).bytes,
+                     kSheetsUnreadable});
+    // One wide row, then rows of one cell each made as wide as it.
+    QByteArray narrowAfterWide = number(0, 255, 1);
+    for (int r = 1; r < 65536; ++r)
+        narrowAfterWide += number(r, 0, r);
+    cases.push_back({"narrow rows after a wide one", xlsFile(narrowAfterWide), kSheetsUnreadable});
 
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.bytes), c.message) << c.what;

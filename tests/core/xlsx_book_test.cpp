@@ -1,45 +1,18 @@
 #include "core/xlsx_book.h"
 
 #include "common/test_support.h"
+#include "common/xlsx_fixture.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
-#include <zip.h>
 #include <zlib.h>
-
-#include <map>
 
 using namespace rudo;
 
 namespace {
 
 using Row = XlsxBook::Row;
-using Entries = std::map<std::string, QByteArray>;
-
-// A zip archive of the entries, written by libzip.
-QByteArray zipOf(const Entries& entries)
-{
-    const QString path = test::tempDir() + QStringLiteral("/book.xlsx");
-    QFile::remove(path);
-    int error = 0;
-    zip_t* zip = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    EXPECT_NE(zip, nullptr);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* src = zip_source_buffer(zip, data.constData(), zip_uint64_t(data.size()), 0);
-        EXPECT_GE(zip_file_add(zip, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0);
-    }
-    EXPECT_EQ(zip_close(zip), 0);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
-QByteArray sheetXml(const QByteArray& rows)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-        + rows + "</sheetData></worksheet>";
-}
+using test::sheetXml;
+using test::zipOf;
 
 const QByteArray kShared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -243,4 +216,57 @@ TEST(XlsxBookTest, AnEntryInflatingPastTheCapIsRefused)
               "Dosya açılamadı; içeriği çok büyük.");
     EXPECT_EQ(messageOf([] { XlsxBook::read(zeroBomb("xl/sharedStrings.xml", XlsxBook::kMaxEntryBytes + 1)); }),
               "Dosya açılamadı; içeriği çok büyük.");
+}
+
+TEST(XlsxBookTest, FarColumnsCountAgainstTheMemoryBudget)
+{
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    // A few rows reaching the last column still read, each as wide as the sheet.
+    const auto rows = XlsxBook::read(test::farColumnWorkbook(8)).rows(sheet);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[7].size(), 16384u);
+    EXPECT_EQ(rows[7].back(), s("1"));
+    EXPECT_EQ(rows[7][16382], none);
+
+    // Thousands of them (a kilobyte or a few packed) would make gigabytes of empty cells.
+    for (const int count : {4000, 100000}) {
+        const QByteArray bomb = test::farColumnWorkbook(count);
+        EXPECT_LT(bomb.size(), count / 4) << count;
+        const XlsxBook book = XlsxBook::read(bomb);
+        EXPECT_EQ(messageOf([&] { book.rows(sheet); }), "Dosya açılamadı; içeriği çok büyük.") << count;
+    }
+}
+
+TEST(XlsxBookTest, CraftedEntriesAreRefusedBeforeTheyFillMemory)
+{
+    const std::string tooBig = "Dosya açılamadı; içeriği çok büyük.";
+    const std::string notXlsx = "Dosya açılamadı; geçerli bir .xlsx değil.";
+    const QByteArray longText(2 * 1024 * 1024, 'a');
+    const struct {
+        const char* label;
+        QByteArray sheet;
+        std::string message;
+    } cases[] = {
+        {"one cell of two million characters",
+         sheetXml("<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c></row>"), tooBig},
+        {"a value gathered from pieces between comments",
+         sheetXml("<row><c r=\"A1\"><v>" + QByteArray("aaaaaaaaaa<!---->").repeated(200000) + "</v></c></row>"),
+         tooBig},
+        {"white space between rows", sheetXml("<row/>" + QByteArray(longText.size(), ' ') + "<row/>"), tooBig},
+        {"a comment", sheetXml("<!--" + longText + "-->"), tooBig},
+        {"a cell as long as Excel allows, in pieces between comments",
+         sheetXml("<row><c r=\"A1\"><v>" + QByteArray("aaaaaaaaaa<!---->").repeated(3277) + "</v></c></row>"), ""},
+        {"elements nested a hundred thousand deep", QByteArray("<a>").repeated(100000), notXlsx},
+    };
+    for (const auto& c : cases) {
+        const XlsxBook book = XlsxBook::read(zipOf({{"xl/worksheets/sheet1.xml", c.sheet}}));
+        if (c.message.empty())
+            EXPECT_NO_THROW(book.rows(QStringLiteral("xl/worksheets/sheet1.xml"))) << c.label;
+        else
+            EXPECT_EQ(messageOf([&] { book.rows(QStringLiteral("xl/worksheets/sheet1.xml")); }), c.message) << c.label;
+    }
+
+    // Millions of empty shared strings are refused when the book is read.
+    const QByteArray strings = "<sst>" + QByteArray("<si/>").repeated(6000000) + "</sst>";
+    EXPECT_EQ(messageOf([&] { XlsxBook::read(zipOf({{"xl/sharedStrings.xml", strings}})); }), tooBig);
 }

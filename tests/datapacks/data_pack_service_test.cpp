@@ -220,7 +220,7 @@ TEST_F(DataPackServiceTest, ManifestAddressesAreCheckedBeforeAnythingIsFetched)
         {"http://rudo.example/manifest.json", qs("Veri paketi adresi https olmalı.")},
         {"ftp://127.0.0.1/manifest.json", badAddress},
         {"https:///manifest.json", badAddress},
-        {"", badAddress},
+        {"", qs("Bu bilginin kaynağı bu sürümde ayarlanmamış.")},
     };
     for (const auto& c : cases) {
         try {

@@ -124,3 +124,34 @@ TEST_F(PatientPdfTest, ThePdfCarriesTheCardButNoPrivateText)
         doc->page(0)->renderToImage(100, 100).save(QString::fromLocal8Bit(dir) + QStringLiteral("/care_card.png"));
     }
 }
+
+// However long the card, the disclaimer and both signature blocks (label,
+// line and name) stay together on one page: never a name or an "İmza" line
+// alone on a page of its own.
+TEST_F(PatientPdfTest, TheSignaturesStayWithTheCardOnOnePage)
+{
+    const auto packed = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s+"))); };
+    for (int count = 0; count <= 40; ++count) {
+        Patient p = patient();
+        p.medications.clear();
+        for (int i = 0; i < count; ++i)
+            p.medications.push_back({QStringLiteral("İlaç %1").arg(i), QStringLiteral("1 tablet"), QStringLiteral("Sabah"), {}});
+        const QByteArray bytes = patientReportPdf(
+            buildPatientReportData(p, visits(3, false), std::nullopt, QStringLiteral("Deniz Kaya"), QStringLiteral("Ege Eczanesi")));
+        std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+        ASSERT_TRUE(doc) << count;
+        int closingPages = 0;
+        for (int i = 0; i < doc->numPages(); ++i) {
+            const QString text = packed(doc->page(i)->text(QRectF()));
+            const bool signatures = text.contains(QStringLiteral("Hasta/Yakını"));
+            EXPECT_EQ(text.contains(QStringLiteral("DenizKaya")), signatures) << count << " page " << i;
+            EXPECT_EQ(text.contains(QStringLiteral("İmza")), signatures) << count << " page " << i;
+            if (!signatures)
+                continue;
+            ++closingPages;
+            EXPECT_TRUE(text.contains(QStringLiteral("Bukarteczacılıkbakım"))) << count;
+            EXPECT_TRUE(text.contains(QStringLiteral("112'yiarayın."))) << count;
+        }
+        EXPECT_EQ(closingPages, 1) << count;
+    }
+}

@@ -2,6 +2,7 @@
 #include "pdf/pdf_export.h"
 #include "reference/branch_export.h"
 #include "pdf/pdf_text.h"
+#include "pdf/ui/pdf_print.h"
 
 #include "common/test_support.h"
 #include "core/asset_store.h"
@@ -12,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,20 @@ QString packed(QString text)
 {
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     return text;
+}
+
+// The widths of the images in a PDF the printer wrote.
+QList<int> imageWidths(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(f.readAll());
+    QList<int> widths;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("/Width\\s+(\\d+)")).globalMatch(text);
+    while (it.hasNext())
+        widths << it.next().captured(1).toInt();
+    return widths;
 }
 
 std::vector<qsizetype> sizes(const QStringList& list)
@@ -215,4 +231,44 @@ TEST(PdfExportTest, APetitionFromTheAssetsIsARenderedDocumentAndMissingFontsFail
         EXPECT_EQ(e.message(), QStringLiteral("Yazı tipi bulunamadı: assets/fonts/NotoSans-Regular.ttf"));
     }
     AssetStore::setRootOverride(QString());
+}
+
+// Printing: pages rendered at the printer's resolution, at most 300 dpi.
+TEST(PdfPrintTest, PagesAreRenderedAtThePrinterResolutionButAtMost300Dpi)
+{
+    const QByteArray pdf = threePagesMiddleBlank();
+    const struct {
+        int printerDpi;
+        int pageWidth; // an A4 page's width in dots at the rendered resolution
+    } cases[] = {{1200, 2480}, {600, 2480}, {300, 2480}, {150, 1240}};
+    for (const auto& c : cases) {
+        const QString out = test::tempDir() + QStringLiteral("/yazici-%1.pdf").arg(c.printerDpi);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setResolution(c.printerDpi);
+        ASSERT_EQ(printer.resolution(), c.printerDpi);
+        std::vector<std::pair<int, int>> reports;
+        test::runTask(printPdfPages(pdf, &printer, [&reports](int done, int total) { reports.emplace_back(done, total); }));
+        EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}})) << c.printerDpi;
+        const QList<int> widths = imageWidths(out);
+        ASSERT_EQ(widths.size(), 3) << c.printerDpi;
+        for (int width : widths)
+            EXPECT_NEAR(width, c.pageWidth, 2) << c.printerDpi;
+    }
+}
+
+TEST(PdfPrintTest, AnUnreadableDocumentPrintsNothing)
+{
+    const QString out = test::tempDir() + QStringLiteral("/bos.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out);
+    try {
+        test::runTask(printPdfPages(QByteArray("%PDF-1.4 kesik"), &printer));
+        ADD_FAILURE();
+    } catch (const PdfExportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("PDF okunamadı."));
+    }
+    EXPECT_FALSE(QFile::exists(out));
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace rudo;
 
@@ -190,6 +191,40 @@ TEST_F(DocumentStoreTest, BlobStoreWithAndWithoutFolder)
 
     box->put(QStringLiteral("bozuk"), "metin");
     EXPECT_THROW(withFolder.raw(QStringLiteral("bozuk")), StorageError);
+}
+
+TEST_F(DocumentStoreTest, RecordFilesAndTheirFolderAreThisUsersAlone)
+{
+    const auto mode = [](const QString& path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+    };
+    const QFileDevice::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QString dir = AppPaths::documentsDir() + QStringLiteral("/ozel");
+    DocumentBlobStore store(BoxStore::openBox(QStringLiteral("blob_test")), dir);
+
+    store.write(QStringLiteral("a"), documentRecord("abc", QStringLiteral("a.pdf")));
+    EXPECT_EQ(mode(dir), 0700u);
+    EXPECT_EQ(mode(dir + QStringLiteral("/a")), 0600u);
+
+    // A temporary file left readable by an earlier attempt is narrowed too.
+    QFile left(dir + QStringLiteral("/b.yazilan"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    left.setPermissions(shared);
+    store.write(QStringLiteral("b"), documentRecord("def", QStringLiteral("b.pdf")));
+    EXPECT_EQ(mode(dir + QStringLiteral("/b")), 0600u);
+
+    // A file written elsewhere becomes private where it is placed.
+    const QString outside = AppPaths::documentsDir() + QStringLiteral("/disarida");
+    QFile written(outside);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("ghi");
+    written.close();
+    written.setPermissions(shared);
+    store.writeFiles({{QStringLiteral("c"), outside, Record{{"name", "c.pdf"}}}});
+    EXPECT_EQ(readFile(dir + QStringLiteral("/c")), QByteArray("ghi"));
+    EXPECT_EQ(mode(dir + QStringLiteral("/c")), 0600u);
 }
 
 TEST_F(DocumentStoreTest, WriteRemoteMetaKeepsContentOnlyForTheSameDigest)

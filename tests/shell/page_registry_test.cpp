@@ -10,7 +10,9 @@
 #include "datapacks/data_pack_test_fixture.h"
 #include "shell/page_registry.h"
 #include "widgets/page_builders.h"
+#include "widgets/page_keys.h"
 
+#include <QSet>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,23 @@ TEST(PageRegistryTest, TheSuggestionsCardAndToolRowOpenTheSuggestionsScreen)
         std::unique_ptr<QWidget> fromTool(entry.builder());
         EXPECT_TRUE(qobject_cast<SuggestionsScreen*>(fromTool.get()));
     }
+}
+
+// Lower areas ask for pages only by the declared keys: a key that the shell
+// does not register would open a placeholder page, and one it registers that
+// is not declared is never asked for.
+TEST(PageRegistryTest, TheShellRegistersAPageUnderEveryDeclaredKeyAndNoOther)
+{
+    registerAppPages();
+    const QStringList registered = pageKeys();
+    QStringList declared;
+    for (const QLatin1String key : PageKey::all) {
+        declared << key;
+        EXPECT_TRUE(registered.contains(key)) << "not registered: " << key.data();
+    }
+    for (const QString& key : registered)
+        EXPECT_TRUE(declared.contains(key)) << "not declared: " << key.toStdString();
+    EXPECT_EQ(QSet<QString>(declared.begin(), declared.end()).size(), declared.size()) << "a key is declared twice";
 }
 
 // The keys that the tool search and the hubs ask for build their screens.

@@ -414,3 +414,44 @@ TEST_F(BoxTest, LargeValuesAreStoredWholeAndAFailedLargeWriteLeavesNothing)
         }
     }
 }
+
+// A sibling box in another folder has the live box's kind: it opens empty or
+// as a copy, an encrypted one under the same key; renamed over the live file,
+// the live box reads it on reload and keeps its lock.
+TEST_F(BoxTest, ASiblingBoxRenamedOverTheLiveFileIsReadOnReload)
+{
+    for (const bool lazy : {false, true}) {
+        BoxOptions options;
+        options.encryptionKey = key32('s');
+        options.lazy = lazy;
+        const QString name = lazy ? QStringLiteral("tembel") : QStringLiteral("canli");
+        auto live = std::dynamic_pointer_cast<BoxFile>(BoxStore::openBox(name, options));
+        ASSERT_TRUE(live);
+        live->put(QStringLiteral("a"), record(1));
+        live->put(QStringLiteral("b"), record(2));
+        live->remove(QStringLiteral("b"));
+
+        const QString staging = dir() + QStringLiteral("/hazirlik");
+        EXPECT_EQ(live->openSibling(staging, false)->length(), 0);
+        auto copy = live->openSibling(staging, true);
+        EXPECT_EQ(copy->keys(), std::vector<BoxKey>{QStringLiteral("a")});
+        copy->put(QStringLiteral("c"), record(3));
+        copy->flush();
+        const QString stagedPath = copy->path();
+        copy->close();
+        EXPECT_FALSE(readFile(stagedPath).contains("Kayıt 3")); // encrypted under the key
+        EXPECT_EQ(live->keys(), std::vector<BoxKey>{QStringLiteral("a")});
+
+        ASSERT_TRUE(QFile::remove(live->path()));
+        ASSERT_TRUE(QFile::rename(stagedPath, live->path()));
+        live->reload();
+        EXPECT_EQ(live->get(QStringLiteral("c")), record(3));
+        EXPECT_EQ(live->length(), 2);
+        live->put(QStringLiteral("d"), record(4));
+        EXPECT_THROW(BoxFile::open(name, dir(), options), StorageError); // still locked
+        live->close();
+        auto reopened = BoxStore::openBox(name, options);
+        EXPECT_EQ(reopened->length(), 3);
+        EXPECT_EQ(reopened->get(QStringLiteral("d")), record(4));
+    }
+}

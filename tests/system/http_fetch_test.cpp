@@ -1,6 +1,8 @@
 #include "common/test_support.h"
 #include "common/local_http_server.h"
 #include "system/http_fetch.h"
+#include "system/net_log.h"
+#include "usage_test_support.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -41,6 +43,8 @@ HttpGetOptions withTimeout(std::chrono::milliseconds limit)
     o.timeout = limit;
     return o;
 }
+
+class HttpFetchSourceTest : public test::UsageFixture {};
 
 } // namespace
 
@@ -191,7 +195,7 @@ TEST(HttpFetchTest, ParseHttpUri)
     EXPECT_EQ(parseHttpUri(QStringLiteral("http://LOCALHOST:8080/p"), true).port(), 8080);
     EXPECT_EQ(parseHttpUri(QStringLiteral("http://127.0.0.1/p"), true).host(), QStringLiteral("127.0.0.1"));
     const QString bad = QStringLiteral("Adres geçerli bir http(s) adresi olmalı.");
-    for (const char* text : {"ftp://a.b/x", "https://", "https:///yol", "", "a.b/x", "javascript:alert(1)"})
+    for (const char* text : {"ftp://a.b/x", "https://", "https:///yol", "a.b/x", "javascript:alert(1)"})
         EXPECT_EQ(failureOf(httpGetText(QString::fromUtf8(text))).message(), bad) << text;
     try {
         parseHttpUri(QStringLiteral("http://veri.example/paket"), true);
@@ -234,4 +238,31 @@ TEST(HttpFetchTest, GetBytesKeepsTheRawBodyAndPutsRedirectsToTheCheck)
     for (const auto& r : server.requests())
         targets << r.target;
     EXPECT_EQ(targets, (QList<QByteArray>{"/ham", "/git", "/ham", "/git2"}));
+}
+
+// An address with nothing before its path (its base is empty) or on the build's
+// placeholder host: the user hears that the source is not set up, the error
+// record gets the address, and nothing is sent.
+TEST_F(HttpFetchSourceTest, ASourceWithoutAnAddressIsNotSetUp)
+{
+    BoxStore::openBox(kNetLogBox);
+    for (const char* text : {"", "  ", "/api/ibb/nobetcieczaneler", "https://rudo.example/manifest.json",
+                             "https://veri.rudo.example/x"}) {
+        const QString address = QString::fromUtf8(text);
+        EXPECT_TRUE(isSourceAddressUnset(address)) << text;
+        const HttpFetchException e = failureOf(httpGetText(address));
+        EXPECT_TRUE(e.isSourceNotSetUp()) << text;
+        EXPECT_EQ(e.message(), QStringLiteral("Bu bilginin kaynağı bu sürümde ayarlanmamış.")) << text;
+        EXPECT_EQ(failureOf(httpPostJson(address, Record::object())).message(), e.message()) << text;
+    }
+    EXPECT_TRUE(NetLog::instance().all().empty());
+    const Record list = errors();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.back()["m"], "Kaynak adresi ayarlanmamış: https://veri.rudo.example/x");
+
+    // Real addresses and malformed ones are not taken for a missing source.
+    for (const char* text : {"https://www.titck.gov.tr/", "http://127.0.0.1:1/x", "https://rudo.example.com/",
+                             "ftp://a.b/x", "a.b/x"})
+        EXPECT_FALSE(isSourceAddressUnset(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(failureOf(httpGetText(QStringLiteral("a.b/x"))).isSourceNotSetUp());
 }

@@ -1,5 +1,6 @@
 #include "common/test_support.h"
 #include "system/personal_boxes.h"
+#include "system/ui/disclaimer_screen.h"
 #include "storage/box.h"
 #include "core/completer.h"
 #include "core/keyring_wait.h"
@@ -8,6 +9,7 @@
 #include "system/system_boxes.h"
 
 #include <QDir>
+#include <functional>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -441,4 +443,35 @@ TEST_F(PersonalBoxesTest, APlainBoxWithADamagedTailIsMigratedWithWhatCanBeRead)
     const auto report = open();
     EXPECT_EQ(report.migrated, QStringList{QStringLiteral("be_banks")});
     EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->length(), 2);
+}
+
+TEST_F(PersonalBoxesTest, TextsThatPromiseEncryptionFollowWhetherTheKeyIsInUse)
+{
+    const QString fixed = QStringLiteral("Kişisel modüllerde (Dodoz Odiroze / Hayatım) girdiğiniz veriler yalnız bu "
+                                         "cihazda, şifreli saklanır");
+    const QString rest = QStringLiteral("; hasta ve mali kayıt içeren yedekler parolasız alınamaz.");
+    const QString clause = QStringLiteral(" (sistem anahtarlığına erişilemediği için şu an şifrelenmeden)");
+    const auto termsText = [] { return DisclaimerScreen::paragraphs().at(3); };
+
+    // Before the opening nothing is known to be encrypted.
+    EXPECT_FALSE(personalDataEncrypted());
+    EXPECT_EQ(unencryptedClause(), clause);
+
+    const struct {
+        const char* state;
+        std::function<void()> arrange; // before the opening
+        bool encrypted;
+    } cases[] = {
+        {"no keychain: plain", [] { test::keychain().failing = true; }, false},
+        {"key in use", [] { test::keychain().failing = false; }, true},
+        {"key lost: locked", [] { test::keychain().entries.clear(); }, false},
+    };
+    for (const auto& c : cases) {
+        restart();
+        c.arrange();
+        open();
+        EXPECT_EQ(personalDataEncrypted(), c.encrypted) << c.state;
+        EXPECT_EQ(unencryptedClause(), c.encrypted ? QString() : clause) << c.state;
+        EXPECT_TRUE(termsText().startsWith(fixed + (c.encrypted ? QString() : clause) + rest)) << c.state;
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/storage_error.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <gtest/gtest.h>
@@ -67,4 +68,52 @@ TEST(SaveFileDialogTest, TheTestAnswerIsWrittenAndAFailedWriteThrows)
     ASSERT_TRUE(test::waitFor([] { return openDialog() != nullptr; }));
     openDialog()->reject();
     test::runTask(std::move(task));
+}
+
+// A new account may have no documents folder: the dialog then starts in the
+// home folder, never in a folder that is not there.
+TEST(SaveFileDialogTest, TheDialogStartsInTheDocumentsFolderOrElseInHome)
+{
+    struct Env {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    std::vector<Env> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"})
+        saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+    struct Restore {
+        std::vector<Env>& env;
+        ~Restore()
+        {
+            for (const Env& e : env)
+                e.set ? qputenv(e.name, e.value) : qunsetenv(e.name);
+        }
+    } restore{saved};
+
+    const QString home = QDir(test::tempDir()).filePath(QStringLiteral("yeni-hesap"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    const QString name = QStringLiteral("Hasta Kartı H-0001.pdf");
+
+    for (const bool withDocuments : {false, true}) {
+        if (withDocuments) {
+            ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Documents")));
+        }
+        const QString folder = withDocuments ? home + QStringLiteral("/Documents") : home;
+        EXPECT_EQ(saveDialogFolder(), folder);
+        std::optional<QString> saved;
+        auto task = save({name, QByteArray("%PDF"), QStringLiteral("application/pdf"), QStringLiteral("PDF paylaş")},
+                         &saved);
+        ASSERT_TRUE(test::waitFor([] { return openDialog() != nullptr; }));
+        QFileDialog* dialog = openDialog();
+        EXPECT_EQ(dialog->directory().absolutePath(), folder) << withDocuments;
+        EXPECT_EQ(dialog->selectedFiles().value(0), folder + QLatin1Char('/') + name) << withDocuments;
+        static_cast<QDialog*>(dialog)->accept();
+        test::runTask(std::move(task));
+        EXPECT_EQ(saved, folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name));
+    }
 }

@@ -1,7 +1,12 @@
 // The scroll-column builder behind the full-window screens.
 #include "widgets/screen_layout.h"
 
+#include "common/test_support.h"
+#include "common/themed_look.h"
+#include "widgets/dialogs.h"
+
 #include <QBoxLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -80,3 +85,29 @@ TEST(ScreenLayoutTest, AParentWithoutLayoutKeepsTheAreaAsAChildOnly)
 }
 
 } // namespace
+
+// A filled button given a name of its own (its key) keeps the theme's filled
+// look, so its text and an icon drawn in the text colour stay readable.
+TEST(ScreenLayoutTest, AFilledButtonKeepsItsLookUnderItsOwnName)
+{
+    test::ThemedLook look(1.0);
+    const ColorScheme& s = AppTheme::current().scheme;
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    QPushButton* themed = themedFilledButton(QStringLiteral("PDF yükle"), &page);
+    themed->setObjectName(QStringLiteral("fatura-ice-aktar"));
+    QPushButton* dialogButton = makeFilledButton(QStringLiteral("Kaydet"), &page);
+    dialogButton->setObjectName(QStringLiteral("kaydet"));
+    layout->addWidget(themed);
+    layout->addWidget(dialogButton);
+    page.resize(300, 160);
+    page.show();
+    test::processEventsFor(10);
+    const QImage themedShot = themed->grab().toImage();
+    EXPECT_EQ(themedShot.pixelColor(8, themedShot.height() / 2), s.primary);
+    EXPECT_EQ(themed->palette().color(QPalette::ButtonText), s.onPrimary);
+    const QImage dialogShot = dialogButton->grab().toImage();
+    EXPECT_EQ(dialogShot.pixelColor(dialogShot.width() / 2, dialogShot.height() - 4),
+              dialogButton->palette().color(QPalette::Highlight));
+    test::saveScreenshot(&page, QStringLiteral("filled_buttons_renamed"));
+}

@@ -2,6 +2,7 @@
 
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/input_watch.h"
 #include "widgets/screen_layout.h"
 
 #include <QEvent>
@@ -95,6 +96,11 @@ QLineEdit* AccountDialog::addField(const QString& label, const QString& objectNa
     caption->setBuddy(edit);
     column->addWidget(edit);
     column->addSpacing(12);
+    // A shown error goes once the user changes the input it was about.
+    onInputChanged(edit, this, [this] {
+        if (m_error)
+            setError({});
+    });
     return edit;
 }
 

@@ -6,6 +6,7 @@
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "widgets/app_theme.h"
+#include "widgets/input_watch.h"
 #include "widgets/material_icons.h"
 
 #include <QAction>
@@ -84,6 +85,9 @@ FirstRunScreen::FirstRunScreen(std::function<void()> onDone, QWidget* parent)
     TextScale::setFont(m_error, 14, QFont::DemiBold);
     m_error->hide();
     column->addWidget(m_error);
+    // An error about what was typed goes once the user changes it.
+    for (QLineEdit* edit : {m_username, m_password, m_repeat})
+        onInputChanged(edit, this, [this] { setError({}); });
     column->addSpacing(8);
 
     m_submit = themedFilledButton(QStringLiteral("Hesabı Oluştur"), host);

@@ -12,6 +12,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/input_watch.h"
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
@@ -189,6 +190,10 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     connect(m_register, &QPushButton::clicked, this,
             [this] { startDetached(openRegister(), QStringLiteral("LoginScreen.openRegister")); });
 
+    // An error about what was typed goes once the user changes it.
+    for (QLineEdit* edit : {m_username, m_password})
+        onInputChanged(edit, this, [this] { setError({}); });
+
     setTabOrder(m_username, m_password);
     setTabOrder(m_password, m_remember);
     m_obscured = false;
@@ -303,6 +308,8 @@ QCoro::Task<> LoginScreen::submit()
         setError(*error);
         co_return;
     }
+    // The credentials were right: an earlier failure no longer applies.
+    setError({});
 
     if (mustChange) {
         QPointer<ForcePasswordChangeDialog> dialog = new ForcePasswordChangeDialog(mustChange->id, dialogParent(this));
@@ -332,6 +339,8 @@ QCoro::Task<> LoginScreen::submit()
                 setError(*error);
             co_return;
         }
+        if (self)
+            setError({});
     }
 
     if (!self)

@@ -11,6 +11,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/input_watch.h"
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
@@ -250,6 +251,12 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     m_consentText->installEventFilter(this);
     consentText->addWidget(m_consentText);
     addErrorLabel(consentText, QStringLiteral("consent"), QStringLiteral("e-consent"));
+    // Ticked by the box or by its text.
+    connect(m_consent, &QCheckBox::toggled, this, [this] { forgetError(QStringLiteral("consent")); });
+    for (auto [box, key] : {std::pair{m_provinceBox, QStringLiteral("province")},
+                            std::pair{m_districtBox, QStringLiteral("district")},
+                            std::pair{m_questionBox, QStringLiteral("hintQuestion")}})
+        onInputChanged(box, this, [this, key] { forgetError(key); });
     consentRow->addLayout(consentText, 1);
     column->addLayout(consentRow);
     column->addSpacing(20);
@@ -288,6 +295,7 @@ QLineEdit* RegisterScreen::addTextField(QVBoxLayout* layout, const QString& key,
     caption->setBuddy(edit);
     layout->addWidget(edit);
     addErrorLabel(layout, key, QStringLiteral("e-") + key);
+    onInputChanged(edit, this, [this, key] { forgetError(key); });
     return edit;
 }
 
@@ -397,6 +405,7 @@ QCoro::Task<> RegisterScreen::pickDate(bool birth)
         co_return;
     (birth ? m_birthDate : m_graduationDate) = *picked;
     showDates();
+    forgetError(birth ? QStringLiteral("birthDate") : QStringLiteral("graduationDate"));
 }
 
 QCoro::Task<> RegisterScreen::pickFaculty()
@@ -407,6 +416,7 @@ QCoro::Task<> RegisterScreen::pickFaculty()
         co_return;
     m_faculty = *chosen;
     m_facultyField->setText(*chosen);
+    forgetError(QStringLiteral("faculty"));
 }
 
 void RegisterScreen::showDates()
@@ -508,6 +518,12 @@ void RegisterScreen::showErrors()
         const bool hiddenHere = (label == m_questionError && ownQuestion);
         label->setVisible(!message.isEmpty() && !hiddenHere);
     }
+}
+
+void RegisterScreen::forgetError(const QString& key)
+{
+    if (m_errors.remove(key))
+        showErrors();
 }
 
 void RegisterScreen::toggleObscured()

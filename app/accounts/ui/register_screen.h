@@ -74,6 +74,8 @@ private:
     void setBusy(bool busy);
     void setErrors(const FieldErrors& errors);
     void showErrors();
+    // The field's message goes once the user changes the field.
+    void forgetError(const QString& key);
     void showDates();
 
     // Values that are chosen rather than typed.

@@ -24,6 +24,7 @@
 #include "sgk/sgk_boxes.h"
 #include "sgk/sgk_reconciliation.h"
 #include "sgk/sgk_repository.h"
+#include "system/personal_boxes.h"
 #include "system/usage_service.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -699,8 +700,10 @@ QWidget* PharmacyAnalysisScreen::emptyPage()
     column->addWidget(heading);
     auto* text = wrapped(QStringLiteral("Eczane programınızdan aldığınız stok, satış ve giriş faturası raporlarını Excel "
                                         "olarak yükleyin; stok, satış, alım ve denge tabloları buradan çıkar. Veri "
-                                        "yalnız bu cihazda, şifreli olarak saklanır."),
+                                        "yalnız bu cihazda, şifreli olarak saklanır")
+                             + unencryptedClause() + QStringLiteral("."),
                          14, QFont::Normal, QStringLiteral("muted"));
+    text->setObjectName(QStringLiteral("analiz-bos-metin"));
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
     auto* button = themedFilledButton(QStringLiteral("Veri yükle"), nullptr);

@@ -3,6 +3,7 @@
 #include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
 #include "backup/ui/backup_dialogs.h"
+#include "core/secure_store.h"
 #include "core/service_registry.h"
 #include "storage/box.h"
 #include "system/system_boxes.h"
@@ -54,13 +55,24 @@ QLabel* fieldLabel(const QString& text, QLineEdit* field, QWidget* parent)
     return label;
 }
 
-QCoro::Task<std::optional<QString>> askNewPassword(QWidget* context, bool hasCurrent)
+QString titleOf(BackupPasswordDialog::Purpose purpose)
 {
-    const QString title =
-        hasCurrent ? QStringLiteral("Yedek Parolasını Değiştir") : QStringLiteral("Yedek Parolası Belirle");
+    switch (purpose) {
+    case BackupPasswordDialog::Purpose::set:
+        break;
+    case BackupPasswordDialog::Purpose::change:
+        return QStringLiteral("Yedek Parolasını Değiştir");
+    case BackupPasswordDialog::Purpose::oneBackup:
+        return QStringLiteral("Bu Yedeğin Parolası");
+    }
+    return QStringLiteral("Yedek Parolası Belirle");
+}
+
+QCoro::Task<std::optional<QString>> askNewPassword(QWidget* context, BackupPasswordDialog::Purpose purpose)
+{
     if (dialogOverride())
-        co_return dialogOverride()(title, hasCurrent);
-    QPointer<BackupPasswordDialog> d = new BackupPasswordDialog(hasCurrent, dialogParent(context));
+        co_return dialogOverride()(titleOf(purpose), purpose == BackupPasswordDialog::Purpose::change);
+    QPointer<BackupPasswordDialog> d = new BackupPasswordDialog(purpose, dialogParent(context));
     co_await showDialog(d);
     std::optional<QString> result;
     if (d) {
@@ -104,10 +116,15 @@ QCoro::Task<std::optional<BackupRestoreSummary>> tryAttempt(const BackupRestoreA
 
 } // namespace
 
-BackupPasswordDialog::BackupPasswordDialog(bool hasCurrent, QWidget* parent) : QDialog(parent)
+BackupPasswordDialog::BackupPasswordDialog(bool hasCurrent, QWidget* parent)
+    : BackupPasswordDialog(hasCurrent ? Purpose::change : Purpose::set, parent)
 {
-    const QString title =
-        hasCurrent ? QStringLiteral("Yedek Parolasını Değiştir") : QStringLiteral("Yedek Parolası Belirle");
+}
+
+BackupPasswordDialog::BackupPasswordDialog(Purpose purpose, QWidget* parent) : QDialog(parent)
+{
+    const bool oneBackup = purpose == Purpose::oneBackup;
+    const QString title = titleOf(purpose);
     setObjectName(QStringLiteral("backup-password-dialog"));
     setWindowTitle(title);
     setMinimumWidth(440);
@@ -126,16 +143,22 @@ BackupPasswordDialog::BackupPasswordDialog(bool hasCurrent, QWidget* parent) : Q
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(backupLabel(QStringLiteral("Parola verilirse yedek .zip dosyaları AES ile şifrelenir. Yedek "
-                                                 "buluta ya da flash diske çıktığında içeriğini yalnız parolayı bilen "
-                                                 "açabilir."),
-                                  14, content));
-    column->addWidget(backupLabel(QStringLiteral("Parolayı unutursanız o yedekler AÇILAMAZ. Daha önce alınmış "
-                                                 "yedekler alındıkları parolayla açılmaya devam eder."),
-                                  14, content, true));
+    const QString intro =
+        oneBackup ? QStringLiteral("Bu oturumda sistem anahtarlığı olmadığı için yedek parolası saklanamıyor. Bu yedek "
+                                   "için bir parola girin: yedek .zip dosyası AES ile şifrelenir, parola hiçbir yere "
+                                   "kaydedilmez.")
+                  : QStringLiteral("Parola verilirse yedek .zip dosyaları AES ile şifrelenir. Yedek buluta ya da flash "
+                                   "diske çıktığında içeriğini yalnız parolayı bilen açabilir.");
+    const QString warning =
+        oneBackup ? QStringLiteral("Parolayı unutursanız bu yedek AÇILAMAZ. Geri yüklerken aynı parolayı girmeniz "
+                                   "gerekir.")
+                  : QStringLiteral("Parolayı unutursanız o yedekler AÇILAMAZ. Daha önce alınmış yedekler alındıkları "
+                                   "parolayla açılmaya devam eder.");
+    column->addWidget(backupLabel(intro, 14, content));
+    column->addWidget(backupLabel(warning, 14, content, true));
     m_first = maskedField(QStringLiteral("backup-password-new"), content);
     m_second = maskedField(QStringLiteral("backup-password-repeat"), content);
-    column->addWidget(fieldLabel(QStringLiteral("Yeni parola"), m_first, content));
+    column->addWidget(fieldLabel(oneBackup ? QStringLiteral("Parola") : QStringLiteral("Yeni parola"), m_first, content));
     column->addWidget(m_first);
     column->addWidget(fieldLabel(QStringLiteral("Parola (tekrar)"), m_second, content));
     column->addWidget(m_second);
@@ -154,7 +177,7 @@ BackupPasswordDialog::BackupPasswordDialog(bool hasCurrent, QWidget* parent) : Q
     auto* cancel = backupTextButton(QStringLiteral("Vazgeç"), QStringLiteral("backup-password-cancel"), this);
     row->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    if (hasCurrent) {
+    if (purpose == Purpose::change) {
         m_remove = backupTextButton(QStringLiteral("Parolayı Kaldır"), QStringLiteral("backup-password-remove"), this);
         row->addWidget(m_remove);
         connect(m_remove, &QPushButton::clicked, this, [this] {
@@ -162,7 +185,8 @@ BackupPasswordDialog::BackupPasswordDialog(bool hasCurrent, QWidget* parent) : Q
             accept();
         });
     }
-    m_save = backupFilledButton(QStringLiteral("Kaydet"), QStringLiteral("backup-password-save"), this);
+    m_save = backupFilledButton(oneBackup ? QStringLiteral("Yedekle") : QStringLiteral("Kaydet"),
+                                QStringLiteral("backup-password-save"), this);
     row->addWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, &BackupPasswordDialog::save);
     layout->addLayout(row);
@@ -237,8 +261,9 @@ QCoro::Task<bool> showBackupPasswordDialog(QWidget* context)
     }
     if (!guard)
         co_return false;
-    const bool hasCurrent = current.has_value();
-    const std::optional<QString> result = co_await askNewPassword(guard, hasCurrent);
+    const BackupPasswordDialog::Purpose purpose =
+        current ? BackupPasswordDialog::Purpose::change : BackupPasswordDialog::Purpose::set;
+    const std::optional<QString> result = co_await askNewPassword(guard, purpose);
     if (!result || !guard)
         co_return false;
     std::optional<QString> password;
@@ -250,6 +275,18 @@ QCoro::Task<bool> showBackupPasswordDialog(QWidget* context)
     co_return stored;
 }
 
+QCoro::Task<std::optional<QString>> askOneBackupPassword(QWidget* context)
+{
+    QPointer<QWidget> guard(context);
+    if (!guard)
+        co_return std::nullopt;
+    const auto purpose = BackupPasswordDialog::Purpose::oneBackup;
+    std::optional<QString> typed = co_await askNewPassword(guard, purpose);
+    if (!guard)
+        co_return std::nullopt;
+    co_return typed;
+}
+
 QCoro::Task<std::optional<BackupRestoreSummary>> _restoreAskingPassword(QWidget* context,
                                                                         BackupRestoreAttempt attempt)
 {
@@ -259,7 +296,13 @@ QCoro::Task<std::optional<BackupRestoreSummary>> _restoreAskingPassword(QWidget*
     if (!wrong)
         co_return summary;
 
-    const std::optional<QString> stored = co_await backupPasswordStore().read();
+    // Without a keychain nothing is stored: the user is asked, as for a
+    // backup made elsewhere.
+    std::optional<QString> stored;
+    try {
+        stored = co_await backupPasswordStore().read();
+    } catch (const KeychainError&) {
+    }
     if (stored) {
         summary = co_await tryAttempt(attempt, stored, &wrong);
         if (!wrong)

@@ -1,7 +1,8 @@
 #pragma once
 // Setting, changing or removing the backup password ("Yedek Parolası
-// Belirle" / "Yedek Parolasını Değiştir"), and a restore that asks for the
-// password ("Yedek Parolası") until it fits or the user cancels.
+// Belirle" / "Yedek Parolasını Değiştir"), the password of one backup while no
+// keychain can keep one ("Bu Yedeğin Parolası"), and a restore that asks for
+// the password ("Yedek Parolası") until it fits or the user cancels.
 #include "backup/backup_restore.h"
 
 #include <QCoro/QCoroTask>
@@ -19,11 +20,14 @@ class QWidget;
 namespace rudo {
 
 // The set/change dialog. Its result: nothing (cancelled), "" (remove the
-// password) or the new password as typed.
+// password) or the new password as typed. For one backup it has no "Parolayı
+// Kaldır" and its action is "Yedekle".
 class BackupPasswordDialog : public QDialog {
     Q_OBJECT
 public:
+    enum class Purpose { set, change, oneBackup };
     BackupPasswordDialog(bool hasCurrent, QWidget* parent = nullptr);
+    BackupPasswordDialog(Purpose purpose, QWidget* parent = nullptr);
 
     std::optional<QString> result() const { return m_result; }
     QLineEdit* passwordField() const { return m_first; }
@@ -65,6 +69,11 @@ private:
 // password was stored or removed.
 QCoro::Task<bool> showBackupPasswordDialog(QWidget* context);
 
+// The password of one backup, asked while no keychain can keep it: the dialog
+// for one backup (the same rule, typed twice). The password is not stored.
+// Nothing when cancelled or the context is gone.
+QCoro::Task<std::optional<QString>> askOneBackupPassword(QWidget* context);
+
 // Restores the file: without a password, then with the stored one, then with
 // what the user types, while the restore says the password is missing or
 // wrong. Nothing when the user cancels or the context is gone. Afterwards the
@@ -76,8 +85,8 @@ using BackupRestoreAttempt = std::function<QCoro::Task<BackupRestoreSummary>(std
 QCoro::Task<std::optional<BackupRestoreSummary>> _restoreAskingPassword(QWidget* context, BackupRestoreAttempt attempt);
 
 // Tests answer the dialogs instead of showing them (reset between tests).
-// The set/change dialog: given its title and whether "Parolayı Kaldır" is
-// offered, the dialog's result.
+// The set/change dialog and the one for one backup: given its title and
+// whether "Parolayı Kaldır" is offered, the dialog's result.
 using BackupPasswordDialogOverride = std::function<std::optional<QString>(const QString& title, bool canRemove)>;
 void setBackupPasswordDialogOverride(BackupPasswordDialogOverride answer);
 // The prompt: given its message, the typed text or nothing.

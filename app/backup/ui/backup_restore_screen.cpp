@@ -20,6 +20,7 @@
 #include "widgets/list_card.h"
 #include "widgets/material_icons.h"
 #include "widgets/page_builders.h"
+#include "widgets/page_keys.h"
 #include "widgets/screen_layout.h"
 #include "widgets/section_header.h"
 #include "widgets/snack_bar.h"
@@ -323,7 +324,7 @@ QCoro::Task<> BackupRestoreScreen::loadAttachmentStats()
 QCoro::Task<> BackupRestoreScreen::openLogin()
 {
     QPointer<BackupRestoreScreen> self(this);
-    const PageBuilder build = pageBuilder(QStringLiteral("LoginScreen"));
+    const PageBuilder build = pageBuilder(PageKey::LoginScreen);
     AppShell* shell = AppShell::of(this);
     if (!build || !shell)
         co_return;

@@ -3,7 +3,6 @@
 #include "accounts/auth_controller.h"
 #include "backup/auto_backup_service.h"
 #include "backup/backup_password_store.h"
-#include "backup/backup_work_dir.h"
 #include "backup/ui/backup_dialogs.h"
 #include "backup/ui/backup_password_dialog.h"
 #include "backup/ui/backup_restore_screen.h"
@@ -20,6 +19,7 @@
 #include "widgets/file_dialogs.h"
 #include "widgets/material_icons.h"
 #include "widgets/page_builders.h"
+#include "widgets/page_keys.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
 #include "widgets/settings_section_header.h"
@@ -254,6 +254,16 @@ QCoro::Task<std::optional<std::pair<BackupDestinationKind, QString>>> askNewDest
     co_return result;
 }
 
+// The destinations whose "Otomatik" (or "Manuel") switch is on, in stored order.
+QList<BackupDestination> switchedOn(const AutoBackupSettingsRepository& repo, bool automatic)
+{
+    QList<BackupDestination> out;
+    for (const BackupDestination& d : repo.destinations())
+        if (automatic ? d.autoEnabled() : d.manualEnabled())
+            out << d;
+    return out;
+}
+
 QString mustLogIn() { return QStringLiteral("Yedek almak ve yedekleme ayarlarını değiştirmek için giriş yapmalısınız."); }
 
 } // namespace
@@ -352,18 +362,6 @@ QString chosenFileBackupName(const QDateTime& time)
            + QStringLiteral(".zip");
 }
 
-QCoro::Task<QList<BackupWriteResult>> _backupToDestinations(QList<BackupDestination> destinations, QString name,
-                                                            BackupScope scope)
-{
-    const BackupWorkDir work(QStringLiteral("rudo_yedek_ekran_"));
-    const std::optional<QString> password = co_await backupPasswordStore().read();
-    const QString target = work.file(name);
-    const QString archive = co_await buildBackupFile(target, password, scope);
-    auto copying = writeBackupToDestinations(destinations, archive, name);
-    QList<BackupWriteResult> results = co_await std::move(copying);
-    co_return results;
-}
-
 BackupSettingsScreen::BackupSettingsScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("backupSettingsScreen"));
@@ -452,14 +450,25 @@ void BackupSettingsScreen::rebuild()
     restore->setAction([this] { startDetached(openRestore(), QStringLiteral("BackupSettingsScreen.openRestore")); });
     list->addWidget(restore);
 
-    auto* password = new ActionRow(
-        QStringLiteral("backup-password"), m_passwordSet ? QStringLiteral("lock") : QStringLiteral("lock_open"),
-        QStringLiteral("Yedek parolası"),
-        m_passwordSet ? QStringLiteral("Açık: yedek .zip dosyaları AES ile şifreleniyor")
-                      : QStringLiteral("Kapalı: yedek .zip dosyaları şifresiz, kopyalayan herkes açabilir"),
-        column);
-    password->setAction(
-        [this] { startDetached(changePassword(), QStringLiteral("BackupSettingsScreen.changePassword")); });
+    // Without a keychain nothing can keep the password: the row says how
+    // backups are encrypted then, and opens nothing.
+    const bool noKeychain = m_passwordRead && !m_keychainUsable;
+    QString passwordLine;
+    if (noKeychain)
+        passwordLine = QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Burada alınan her yedekte parola "
+                                      "sorulur ve yedek AES ile şifrelenir.");
+    else if (m_passwordSet)
+        passwordLine = QStringLiteral("Açık: yedek .zip dosyaları AES ile şifreleniyor");
+    else
+        passwordLine = QStringLiteral("Kapalı: yedek .zip dosyaları şifresiz, kopyalayan herkes açabilir");
+    auto* password = new ActionRow(QStringLiteral("backup-password"),
+                                   m_passwordSet || noKeychain ? QStringLiteral("lock") : QStringLiteral("lock_open"),
+                                   QStringLiteral("Yedek parolası"), passwordLine, column);
+    if (noKeychain)
+        password->setCursor(Qt::ArrowCursor);
+    else
+        password->setAction(
+            [this] { startDetached(changePassword(), QStringLiteral("BackupSettingsScreen.changePassword")); });
     password->setEnabled(allowed);
     list->addWidget(password);
 
@@ -538,6 +547,18 @@ void BackupSettingsScreen::rebuild()
                 [this] { startDetached(takeAutoBackupNow(), QStringLiteral("BackupSettingsScreen.takeAutoBackupNow")); });
         lastRow->addTrailing(takeNow);
         list->addWidget(lastRow);
+        if (noKeychain) {
+            auto* keyring = mutedLabel(
+                QStringLiteral("Otomatik yedek parolayı soramaz; saklamak için de sistem anahtarlığı gerekir ve bu "
+                               "oturumda anahtarlık yok. Kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe "
+                               "girdiğinde otomatik yedek alınmaz: yedeği \"Şimdi Al\" ya da \"Veritabanını "
+                               "Yedekle\" ile parolayı girerek alın. Kişisel kayıt yoksa otomatik yedek parolasız "
+                               "alınır."),
+                12, column);
+            keyring->setObjectName(QStringLiteral("backup-auto-keyring"));
+            keyring->setContentsMargins(16, 0, 16, 8);
+            list->addWidget(keyring);
+        }
     }
     list->addStretch(1);
     m_body->show(); // at once, not by the layout's queued call
@@ -632,15 +653,20 @@ void BackupSettingsScreen::buildDestination(QVBoxLayout* list, const BackupDesti
 QCoro::Task<> BackupSettingsScreen::readPassword()
 {
     QPointer<BackupSettingsScreen> self(this);
+    bool keychain = true;
     bool set = false;
     try {
-        const std::optional<QString> password = co_await backupPasswordStore().read();
-        set = password.has_value();
+        keychain = co_await backupPasswordStore().keychainUsable();
+        if (keychain) {
+            const std::optional<QString> password = co_await backupPasswordStore().read();
+            set = password.has_value();
+        }
     } catch (...) {
         // Unread or failed: shown as not set, silently.
     }
     if (!self)
         co_return;
+    m_keychainUsable = keychain;
     m_passwordSet = set;
     m_passwordRead = true;
     rebuild();
@@ -658,7 +684,7 @@ QCoro::Task<> BackupSettingsScreen::store(std::function<void()> write, QString w
 QCoro::Task<> BackupSettingsScreen::openLogin()
 {
     QPointer<BackupSettingsScreen> self(this);
-    const PageBuilder build = pageBuilder(QStringLiteral("LoginScreen"));
+    const PageBuilder build = pageBuilder(PageKey::LoginScreen);
     AppShell* shell = AppShell::of(this);
     if (!build || !shell)
         co_return;
@@ -771,32 +797,61 @@ QCoro::Task<> BackupSettingsScreen::showResults(QList<BackupWriteResult> results
         d->deleteLater();
 }
 
-QCoro::Task<> BackupSettingsScreen::manualBackup()
+BackupBuildRequest BackupSettingsScreen::buildRequest(const QString& workPrefix, const QString& fileName,
+                                                      BackupScope scope, QPointer<QDialog>* progress)
 {
     QPointer<BackupSettingsScreen> self(this);
+    BackupBuildRequest request;
+    request.workPrefix = workPrefix;
+    request.fileName = fileName;
+    request.scope = scope;
+    request.ask = [self] { return askOneBackupPassword(self.data()); };
+    request.building = [self, progress] {
+        if (self)
+            *progress = showBackupProgress(self, QStringLiteral("Yedek hazırlanıyor..."));
+    };
+    return request;
+}
+
+QCoro::Task<> BackupSettingsScreen::manualBackup()
+{
     if (!AuthController::instance().currentUser())
         co_return;
-    QList<BackupDestination> manual;
-    for (const BackupDestination& d : m_repo.destinations())
-        if (d.manualEnabled())
-            manual << d;
-    if (manual.isEmpty()) {
+    const QList<BackupDestination> manual = switchedOn(m_repo, false);
+    if (manual.isEmpty())
         co_await backupToChosenFile();
+    else
+        co_await backupTo(manual, false);
+}
+
+QCoro::Task<> BackupSettingsScreen::takeAutoBackupNow()
+{
+    if (!AuthController::instance().currentUser())
         co_return;
-    }
-    QPointer<QDialog> progress = showBackupProgress(this, QStringLiteral("Yedek hazırlanıyor..."));
+    const QList<BackupDestination> automatic = switchedOn(m_repo, true);
+    if (!automatic.isEmpty())
+        co_await backupTo(automatic, true);
+}
+
+QCoro::Task<> BackupSettingsScreen::backupTo(QList<BackupDestination> destinations, bool automatic)
+{
+    QPointer<BackupSettingsScreen> self(this);
+    QPointer<QDialog> progress;
     QString error;
     bool failed = false;
     try {
         const BackupScope scope = defaultBackupScope();
         const QDateTime time = TrClock::now();
-        const QString name = manualBackupFileName(time, scope);
-        const QList<BackupWriteResult> results = co_await _backupToDestinations(manual, name, scope);
-        if (self) {
-            if (anySuccess(results))
+        const QString name = automatic ? AutoBackupService::autoBackupFileName(time, scope)
+                                       : manualBackupFileName(time, scope);
+        const BackupBuildRequest request = buildRequest(QStringLiteral("rudo_yedek_ekran_"), name, scope, &progress);
+        auto backingUp = backUpToDestinations(request, destinations);
+        const std::optional<QList<BackupWriteResult>> results = co_await std::move(backingUp);
+        if (self && results) {
+            if (anySuccess(*results))
                 m_repo.setLastBackupAt(time);
             closeProgress(progress);
-            co_await showResults(results);
+            co_await showResults(*results);
         }
     } catch (...) {
         failed = true;
@@ -813,26 +868,26 @@ QCoro::Task<> BackupSettingsScreen::manualBackup()
 QCoro::Task<> BackupSettingsScreen::backupToChosenFile()
 {
     QPointer<BackupSettingsScreen> self(this);
-    QPointer<QDialog> progress = showBackupProgress(this, QStringLiteral("Yedek hazırlanıyor..."));
+    QPointer<QDialog> progress;
     QString error;
     bool failed = false;
     try {
-        const std::optional<QString> password = co_await backupPasswordStore().read();
         // Built in a work folder and copied to the chosen place: never held in memory.
-        const BackupWorkDir work(QStringLiteral("rudo_yedek_cikti_"));
-        const QString target = work.file(QStringLiteral("yedek.zip"));
         const BackupScope scope = defaultBackupScope();
-        const QString archive = co_await buildBackupFile(target, password, scope);
+        const BackupBuildRequest request =
+            buildRequest(QStringLiteral("rudo_yedek_cikti_"), QStringLiteral("yedek.zip"), scope, &progress);
+        auto building = buildBackupInWorkFolder(request);
+        const std::optional<BuiltBackup> built = co_await std::move(building);
         closeProgress(progress);
-        if (!self)
+        if (!built || !self)
             co_return;
         const QDateTime time = TrClock::now();
-        SaveFileRequest request;
-        request.suggestedName = chosenFileBackupName(time);
-        request.mimeType = QStringLiteral("application/zip");
-        request.dialogTitle = QStringLiteral("Yedeği Kaydet");
-        request.sourceFile = archive;
-        const std::optional<QString> saved = co_await saveFileWithDialog(request);
+        SaveFileRequest save;
+        save.suggestedName = chosenFileBackupName(time);
+        save.mimeType = QStringLiteral("application/zip");
+        save.dialogTitle = QStringLiteral("Yedeği Kaydet");
+        save.sourceFile = built->archive;
+        const std::optional<QString> saved = co_await saveFileWithDialog(save);
         if (!saved || !self)
             co_return;
         m_repo.setLastBackupAt(time);
@@ -859,43 +914,6 @@ QCoro::Task<> BackupSettingsScreen::backupToChosenFile()
     closeProgress(progress);
     if (self)
         showFailure(error);
-}
-
-QCoro::Task<> BackupSettingsScreen::takeAutoBackupNow()
-{
-    QPointer<BackupSettingsScreen> self(this);
-    if (!AuthController::instance().currentUser())
-        co_return;
-    QList<BackupDestination> automatic;
-    for (const BackupDestination& d : m_repo.destinations())
-        if (d.autoEnabled())
-            automatic << d;
-    if (automatic.isEmpty())
-        co_return;
-    QPointer<QDialog> progress = showBackupProgress(this, QStringLiteral("Yedek hazırlanıyor..."));
-    QString error;
-    bool failed = false;
-    try {
-        const BackupScope scope = defaultBackupScope();
-        const QDateTime time = TrClock::now();
-        const QString name = AutoBackupService::autoBackupFileName(time, scope);
-        const QList<BackupWriteResult> results = co_await _backupToDestinations(automatic, name, scope);
-        if (self) {
-            if (anySuccess(results))
-                m_repo.setLastBackupAt(time);
-            closeProgress(progress);
-            co_await showResults(results);
-        }
-    } catch (...) {
-        failed = true;
-        error = exceptionText(std::current_exception());
-    }
-    closeProgress(progress);
-    if (!self)
-        co_return;
-    if (failed)
-        showFailure(error);
-    rebuild();
 }
 
 } // namespace rudo

@@ -4,12 +4,16 @@
 // the destinations with their "Manuel"/"Otomatik" switches, the interval of
 // the automatic backup and "Şimdi Al". Keeps no copy of the settings: every
 // redraw reads them. Without a logged-in user every action is disabled.
+// Without a keychain that can keep the backup password, the screen says so,
+// and every backup taken here asks for its password.
 #include "backup/auto_backup_settings_repository.h"
+#include "backup/backup_build.h"
 #include "backup/backup_report.h"
 #include "backup/backup_writer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -44,11 +48,6 @@ private:
 QString manualBackupFileName(const QDateTime& time, BackupScope scope); // to destinations
 QString chosenFileBackupName(const QDateTime& time);                    // to a chosen file
 
-// Builds the archive in a work folder "rudo_yedek_ekran_…" with the stored
-// password and copies it to the destinations under the name.
-QCoro::Task<QList<BackupWriteResult>> _backupToDestinations(QList<BackupDestination> destinations, QString name,
-                                                            BackupScope scope);
-
 class BackupSettingsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +56,8 @@ public:
     bool passwordSet() const { return m_passwordSet; }
     // Whether the first read of the password state has completed.
     bool passwordRead() const { return m_passwordRead; }
+    // Whether the keychain can keep the password (true until read).
+    bool keychainUsable() const { return m_keychainUsable; }
 
 private:
     void rebuild();
@@ -65,6 +66,12 @@ private:
     QCoro::Task<> manualBackup();
     QCoro::Task<> backupToChosenFile();
     QCoro::Task<> takeAutoBackupNow();
+    // One archive to the destinations, named as a manual or an automatic backup.
+    QCoro::Task<> backupTo(QList<BackupDestination> destinations, bool automatic);
+    // A build that asks for the password when needed and opens the progress
+    // dialog into progress when the build starts.
+    BackupBuildRequest buildRequest(const QString& workPrefix, const QString& fileName, BackupScope scope,
+                                    QPointer<QDialog>* progress);
     QCoro::Task<> openRestore();
     QCoro::Task<> changePassword();
     QCoro::Task<> addDestination();
@@ -78,6 +85,7 @@ private:
     AutoBackupSettingsRepository m_repo;
     bool m_passwordSet = false;
     bool m_passwordRead = false;
+    bool m_keychainUsable = true;
     QWidget* m_body = nullptr;
 };
 

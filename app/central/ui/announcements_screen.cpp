@@ -254,6 +254,9 @@ AnnouncementList::AnnouncementList(AnnouncementKind kind, QWidget* parent) : QWi
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
     v->addWidget(m_list, 1);
+    // Takes the room left when neither the list nor the empty note shows (a
+    // failure without a stored copy), so the band stays at the top.
+    v->addStretch(0);
 
     if (auto cached = AnnouncementService::instance().cached(kind))
         m_result = std::move(*cached);

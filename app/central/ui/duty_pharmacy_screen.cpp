@@ -170,6 +170,7 @@ void DutyPharmacyScreen::pick(const DutyProvider* provider)
 {
     m_provider = provider;
     m_result.reset();
+    m_sourceUnset = false;
     m_district.reset();
     rebuild();
     startDetached(load(false), QStringLiteral("DutyPharmacyScreen"));
@@ -183,16 +184,19 @@ QCoro::Task<> DutyPharmacyScreen::load(bool force)
     const int started = ++m_latest;
     ++m_running;
     m_error.reset();
+    m_sourceUnset = false;
     rebuild();
 
     QPointer<DutyPharmacyScreen> self(this);
     std::optional<DutyLoad> result;
     std::optional<QString> fetchError;
+    bool sourceUnset = false;
     std::exception_ptr otherError;
     try {
         result = co_await DutyPharmacyService::instance().load(provider, force);
     } catch (const HttpFetchException& e) {
         fetchError = e.message();
+        sourceUnset = e.isSourceNotSetUp();
     } catch (...) {
         otherError = std::current_exception();
     }
@@ -204,7 +208,11 @@ QCoro::Task<> DutyPharmacyScreen::load(bool force)
                 m_result = std::move(result);
             } else if (fetchError) {
                 m_result.reset();
-                m_error = fetchError;
+                // A source without an address is no failure to report: the
+                // screen says where else to look.
+                m_sourceUnset = sourceUnset;
+                if (!sourceUnset)
+                    m_error = fetchError;
             }
         }
         rebuild();
@@ -262,12 +270,7 @@ void DutyPharmacyScreen::rebuildHeader()
         QFrame* notice = noticeBox(QStringLiteral("info"), text, secondaryContainer(), onSecondaryContainer(), host);
         notice->setObjectName(QStringLiteral("duty-province-notice"));
         m_header->addWidget(notice);
-        QPushButton* eDevlet = actionButton(QStringLiteral("e-Devlet'te sorgula (tüm iller)"),
-                                            QStringLiteral("open_in_new"), QStringLiteral("duty-edevlet"), host);
-        connect(eDevlet, &QPushButton::clicked, this, [this] {
-            open(QUrl(DutySites::base(DutySites::Site::eDevlet) + QStringLiteral("/saglik-titck-nobetci-eczane-sorgulama")));
-        });
-        m_header->addWidget(eDevlet, 0, Qt::AlignLeft);
+        addEDevletButton(host);
     }
 
     auto* provinces = new QWidget(host);
@@ -290,6 +293,17 @@ void DutyPharmacyScreen::rebuildHeader()
         auto* progress = new ProgressCircle(28, host);
         progress->setObjectName(QStringLiteral("duty-progress"));
         m_header->addWidget(progress, 0, Qt::AlignHCenter);
+    }
+    if (m_sourceUnset && m_provider) {
+        QFrame* unset = noticeBox(QStringLiteral("info"),
+                                  m_provider->province()
+                                      + QStringLiteral(" nöbetçi eczane listesinin kaynağı bu sürümde ayarlanmamış. "
+                                                       "Nöbetçi eczaneleri e-Devlet'te sorgulayabilir ya da il eczacı "
+                                                       "odasının web sitesine bakabilirsiniz."),
+                                  secondaryContainer(), onSecondaryContainer(), host);
+        unset->setObjectName(QStringLiteral("duty-source-unset"));
+        m_header->addWidget(unset);
+        addEDevletButton(host);
     }
     if (m_error) {
         QFrame* error = noticeBox(QStringLiteral("cloud_off"), QStringLiteral("Liste alınamadı: ") + *m_error,
@@ -335,6 +349,16 @@ void DutyPharmacyScreen::rebuildHeader()
         source->setObjectName(QStringLiteral("duty-source"));
         m_header->addWidget(source);
     }
+}
+
+void DutyPharmacyScreen::addEDevletButton(QWidget* host)
+{
+    QPushButton* eDevlet = actionButton(QStringLiteral("e-Devlet'te sorgula (tüm iller)"), QStringLiteral("open_in_new"),
+                                        QStringLiteral("duty-edevlet"), host);
+    connect(eDevlet, &QPushButton::clicked, this, [this] {
+        open(QUrl(DutySites::base(DutySites::Site::eDevlet) + QStringLiteral("/saglik-titck-nobetci-eczane-sorgulama")));
+    });
+    m_header->addWidget(eDevlet, 0, Qt::AlignLeft);
 }
 
 void DutyPharmacyScreen::rebuildRows()

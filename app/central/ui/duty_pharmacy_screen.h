@@ -31,6 +31,8 @@ public:
     bool isLoading() const { return m_running > 0; }
     const std::optional<DutyLoad>& shownLoad() const { return m_result; }
     const std::optional<QString>& errorText() const { return m_error; }
+    // The last load found no address of the chosen province's source.
+    bool isSourceNotSetUp() const { return m_sourceUnset; }
     // The pharmacies that pass the district and search filters, sorted.
     std::vector<DutyPharmacy> shownRows() const;
 
@@ -53,10 +55,13 @@ private:
     void rebuildRows();
     QWidget* buildCard(const DutyPharmacy& pharmacy, int position, QWidget* parent);
     void open(const QUrl& url);
+    // "e-Devlet'te sorgula (tüm iller)", opening the gateway's duty-pharmacy query.
+    void addEDevletButton(QWidget* host);
 
     const DutyProvider* m_provider = nullptr;
     std::optional<DutyLoad> m_result;
     std::optional<QString> m_error;
+    bool m_sourceUnset = false;
     int m_running = 0;
     int m_latest = 0;
     QString m_search;

@@ -7,6 +7,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/input_watch.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
@@ -88,6 +89,7 @@ EventFormScreen::EventFormScreen(std::optional<PharmaEvent> event, QDateTime now
     addField(QStringLiteral("title"), QStringLiteral("Etkinlik adı"), host, column);
     m_titleError = errorLabel(QStringLiteral("ev-title-error"), host);
     column->addWidget(m_titleError);
+    clearOnInput(m_fields.value(QStringLiteral("title")), m_titleError);
 
     column->addSpacing(6);
     column->addWidget(fieldLabel(QStringLiteral("Tür"), host));
@@ -138,6 +140,7 @@ EventFormScreen::EventFormScreen(std::optional<PharmaEvent> event, QDateTime now
     addField(QStringLiteral("url"), QStringLiteral("Etkinlik sayfası (https://…)"), host, column);
     m_urlError = errorLabel(QStringLiteral("ev-url-error"), host);
     column->addWidget(m_urlError);
+    clearOnInput(m_fields.value(QStringLiteral("url")), m_urlError);
     addField(QStringLiteral("source"), QStringLiteral("Kaynak"), host, column,
              QStringLiteral("Bilgiyi nereden aldığınız (site/duyuru adı)."));
 

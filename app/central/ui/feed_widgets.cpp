@@ -53,6 +53,8 @@ QLabel* feedErrorBand(const QString& text, const QString& key, QWidget* parent)
     TextScale::setFont(band, 13);
     band->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 10px; }")
                             .arg(rgb(s.errorContainer), rgb(s.onErrorContainer)));
+    // As high as its text: on a page with nothing else shown it must not fill the page.
+    band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return band;
 }
 

@@ -5,6 +5,7 @@
 #include "central/ui/growing_text_edit.h"
 #include "core/record_time.h"
 #include "widgets/app_theme.h"
+#include "widgets/input_watch.h"
 #include "widgets/dialogs.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
@@ -102,6 +103,9 @@ SendFeedbackDialog::SendFeedbackDialog(const QString& title, const QString& cont
     column->addWidget(m_message);
     m_messageError = errorLabel(QStringLiteral("Mesaj girin"), QStringLiteral("feedback-message-error"), this);
     column->addWidget(m_messageError);
+    // A message goes once its field is typed into.
+    for (auto [field, error] : {std::pair<QWidget*, QLabel*>{m_name, m_nameError}, {m_message, m_messageError}})
+        onInputChanged(field, error, [error] { error->hide(); });
 
     column->addSpacing(12);
     auto* buttons = new QHBoxLayout;

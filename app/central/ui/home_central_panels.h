@@ -92,6 +92,8 @@ private:
     std::optional<QString> m_askedFor;
     std::shared_ptr<const DutyList> m_list;
     QString m_summary;
+    // The province's source has no address: with no stored list there is nothing to show.
+    bool m_sourceUnset = false;
 };
 
 } // namespace rudo

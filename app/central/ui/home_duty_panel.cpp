@@ -7,6 +7,7 @@
 #include "central/ui/duty_pharmacy_screen.h"
 #include "central/ui/notice_parts.h"
 #include "core/background_tasks.h"
+#include "system/http_fetch.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
@@ -78,8 +79,14 @@ void HomeDutyPanel::rebuild()
     const bool startLoad = m_askedFor != provider->id();
     if (startLoad) {
         m_askedFor = provider->id();
+        m_sourceUnset = false;
         const std::optional<DutyList> stored = DutyPharmacyService::instance().cached(*provider);
         m_list = stored ? std::make_shared<const DutyList>(*stored) : nullptr;
+    }
+    if (m_sourceUnset && !m_list) {
+        m_summary.clear();
+        setVisible(false);
+        return;
     }
 
     const ColorScheme& s = AppTheme::current().scheme;
@@ -123,12 +130,23 @@ QCoro::Task<> HomeDutyPanel::loadList(QString providerId)
         co_return;
     QPointer<HomeDutyPanel> self(this);
     std::optional<DutyLoad> loaded;
+    bool sourceUnset = false;
     try {
         loaded = co_await DutyPharmacyService::instance().load(provider, false);
+    } catch (const HttpFetchException& e) {
+        sourceUnset = e.isSourceNotSetUp();
     } catch (...) {
         // The panel keeps what it shows.
     }
-    if (!self || !loaded || m_askedFor != providerId)
+    if (!self || m_askedFor != providerId)
+        co_return;
+    if (sourceUnset) {
+        // "Yükleniyor…" would wait for ever.
+        m_sourceUnset = true;
+        rebuild();
+        co_return;
+    }
+    if (!loaded)
         co_return;
     m_list = std::make_shared<const DutyList>(std::move(loaded->dutyList));
     rebuild();

@@ -57,6 +57,12 @@ QFrame* suggestionCard(const FeedbackItem& item, int index, QWidget* parent)
         reply->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(reply, 1);
         column->addLayout(row);
+    } else if (!item.deliveredAt) {
+        // Not yet delivered: still only on this device.
+        auto* pending = textLabel(QStringLiteral("Henüz gönderilmedi; bu cihazda gönderilmeyi bekliyor."), 12, card,
+                                  QStringLiteral("muted"));
+        pending->setObjectName(QStringLiteral("suggestion-pending"));
+        column->addWidget(pending);
     } else {
         auto* waiting = textLabel(QStringLiteral("Henüz yanıtlanmadı."), 12, card, QStringLiteral("muted"));
         waiting->setObjectName(QStringLiteral("suggestion-unanswered"));

@@ -5,6 +5,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/page_builders.h"
+#include "widgets/page_keys.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
 #include "widgets/tappable_frame.h"
@@ -67,7 +68,7 @@ QFrame* rxNoInteractionDataCard(QWidget* parent)
                                           "(KÜB/SmPC) başvurun. Etkileşim notları veri paketiyle gelir: Ayarlar › "
                                           "Veri Paketi ekranından kurabilir ya da güncelleyebilirsiniz."),
                            13.5, card));
-    if (pageBuilder(QStringLiteral("DataPackScreen"))) {
+    if (pageBuilder(PageKey::DataPackScreen)) {
         auto* open = new QPushButton(MaterialIcons::icon(QStringLiteral("inventory_2"), s.primary, 18),
                                      QStringLiteral("Veri Paketi"), card);
         open->setObjectName(QStringLiteral("open-data-pack"));
@@ -76,7 +77,7 @@ QFrame* rxNoInteractionDataCard(QWidget* parent)
                                            " padding: 6px 14px; background: transparent; }")
                                 .arg(rgb(s.outline), rgb(s.primary)));
         QObject::connect(open, &QPushButton::clicked, card, [card] {
-            const PageBuilder build = pageBuilder(QStringLiteral("DataPackScreen"));
+            const PageBuilder build = pageBuilder(PageKey::DataPackScreen);
             AppShell* shell = AppShell::of(card);
             if (build && shell)
                 startDetached(shell->push(build()), QStringLiteral("rxNoInteractionDataCard.open"));

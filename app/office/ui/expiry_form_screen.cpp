@@ -10,6 +10,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/input_watch.h"
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
@@ -123,6 +124,7 @@ ExpiryFormScreen::ExpiryFormScreen(std::optional<ExpiryItem> item, QDateTime now
                        column);
     m_nameError = errorLabel(QStringLiteral("exp-name-error"), host);
     column->addWidget(m_nameError);
+    clearOnInput(m_name, m_nameError);
     column->addSpacing(6);
 
     // 3. Month and year side by side.
@@ -162,6 +164,7 @@ ExpiryFormScreen::ExpiryFormScreen(std::optional<ExpiryItem> item, QDateTime now
     QVBoxLayout* quantityColumn = labelledColumn(QStringLiteral("Adet"), m_quantity, host);
     m_quantityError = errorLabel(QStringLiteral("exp-quantity-error"), host);
     quantityColumn->addWidget(m_quantityError);
+    clearOnInput(m_quantity, m_quantityError);
     QVBoxLayout* lotColumn = labelledColumn(QStringLiteral("Lot / seri no"), m_lot, host);
     lotColumn->addStretch(1);
     amountRow->addLayout(quantityColumn, 1);

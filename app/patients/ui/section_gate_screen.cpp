@@ -8,6 +8,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/input_watch.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 
@@ -129,6 +130,8 @@ QWidget* SectionGateScreen::buildSetup(const SectionGateTexts& texts)
     column->addSpacing(12);
     m_repeat = pinField(host, column, QStringLiteral("Kilit Şifresi (Tekrar)"), QStringLiteral("pinRepeat"));
     m_repeatError = errorLabel(host, column, QStringLiteral("pinRepeatError"));
+    clearOnInput(m_pin, m_pinError);
+    clearOnInput(m_repeat, m_repeatError);
     column->addSpacing(16);
 
     auto* panel = new QFrame(host);
@@ -195,6 +198,7 @@ QWidget* SectionGateScreen::buildUnlock(const SectionGateTexts& texts)
     entry->addSpacing(20);
     m_unlockPin = pinField(m_entry, entry, QStringLiteral("Kilit Şifresi"), QStringLiteral("unlockPin"));
     m_unlockError = errorLabel(m_entry, entry, QStringLiteral("unlockError"));
+    clearOnInput(m_unlockPin, m_unlockError);
     entry->addSpacing(16);
     auto* open = themedFilledButton(QStringLiteral("Aç"), m_entry);
     open->setObjectName(QStringLiteral("open"));

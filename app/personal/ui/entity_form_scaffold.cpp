@@ -5,6 +5,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/input_watch.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
@@ -133,6 +134,7 @@ void EntityFormScaffold::addField(QWidget* field, Validator validate)
     message->setContentsMargins(12, 0, 0, 0);
     message->hide();
     layout->addWidget(message);
+    clearOnInput(field, message);
     m_fields->addWidget(box);
     m_validated.push_back({field, message, std::move(validate)});
 }

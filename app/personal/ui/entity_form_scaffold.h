@@ -50,7 +50,8 @@ public:
 
     // Appends a control to the column (the form takes it). With a validator,
     // its message shows under the control when a save finds it invalid and
-    // goes away once a later save finds it valid.
+    // goes away as soon as the control's input changes (or a later save finds
+    // it valid).
     void addField(QWidget* field, Validator validate = {});
     // A one-line text field with its caption above it; the object name is the
     // key, the validator gets the text as typed (e.g. requiredField).

@@ -25,6 +25,7 @@
 #include "widgets/list_card.h"
 #include "widgets/material_icons.h"
 #include "widgets/page_builders.h"
+#include "widgets/page_keys.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
 #include "widgets/summary_panels.h"
@@ -253,7 +254,7 @@ QCoro::Task<> LifePositionScreen::openInvestments()
 
 QCoro::Task<> LifePositionScreen::openPharmacyPosition()
 {
-    return openAndReload(pageByKey(u"PharmacyPositionScreen"_s, [] {
+    return openAndReload(pageByKey(PageKey::PharmacyPositionScreen, [] {
         auto* page = new QWidget;
         buildPlaceholderPage(page, u"Eczane Durumu"_s);
         return page;

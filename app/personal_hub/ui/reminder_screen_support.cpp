@@ -15,6 +15,7 @@
 #include "personal/ui/special_day_list_screen.h"
 #include "reference/ui/placeholder_page.h"
 #include "system/usage_service.h"
+#include "widgets/page_keys.h"
 
 #include <QWidget>
 
@@ -45,15 +46,15 @@ PageBuilder keyed(const QString& key, const QString& title)
 PageBuilder reminderTarget(const QString& id)
 {
     if (id.startsWith(u"cek_senet_"_s))
-        return keyed(u"FinancialDocumentsScreen"_s, u"Çek/Senet Takibi"_s);
+        return keyed(PageKey::FinancialDocumentsScreen, u"Çek/Senet Takibi"_s);
     if (id.startsWith(u"terazi_"_s))
         return direct<ScaleCalibrationListScreen>();
     if (id.startsWith(u"yangin_"_s))
         return direct<FireExtinguisherListScreen>();
     if (id.startsWith(u"kira_"_s))
-        return keyed(u"LeaseContractListScreen"_s, u"Kira Sözleşmeleri Takibi"_s);
+        return keyed(PageKey::LeaseContractListScreen, u"Kira Sözleşmeleri Takibi"_s);
     if (id.startsWith(u"izin_"_s))
-        return keyed(u"LeaveRecordListScreen"_s, u"Personel İzin Takibi"_s);
+        return keyed(PageKey::LeaveRecordListScreen, u"Personel İzin Takibi"_s);
     if (id.startsWith(u"arac_"_s))
         return direct<VehicleListScreen>();
     if (id.startsWith(u"kkart_"_s))
@@ -65,7 +66,7 @@ PageBuilder reminderTarget(const QString& id)
     if (id.startsWith(u"ozelgun_"_s) || id.startsWith(u"dogumgunu_"_s))
         return direct<SpecialDayListScreen>();
     if (id == u"eczane_veri"_s)
-        return keyed(u"PharmacyAnalysisScreen"_s, u"Eczane Analizi"_s);
+        return keyed(PageKey::PharmacyAnalysisScreen, u"Eczane Analizi"_s);
     return {}; // "sigorta_", "belge_", "vergi_"
 }
 

@@ -47,8 +47,6 @@ namespace {
 
 using K = PharmacyDataKind;
 
-constexpr qint64 kHeavyBytes = qint64(1) << 20;
-
 const ColorScheme& scheme() { return AppTheme::current().scheme; }
 const QColor kStoredGreen(0x38, 0x8E, 0x3C);
 
@@ -58,7 +56,7 @@ struct PickOutcome {
     QString error;
 };
 
-// Reads and recognises one file; runs on a worker thread for large files.
+// Reads and recognises one file; runs on a worker thread.
 PickOutcome readPicked(PickedFile file)
 {
     PickOutcome out;
@@ -391,9 +389,10 @@ QCoro::Task<> PharmacyDataImportScreen::pick(std::optional<PharmacyDataNeed> onl
             entries.push_back({file.name, std::nullopt, pharmacyFileTooLargeMessage()});
             continue;
         }
-        const bool heavy = size > kHeavyBytes;
+        // Always on a worker: a small file can still be costly to read (a
+        // compressed sheet), and the window must stay responsive meanwhile.
         PickedFile toRead = file;
-        auto reading = runHeavy(&readPicked, std::move(toRead), heavy);
+        auto reading = runHeavy(&readPicked, std::move(toRead), true);
         PickOutcome outcome = co_await std::move(reading);
         if (!self)
             co_return;

@@ -20,6 +20,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/menu_visual.h"
 #include "widgets/page_builders.h"
+#include "widgets/page_keys.h"
 #include "widgets/section_header.h"
 
 #include <QCoro/QCoroTask>
@@ -388,12 +389,12 @@ std::vector<ToolSpec> toolTable(bool loggedIn)
     // `key` names the page the shell registers for the card (its placeholder
     // while none is registered).
     auto add = [&](const char* title, QRgb rgb, std::vector<AppFeature> features, bool reload,
-                   const char* key = nullptr) {
+                   QLatin1String key = {}) {
         ToolSpec spec;
         spec.title = QString::fromUtf8(title);
         spec.base = QColor::fromRgb(rgb);
         spec.features = std::move(features);
-        spec.build = key ? pageByKey(QLatin1String(key), placeholder(spec.title)) : placeholder(spec.title);
+        spec.build = key.isEmpty() ? placeholder(spec.title) : pageByKey(key, placeholder(spec.title));
         spec.reloadOnReturn = reload;
         all.push_back(std::move(spec));
         return &all.back();
@@ -405,18 +406,18 @@ std::vector<ToolSpec> toolTable(bool loggedIn)
     add("ETKİLEŞİM DENETLEYİCİ", 0xFFC62828, {AppFeature::interactions}, false)->build = [] {
         return new InteractionCheckerScreen;
     };
-    ToolSpec* agenda = add("GÜNDEM", 0xFF00838F, {AppFeature::announcements, AppFeature::chambers, AppFeature::news}, true, "GundemScreen");
-    add("NÖBETÇİ ECZANELER", 0xFF283593, {AppFeature::dutyPharmacy}, false, "DutyPharmacyScreen");
-    add("BÖLGE ECZACI ODALARI", 0xFF5D4037, {AppFeature::chambers}, false, "ChambersScreen");
+    ToolSpec* agenda = add("GÜNDEM", 0xFF00838F, {AppFeature::announcements, AppFeature::chambers, AppFeature::news}, true, PageKey::GundemScreen);
+    add("NÖBETÇİ ECZANELER", 0xFF283593, {AppFeature::dutyPharmacy}, false, PageKey::DutyPharmacyScreen);
+    add("BÖLGE ECZACI ODALARI", 0xFF5D4037, {AppFeature::chambers}, false, PageKey::ChambersScreen);
     add("REÇETE KONTROL ASİSTANI", 0xFF2E7D32, {AppFeature::prescriptionCheck}, false)->build = [] {
         return new PrescriptionCheckScreen;
     };
-    ToolSpec* expiry = add("SKT / STOK TAKİBİ", 0xFFB71C1C, {AppFeature::expiry}, true, "ExpiryScreen");
-    add("ETKİNLİK TAKVİMİ", 0xFFEF6C00, {AppFeature::events}, false, "EventsScreen");
-    add("PAZAR", 0xFF00695C, {AppFeature::market}, false, "PazarHubScreen");
-    add("ÖNERİLER VE İSTEKLER", 0xFFD81B60, {AppFeature::suggestions}, false, "SuggestionsScreen");
-    ToolSpec* patients = add("HASTA TAKİP ASİSTANI", 0xFF00838F, {AppFeature::patientTracking}, true, "PatientGateScreen");
-    ToolSpec* personal = add("DODOZ ODIROZE / HAYATIM", 0xFF5E35B1, {AppFeature::personal}, true, "DodozOdirozeHayatimHubScreen");
+    ToolSpec* expiry = add("SKT / STOK TAKİBİ", 0xFFB71C1C, {AppFeature::expiry}, true, PageKey::ExpiryScreen);
+    add("ETKİNLİK TAKVİMİ", 0xFFEF6C00, {AppFeature::events}, false, PageKey::EventsScreen);
+    add("PAZAR", 0xFF00695C, {AppFeature::market}, false, PageKey::PazarHubScreen);
+    add("ÖNERİLER VE İSTEKLER", 0xFFD81B60, {AppFeature::suggestions}, false, PageKey::SuggestionsScreen);
+    ToolSpec* patients = add("HASTA TAKİP ASİSTANI", 0xFF00838F, {AppFeature::patientTracking}, true, PageKey::PatientGateScreen);
+    ToolSpec* personal = add("DODOZ ODIROZE / HAYATIM", 0xFF5E35B1, {AppFeature::personal}, true, PageKey::DodozOdirozeHayatimHubScreen);
 
     std::vector<ToolSpec> shown;
     for (ToolSpec& spec : all) {

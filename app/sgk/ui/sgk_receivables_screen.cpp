@@ -20,6 +20,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
 #include "widgets/page_builders.h"
+#include "widgets/page_keys.h"
 #include "widgets/screen_layout.h"
 #include "widgets/segment_selector.h"
 #include "widgets/snack_bar.h"
@@ -268,7 +269,7 @@ QWidget* SgkReceivablesScreen::periodsPage()
 
 QCoro::Task<> SgkReceivablesScreen::openDueDocuments()
 {
-    const PageBuilder build = pageBuilder(QStringLiteral("FinancialDocumentsScreen"));
+    const PageBuilder build = pageBuilder(PageKey::FinancialDocumentsScreen);
     AppShell* shell = AppShell::of(this);
     if (!build || !shell)
         co_return;

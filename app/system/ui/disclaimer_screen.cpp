@@ -1,6 +1,7 @@
 #include "system/ui/disclaimer_screen.h"
 
 #include "system/disclaimer.h"
+#include "system/personal_boxes.h"
 #include "widgets/screen_layout.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
@@ -31,8 +32,10 @@ QStringList DisclaimerScreen::paragraphs()
         QStringLiteral("Hesaplayıcılar (doz, beslenme, büyüme eğrisi, majistral vb.) girilen değerlere göre referans "
                        "sonuç üretir; sonuçlar hastaya uygulanmadan önce mesleki değerlendirmeden geçirilmelidir."),
         QStringLiteral("Kişisel modüllerde (Dodoz Odiroze / Hayatım) girdiğiniz veriler yalnız bu cihazda, şifreli "
-                       "saklanır; hasta ve mali kayıt içeren yedekler parolasız alınamaz. Uygulama geliştiricileri bu "
-                       "verilere erişemez. Yedeklerinizi güvenli bir yerde tutmak sizin sorumluluğunuzdadır."),
+                       "saklanır")
+            + unencryptedClause()
+            + QStringLiteral("; hasta ve mali kayıt içeren yedekler parolasız alınamaz. Uygulama geliştiricileri bu "
+                             "verilere erişemez. Yedeklerinizi güvenli bir yerde tutmak sizin sorumluluğunuzdadır."),
         QStringLiteral("Uygulamadaki bilgilerin kullanımından doğacak sonuçlardan kullanıcı sorumludur. Hatalı ya da "
                        "güncelliğini yitirmiş bir içerik fark ederseniz lütfen içerik kartındaki \"Geri bildirim\" "
                        "ile bildiriniz."),

@@ -291,9 +291,10 @@ QWidget* SettingsScreen::buildLoggedIn()
     });
     column->addWidget(recall);
     auto* push = new SwitchTile(QStringLiteral("notifications_active"), QStringLiteral("Push bildirimleri etkin"),
-                                QStringLiteral("Uygulama kapalıyken de, hatırlatmalar (vade/geçerlilik tarihleri, "
-                                               "randevular vb.) için sistem bildirimi gösterir. İlk açılışta bildirim "
-                                               "izni istenir."),
+                                QStringLiteral("Hatırlatmalar (vade/geçerlilik tarihleri, randevular vb.) için sistem "
+                                               "bildirimi gösterir. Bildirimler yalnız RUDO açıkken gelir; kapalıyken "
+                                               "zamanı gelenler, gecikmiş ve bugünkü hatırlatmalar olarak bir sonraki "
+                                               "açılışta gösterilir."),
                                 m_notificationSettings.isEnabled(), host);
     push->setObjectName(QStringLiteral("push-switch"));
     connect(push->toggle(), &QAbstractButton::clicked, this, [this, push](bool on) {
@@ -357,7 +358,9 @@ void SettingsScreen::addMenuSeedResult(QVBoxLayout* column, QWidget* host)
     } catch (...) {
         recordBuildError(QStringLiteral("SettingsScreen.menuSeed"));
     }
-    if (!result)
+    // A set-up that added nothing says nothing: root menus missing from the
+    // installed pack are simply not there, not a fault of this device.
+    if (!result || result->createdCount <= 0)
         return;
     auto* block = new QWidget(host);
     block->setObjectName(QStringLiteral("menu-seed"));
@@ -366,19 +369,14 @@ void SettingsScreen::addMenuSeedResult(QVBoxLayout* column, QWidget* host)
     layout->setSpacing(4);
     layout->addWidget(settingsDivider(block));
     layout->addWidget(new SettingsSectionHeader(QStringLiteral("Menü Kurulumu"), block));
-    auto* created = textLabel(QString::number(result->createdCount) + QStringLiteral(" yeni menü eklendi."), 14, block);
+    QString text = QString::number(result->createdCount) + QStringLiteral(" yeni menü eklendi.");
+    if (!result->missingRoots.isEmpty())
+        text += QStringLiteral(" Veri paketinde bulunmayan üst menülerin (") + result->missingRoots.join(QStringLiteral(", "))
+                + QStringLiteral(") alt menüleri eklenmedi.");
+    auto* created = textLabel(text, 14, block);
     created->setObjectName(QStringLiteral("menuSeedCreated"));
     created->setContentsMargins(16, 0, 16, 0);
     layout->addWidget(created);
-    if (!result->missingRoots.isEmpty()) {
-        auto* missing = textLabel(QStringLiteral("Şu üst menüler bulunamadığı için atlandı (tam adlarını bildirirseniz "
-                                                 "eklenir): ")
-                                      + result->missingRoots.join(QStringLiteral(", ")),
-                                  13, block, QStringLiteral("error"));
-        missing->setObjectName(QStringLiteral("menuSeedMissing"));
-        missing->setContentsMargins(16, 0, 16, 0);
-        layout->addWidget(missing);
-    }
     column->addWidget(block);
 }
 

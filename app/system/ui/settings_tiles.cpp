@@ -169,7 +169,7 @@ SwitchTile::SwitchTile(const QString& icon, const QString& title, const QString&
 
 EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesReport& report)
 {
-    if (report.locked.isEmpty() && report.plain.isEmpty() && !report.encrypted.isEmpty())
+    if (report.keyInUse())
         return {true, QStringLiteral("Açık: kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim "
                                      "sistemi anahtar zincirinde). Dışa aktardığınız yedek dosyaları, yedek "
                                      "parolası tanımlıysa AES ile şifrelenir.")};

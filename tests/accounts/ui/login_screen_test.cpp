@@ -127,6 +127,28 @@ TEST_F(LoginScreenTest, RefusedLoginsShowTheMessageAndKeepBothFields)
     EXPECT_EQ(stored(ali.id).loginFailed, 5);
 }
 
+TEST_F(LoginScreenTest, TheErrorGoesWhenEitherFieldIsChangedOrTheLoginSucceeds)
+{
+    addUser(QStringLiteral("ali"), kPassword);
+    open();
+    for (QLineEdit* field : {screen->usernameField(), screen->passwordField()}) {
+        submit(QStringLiteral("ali"), QStringLiteral("yanlis123"));
+        ASSERT_EQ(screen->errorText(), kWrong);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_TRUE(screen->errorText().isEmpty()) << field->objectName().toStdString();
+    }
+
+    // A right login after a wrong one: the page shows no error while the
+    // recovery-code offer is up.
+    submit(QStringLiteral("ali"), QStringLiteral("yanlis123"));
+    ASSERT_EQ(screen->errorText(), kWrong);
+    submit(QStringLiteral("ali"), kPassword);
+    ASSERT_NE(openDialog(kOffer), nullptr);
+    EXPECT_TRUE(screen->errorText().isEmpty());
+    declineOffer();
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+}
+
 TEST_F(LoginScreenTest, ARightPasswordWithTheRememberBoxClosesWithTrueAndRemembers30Days)
 {
     const AppUser ali = addUser(QStringLiteral("Ali"), kPassword);

@@ -265,10 +265,12 @@ TEST_F(RegisterScreenTest, AnEmptyFormShowsEveryMessageUnderItsInputAndStoresNot
     EXPECT_FALSE(result.has_value());
     EXPECT_TRUE(screen->submitButton()->isEnabled());
 
-    // A corrected input keeps its message until the next submit.
-    edit(QStringLiteral("firstName"))->setText(QStringLiteral("Ayşe"));
+    // A field's message goes as soon as the user changes that field; the others stay.
+    QTest::keyClicks(edit(QStringLiteral("firstName")), QStringLiteral("Ayse"));
     field<QCheckBox>(QStringLiteral("consent"))->setChecked(true);
-    EXPECT_EQ(shownError(QStringLiteral("e-firstName")), QStringLiteral("Ad boş bırakılamaz."));
+    EXPECT_EQ(shownError(QStringLiteral("e-firstName")), QString());
+    EXPECT_EQ(shownError(QStringLiteral("e-consent")), QString());
+    EXPECT_EQ(shownError(QStringLiteral("e-lastName")), QStringLiteral("Soyad boş bırakılamaz."));
     clickSubmit();
     EXPECT_EQ(shownError(QStringLiteral("e-firstName")), QString());
     EXPECT_EQ(shownError(QStringLiteral("e-consent")), QString());

@@ -9,6 +9,7 @@
 #include "analytics_fixture.h"
 #include "common/themed_look.h"
 #include "core/background_tasks.h"
+#include "core/secure_store.h"
 #include "finance/expense_category_repository.h"
 #include "finance/expense_repository.h"
 #include "finance/finance_boxes.h"
@@ -19,6 +20,7 @@
 #include "sgk/sgk_boxes.h"
 #include "sgk/sgk_repository.h"
 #include "storage/box.h"
+#include "system/personal_boxes.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
 
@@ -142,6 +144,36 @@ TEST_F(PharmacyAnalysisScreenTest, NoDataShowsTheEmptyPageAndOnlyTheImportAction
     // The invitation's button opens the import screen.
     clickWhenShown(find<QPushButton>(QStringLiteral("analiz-bos-yukle")));
     ASSERT_TRUE(waitFor([&] { return qobject_cast<PharmacyDataImportScreen*>(shell->currentPage()) != nullptr; }));
+}
+
+TEST_F(PharmacyAnalysisScreenTest, TheEmptyPageSaysEncryptedOnlyWhileThePersonalKeyIsInUse)
+{
+    const QString fixed = QStringLiteral("Eczane programınızdan aldığınız stok, satış ve giriş faturası raporlarını "
+                                         "Excel olarak yükleyin; stok, satış, alım ve denge tabloları buradan çıkar. "
+                                         "Veri yalnız bu cihazda, şifreli olarak saklanır");
+    const struct {
+        bool keychainWorks;
+        QString text;
+    } cases[] = {
+        // No keychain: the boxes stay plain, and the text says so.
+        {false, fixed + QStringLiteral(" (sistem anahtarlığına erişilemediği için şu an şifrelenmeden).")},
+        // With one the same boxes are moved under the key: the fixed text alone.
+        {true, fixed + QStringLiteral(".")},
+    };
+    for (const auto& c : cases) {
+        BoxStore::closeAll();
+        PersonalBoxes::discardPlaceholders();
+        BoxStore::init(AppPaths::documentsDir());
+        keychain().failing = !c.keychainWorks;
+        runTask(PersonalBoxes::open(AppPaths::documentsDir()));
+        EXPECT_EQ(PersonalBoxes::last().keyInUse(), c.keychainWorks);
+        open();
+        QLabel* text = find<QLabel>(QStringLiteral("analiz-bos-metin"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), c.text);
+        shell->pop();
+        processEventsFor(10);
+    }
 }
 
 TEST_F(PharmacyAnalysisScreenTest, AStockListOnly)

@@ -112,6 +112,19 @@ TEST_F(BackupPasswordDialogTest, SaveChecksTheRuleFirstThenTheRepeatAndKeepsSpac
     ASSERT_NE(change.removeButton(), nullptr);
     QTest::mouseClick(change.removeButton(), Qt::LeftButton);
     EXPECT_EQ(change.result(), QString());
+
+    // The password of one backup: the same rule and repeat, nothing to remove.
+    BackupPasswordDialog one(BackupPasswordDialog::Purpose::oneBackup);
+    EXPECT_EQ(one.windowTitle(), QStringLiteral("Bu Yedeğin Parolası"));
+    EXPECT_EQ(one.removeButton(), nullptr);
+    EXPECT_EQ(one.saveButton()->text(), QStringLiteral("Yedekle"));
+    one.passwordField()->setText(QStringLiteral("Parola123"));
+    one.repeatField()->setText(QStringLiteral("Parola124"));
+    QTest::mouseClick(one.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(one.errorLabel()->text(), QStringLiteral("İki parola aynı değil."));
+    one.repeatField()->setText(QStringLiteral("Parola123"));
+    QTest::mouseClick(one.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(one.result(), QStringLiteral("Parola123"));
 }
 
 TEST_F(BackupPasswordDialogTest, ThePromptOpensOnlyWithAText)
@@ -248,6 +261,9 @@ TEST_F(BackupPasswordDialogTest, Screenshots)
     QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
     dialog.show();
     EXPECT_TRUE(screenshots(&dialog, QStringLiteral("backup_password_dialog")));
+    BackupPasswordDialog one(BackupPasswordDialog::Purpose::oneBackup);
+    one.show();
+    EXPECT_TRUE(screenshots(&one, QStringLiteral("backup_password_one_backup")));
     BackupPasswordPrompt prompt(QStringLiteral("Parola yanlış. Yeniden deneyin."));
     prompt.show();
     EXPECT_TRUE(screenshots(&prompt, QStringLiteral("backup_password_prompt")));

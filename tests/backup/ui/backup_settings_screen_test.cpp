@@ -2,10 +2,12 @@
 // manual backup to destinations and to a chosen file, adding, re-pointing and
 // removing destinations, failing writes and the guest state.
 #include "backup/auto_backup_settings_repository.h"
+#include "backup/backup_password_store.h"
 #include "backup/ui/backup_password_dialog.h"
 #include "backup/ui/backup_settings_screen.h"
 #include "backup_ui_support.h"
 #include "common/failing_box.h"
+#include "core/secure_store.h"
 #include "core/tr_date.h"
 #include "widgets/file_dialogs.h"
 
@@ -278,4 +280,82 @@ TEST_F(BackupSettingsScreenTest, ThePasswordRowFollowsTheStore)
         return subtitleOf(screen, QStringLiteral("backup-password"))
                == QStringLiteral("Açık: yedek .zip dosyaları AES ile şifreleniyor");
     }));
+}
+
+TEST_F(BackupSettingsScreenTest, WithoutAKeychainEachBackupAsksItsPasswordAndKeepsItNowhere)
+{
+    logInTestUser();
+    const QString ofis = folder("ofis");
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, ofis, false, true));
+    // A personal record: a plain backup would be refused.
+    box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}, {"name", "Ziraat"}});
+    keychain().failing = true;
+    auto* screen = open();
+    ASSERT_TRUE(waitFor([&] { return screen->passwordRead(); }));
+    EXPECT_FALSE(screen->keychainUsable());
+    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-password")),
+              QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Burada alınan her yedekte parola sorulur ve "
+                             "yedek AES ile şifrelenir."));
+    QLabel* autoNote = child<QLabel>(screen, QStringLiteral("backup-auto-keyring"));
+    ASSERT_NE(autoNote, nullptr);
+    EXPECT_TRUE(autoNote->text().startsWith(QStringLiteral("Otomatik yedek parolayı soramaz; saklamak için de sistem "
+                                                           "anahtarlığı gerekir")));
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_no_keyring")));
+
+    QStringList titles;
+    std::optional<QString> typed;
+    setBackupPasswordDialogOverride([&](const QString& title, bool canRemove) {
+        titles << title;
+        EXPECT_FALSE(canRemove);
+        return typed;
+    });
+    // Cancelled: nothing is built or recorded.
+    tap(child(screen, QStringLiteral("backup-auto-now")));
+    ASSERT_TRUE(waitFor([&] { return titles.size() == 1; }));
+    processEventsFor(50);
+    EXPECT_EQ(titles[0], QStringLiteral("Bu Yedeğin Parolası"));
+    EXPECT_TRUE(QDir(ofis).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(window.snack().isEmpty());
+    EXPECT_FALSE(repo.lastBackupAt());
+
+    // "Şimdi Al" with a typed password: an AES archive; the password is kept nowhere.
+    typed = QStringLiteral("Parola123");
+    tap(child(screen, QStringLiteral("backup-auto-now")));
+    QDialog* results = openDialog(QStringLiteral("backup-results"), 20000);
+    ASSERT_NE(results, nullptr);
+    QTest::mouseClick(buttonNamed(results, QStringLiteral("Tamam")), Qt::LeftButton);
+    const QString archive = ofis + QStringLiteral("/rudo_otomatik_yedek_20260310_0905.zip");
+    const std::vector<ZipEntryRead> entries = readZip(archive);
+    ASSERT_FALSE(entries.empty());
+    for (const ZipEntryRead& e : entries)
+        EXPECT_TRUE(e.encrypted) << e.name.toStdString();
+    EXPECT_FALSE(keychain().entries.contains(SecureBackupPasswordStore::kKeychainEntry));
+    EXPECT_NE(box(kSettingsBox)->get(SecureBackupPasswordStore::kFlagKey), Record(true));
+    EXPECT_EQ(repo.lastBackupAt(), TrClock::now());
+
+    // To a chosen file (no manual destination): asked the same way.
+    setFileSaverOverride([](const SaveFileRequest&) { return std::optional(tempDir() + QStringLiteral("/secilen.zip")); });
+    tap(child(screen, QStringLiteral("backup-now")));
+    ASSERT_TRUE(waitFor([&] { return !window.snack().isEmpty(); }, 20000));
+    EXPECT_EQ(titles.size(), 3);
+    EXPECT_TRUE(readZip(tempDir() + QStringLiteral("/secilen.zip")).front().encrypted);
+
+    // The restore refuses another password and opens it with the same one,
+    // also with a flag that says a password is kept in the missing keychain.
+    box(kSettingsBox)->put(SecureBackupPasswordStore::kFlagKey, true);
+    box(QStringLiteral("be_banks"))->clear();
+    QStringList prompts;
+    std::vector<std::optional<QString>> answers{QStringLiteral("Yanlis123"), std::nullopt};
+    setBackupPasswordPromptOverride([&](const QString& message) {
+        prompts << message;
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    EXPECT_FALSE(runTask(restoreBackupFileAskingPassword(screen, archive)));
+    EXPECT_EQ(prompts, (QStringList{"Bu yedek parolalı. Yedek parolasını girin.", "Parola yanlış. Yeniden deneyin."}));
+    EXPECT_TRUE(box(QStringLiteral("be_banks"))->isEmpty());
+    answers = {QStringLiteral("Parola123")};
+    EXPECT_TRUE(runTask(restoreBackupFileAskingPassword(screen, archive)));
+    EXPECT_EQ(box(QStringLiteral("be_banks"))->get(QStringLiteral("b")), (Record{{"id", "b"}, {"name", "Ziraat"}}));
 }

@@ -78,6 +78,9 @@ TEST_F(AnnouncementsScreenTest, ShowsFreshPagesInThreeTabs)
         EXPECT_EQ(textOf(list, "duyuru-yok"), QStringLiteral("<gizli>"));
         EXPECT_EQ(list->list()->model()->rowCount(), 2);
     }
+    // The list takes the page's room.
+    AnnouncementList* shown = screen->listOf(AnnouncementKind::recall);
+    EXPECT_GT(shown->list()->height(), shown->height() / 2);
     EXPECT_EQ(server.requests().size(), 3);
     // A tab keeps its list when the user moves away and back.
     AnnouncementList* recall = screen->listOf(AnnouncementKind::recall);
@@ -107,6 +110,16 @@ TEST_F(AnnouncementsScreenTest, FailureBands)
     EXPECT_EQ(textOf(all, "duyuru-bant"), QStringLiteral("Duyurular alınamadı: Sunucu 500 döndürdü."));
     EXPECT_EQ(textOf(all, "duyuru-kaynak"), QStringLiteral("<gizli>"));
     EXPECT_EQ(textOf(all, "duyuru-yok"), QStringLiteral("<gizli>"));
+    // Alone on the page, the band is as high as its text, not as the page.
+    screen->setCurrentIndex(2);
+    test::processEventsFor(20);
+    auto* band = all->findChild<QLabel*>(QStringLiteral("duyuru-bant"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_LE(band->height(), band->heightForWidth(band->width()) + 1);
+    EXPECT_LT(band->height(), all->height() / 3);
+    EXPECT_LT(band->y(), all->height() / 3);
+    test::saveScreenshot(&window, QStringLiteral("announcements_screen_error"));
+    screen->setCurrentIndex(0);
 
     // A page reached without cards is not a connection problem.
     answer = okAnswer("<html><body><p>Bakımdayız</p></body></html>");

@@ -289,3 +289,38 @@ TEST_F(DutyScreenTest, TheHomePanelSummarisesTheList)
         saveScreenshot(&window, u"home_duty_panel"_s);
     }
 }
+
+TEST_F(DutyScreenTest, AProvinceWhoseSourceIsNotSetUpSaysSoAndPointsElsewhere)
+{
+    // The build's state: no open-data host is known for either province.
+    DutySites::setBase(DutySites::Site::izmirOpenData, {});
+    member(u"İzmir"_s);
+    open();
+    EXPECT_EQ(screen->provider(), dutyProviders()[0]);
+    EXPECT_TRUE(screen->isSourceNotSetUp());
+    EXPECT_EQ(text(u"duty-source-unset"_s),
+              u"İzmir nöbetçi eczane listesinin kaynağı bu sürümde ayarlanmamış. Nöbetçi eczaneleri e-Devlet'te "
+              u"sorgulayabilir ya da il eczacı odasının web sitesine bakabilirsiniz."_s);
+    EXPECT_EQ(screen->findChild<QWidget*>(u"duty-error"_s), nullptr); // no technical text
+    EXPECT_TRUE(server.requests().isEmpty());
+    screen->findChild<QPushButton*>(u"duty-edevlet"_s)->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(u"https://www.turkiye.gov.tr/saglik-titck-nobetci-eczane-sorgulama"_s)});
+    {
+        ThemedLook look(1.0);
+        saveScreenshot(&window, u"duty_screen_source_unset"_s);
+    }
+
+    // A province with a source loads as before; back to İzmir, the notice again.
+    chip(u"province-kayseri"_s)->click();
+    ASSERT_TRUE(waitFor([this] { return !screen->isLoading() && screen->shownLoad(); }));
+    EXPECT_FALSE(screen->isSourceNotSetUp());
+    EXPECT_EQ(screen->findChild<QWidget*>(u"duty-source-unset"_s), nullptr);
+    chip(u"province-izmir"_s)->click();
+    ASSERT_TRUE(waitFor([this] { return !screen->isLoading(); }));
+    EXPECT_TRUE(screen->isSourceNotSetUp());
+
+    // The home panel has nothing to show rather than "Yükleniyor…" for ever.
+    HomeDutyPanel panel;
+    ASSERT_TRUE(waitFor([&] { return panel.isHidden(); }));
+    EXPECT_TRUE(panel.summaryText().isEmpty());
+}

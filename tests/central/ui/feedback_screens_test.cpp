@@ -201,6 +201,7 @@ TEST_F(FeedbackScreensTest, AUserSeesHisSuggestionsWithTheirRepliesAsPlainText)
     const FeedbackRepository repository;
     const FeedbackItem blank = repository.add(FeedbackCategory::suggestion, {}, QStringLiteral("Boş yanıtlı öneri"),
                                               user.id, user.username);
+    repository.markDelivered(blank.id, TrClock::now());
     repository.reply(blank.id, QStringLiteral("   "), QStringLiteral("RUDO"));
     TrClock::setNow(TrClock::now().addSecs(60));
     const FeedbackItem answered = repository.add(FeedbackCategory::suggestion, {},
@@ -258,8 +259,25 @@ TEST_F(FeedbackScreensTest, ASuggestionSentWhileTheServiceIsDownIsListedAtOnce)
     ASSERT_TRUE(waitFor([&] { return screen->cardCount() == 1; }, 30000));
     QWidget* card = screen->findChild<QWidget*>(QStringLiteral("suggestion-card-0"));
     EXPECT_EQ(label(card, "suggestion-message")->text(), QStringLiteral("Reçete arşivi olsun"));
-    EXPECT_NE(label(card, "suggestion-unanswered"), nullptr);
+    // Waiting on this device, not yet at the service: never shown as delivered.
+    EXPECT_EQ(label(card, "suggestion-unanswered"), nullptr);
+    ASSERT_NE(label(card, "suggestion-pending"), nullptr);
+    EXPECT_EQ(label(card, "suggestion-pending")->text(),
+              QStringLiteral("Henüz gönderilmedi; bu cihazda gönderilmeyi bekliyor."));
     EXPECT_EQ(stored().front().category, FeedbackCategory::suggestion);
     EXPECT_FALSE(stored().front().deliveredAt);
     EXPECT_EQ(server.requests().size(), 1);
+    {
+        ThemedLook look(1.0);
+        saveScreenshot(&window, QStringLiteral("suggestions_pending_1000x720"));
+    }
+
+    // Once it is delivered the card shows the usual state.
+    FeedbackRepository().markDelivered(stored().front().id, TrClock::now());
+    screen->rebuild();
+    processEventsFor(10);
+    card = screen->findChild<QWidget*>(QStringLiteral("suggestion-card-0"));
+    EXPECT_EQ(label(card, "suggestion-pending"), nullptr);
+    ASSERT_NE(label(card, "suggestion-unanswered"), nullptr);
+    EXPECT_EQ(label(card, "suggestion-unanswered")->text(), QStringLiteral("Henüz yanıtlanmadı."));
 }

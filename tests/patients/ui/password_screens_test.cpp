@@ -118,6 +118,17 @@ TEST_F(PasswordScreensTest, SetupChecksThePinAndOpensTheListWithTheExactPin)
         EXPECT_EQ(shownText(gate, "pinRepeatError"), c.repeatError);
         EXPECT_FALSE(PasswordLockRepository().isPinSet());
     }
+    // Each field's message goes as soon as that field is typed into.
+    pin->setText(QStringLiteral("abcdefg"));
+    repeat->setText(QStringLiteral("x"));
+    QTest::mouseClick(child<QPushButton>(gate, "setPin"), Qt::LeftButton);
+    processEventsFor(10);
+    ASSERT_EQ(shownText(gate, "pinError"), QStringLiteral("En az 8 karakter girin"));
+    QTest::keyClicks(pin, QStringLiteral("h"));
+    EXPECT_EQ(shownText(gate, "pinError"), QString());
+    EXPECT_EQ(shownText(gate, "pinRepeatError"), QStringLiteral("Şifreler eşleşmiyor"));
+    QTest::keyClicks(repeat, QStringLiteral("y"));
+    EXPECT_EQ(shownText(gate, "pinRepeatError"), QString());
     pin->setText(QStringLiteral("  ") + kPin);
     repeat->setText(QStringLiteral("  ") + kPin);
     QTest::mouseClick(child<QPushButton>(gate, "setPin"), Qt::LeftButton);

@@ -106,6 +106,9 @@ TEST_F(FormTest, FieldMessagesAndThePrecheckStopTheSaveAndASuccessPopsWithTrue)
     EXPECT_EQ(form->fieldMessage(name), QStringLiteral("Zorunlu alan"));
     EXPECT_EQ(notice(), QString()); // the pre-check is not reached
     EXPECT_EQ(saves, 0);
+    // The message goes as soon as the field is typed into, before any save.
+    QTest::keyClicks(name, QStringLiteral("B"));
+    EXPECT_EQ(form->fieldMessage(name), QString());
 
     name->setText(QStringLiteral("Bölge Ecza"));
     note->setPlainText(QStringLiteral("Salı teslimat"));

@@ -2,6 +2,7 @@
 #include "ui/pharmacy_ui_support.h"
 
 #include "common/themed_look.h"
+#include "common/xlsx_fixture.h"
 
 #include "core/secure_store.h"
 #include "pharmacy_import/pharmacy_data_repository.h"
@@ -11,6 +12,7 @@
 #include "widgets/snack_bar.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -300,6 +302,27 @@ TEST_F(PharmacyDataImportScreenTest, FilesOverTheLimitAreNotRead)
     f.close();
     pickAll({big});
     EXPECT_EQ(texts("error-text"), QStringList{QStringLiteral("Dosya çok büyük; en fazla 128 MB okunabilir.")});
+}
+
+TEST_F(PharmacyDataImportScreenTest, ASmallCraftedWorkbookIsReadOffTheWindowAndRefused)
+{
+    open();
+    const int stored = box->length();
+    // Under a kilobyte that stands for gigabytes of empty cells.
+    const QString bomb = writeFile(QStringLiteral("rapor.xlsx"), farColumnWorkbook(4000));
+    ASSERT_LT(QFileInfo(bomb).size(), 1024);
+    answerFileDialog({bomb});
+    QCoro::Task<> picking = screen->pick();
+    // The reading waits on a worker: the pick has not ended when the call returns.
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_TRUE(screen->picked().empty());
+    runTask(std::move(picking));
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_EQ(texts("error-text"), QStringList{QStringLiteral("Dosya açılamadı; içeriği çok büyük.")});
+    EXPECT_TRUE(saveScreenshot(shell.get(), QStringLiteral("pharmacy_import_crafted_workbook")));
+    EXPECT_EQ(screen->readyCount(), 0);
+    EXPECT_TRUE(repository.datasets().empty());
+    EXPECT_EQ(box->length(), stored);
 }
 
 TEST_F(PharmacyDataImportScreenTest, ReportsOfTheOtherRouteAreExtraRowsAndImported)

@@ -297,15 +297,22 @@ TEST_F(SettingsScreenTest, TheRecallSwitchStaysOnWithoutThePermission)
     EXPECT_TRUE(waitFor([&] { return switchOn(QStringLiteral("recall-switch")); }));
 }
 
-TEST_F(SettingsScreenTest, TheMenuSetUpBlockShowsOnlyAStoredResult)
+TEST_F(SettingsScreenTest, TheMenuSetUpBlockShowsOnlyMenusThatWereAdded)
 {
     loginOwner();
     openHub();
     EXPECT_EQ(hub->view()->findChild<QWidget*>(QStringLiteral("menu-seed")), nullptr);
 
+    // The sample pack: nothing added, its root menus absent. Nothing is shown.
     Record result = Record::object();
-    result["createdCount"] = 3;
+    result["createdCount"] = 0;
     result["missingRoots"] = Record::array({"A", "B"});
+    settings->put(MenuSeedService::markerKey(), result);
+    hub->refresh();
+    processEventsFor(20);
+    EXPECT_EQ(hub->view()->findChild<QWidget*>(QStringLiteral("menu-seed")), nullptr);
+
+    result["createdCount"] = 3;
     settings->put(MenuSeedService::markerKey(), result);
     hub->refresh();
     ASSERT_TRUE(waitFor([&] { return hub->view()->findChild<QWidget*>(QStringLiteral("menu-seed")) != nullptr; }));
@@ -314,18 +321,21 @@ TEST_F(SettingsScreenTest, TheMenuSetUpBlockShowsOnlyAStoredResult)
     auto* block = hub->view()->findChild<QWidget*>(QStringLiteral("menu-seed"));
     EXPECT_NE(block->findChild<SettingsSectionHeader*>(), nullptr);
     EXPECT_EQ(block->findChild<SettingsSectionHeader*>()->text(), QStringLiteral("MENÜ KURULUMU"));
-    EXPECT_EQ(block->findChild<QLabel*>(QStringLiteral("menuSeedCreated"))->text(), QStringLiteral("3 yeni menü eklendi."));
-    auto* missing = block->findChild<QLabel*>(QStringLiteral("menuSeedMissing"));
-    ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(missing->text(), QStringLiteral("Şu üst menüler bulunamadığı için atlandı (tam adlarını bildirirseniz "
-                                              "eklenir): A, B"));
-    EXPECT_EQ(missing->property("textRole").toString(), QStringLiteral("error"));
+    auto* line = block->findChild<QLabel*>(QStringLiteral("menuSeedCreated"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("3 yeni menü eklendi. Veri paketinde bulunmayan üst menülerin (A, B) alt "
+                                           "menüleri eklenmedi."));
+    // A calm note, never in the error colour.
+    for (QLabel* label : block->findChildren<QLabel*>())
+        EXPECT_NE(label->property("textRole").toString(), QStringLiteral("error"));
 
-    // Nothing missing: no red line.
     result["missingRoots"] = Record::array();
     settings->put(MenuSeedService::markerKey(), result);
     hub->refresh();
-    EXPECT_EQ(hub->view()->findChild<QLabel*>(QStringLiteral("menuSeedMissing")), nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        auto* shown = hub->view()->findChild<QLabel*>(QStringLiteral("menuSeedCreated"));
+        return shown && shown->text() == QStringLiteral("3 yeni menü eklendi.");
+    }));
 }
 
 TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)

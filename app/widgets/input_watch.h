@@ -1,0 +1,22 @@
+#pragma once
+// Watching a form field for the user's changes, so that a message about the
+// field (a validation error) goes away as soon as its input changes.
+#include <functional>
+
+class QLabel;
+class QObject;
+class QWidget;
+
+namespace rudo {
+
+// Calls `onChange` whenever the input of `field`, or of any control inside it,
+// changes: text typed into a text field, a text area's text, a drop-down's
+// choice, a spin box's or date field's value, a check box clicked, or the
+// `changed` signal of one of the application's own fields. The connections
+// end with `context`.
+void onInputChanged(QWidget* field, QObject* context, std::function<void()> onChange);
+
+// Hides `message` (and empties it) whenever the input of `field` changes.
+void clearOnInput(QWidget* field, QLabel* message);
+
+} // namespace rudo
