@@ -125,9 +125,12 @@ Expense ExpenseRepository::add(const NewExpense& input) const
     return e;
 }
 
-void ExpenseRepository::update(const Expense& expense) const { m_box.put(expense.id, expense.toMap()); }
+void ExpenseRepository::update(const Expense& expense) const
+{
+    putReleasingAttachment(m_box, expense.id, expense.toMap());
+}
 
-void ExpenseRepository::remove(const QString& id) const { m_box.remove(id); }
+void ExpenseRepository::remove(const QString& id) const { removeReleasingAttachment(m_box, id); }
 
 } // namespace rudo
 

@@ -51,8 +51,10 @@ public:
 
     // Stores a new expense (new id, trimmed description, createdAt now).
     Expense add(const NewExpense& input) const;
+    // Writes the record; the attachment it no longer names is released
+    // (putReleasingAttachment).
     void update(const Expense& expense) const;
-    // Deletes the expense only; the caller releases its attachment.
+    // Removes the record, then its attachment (removeReleasingAttachment).
     void remove(const QString& id) const;
 
     // The totals of a list already read (what overview uses).

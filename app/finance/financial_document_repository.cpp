@@ -121,9 +121,9 @@ FinancialDocument FinancialDocumentRepository::add(const FinancialDocument& docu
 
 void FinancialDocumentRepository::update(const FinancialDocument& document) const
 {
-    m_box.put(document.id, document.toMap());
+    putReleasingAttachment(m_box, document.id, document.toMap());
 }
 
-void FinancialDocumentRepository::remove(const QString& id) const { m_box.remove(id); }
+void FinancialDocumentRepository::remove(const QString& id) const { removeReleasingAttachment(m_box, id); }
 
 } // namespace rudo

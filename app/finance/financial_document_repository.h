@@ -45,7 +45,10 @@ public:
     // A new, unwritten document: new id, not paid, createdAt now.
     static FinancialDocument newDraft(const FinancialDocumentDraft& draft);
     FinancialDocument add(const FinancialDocument& document) const;
+    // Writes the record; the attachment it no longer names is released
+    // (putReleasingAttachment).
     void update(const FinancialDocument& document) const;
+    // Removes the record, then its attachment (removeReleasingAttachment).
     void remove(const QString& id) const;
 
 private:

@@ -89,7 +89,10 @@ InsuranceRecord InsuranceRepository::add(const NewInsuranceRecord& input) const
     return r;
 }
 
-void InsuranceRepository::update(const InsuranceRecord& record) const { m_box.put(record.id, record.toMap()); }
+void InsuranceRepository::update(const InsuranceRecord& record) const
+{
+    putReleasingAttachment(m_box, record.id, record.toMap());
+}
 
 void InsuranceRepository::markPaid(InsuranceRecord& record) const
 {
@@ -109,6 +112,6 @@ void InsuranceRepository::markUnpaid(InsuranceRecord& record) const
     record = changed;
 }
 
-void InsuranceRepository::remove(const QString& id) const { m_box.remove(id); }
+void InsuranceRepository::remove(const QString& id) const { removeReleasingAttachment(m_box, id); }
 
 } // namespace rudo

@@ -38,11 +38,14 @@ public:
 
     // A new unpaid record: new id, company name trimmed, createdAt now; stored.
     InsuranceRecord add(const NewInsuranceRecord& input) const;
+    // Writes the record; the attachment it no longer names is released
+    // (putReleasingAttachment).
     void update(const InsuranceRecord& record) const;
     // Sets isPaid and paidAt = now, then writes.
     void markPaid(InsuranceRecord& record) const;
     // Clears isPaid and paidAt, then writes.
     void markUnpaid(InsuranceRecord& record) const;
+    // Removes the record, then its attachment (removeReleasingAttachment).
     void remove(const QString& id) const;
 
 private:

@@ -42,8 +42,11 @@ LeaseContract LeaseContractRepository::add(const NewLeaseContract& input) const
     return c;
 }
 
-void LeaseContractRepository::update(const LeaseContract& contract) const { m_box.put(contract.id, contract.toMap()); }
+void LeaseContractRepository::update(const LeaseContract& contract) const
+{
+    putReleasingAttachment(m_box, contract.id, contract.toMap());
+}
 
-void LeaseContractRepository::remove(const QString& id) const { m_box.remove(id); }
+void LeaseContractRepository::remove(const QString& id) const { removeReleasingAttachment(m_box, id); }
 
 } // namespace rudo

@@ -31,7 +31,10 @@ public:
     double totalIncludedAmount() const;
     // A new contract: new id, name and contact trimmed, createdAt now; stored.
     LeaseContract add(const NewLeaseContract& input) const;
+    // Writes the record; the attachment it no longer names is released
+    // (putReleasingAttachment).
     void update(const LeaseContract& contract) const;
+    // Removes the record, then its attachment (removeReleasingAttachment).
     void remove(const QString& id) const;
 
 private:

@@ -71,8 +71,11 @@ FireExtinguisher FireExtinguisherRepository::add(const NewFireExtinguisher& inpu
     return f;
 }
 
-void FireExtinguisherRepository::update(const FireExtinguisher& record) const { m_box.put(record.id, record.toMap()); }
+void FireExtinguisherRepository::update(const FireExtinguisher& record) const
+{
+    putReleasingAttachment(m_box, record.id, record.toMap());
+}
 
-void FireExtinguisherRepository::remove(const QString& id) const { m_box.remove(id); }
+void FireExtinguisherRepository::remove(const QString& id) const { removeReleasingAttachment(m_box, id); }
 
 } // namespace rudo

@@ -48,7 +48,10 @@ public:
     std::vector<FireExtinguisher> all() const;
     // A new record (texts trimmed, new id, createdAt now), stored.
     FireExtinguisher add(const NewFireExtinguisher& input) const;
+    // Writes the record; the attachment it no longer names is released
+    // (putReleasingAttachment).
     void update(const FireExtinguisher& record) const;
+    // Removes the record, then its attachment (removeReleasingAttachment).
     void remove(const QString& id) const;
 
 private:

@@ -73,8 +73,11 @@ OfficialDocument OfficialDocumentRepository::add(const NewOfficialDocument& inpu
     return d;
 }
 
-void OfficialDocumentRepository::update(const OfficialDocument& record) const { m_box.put(record.id, record.toMap()); }
+void OfficialDocumentRepository::update(const OfficialDocument& record) const
+{
+    putReleasingAttachment(m_box, record.id, record.toMap());
+}
 
-void OfficialDocumentRepository::remove(const QString& id) const { m_box.remove(id); }
+void OfficialDocumentRepository::remove(const QString& id) const { removeReleasingAttachment(m_box, id); }
 
 } // namespace rudo

@@ -47,7 +47,10 @@ public:
     std::vector<OfficialDocument> all() const;
     // A new record (name trimmed, new id, createdAt now), stored.
     OfficialDocument add(const NewOfficialDocument& input) const;
+    // Writes the record; the attachment it no longer names is released
+    // (putReleasingAttachment).
     void update(const OfficialDocument& record) const;
+    // Removes the record, then its attachment (removeReleasingAttachment).
     void remove(const QString& id) const;
 
 private:

@@ -84,8 +84,11 @@ ScaleCalibration ScaleCalibrationRepository::add(const NewScaleCalibration& inpu
     return s;
 }
 
-void ScaleCalibrationRepository::update(const ScaleCalibration& record) const { m_box.put(record.id, record.toMap()); }
+void ScaleCalibrationRepository::update(const ScaleCalibration& record) const
+{
+    putReleasingAttachment(m_box, record.id, record.toMap());
+}
 
-void ScaleCalibrationRepository::remove(const QString& id) const { m_box.remove(id); }
+void ScaleCalibrationRepository::remove(const QString& id) const { removeReleasingAttachment(m_box, id); }
 
 } // namespace rudo

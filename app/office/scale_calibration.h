@@ -56,7 +56,10 @@ public:
     std::vector<ScaleCalibration> all() const;
     // A new record (texts trimmed, new id, createdAt now), stored.
     ScaleCalibration add(const NewScaleCalibration& input) const;
+    // Writes the record; the attachment it no longer names is released
+    // (putReleasingAttachment).
     void update(const ScaleCalibration& record) const;
+    // Removes the record, then its attachment (removeReleasingAttachment).
     void remove(const QString& id) const;
 
 private:

@@ -262,4 +262,36 @@ void dropUnusedAttachments(const QString& boxName, const QString& recordId, cons
         AttachmentStore::deleteQuietly(id);
 }
 
+namespace {
+
+// The attachment id the stored record names; none when it cannot be read.
+QStringList storedAttachmentIds(const RecordBox& box, const QString& id)
+{
+    std::optional<QString> fileId;
+    try {
+        if (const std::optional<Record> stored = box.get(id))
+            fileId = RecordAttachment::readFrom(*stored).fileId;
+    } catch (...) {
+        return {}; // unsure what it named: nothing is released
+    }
+    return fileId && !fileId->isEmpty() ? QStringList{*fileId} : QStringList{};
+}
+
+} // namespace
+
+void putReleasingAttachment(const RecordBox& box, const QString& id, const Record& map)
+{
+    const QStringList before = storedAttachmentIds(box, id);
+    box.put(id, map);
+    const std::optional<QString> after = RecordAttachment::readFrom(map).fileId;
+    dropUnusedAttachments(box.name(), id, before, after ? QStringList{*after} : QStringList{});
+}
+
+void removeReleasingAttachment(const RecordBox& box, const QString& id)
+{
+    const QStringList before = storedAttachmentIds(box, id);
+    box.remove(id);
+    dropUnusedAttachments(box.name(), id, before);
+}
+
 } // namespace rudo

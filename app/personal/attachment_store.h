@@ -97,4 +97,16 @@ QSet<QString> attachmentIdsNamedIn(const QString& boxName, const QString& except
 void dropUnusedAttachments(const QString& boxName, const QString& recordId, const QStringList& before,
                            const QStringList& after = {});
 
+class RecordBox;
+
+// The writes of the repositories whose records name an attachment: once the
+// write has succeeded, the attachment the record named before and names no
+// more (its "attachmentFileId") is released, unless another record of the box
+// names it. A failed write releases nothing; an attachment that cannot be
+// told unused is kept.
+// Stores the record's map under its id.
+void putReleasingAttachment(const RecordBox& box, const QString& id, const Record& map);
+// Removes the record.
+void removeReleasingAttachment(const RecordBox& box, const QString& id);
+
 } // namespace rudo

@@ -2,6 +2,7 @@
 
 #include "core/record_fields.h"
 #include "core/record_time.h"
+#include "personal/attachment_store.h"
 #include "personal/record_box.h"
 #include "sgk/sgk_boxes.h"
 #include "storage/box.h"
@@ -98,9 +99,9 @@ SgkInvoice SgkRepository::saveInvoice(SgkInvoice invoice) const
     if (!invoice.countryLabel)
         invoice.countryLabel = countryFor(invoice.fileNo);
     const RecordBox box(kSgkInvoicesBox);
-    box.put(invoice.id, invoice.toMap());
+    putReleasingAttachment(box, invoice.id, invoice.toMap());
     if (replaced && replaced->id != invoice.id)
-        box.remove(replaced->id);
+        removeReleasingAttachment(box, replaced->id);
     return invoice;
 }
 
@@ -124,7 +125,7 @@ void SgkRepository::deleteInvoice(const QString& id) const
 {
     const RecordBox box(kSgkInvoicesBox);
     if (box.contains(id))
-        box.remove(id);
+        removeReleasingAttachment(box, id);
 }
 
 QString SgkRepository::newId()

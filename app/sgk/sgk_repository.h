@@ -31,13 +31,15 @@ public:
     // Stores the invoice. A stored invoice of the same (non-blank) number is
     // replaced: the new one takes its country label and note where it has
     // none; a still missing country label comes from countryFor. The new record
-    // is written before the replaced one is removed. Yields the saved invoice.
+    // is written before the replaced one is removed. An attachment no invoice
+    // names any more is released (putReleasingAttachment). Yields the saved invoice.
     SgkInvoice saveInvoice(SgkInvoice invoice) const;
     // Stores the detail; the stored detail of the same non-empty file number
     // with another id is removed.
     SgkMedulaDetail saveMedula(const SgkMedulaDetail& detail) const;
     SgkPayment savePayment(const SgkPayment& payment) const;
-    // Removes the invoice; its payments and Medula detail stay. An absent id changes nothing.
+    // Removes the invoice and releases its attachment; its payments and Medula
+    // detail stay. An absent id changes nothing.
     void deleteInvoice(const QString& id) const;
 
     static QString newId();

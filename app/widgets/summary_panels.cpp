@@ -4,11 +4,10 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace rudo {
@@ -31,30 +30,6 @@ QFrame* roundedPanel(QWidget* parent, const QString& key, QFrame* frame)
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
                              .arg(key, rgb(AppTheme::current().scheme.surfaceContainerLow)));
     return frame;
-}
-
-TappableFrame::TappableFrame(QWidget* parent, std::function<void()> onTap)
-    : QFrame(parent), m_onTap(std::move(onTap))
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void TappableFrame::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void TappableFrame::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && m_onTap) {
-        m_onTap();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 QFrame* sectionPanel(QWidget* parent, const QString& key, const QString& title, double total, const QColor& color,

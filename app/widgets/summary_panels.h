@@ -1,7 +1,7 @@
 #pragma once
 // Building blocks of the summary screens ("Hayat Durumu", "Eczane Durumu"):
-// wrapping labels, rounded panels, a panel that opens something on a click or
-// Enter/Space, and a section panel headed by its title and total.
+// wrapping labels, rounded panels, and a section panel headed by its title and
+// total (a TappableFrame when it opens something).
 #include <QColor>
 #include <QFont>
 #include <QFrame>
@@ -21,19 +21,6 @@ QLabel* wrappedLabel(const QString& text, double size, QWidget* parent, QFont::W
 // Gives the frame (a new one when null) the object name and the rounded
 // low-container background.
 QFrame* roundedPanel(QWidget* parent, const QString& key, QFrame* frame = nullptr);
-
-// A frame that calls onTap on a left click inside it or on Enter/Space.
-class TappableFrame : public QFrame {
-public:
-    TappableFrame(QWidget* parent, std::function<void()> onTap);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    std::function<void()> m_onTap;
-};
 
 // A rounded panel with a header row: the title and the total ("<key>-toplam")
 // in the section's colour, and a chevron when onTap is set (the panel is then

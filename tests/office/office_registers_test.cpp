@@ -4,6 +4,7 @@
 #include "../personal/locked_box.h"
 #include "staff_test_support.h"
 
+#include "common/attachment_release.h"
 #include "core/app_paths.h"
 #include "core/record_fields.h"
 #include "core/storage_error.h"
@@ -12,6 +13,7 @@
 #include "office/office_boxes.h"
 #include "office/official_document.h"
 #include "office/scale_calibration.h"
+#include "personal/personal_record_boxes.h"
 #include "personal/record_box.h"
 #include "storage/box.h"
 #include "storage/safe_decode.h"
@@ -219,5 +221,41 @@ TEST_F(OfficeRegistersTest, ALockedPlaceholderBoxReadsEmptyAndRefusesWrites)
         ADD_FAILURE() << "stored into a locked box";
     } catch (const StorageError& e) {
         EXPECT_EQ(e.message(), lockedRecordBoxMessage());
+    }
+}
+
+TEST_F(OfficeRegistersTest, UpdatesAndRemovalsReleaseWhatTheRecordNoLongerNames)
+{
+    BoxStore::openBox(kAttachmentsBox);
+    const auto name = [](auto& record, const QString& id) { record.attachment.pick(id, QStringLiteral("belge.pdf")); };
+    {
+        SCOPED_TRACE("terazi");
+        const ScaleCalibrationRepository repository;
+        NewScaleCalibration input;
+        input.brandModel = QStringLiteral("Terazi");
+        input.lastCalibrationDate = day(2025, 1, 10);
+        test::expectAttachmentsReleased<ScaleCalibration>(
+            repository.add(input), name, [&](const ScaleCalibration& r) { repository.update(r); },
+            [&](const QString& id) { repository.remove(id); });
+    }
+    {
+        SCOPED_TRACE("yangın tüpü");
+        const FireExtinguisherRepository repository;
+        NewFireExtinguisher input;
+        input.location = QStringLiteral("Depo");
+        input.lastFillDate = day(2025, 1, 10);
+        input.expiryDate = day(2026, 1, 10);
+        test::expectAttachmentsReleased<FireExtinguisher>(
+            repository.add(input), name, [&](const FireExtinguisher& r) { repository.update(r); },
+            [&](const QString& id) { repository.remove(id); });
+    }
+    {
+        SCOPED_TRACE("resmi belge");
+        const OfficialDocumentRepository repository;
+        NewOfficialDocument input;
+        input.documentName = QStringLiteral("Ruhsat");
+        test::expectAttachmentsReleased<OfficialDocument>(
+            repository.add(input), name, [&](const OfficialDocument& r) { repository.update(r); },
+            [&](const QString& id) { repository.remove(id); });
     }
 }

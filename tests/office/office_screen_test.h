@@ -2,6 +2,7 @@
 // The fixture the office screen tests share: a shown 1000×720 window holding
 // an app shell with an empty root page, the clock fixed at the fixture's
 // moment and the fixture's boxes open; pages are pushed onto the shell.
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "core/app_paths.h"
 #include "core/tr_date.h"
@@ -33,20 +34,13 @@ protected:
         TrClock::setNow(m_now);
         openBoxes();
         prepare();
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
+        shell = window.addShell();
+        window.showBlank();
     }
     void TearDown() override
     {
         beforeClose();
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         TrClock::setNow({});
         PersonalBoxes::discardPlaceholders();
         BoxStore::closeAll();
@@ -114,7 +108,7 @@ protected:
         return texts;
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     std::optional<QCoro::Task<QVariant>> pushed;
 

@@ -2,10 +2,13 @@
 // names from outside, statistics, quiet deletes and the ids a save drops.
 #include "locked_box.h"
 
+#include "common/failing_box.h"
+
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "personal/attachment_store.h"
 #include "personal/personal_record_boxes.h"
+#include "personal/record_box.h"
 #include "storage/box.h"
 #include "storage/document_blob_store.h"
 
@@ -166,6 +169,42 @@ TEST_F(AttachmentStoreTest, DeleteQuietlyNeverFailsAndDropsOnlyWhatNoRecordNames
     EXPECT_FALSE(box->containsKey(replaced));
     EXPECT_FALSE(box->containsKey(kept));
     EXPECT_TRUE(box->containsKey(shared));
+}
+
+TEST_F(AttachmentStoreTest, RecordWritesReleaseAfterTheWriteOnlyWhatNoRecordNamesAnyMore)
+{
+    auto store = openBox();
+    const QString name = QStringLiteral("be_expenses");
+    const auto expenses = BoxStore::openBox(name);
+    const RecordBox records(name);
+    const auto naming = [](const char* id, const std::optional<QString>& fileId) {
+        Record map{{"id", id}};
+        RecordAttachment a;
+        if (fileId)
+            a.pick(*fileId, QStringLiteral("x.pdf"));
+        a.writeTo(map);
+        return map;
+    };
+    const QString first = AttachmentStore::put("a", QStringLiteral("a.pdf"));
+    const QString shared = AttachmentStore::put("b", QStringLiteral("b.pdf"));
+    putReleasingAttachment(records, QStringLiteral("r1"), naming("r1", first));
+    putReleasingAttachment(records, QStringLiteral("r2"), naming("r2", shared));
+
+    // A write that fails releases nothing.
+    test::FailingBox::install(name);
+    EXPECT_THROW(putReleasingAttachment(records, QStringLiteral("r1"), naming("r1", std::nullopt)), StorageError);
+    EXPECT_THROW(removeReleasingAttachment(records, QStringLiteral("r1")), StorageError);
+    EXPECT_TRUE(store->containsKey(first));
+    BoxStore::registerBox(name, expenses);
+
+    // r1 takes the attachment r2 names: its own goes, the shared one stays while r2 names it.
+    putReleasingAttachment(records, QStringLiteral("r1"), naming("r1", shared));
+    EXPECT_FALSE(store->containsKey(first));
+    removeReleasingAttachment(records, QStringLiteral("r1"));
+    EXPECT_TRUE(store->containsKey(shared));
+    removeReleasingAttachment(records, QStringLiteral("r2"));
+    EXPECT_FALSE(store->containsKey(shared));
+    EXPECT_EQ(records.length(), 0);
 }
 
 TEST(RecordAttachmentTest, PickingClearsThePathAndClearingEmptiesAllThree)

@@ -143,7 +143,7 @@ TEST_F(SgkInvoiceFormTest, SavingUnderAnotherInvoicesNumberAsksFirst)
     auto* form = open(new SgkInvoiceFormScreen);
     field(form, "fatura-no")->setText(QStringLiteral("SGK7"));
     auto first = form->save();
-    QDialog* d = test::visibleConfirm(window.get());
+    QDialog* d = test::visibleConfirm(&window);
     ASSERT_TRUE(d);
     EXPECT_TRUE(test::showsText(d, QStringLiteral("Aynı numaralı fatura var")));
     test::pressButton(d, QStringLiteral("Vazgeç"));
@@ -152,7 +152,7 @@ TEST_F(SgkInvoiceFormTest, SavingUnderAnotherInvoicesNumberAsksFirst)
     EXPECT_FALSE(form->isSaving());
 
     auto second = form->save();
-    d = test::visibleConfirm(window.get());
+    d = test::visibleConfirm(&window);
     ASSERT_TRUE(d);
     test::pressButton(d, QStringLiteral("Sil"));
     test::runTask(std::move(second));
@@ -174,7 +174,7 @@ TEST_F(SgkInvoiceFormTest, DeleteAsksAndKeepsThePayments)
     std::optional<QVariant> result;
     auto* form = open(new SgkInvoiceFormScreen(i), &result);
     auto task = form->confirmDelete();
-    QDialog* d = test::visibleConfirm(window.get());
+    QDialog* d = test::visibleConfirm(&window);
     ASSERT_TRUE(d);
     EXPECT_TRUE(test::showsText(d, QStringLiteral("\"SGK1\" kalıcı olarak silinecek.\n\nBu faturaya bağlanan banka "
                                                   "hareketleri silinmez, yalnız eşleşmesiz kalır.")));

@@ -44,7 +44,7 @@ TEST_F(SgkLookTest, NarrowWindowWithLargerText)
     repo.savePayment(p);
 
     test::ThemedLook look(1.3);
-    window->resize(420, 720);
+    window.resize(420, 720);
     const auto shot = [this](QWidget* page, const QString& name) {
         open(page);
         EXPECT_TRUE(test::saveScreenshot(page, name));

@@ -88,11 +88,11 @@ TEST_F(SgkReceivablesTest, EmptyStateGuideAndAddButtons)
     EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("fatura-ice-aktar"))->isVisibleTo(screen));
     EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("fatura-ekle"))->isVisibleTo(screen));
 
-    window->resize(479, 720);
+    window.resize(479, 720);
     processEventsFor(20);
     ASSERT_TRUE(waitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("fatura-ekle-menu")) != nullptr; }));
     EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("fatura-ekle-menu"))->isVisibleTo(screen));
-    window->resize(480, 720);
+    window.resize(480, 720);
     processEventsFor(20);
     EXPECT_TRUE(waitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("fatura-ekle-menu")) == nullptr; }));
 

@@ -1,10 +1,12 @@
 // The SGK records and their repository.
 #include "sgk_test_boxes.h"
 
+#include "common/attachment_release.h"
 #include "core/app_errors.h"
 #include "core/record_fields.h"
 #include "core/storage_error.h"
 #include "core/tr_date.h"
+#include "personal/personal_record_boxes.h"
 #include "sgk/sgk_repository.h"
 #include "storage/safe_decode.h"
 
@@ -232,4 +234,33 @@ TEST_F(SgkRepositoryTest, AClosedBoxMakesEveryOperationThrow)
     EXPECT_THROW(repo.medulaDetails(), StorageError);
     EXPECT_THROW(repo.saveInvoice(invoice(QStringLiteral("n"), QStringLiteral("SGK1"), QString(), 1)), StorageError);
     EXPECT_THROW(repo.deleteInvoice(QStringLiteral("n")), StorageError);
+}
+
+TEST_F(SgkRepositoryTest, SavesAndDeletesReleaseTheDocumentNoInvoiceNamesAnyMore)
+{
+    BoxStore::openBox(kAttachmentsBox);
+    const auto name = [](SgkInvoice& i, const QString& id) {
+        i.attachmentFileId = id;
+        i.attachmentName = QStringLiteral("fatura.pdf");
+    };
+    test::expectAttachmentsReleased<SgkInvoice>(
+        repo.saveInvoice(invoice(QStringLiteral("i1"), QStringLiteral("SGK1"), QStringLiteral("2025-03"), 10)), name,
+        [&](const SgkInvoice& i) { repo.saveInvoice(i); }, [&](const QString& id) { repo.deleteInvoice(id); });
+
+    // An invoice replaced by one of the same number: its document goes unless the new one names it.
+    const QString kept = AttachmentStore::put(QByteArrayLiteral("%PDF-1.4 a"), QStringLiteral("a.pdf"));
+    const QString dropped = AttachmentStore::put(QByteArrayLiteral("%PDF-1.4 b"), QStringLiteral("b.pdf"));
+    SgkInvoice first = invoice(QStringLiteral("i2"), QStringLiteral("SGK2"), QStringLiteral("2025-04"), 20);
+    name(first, kept);
+    repo.saveInvoice(first);
+    SgkInvoice second = invoice(QStringLiteral("i3"), QStringLiteral("SGK2"), QStringLiteral("2025-04"), 30);
+    name(second, kept);
+    repo.saveInvoice(second);
+    EXPECT_TRUE(AttachmentStore::bytes(kept));
+    SgkInvoice third = invoice(QStringLiteral("i4"), QStringLiteral("SGK2"), QStringLiteral("2025-04"), 40);
+    name(third, dropped);
+    repo.saveInvoice(third);
+    EXPECT_FALSE(AttachmentStore::bytes(kept));
+    EXPECT_TRUE(AttachmentStore::bytes(dropped));
+    EXPECT_EQ(repo.invoices().size(), 1u);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // A window with an AppShell for the SGK screen tests, over the open SGK boxes.
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "sgk_test_boxes.h"
 
@@ -14,19 +15,12 @@ protected:
     void SetUp() override
     {
         SgkBoxesTest::SetUp();
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(window.get());
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window->resize(1000, 720);
-        window->show();
-        processEventsFor(10);
+        shell = window.addShell();
+        window.showBlank();
     }
     void TearDown() override
     {
-        window.reset();
+        window.closeShell();
         SgkBoxesTest::TearDown();
     }
     // Pushes the page without waiting for it; the returned flag turns true when it pops.
@@ -37,7 +31,7 @@ protected:
         processEventsFor(20);
         return page;
     }
-    std::unique_ptr<QWidget> window;
+    ShellWindow window;
     AppShell* shell = nullptr;
 
 private:

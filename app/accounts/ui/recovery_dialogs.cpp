@@ -142,8 +142,93 @@ void RecoveryCodeDialog::refreshLook()
 
 // ---------------------------------------------------------------------------
 
-ForgotPasswordDialog::ForgotPasswordDialog(const QString& username, QWidget* parent)
+PasswordResetDialog::PasswordResetDialog(QWidget* parent)
     : AccountDialog(QStringLiteral("Şifremi Unuttum"), kContentWidth, Dismiss::allowed, Scroll::vertical, parent)
+{
+}
+
+void PasswordResetDialog::addPasswordFields(QVBoxLayout* into)
+{
+    m_password = addField(QStringLiteral("Yeni şifre"), QStringLiteral("newPassword"), true, into);
+    m_repeat = addField(QStringLiteral("Yeni şifre (tekrar)"), QStringLiteral("repeatPassword"), true, into);
+}
+
+void PasswordResetDialog::addResetActions(const QString& where)
+{
+    m_where = where;
+    addErrorLine();
+    m_cancel = addAction(QStringLiteral("Vazgeç"), QStringLiteral("cancel"), false);
+    m_submit = addAction(QStringLiteral("Şifreyi Sıfırla"), QStringLiteral("submit"), true);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    const auto start = [this] { startDetached(submit(), m_where); };
+    connect(m_submit, &QPushButton::clicked, this, start);
+    connect(m_repeat, &QLineEdit::returnPressed, this, start);
+}
+
+void PasswordResetDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_cancel->setEnabled(!busy);
+    m_submit->setEnabled(!busy);
+}
+
+bool PasswordResetDialog::passwordsMatch()
+{
+    if (m_password->text() == m_repeat->text())
+        return true;
+    setError(kPasswordsDiffer);
+    return false;
+}
+
+QCoro::Task<std::optional<RecoveryOutcome>> PasswordResetDialog::runReset(std::function<RecoveryOutcome()> reset,
+                                                                           RefusalTexts refusals)
+{
+    setBusy(true);
+    setError({});
+    QPointer<PasswordResetDialog> self(this);
+    // Let the busy state show before the code or the answer is checked.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!stillShown(self))
+        co_return std::nullopt;
+    RecoveryOutcome outcome;
+    try {
+        outcome = reset();
+    } catch (...) {
+        setError(saveFailure(exceptionText(std::current_exception()), m_where));
+        setBusy(false);
+        co_return std::nullopt;
+    }
+    if (outcome.status != RecoveryStatus::ok) {
+        refuse(outcome, refusals);
+        co_return std::nullopt;
+    }
+    co_return outcome;
+}
+
+void PasswordResetDialog::refuse(const RecoveryOutcome& outcome, const RefusalTexts& texts)
+{
+    switch (outcome.status) {
+    case RecoveryStatus::ok:
+        return;
+    case RecoveryStatus::invalid:
+        setError(texts.invalid);
+        break;
+    case RecoveryStatus::noCode:
+        setError(texts.noCode);
+        break;
+    case RecoveryStatus::locked:
+        setError(lockedText(outcome.minutesLeft));
+        break;
+    case RecoveryStatus::weakPassword:
+        setError(texts.weakPassword);
+        break;
+    }
+    setBusy(false);
+}
+
+// ---------------------------------------------------------------------------
+
+ForgotPasswordDialog::ForgotPasswordDialog(const QString& username, QWidget* parent) : PasswordResetDialog(parent)
 {
     setObjectName(QStringLiteral("forgotPasswordDialog"));
     addText(QStringLiteral("Hesabınızı oluştururken/yenilerken size gösterilen kurtarma kodunu girin."));
@@ -152,83 +237,43 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString& username, QWidget* par
     m_code = addField(QStringLiteral("Kurtarma kodu"), QStringLiteral("code"));
     m_code->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX-XXXX"));
     m_code->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
-    m_password = addField(QStringLiteral("Yeni şifre"), QStringLiteral("newPassword"), true);
-    m_repeat = addField(QStringLiteral("Yeni şifre (tekrar)"), QStringLiteral("repeatPassword"), true);
-    addErrorLine();
-    m_cancel = addAction(QStringLiteral("Vazgeç"), QStringLiteral("cancel"), false);
-    m_submit = addAction(QStringLiteral("Şifreyi Sıfırla"), QStringLiteral("submit"), true);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    const auto start = [this] { startDetached(submit(), QStringLiteral("ForgotPasswordDialog.submit")); };
-    connect(m_submit, &QPushButton::clicked, this, start);
-    connect(m_repeat, &QLineEdit::returnPressed, this, start);
+    addPasswordFields();
+    addResetActions(QStringLiteral("ForgotPasswordDialog.submit"));
     (username.isEmpty() ? m_username : m_code)->setFocus();
-}
-
-void ForgotPasswordDialog::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_cancel->setEnabled(!busy);
-    m_submit->setEnabled(!busy);
 }
 
 QCoro::Task<> ForgotPasswordDialog::submit()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
     const QString username = m_username->text();
     const QString code = m_code->text();
-    const QString password = m_password->text();
+    const QString password = passwordField()->text();
     if (username.trimmed().isEmpty() || code.trimmed().isEmpty()) {
         setError(QStringLiteral("Kullanıcı adı ve kurtarma kodunu girin."));
         co_return;
     }
-    if (password != m_repeat->text()) {
-        setError(kPasswordsDiffer);
+    if (!passwordsMatch())
         co_return;
-    }
-    setBusy(true);
-    setError({});
-    QPointer<ForgotPasswordDialog> self(this);
-    // Let the busy state show before the code is checked.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!stillShown(self))
+    std::function<RecoveryOutcome()> reset = [code, password, username] {
+        return UserRepository().resetPasswordWithRecoveryCode(code, password, username);
+    };
+    RefusalTexts refusals{
+        QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."),
+        QStringLiteral("Bu hesap için kurtarma kodu oluşturulmamış. Başka bir yönetici hesabıyla "
+                       "Ayarlar > Kullanıcılar bölümünden şifrenizi sıfırlatabilirsiniz."),
+        QStringLiteral("Yeni şifre en az 8 karakter olmalı ve varsayılan şifre olmamalıdır. Kurtarma "
+                       "kodunuz harcanmadı.")};
+    const std::optional<RecoveryOutcome> outcome = co_await runReset(std::move(reset), std::move(refusals));
+    if (!outcome)
         co_return;
-
-    RecoveryOutcome outcome;
-    try {
-        outcome = UserRepository().resetPasswordWithRecoveryCode(code, password, username);
-    } catch (...) {
-        setError(saveFailure(exceptionText(std::current_exception()), QStringLiteral("ForgotPasswordDialog.submit")));
-        setBusy(false);
-        co_return;
-    }
-    switch (outcome.status) {
-    case RecoveryStatus::ok:
-        m_reset = RecoveryReset{outcome.newCode.value_or(QString()), username.trimmed()};
-        accept();
-        co_return;
-    case RecoveryStatus::invalid:
-        setError(QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."));
-        break;
-    case RecoveryStatus::noCode:
-        setError(QStringLiteral("Bu hesap için kurtarma kodu oluşturulmamış. Başka bir yönetici hesabıyla "
-                                "Ayarlar > Kullanıcılar bölümünden şifrenizi sıfırlatabilirsiniz."));
-        break;
-    case RecoveryStatus::locked:
-        setError(lockedText(outcome.minutesLeft));
-        break;
-    case RecoveryStatus::weakPassword:
-        setError(QStringLiteral("Yeni şifre en az 8 karakter olmalı ve varsayılan şifre olmamalıdır. Kurtarma "
-                                "kodunuz harcanmadı."));
-        break;
-    }
-    setBusy(false);
+    m_reset = RecoveryReset{outcome->newCode.value_or(QString()), username.trimmed()};
+    accept();
 }
 
 // ---------------------------------------------------------------------------
 
-MemberForgotDialog::MemberForgotDialog(const QString& email, QWidget* parent)
-    : AccountDialog(QStringLiteral("Şifremi Unuttum"), kContentWidth, Dismiss::allowed, Scroll::vertical, parent)
+MemberForgotDialog::MemberForgotDialog(const QString& email, QWidget* parent) : PasswordResetDialog(parent)
 {
     setObjectName(QStringLiteral("memberForgotDialog"));
     m_email = addField(QStringLiteral("E-posta adresi"), QStringLiteral("email"));
@@ -252,19 +297,11 @@ MemberForgotDialog::MemberForgotDialog(const QString& email, QWidget* parent)
     part->addWidget(m_question);
     part->addSpacing(12);
     m_answer = addField(QStringLiteral("Cevabınız"), QStringLiteral("answer"), false, part);
-    m_password = addField(QStringLiteral("Yeni şifre"), QStringLiteral("newPassword"), true, part);
-    m_repeat = addField(QStringLiteral("Yeni şifre (tekrar)"), QStringLiteral("repeatPassword"), true, part);
+    addPasswordFields(part);
     m_questionPart->hide();
     content()->addWidget(m_questionPart);
-    addErrorLine();
-
-    m_cancel = addAction(QStringLiteral("Vazgeç"), QStringLiteral("cancel"), false);
-    m_submit = addAction(QStringLiteral("Şifreyi Sıfırla"), QStringLiteral("submit"), true);
-    m_submit->hide();
-    connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    const auto start = [this] { startDetached(submit(), QStringLiteral("MemberForgotDialog.submit")); };
-    connect(m_submit, &QPushButton::clicked, this, start);
-    connect(m_repeat, &QLineEdit::returnPressed, this, start);
+    addResetActions(QStringLiteral("MemberForgotDialog.submit"));
+    submitButton()->hide();
     // Another address may belong to another member: its question must be asked for again.
     connect(m_email, &QLineEdit::textChanged, this, [this] { setReminder(std::nullopt); });
     m_email->setFocus();
@@ -278,7 +315,7 @@ void MemberForgotDialog::setReminder(std::optional<std::pair<QString, QString>> 
     m_question->setText(shown ? QStringLiteral("Soru: ") + m_reminder->second : QString());
     m_questionPart->setVisible(shown);
     m_showQuestion->setVisible(!shown);
-    m_submit->setVisible(shown);
+    submitButton()->setVisible(shown);
     if (shown)
         m_answer->setFocus();
     if (isVisible()) {
@@ -306,58 +343,24 @@ void MemberForgotDialog::showReminder()
     setError({});
 }
 
-void MemberForgotDialog::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_cancel->setEnabled(!busy);
-    m_submit->setEnabled(!busy);
-}
-
 QCoro::Task<> MemberForgotDialog::submit()
 {
-    if (m_busy || !m_reminder)
+    if (isBusy() || !m_reminder)
         co_return;
-    const QString password = m_password->text();
-    if (password != m_repeat->text()) {
-        setError(kPasswordsDiffer);
+    if (!passwordsMatch())
         co_return;
-    }
+    const QString password = passwordField()->text();
     const QString answer = m_answer->text();
     const QString email = m_email->text();
-    setBusy(true);
-    setError({});
-    QPointer<MemberForgotDialog> self(this);
-    // Let the busy state show before the answer is checked.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!stillShown(self))
-        co_return;
-
-    RecoveryOutcome outcome;
-    try {
-        outcome = UserRepository().resetPasswordWithAnswer(answer, email, password);
-    } catch (...) {
-        setError(saveFailure(exceptionText(std::current_exception()), QStringLiteral("MemberForgotDialog.submit")));
-        setBusy(false);
-        co_return;
-    }
-    switch (outcome.status) {
-    case RecoveryStatus::ok:
+    std::function<RecoveryOutcome()> reset = [answer, email, password] {
+        return UserRepository().resetPasswordWithAnswer(answer, email, password);
+    };
+    RefusalTexts refusals{
+        QStringLiteral("Cevap hatalı."), QStringLiteral("Bu hesap için hatırlatma cevabı tanımlı değil."),
+        QStringLiteral("Yeni şifre en az 8 karakter olmalı, harf ve rakam içermeli. Cevabınız harcanmadı.")};
+    const std::optional<RecoveryOutcome> outcome = co_await runReset(std::move(reset), std::move(refusals));
+    if (outcome)
         accept();
-        co_return;
-    case RecoveryStatus::invalid:
-        setError(QStringLiteral("Cevap hatalı."));
-        break;
-    case RecoveryStatus::noCode:
-        setError(QStringLiteral("Bu hesap için hatırlatma cevabı tanımlı değil."));
-        break;
-    case RecoveryStatus::locked:
-        setError(lockedText(outcome.minutesLeft));
-        break;
-    case RecoveryStatus::weakPassword:
-        setError(QStringLiteral("Yeni şifre en az 8 karakter olmalı, harf ve rakam içermeli. Cevabınız harcanmadı."));
-        break;
-    }
-    setBusy(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,10 +5,12 @@
 // answer, and the renewal of a code from the settings.
 #include "accounts/app_user.h"
 #include "accounts/ui/account_dialog.h"
+#include "accounts/user_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -16,6 +18,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace rudo {
 
@@ -67,39 +70,76 @@ private:
     bool m_copied = false;
 };
 
+// What the two "Şifremi Unuttum" dialogs share: the new password typed twice,
+// "Vazgeç" and "Şifreyi Sıfırla" (Enter in the repeat field submits too), the
+// busy state while the repository resets, and the messages of a refused reset.
+class PasswordResetDialog : public AccountDialog {
+    Q_OBJECT
+public:
+    QLineEdit* passwordField() const { return m_password; }
+    QLineEdit* repeatField() const { return m_repeat; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* submitButton() const { return m_submit; }
+    bool isBusy() const { return m_busy; }
+
+    virtual QCoro::Task<> submit() = 0;
+
+protected:
+    // What a refused reset says: a wrong code or answer, none stored, a weak password.
+    struct RefusalTexts {
+        QString invalid;
+        QString noCode;
+        QString weakPassword;
+    };
+
+    PasswordResetDialog(QWidget* parent);
+    // "Yeni şifre" and "Yeni şifre (tekrar)" at the end of the content or of the given column.
+    void addPasswordFields(QVBoxLayout* into = nullptr);
+    // The error line and the two actions; `where` names the submit in the error record.
+    void addResetActions(const QString& where);
+    // Whether the new password is typed twice alike; otherwise the message says so.
+    bool passwordsMatch();
+    // Turns busy on and clears the error, lets that show, then runs the reset.
+    // Yields the outcome of a successful reset; nothing when the dialog was
+    // closed meanwhile, or the reset could not be written or was refused (its
+    // message shows, busy is off).
+    QCoro::Task<std::optional<RecoveryOutcome>> runReset(std::function<RecoveryOutcome()> reset,
+                                                         RefusalTexts refusals);
+
+private:
+    void setBusy(bool busy);
+    // A refused reset: its message by status, and busy off.
+    void refuse(const RecoveryOutcome& outcome, const RefusalTexts& texts);
+
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_repeat = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_submit = nullptr;
+    bool m_busy = false;
+    QString m_where;
+};
+
 // "Şifremi Unuttum" for an owner: user name, recovery code and a new password.
-class ForgotPasswordDialog : public AccountDialog {
+class ForgotPasswordDialog : public PasswordResetDialog {
     Q_OBJECT
 public:
     explicit ForgotPasswordDialog(const QString& username, QWidget* parent = nullptr);
 
     QLineEdit* usernameField() const { return m_username; }
     QLineEdit* codeField() const { return m_code; }
-    QLineEdit* passwordField() const { return m_password; }
-    QLineEdit* repeatField() const { return m_repeat; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* submitButton() const { return m_submit; }
-    bool isBusy() const { return m_busy; }
     const std::optional<RecoveryReset>& reset() const { return m_reset; }
 
-    QCoro::Task<> submit();
+    QCoro::Task<> submit() override;
 
 private:
-    void setBusy(bool busy);
-
     QLineEdit* m_username;
     QLineEdit* m_code;
-    QLineEdit* m_password;
-    QLineEdit* m_repeat;
-    QPushButton* m_cancel;
-    QPushButton* m_submit;
-    bool m_busy = false;
     std::optional<RecoveryReset> m_reset;
 };
 
 // "Şifremi Unuttum" for a member: the e-mail, the reminder question once asked
 // for, the answer and a new password. The stored hint is never shown.
-class MemberForgotDialog : public AccountDialog {
+class MemberForgotDialog : public PasswordResetDialog {
     Q_OBJECT
 public:
     explicit MemberForgotDialog(const QString& email, QWidget* parent = nullptr);
@@ -108,19 +148,13 @@ public:
     QPushButton* showQuestionButton() const { return m_showQuestion; }
     QLabel* questionLabel() const { return m_question; }
     QLineEdit* answerField() const { return m_answer; }
-    QLineEdit* passwordField() const { return m_password; }
-    QLineEdit* repeatField() const { return m_repeat; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* submitButton() const { return m_submit; }
-    bool isBusy() const { return m_busy; }
     // The (hint, question) pair shown, or nothing.
     const std::optional<std::pair<QString, QString>>& reminder() const { return m_reminder; }
 
     void showReminder();
-    QCoro::Task<> submit();
+    QCoro::Task<> submit() override;
 
 private:
-    void setBusy(bool busy);
     void setReminder(std::optional<std::pair<QString, QString>> reminder);
 
     QLineEdit* m_email;
@@ -128,11 +162,6 @@ private:
     QWidget* m_questionPart;
     QLabel* m_question;
     QLineEdit* m_answer;
-    QLineEdit* m_password;
-    QLineEdit* m_repeat;
-    QPushButton* m_cancel;
-    QPushButton* m_submit;
-    bool m_busy = false;
     std::optional<std::pair<QString, QString>> m_reminder;
 };
 

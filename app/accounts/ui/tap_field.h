@@ -1,14 +1,14 @@
 #pragma once
 // A form field that is tapped rather than typed in: it shows a text (a chosen
-// value or a prompt) beside an icon in the look of the text fields, and
+// value or a prompt) beside an icon in the look of the filled text fields, and
 // reports clicks, Space and Enter.
-#include <QFrame>
+#include "widgets/tap_field_frame.h"
 
 class QLabel;
 
 namespace rudo {
 
-class TapField : public QFrame {
+class TapField : public TapFieldFrame {
     Q_OBJECT
 public:
     // The icon is drawn at the end of the field.
@@ -17,20 +17,11 @@ public:
     void setText(const QString& text);
     QString text() const;
 
-signals:
-    void clicked();
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    QString fieldStyleSheet() const override;
 
 private:
-    void restyle();
-
-    QString m_iconName;
-    int m_iconSize;
     QLabel* m_text;
-    QLabel* m_icon;
 };
 
 } // namespace rudo

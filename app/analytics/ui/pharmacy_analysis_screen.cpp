@@ -34,14 +34,13 @@
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -61,30 +60,6 @@ const ColorScheme& analysisScheme() { return AppTheme::current().scheme; }
 
 constexpr int kHeavyRows = 50000;
 constexpr int kGap = 8;
-
-// A card that runs its action on a left click released inside it.
-class TapCard : public QFrame {
-public:
-    explicit TapCard(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-        QFrame::mouseReleaseEvent(e);
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onTap)
-            m_onTap();
-        else
-            QFrame::keyPressEvent(e);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 void styleCard(QFrame* card, const QString& name)
 {
@@ -796,7 +771,8 @@ QWidget* PharmacyAnalysisScreen::findingsCard(const QStringList& findings)
 
 QWidget* PharmacyAnalysisScreen::topicTile(const AnalysisTopic& topic)
 {
-    auto* tile = new TapCard([this, topic] { openTopic(topic); });
+    auto* tile = new TappableFrame(nullptr, [this, topic] { openTopic(topic); });
+    tile->setFocusPolicy(Qt::NoFocus);
     styleCard(tile, QStringLiteral("konu"));
     tile->setAccessibleName(topic.title);
     auto* row = new QHBoxLayout(tile);
@@ -858,9 +834,8 @@ QWidget* PharmacyAnalysisScreen::body()
     missing->setVisible(!missing->text().isEmpty());
     column->addWidget(missing);
     // A text button whose text wraps in a narrow window.
-    auto* list = new TapCard([this] { startDetached(openImport(), QStringLiteral("analiz")); });
+    auto* list = new TappableFrame(nullptr, [this] { startDetached(openImport(), QStringLiteral("analiz")); });
     list->setObjectName(QStringLiteral("analiz-yukleme-listesi"));
-    list->setFocusPolicy(Qt::StrongFocus);
     list->setAccessibleName(QStringLiteral("Yükleme listesi: hangi veri yüklü, hangisi eksik"));
     auto* listRow = new QHBoxLayout(list);
     listRow->setContentsMargins(scaled(8), scaled(6), scaled(8), scaled(6));

@@ -10,15 +10,14 @@
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
+#include "widgets/tappable_frame.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -56,36 +55,6 @@ protected:
 
 private:
     QVBoxLayout* m_column;
-};
-
-// A row or card that runs its action on a click or on Enter or Space.
-class TapFrame : public QFrame {
-public:
-    explicit TapFrame(std::function<void()> onTap) : m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-        else
-            QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const int key = event->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-            m_onTap();
-        else
-            QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 QString framedStyle(const QString& name, const QColor& background, const QColor& border, int radius)
@@ -509,7 +478,7 @@ const QList<OrganNoteHit>& DozAyariScreen::hitsFor(const QString& substance)
 void DozAyariScreen::addResultRow(const PaidDrug& drug)
 {
     // Later: the row is deleted by the redraw the choice starts.
-    auto* row = new TapFrame([this, drug] {
+    auto* row = new TappableFrame(nullptr, [this, drug] {
         QMetaObject::invokeMethod(this, [this, drug] { chooseDrug(drug); }, Qt::QueuedConnection);
     });
     row->setObjectName(QStringLiteral("doz-drug-row"));
@@ -530,7 +499,7 @@ void DozAyariScreen::addResultRow(const PaidDrug& drug)
 void DozAyariScreen::addHitCard(const OrganNoteHit& hit)
 {
     const ContentItem item = hit.item;
-    auto* card = new TapFrame([this, item] { openHit(item); });
+    auto* card = new TappableFrame(nullptr, [this, item] { openHit(item); });
     card->setObjectName(QStringLiteral("doz-hit"));
     const ColorScheme& s = AppTheme::current().scheme;
     card->setStyleSheet(framedStyle(card->objectName(), s.surface, s.outlineVariant, 10));

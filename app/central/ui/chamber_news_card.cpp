@@ -7,10 +7,10 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -24,14 +24,14 @@ const QString kNoFeedNote = QStringLiteral(
     "Bu odanın sitesinde standart bir haber akışı bulunamadı; haberler odanın kendi sayfasından okunabilir.");
 
 // One tappable entry row: bullet, title, date, open icon.
-class EntryRow : public QFrame {
+class EntryRow : public TappableFrame {
 public:
     EntryRow(const FeedEntry& entry, std::function<void()> onTap, QWidget* parent)
-        : QFrame(parent), m_onTap(std::move(onTap))
+        : TappableFrame(parent, std::move(onTap))
     {
         const ColorScheme& s = AppTheme::current().scheme;
         setObjectName(QStringLiteral("oda-haber-") + entry.link);
-        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         setProperty("feedRow", true);
         setStyleSheet(QStringLiteral("QFrame[feedRow=\"true\"]:hover { background: %1; border-radius: 8px; }")
@@ -58,16 +58,6 @@ public:
         auto* open = MaterialIcons::label(QStringLiteral("open_in_new"), scaled(18), s.onSurfaceVariant, this);
         row->addWidget(open, 0, Qt::AlignVCenter);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/safe_link.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/choice_chip.h"
 #include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
@@ -23,27 +24,6 @@
 #include <QVBoxLayout>
 
 namespace rudo {
-
-namespace {
-
-QToolButton* actionChip(const QString& icon, const QString& label, const QString& key, QWidget* parent)
-{
-    const ColorScheme& s = AppTheme::current().scheme;
-    auto* chip = new QToolButton(parent);
-    chip->setObjectName(key);
-    chip->setText(label);
-    chip->setIcon(MaterialIcons::icon(icon, s.primary, scaled(16)));
-    chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    chip->setCursor(Qt::PointingHandCursor);
-    TextScale::setFont(chip, 13);
-    chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px;"
-                                       " background: transparent; color: %2; }"
-                                       "QToolButton:hover { background: %3; }")
-                            .arg(rgb(s.outlineVariant), rgb(s.onSurface), rgba(s.primary, 0.08)));
-    return chip;
-}
-
-} // namespace
 
 std::optional<Chamber> ownChamber()
 {

@@ -43,25 +43,6 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
     return lines;
 }
 
-QToolButton* feedChoiceChip(const QString& text, bool selected, const QString& key, QWidget* parent)
-{
-    const ColorScheme& s = AppTheme::current().scheme;
-    auto* chip = new QToolButton(parent);
-    chip->setObjectName(key);
-    chip->setText(selected ? QStringLiteral("✓ ") + text : text);
-    chip->setAccessibleName(text);
-    chip->setCheckable(true);
-    chip->setChecked(selected);
-    chip->setCursor(Qt::PointingHandCursor);
-    TextScale::setFont(chip, 13, selected ? QFont::DemiBold : QFont::Normal);
-    chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px;"
-                                       " background: transparent; color: %2; }"
-                                       "QToolButton:checked { background: %3; color: %4; border-color: %3; }")
-                            .arg(rgb(s.outline), rgb(s.onSurface), rgb(s.primaryContainer),
-                                 rgb(s.onPrimaryContainer)));
-    return chip;
-}
-
 QLabel* feedErrorBand(const QString& text, const QString& key, QWidget* parent)
 {
     const ColorScheme& s = AppTheme::current().scheme;

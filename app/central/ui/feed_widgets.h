@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces shared by the news, announcement and chamber screens: wrapped
-// text lines for painted cards, choice chips, the error band, the thin
-// progress bar and opening an outside address with the failure notice.
+// text lines for painted cards, the error band, the thin progress bar and
+// opening an outside address with the failure notice.
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -19,9 +19,6 @@ namespace rudo {
 // The text broken into lines of that width; with maxLines > 0 at most that many,
 // the last one cut with an ellipsis when text remains.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines = 0);
-
-// A checkable chip in the theme's colours.
-QToolButton* feedChoiceChip(const QString& text, bool selected, const QString& key, QWidget* parent);
 
 // A word-wrapped plain-text band in the theme's error colours.
 QLabel* feedErrorBand(const QString& text, const QString& key, QWidget* parent);

@@ -13,13 +13,12 @@
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -77,45 +76,16 @@ private:
     }
 };
 
-// A tappable row holding its own labels: a click or Enter/Space runs `tapped`.
-class TapRow : public QFrame {
-public:
-    TapRow(const QString& key, QWidget* parent) : QFrame(parent)
-    {
-        setObjectName(key);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        setStyleSheet(QStringLiteral("QFrame#%1 { border-radius: 8px; } QFrame#%1:hover { background: %2; }")
-                          .arg(key, rgba(AppTheme::current().scheme.primary, 0.06)));
-    }
-    std::function<void()> tapped;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        m_pressed = event->button() == Qt::LeftButton;
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const bool hit = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-        m_pressed = false;
-        if (hit && tapped)
-            tapped();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && tapped) {
-            tapped();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    bool m_pressed = false;
-};
+// A tappable row holding its own labels, tinted under the pointer.
+TappableFrame* tapRow(const QString& key, QWidget* parent)
+{
+    auto* row = new TappableFrame(parent);
+    row->setObjectName(key);
+    row->setAttribute(Qt::WA_Hover);
+    row->setStyleSheet(QStringLiteral("QFrame#%1 { border-radius: 8px; } QFrame#%1:hover { background: %2; }")
+                           .arg(key, rgba(AppTheme::current().scheme.primary, 0.06)));
+    return row;
+}
 
 } // namespace
 
@@ -204,7 +174,7 @@ HomeCasesPanel::HomeCasesPanel(OpenFolder openFolder, QWidget* parent)
 
     for (std::size_t i = 0; i < categories.size(); ++i) {
         const CaseCategoryCount& c = categories[i];
-        auto* row = new TapRow(QStringLiteral("cases-folder-%1").arg(i), box);
+        auto* row = tapRow(QStringLiteral("cases-folder-%1").arg(i), box);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(4, 6, 0, 6);
         line->setSpacing(8);
@@ -224,10 +194,10 @@ HomeCasesPanel::HomeCasesPanel(OpenFolder openFolder, QWidget* parent)
         line->addWidget(count);
         line->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), scaled(20), s.onSurfaceVariant, row));
         const MenuNode folder = c.node;
-        row->tapped = [this, folder] {
+        row->setOnTap([this, folder] {
             if (m_openFolder)
                 m_openFolder(folder);
-        };
+        });
         column->addWidget(row);
     }
 
@@ -236,7 +206,7 @@ HomeCasesPanel::HomeCasesPanel(OpenFolder openFolder, QWidget* parent)
         divider->setProperty("divider", true);
         divider->setFrameShape(QFrame::HLine);
         column->addWidget(divider);
-        auto* row = new TapRow(QStringLiteral("cases-new-row"), box);
+        auto* row = tapRow(QStringLiteral("cases-new-row"), box);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(4, 6, 0, 6);
         line->setSpacing(8);
@@ -246,10 +216,10 @@ HomeCasesPanel::HomeCasesPanel(OpenFolder openFolder, QWidget* parent)
         setTextColor(text, s.error);
         line->addWidget(text, 1);
         line->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), scaled(20), s.error, row));
-        row->tapped = [this] {
+        row->setOnTap([this] {
             if (AppShell* shell = AppShell::of(this))
                 startDetached(shell->push(new CaseCandidatesScreen), QStringLiteral("HomeCasesPanel.candidates"));
-        };
+        });
         column->addWidget(row);
     }
 }

@@ -4,6 +4,7 @@
 #include "core/background_tasks.h"
 #include "core/tr_date.h"
 #include "widgets/app_theme.h"
+#include "widgets/choice_chip.h"
 #include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
@@ -269,14 +270,14 @@ void NewsScreen::rebuild()
         delete item->widget();
         delete item;
     }
-    auto* all = feedChoiceChip(QStringLiteral("Tümü"), !m_selected, QStringLiteral("news-src-all"), m_chipHost);
+    auto* all = choiceChip(QStringLiteral("Tümü"), !m_selected, QStringLiteral("news-src-all"), m_chipHost);
     connect(all, &QToolButton::clicked, this, [this] { tapSource(std::nullopt); }, Qt::QueuedConnection);
     m_chips->addWidget(all);
     for (const NewsSource& source : service.sources()) {
         if (!source.enabled)
             continue;
-        auto* chip = feedChoiceChip(source.name, m_selected == source.id, QStringLiteral("news-src-") + source.id,
-                                    m_chipHost);
+        auto* chip = choiceChip(source.name, m_selected == source.id, QStringLiteral("news-src-") + source.id,
+                                m_chipHost);
         const QString id = source.id;
         connect(chip, &QToolButton::clicked, this, [this, id] { tapSource(id); }, Qt::QueuedConnection);
         m_chips->addWidget(chip);

@@ -6,16 +6,13 @@
 #include "widgets/style_helpers.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace rudo::agenda_ui {
@@ -40,30 +37,9 @@ QColor onTertiaryContainer()
     return AppTheme::current().isDark() ? QColor(0xFF, 0xD8, 0xE4) : QColor(0x31, 0x11, 0x1D);
 }
 
-TapCard::TapCard(QWidget* parent) : QFrame(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-}
+TapCard::TapCard(QWidget* parent) : TappableFrame(parent, [this] { emit tapped(); }) {}
 
 void TapCard::setBackground(const QColor& background, const QColor& border) { styleBox(this, background, border); }
-
-void TapCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
-    else
-        QFrame::mouseReleaseEvent(event);
-}
-
-void TapCard::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
-        emit tapped();
-    else
-        QFrame::keyPressEvent(event);
-}
 
 void styleBox(QFrame* frame, const QColor& background, const QColor& border, int radius)
 {
@@ -72,32 +48,6 @@ void styleBox(QFrame* frame, const QColor& background, const QColor& border, int
                              .arg(rgb(background),
                                   border.isValid() ? QStringLiteral("1px solid ") + rgb(border) : QStringLiteral("none"))
                              .arg(radius));
-}
-
-QToolButton* choiceChip(const QString& text, bool selected, const QString& key, QWidget* parent)
-{
-    const ColorScheme& s = AppTheme::current().scheme;
-    auto* chip = new QToolButton(parent);
-    chip->setObjectName(key);
-    chip->setAccessibleName(text);
-    chip->setProperty("chipText", text);
-    chip->setCheckable(true);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px;"
-                                       " background: transparent; color: %2; }"
-                                       "QToolButton:checked { background: %3; color: %4; border-color: %3; }")
-                            .arg(rgb(s.outline), rgb(s.onSurface), rgb(s.primaryContainer),
-                                 rgb(s.onPrimaryContainer)));
-    setChipSelected(chip, selected);
-    return chip;
-}
-
-void setChipSelected(QToolButton* chip, bool selected)
-{
-    const QString text = chip->property("chipText").toString();
-    chip->setText(selected ? QStringLiteral("✓ ") + text : text);
-    chip->setChecked(selected);
-    TextScale::setFont(chip, 13, selected ? QFont::DemiBold : QFont::Normal);
 }
 
 QLabel* smallChip(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent)

@@ -1,7 +1,11 @@
 #pragma once
 // Small pieces of the events, duty-pharmacy and notice views: tappable cards,
-// choice chips, small label chips, coloured notice boxes, the container colours
-// the theme lacks, and a column that adds its cards in batches as it scrolls.
+// the choice chips (widgets/choice_chip.h), small label chips, coloured notice
+// boxes, the container colours the theme lacks, and a column that adds its
+// cards in batches as it scrolls.
+#include "widgets/choice_chip.h"
+#include "widgets/tappable_frame.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
@@ -27,9 +31,8 @@ QColor onSecondaryContainer();
 QColor tertiaryContainer();
 QColor onTertiaryContainer();
 
-// A rounded frame that reports a left click released inside it, or Space and
-// Enter while it has the focus.
-class TapCard : public QFrame {
+// A tappable frame (styled by setBackground) that reports its taps as `tapped`.
+class TapCard : public TappableFrame {
     Q_OBJECT
 public:
     explicit TapCard(QWidget* parent = nullptr);
@@ -37,18 +40,10 @@ public:
 
 signals:
     void tapped();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A rounded frame in the colours given (no border when `border` is invalid).
 void styleBox(QFrame* frame, const QColor& background, const QColor& border = {}, int radius = 12);
-
-// A checkable chip with the key as its object name; selected chips show a tick.
-QToolButton* choiceChip(const QString& text, bool selected, const QString& key, QWidget* parent);
-void setChipSelected(QToolButton* chip, bool selected);
 
 // A small read-only chip.
 QLabel* smallChip(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent);

@@ -16,6 +16,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,10 +137,10 @@ void DrugRelatedPanel::showState(bool loading)
         v->addWidget(heading);
         for (const DrugHit& hit : section.hits) {
             const ContentItem item = hit.item;
-            auto* row = new RxTapFrame([self, item] {
+            auto* row = new TappableFrame(box, [self, item] {
                 if (self)
                     self->openHit(item);
-            }, box);
+            });
             row->setObjectName(QStringLiteral("drug-related-hit"));
             auto* rv = new QVBoxLayout(row);
             rv->setContentsMargins(8, 4, 8, 4);

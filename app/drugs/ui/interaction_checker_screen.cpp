@@ -10,12 +10,12 @@
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/flow_layout.h"
+#include "widgets/tappable_frame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -35,25 +35,6 @@ QString alphaRgba(const QColor& c, double alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
-
-// A card-like row that reports a click.
-class TapFrame : public QFrame {
-public:
-    TapFrame(std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 } // namespace
 
@@ -220,7 +201,8 @@ void InteractionCheckerScreen::refreshSuggestions()
     const ColorScheme& s = AppTheme::current().scheme;
     const auto addRow = [&](const QString& icon, const QString& title, const QString& subtitle,
                             std::function<void()> action) {
-        auto* row = new TapFrame(action, m_suggestions);
+        auto* row = new TappableFrame(m_suggestions, action);
+        row->setFocusPolicy(Qt::NoFocus);
         row->setObjectName(QStringLiteral("ic-suggestion"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 6, 10, 6);
@@ -326,10 +308,11 @@ void InteractionCheckerScreen::refreshResult()
     for (const InteractionHit& hit : found) {
         const InteractionRule rule = hit.rule;
         QPointer<InteractionCheckerScreen> self(this);
-        auto* frame = new TapFrame([self, rule] {
+        auto* frame = new TappableFrame(host, [self, rule] {
             if (self)
                 self->openRule(rule);
-        }, host);
+        });
+        frame->setFocusPolicy(Qt::NoFocus);
         rxCard(host, frame);
         auto* v = new QVBoxLayout(frame);
         v->setContentsMargins(14, 10, 14, 10);

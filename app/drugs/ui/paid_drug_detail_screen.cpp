@@ -25,6 +25,7 @@
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -487,9 +488,8 @@ void PaidDrugDetailScreen::rebuild()
         const size_t shown = std::min<size_t>(rules.size(), kMaxRules);
         for (size_t i = 0; i < shown; ++i) {
             const InteractionRule rule = rules[i];
-            auto* tap = new RxTapFrame({}, inter.frame);
+            auto* tap = new TappableFrame(inter.frame);
             tap->setObjectName(QStringLiteral("rule-row"));
-            tap->setCursor(Qt::PointingHandCursor);
             tap->setOnTap([self, rule] {
                 if (self)
                     self->openRule(rule);
@@ -525,9 +525,8 @@ void PaidDrugDetailScreen::rebuild()
         Section eq = section(QStringLiteral("Aynı eşdeğer gruptaki ilaçlar (%1)").arg(equivalents.size()), page,
                              QStringLiteral("section-esdeger"));
         for (const PaidDrug& other : equivalents) {
-            auto* tap = new RxTapFrame({}, eq.frame);
+            auto* tap = new TappableFrame(eq.frame);
             tap->setObjectName(QStringLiteral("equivalent-") + other.barcode);
-            tap->setCursor(Qt::PointingHandCursor);
             tap->setOnTap([self, other] {
                 if (self)
                     self->pushPage(new PaidDrugDetailScreen(other));

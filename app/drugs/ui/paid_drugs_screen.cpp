@@ -15,13 +15,13 @@
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -79,12 +79,17 @@ QStringList categoryChoices(const QStringList& categories)
 // One result row: name and details at the left, category and state labels at
 // the right, the leaflet shortcuts at the far right; a click opens the card.
 // Without reimbursement data in the list no row says "ÖDENMİYOR".
-class DrugTile : public QFrame {
+class DrugTile : public TappableFrame {
 public:
-    DrugTile(const PaidDrug& drug, int position, bool reimbursement, QWidget* parent) : QFrame(parent), m_drug(drug)
+    DrugTile(const PaidDrug& drug, int position, bool reimbursement, QWidget* parent)
+        : TappableFrame(parent), m_drug(drug)
     {
         setObjectName(QStringLiteral("drugTile"));
-        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setOnTap([this] {
+            if (AppShell* shell = AppShell::of(this))
+                startDetached(shell->push(new PaidDrugDetailScreen(m_drug)), QStringLiteral("PaidDrugsScreen.open"));
+        });
         const ColorScheme& s = AppTheme::current().scheme;
         const QColor shade = position % 2 == 1 ? s.surfaceContainerLow : s.surface;
         setStyleSheet(QStringLiteral("QFrame#drugTile { background: %1; }").arg(rgb(shade)));
@@ -139,16 +144,6 @@ public:
     }
 
     const PaidDrug& drug() const { return m_drug; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-            return;
-        if (AppShell* shell = AppShell::of(this))
-            startDetached(shell->push(new PaidDrugDetailScreen(m_drug)), QStringLiteral("PaidDrugsScreen.open"));
-    }
 
 private:
     PaidDrug m_drug;

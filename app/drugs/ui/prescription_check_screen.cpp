@@ -13,11 +13,13 @@
 #include "system/usage_service.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/choice_chip.h"
 #include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -337,10 +339,10 @@ void PrescriptionCheckScreen::rebuildResults()
     for (int i = 0; i < int(m_results.size()); ++i) {
         const PaidDrug drug = m_results[std::size_t(i)];
         QPointer<PrescriptionCheckScreen> self(this);
-        auto* row = new RxTapFrame([self, drug] {
+        auto* row = new TappableFrame(m_resultsBox, [self, drug] {
             if (self)
                 self->add(drug);
-        }, m_resultsBox);
+        });
         row->setObjectName(QStringLiteral("rx-result-") + QString::number(i));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(8, 4, 8, 4);
@@ -390,10 +392,10 @@ QWidget* PrescriptionCheckScreen::itemCard(const CheckItem& item, const QString&
     for (const DrugHit& link : item.links) {
         const ContentItem target = link.item;
         QPointer<QWidget> context(box);
-        auto* row = new RxTapFrame([context, target, highlight] {
+        auto* row = new TappableFrame(box, [context, target, highlight] {
             if (context)
                 openDrugNote(context, target, highlight);
-        }, box);
+        });
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 2, 0, 2);
         QLabel* label = textLabel(QStringLiteral("› ") + link.item.title, 13, row, QStringLiteral("primary"));
@@ -452,7 +454,7 @@ void PrescriptionCheckScreen::rebuild()
         auto* colours = new QWidget(m_body);
         auto* colourFlow = new FlowLayout(colours);
         for (const QString& c : prescriptionColors()) {
-            QToolButton* chip = rxChoiceChip(c, c == m_colour, colours);
+            QToolButton* chip = choiceChip(c, c == m_colour, {}, colours);
             chip->setObjectName(QStringLiteral("rx-color-") + c);
             connect(chip, &QToolButton::clicked, this, [this, c] { setColour(c); });
             colourFlow->addWidget(chip);
@@ -463,13 +465,13 @@ void PrescriptionCheckScreen::rebuild()
         RxGroup diet = rxCollapsible(dietTitle(), QString(), m_dietOpen, m_body, [this](bool open) { m_dietOpen = open; });
         diet.header->setObjectName(QStringLiteral("rx-diyet"));
         auto* dietFlow = new FlowLayout(diet.content);
-        QToolButton* alcohol = rxChoiceChip(QStringLiteral("Alkol"), m_alcohol, diet.content);
+        QToolButton* alcohol = choiceChip(QStringLiteral("Alkol"), m_alcohol, {}, diet.content);
         alcohol->setObjectName(QStringLiteral("rx-alkol"));
         connect(alcohol, &QToolButton::clicked, this, [this] { setAlcohol(!m_alcohol); });
         dietFlow->addWidget(alcohol);
         for (const QString& trigger : dietaryTriggers()) {
             const bool on = m_foods.contains(trigger);
-            QToolButton* chip = rxChoiceChip(cut(trigger, kTriggerLength), on, diet.content);
+            QToolButton* chip = choiceChip(cut(trigger, kTriggerLength), on, {}, diet.content);
             chip->setObjectName(QStringLiteral("rx-besin-") + trigger);
             chip->setToolTip(trigger);
             connect(chip, &QToolButton::clicked, this, [this, trigger, on] { setFood(trigger, !on); });

@@ -8,46 +8,16 @@
 #include "widgets/page_keys.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace rudo {
-
-RxTapFrame::RxTapFrame(std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap))
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void RxTapFrame::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
-        tap();
-    else
-        QFrame::keyPressEvent(event);
-}
-
-void RxTapFrame::tap()
-{
-    if (m_onTap) {
-        const auto run = m_onTap; // the tap may delete this frame
-        run();
-    }
-}
-
-void RxTapFrame::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-}
 
 void rxStyleCard(QFrame* frame, const QColor& background)
 {
@@ -148,24 +118,6 @@ QFrame* rxInputChip(const QString& text, QWidget* parent, std::function<void()> 
     return chip;
 }
 
-QToolButton* rxChoiceChip(const QString& text, bool selected, QWidget* parent)
-{
-    const ColorScheme& s = AppTheme::current().scheme;
-    auto* chip = new QToolButton(parent);
-    chip->setText(selected ? QStringLiteral("✓ ") + text : text);
-    chip->setAccessibleName(text);
-    chip->setCheckable(true);
-    chip->setChecked(selected);
-    chip->setCursor(Qt::PointingHandCursor);
-    TextScale::setFont(chip, 13, selected ? QFont::DemiBold : QFont::Normal);
-    chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px;"
-                                       " background: transparent; color: %2; }"
-                                       "QToolButton:checked { background: %3; color: %4; border-color: %3; }")
-                            .arg(rgb(s.outline), rgb(s.onSurface), rgb(s.primaryContainer),
-                                 rgb(s.onPrimaryContainer)));
-    return chip;
-}
-
 QLabel* rxSeverityBadge(const QString& code, const QColor& colour, QWidget* parent)
 {
     auto* badge = new QLabel(code, parent);
@@ -190,7 +142,7 @@ RxGroup rxCollapsible(const QString& title, const QString& subtitle, bool open, 
 
     QLabel* arrow = nullptr;
     QWidget* content = nullptr;
-    auto* header = new RxTapFrame({}, group.frame);
+    auto* header = new TappableFrame(group.frame);
     header->setAccessibleName(title);
     header->setProperty("open", open);
     auto* h = new QHBoxLayout(header);

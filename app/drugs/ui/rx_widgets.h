@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces of the prescription check and the related-information panel:
-// tappable rows, cards, chips, collapsible groups and the severity badge.
+// cards, input chips, collapsible groups and the severity badge.
 #include <QColor>
 #include <QFrame>
 #include <QString>
@@ -9,27 +9,10 @@
 
 class QLabel;
 class QLayout;
-class QToolButton;
 
 namespace rudo {
 
-// A frame that reports a left click released inside it.
-class RxTapFrame : public QFrame {
-    Q_OBJECT
-public:
-    RxTapFrame(std::function<void()> onTap, QWidget* parent);
-    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
-    // Runs the tap as a click does.
-    void tap();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    // Space and Enter tap, as on a button.
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    std::function<void()> m_onTap;
-};
+class TappableFrame;
 
 // A rounded, outlined card (frame may be given to style an existing one).
 QFrame* rxCard(QWidget* parent, QFrame* frame = nullptr);
@@ -39,8 +22,6 @@ void rxClearLayout(QLayout* layout);
 void rxLimitLines(QLabel* label, int lines);
 // A chip showing text with a delete button.
 QFrame* rxInputChip(const QString& text, QWidget* parent, std::function<void()> onDelete);
-// A checkable chip.
-QToolButton* rxChoiceChip(const QString& text, bool selected, QWidget* parent);
 // The one-letter severity code in white, extra bold, on a box of that colour.
 QLabel* rxSeverityBadge(const QString& code, const QColor& colour, QWidget* parent);
 
@@ -51,7 +32,7 @@ QFrame* rxNoInteractionDataCard(QWidget* parent);
 
 struct RxGroup {
     QFrame* frame;       // the whole group
-    RxTapFrame* header;  // a tap opens or closes; property "open"
+    TappableFrame* header; // a tap opens or closes; property "open"
     QWidget* content;    // shown while open; the caller lays it out
 };
 // A collapsible group: a header button with title (bold) and an optional

@@ -32,8 +32,7 @@ RecordRow CreditCardListScreen::cardRow(const CreditCard& card)
     const bool paid = card.isPaidForCurrentCycle();
     row.glyph = QStringLiteral("credit_card");
     if (paid) {
-        row.color = kPaidGreen;
-        row.avatarFilled = true;
+        row.avatarFill = kPaidGreen;
     }
     row.title = card.bankNameFallback + QStringLiteral(" · ") + maskedNumber(card);
     row.lines.push_back({QStringLiteral("Hesap kesimi: ") + formatDateLong(card.nextStatementDate()), QColor()});

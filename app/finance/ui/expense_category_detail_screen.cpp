@@ -4,7 +4,6 @@
 #include "core/tr_date.h"
 #include "finance/expense_category_repository.h"
 #include "finance/expense_repository.h"
-#include "finance/finance_boxes.h"
 #include "finance/ui/expense_form_screen.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -38,8 +37,7 @@ RecordRow ExpenseCategoryDetailScreen::expenseRow(const Expense& e, bool showCat
     row.glyph = QStringLiteral("receipt_long");
     const ColorScheme& s = AppTheme::current().scheme;
     if (e.includeInTotal) {
-        row.color = s.primary;
-        row.avatarFilled = true;
+        row.avatarFill = s.primary;
     }
     row.title = formatMoneyDisplay(e.amount);
     // The badges: a fixed monthly expense, and a kept receipt (the paper clip).
@@ -68,11 +66,7 @@ ExpenseCategoryDetailScreen::ExpenseCategoryDetailScreen(std::optional<NamedType
               spec.onAdd = [this] { return openForm(std::nullopt); };
           spec.onEdit = [this](Expense e) { return openForm(std::move(e)); };
           spec.onTap = spec.onEdit;
-          spec.onDelete = [](const Expense& e) {
-              ExpenseRepository().remove(e.id);
-              if (e.attachment.fileId)
-                  dropUnusedAttachments(kExpensesBox, e.id, {*e.attachment.fileId});
-          };
+          spec.onDelete = [](const Expense& e) { ExpenseRepository().remove(e.id); };
           return spec;
       }(), parent),
       m_category(std::move(category))

@@ -5,7 +5,6 @@
 #include "core/tr_date.h"
 #include "finance/expense_category_repository.h"
 #include "finance/expense_repository.h"
-#include "finance/finance_boxes.h"
 #include "finance/ui/expense_category_list_screen.h"
 #include "finance/ui/finance_form_parts.h"
 #include "personal/hub_names.h"
@@ -158,7 +157,6 @@ QCoro::Task<> ExpenseFormScreen::saveExpense()
         description = category.name;
     const RecordAttachment attachment = m_attachment->value();
     const ExpenseRepository repository;
-    QStringList before;
     QString id;
     if (!m_expense) {
         NewExpense input;
@@ -172,8 +170,6 @@ QCoro::Task<> ExpenseFormScreen::saveExpense()
         input.isRecurring = m_recurring->isChecked();
         id = repository.add(input).id;
     } else {
-        if (m_expense->attachment.fileId)
-            before << *m_expense->attachment.fileId;
         Expense e = *m_expense;
         e.amount = amount;
         e.attachment = attachment;
@@ -187,8 +183,6 @@ QCoro::Task<> ExpenseFormScreen::saveExpense()
         id = e.id;
         *m_expense = e;
     }
-    const QStringList after = attachment.fileId ? QStringList{*attachment.fileId} : QStringList{};
-    dropUnusedAttachments(kExpensesBox, id, before, after);
     co_return;
 }
 

@@ -2,8 +2,8 @@
 // "Yeni Masraf" / "Masrafı Düzenle": category (with "Yeni Masraf Türü Ekle"),
 // description, amount, date, the include and recurring flags and the receipt
 // ("Görsel/PDF Yükle", folder "masraf"). An empty description stores the
-// category's name. After a successful save a replaced or removed receipt is
-// released from the attachment store.
+// category's name. After a successful save the repository releases a replaced
+// or removed receipt from the attachment store.
 #include "finance/expense.h"
 #include "personal/named_type.h"
 #include "personal/ui/entity_form_scaffold.h"

@@ -19,11 +19,11 @@
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -33,34 +33,6 @@ namespace rudo {
 namespace {
 
 constexpr int kMaxWidth = 760;
-
-// A card that reports a left click (and Enter or Space while focused).
-class TapCard : public QFrame {
-public:
-    explicit TapCard(std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            m_onTap();
-        QFrame::mouseReleaseEvent(e);
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-            m_onTap();
-        else
-            QFrame::keyPressEvent(e);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 } // namespace
 
@@ -180,9 +152,9 @@ QWidget* ExpenseListScreen::categoryCard(const QString& key, const QString& titl
                                          double amount, std::optional<NamedType> category)
 {
     const ColorScheme& s = AppTheme::current().scheme;
-    auto* card = new TapCard(
-        [this, category] { startDetached(openCategory(category), QStringLiteral("ExpenseListScreen.category")); },
-        m_cardsHost);
+    auto* card = new TappableFrame(m_cardsHost, [this, category] {
+        startDetached(openCategory(category), QStringLiteral("ExpenseListScreen.category"));
+    });
     card->setObjectName(key);
     card->setAccessibleName(title);
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")

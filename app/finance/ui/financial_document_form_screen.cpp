@@ -2,7 +2,6 @@
 
 #include "core/background_tasks.h"
 #include "core/money_format.h"
-#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/ui/finance_form_parts.h"
 #include "office/supplier_repository.h"
@@ -182,7 +181,6 @@ QCoro::Task<> FinancialDocumentFormScreen::saveDocument()
     const std::optional<double> amount = parseTurkishMoney(m_amount->text());
     const RecordAttachment attachment = m_attachment->value();
     const FinancialDocumentRepository repository;
-    QStringList before;
     FinancialDocument saved;
     if (!m_document) {
         FinancialDocumentDraft draft;
@@ -195,8 +193,6 @@ QCoro::Task<> FinancialDocumentFormScreen::saveDocument()
         draft.supplierName = supplier.name;
         saved = repository.add(FinancialDocumentRepository::newDraft(draft));
     } else {
-        if (m_document->attachment.fileId)
-            before << *m_document->attachment.fileId;
         saved = *m_document; // the paid state stays as it is
         saved.docType = m_type;
         saved.supplierId = supplier.id;
@@ -209,8 +205,6 @@ QCoro::Task<> FinancialDocumentFormScreen::saveDocument()
     }
     // From here on the document is stored: a retry edits it rather than adding another.
     m_document = saved;
-    dropUnusedAttachments(kFinancialDocumentsBox, saved.id, before,
-                          attachment.fileId ? QStringList{*attachment.fileId} : QStringList{});
     applyDashboardVisibility({saved.reminderId()}, m_dashboard->showOnDashboard());
     co_return;
 }

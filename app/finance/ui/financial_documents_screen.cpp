@@ -5,7 +5,6 @@
 #include "core/money_format.h"
 #include "core/tr_date.h"
 #include "core/turkish_text.h"
-#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/ui/finance_pdf_export.h"
 #include "finance/ui/financial_document_form_screen.h"
@@ -298,9 +297,6 @@ QCoro::Task<> FinancialDocumentsScreen::confirmRemove(FinancialDocument document
         self->reload();
         co_return;
     }
-    // The photo goes with the document unless another document names it.
-    if (document.attachment.fileId && !document.attachment.fileId->isEmpty())
-        dropUnusedAttachments(kFinancialDocumentsBox, document.id, {*document.attachment.fileId}, {});
     self->reload();
 }
 

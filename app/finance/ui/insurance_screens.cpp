@@ -3,7 +3,6 @@
 #include "core/background_tasks.h"
 #include "core/money_format.h"
 #include "core/tr_date.h"
-#include "finance/finance_boxes.h"
 #include "finance/insurance_repository.h"
 #include "finance/ui/finance_form_parts.h"
 #include "finance/ui/payable_tabs.h"
@@ -88,8 +87,7 @@ RecordRow InsuranceListScreen::recordRow(const InsuranceRecord& r, const QDateTi
     row.key = QStringLiteral("kayit-") + r.id;
     if (r.isPaid) {
         row.glyph = QStringLiteral("check");
-        row.color = kInsurancePaidGreen;
-        row.avatarFilled = true;
+        row.avatarFill = kInsurancePaidGreen;
     } else {
         row.glyph = QStringLiteral("shield");
     }
@@ -133,12 +131,7 @@ EntityListSpec<InsuranceRecord> InsuranceListScreen::listSpec(InsuranceListScree
     spec.onAdd = [self] { return self->openForm(std::nullopt); };
     spec.onEdit = [self](InsuranceRecord r) { return self->openForm(std::move(r)); };
     spec.onTap = spec.onEdit;
-    spec.onDelete = [](const InsuranceRecord& r) {
-        InsuranceRepository().remove(r.id);
-        // The policy document goes with the record unless another record names it.
-        if (r.attachment.fileId && !r.attachment.fileId->isEmpty())
-            dropUnusedAttachments(kInsuranceRecordsBox, r.id, {*r.attachment.fileId}, {});
-    };
+    spec.onDelete = [](const InsuranceRecord& r) { InsuranceRepository().remove(r.id); };
     spec.onToggle = [](const InsuranceRecord& r) {
         InsuranceRecord record = r;
         if (record.isPaid)
@@ -237,7 +230,6 @@ QCoro::Task<> InsuranceFormScreen::saveRecord()
     const std::optional<double> amount = parseTurkishMoney(m_amount->text());
     const RecordAttachment attachment = m_attachment->value();
     const InsuranceRepository repository;
-    QStringList before;
     InsuranceRecord saved;
     if (!m_record) {
         NewInsuranceRecord input;
@@ -250,8 +242,6 @@ QCoro::Task<> InsuranceFormScreen::saveRecord()
         input.attachment = attachment;
         saved = repository.add(input);
     } else {
-        if (m_record->attachment.fileId)
-            before << *m_record->attachment.fileId;
         saved = *m_record; // the paid state stays as it is
         saved.companyName = m_company->text().trimmed();
         saved.policyNumber = insuranceTrimmedOrNone(m_policy->text());
@@ -263,8 +253,6 @@ QCoro::Task<> InsuranceFormScreen::saveRecord()
     }
     // From here on the record is stored: a retry edits it rather than adding another.
     m_record = saved;
-    dropUnusedAttachments(kInsuranceRecordsBox, saved.id, before,
-                          attachment.fileId ? QStringList{*attachment.fileId} : QStringList{});
     applyDashboardVisibility({saved.reminderId()}, m_dashboard->showOnDashboard());
     co_return;
 }

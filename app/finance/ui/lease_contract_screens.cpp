@@ -3,7 +3,6 @@
 #include "core/background_tasks.h"
 #include "core/money_format.h"
 #include "core/tr_date.h"
-#include "finance/finance_boxes.h"
 #include "finance/lease_contract_repository.h"
 #include "finance/ui/finance_form_parts.h"
 #include "finance/ui/finance_pdf_export.h"
@@ -94,12 +93,7 @@ LeaseContractListScreen::LeaseContractListScreen(QWidget* parent)
           spec.onAdd = [this] { return openForm(std::nullopt); };
           spec.onEdit = [this](LeaseContract c) { return openForm(std::move(c)); };
           spec.onTap = spec.onEdit;
-          spec.onDelete = [](const LeaseContract& c) {
-              LeaseContractRepository().remove(c.id);
-              // The scanned contract goes with the record unless another one names it.
-              if (c.attachment.fileId && !c.attachment.fileId->isEmpty())
-                  dropUnusedAttachments(kLeaseContractsBox, c.id, {*c.attachment.fileId}, {});
-          };
+          spec.onDelete = [](const LeaseContract& c) { LeaseContractRepository().remove(c.id); };
           return spec;
       }(), parent)
 {
@@ -201,7 +195,6 @@ QCoro::Task<> LeaseContractFormScreen::saveContract()
     const double rent = parseTurkishMoney(m_rent->text()).value_or(0.0);
     const RecordAttachment attachment = m_attachment->value();
     const LeaseContractRepository repository;
-    QStringList before;
     LeaseContract saved;
     if (!m_contract) {
         NewLeaseContract input;
@@ -215,8 +208,6 @@ QCoro::Task<> LeaseContractFormScreen::saveContract()
         input.attachment = attachment;
         saved = repository.add(input);
     } else {
-        if (m_contract->attachment.fileId)
-            before << *m_contract->attachment.fileId;
         saved = *m_contract;
         saved.landlordName = m_name->text().trimmed();
         saved.landlordContact = m_contact->text().trimmed();
@@ -230,8 +221,6 @@ QCoro::Task<> LeaseContractFormScreen::saveContract()
     }
     // From here on the contract is stored: a retry edits it rather than adding another.
     m_contract = saved;
-    dropUnusedAttachments(kLeaseContractsBox, saved.id, before,
-                          attachment.fileId ? QStringList{*attachment.fileId} : QStringList{});
     applyDashboardVisibility(saved.reminderIds(), m_dashboard->showOnDashboard());
     co_return;
 }

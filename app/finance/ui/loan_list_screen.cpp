@@ -44,8 +44,7 @@ RecordRow LoanListScreen::loanRow(const Loan& loan)
     const bool paid = loan.isFullyPaid();
     row.glyph = paid ? QStringLiteral("check_circle") : QStringLiteral("account_balance");
     if (paid) {
-        row.color = kLoanPaidGreen;
-        row.avatarFilled = true;
+        row.avatarFill = kLoanPaidGreen;
     }
     row.title = loan.bankNameFallback;
     row.lines.push_back({QStringLiteral("Aylık taksit: ") + formatMoneyDisplay(loan.monthlyPayment()), QColor()});

@@ -32,8 +32,7 @@ RecordRow TaxDeadlineListScreen::itemRow(const TaxDeadlineItem& item)
     const QDateTime next = item.nextOccurrence();
     row.glyph = QStringLiteral("event");
     if (done) {
-        row.color = kDoneGreen;
-        row.avatarFilled = true;
+        row.avatarFill = kDoneGreen;
     }
     row.title = item.title;
     row.lines.push_back({QStringLiteral("Sıradaki: ") + formatDateLong(next)

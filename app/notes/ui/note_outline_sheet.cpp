@@ -3,11 +3,11 @@
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
+#include "widgets/tappable_frame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -16,13 +16,11 @@ namespace rudo {
 namespace {
 
 // One heading row: up to two lines of text, the whole row clickable.
-class OutlineRow : public QFrame {
+class OutlineRow : public TappableFrame {
 public:
     OutlineRow(const NoteOutlineEntry& entry, std::function<void()> onChoose, QWidget* parent)
-        : QFrame(parent), m_onChoose(std::move(onChoose))
+        : TappableFrame(parent, std::move(onChoose))
     {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16 + 14 * entry.level, 8, 16, 8);
@@ -40,20 +38,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
-        QFrame::resizeEvent(event);
+        TappableFrame::resizeEvent(event);
         elide();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onChoose();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            m_onChoose();
-        else
-            QFrame::keyPressEvent(event);
     }
 
 private:
@@ -83,7 +69,6 @@ private:
             m_label->setText(shown);
     }
 
-    std::function<void()> m_onChoose;
     QLabel* m_label;
     QString m_full;
 };

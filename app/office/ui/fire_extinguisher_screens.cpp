@@ -1,7 +1,6 @@
 #include "office/ui/fire_extinguisher_screens.h"
 
 #include "core/tr_date.h"
-#include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/ui/office_form_parts.h"
 #include "office/ui/office_register_list.h"
@@ -47,7 +46,7 @@ RecordRow FireExtinguisherListScreen::extinguisherRow(const FireExtinguisher& re
 FireExtinguisherListScreen::FireExtinguisherListScreen(QWidget* parent)
     : EntityListScaffold(listTexts(),
                          officeRegisterListSpec<FireExtinguisher, FireExtinguisherRepository, FireExtinguisherFormScreen>(
-                             this, kFireExtinguishersBox, &FireExtinguisherListScreen::extinguisherRow,
+                             this, &FireExtinguisherListScreen::extinguisherRow,
                              [](const FireExtinguisher& f) { return f.location + QLatin1Char(' ') + f.companyContact; },
                              [](const FireExtinguisher& f) {
                                  return f.location + QStringLiteral(" konumundaki tüp kaydı");
@@ -122,7 +121,6 @@ QCoro::Task<> FireExtinguisherFormScreen::saveRecord()
 {
     const RecordAttachment attachment = m_attachment->value();
     const FireExtinguisherRepository repository;
-    RecordAttachment before;
     FireExtinguisher record;
     if (!m_existing) {
         NewFireExtinguisher input;
@@ -133,7 +131,6 @@ QCoro::Task<> FireExtinguisherFormScreen::saveRecord()
         input.attachment = attachment;
         record = repository.add(input);
     } else {
-        before = m_existing->attachment;
         record = *m_existing;
         record.location = m_location->text().trimmed();
         record.companyContact = m_contact->text().trimmed();
@@ -144,8 +141,7 @@ QCoro::Task<> FireExtinguisherFormScreen::saveRecord()
     }
     // From here on the record is stored: a retry edits it rather than adding another.
     m_existing = record;
-    afterOfficeRecordSaved(kFireExtinguishersBox, record.id, before, attachment, record.reminderId(),
-                           m_dashboard->showOnDashboard());
+    applyDashboardVisibility({record.reminderId()}, m_dashboard->showOnDashboard());
     co_return;
 }
 

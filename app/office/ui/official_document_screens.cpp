@@ -1,7 +1,6 @@
 #include "office/ui/official_document_screens.h"
 
 #include "core/tr_date.h"
-#include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/ui/office_form_parts.h"
 #include "office/ui/office_register_list.h"
@@ -68,7 +67,7 @@ RecordRow OfficialDocumentListScreen::documentRow(const OfficialDocument& record
 OfficialDocumentListScreen::OfficialDocumentListScreen(QWidget* parent)
     : EntityListScaffold(documentListTexts(),
                          officeRegisterListSpec<OfficialDocument, OfficialDocumentRepository, OfficialDocumentFormScreen>(
-                             this, kOfficialDocumentsBox, &OfficialDocumentListScreen::documentRow,
+                             this, &OfficialDocumentListScreen::documentRow,
                              [](const OfficialDocument& d) {
                                  return d.documentName + QLatin1Char(' ') + d.issuingAuthority.value_or(QString());
                              },
@@ -170,7 +169,6 @@ QCoro::Task<> OfficialDocumentFormScreen::saveRecord()
     const RecordAttachment attachment = m_attachment->value();
     const std::optional<QDateTime> validUntil = m_hasDate->isChecked() ? m_date : std::nullopt;
     const OfficialDocumentRepository repository;
-    RecordAttachment before;
     OfficialDocument record;
     if (!m_existing) {
         NewOfficialDocument input;
@@ -181,7 +179,6 @@ QCoro::Task<> OfficialDocumentFormScreen::saveRecord()
         input.attachment = attachment;
         record = repository.add(input);
     } else {
-        before = m_existing->attachment;
         record = *m_existing;
         record.documentName = m_name->text().trimmed();
         record.issuingAuthority = trimmedOrNone(m_authority->text());
@@ -192,8 +189,7 @@ QCoro::Task<> OfficialDocumentFormScreen::saveRecord()
     }
     // From here on the record is stored: a retry edits it rather than adding another.
     m_existing = record;
-    afterOfficeRecordSaved(kOfficialDocumentsBox, record.id, before, attachment, record.reminderId(),
-                           m_dashboard->showOnDashboard());
+    applyDashboardVisibility({record.reminderId()}, m_dashboard->showOnDashboard());
     co_return;
 }
 

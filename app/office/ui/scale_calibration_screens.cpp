@@ -1,7 +1,6 @@
 #include "office/ui/scale_calibration_screens.h"
 
 #include "core/tr_date.h"
-#include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/ui/office_form_parts.h"
 #include "office/ui/office_register_list.h"
@@ -50,7 +49,7 @@ RecordRow ScaleCalibrationListScreen::calibrationRow(const ScaleCalibration& rec
 ScaleCalibrationListScreen::ScaleCalibrationListScreen(QWidget* parent)
     : EntityListScaffold(calibrationListTexts(),
                          officeRegisterListSpec<ScaleCalibration, ScaleCalibrationRepository, ScaleCalibrationFormScreen>(
-                             this, kScaleCalibrationsBox, &ScaleCalibrationListScreen::calibrationRow,
+                             this, &ScaleCalibrationListScreen::calibrationRow,
                              [](const ScaleCalibration& s) { return s.brandModel + QLatin1Char(' ') + s.serialNo; },
                              [](const ScaleCalibration& s) { return s.brandModel; }),
                          parent)
@@ -184,7 +183,6 @@ QCoro::Task<> ScaleCalibrationFormScreen::saveRecord()
 {
     const RecordAttachment attachment = m_attachment->value();
     const ScaleCalibrationRepository repository;
-    RecordAttachment before;
     ScaleCalibration record;
     if (!m_existing) {
         NewScaleCalibration input;
@@ -196,7 +194,6 @@ QCoro::Task<> ScaleCalibrationFormScreen::saveRecord()
         input.attachment = attachment;
         record = repository.add(input);
     } else {
-        before = m_existing->attachment;
         record = *m_existing;
         record.brandModel = m_brandModel->text().trimmed();
         record.serialNo = m_serialNo->text().trimmed();
@@ -208,8 +205,7 @@ QCoro::Task<> ScaleCalibrationFormScreen::saveRecord()
     }
     // From here on the record is stored: a retry edits it rather than adding another.
     m_existing = record;
-    afterOfficeRecordSaved(kScaleCalibrationsBox, record.id, before, attachment, record.reminderId(),
-                           m_dashboard->showOnDashboard());
+    applyDashboardVisibility({record.reminderId()}, m_dashboard->showOnDashboard());
     co_return;
 }
 

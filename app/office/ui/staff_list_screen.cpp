@@ -70,7 +70,6 @@ RecordRow StaffListScreen::staffRow(const StaffMember& m, bool pickMode)
     if (m.terminationDate) {
         // Members who have left: a grey disc (grey 400).
         row.avatarFill = QColor(0xBD, 0xBD, 0xBD);
-        row.color = QColor(Qt::white);
     }
     row.title = m.fullName;
 

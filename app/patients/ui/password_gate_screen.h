@@ -13,10 +13,7 @@ public:
     explicit PasswordGateScreen(QWidget* parent = nullptr);
 
 private:
-    QCoro::Task<> save() override;
-    QCoro::Task<> submit() override;
-    // The list in the gate's place, or the key forgotten when the gate is gone.
-    void openList();
+    QWidget* newList() override;
 };
 
 } // namespace rudo

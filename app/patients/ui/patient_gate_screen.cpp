@@ -4,12 +4,6 @@
 #include "patients/patient_repository.h"
 #include "patients/patient_session.h"
 #include "patients/ui/patient_list_screen.h"
-#include "patients/ui/section_progress.h"
-#include "widgets/app_shell.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 
 namespace rudo {
 
@@ -25,8 +19,6 @@ const QString kWarning = QStringList{
     QStringLiteral("• 5 dakika işlem yapılmazsa ya da uygulama arka plana alınırsa bölüm otomatik kilitlenir."),
 }.join(QLatin1Char('\n'));
 
-const QString kOpening = QStringLiteral("Hasta kayıtları açılıyor…");
-
 SectionGateTexts patientGateTexts()
 {
     SectionGateTexts t;
@@ -38,107 +30,56 @@ SectionGateTexts patientGateTexts()
                                   "Hasta bilgileri bu şifreyle türetilen bir anahtarla şifrelenerek saklanır.");
     t.rulesText = kWarning;
     t.unlockIntro = QStringLiteral("Hasta kayıtları kilitli. Devam etmek için kilit şifrenizi girin.");
+    t.opening = QStringLiteral("Hasta kayıtları açılıyor…");
     return t;
+}
+
+QCoro::Task<> setPatientPin(QString pin) { co_await PatientLockRepository().setPin(pin); }
+
+QCoro::Task<bool> unlockPatients(QString pin)
+{
+    const PatientLockRepository lock;
+    const bool ok = co_await lock.tryUnlock(pin);
+    co_return ok;
+}
+
+QCoro::Task<> recordPatientSuccess() { co_await PatientLockRepository().recordSuccess(); }
+
+// Wrong PINs lock the section for a while; they never wipe it.
+QCoro::Task<std::optional<QString>> recordPatientFailure()
+{
+    const PatientLockRepository lock;
+    const int minutes = co_await lock.recordFailure();
+    co_return minutes == 0
+        ? QStringLiteral("Yanlış şifre. Kalan serbest deneme: %1").arg(std::max(0, 3 - lock.failedAttempts()))
+        : QStringLiteral("Yanlış şifre. %1 kilitlendi.").arg(formatLockDuration(minutes));
+}
+
+void forgetPatientKey()
+{
+    PatientSession::lock();
+    PatientRepository::clearCache();
+}
+
+SectionLock patientLock()
+{
+    return {.readState = readLockState<PatientLockRepository>,
+            .setPin = setPatientPin,
+            .unlock = unlockPatients,
+            .recordSuccess = recordPatientSuccess,
+            .recordFailure = recordPatientFailure,
+            .forget = forgetPatientKey};
 }
 
 } // namespace
 
-PatientGateScreen::PatientGateScreen(QWidget* parent)
-    : SectionGateScreen(patientGateTexts(),
-                        [](SectionLockState& state) {
-                            const PatientLockRepository lock;
-                            state.pinSet = lock.isPinSet();
-                            state.lockoutUntil = lock.lockoutUntil();
-                        },
-                        parent)
+PatientGateScreen::PatientGateScreen(QWidget* parent) : SectionGateScreen(patientGateTexts(), patientLock(), parent)
 {
     // A key held with no list open (an error after an unlock): forgotten, the PIN is asked again.
-    if (PatientSession::isOpen() && PatientListScreen::liveCount() == 0) {
-        PatientSession::lock();
-        PatientRepository::clearCache();
-    }
+    if (PatientSession::isOpen() && PatientListScreen::liveCount() == 0)
+        forgetPatientKey();
 }
 
-void PatientGateScreen::openList()
-{
-    if (AppShell* shell = AppShell::of(this)) {
-        replaceTopPage(shell, new PatientListScreen);
-        return;
-    }
-    PatientSession::lock();
-}
-
-QCoro::Task<> PatientGateScreen::save()
-{
-    if (m_working)
-        co_return;
-    const std::optional<QString> checked = checkedNewPin();
-    if (!checked)
-        co_return;
-    const QString pin = *checked;
-    m_working = true;
-    QPointer<PatientGateScreen> self(this);
-    try {
-        SectionProgress progress(this, kOpening);
-        co_await PatientLockRepository().setPin(pin);
-    } catch (...) {
-        PatientSession::lock();
-        PatientRepository::clearCache();
-        reportSectionError(self, QStringLiteral("PatientGateScreen.save"));
-        if (self)
-            m_working = false;
-        co_return;
-    }
-    if (!self) {
-        PatientSession::lock();
-        co_return;
-    }
-    m_working = false;
-    openList();
-}
-
-QCoro::Task<> PatientGateScreen::submit()
-{
-    const QString pin = m_unlockPin->text();
-    if (m_working || pin.isEmpty())
-        co_return;
-    m_working = true;
-    QPointer<PatientGateScreen> self(this);
-    const PatientLockRepository lock;
-    bool ok = false;
-    int minutes = 0;
-    try {
-        {
-            SectionProgress progress(this, kOpening);
-            ok = co_await lock.tryUnlock(pin);
-        }
-        if (ok)
-            co_await lock.recordSuccess();
-        else
-            minutes = co_await lock.recordFailure();
-    } catch (...) {
-        PatientSession::lock();
-        PatientRepository::clearCache();
-        reportSectionError(self, QStringLiteral("PatientGateScreen.submit"));
-        if (self)
-            m_working = false;
-        co_return;
-    }
-    if (!self) {
-        if (ok)
-            PatientSession::lock();
-        co_return;
-    }
-    m_working = false;
-    if (ok) {
-        openList();
-        co_return;
-    }
-    m_unlockPin->clear();
-    setFieldError(m_unlockError,
-             minutes == 0 ? QStringLiteral("Yanlış şifre. Kalan serbest deneme: %1").arg(std::max(0, 3 - lock.failedAttempts()))
-                          : QStringLiteral("Yanlış şifre. %1 kilitlendi.").arg(formatLockDuration(minutes)));
-    refresh();
-}
+QWidget* PatientGateScreen::newList() { return new PatientListScreen; }
 
 } // namespace rudo

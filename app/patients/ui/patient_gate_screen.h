@@ -13,9 +13,7 @@ public:
     explicit PatientGateScreen(QWidget* parent = nullptr);
 
 private:
-    QCoro::Task<> save() override;
-    QCoro::Task<> submit() override;
-    void openList();
+    QWidget* newList() override;
 };
 
 } // namespace rudo

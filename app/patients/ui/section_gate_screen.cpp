@@ -3,17 +3,22 @@
 #include "accounts/member_validation.h"
 #include "core/background_tasks.h"
 #include "core/tr_date.h"
+#include "patients/ui/section_progress.h"
 #include "widgets/app_bar.h"
+#include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/dialogs.h"
 #include "widgets/input_watch.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace rudo {
@@ -75,9 +80,9 @@ QString formatLockDuration(int minutes)
     return QStringLiteral("%1 saat").arg(minutes / 60);
 }
 
-SectionGateScreen::SectionGateScreen(const SectionGateTexts& texts, std::function<void(SectionLockState&)> readState,
-                                     QWidget* parent)
-    : QWidget(parent), m_readState(std::move(readState))
+SectionGateScreen::SectionGateScreen(const SectionGateTexts& texts, SectionLock lock, QWidget* parent)
+    : QWidget(parent), m_lock(std::move(lock)), m_opening(texts.opening), m_wipedTitle(texts.wipedTitle),
+      m_wipedText(texts.wipedText)
 {
     setObjectName(texts.objectName);
     auto* root = new QVBoxLayout(this);
@@ -233,7 +238,7 @@ void SectionGateScreen::refresh()
 {
     SectionLockState state;
     try {
-        m_readState(state);
+        m_lock.readState(state);
     } catch (...) {
         // A closed box: the set-up view, whose save then reports the error.
     }
@@ -264,6 +269,117 @@ void SectionGateScreen::setFieldError(QLabel* label, const QString& text)
 {
     label->setText(text);
     label->setVisible(!text.isEmpty());
+}
+
+void SectionGateScreen::openList()
+{
+    if (AppShell* shell = AppShell::of(this)) {
+        replaceTopPage(shell, newList());
+        return;
+    }
+    m_lock.forget();
+}
+
+void SectionGateScreen::stepFailed(const QPointer<SectionGateScreen>& self, const SectionLock& lock,
+                                   const QString& where)
+{
+    lock.forget();
+    reportSectionError(self, where);
+    if (self)
+        self->m_working = false;
+}
+
+QCoro::Task<> SectionGateScreen::save()
+{
+    if (m_working)
+        co_return;
+    const std::optional<QString> checked = checkedNewPin();
+    if (!checked)
+        co_return;
+    const QString pin = *checked;
+    const QString where = stepLabel(this, "save");
+    const SectionLock lock = m_lock;
+    m_working = true;
+    QPointer<SectionGateScreen> self(this);
+    try {
+        SectionProgress progress(this, m_opening);
+        co_await lock.setPin(pin);
+    } catch (...) {
+        stepFailed(self, lock, where);
+        co_return;
+    }
+    if (!self) {
+        lock.forget();
+        co_return;
+    }
+    m_working = false;
+    openList();
+}
+
+QCoro::Task<> SectionGateScreen::submit()
+{
+    const QString pin = m_unlockPin->text();
+    if (m_working || pin.isEmpty())
+        co_return;
+    const QString where = stepLabel(this, "submit");
+    const SectionLock lock = m_lock;
+    m_working = true;
+    QPointer<SectionGateScreen> self(this);
+    bool ok = false;
+    std::optional<QString> wrong;
+    try {
+        {
+            SectionProgress progress(this, m_opening);
+            ok = co_await lock.unlock(pin);
+        }
+        if (ok)
+            co_await lock.recordSuccess();
+        else
+            wrong = co_await lock.recordFailure();
+    } catch (...) {
+        stepFailed(self, lock, where);
+        co_return;
+    }
+    if (!self) {
+        if (ok)
+            lock.forget();
+        co_return;
+    }
+    m_working = false;
+    if (ok) {
+        openList();
+        co_return;
+    }
+    if (wrong) {
+        m_unlockPin->clear();
+        setFieldError(m_unlockError, *wrong);
+        refresh();
+        co_return;
+    }
+    m_working = true;
+    co_await showWiped();
+    if (!self)
+        co_return;
+    m_working = false;
+    m_unlockPin->clear();
+    setFieldError(m_unlockError, {});
+    refresh();
+}
+
+QCoro::Task<> SectionGateScreen::showWiped()
+{
+    QPointer<QDialog> dialog = makeTitledDialog(this, m_wipedTitle);
+    dialog->setObjectName(QStringLiteral("wipedDialog"));
+    auto* text = new QLabel(m_wipedText, dialog);
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+    dialog->layout()->addWidget(text);
+    QPushButton* okButton = makeFilledButton(QStringLiteral("Tamam"), dialog);
+    dialogButtonRow(dialog)->addWidget(okButton);
+    connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
+    co_await showDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
 }
 
 } // namespace rudo

@@ -3,11 +3,12 @@
 // share: the app bar, the set-up view (icon, intro, PIN twice with its
 // messages, the wrong-attempt rules panel, "Kilit Şifresini Belirle"), the
 // unlock view (the lockout countdown, or the intro, PIN, its message and
-// "Aç"), the eye that shows or hides every PIN field, and the one-second
-// redraw. Each gate gives its texts and lock state and runs its own set-up
-// and unlock steps.
+// "Aç"), the eye that shows or hides every PIN field, the one-second redraw,
+// and the set-up and unlock steps. Each gate gives its texts and its lock's
+// steps, and opens its list.
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,29 +40,77 @@ struct SectionGateTexts {
     QString rulesHeading; // empty: the panel has only the rules
     QString rulesText;
     QString unlockIntro;
+    QString opening;      // the progress text while the section opens
+    QString wipedTitle;   // the notice after a wrong PIN wiped the section
+    QString wipedText;
 };
+
+// The steps of a gate's lock: plain functions rather than members of the gate,
+// so that a step the gate does not outlive still completes.
+struct SectionLock {
+    // Fills in the lock's state; when it throws, what it filled in so far
+    // stands (a closed box: the set-up view, whose save reports the error).
+    std::function<void(SectionLockState&)> readState;
+    // Stores the new PIN and opens the section.
+    std::function<QCoro::Task<>(QString pin)> setPin;
+    // Whether the PIN is right; a right one opens the section.
+    std::function<QCoro::Task<bool>(QString pin)> unlock;
+    // Counts a right PIN.
+    std::function<QCoro::Task<>()> recordSuccess;
+    // Counts a wrong PIN: the message for the PIN field, or nothing when the
+    // section was wiped (the wipe notice is shown, then the set-up view).
+    std::function<QCoro::Task<std::optional<QString>>()> recordFailure;
+    // Forgets the section's key: after a failed step, or when the section
+    // opened for a gate that is gone.
+    std::function<void()> forget;
+};
+
+// The lock state as a PIN lock repository (isPinSet, lockoutUntil) reads it.
+template <typename Repository>
+void readLockState(SectionLockState& state)
+{
+    const Repository repository;
+    state.pinSet = repository.isPinSet();
+    state.lockoutUntil = repository.lockoutUntil();
+}
 
 class SectionGateScreen : public QWidget {
     Q_OBJECT
 public:
-    // `readState` fills in the lock's state; when it throws, what it filled in
-    // so far stands (a closed box: the set-up view, whose save reports the error).
-    SectionGateScreen(const SectionGateTexts& texts, std::function<void(SectionLockState&)> readState,
-                      QWidget* parent = nullptr);
+    SectionGateScreen(const SectionGateTexts& texts, SectionLock lock, QWidget* parent = nullptr);
 
     // Redraws both views (the one-second tick).
     void refresh();
     bool showsSetup() const;
 
 protected:
+    // The section's list, which takes the gate's place once the section opens.
+    virtual QWidget* newList() = 0;
+
+private:
+    // The list in the gate's place; without a shell the key is forgotten instead.
+    void openList();
+    // "Kilit Şifresini Belirle": a checked new PIN is stored and the list opens.
+    QCoro::Task<> save();
+    // "Aç" (and Enter): a right PIN opens the list; a wrong one is counted and
+    // its message shown, or, when it wiped the section, the wipe notice.
+    QCoro::Task<> submit();
     // The PIN of the set-up view when it is acceptable and typed twice alike;
     // otherwise nothing, with the messages under the fields.
     std::optional<QString> checkedNewPin();
     static void setFieldError(QLabel* label, const QString& text);
-    // The subclasses' "Kilit Şifresini Belirle" and "Aç".
-    virtual QCoro::Task<> save() = 0;
-    virtual QCoro::Task<> submit() = 0;
+    // A step that threw: the key forgotten, the error reported and recorded,
+    // the gate (when still there) ready again.
+    static void stepFailed(const QPointer<SectionGateScreen>& self, const SectionLock& lock, const QString& where);
+    QCoro::Task<> showWiped();
+    QWidget* buildSetup(const SectionGateTexts& texts);
+    QWidget* buildUnlock(const SectionGateTexts& texts);
+    void toggleHidden();
 
+    SectionLock m_lock;
+    QString m_opening;
+    QString m_wipedTitle;
+    QString m_wipedText;
     bool m_working = false;
     QLineEdit* m_pin = nullptr;
     QLineEdit* m_repeat = nullptr;
@@ -69,13 +118,6 @@ protected:
     QLabel* m_repeatError = nullptr;
     QLineEdit* m_unlockPin = nullptr;
     QLabel* m_unlockError = nullptr;
-
-private:
-    QWidget* buildSetup(const SectionGateTexts& texts);
-    QWidget* buildUnlock(const SectionGateTexts& texts);
-    void toggleHidden();
-
-    std::function<void(SectionLockState&)> m_readState;
     QString m_name;
     QTimer m_tick;
     bool m_hidden = false;

@@ -13,9 +13,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -248,11 +246,9 @@ private:
 } // namespace
 
 AnnotationCard::AnnotationCard(Annotation annotation, std::function<void()> onEdit, QWidget* parent)
-    : QFrame(parent), m_annotation(std::move(annotation)), m_onEdit(std::move(onEdit))
+    : TappableFrame(parent, std::move(onEdit)), m_annotation(std::move(annotation))
 {
     setObjectName(QStringLiteral("serh-karti"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Şerhim"));
 
     auto* row = new QHBoxLayout(this);
@@ -325,25 +321,6 @@ void AnnotationCard::paintEvent(QPaintEvent* event)
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
     }
     QFrame::paintEvent(event);
-}
-
-void AnnotationCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onEdit) {
-        m_onEdit();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
-void AnnotationCard::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_onEdit) {
-        m_onEdit();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 QCoro::Task<AnnotationEditResult> showAnnotationEditor(QWidget* context, QString contentId, QString contentTitle,

@@ -2,6 +2,7 @@
 // The user's annotation of a content item as an amber card, and the editor
 // panel that writes or removes it.
 #include "personal/annotation.h"
+#include "widgets/tappable_frame.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
@@ -16,7 +17,7 @@ namespace rudo {
 // A card tinted amber: the stripe, the note icon and "Şerhim", the long date
 // of the last save at the right, then the text. A click (or Enter/Space when
 // focused) calls the edit callback. Object name "serh-karti".
-class AnnotationCard : public QFrame {
+class AnnotationCard : public TappableFrame {
     Q_OBJECT
 public:
     AnnotationCard(Annotation annotation, std::function<void()> onEdit, QWidget* parent = nullptr);
@@ -27,15 +28,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void restyle();
 
     Annotation m_annotation;
-    std::function<void()> m_onEdit;
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_date;

@@ -40,6 +40,14 @@ std::vector<RandevuKaydi> ofKind(const std::vector<RandevuKaydi>& rows, std::opt
     return kept;
 }
 
+// The kind's index into kKinds, as the chips and the add flow count them.
+std::optional<int> kindIndex(std::optional<RandevuTuru> kind)
+{
+    if (!kind)
+        return std::nullopt;
+    return *kind == kKinds[0] ? 0 : 1;
+}
+
 } // namespace
 
 AppointmentListScreen::AppointmentListScreen(QWidget* parent)
@@ -118,7 +126,7 @@ std::vector<RandevuKaydi> AppointmentListScreen::loadRows()
 void AppointmentListScreen::updateHeader(bool anyRow, int pastOfKind)
 {
     m_header->setVisible(anyRow);
-    m_chips->select(!m_kind ? -1 : m_kind == RandevuTuru::randevu ? 0 : 1);
+    m_chips->select(kindIndex(m_kind).value_or(-1));
     m_pastCard->setVisible(pastOfKind > 0);
     m_pastCard->setText(QStringLiteral("Geçmiş Randevular (") + QString::number(pastOfKind) + QLatin1Char(')'));
     m_pastCard->setExpanded(m_showPast);
@@ -153,7 +161,6 @@ RecordRow AppointmentListScreen::rowFor(const RandevuKaydi& row, bool past, cons
                                     : QStringLiteral("event_note");
     if (urgent) {
         r.avatarFill = kUrgentAvatar;
-        r.color = Qt::white;
         r.background = kUrgentCard;
     }
     r.title = row.baslik();
@@ -173,37 +180,20 @@ RecordRow AppointmentListScreen::rowFor(const RandevuKaydi& row, bool past, cons
     return r;
 }
 
-QCoro::Task<> AppointmentListScreen::openForm(QWidget* form)
-{
-    QPointer<AppointmentListScreen> self(this);
-    const bool saved = co_await pushRecordForm(this, form);
-    if (self && saved)
-        self->reload();
-}
-
 QCoro::Task<> AppointmentListScreen::addFlow()
 {
-    QPointer<AppointmentListScreen> self(this);
-    std::optional<RandevuTuru> kind = m_kind;
-    if (!kind) {
-        QString title = QStringLiteral("Ne eklemek istiyorsunuz?");
-        std::vector<ChoiceEntry> entries{
-            {QStringLiteral("ekle-randevu"), QStringLiteral("event_note"), randevuTuruLabel(RandevuTuru::randevu),
-             QStringLiteral("Görüşme, toplantı, genel randevu")},
-            {QStringLiteral("ekle-doktor"), QStringLiteral("medical_services"), randevuTuruLabel(RandevuTuru::doktor),
-             QStringLiteral("Hastane, bölüm ve doktor bilgisiyle")}};
-        QWidget* context = this;
-        const std::optional<QString> chosen = co_await chooseEntry(context, std::move(title), std::move(entries));
-        if (!chosen || !self)
-            co_return;
-        kind = *chosen == QStringLiteral("ekle-doktor") ? RandevuTuru::doktor : RandevuTuru::randevu;
-    }
-    QWidget* form = nullptr;
-    if (*kind == RandevuTuru::randevu)
-        form = new AppointmentFormScreen;
-    else
-        form = new DoctorAppointmentFormScreen;
-    co_await self->openForm(form);
+    std::vector<ChoiceEntry> kinds{
+        {QStringLiteral("ekle-randevu"), QStringLiteral("event_note"), randevuTuruLabel(RandevuTuru::randevu),
+         QStringLiteral("Görüşme, toplantı, genel randevu")},
+        {QStringLiteral("ekle-doktor"), QStringLiteral("medical_services"), randevuTuruLabel(RandevuTuru::doktor),
+         QStringLiteral("Hastane, bölüm ve doktor bilgisiyle")}};
+    std::function<QWidget*(int)> newForm = [](int kind) -> QWidget* {
+        if (kKinds[kind] == RandevuTuru::randevu)
+            return new AppointmentFormScreen;
+        return new DoctorAppointmentFormScreen;
+    };
+    const std::optional<int> kind = kindIndex(m_kind);
+    co_await addCombinedRecord(this, kind, std::move(kinds), std::move(newForm));
 }
 
 QCoro::Task<> AppointmentListScreen::editFlow(RandevuKaydi row)
@@ -213,8 +203,7 @@ QCoro::Task<> AppointmentListScreen::editFlow(RandevuKaydi row)
         form = new AppointmentFormScreen(*row.appointment);
     else if (row.doctorAppointment)
         form = new DoctorAppointmentFormScreen(*row.doctorAppointment);
-    if (form)
-        co_await openForm(form);
+    co_await openCombinedForm(this, form);
 }
 
 QCoro::Task<> AppointmentListScreen::snoozeFlow(Appointment appointment)

@@ -47,7 +47,6 @@ private:
     static EntityListSpec<RandevuKaydi> listSpec(AppointmentListScreen* self);
     std::vector<RandevuKaydi> loadRows();
     void updateHeader(bool anyRow, int pastOfKind);
-    QCoro::Task<> openForm(QWidget* form);
 
     std::optional<RandevuTuru> m_kind;
     bool m_showPast = false;

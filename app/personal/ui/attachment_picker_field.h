@@ -7,9 +7,8 @@
 //
 // Picking stores the file straight into AttachmentStore and sets (fileId,
 // name), clearing an old path; "Kaldır" clears all three keys. The field never
-// deletes a stored attachment itself: after a successful save the form calls
-// dropUnusedAttachments (personal/attachment_store.h) with the ids before and
-// after.
+// deletes a stored attachment itself: the record's repository releases the one
+// a saved record no longer names (putReleasingAttachment).
 //
 // The preview: a photo opens ImagePreviewScreen, decoded in memory; a PDF (or
 // a photo Qt cannot decode, HEIC) is written by AttachmentStore::materialize to

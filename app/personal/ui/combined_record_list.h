@@ -1,11 +1,14 @@
 #pragma once
 // What the two combined record lists (appointments, special days) share: the
 // kind chips of their headers, the wrapping subtitle line of their rows, and
-// pushing one of their forms.
+// the add and edit flows that push one of their two kinds' forms.
+#include "personal/ui/record_choices.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@ class QWidget;
 
 namespace rudo {
 
+class EntityListScaffold;
 struct RecordRowLine;
 
 // " · " between the parts of a row's line.
@@ -37,8 +41,15 @@ private:
     std::vector<QToolButton*> m_chips; // "Tümü" first
 };
 
-// Pushes the form on the context's shell (the form is deleted when there is
-// none); yields whether it closed with true (saved).
-QCoro::Task<bool> pushRecordForm(QWidget* context, QWidget* form);
+// Pushes the form on the list's shell (the form is deleted when there is
+// none) and reloads the list once the form closes saved. Nothing without a form.
+QCoro::Task<> openCombinedForm(EntityListScaffold* list, QWidget* form);
+
+// The add flow of a combined list: the new form of the selected kind (its
+// index into `kinds`); with "Tümü" selected (no kind) first the choice "Ne
+// eklemek istiyorsunuz?" between the kinds, whose dismissal adds nothing. Then
+// as openCombinedForm.
+QCoro::Task<> addCombinedRecord(EntityListScaffold* list, std::optional<int> kind, std::vector<ChoiceEntry> kinds,
+                                std::function<QWidget*(int kind)> newForm);
 
 } // namespace rudo

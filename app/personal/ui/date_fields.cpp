@@ -4,16 +4,12 @@
 #include "core/tr_date.h"
 #include "widgets/app_theme.h"
 #include "widgets/date_picker_dialog.h"
-#include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -26,17 +22,11 @@ constexpr int kIconSize = 22;
 // ---- frame
 
 PickerFieldFrame::PickerFieldFrame(const QString& label, const QString& glyph, QWidget* parent)
-    : QFrame(parent), m_glyph(glyph), m_label(new QLabel(label, this)), m_value(new QLabel(kNone, this)),
-      m_icon(new QLabel(this))
+    : TapFieldFrame(glyph, kIconSize, parent), m_label(new QLabel(label, this)), m_value(new QLabel(kNone, this))
 {
     setProperty("pickerField", true);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_StyledBackground);
     setAccessibleName(label);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 12, 8);
-    row->setSpacing(8);
+    row()->setContentsMargins(14, 8, 12, 8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_label->setObjectName(QStringLiteral("alan-etiketi"));
@@ -48,8 +38,7 @@ PickerFieldFrame::PickerFieldFrame(const QString& label, const QString& glyph, Q
     TextScale::setFont(m_value, 16);
     texts->addWidget(m_label);
     texts->addWidget(m_value);
-    row->addLayout(texts, 1);
-    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    row()->insertLayout(0, texts, 1);
     restyle();
 }
 
@@ -65,57 +54,18 @@ void PickerFieldFrame::setValueText(const QString& text)
     restyle();
 }
 
-void PickerFieldFrame::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    QFrame::mousePressEvent(event);
-}
-
-void PickerFieldFrame::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    QFrame::mouseReleaseEvent(event);
-    if (click)
-        emit clicked();
-}
-
-void PickerFieldFrame::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit clicked();
-        return;
-    default:
-        QFrame::keyPressEvent(event);
-    }
-}
-
-void PickerFieldFrame::changeEvent(QEvent* event)
-{
-    QFrame::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void PickerFieldFrame::restyle()
+QString PickerFieldFrame::fieldStyleSheet() const
 {
     const ColorScheme& s = AppTheme::current().scheme;
-    const QString css =
-        QStringLiteral("QFrame[pickerField=\"true\"] { background: transparent; border: 1px solid %1;"
-                       " border-radius: 12px; }"
-                       "QFrame[pickerField=\"true\"]:hover { border-color: %2; }"
-                       "QFrame[pickerField=\"true\"]:focus { border: 2px solid %3; }"
-                       "QFrame[pickerField=\"true\"] QLabel { background: transparent; border: none; }"
-                       "QLabel#alan-etiketi { color: %4; }"
-                       "QLabel#alan-degeri { color: %5; }")
-            .arg(rgb(s.outline), rgb(s.onSurface), rgb(s.primary), rgb(s.onSurfaceVariant),
-                 rgb(m_empty ? s.outline : s.onSurface));
-    if (styleSheet() != css)
-        setStyleSheet(css);
-    m_icon->setPixmap(MaterialIcons::pixmap(m_glyph, kIconSize, s.onSurfaceVariant, devicePixelRatioF()));
+    return QStringLiteral("QFrame[pickerField=\"true\"] { background: transparent; border: 1px solid %1;"
+                          " border-radius: 12px; }"
+                          "QFrame[pickerField=\"true\"]:hover { border-color: %2; }"
+                          "QFrame[pickerField=\"true\"]:focus { border: 2px solid %3; }"
+                          "QFrame[pickerField=\"true\"] QLabel { background: transparent; border: none; }"
+                          "QLabel#alan-etiketi { color: %4; }"
+                          "QLabel#alan-degeri { color: %5; }")
+        .arg(rgb(s.outline), rgb(s.onSurface), rgb(s.primary), rgb(s.onSurfaceVariant),
+             rgb(m_empty ? s.outline : s.onSurface));
 }
 
 // ---- date

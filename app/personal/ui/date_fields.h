@@ -4,10 +4,11 @@
 // (the long Turkish date, "5 Mart 2025", or "Seçiniz" muted when there is none)
 // and a symbol at the end; a tap (or Space/Enter) opens the pickers. A picked
 // value is shown and reported through changed(); cancelling changes nothing.
+#include "widgets/tap_field_frame.h"
+
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QDateTime>
-#include <QFrame>
 
 #include <optional>
 
@@ -17,7 +18,7 @@ class QLabel;
 namespace rudo {
 
 // The outlined tap frame the date fields share.
-class PickerFieldFrame : public QFrame {
+class PickerFieldFrame : public TapFieldFrame {
     Q_OBJECT
 public:
     PickerFieldFrame(const QString& label, const QString& glyph, QWidget* parent = nullptr);
@@ -26,26 +27,15 @@ public:
     // The text shown as the value ("Seçiniz" when there is none).
     QString shownText() const;
 
-signals:
-    void clicked();
-
 protected:
     // An empty text shows "Seçiniz" in the muted outline colour.
     void setValueText(const QString& text);
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    QString fieldStyleSheet() const override;
 
 private:
-    void restyle();
-
-    QString m_glyph;
     QLabel* m_label;
     QLabel* m_value;
-    QLabel* m_icon;
     bool m_empty = true;
-    bool m_pressed = false;
 };
 
 class DateField : public PickerFieldFrame {

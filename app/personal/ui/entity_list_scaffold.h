@@ -107,7 +107,7 @@ struct RecordRow {
     QString key;                       // "kayit-" + the record's id: EntityListModel::KeyRole
     QString glyph;                     // the avatar's Material glyph
     QColor color;                      // the avatar's colour; invalid: the theme's primary colour
-    QColor avatarFill;                 // valid: a solid disc of this colour, the glyph in `color`
+    QColor avatarFill;                 // valid: a solid disc of this colour, the glyph white (done, urgent, left)
     QString title;                     // one line, elided
     std::vector<RecordRowLine> lines;  // up to three subtitle lines, each elided unless it wraps
     double opacity = 1.0;              // of the card's content (e.g. 0.55 for a finished record)
@@ -117,7 +117,6 @@ struct RecordRow {
     QColor toggleColor;                // invalid: the theme's primary colour
     QString toggleTooltip;
     QString trailingGlyph;             // a plain glyph at the very end (the chevron of pick lists)
-    bool avatarFilled = false;         // the avatar's disc filled in its colour, the glyph white (a done record)
     std::optional<bool> leadingCheck;  // a check box (ticked or not) in the avatar's place; a tap on it toggles
     bool struckTitle = false;          // the title struck through (a paid installment)
     bool stackedButtons = false;       // the toggle above the menu instead of beside it

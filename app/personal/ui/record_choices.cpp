@@ -6,49 +6,18 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace rudo {
 
-QToolButton* recordChoiceChip(const QString& text, bool selected, const QString& key, QWidget* parent)
+ExpandCard::ExpandCard(const QString& glyph, QWidget* parent) : TappableFrame(parent, [this] { emit clicked(); })
 {
     const ColorScheme& s = AppTheme::current().scheme;
-    auto* chip = new QToolButton(parent);
-    chip->setObjectName(key);
-    chip->setAccessibleName(text);
-    chip->setProperty("chipText", text);
-    chip->setCheckable(true);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px;"
-                                       " background: transparent; color: %2; }"
-                                       "QToolButton:checked { background: %3; color: %4; border-color: %3; }")
-                            .arg(rgb(s.outline), rgb(s.onSurface), rgb(s.primaryContainer),
-                                 rgb(s.onPrimaryContainer)));
-    setRecordChipSelected(chip, selected);
-    return chip;
-}
-
-void setRecordChipSelected(QToolButton* chip, bool selected)
-{
-    const QString text = chip->property("chipText").toString();
-    chip->setText(selected ? QStringLiteral("✓ ") + text : text);
-    chip->setChecked(selected);
-    TextScale::setFont(chip, 13, selected ? QFont::DemiBold : QFont::Normal);
-}
-
-ExpandCard::ExpandCard(const QString& glyph, QWidget* parent) : QFrame(parent)
-{
-    const ColorScheme& s = AppTheme::current().scheme;
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 12px; } QLabel { background: transparent; }")
                       .arg(rgb(s.surfaceContainerHighest)));
     auto* row = new QHBoxLayout(this);
@@ -77,22 +46,6 @@ void ExpandCard::setExpanded(bool expanded)
     m_expanded = expanded;
     showIcon(m_chevron, expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24,
              AppTheme::current().scheme.onSurfaceVariant);
-}
-
-void ExpandCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void ExpandCard::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit clicked();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // The small choice pieces of the combined record lists (appointments, special
-// days): the kind chips of their headers, the history card, and the modal
-// choice dialog that stands in for a bottom sheet ("Ne eklemek istiyorsunuz?",
+// days): the history card and the modal choice dialog that stands in for a bottom sheet ("Ne eklemek istiyorsunuz?",
 // "Hatırlatmayı Ertele").
+#include "widgets/tappable_frame.h"
+
 #include <QCoro/QCoroTask>
 #include <QFrame>
 #include <QString>
@@ -11,17 +12,12 @@
 #include <vector>
 
 class QLabel;
-class QToolButton;
 
 namespace rudo {
 
-// A checkable chip in the theme's colours; the object name is the key.
-QToolButton* recordChoiceChip(const QString& text, bool selected, const QString& key, QWidget* parent);
-void setRecordChipSelected(QToolButton* chip, bool selected);
-
 // A tappable card: a leading glyph, a text and an expand glyph at the end
 // ("Geçmiş Randevular (3)").
-class ExpandCard : public QFrame {
+class ExpandCard : public TappableFrame {
     Q_OBJECT
 public:
     ExpandCard(const QString& glyph, QWidget* parent = nullptr);
@@ -32,10 +28,6 @@ public:
 
 signals:
     void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* m_text;

@@ -365,16 +365,8 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
                                                        : QStringLiteral("check_box_outline_blank"),
                                      kTrailingGlyph, *row.leadingCheck ? s.primary : s.onSurfaceVariant);
     } else if (row.avatarFill.isValid()) {
-        // A solid disc with the glyph in the row's colour over it (an urgent record).
-        const QRect disc = ListCardDelegate::paintAvatar(p, avatarCard, row.glyph, row.color);
         p->setPen(Qt::NoPen);
         p->setBrush(row.avatarFill);
-        p->drawEllipse(disc);
-        ListCardDelegate::paintGlyph(p, disc, row.glyph, kAvatarGlyph, row.color.isValid() ? row.color : s.onPrimary);
-    } else if (row.avatarFilled) {
-        const QColor disc = row.color.isValid() ? row.color : s.primary;
-        p->setPen(Qt::NoPen);
-        p->setBrush(disc);
         p->drawEllipse(part.avatar);
         ListCardDelegate::paintGlyph(p, part.avatar, row.glyph, kAvatarGlyph, Qt::white);
     } else {

@@ -19,6 +19,14 @@ constexpr OzelGunTuru kDayKinds[] = {OzelGunTuru::ozelGun, OzelGunTuru::dogumGun
 
 RecordRowLine dayWrapped(const QString& text) { return wrappedRowLine(text); }
 
+// The kind's index into kKinds, as the chips and the add flow count them.
+std::optional<int> kindIndex(std::optional<OzelGunTuru> kind)
+{
+    if (!kind)
+        return std::nullopt;
+    return *kind == kKinds[0] ? 0 : 1;
+}
+
 EntityListTexts dayListTexts()
 {
     return {QStringLiteral("Özel Günler"), QStringLiteral("Henüz özel gün ya da doğum günü eklenmedi."),
@@ -66,7 +74,7 @@ std::vector<OzelGunKaydi> SpecialDayListScreen::loadRows()
     }
     std::vector<OzelGunKaydi> all = CombinedSpecialDays().all();
     m_header->setVisible(!all.empty());
-    m_chips->select(!m_kind ? -1 : m_kind == OzelGunTuru::ozelGun ? 0 : 1);
+    m_chips->select(kindIndex(m_kind).value_or(-1));
     setEmptyText(all.empty() ? QStringLiteral("Henüz özel gün ya da doğum günü eklenmedi.")
                              : QStringLiteral("Bu türde kayıt yok."));
     if (m_kind)
@@ -141,37 +149,20 @@ RecordRow SpecialDayListScreen::rowFor(const OzelGunKaydi& row, const QString& t
     return r;
 }
 
-QCoro::Task<> SpecialDayListScreen::openForm(QWidget* form)
-{
-    QPointer<SpecialDayListScreen> self(this);
-    const bool saved = co_await pushRecordForm(this, form);
-    if (self && saved)
-        self->reload();
-}
-
 QCoro::Task<> SpecialDayListScreen::addFlow()
 {
-    QPointer<SpecialDayListScreen> self(this);
-    std::optional<OzelGunTuru> kind = m_kind;
-    if (!kind) {
-        QString title = QStringLiteral("Ne eklemek istiyorsunuz?");
-        std::vector<ChoiceEntry> entries{
-            {QStringLiteral("ekle-ozelgun"), QStringLiteral("star_border"), ozelGunTuruLabel(OzelGunTuru::ozelGun),
-             QStringLiteral("Yıl dönümü, tek seferlik ya da periyodik takip")},
-            {QStringLiteral("ekle-dogumgunu"), QStringLiteral("cake"), ozelGunTuruLabel(OzelGunTuru::dogumGunu),
-             QStringLiteral("Yaş takibi ve doğum günü hatırlatması")}};
-        QWidget* context = this;
-        const std::optional<QString> chosen = co_await chooseEntry(context, std::move(title), std::move(entries));
-        if (!chosen || !self)
-            co_return;
-        kind = *chosen == QStringLiteral("ekle-dogumgunu") ? OzelGunTuru::dogumGunu : OzelGunTuru::ozelGun;
-    }
-    QWidget* form = nullptr;
-    if (*kind == OzelGunTuru::ozelGun)
-        form = new SpecialDayFormScreen;
-    else
-        form = new BirthdayFormScreen;
-    co_await self->openForm(form);
+    std::vector<ChoiceEntry> kinds{
+        {QStringLiteral("ekle-ozelgun"), QStringLiteral("star_border"), ozelGunTuruLabel(OzelGunTuru::ozelGun),
+         QStringLiteral("Yıl dönümü, tek seferlik ya da periyodik takip")},
+        {QStringLiteral("ekle-dogumgunu"), QStringLiteral("cake"), ozelGunTuruLabel(OzelGunTuru::dogumGunu),
+         QStringLiteral("Yaş takibi ve doğum günü hatırlatması")}};
+    std::function<QWidget*(int)> newForm = [](int kind) -> QWidget* {
+        if (kKinds[kind] == OzelGunTuru::ozelGun)
+            return new SpecialDayFormScreen;
+        return new BirthdayFormScreen;
+    };
+    const std::optional<int> kind = kindIndex(m_kind);
+    co_await addCombinedRecord(this, kind, std::move(kinds), std::move(newForm));
 }
 
 QCoro::Task<> SpecialDayListScreen::editFlow(OzelGunKaydi row)
@@ -181,8 +172,7 @@ QCoro::Task<> SpecialDayListScreen::editFlow(OzelGunKaydi row)
         form = new SpecialDayFormScreen(*row.specialDay);
     else if (row.birthday)
         form = new BirthdayFormScreen(*row.birthday);
-    if (form)
-        co_await openForm(form);
+    co_await openCombinedForm(this, form);
 }
 
 } // namespace rudo

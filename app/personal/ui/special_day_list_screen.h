@@ -37,7 +37,6 @@ private:
     static EntityListSpec<OzelGunKaydi> listSpec(SpecialDayListScreen* self);
     std::vector<OzelGunKaydi> loadRows();
     QString typeNameOf(const OzelGunKaydi& row) const;
-    QCoro::Task<> openForm(QWidget* form);
 
     std::optional<OzelGunTuru> m_kind;
     QHash<QString, QString> m_typeNames; // tracking type id -> name, as of the last load

@@ -17,6 +17,7 @@
 #include "widgets/segment_selector.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDate>
@@ -25,7 +26,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -170,45 +170,6 @@ QPushButton* outlinedButton(const QString& text, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
-
-// A need's row: a tap (unless the screen is busy) picks files for it.
-class NeedRow : public QFrame {
-public:
-    NeedRow(std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            m_pressed = true;
-        QFrame::mousePressEvent(e);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        const bool tap = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-        m_pressed = false;
-        QFrame::mouseReleaseEvent(e);
-        if (tap && m_onTap)
-            QTimer::singleShot(0, this, m_onTap);
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) && m_onTap) {
-            m_onTap();
-            return;
-        }
-        QFrame::keyPressEvent(e);
-    }
-
-private:
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
-};
 
 QString joinTitles(const std::vector<PharmacyDataNeed>& needs)
 {
@@ -582,12 +543,15 @@ QWidget* PharmacyDataImportScreen::needRow(const PharmacyDataNeed& need, const s
 {
     QPointer<PharmacyDataImportScreen> self(this);
     const PharmacyDataNeed tapped = need;
-    auto* row = new NeedRow(
-        [self, tapped] {
+    // The pick runs after the tap's event is done: it opens a file dialog and rebuilds the rows.
+    auto* row = new TappableFrame(parent, [self, tapped] {
+        QTimer::singleShot(0, self, [self, tapped] {
             if (self && !self->m_busy)
                 self->pick(tapped);
-        },
-        parent);
+        });
+    });
+    row->setFocusPolicy(Qt::TabFocus);
+    row->setAttribute(Qt::WA_Hover);
     row->setObjectName(QStringLiteral("need-") + kindName(need.kind));
     row->setProperty("listTile", true);
     auto* line = new QHBoxLayout(row);

@@ -14,10 +14,10 @@
 #include "widgets/save_error.h"
 #include "widgets/section_header.h"
 #include "widgets/screen_layout.h"
+#include "widgets/tappable_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,13 +37,13 @@ std::vector<QuickEntry> resolved(const QStringList& refs, std::optional<int> lim
 }
 
 // A row of the card: icon, title and path; a tap opens the entry.
-class QuickRow : public QWidget {
+class QuickRow : public TappableFrame {
 public:
     QuickRow(const QuickEntry& entry, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), m_onTap(std::move(onTap))
+        : TappableFrame(parent, std::move(onTap))
     {
         setObjectName(QStringLiteral("quick-") + entry.ref);
-        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
         const ColorScheme& s = AppTheme::current().scheme;
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(4, 3, 4, 3);
@@ -62,16 +62,6 @@ public:
         }
         row->addLayout(texts, 1);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 QWidget* labelLine(const QString& glyph, const QString& text, const QColor& color, QWidget* parent)

@@ -5,7 +5,6 @@
 #include "core/document_launcher.h"
 #include "core/mask_home_dir.h"
 #include "personal/attachment_store.h"
-#include "sgk/sgk_boxes.h"
 #include "sgk/sgk_repository.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/file_storage.h"
@@ -50,7 +49,6 @@ QCoro::Task<std::optional<SgkAttachResult>> attachSgkDocument(QWidget* context, 
     }
     if (!id)
         co_return std::nullopt;
-    const std::optional<QString> former = invoice.attachmentFileId;
     invoice.attachmentFileId = *id;
     invoice.attachmentName = picked->name;
     SgkInvoice saved;
@@ -61,8 +59,6 @@ QCoro::Task<std::optional<SgkAttachResult>> attachSgkDocument(QWidget* context, 
         notice(context, QStringLiteral("Kaydedilemedi: ") + maskHomeDir(exceptionText(std::current_exception())));
         co_return std::nullopt;
     }
-    if (former && !former->isEmpty())
-        dropUnusedAttachments(kSgkInvoicesBox, saved.id, {*former}, {*id});
     co_return SgkAttachResult{saved, picked->name};
 }
 

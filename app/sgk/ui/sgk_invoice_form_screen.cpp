@@ -3,8 +3,6 @@
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/tr_date.h"
-#include "personal/attachment_store.h"
-#include "sgk/sgk_boxes.h"
 #include "sgk/sgk_repository.h"
 #include "sgk/ui/sgk_form_parts.h"
 #include "sgk/ui/sgk_ui_parts.h"
@@ -300,8 +298,6 @@ QCoro::Task<> SgkInvoiceFormScreen::save()
         setSaving(false);
         co_return;
     }
-    if (replaced && replaced->attachmentFileId)
-        dropUnusedAttachments(kSgkInvoicesBox, replaced->id, {*replaced->attachmentFileId});
     AppShell::popPageOf(this, true);
 }
 
@@ -322,8 +318,6 @@ QCoro::Task<> SgkInvoiceFormScreen::confirmDelete()
                                        QStringLiteral("Silinemedi"));
     if (!done)
         co_return;
-    if (original.attachmentFileId)
-        dropUnusedAttachments(kSgkInvoicesBox, original.id, {*original.attachmentFileId});
     AppShell::popPageOf(this, true);
 }
 

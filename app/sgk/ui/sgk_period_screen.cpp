@@ -13,10 +13,10 @@
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,23 +39,6 @@ QString sgkPaymentKindText(SgkPaymentKind kind)
 }
 
 namespace {
-
-// A card that runs an action when clicked.
-class TapCard : public QFrame {
-public:
-    explicit TapCard(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-        QFrame::mouseReleaseEvent(e);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QWidget* amountRow(const QString& label, double amount, bool bold, const QColor& color = {})
 {
@@ -130,7 +113,8 @@ QWidget* SgkPeriodScreen::summary(const PeriodReconciliation& p)
 QWidget* SgkPeriodScreen::tile(const InvoiceReconciliation& r)
 {
     const SgkInvoice inv = r.invoice;
-    auto* card = new TapCard([this, inv] { startDetached(openMedula(inv), QStringLiteral("sgk-donem")); });
+    auto* card = new TappableFrame(nullptr, [this, inv] { startDetached(openMedula(inv), QStringLiteral("sgk-donem")); });
+    card->setFocusPolicy(Qt::NoFocus);
     card->setObjectName(QStringLiteral("sgk-fatura-") + inv.invoiceNo);
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
                             .arg(card->objectName(), rgb(AppTheme::current().scheme.surfaceContainerLow)));

@@ -25,11 +25,11 @@
 #include "widgets/segment_selector.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
+#include "widgets/tappable_frame.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,22 +46,6 @@ SgkReceivablesScreen::DueDocumentsSource& dueDocumentsSource()
     static SgkReceivablesScreen::DueDocumentsSource source;
     return source;
 }
-
-class TapFrame : public QFrame {
-public:
-    explicit TapFrame(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-        QFrame::mouseReleaseEvent(e);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QWidget* flag(const QString& glyph, const QString& text, const QColor& color)
 {
@@ -164,7 +148,8 @@ void SgkReceivablesScreen::setTab(int tab)
 QWidget* SgkReceivablesScreen::periodTile(const PeriodReconciliation& p)
 {
     const QString key = p.period;
-    auto* tile = new TapFrame([this, key] { startDetached(openPeriod(key), QStringLiteral("sgk")); });
+    auto* tile = new TappableFrame(nullptr, [this, key] { startDetached(openPeriod(key), QStringLiteral("sgk")); });
+    tile->setFocusPolicy(Qt::NoFocus);
     tile->setObjectName(QStringLiteral("sgk-donem-") + key);
     tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
                             .arg(tile->objectName(), rgb(AppTheme::current().scheme.surfaceContainerLow)));

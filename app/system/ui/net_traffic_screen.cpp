@@ -3,6 +3,7 @@
 #include "core/mask_home_dir.h"
 #include "core/turkish_text.h"
 #include "widgets/app_shell.h"
+#include "widgets/tappable_frame.h"
 
 #include <QButtonGroup>
 #include <QCoro/QCoroSignal>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -92,20 +92,6 @@ QWidget* figure(const QString& value, const QString& label, const QString& objec
     v->addWidget(caption);
     return w;
 }
-
-// A card row that reacts to a click.
-class ClickableRow : public QFrame {
-public:
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick)
-            onClick();
-        QFrame::mouseReleaseEvent(e);
-    }
-};
 
 QToolButton* appBarButton(const QString& glyph, const QString& tooltip, const QString& objectName)
 {
@@ -280,12 +266,11 @@ void NetTrafficScreen::rebuild()
     }
 
     // Service health.
-    auto* service = new ClickableRow;
+    auto* service = new TappableFrame(nullptr, [this] { Q_EMIT serviceHealthRequested(); });
     service->setObjectName(QStringLiteral("trafik-servis-durumu"));
-    service->setCursor(Qt::PointingHandCursor);
+    service->setFocusPolicy(Qt::NoFocus);
     service->setStyleSheet(QStringLiteral(
         "QFrame#trafik-servis-durumu { background: #FFFFFF; border: 1px solid #E0E0E0; border-radius: 12px; }"));
-    service->onClick = [this] { Q_EMIT serviceHealthRequested(); };
     auto* srow = new QHBoxLayout(service);
     srow->setContentsMargins(16, 12, 12, 12);
     auto* stexts = new QVBoxLayout;

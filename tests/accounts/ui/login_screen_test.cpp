@@ -129,7 +129,7 @@ TEST_F(LoginScreenTest, RefusedLoginsShowTheMessageAndKeepBothFields)
 
 TEST_F(LoginScreenTest, TheErrorGoesWhenEitherFieldIsChangedOrTheLoginSucceeds)
 {
-    addUser(QStringLiteral("ali"), kPassword);
+    addUser(QStringLiteral("ali"), kLoginPassword);
     open();
     for (QLineEdit* field : {screen->usernameField(), screen->passwordField()}) {
         submit(QStringLiteral("ali"), QStringLiteral("yanlis123"));
@@ -142,7 +142,7 @@ TEST_F(LoginScreenTest, TheErrorGoesWhenEitherFieldIsChangedOrTheLoginSucceeds)
     // recovery-code offer is up.
     submit(QStringLiteral("ali"), QStringLiteral("yanlis123"));
     ASSERT_EQ(screen->errorText(), kWrong);
-    submit(QStringLiteral("ali"), kPassword);
+    submit(QStringLiteral("ali"), kLoginPassword);
     ASSERT_NE(openDialog(kOffer), nullptr);
     EXPECT_TRUE(screen->errorText().isEmpty());
     declineOffer();

@@ -2,6 +2,7 @@
 // The fixture of the case screens' tests: the reference tree's boxes (open,
 // not released, unless a test releases them), the settings and document boxes,
 // and a 1000x720 window holding the navigation stack.
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "core/tr_date.h"
 #include "reference/document_store.h"
@@ -24,20 +25,14 @@ protected:
         open(kContentVersionsBox);
         open(kNetLogBox);
         TrClock::setNow(QDateTime(QDate(2024, 3, 10), QTime(9, 30)));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
-        shell->setRoot(new QWidget);
-        window.show();
+        shell = window.addShell();
+        window.showBlank();
     }
     void TearDown() override
     {
         for (QDialog* d : window.findChildren<QDialog*>())
             d->reject();
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         TreeTest::TearDown();
     }
 
@@ -67,7 +62,7 @@ protected:
         return root->findChild<W*>(name);
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     std::optional<QCoro::Task<>> pushed;
     std::optional<QVariant> result;

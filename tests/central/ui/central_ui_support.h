@@ -6,6 +6,7 @@
 #include "accounts/auth_controller.h"
 #include "accounts/password_hash.h"
 #include "central/central_boxes.h"
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "core/app_paths.h"
 #include "core/service_registry.h"
@@ -32,18 +33,13 @@ protected:
                                     kUserActivityBox})
             BoxStore::openBox(name);
         TrClock::setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
     }
     void TearDown() override
     {
         for (QDialog* d : window.findChildren<QDialog*>())
             d->reject();
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         ServiceRegistry::resetForTests();
         BoxStore::closeAll();
     }
@@ -52,10 +48,7 @@ protected:
     template <typename Page>
     Page* show(Page* page)
     {
-        shell->setRoot(page);
-        window.show();
-        processEventsFor(10);
-        return page;
+        return window.showPage(page);
     }
 
     static AppUser logIn(const QString& name = QStringLiteral("eczaci"))
@@ -91,7 +84,7 @@ protected:
         return found;
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "central/ui/home_central_panels.h"
 #include "common/account_test_support.h"
 #include "common/local_http_server.h"
+#include "common/shell_window.h"
 #include "common/themed_look.h"
 #include "core/duty_sites.h"
 #include "core/url_launcher.h"
@@ -52,16 +53,11 @@ protected:
             opened << url;
             return launches;
         });
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         AccountFixture::TearDown();
     }
 
@@ -103,7 +99,7 @@ protected:
         return out;
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     DutyPharmacyScreen* screen = nullptr;
     QList<QUrl> opened;

@@ -5,6 +5,7 @@
 #include "central/ui/event_form_screen.h"
 #include "central/ui/events_screen.h"
 #include "common/print_qstring.h"
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -62,16 +63,11 @@ protected:
         settings = BoxStore::openBox(kSettingsBox);
         meta = BoxStore::openBox(kDataPackMetaBoxName);
         TrClock::setNow(QDateTime(kToday, QTime(10, 0)));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         BoxStore::closeAll();
     }
 
@@ -149,7 +145,7 @@ protected:
         return details();
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     EventsScreen* screen = nullptr;
     std::shared_ptr<Box> settings;

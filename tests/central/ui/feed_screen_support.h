@@ -3,6 +3,7 @@
 // box with a fixed clock, a window holding the navigation stack, and the
 // desktop launcher recording the addresses with a scripted answer.
 #include "central/feed_test_support.h"
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "core/url_launcher.h"
 #include "widgets/app_shell.h"
@@ -25,16 +26,11 @@ protected:
             launched << url;
             return launchAnswer;
         });
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(900, 760);
+        shell = window.addShell(QSize(900, 760));
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         SettingsFixture::TearDown();
     }
 
@@ -68,7 +64,7 @@ protected:
         return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     QList<QUrl> launched;
     bool launchAnswer = true;

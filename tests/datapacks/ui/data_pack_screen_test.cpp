@@ -2,6 +2,7 @@
 // installs behind their confirmations, removal, the documents of an extra and
 // the check against a local data server.
 #include "common/local_http_server.h"
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "accounts/account_boxes.h"
 #include "accounts/auth_controller.h"
@@ -109,12 +110,8 @@ protected:
         m_root = useTempAssetRoot();
         DataSite::setBuiltInManifestUrl(server.url(qs("/manifest.json")));
 
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
+        shell = window.addShell();
         shell->setRoot(new QWidget);
-        window.resize(1000, 720);
     }
     void TearDown() override
     {
@@ -209,7 +206,7 @@ protected:
         answers.insert(path, a);
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     QString m_root;
 };

@@ -15,6 +15,7 @@
 #include "reference/reference_boxes.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/tappable_frame.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -125,7 +126,7 @@ TEST_F(DrugRelatedPanelTest, ListsSectionsAndOpensNotesWithTheKeyword)
         marked = highlight;
         return []() -> QCoro::Task<> { co_return; }();
     });
-    pregnancy->findChild<RxTapFrame*>("drug-related-hit")->tap();
+    pregnancy->findChild<TappableFrame*>("drug-related-hit")->tap();
     EXPECT_EQ(opened, QStringList{QStringLiteral("n3")});
     EXPECT_EQ(marked, QStringList{QStringLiteral("levotiroksin")});
 

@@ -18,6 +18,7 @@
 #include "system/app_settings.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
+#include "widgets/tappable_frame.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -213,7 +214,7 @@ TEST_F(PaidDrugDetailScreenTest, ThirteenRulesListTwelveAndTheCheckerNeedsTheFea
     const PaidDrug drug = load("1");
     PaidDrugDetailScreen* s = open(drug);
     EXPECT_TRUE(hasText(s, QStringLiteral("İlgili etkileşimler (13)")));
-    const auto rows = s->findChildren<RxTapFrame*>(QStringLiteral("rule-row"));
+    const auto rows = s->findChildren<TappableFrame*>(QStringLiteral("rule-row"));
     ASSERT_EQ(rows.size(), 12);
     EXPECT_FALSE(hasText(s, QStringLiteral("Zz hafif")));
     ASSERT_TRUE(s->findChild<QPushButton*>(QStringLiteral("etkilesim-ac")));
@@ -238,7 +239,7 @@ TEST_F(PaidDrugDetailScreenTest, ThirteenRulesListTwelveAndTheCheckerNeedsTheFea
 
     BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::interactions), Record(false));
     PaidDrugDetailScreen* guest = open(drug);
-    EXPECT_EQ(guest->findChildren<RxTapFrame*>(QStringLiteral("rule-row")).size(), 12);
+    EXPECT_EQ(guest->findChildren<TappableFrame*>(QStringLiteral("rule-row")).size(), 12);
     EXPECT_FALSE(guest->findChild<QPushButton*>(QStringLiteral("etkilesim-ac")));
 }
 
@@ -384,7 +385,7 @@ TEST_F(PaidDrugDetailScreenTest, CopySgkNoteAndEquivalentNavigation)
     EXPECT_EQ(opened, QStringList{QStringLiteral("s1")});
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("SGKB02 için SGK notu bulunamadı."));
 
-    s->findChild<RxTapFrame*>(QStringLiteral("equivalent-8690002"))->tap();
+    s->findChild<TappableFrame*>(QStringLiteral("equivalent-8690002"))->tap();
     ASSERT_TRUE(test::waitFor([&] { return qobject_cast<PaidDrugDetailScreen*>(shell->currentPage()) != s; }));
     auto* next = qobject_cast<PaidDrugDetailScreen*>(shell->currentPage());
     ASSERT_TRUE(next);

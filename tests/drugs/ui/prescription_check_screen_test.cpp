@@ -14,6 +14,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/snack_bar.h"
+#include "widgets/tappable_frame.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -329,7 +330,7 @@ TEST_F(PrescriptionCheckScreenTest, ChecklistLinksOpenTheirNoteWithTheDrugsKeywo
     test::runTask(s->add(drug("8690000000001")));
     QWidget* card = key<QWidget>(s, "rx-item-8690000000001-rx-lists");
     ASSERT_NE(card, nullptr);
-    auto* link = card->findChild<RxTapFrame*>();
+    auto* link = card->findChild<TappableFrame*>();
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->findChild<QLabel*>()->text(), QStringLiteral("› Kırmızı reçeteli ilaçlar"));
     link->tap();

@@ -215,8 +215,7 @@ TEST_F(LoanScreensTest, ListRowsTellTheStateOfTheNextInstallment)
     EXPECT_EQ(akbank.lines.at(0).text, QStringLiteral("Aylık taksit: 100,00 TL"));
     EXPECT_EQ(akbank.lines.at(1).text, QStringLiteral("Kalan borç: 1.100,00 TL (1/12 ödendi)"));
     EXPECT_EQ(list->listModel()->row(2).glyph, QStringLiteral("check_circle"));
-    EXPECT_TRUE(list->listModel()->row(2).avatarFilled);
-    EXPECT_EQ(list->listModel()->row(2).color, QColor(0x43, 0xA0, 0x47));
+    EXPECT_EQ(list->listModel()->row(2).avatarFill, QColor(0x43, 0xA0, 0x47));
     list->setQuery(QStringLiteral("DENİZ"));
     EXPECT_EQ(titles(list->listView()), QStringList{QStringLiteral("Denizbank")});
     list->setQuery({});

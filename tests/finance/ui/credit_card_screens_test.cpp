@@ -59,11 +59,11 @@ TEST_F(CardScreensTest, TheListShowsTheCycleAndItsPaidToggle)
     list->setQuery({});
 
     test::FinanceScreenTest::clickRow(list->listView(), 0, &RecordRowDelegate::Parts::toggle);
-    EXPECT_TRUE(waitFor([&] { return list->listModel()->row(0).avatarFilled; }));
+    EXPECT_TRUE(waitFor([&] { return list->listModel()->row(0).avatarFill.isValid(); }));
     row = list->listModel()->row(0);
     EXPECT_EQ(row.lines.at(1).text, QStringLiteral("Son ödeme: 15 Mart 2025 · Bu ay ödendi"));
     EXPECT_EQ(row.toggleTooltip, QStringLiteral("Ödenmedi olarak işaretle"));
-    EXPECT_EQ(row.color, QColor(0x43, 0xA0, 0x47));
+    EXPECT_EQ(row.avatarFill, QColor(0x43, 0xA0, 0x47));
     EXPECT_EQ(CreditCardRepository().all().at(0).lastPaidCycleKey, QStringLiteral("2025-03"));
     screenshots(QStringLiteral("credit_card_list"));
 
@@ -72,7 +72,7 @@ TEST_F(CardScreensTest, TheListShowsTheCycleAndItsPaidToggle)
     test::FailingBox::install(kCreditCardsBox);
     list->toggle(0);
     EXPECT_EQ(notice(), QStringLiteral("Kaydedilemedi: Disk dolu."));
-    EXPECT_TRUE(list->listModel()->row(0).avatarFilled);
+    EXPECT_TRUE(list->listModel()->row(0).avatarFill.isValid());
     BoxStore::registerBox(kCreditCardsBox, cards);
     list->toggle(0);
     EXPECT_FALSE(CreditCardRepository().all().at(0).lastPaidCycleKey);

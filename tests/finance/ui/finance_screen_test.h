@@ -2,6 +2,7 @@
 // The fixture of the finance screen tests: a window with an AppShell, the
 // finance boxes open, "now" fixed, and helpers to push screens, read the
 // snack bar, find dialogs, click rows and pick dates.
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/tr_date.h"
@@ -31,19 +32,12 @@ protected:
     {
         FinanceBoxesTest::SetUp();
         TrClock::setNow(kNow);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
+        shell = window.addShell();
+        window.showBlank();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         FinanceBoxesTest::TearDown();
     }
 
@@ -131,7 +125,7 @@ protected:
         processEventsFor(20);
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     std::optional<QCoro::Task<QVariant>> pushed;
 };

@@ -103,7 +103,7 @@ TEST_F(InsuranceLeaseScreensTest, InsuranceCardsShowTheDueStateAndRedWhenOverdue
     paid.paidAt = leaseDay(-2);
     const RecordRow row = InsuranceListScreen::recordRow(paid, kNow);
     EXPECT_EQ(lineTexts(row), QStringList({"Vade: 9 Mart 2025", "Ödendi: 8 Mart 2025"}));
-    EXPECT_TRUE(row.avatarFilled);
+    EXPECT_TRUE(row.avatarFill.isValid());
     EXPECT_EQ(row.toggleTooltip, QStringLiteral("Ödenmedi olarak işaretle"));
 }
 

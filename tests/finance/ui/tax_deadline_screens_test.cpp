@@ -41,7 +41,7 @@ TEST_F(TaxScreensTest, TheListShowsTheNextDateTheChipAndTheDoneMark)
     const RecordRow done = list->listModel()->row(0);
     EXPECT_EQ(done.lines.at(0).text, QStringLiteral("Sıradaki: 26 Mart 2025 · Bu dönem tamamlandı"));
     EXPECT_FALSE(done.chip);
-    EXPECT_TRUE(done.avatarFilled);
+    EXPECT_TRUE(done.avatarFill.isValid());
     EXPECT_EQ(done.toggleTooltip, QStringLiteral("Tamamlanmadı olarak işaretle"));
     const RecordRow pending = list->listModel()->row(1);
     EXPECT_EQ(pending.lines.at(0).text, QStringLiteral("Sıradaki: 17 Mayıs 2025"));
@@ -63,7 +63,7 @@ TEST_F(TaxScreensTest, TheListShowsTheNextDateTheChipAndTheDoneMark)
     test::FailingBox::install(kTaxDeadlinesBox);
     list->toggle(0);
     EXPECT_EQ(notice(), QStringLiteral("Kaydedilemedi: Disk dolu."));
-    EXPECT_TRUE(list->listModel()->row(0).avatarFilled);
+    EXPECT_TRUE(list->listModel()->row(0).avatarFill.isValid());
     BoxStore::registerBox(kTaxDeadlinesBox, box);
 
     // A tap opens the form for the item.

@@ -1,6 +1,7 @@
 // "Şerhlerim": the list of annotations, its filter and the opening of their items.
 #include "notes/ui/annotations_screen.h"
 
+#include "common/shell_window.h"
 #include "common/themed_look.h"
 #include "core/tr_date.h"
 #include "notes/ui/note_view_screen.h"
@@ -32,16 +33,11 @@ protected:
         TreeTest::SetUp();
         openReferenceBoxes();
         annotations = open(kAnnotationsBox);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         TreeTest::TearDown();
     }
 
@@ -80,7 +76,7 @@ protected:
     }
 
     std::shared_ptr<Box> annotations;
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "notes/ui/lab_param_view_screen.h"
 
 #include "common/utf8_text.h"
+#include "common/shell_window.h"
 #include "core/app_paths.h"
 #include "core/document_launcher.h"
 #include "notes/ui/note_image.h"
@@ -40,11 +41,7 @@ protected:
     {
         TreeTest::SetUp();
         openReferenceBoxes();
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
         DocumentLauncher::setOpenerForTests([this](const QUrl& url) {
             opened << url;
             return true;
@@ -53,8 +50,7 @@ protected:
     void TearDown() override
     {
         DocumentLauncher::setOpenerForTests({});
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         TreeTest::TearDown();
     }
     static ContentItem lab(const QString& text, const char* title = "Parametre")
@@ -97,7 +93,7 @@ protected:
         ASSERT_TRUE(image.save(path, "PNG"));
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     QList<QUrl> opened;
 };

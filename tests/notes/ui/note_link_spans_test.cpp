@@ -2,6 +2,7 @@
 #include "common/utf8_text.h"
 #include "notes/ui/note_link_spans.h"
 
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -200,17 +201,14 @@ class NoteLinkOpenerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto* layout = new QVBoxLayout(&window);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
+        shell = window.addShell(QSize(600, 400));
         page = new QWidget;
         shell->setRoot(page);
-        window.resize(600, 400);
         window.show();
     }
     QString snack() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     QWidget* page = nullptr;
 };

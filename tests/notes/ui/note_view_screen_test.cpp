@@ -3,6 +3,7 @@
 #include "notes/ui/note_view_screen.h"
 #include "notes/ui/note_pdf_print.h"
 
+#include "common/shell_window.h"
 #include "datapacks/ui/provenance_banner.h"
 #include "notes/ui/note_line_view.h"
 #include "notes/ui/note_link_opener.h"
@@ -58,18 +59,13 @@ protected:
         TreeTest::SetUp();
         openReferenceBoxes();
         open(kAnnotationsBox);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
     }
     void TearDown() override
     {
         for (QDialog* d : window.findChildren<QDialog*>())
             d->close();
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         TreeTest::TearDown();
     }
 
@@ -125,7 +121,7 @@ protected:
         return nullptr;
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "../vault_fixture.h"
 
 #include "../../personal/locked_box.h"
+#include "common/shell_window.h"
 #include "common/themed_look.h"
 #include "core/background_tasks.h"
 #include "patients/password_lock_repository.h"
@@ -39,19 +40,12 @@ protected:
     void SetUp() override
     {
         VaultFixture::SetUp();
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
+        shell = window.addShell();
+        window.showBlank();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         SecretClipboard::setClearDelayForTests(30000);
         VaultFixture::TearDown();
     }
@@ -93,7 +87,7 @@ protected:
         return out;
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     std::optional<QCoro::Task<QVariant>> pushed;
 };

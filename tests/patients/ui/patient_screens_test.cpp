@@ -2,6 +2,7 @@
 #include "../vault_fixture.h"
 
 #include "../../personal/locked_box.h"
+#include "common/shell_window.h"
 #include "core/asset_store.h"
 #include "core/background_tasks.h"
 #include "notes/ui/note_pdf_print.h"
@@ -41,19 +42,12 @@ protected:
     void SetUp() override
     {
         VaultFixture::SetUp();
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
+        shell = window.addShell();
+        window.showBlank();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         setFileSaverOverride({});
         setNotePrintOverride({});
         VaultFixture::TearDown();
@@ -95,7 +89,7 @@ protected:
     }
     PatientListScreen* list() const { return shell->findChild<PatientListScreen*>(); }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     std::vector<QCoro::Task<QVariant>> pushes;
 };

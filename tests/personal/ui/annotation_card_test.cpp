@@ -1,5 +1,6 @@
 // The annotation card and the editor panel.
 #include "common/failing_box.h"
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -46,20 +47,12 @@ protected:
     {
         BoxStore::init(AppPaths::documentsDir());
         box = BoxStore::openBox(kAnnotationsBox);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        page = new QWidget;
-        shell->setRoot(page);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
+        shell = window.addShell();
+        page = window.showPage(new QWidget);
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         BoxStore::closeAll();
     }
 
@@ -89,7 +82,7 @@ protected:
     }
 
     std::shared_ptr<Box> box;
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     QWidget* page = nullptr;
     std::optional<QCoro::Task<AnnotationEditResult>> task;

@@ -1,4 +1,5 @@
 // "Randevularım" and the two appointment forms.
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -44,17 +45,12 @@ protected:
         BoxStore::openBox(kDoctorAppointmentsBox);
         BoxStore::openBox(kDashboardHiddenRemindersBox);
         TrClock::setNow(kListNow);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
         window.show();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         BoxStore::closeAll();
         TrClock::setNow({});
     }
@@ -99,7 +95,7 @@ protected:
     }
     QString notice() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
 };
 

@@ -1,4 +1,5 @@
 // The attachment field of the record forms and the photo preview.
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -58,15 +59,11 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
+        shell = window.addShell();
         page = new QWidget;
         pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(16, 16, 16, 16);
         shell->setRoot(page);
-        window.resize(1000, 720);
         window.show();
         DocumentLauncher::setOpenerForTests([this](const QUrl& url) {
             opened.push_back(url.toLocalFile());
@@ -77,8 +74,7 @@ protected:
     {
         setFilePickerOverride({});
         DocumentLauncher::setOpenerForTests({});
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         BoxStore::closeAll();
     }
     AttachmentPickerField* field(RecordAttachment value, bool imagesOnly = false)
@@ -97,7 +93,7 @@ protected:
         return qobject_cast<ImagePreviewScreen*>(shell->currentPage());
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     QWidget* page = nullptr;
     QVBoxLayout* pageLayout = nullptr;

@@ -1,6 +1,7 @@
 // The generic record form and its fields: validation, pre-check, the one save
 // at a time, the save failure; the date, date-time and month fields; the
 // dashboard switch.
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/background_tasks.h"
@@ -48,19 +49,12 @@ protected:
     {
         BoxStore::init(AppPaths::documentsDir());
         TrClock::setNow(kFormNow);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
+        shell = window.addShell();
+        window.showBlank();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         BoxStore::closeAll();
     }
 
@@ -84,7 +78,7 @@ protected:
         return found;
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     std::optional<QCoro::Task<QVariant>> pushed;
 };

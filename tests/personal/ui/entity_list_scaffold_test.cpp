@@ -1,4 +1,5 @@
 // The generic record list: search, empty texts, row menus, delete, toggles.
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/completer.h"
@@ -38,19 +39,14 @@ class EntityListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
         window.show();
         firms = {{QStringLiteral("1"), QStringLiteral("İSTANBUL ECZA")}, {QStringLiteral("2"), QStringLiteral("ISPARTA")},
                  {QStringLiteral("3"), QStringLiteral("Ankara Depo")}};
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
     }
 
     // Reads `firms`; rows without actions unless the test adds them.
@@ -111,7 +107,7 @@ protected:
 
     const EntityListTexts texts{QStringLiteral("Depo/Firma Listesi"), QStringLiteral("Henüz depo eklenmedi."),
                                 QStringLiteral("Yeni Depo"), QStringLiteral("Depo ara")};
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     std::vector<Firm> firms;
     int loads = 0;

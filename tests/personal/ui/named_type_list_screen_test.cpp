@@ -1,5 +1,6 @@
 // The named-type lists (tracking types) and the payment reminder settings.
 #include "common/failing_box.h"
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/background_tasks.h"
@@ -36,19 +37,12 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        shell->setRoot(new QWidget);
-        window.resize(1000, 720);
-        window.show();
-        processEventsFor(10);
+        shell = window.addShell();
+        window.showBlank();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         PersonalBoxes::discardPlaceholders();
         BoxStore::closeAll();
     }
@@ -88,7 +82,7 @@ protected:
     }
     QString notice() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     std::optional<QCoro::Task<QVariant>> pushed;
 };

@@ -1,4 +1,5 @@
 // "Özel Günler" and the special-day and birthday forms.
+#include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -43,17 +44,12 @@ protected:
         for (const QString& box : {kSpecialDaysBox, kBirthdaysBox, kSpecialTrackingTypesBox, kDashboardHiddenRemindersBox})
             BoxStore::openBox(box);
         TrClock::setNow(kDaysNow);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
         window.show();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         BoxStore::closeAll();
         TrClock::setNow({});
     }
@@ -99,7 +95,7 @@ protected:
         return found;
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
+#include "common/shell_window.h"
 #include "common/themed_look.h"
 #include "widgets/app_shell.h"
 
@@ -20,21 +21,16 @@ protected:
         ReminderBoxes::SetUp();
         BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
         applyTheme(1.0);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
         window.show();
     }
     void TearDown() override
     {
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         ReminderBoxes::TearDown();
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "accounts/auth_controller.h"
 #include "accounts/password_hash.h"
 #include "accounts/user_repository.h"
+#include "common/shell_window.h"
 #include "core/document_launcher.h"
 #include "core/url_launcher.h"
 #include "reference/ui/home_menu_grid.h"
@@ -41,17 +42,12 @@ protected:
             files << url;
             return true;
         });
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        shell = new AppShell(&window);
-        layout->addWidget(shell);
-        window.resize(1000, 720);
+        shell = window.addShell();
     }
     void TearDown() override
     {
         DocumentLauncher::setOpenerForTests({});
-        delete shell;
-        processEventsFor(5);
+        window.closeShell();
         TreeTest::TearDown();
     }
 
@@ -174,7 +170,7 @@ protected:
         tapRow(screen, row);
     }
 
-    QWidget window;
+    test::ShellWindow window;
     AppShell* shell = nullptr;
     QList<QUrl> urls;
     QList<QUrl> files;
