@@ -41,7 +41,7 @@ struct LegacyCheck {
     QString hash;
 };
 
-QCoro::Task<> setPinTask(PinLockStore store, QString pin)
+QCoro::Task<> setPasswordPinTask(PinLockStore store, QString pin)
 {
     VaultKey key = co_await store.setPin(std::move(pin));
     VaultSession::setKey(std::move(key));
@@ -93,7 +93,7 @@ bool PasswordLockRepository::hasLegacyHash() const
     return m_store.text("pinHash").has_value() && m_store.text("pinSalt").has_value();
 }
 
-QCoro::Task<> PasswordLockRepository::setPin(QString pin) const { return setPinTask(m_store, std::move(pin)); }
+QCoro::Task<> PasswordLockRepository::setPin(QString pin) const { return setPasswordPinTask(m_store, std::move(pin)); }
 
 QCoro::Task<bool> PasswordLockRepository::tryUnlock(QString pin) const
 {

@@ -2,6 +2,7 @@
 
 #include "core/money_format.h"
 #include "office/supplier_repository.h"
+#include "office/ui/office_form_parts.h"
 #include "personal/required_field.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -29,12 +30,6 @@ EntityListTexts supplierListTexts(bool pickMode)
     return {pickMode ? QStringLiteral("Depo/Firma Seç") : QStringLiteral("Depo/Firma Listesi"),
             QStringLiteral("Henüz depo/firma eklenmedi."), QStringLiteral("Yeni Depo/Firma"),
             QStringLiteral("Ada, telefona veya nota göre ara")};
-}
-
-std::optional<QString> trimmedOrNone(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
 // A caption above a field, its buddy.

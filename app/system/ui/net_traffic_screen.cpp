@@ -38,7 +38,7 @@ QLabel* iconLabel(const QString& glyph, const QString& color, int size)
     return l;
 }
 
-QLabel* textLabel(const QString& text, int pixelSize, bool bold = false, const QString& color = {})
+QLabel* trafficLabel(const QString& text, int pixelSize, bool bold = false, const QString& color = {})
 {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
@@ -71,7 +71,7 @@ QFrame* divider()
 // _Baslik: a section heading in Turkish upper case.
 QLabel* heading(const QString& text)
 {
-    auto* l = textLabel(turkishUpper(text), 12, true, QString::fromLatin1(kMutedColor));
+    auto* l = trafficLabel(turkishUpper(text), 12, true, QString::fromLatin1(kMutedColor));
     l->setContentsMargins(4, 8, 4, 0);
     return l;
 }
@@ -83,10 +83,10 @@ QWidget* figure(const QString& value, const QString& label, const QString& objec
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    auto* number = textLabel(value, 22, true, color);
+    auto* number = trafficLabel(value, 22, true, color);
     number->setObjectName(objectName);
     number->setAlignment(Qt::AlignHCenter);
-    auto* caption = textLabel(label, 12, false, QString::fromLatin1(kMutedColor));
+    auto* caption = trafficLabel(label, 12, false, QString::fromLatin1(kMutedColor));
     caption->setAlignment(Qt::AlignHCenter);
     v->addWidget(number);
     v->addWidget(caption);
@@ -142,7 +142,7 @@ NetTrafficScreen::NetTrafficScreen(QWidget* parent) : QWidget(parent)
     m_back->hide();
     barLayout->addWidget(m_back);
     connect(m_back, &QToolButton::clicked, this, [this] { AppShell::popPageOf(this); });
-    auto* title = textLabel(QStringLiteral("İnternet Trafiği"), 20, true);
+    auto* title = trafficLabel(QStringLiteral("İnternet Trafiği"), 20, true);
     title->setWordWrap(false);
     barLayout->addWidget(title, 1);
     auto* refresh = appBarButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("trafik-yenile"));
@@ -255,9 +255,9 @@ void NetTrafficScreen::rebuild()
         bv->setContentsMargins(0, 8, 0, 0);
         bv->setSpacing(4);
         bv->addWidget(divider());
-        bv->addWidget(textLabel(QStringLiteral("Son hata · ") + s.lastError->job, 13, true, errorColor));
-        bv->addWidget(textLabel(s.lastError->error.value_or(QString()), 13));
-        bv->addWidget(textLabel(s.lastError->host + QStringLiteral(" · ") + zaman(s.lastError->at), 12, false,
+        bv->addWidget(trafficLabel(QStringLiteral("Son hata · ") + s.lastError->job, 13, true, errorColor));
+        bv->addWidget(trafficLabel(s.lastError->error.value_or(QString()), 13));
+        bv->addWidget(trafficLabel(s.lastError->host + QStringLiteral(" · ") + zaman(s.lastError->at), 12, false,
                                 QString::fromLatin1(kMutedColor)));
         sv->addWidget(block);
     }
@@ -272,8 +272,8 @@ void NetTrafficScreen::rebuild()
         jv->setContentsMargins(16, 8, 16, 8);
         for (const auto& [job, count] : s.byJob) {
             auto* row = new QHBoxLayout;
-            row->addWidget(textLabel(job, 14), 1);
-            row->addWidget(textLabel(QString::number(count), 14, true));
+            row->addWidget(trafficLabel(job, 14), 1);
+            row->addWidget(trafficLabel(QString::number(count), 14, true));
             jv->addLayout(row);
         }
         m_body->addWidget(jobs);
@@ -289,8 +289,8 @@ void NetTrafficScreen::rebuild()
     auto* srow = new QHBoxLayout(service);
     srow->setContentsMargins(16, 12, 12, 12);
     auto* stexts = new QVBoxLayout;
-    stexts->addWidget(textLabel(QStringLiteral("Servis Durumu"), 15, true));
-    stexts->addWidget(textLabel(QStringLiteral("Bağlı olunan dış kaynakları şimdi dene"), 12, false,
+    stexts->addWidget(trafficLabel(QStringLiteral("Servis Durumu"), 15, true));
+    stexts->addWidget(trafficLabel(QStringLiteral("Bağlı olunan dış kaynakları şimdi dene"), 12, false,
                                 QString::fromLatin1(kMutedColor)));
     srow->addLayout(stexts, 1);
     srow->addWidget(iconLabel(QStringLiteral("chevron_right"), QString::fromLatin1(kMutedColor), 24));
@@ -299,7 +299,7 @@ void NetTrafficScreen::rebuild()
     // Latest requests (the period does not filter them).
     m_body->addWidget(heading(QStringLiteral("Son istekler")));
     if (m_entries.empty()) {
-        auto* empty = textLabel(
+        auto* empty = trafficLabel(
             QStringLiteral("Henüz kayıt yok. Uygulama internete her çıktığında buraya bir satır eklenir."), 13, false,
             QString::fromLatin1(kMutedColor));
         empty->setObjectName(QStringLiteral("trafik-bos"));
@@ -321,13 +321,13 @@ void NetTrafficScreen::rebuild()
                              : iconLabel(QStringLiteral("error"), errorColor, 20));
             auto* texts = new QVBoxLayout;
             texts->setSpacing(0);
-            texts->addWidget(textLabel(e.job, 13, true));
+            texts->addWidget(trafficLabel(e.job, 13, true));
             const QString subtitle = ok ? e.host + QStringLiteral(" · ") + NetLog::formatBytes(e.bytes) + QStringLiteral(" · ")
                     + QString::number(e.ms) + QStringLiteral(" ms")
                                         : e.host + QStringLiteral(" · ") + *e.error;
-            texts->addWidget(textLabel(subtitle, 12, false, QString::fromLatin1(kMutedColor)));
+            texts->addWidget(trafficLabel(subtitle, 12, false, QString::fromLatin1(kMutedColor)));
             rl->addLayout(texts, 1);
-            auto* time = textLabel(zaman(e.at), 12, false, QString::fromLatin1(kMutedColor));
+            auto* time = trafficLabel(zaman(e.at), 12, false, QString::fromLatin1(kMutedColor));
             time->setWordWrap(false);
             rl->addWidget(time);
             lv->addWidget(row);
@@ -337,7 +337,7 @@ void NetTrafficScreen::rebuild()
         m_body->addWidget(list);
     }
 
-    auto* note = textLabel(QStringLiteral("Bu sayfa yalnız BU cihazın isteklerini gösterir. Yayımlanan veri sitesinin "
+    auto* note = trafficLabel(QStringLiteral("Bu sayfa yalnız BU cihazın isteklerini gösterir. Yayımlanan veri sitesinin "
                                           "ziyaretçi ve indirme sayıları, o sitenin barındırıldığı hizmetin yönetim "
                                           "panelinde görülür."),
                            11, false, QString::fromLatin1(kMutedColor));
