@@ -2,6 +2,7 @@
 // proposed expiry, the stored form, the list orders, bad stored records and
 // the locked placeholder box.
 #include "../personal/locked_box.h"
+#include "staff_test_support.h"
 
 #include "core/app_paths.h"
 #include "core/record_fields.h"
@@ -22,7 +23,7 @@ using namespace rudo;
 
 namespace {
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+using test::day;
 
 class OfficeRegistersTest : public ::testing::Test {
 protected:
