@@ -32,12 +32,12 @@ done
 
 # The build uses ccache by itself when it is installed (see CMakeLists.txt).
 if [ "$test_only" -eq 0 ]; then
-cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUDO_SANITIZE=ON \
-    -DRUDO_BUILD_BENCH=OFF >/dev/null
-start=$SECONDS
-cmake --build "$dir" -j "$jobs" >"$dir/sanitize-build.log" 2>&1 || {
-    tail -n 40 "$dir/sanitize-build.log"; echo "sanitizer build failed" >&2; exit 1; }
-echo "build: $((SECONDS - start)) s, warnings: $(grep -c 'warning:' "$dir/sanitize-build.log" || true)"
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUDO_SANITIZE=ON \
+        -DRUDO_BUILD_BENCH=OFF >/dev/null
+    start=$SECONDS
+    cmake --build "$dir" -j "$jobs" >"$dir/sanitize-build.log" 2>&1 || {
+        tail -n 40 "$dir/sanitize-build.log"; echo "sanitizer build failed" >&2; exit 1; }
+    echo "build: $((SECONDS - start)) s, warnings: $(grep -c 'warning:' "$dir/sanitize-build.log" || true)"
 fi
 [ "$build_only" -eq 1 ] && exit 0
 
