@@ -15,21 +15,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<> after(int ms)
-{
-    Completer<> done;
-    if (ms >= 0)
-        QTimer::singleShot(ms, [done]() mutable { done.complete(); });
-    co_await done.future();
-}
-
 // A keychain whose service answers the probe with `state` and whose calls
-// answer after `answerMs` (never when negative), or fail as `failure` says.
+// answer after `answerMs` (not before releaseStuck() when negative), or fail as
+// `failure` says.
 class SlowKeychain : public SecureStore {
 public:
     KeyringState state = KeyringState::Unknown;
     int answerMs = -1;
     std::optional<KeychainError> failure;
+
+    // Lets the calls that were never answered finish (their late results are
+    // dropped), so that no waiting task outlives the test.
+    void releaseStuck()
+    {
+        for (Completer<>& stuck : m_stuck)
+            stuck.complete();
+        m_stuck.clear();
+        test::processEventsFor(50);
+    }
 
     QCoro::Task<std::optional<QString>> read(QString) override
     {
@@ -41,6 +44,19 @@ public:
     QCoro::Task<> write(QString, QString) override { co_await after(answerMs); }
     QCoro::Task<> remove(QString) override { co_return; }
     QCoro::Task<KeyringState> probe() override { co_return state; }
+
+private:
+    QCoro::Task<> after(int ms)
+    {
+        Completer<> done;
+        if (ms >= 0)
+            QTimer::singleShot(ms, [done]() mutable { done.complete(); });
+        else
+            m_stuck.push_back(done);
+        co_await done.future();
+    }
+
+    std::vector<Completer<>> m_stuck;
 };
 
 SlowKeychain& installSlowKeychain()
@@ -145,4 +161,5 @@ TEST(KeyringWaitTest, TheLimitHoldsOnlyWhileNothingAnswers)
         EXPECT_EQ(e.message(), QStringLiteral("Bu oturumda sistem anahtarlığı hizmeti bulunamadı."));
         EXPECT_EQ(e.detail(), QStringLiteral("Could not connect: No such file or directory"));
     }
+    store.releaseStuck();
 }

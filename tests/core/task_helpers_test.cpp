@@ -19,9 +19,10 @@ QCoro::Task<int> afterTurn(int value, bool fail)
     co_return value;
 }
 
-QCoro::Task<int> never()
+// A task that finishes only when `release` completes.
+QCoro::Task<int> heldUntil(Completer<> release)
 {
-    co_await Completer<>().future();
+    co_await release.future();
     co_return 0;
 }
 
@@ -55,10 +56,14 @@ TEST(TaskTimeoutTest, YieldsTheResultOrTheFailureOfATimelyTask)
 
 TEST(TaskTimeoutTest, GivesUpOnATaskThatNeverFinishes)
 {
+    Completer<> release;
     try {
-        test::runTask(withTimeout(never(), 30ms, timeoutError));
+        test::runTask(withTimeout(heldUntil(release), 30ms, timeoutError));
         FAIL() << "expected the time limit";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "süre doldu");
     }
+    // The task finishing late changes nothing; once it has, no task is left waiting.
+    release.complete();
+    test::processEventsFor(50);
 }

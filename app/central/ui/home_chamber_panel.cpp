@@ -149,10 +149,10 @@ bool HomeChamberPanel::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched != m_tile || !m_tile)
         return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // The tile gets every kind of event: only press and release are mouse events.
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             m_longPressed = false;
             if (!m_link.isEmpty())
                 m_longPress.start();
@@ -160,7 +160,7 @@ bool HomeChamberPanel::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::LeftButton) {
+        if (auto* mouse = static_cast<QMouseEvent*>(event); mouse->button() == Qt::LeftButton) {
             m_longPress.stop();
             if (!m_longPressed && m_tile->rect().contains(mouse->position().toPoint()))
                 openChambers();
