@@ -94,7 +94,7 @@ const Names& rowGroups()
 
 // Elements whose end tag the parser may ignore (a form's closes only the form,
 // a frameset's depends on where it stands): they are never closed here.
-const Names& kept()
+const Names& keptTagNames()
 {
     static const Names names = {"form", "frameset", "noscript"};
     return names;
@@ -343,7 +343,7 @@ public:
     void end(const QByteArray& name)
     {
         // Within a frameset the parser takes no end tag but the frameset's.
-        if (unnested().contains(name) || kept().contains(name) || isOpen("frameset"))
+        if (unnested().contains(name) || keptTagNames().contains(name) || isOpen("frameset"))
             return;
         // A heading's end tag closes the innermost heading of any level.
         static const QByteArrayList headings = {"h1", "h2", "h3", "h4", "h5", "h6"};
