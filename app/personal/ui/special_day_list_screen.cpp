@@ -19,12 +19,12 @@ constexpr OzelGunTuru kDayKinds[] = {OzelGunTuru::ozelGun, OzelGunTuru::dogumGun
 
 RecordRowLine dayWrapped(const QString& text) { return wrappedRowLine(text); }
 
-// The kind's index into kKinds, as the chips and the add flow count them.
+// The kind's index into kDayKinds, as the chips and the add flow count them.
 std::optional<int> kindIndex(std::optional<OzelGunTuru> kind)
 {
     if (!kind)
         return std::nullopt;
-    return *kind == kKinds[0] ? 0 : 1;
+    return *kind == kDayKinds[0] ? 0 : 1;
 }
 
 EntityListTexts dayListTexts()
@@ -157,7 +157,7 @@ QCoro::Task<> SpecialDayListScreen::addFlow()
         {QStringLiteral("ekle-dogumgunu"), QStringLiteral("cake"), ozelGunTuruLabel(OzelGunTuru::dogumGunu),
          QStringLiteral("Yaş takibi ve doğum günü hatırlatması")}};
     std::function<QWidget*(int)> newForm = [](int kind) -> QWidget* {
-        if (kKinds[kind] == OzelGunTuru::ozelGun)
+        if (kDayKinds[kind] == OzelGunTuru::ozelGun)
             return new SpecialDayFormScreen;
         return new BirthdayFormScreen;
     };
