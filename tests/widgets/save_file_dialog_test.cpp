@@ -107,8 +107,8 @@ TEST(SaveFileDialogTest, TheDialogStartsInTheDocumentsFolderOrElseInHome)
         std::optional<QString> saved;
         auto task = save({name, QByteArray("%PDF"), QStringLiteral("application/pdf"), QStringLiteral("PDF paylaş")},
                          &saved);
-        ASSERT_TRUE(test::waitFor([] { return openDialog() != nullptr; }));
-        QFileDialog* dialog = openDialog();
+        ASSERT_TRUE(test::waitFor([] { return openSaveDialog() != nullptr; }));
+        QFileDialog* dialog = openSaveDialog();
         EXPECT_EQ(dialog->directory().absolutePath(), folder) << withDocuments;
         EXPECT_EQ(dialog->selectedFiles().value(0), folder + QLatin1Char('/') + name) << withDocuments;
         static_cast<QDialog*>(dialog)->accept();
