@@ -369,21 +369,21 @@ TEST_F(StartupSequenceTest, ABoxDamagedAtEveryStartKeepsThreeCopiesAndRecordsEac
 
     const auto errors = BoxStore::box(kUsageStatsBox)->get(QStringLiteral("errors"));
     ASSERT_TRUE(errors && errors->is_array());
-    int recorded = 0;
+    QStringList recorded;
     for (const Record& e : *errors) {
         const QString message = QString::fromStdString(e["m"].get<std::string>());
         if (!message.startsWith(QStringLiteral("be_banks kutusunun dosyası")))
             continue;
-        ++recorded;
+        recorded.append(message);
         EXPECT_EQ(e["w"], Record("platform"));
         EXPECT_TRUE(message.contains(QStringLiteral("be_banks.hive.corrupt-"))) << message.toStdString();
     }
-    EXPECT_EQ(recorded, 5);
-    // The newest copies are the ones the last three entries name.
-    for (size_t i = errors->size() - 3; i < errors->size(); ++i) {
-        const QString message = QString::fromStdString((*errors)[i]["m"].get<std::string>());
-        const QString copy = message.section(QStringLiteral("/"), -1).section(QLatin1Char(' '), 0, 0);
-        EXPECT_TRUE(copies.contains(copy)) << message.toStdString();
+    ASSERT_EQ(recorded.size(), 5);
+    // The newest copies are the ones the last three of these entries name
+    // (other start-up errors, e.g. an unset source, may come between them).
+    for (qsizetype i = recorded.size() - 3; i < recorded.size(); ++i) {
+        const QString copy = recorded[i].section(QStringLiteral("/"), -1).section(QLatin1Char(' '), 0, 0);
+        EXPECT_TRUE(copies.contains(copy)) << recorded[i].toStdString();
     }
 }
 
