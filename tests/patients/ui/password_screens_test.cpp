@@ -122,7 +122,7 @@ TEST_F(PasswordScreensTest, SetupChecksThePinAndOpensTheListWithTheExactPin)
     pin->setText(QStringLiteral("abcdefg"));
     repeat->setText(QStringLiteral("x"));
     QTest::mouseClick(child<QPushButton>(gate, "setPin"), Qt::LeftButton);
-    processEventsFor(10);
+    waitFor([&] { return !shownText(gate, "pinError").isEmpty(); });
     ASSERT_EQ(shownText(gate, "pinError"), QStringLiteral("En az 8 karakter girin"));
     QTest::keyClicks(pin, QStringLiteral("h"));
     EXPECT_EQ(shownText(gate, "pinError"), QString());
