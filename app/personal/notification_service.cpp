@@ -206,7 +206,8 @@ QCoro::Task<bool> NotificationService::setEnabled(bool enabled)
 {
     if (enabled) {
         // The service may not be touched after the wait: the settings are stateless.
-        if (!co_await requestPermission())
+        const bool granted = co_await requestPermission();
+        if (!granted)
             co_return false;
         NotificationSettingsRepository().setEnabled(true);
         co_await resync();

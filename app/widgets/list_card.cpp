@@ -155,7 +155,7 @@ void ListCard::setTitleView(QWidget* view)
     if (!view)
         return;
     view->setParent(this);
-    m_texts->replaceWidget(m_titleLine, view);
+    delete m_texts->replaceWidget(m_titleLine, view);
     delete m_titleLine;
     m_titleLine = view;
 }

@@ -31,6 +31,14 @@ public:
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        // Coroutines completed by a window the test closed, or by the end of a
+        // wait that never answers, resume on the next turn of the event loop:
+        // let them finish while the services still exist.
+        rudo::test::endNeverAnsweredWaits();
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         // Before the folders go: resetting closes what the services still hold in them.
         rudo::ServiceRegistry::resetForTests();
         rudo::AppPaths::resetOverrides();

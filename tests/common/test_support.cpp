@@ -4,6 +4,7 @@
 
 #include "core/app_paths.h"
 #include "core/asset_store.h"
+#include "core/completer.h"
 #include "core/secure_store.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QWidget>
+
+#include <stdexcept>
+#include <vector>
 
 namespace rudo::test {
 namespace {
@@ -38,6 +42,29 @@ void resetKeychain()
 }
 
 QString fixture(const QString& name) { return QStringLiteral(RUDO_TEST_FIXTURES "/") + name; }
+
+namespace {
+std::vector<Completer<>>& neverAnsweredWaits()
+{
+    static std::vector<Completer<>> waits;
+    return waits;
+}
+} // namespace
+
+QCoro::Task<> neverAnswered()
+{
+    Completer<> wait;
+    neverAnsweredWaits().push_back(wait);
+    co_await wait.future();
+}
+
+void endNeverAnsweredWaits()
+{
+    auto waits = std::move(neverAnsweredWaits());
+    neverAnsweredWaits().clear();
+    for (auto& wait : waits)
+        wait.fail(std::make_exception_ptr(std::runtime_error("the test has ended")));
+}
 
 void processEventsFor(int ms)
 {

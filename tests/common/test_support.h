@@ -80,6 +80,12 @@ inline void runTask(QCoro::Task<> task)
         std::rethrow_exception(err);
 }
 
+// A wait that never ends by itself, for doubles of a service that does not
+// answer. After each test every such wait ends with an error, so the
+// coroutines parked on it run out and are freed.
+QCoro::Task<> neverAnswered();
+void endNeverAnsweredWaits();
+
 // Spins the event loop for about ms milliseconds.
 void processEventsFor(int ms);
 

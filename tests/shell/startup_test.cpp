@@ -171,7 +171,7 @@ TEST_F(StartupSequenceTest, TheStartupScreenShowsTheWaitForTheKeyringAndCanGoOnW
     public:
         QCoro::Task<std::optional<QString>> read(QString) override
         {
-            co_await Completer<>().future();
+            co_await test::neverAnswered();
             co_return std::nullopt;
         }
         QCoro::Task<KeyringState> probe() override { co_return KeyringState::NeedsUser; }

@@ -76,10 +76,10 @@ class SilentKeychain : public SecureStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString) override
     {
-        co_await Completer<>().future();
+        co_await test::neverAnswered();
         co_return std::nullopt;
     }
-    QCoro::Task<> write(QString, QString) override { co_await Completer<>().future(); }
+    QCoro::Task<> write(QString, QString) override { co_await test::neverAnswered(); }
     QCoro::Task<> remove(QString) override { co_return; }
 };
 
@@ -101,9 +101,10 @@ public:
 private:
     QCoro::Task<> answer()
     {
+        if (answerMs < 0)
+            co_await test::neverAnswered();
         Completer<> done;
-        if (answerMs >= 0)
-            QTimer::singleShot(answerMs, [done]() mutable { done.complete(); });
+        QTimer::singleShot(answerMs, [done]() mutable { done.complete(); });
         co_await done.future();
     }
     QDBusConnection m_bus;

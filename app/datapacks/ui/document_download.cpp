@@ -86,7 +86,8 @@ QCoro::Task<bool> ensureDocumentForOpen(QWidget* context, QString documentId)
 {
     QPointer<QWidget> guard(context);
     DataPackService& service = DataPackService::instance();
-    if (!co_await service.documentNeedsDownload(documentId))
+    const bool needsDownload = co_await service.documentNeedsDownload(documentId);
+    if (!needsDownload)
         co_return true;
     if (!guard || !guard->isVisible())
         co_return false;

@@ -400,7 +400,7 @@ void InvestmentListScreen::rebuildCard()
                          "ödeme özetine girer."),
           QStringLiteral("net-deger-notu"));
     if (m_card) {
-        m_column->replaceWidget(m_card, card);
+        delete m_column->replaceWidget(m_card, card);
         m_card->hide();
         m_card->deleteLater();
     } else {

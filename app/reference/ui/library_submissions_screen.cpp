@@ -339,7 +339,9 @@ QCoro::Task<> LibrarySubmissionsScreen::approveEntry(LibraryEntry entry)
 {
     QPointer<LibrarySubmissionsScreen> self(this);
     const QString title = entry.item.title;
-    if (!co_await settleReview(this, LibraryService::approve(std::move(entry.item), std::move(entry.resource))))
+    const bool settled =
+        co_await settleReview(this, LibraryService::approve(std::move(entry.item), std::move(entry.resource)));
+    if (!settled)
         co_return;
     self->reload();
     if (SnackBarHost* host = SnackBarHost::of(self))
@@ -353,8 +355,9 @@ QCoro::Task<> LibrarySubmissionsScreen::rejectEntry(LibraryEntry entry)
     const int answer = co_await showDialog(&dialog);
     if (!self || answer != QDialog::Accepted)
         co_return;
-    if (!co_await settleReview(this, LibraryService::reject(std::move(entry.item), std::move(entry.resource),
-                                                           dialog.reason())))
+    const bool settled = co_await settleReview(
+        this, LibraryService::reject(std::move(entry.item), std::move(entry.resource), dialog.reason()));
+    if (!settled)
         co_return;
     self->reload();
 }
