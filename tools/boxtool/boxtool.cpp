@@ -15,6 +15,7 @@
 #include "core/mask_home_dir.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
@@ -80,8 +81,7 @@ bool firstFrameFails(const QString& path, const QByteArray& key)
     if (frame.size() != static_cast<qsizetype>(length))
         return false;
     const uint32_t seed = key.isEmpty() ? 0 : BoxCipher(key).keyCrc();
-    uint32_t stored = 0;
-    memcpy(&stored, frame.constData() + length - 4, 4);
+    const auto stored = qFromUnaligned<uint32_t>(frame.constData() + length - 4);
     return boxCrc32(seed, frame.constData(), length - 4) != stored;
 }
 
