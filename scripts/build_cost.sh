@@ -54,13 +54,15 @@ fi
 [ -n "$jobs_arg" ] && jobs="$jobs_arg"
 export CCACHE_DISABLE=1
 
-# Runs "$@" and prints its wall time and the CPU time of it and its children.
+# measure LABEL LOG COMMAND...: runs the command with its output in LOG and
+# prints its wall time and the CPU time of it and its children.
 measure() {
-    local label="$1"; shift
+    local label="$1" log="$2"; shift 2
     local out
     out="$(mktemp)"
     local TIMEFORMAT='%R %U %S'
-    { time "$@" 2>>"$dir/build-errors.log"; } 2>"$out"
+    { time "$@" >"$log" 2>>"$dir/build-errors.log"; } 2>"$out" || {
+        tail -n 40 "$log" >&2; echo "$label: the build failed" >&2; exit 1; }
     awk -v label="$label" '{ printf "%-12s wall %7.1f min   cpu %7.1f min (user %.1f + sys %.1f)\n",
         label, $1 / 60, ($2 + $3) / 60, $2 / 60, $3 / 60 }' "$out" | tee -a "$dir/cost.txt"
     cat "$out" >>"$dir/cost.raw"
@@ -75,12 +77,12 @@ warnings() {
     echo "warnings: $(cat "$@" | grep -c 'warning:' || true)" | tee -a "$dir/cost.txt"
 }
 
-measure "RUDO" "${pin[@]}" cmake --build "$dir" --target RUDO -j "$jobs" >"$dir/build-rudo.log"
+measure "RUDO" "$dir/build-rudo.log" "${pin[@]}" cmake --build "$dir" --target RUDO -j "$jobs"
 if [ "$rudo_only" -eq 1 ]; then
     warnings "$dir/build-rudo.log"
     exit 0
 fi
-measure "the rest" "${pin[@]}" cmake --build "$dir" -j "$jobs" >"$dir/build-rest.log"
+measure "the rest" "$dir/build-rest.log" "${pin[@]}" cmake --build "$dir" -j "$jobs"
 awk '{ w += $1; u += $2; s += $3 }
      END { printf "%-12s wall %7.1f min   cpu %7.1f min (user %.1f + sys %.1f)\n",
            "everything", w / 60, (u + s) / 60, u / 60, s / 60 }' "$dir/cost.raw" | tee -a "$dir/cost.txt"
