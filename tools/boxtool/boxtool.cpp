@@ -15,9 +15,9 @@
 #include "core/mask_home_dir.h"
 
 #include <QCoreApplication>
-#include <QtEndian>
 #include <QFile>
 #include <QStringList>
+#include <QtEndian>
 #include <cstdio>
 #include <cstring>
 #include <optional>
