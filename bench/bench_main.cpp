@@ -23,6 +23,16 @@ void run(QCoro::Task<> task)
     if (!done)
         loop.exec();
 }
+
+int sizeFactor()
+{
+    static const int factor = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("RUDO_BENCH_SCALE", &ok);
+        return ok && v > 0 ? v : 1;
+    }();
+    return factor;
+}
 } // namespace rudo::bench
 
 int main(int argc, char** argv)
