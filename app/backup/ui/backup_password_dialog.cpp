@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace rudo {
@@ -248,6 +249,18 @@ BackupPasswordPrompt::BackupPasswordPrompt(const QString& message, QWidget* pare
     connect(m_field, &QLineEdit::returnPressed, this, open);
     m_field->setFocus();
     fitHeightToWidth(this);
+}
+
+void BackupPasswordPrompt::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The prompt opens over the restore's progress window: it takes the
+    // keyboard once it is on screen, so that the password is typed into it.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        raise();
+        m_field->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 QCoro::Task<bool> showBackupPasswordDialog(QWidget* context)

@@ -58,6 +58,9 @@ public:
     QLineEdit* field() const { return m_field; }
     QPushButton* openButton() const { return m_open; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLineEdit* m_field;
     QPushButton* m_open;

@@ -45,7 +45,15 @@ namespace {
 
 const ColorScheme& restoreScheme() { return AppTheme::current().scheme; }
 
-QString megabytes(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1); }
+// A file size: megabytes with one decimal, whole kilobytes (at least 1 for a
+// file that is not empty) under a megabyte.
+QString sizeText(qint64 bytes)
+{
+    const qint64 kilobytes = (bytes + 512) / 1024;
+    if (kilobytes < 1024)
+        return QString::number(bytes > 0 ? std::max<qint64>(kilobytes, 1) : 0) + QStringLiteral(" KB");
+    return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+}
 
 QLabel* mutedLabel(const QString& text, double size, QWidget* parent)
 {
@@ -219,8 +227,8 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
         row->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), scaled(18), restoreScheme().onSurfaceVariant,
                                             column));
         auto* line = mutedLabel(QStringLiteral("Yedeğe giren ekler: ") + QString::number(m_stats->second)
-                                    + QStringLiteral(" dosya · ") + megabytes(m_stats->first)
-                                    + QStringLiteral(" MB (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"),
+                                    + QStringLiteral(" dosya · ") + sizeText(m_stats->first)
+                                    + QStringLiteral(" (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"),
                                 13, column);
         line->setObjectName(QStringLiteral("backup-restore-attachments"));
         row->addWidget(line, 1);
@@ -274,8 +282,7 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
                 auto* card = new ListCard(QStringLiteral("history"), restoreScheme().primary,
                                           formatDateLong(backup.modified) + QStringLiteral(" · ")
                                               + formatTime(backup.modified),
-                                          backup.destination.label() + QStringLiteral(" · ") + megabytes(backup.size)
-                                              + QStringLiteral(" MB"),
+                                          backup.destination.label() + QStringLiteral(" · ") + sizeText(backup.size),
                                           row++, column);
                 card->setObjectName(QStringLiteral("backup-restore-card"));
                 card->setProperty("file", backup.file);
