@@ -174,6 +174,21 @@ TEST_F(FeedbackScreensTest, TheConfirmationFollowsWhatBecameOfTheItem)
         EXPECT_EQ(stored().front().deliveredAt.has_value(), c.delivered) << c.status;
     }
 
+    // No suggestion address in this version: kept on the device, no retry promised.
+    for (const QString& base : {QString(), QStringLiteral("  ")}) {
+        HttpFeedbackChannel unset(base);
+        EXPECT_FALSE(unset.isSetUp());
+        FeedbackChannel::setInstance(&unset);
+        BoxStore::box(kFeedbackBox)->clear();
+        send(open(view, QStringLiteral("Not")), QStringLiteral("Ali"), QStringLiteral("Mesaj"));
+        EXPECT_EQ(snack(), QStringLiteral("Kaydedildi. Öneri adresi bu sürümde ayarlanmadığı için geri bildirim "
+                                          "gönderilemiyor; bu cihazda saklanıyor."));
+        ASSERT_EQ(stored().size(), 1u);
+        EXPECT_FALSE(stored().front().deliveredAt.has_value());
+    }
+    EXPECT_TRUE(channel.isSetUp());
+    FeedbackChannel::setInstance(&channel);
+
     // A store that fails shows the save error and no thanks.
     BoxStore::closeBox(kFeedbackBox);
     send(open(view, QStringLiteral("Not")), QStringLiteral("Ali"), QStringLiteral("Mesaj"));
