@@ -295,4 +295,20 @@ TEST_F(FeedbackScreensTest, ASuggestionSentWhileTheServiceIsDownIsListedAtOnce)
     EXPECT_EQ(label(card, "suggestion-pending"), nullptr);
     ASSERT_NE(label(card, "suggestion-unanswered"), nullptr);
     EXPECT_EQ(label(card, "suggestion-unanswered")->text(), QStringLiteral("Henüz yanıtlanmadı."));
+
+    // With no suggestion address in this version nothing will deliver a new one.
+    HttpFeedbackChannel unset{QString()};
+    FeedbackChannel::setInstance(&unset);
+    FeedbackRepository().add(FeedbackCategory::suggestion, {}, QStringLiteral("Kargo takibi"), stored().front().userId,
+                             QStringLiteral("eczaci"));
+    screen->rebuild();
+    processEventsFor(10);
+    QStringList pending;
+    for (int i = 0; i < screen->cardCount(); ++i)
+        if (QLabel* l = label(screen->findChild<QWidget*>(QStringLiteral("suggestion-card-%1").arg(i)),
+                              "suggestion-pending"))
+            pending << l->text();
+    EXPECT_EQ(pending, QStringList{QStringLiteral("Gönderilmedi: öneri adresi bu sürümde ayarlanmamış; bu cihazda "
+                                                  "saklanıyor.")});
+    FeedbackChannel::setInstance(&channel);
 }
