@@ -18,7 +18,7 @@ protected:
 std::string s(const QString& t) { return t.toStdString(); }
 
 // Backup settings with every destination written automatically.
-BackupScheduleInputs schedule(int destinations, int frequencyDays, std::optional<QDateTime> lastBackupAt)
+BackupScheduleInputs autoSchedule(int destinations, int frequencyDays, std::optional<QDateTime> lastBackupAt)
 {
     BackupScheduleInputs in;
     in.destinations = destinations;
@@ -28,7 +28,7 @@ BackupScheduleInputs schedule(int destinations, int frequencyDays, std::optional
     return in;
 }
 
-BackupScheduleInputs failed(BackupScheduleInputs in, std::optional<QString> error, std::optional<QDateTime> at)
+BackupScheduleInputs withFailure(BackupScheduleInputs in, std::optional<QString> error, std::optional<QDateTime> at)
 {
     in.lastAutoError = std::move(error);
     in.lastAutoErrorAt = std::move(at);
@@ -155,23 +155,23 @@ TEST_F(DataHealthTest, BackupContentStopsOnLockedBoxesAndListsWarnings)
 TEST_F(DataHealthTest, BackupScheduleCountsCalendarDays)
 {
     const auto daysAgo = [](int d, QTime t = QTime(23, 50)) { return QDateTime(kNow.date().addDays(-d), t); };
-    const HealthCheck none = _backupScheduleBase(schedule(0, 7, daysAgo(1)));
+    const HealthCheck none = _backupScheduleBase(autoSchedule(0, 7, daysAgo(1)));
     EXPECT_EQ(none.level, HealthLevel::warn);
     EXPECT_EQ(none.summary, QStringLiteral("konum yok"));
-    const HealthCheck never = _backupScheduleBase(schedule(2, 7, std::nullopt));
+    const HealthCheck never = _backupScheduleBase(autoSchedule(2, 7, std::nullopt));
     EXPECT_EQ(never.level, HealthLevel::bad);
     EXPECT_EQ(never.summary, QStringLiteral("hiç alınmadı"));
 
-    const HealthCheck seven = _backupScheduleBase(schedule(2, 7, daysAgo(7)));
+    const HealthCheck seven = _backupScheduleBase(autoSchedule(2, 7, daysAgo(7)));
     EXPECT_EQ(seven.level, HealthLevel::ok);
     EXPECT_EQ(seven.summary, QStringLiteral("7 gün önce"));
     EXPECT_EQ(seven.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 2 konuma yazılıyor."));
-    const HealthCheck eight = _backupScheduleBase(schedule(2, 7, daysAgo(8, QTime(23, 59))));
+    const HealthCheck eight = _backupScheduleBase(autoSchedule(2, 7, daysAgo(8, QTime(23, 59))));
     EXPECT_EQ(eight.level, HealthLevel::warn);
     EXPECT_EQ(eight.summary, QStringLiteral("8 gün önce"));
     EXPECT_EQ(eight.detail, QStringLiteral("Son yedek beklenenden eski (her 7 günde bir alınmalı). Yedekleme "
                                            "konumuna erişilemiyor olabilir."));
-    EXPECT_EQ(_backupScheduleBase(schedule(1, 1, daysAgo(0, QTime(0, 1)))).summary, QStringLiteral("bugün"));
+    EXPECT_EQ(_backupScheduleBase(autoSchedule(1, 1, daysAgo(0, QTime(0, 1)))).summary, QStringLiteral("bugün"));
 }
 
 TEST_F(DataHealthTest, TheScheduleSaysOnlyWhatTheAutomaticBackupWillDo)
@@ -183,7 +183,7 @@ TEST_F(DataHealthTest, TheScheduleSaysOnlyWhatTheAutomaticBackupWillDo)
     const QString reason = QStringLiteral("Otomatik yedek bu oturumda alınamıyor: neden.");
 
     // Destinations written by hand only: no promise of automatic backups.
-    BackupScheduleInputs manual = schedule(2, 7, today);
+    BackupScheduleInputs manual = autoSchedule(2, 7, today);
     manual.autoDestinations = 0;
     manual.autoBlocked = reason; // nothing runs automatically, so nothing is blocked
     EXPECT_EQ(_backupScheduleBase(manual).level, HealthLevel::ok);
@@ -208,7 +208,7 @@ TEST_F(DataHealthTest, TheScheduleSaysOnlyWhatTheAutomaticBackupWillDo)
              reason},
     };
     for (const Case& c : cases) {
-        BackupScheduleInputs in = schedule(1, 7, c.last);
+        BackupScheduleInputs in = autoSchedule(1, 7, c.last);
         in.autoBlocked = reason;
         in.autoChecking = true; // the answer is in: the obstacle wins
         const HealthCheck got = backupScheduleCheck(in);
@@ -218,7 +218,7 @@ TEST_F(DataHealthTest, TheScheduleSaysOnlyWhatTheAutomaticBackupWillDo)
     }
 
     // While the keychain has not answered, a recent backup is not called fine.
-    BackupScheduleInputs checking = schedule(1, 7, today);
+    BackupScheduleInputs checking = autoSchedule(1, 7, today);
     checking.autoChecking = true;
     EXPECT_EQ(backupScheduleCheck(checking).level, HealthLevel::unknown);
     EXPECT_EQ(backupScheduleCheck(checking).summary, QStringLiteral("denetleniyor"));
@@ -228,21 +228,21 @@ TEST_F(DataHealthTest, AFailedAutomaticBackupIsAddedToTheSchedule)
 {
     const QDateTime lastBackup(kNow.date().addDays(-2), QTime(9, 0));
     const QDateTime failedAt(kNow.date().addDays(-1), QTime(8, 0));
-    const HealthCheck warned = backupScheduleCheck(failed(schedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), failedAt));
+    const HealthCheck warned = backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), failedAt));
     EXPECT_EQ(warned.level, HealthLevel::warn);
     EXPECT_EQ(warned.summary, QStringLiteral("2 gün önce"));
     EXPECT_EQ(warned.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 1 konuma yazılıyor.\n\nSon "
                                             "otomatik yedek denemesi başarısız (1 gün önce): Disk dolu"));
-    EXPECT_TRUE(backupScheduleCheck(failed(schedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), std::nullopt))
+    EXPECT_TRUE(backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), std::nullopt))
                     .detail.endsWith(QStringLiteral("başarısız: Disk dolu")));
 
     const HealthCheck stillBad =
-        backupScheduleCheck(failed(schedule(1, 7, std::nullopt), QStringLiteral("Disk dolu"), failedAt));
+        backupScheduleCheck(withFailure(autoSchedule(1, 7, std::nullopt), QStringLiteral("Disk dolu"), failedAt));
     EXPECT_EQ(stillBad.level, HealthLevel::bad);
     EXPECT_EQ(stillBad.summary, QStringLiteral("hiç alınmadı"));
 
     for (const std::optional<QString>& blank : {std::optional<QString>(), std::optional<QString>(QStringLiteral(" \n\t"))}) {
-        const HealthCheck same = backupScheduleCheck(failed(schedule(1, 7, lastBackup), blank, failedAt));
+        const HealthCheck same = backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), blank, failedAt));
         EXPECT_EQ(same.level, HealthLevel::ok);
         EXPECT_EQ(same.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 1 konuma yazılıyor."));
     }
