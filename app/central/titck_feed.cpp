@@ -36,8 +36,8 @@ constexpr char kCard = '\xfe';
 constexpr char kEnd = '\xfd';
 constexpr int kFixedFields = 5;
 
-// The page's text, link and card texts together may be written more than once
-// when cards nest; more than this is no announcements page.
+// A text is written once for each card it stands in, so nested cards repeat
+// it; more than this is no announcements page.
 constexpr qsizetype kMaxOutput = 64 * 1024 * 1024;
 
 // ---- In the child: plain C++ over the parser's tree, memory from an arena. ----
@@ -123,6 +123,11 @@ public:
             flush();
         m_buffer[m_used++] = c;
         m_space = false;
+    }
+    void raw(const char* s)
+    {
+        for (; *s; ++s)
+            byte(*s);
     }
     void text(const char* s)
     {
@@ -262,7 +267,7 @@ void writeCard(Output& out, NodeStack& pending, NodeStack& tags, const GumboNode
             tags.push(node);
         pushChildElements(pending, node);
     }
-    out.text(gumbo_get_attribute(&card->v.element.attributes, "href")->value);
+    out.raw(gumbo_get_attribute(&card->v.element.attributes, "href")->value);
     out.field();
     for (const GumboNode* node : first) {
         if (node)
@@ -338,7 +343,9 @@ std::optional<Announcement> announcementOf(QByteArrayView card, const QUrl& page
         const qsizetype end = card.indexOf(kField, from);
         if (end < 0)
             return std::nullopt; // not what the child writes
-        fields.append(QString::fromUtf8(card.sliced(from, end - from)).simplified());
+        // The link as written (addressOf trims it); texts with their white space simplified.
+        const QString field = QString::fromUtf8(card.sliced(from, end - from));
+        fields.append(fields.isEmpty() ? field : field.simplified());
         from = end + 1;
     }
     if (fields.size() < kFixedFields)
