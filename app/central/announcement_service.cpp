@@ -148,9 +148,9 @@ QCoro::Task<AnnouncementResult> AnnouncementService::load(AnnouncementKind kind)
     result->failure = AnnouncementFailure::fetch;
     try {
         std::rethrow_exception(failure);
-    } catch (const FormatError& e) {
-        if (e.message() == kNoCards || e.message() == kPageRefused)
-            result->failure = AnnouncementFailure::pageWithoutCards;
+    } catch (const FormatError&) {
+        // Only reading a fetched page fails so: no cards, or a page refused.
+        result->failure = AnnouncementFailure::pageWithoutCards;
     } catch (...) {
     }
     co_return *result;

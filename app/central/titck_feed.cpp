@@ -381,8 +381,14 @@ QList<Announcement> parseAnnouncements(const QString& html, const QString& pageA
     // The parser's work is not bounded by the page's size (some shapes cost the
     // square of their open elements, or more) and it cannot be interrupted: it
     // runs in a child process that is killed once out of time or memory.
-    const std::optional<QByteArray> written = runForked(
-        [&utf8, memory](int fd) { return writeCards(utf8, memory, fd); }, ForkedLimits{budget.time, kMaxOutput});
+    std::optional<QByteArray> written;
+    try {
+        written = runForked([&utf8, memory](int fd) { return writeCards(utf8, memory, fd); },
+                            ForkedLimits{budget.time, kMaxOutput});
+    } catch (const AppError& e) {
+        // No child could be started: the page stays unread all the same.
+        throw FormatError(QStringLiteral("Duyuru sayfası okunamadı: ") + e.message());
+    }
     if (!written || !written->endsWith(kEnd))
         throw FormatError(kPageRefused);
     const QUrl page(pageAddress);

@@ -31,8 +31,9 @@ QString titckAnnouncementsPage();
 // "anno-badge-tag" and "announcement-v2-desc". Cards without a title, or whose
 // link is not an http(s) address once resolved against the page, are left out.
 // The page is parsed in a child process, which is stopped once it runs out of
-// time or memory; then FormatError(kPageRefused) is thrown. Blocks until then:
-// keep it off the window thread.
+// time or memory; then FormatError(kPageRefused) is thrown (FormatError with
+// another text when no child can be started). Blocks until then: keep it off
+// the window thread.
 QList<Announcement> parseAnnouncements(const QString& html);
 // The same with links resolved against pageAddress; touches no shared state,
 // so it may run on a worker thread.
