@@ -17,11 +17,11 @@ namespace {
 // `unit` repeated up to the size of the largest page a fetch gives.
 QString pageOf(const QString& head, const QString& unit)
 {
-    const QByteArray piece = unit.toUtf8();
+    const QByteArray bytes = unit.toUtf8();
     QByteArray page = head.toUtf8();
     page.reserve(AnnouncementService::kMaxBytes);
-    while (page.size() + piece.size() <= AnnouncementService::kMaxBytes)
-        page += piece;
+    while (page.size() + bytes.size() <= AnnouncementService::kMaxBytes)
+        page += bytes;
     return QString::fromUtf8(page);
 }
 

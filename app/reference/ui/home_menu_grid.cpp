@@ -428,30 +428,30 @@ std::vector<ToolSpec> toolTable(bool loggedIn)
         ->count = CardCount::reminders;
 
     std::vector<ToolSpec> shown;
-    for (ToolSpec& spec : all) {
-        if (!std::any_of(spec.features.begin(), spec.features.end(), on))
+    for (ToolSpec& card : all) {
+        if (!std::any_of(card.features.begin(), card.features.end(), on))
             continue;
         // Counts are read only for the cards that are shown.
-        switch (spec.count) {
+        switch (card.count) {
         case CardCount::none:
             break;
         case CardCount::recalls:
             if (on(AppFeature::announcements))
-                spec.countLine = countText(RecallWatcher::instance().unreadCount(), " YENİ GERİ ÇEKME");
+                card.countLine = countText(RecallWatcher::instance().unreadCount(), " YENİ GERİ ÇEKME");
             break;
         case CardCount::expiry: {
             const ExpiryCounts counts = ExpiryRepository().counts(QDateTime::currentDateTime());
-            spec.countLine = countText(counts.expired + counts.within30, " SKT YAKLAŞAN/DOLMUŞ");
+            card.countLine = countText(counts.expired + counts.within30, " SKT YAKLAŞAN/DOLMUŞ");
             break;
         }
         case CardCount::followUps:
-            spec.countLine = countText(PatientRepository::dueFollowUpCount(), " TAKİP GELDİ");
+            card.countLine = countText(PatientRepository::dueFollowUpCount(), " TAKİP GELDİ");
             break;
         case CardCount::reminders:
-            spec.countLine = countText(ReminderService().activeCount(), " HATIRLATMA");
+            card.countLine = countText(ReminderService().activeCount(), " HATIRLATMA");
             break;
         }
-        shown.push_back(std::move(spec));
+        shown.push_back(std::move(card));
     }
     return shown;
 }
