@@ -30,7 +30,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace rudo {
 
@@ -54,9 +56,59 @@ QFont subtitleFont() { return TextScale::font(12.5); }
 
 // --- the rows
 
+// The height of a text wrapped at a width. Laying a text out costs some
+// microseconds, too many for tens of thousands of rows: a text whose
+// characters the font itself has and whose advances add up to well within the
+// width takes one line, of the height known once.
+class WrappedHeights {
+public:
+    explicit WrappedHeights(const QFont& font) : m_metrics(font)
+    {
+        m_lineHeight = m_metrics.boundingRect(QRect(0, 0, 1000, 1 << 20), Qt::TextWordWrap, QStringLiteral("X")).height();
+        m_advances.fill(kUnknown);
+    }
+
+    int of(const QString& text, int width)
+    {
+        // Kerning and shaping move a line's width by far less than this room.
+        const int room = width - width / 16 - 2;
+        int sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= m_advances.size())
+                return laidOut(text, width);
+            int16_t& advance = m_advances[u];
+            if (advance == kUnknown)
+                advance = c.isPrint() && !c.isMark() && m_metrics.inFont(c) ? int16_t(m_metrics.horizontalAdvance(c))
+                                                                          : kOther;
+            if (advance == kOther)
+                return laidOut(text, width);
+            sum += advance;
+            if (sum > room)
+                return laidOut(text, width);
+        }
+        return m_lineHeight;
+    }
+
+private:
+    static constexpr int16_t kUnknown = -1;
+    static constexpr int16_t kOther = -2; // a control character, a mark, or from another font
+    int laidOut(const QString& text, int width) const
+    {
+        return m_metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height();
+    }
+
+    QFontMetrics m_metrics;
+    int m_lineHeight = 0;
+    std::array<int16_t, 0x600> m_advances; // Latin, Greek, Cyrillic and their marks
+};
+
 class ExpiryRowDelegate : public QStyledItemDelegate {
 public:
     explicit ExpiryRowDelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    // Forgets the fonts' measures (after a change of the fonts).
+    void forgetFonts() { m_names.reset(); }
 
     // The texts' column of a row: between the badge and the menu button.
     static QRect textRect(const QRect& card, bool hasMenu)
@@ -75,17 +127,25 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const int width = std::max(200, m_view->viewport()->width());
+        const auto* model = qobject_cast<const ExpiryListModel*>(index.model());
+        if (model) {
+            const int kept = model->keptHeight(index.row(), width);
+            if (kept >= 0)
+                return {width, kept};
+        }
         const QRect text = textRect(cardRect(QRect(0, 0, width, 1000)), index.data(ExpiryListModel::HasMenuRole).toBool());
-        const int nameHeight = QFontMetrics(nameFont())
-                                   .boundingRect(QRect(0, 0, text.width(), 1 << 20), Qt::TextWordWrap,
-                                                 index.data(Qt::DisplayRole).toString())
-                                   .height();
-        const int subHeight = QFontMetrics(subtitleFont())
-                                  .boundingRect(QRect(0, 0, text.width(), 1 << 20), Qt::TextWordWrap,
-                                                index.data(ExpiryListModel::SubtitleRole).toString())
-                                  .height();
+        if (!m_names || m_scale != TextScale::factor()) {
+            m_names.emplace(nameFont());
+            m_subtitles.emplace(subtitleFont());
+            m_scale = TextScale::factor();
+        }
+        const int nameHeight = m_names->of(index.data(Qt::DisplayRole).toString(), text.width());
+        const int subHeight = m_subtitles->of(index.data(ExpiryListModel::SubtitleRole).toString(), text.width());
         const int content = std::max({nameHeight + kLineGap + subHeight, 2 * kBadgeRadius, kMenuSize});
-        return {width, content + 2 * kPadV + 2 * kRowVMargin};
+        const int height = content + 2 * kPadV + 2 * kRowVMargin;
+        if (model)
+            model->keepHeight(index.row(), width, height);
+        return {width, height};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -144,6 +204,9 @@ public:
 
 private:
     QListView* m_view;
+    mutable std::optional<WrappedHeights> m_names;
+    mutable std::optional<WrappedHeights> m_subtitles;
+    mutable double m_scale = 0;
 };
 
 } // namespace
@@ -239,9 +302,18 @@ QColor expiryLevelColor(ExpiryLevel level)
 
 // --- model
 
-void ExpiryListModel::setRows(std::vector<ExpiryItem> rows, bool history, const QDateTime& now)
+void ExpiryListModel::setRows(std::shared_ptr<const ExpiryRegister> data, std::vector<int> rows, bool history,
+                              const QDateTime& now)
 {
+    const bool sameSide = data == m_data && history == m_history;
+    if (sameSide && rows == m_rows) {
+        m_now = now; // the same day: the register would be another one otherwise
+        return;
+    }
     beginResetModel();
+    if (!sameSide)
+        m_heights.clear();
+    m_data = std::move(data);
     m_rows = std::move(rows);
     m_history = history;
     m_now = now;
@@ -250,11 +322,31 @@ void ExpiryListModel::setRows(std::vector<ExpiryItem> rows, bool history, const 
 
 int ExpiryListModel::rowOf(const QString& id) const
 {
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].id == id)
-            return int(i);
+    for (int row = 0; row < rowCount(); ++row)
+        if (itemAt(row).id == id)
+            return row;
     return -1;
 }
+
+int ExpiryListModel::keptHeight(int row, int width) const
+{
+    if (width != m_heightsWidth || TextScale::factor() != m_heightsScale || m_heights.empty())
+        return -1;
+    return m_heights[size_t(m_rows[size_t(row)])];
+}
+
+void ExpiryListModel::keepHeight(int row, int width, int height) const
+{
+    const double scale = TextScale::factor();
+    if (width != m_heightsWidth || scale != m_heightsScale || m_heights.empty()) {
+        m_heights.assign(m_data->items(m_history).size(), -1);
+        m_heightsWidth = width;
+        m_heightsScale = scale;
+    }
+    m_heights[size_t(m_rows[size_t(row)])] = height;
+}
+
+void ExpiryListModel::forgetHeights() const { m_heights.clear(); }
 
 int ExpiryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
@@ -372,9 +464,14 @@ void ExpiryRowView::keyPressEvent(QKeyEvent* event)
 bool ExpiryRowView::event(QEvent* event)
 {
     // Row heights follow the text scale and the width (wrapped lines).
-    if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::FontChange
-        || event->type() == QEvent::Resize)
+    if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::FontChange) {
+        if (auto* rows = qobject_cast<ExpiryListModel*>(model()))
+            rows->forgetHeights();
+        static_cast<ExpiryRowDelegate*>(itemDelegate())->forgetFonts();
         scheduleDelayedItemsLayout();
+    } else if (event->type() == QEvent::Resize) {
+        scheduleDelayedItemsLayout();
+    }
     return QListView::event(event);
 }
 
@@ -534,17 +631,19 @@ void ExpiryScreen::placeAddButton()
 void ExpiryScreen::rebuild()
 {
     const QDateTime now = TrClock::now();
-    ExpiryListView view = buildExpiryList(ExpiryRepository().all(), m_filter, m_history, m_search->text(), now);
-    m_tiles[0]->setCount(view.counts.expired);
-    m_tiles[1]->setCount(view.counts.within30);
-    m_tiles[2]->setCount(view.counts.within90);
+    m_cache.refresh(now);
+    const std::shared_ptr<const ExpiryRegister>& data = m_cache.data();
+    const ExpiryCounts& counts = data->counts;
+    m_tiles[0]->setCount(counts.expired);
+    m_tiles[1]->setCount(counts.within30);
+    m_tiles[2]->setCount(counts.within90);
     const ExpiryFilter marks[] = {ExpiryFilter::expired, ExpiryFilter::soon30, ExpiryFilter::soon90};
     for (int i = 0; i < 3; ++i)
         m_tiles[i]->setMarked(!m_history && m_filter == marks[i]);
-    m_total->setText(QStringLiteral("Stokta ") + QString::number(view.counts.items) + QStringLiteral(" kayıt · ")
-                     + QString::number(view.counts.units) + QStringLiteral(" adet"));
+    m_total->setText(QStringLiteral("Stokta ") + QString::number(counts.items) + QStringLiteral(" kayıt · ")
+                     + QString::number(counts.units) + QStringLiteral(" adet"));
     m_historySwitch->toggle()->setChecked(m_history);
-    m_model->setRows(std::move(view.rows), m_history, now);
+    m_model->setRows(data, data->rows(m_filter, m_history, m_search->text()), m_history, now);
     if (m_model->rowCount() > 0) {
         m_body->setCurrentWidget(m_list);
     } else {
