@@ -433,6 +433,7 @@ void DozAyariScreen::drawDrug()
 
     if (!m_drug) {
         m_hits.clear();
+        m_hitsValid = false;
         const QString query = m_search->text().trimmed();
         if (query.size() < 2)
             return;
@@ -469,6 +470,7 @@ void DozAyariScreen::drawDrug()
     const QString substance = m_drug->activeSubstance.value_or(QString());
     if (substance.trimmed().isEmpty()) {
         m_hits.clear();
+        m_hitsValid = false;
         m_drugOut->addWidget(named(calcText(QStringLiteral("Bu ilaçta etkin madde bilgisi yok."), 14, QFont::Normal,
                                             QStringLiteral("muted")),
                                    QStringLiteral("doz-no-substance")));
