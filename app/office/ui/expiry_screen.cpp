@@ -13,6 +13,7 @@
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
+#include "widgets/wrapped_text_height.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,7 +31,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -55,53 +55,6 @@ QFont nameFont() { return TextScale::font(15, QFont::Bold); }
 QFont subtitleFont() { return TextScale::font(12.5); }
 
 // --- the rows
-
-// The height of a text wrapped at a width. Laying a text out costs some
-// microseconds, too many for tens of thousands of rows: a text whose
-// characters the font itself has and whose advances add up to well within the
-// width takes one line, of the height known once.
-class WrappedHeights {
-public:
-    explicit WrappedHeights(const QFont& font) : m_metrics(font)
-    {
-        m_lineHeight = m_metrics.boundingRect(QRect(0, 0, 1000, 1 << 20), Qt::TextWordWrap, QStringLiteral("X")).height();
-        m_advances.fill(kUnknown);
-    }
-
-    int of(const QString& text, int width)
-    {
-        // Kerning and shaping move a line's width by far less than this room.
-        const int room = width - width / 16 - 2;
-        int sum = 0;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u >= m_advances.size())
-                return laidOut(text, width);
-            int16_t& advance = m_advances[u];
-            if (advance == kUnknown)
-                advance = c.isPrint() && !c.isMark() && m_metrics.inFont(c) ? int16_t(m_metrics.horizontalAdvance(c))
-                                                                          : kOther;
-            if (advance == kOther)
-                return laidOut(text, width);
-            sum += advance;
-            if (sum > room)
-                return laidOut(text, width);
-        }
-        return m_lineHeight;
-    }
-
-private:
-    static constexpr int16_t kUnknown = -1;
-    static constexpr int16_t kOther = -2; // a control character, a mark, or from another font
-    int laidOut(const QString& text, int width) const
-    {
-        return m_metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height();
-    }
-
-    QFontMetrics m_metrics;
-    int m_lineHeight = 0;
-    std::array<int16_t, 0x600> m_advances; // Latin, Greek, Cyrillic and their marks
-};
 
 class ExpiryRowDelegate : public QStyledItemDelegate {
 public:
@@ -204,8 +157,8 @@ public:
 
 private:
     QListView* m_view;
-    mutable std::optional<WrappedHeights> m_names;
-    mutable std::optional<WrappedHeights> m_subtitles;
+    mutable std::optional<WrappedTextHeight> m_names;
+    mutable std::optional<WrappedTextHeight> m_subtitles;
     mutable double m_scale = 0;
 };
 
