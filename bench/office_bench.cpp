@@ -119,7 +119,13 @@ void BM_ExpiryScreenKeystroke(benchmark::State& state)
     screen.show();
     // Settled: the scroll bar that the rows call for narrows them once more,
     // which the view lays out after a timer.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2000);
+    const auto measured = [&screen] {
+        const int rows = screen.listModel()->rowCount();
+        return rows == 0 || screen.listModel()->keptHeight(rows - 1, std::max(200, screen.listView()->viewport()->width())) >= 0;
+    };
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!measured() && msSince(start) < 10000);
     const double firstShow = msSince(start);
     // Typing a word and taking it back, ending on the whole list.
     const QStringList typed = {QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("par"),

@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -426,6 +427,18 @@ bool ExpiryRowView::event(QEvent* event)
         scheduleDelayedItemsLayout();
     }
     return QListView::event(event);
+}
+
+bool ExpiryRowView::viewportEvent(QEvent* event)
+{
+    // The scroll bar coming or going narrows or widens the rows without a
+    // resize of the view itself.
+    if (event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            scheduleDelayedItemsLayout();
+    }
+    return QListView::viewportEvent(event);
 }
 
 // --- screen
