@@ -1,6 +1,7 @@
 // One typed character in other record lists with a search field, with 5,000
 // records (times the size factor): the cheques and notes (the pending tab),
-// the annotations, and the patients (three medication lines each). Each is
+// the annotations, the patients (three medication lines each), and the
+// cheapest depots of 5,000 products bought four times each. Each is
 // the screen's whole answer to the character: its filter, the model reset,
 // the layout and the paint of the shown rows; the median and the slowest of
 // a word typed and taken back.
@@ -12,6 +13,7 @@
 #include "finance/finance_boxes.h"
 #include "finance/financial_document.h"
 #include "finance/ui/financial_documents_screen.h"
+#include "market/ui/alislarimda_en_ucuz_screen.h"
 #include "notes/ui/annotations_screen.h"
 #include "patients/patient_boxes.h"
 #include "patients/patient_repository.h"
@@ -19,6 +21,8 @@
 #include "patients/ui/patient_list_screen.h"
 #include "personal/annotation.h"
 #include "personal/personal_record_boxes.h"
+#include "pharmacy_import/pharmacy_data_repository.h"
+#include "pharmacy_import/pharmacy_import_boxes.h"
 #include "storage/box.h"
 
 #include <QCoreApplication>
@@ -196,5 +200,39 @@ void BM_PatientListKeystroke(benchmark::State& state)
     BoxStore::closeAll();
 }
 BENCHMARK(BM_PatientListKeystroke)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CheapestDepotsKeystroke(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    BoxStore::init(dir.path());
+    BoxStore::openBox(kPharmacyDataBox);
+    const QDateTime first = QDate(2025, 1, 1).startOfDay();
+    const QStringList depots{QStringLiteral("Selçuk"), QStringLiteral("Alliance"), QStringLiteral("Nevzat"),
+                             QStringLiteral("Hedef")};
+    ParsedPharmacyFile file;
+    file.kind = PharmacyDataKind::purchases;
+    for (int i = 0, n = records(); i < n; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            PurchaseRow r;
+            r.depot = depots[k];
+            r.invoiceDate = first.addDays(i % 300 + 7 * k);
+            r.invoiceNo = QStringLiteral("F%1-%2").arg(i).arg(k);
+            r.name = QString::fromUtf8(kNames[i % 10]) + QStringLiteral(" ÜRÜN %1").arg(i);
+            r.barcode = QStringLiteral("869%1").arg(i, 10, 10, QLatin1Char('0'));
+            r.units = 10;
+            r.freeUnits = k % 2;
+            r.labelPrice = 100;
+            r.amount = 60 + (i + k) % 20;
+            file.purchases.push_back(r);
+        }
+    }
+    PharmacyDataRepository().save(file, QStringLiteral("alislar.xlsx"), std::nullopt, std::nullopt);
+    {
+        AlislarimdaEnUcuzScreen screen;
+        typeInto(state, &screen, screen.searchField(), kWord);
+    }
+    BoxStore::closeAll();
+}
+BENCHMARK(BM_CheapestDepotsKeystroke)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
