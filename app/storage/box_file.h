@@ -5,6 +5,7 @@
 #include "storage/box_index.h"
 
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,7 @@ public:
     void forEachValue(const std::function<void(Record&&)>& take) const;
     int length() const override;
     int deletedEntries() const override;
+    uint64_t revision() const override { return m_revision.load(std::memory_order_acquire); }
 
     void put(const BoxKey& key, const Record& value) override;
     void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) override;
@@ -130,6 +132,8 @@ private:
     void truncateToEnd() noexcept;
     void compactLocked();
     void askCompaction();
+    // Called after every change of the records.
+    void touch() { m_revision.store(newBoxRevision(), std::memory_order_release); }
 
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void failErrno(const QString& what, int err) const;
@@ -153,6 +157,7 @@ private:
     bool m_compacting = false;
     qint64 m_end = 0;
     int m_deleted = 0;
+    std::atomic<uint64_t> m_revision{newBoxRevision()};
     BoxIndex m_index;
     ValueStore m_values;
     mutable std::recursive_mutex m_mutex;
