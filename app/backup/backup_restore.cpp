@@ -14,6 +14,7 @@
 #include "patients/patient_repository.h"
 #include "patients/patient_session.h"
 #include "patients/pin_lock_store.h"
+#include "patients/saved_password_repository.h"
 #include "patients/vault_session.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
@@ -109,15 +110,28 @@ constexpr size_t kByteListMin = 1024;
            + QStringLiteral(" MB'tan fazla bellek tutardı."));
 }
 
+// A value or record larger than any genuine one, at `where` (a member of
+// data.json, or "boxes.<box>").
+[[noreturn]] void tooLarge(const QString& where, qint64 limit, const char* what)
+{
+    refuse(QStringLiteral("Geçersiz yedek: ") + quoted(where.isEmpty() ? QStringLiteral("data.json") : where)
+           + QStringLiteral(" içinde ") + QString::number(limit / 1048576) + QStringLiteral(" MB'tan büyük bir ")
+           + QString::fromUtf8(what) + QStringLiteral(" var."));
+}
+
 // Builds an ordered record from SAX events, appending members without the
 // duplicate search of ordered_map (which would make large objects quadratic).
 // It refuses a nesting deeper than kMaxDataDepth and counts every value and
 // the memory the record takes against the limits, so that a small file that
-// expands to a huge record is refused while it is read.
+// expands to a huge record is refused while it is read. A text or byte list
+// above the value limit, and a record (an element of a list of records, a
+// member of a box or of another map of records) whose memory passes the
+// record limit, are refused too.
 class RecordBuilder : public nlohmann::json_sax<Record> {
 public:
-    RecordBuilder(qint64 fileSize, qint64 maxValues, qint64 maxMemory)
-        : m_fileSize(fileSize), m_maxValues(maxValues), m_maxMemory(maxMemory)
+    RecordBuilder(qint64 fileSize, const BackupRestoreLimits& limits)
+        : m_fileSize(fileSize), m_maxValues(limits.maxDataValues), m_maxMemory(limits.maxDataMemoryBytes),
+          m_maxValue(limits.maxValueBytes), m_maxRecord(limits.maxRecordBytes)
     {
     }
 
@@ -140,11 +154,13 @@ public:
     bool number_float(number_float_t v, const string_t&) override { return add(Record(v)); }
     bool string(string_t& v) override
     {
+        checkValue(v.size());
         count(v.size() > 15 ? v.size() + 1 : 0);
         return add(Record(std::move(v)));
     }
     bool binary(binary_t& v) override
     {
+        checkValue(v.size());
         count(v.size());
         return add(Record::binary(std::move(v)));
     }
@@ -155,6 +171,7 @@ public:
     }
     bool key(string_t& k) override
     {
+        checkValue(k.size());
         count(k.size() > 15 ? k.size() + 1 : 0);
         m_key = std::move(k);
         return true;
@@ -204,6 +221,26 @@ private:
         m_memory += static_cast<qint64>(bytes);
         if (m_memory > m_maxMemory)
             tooMuchMemory(m_maxMemory);
+        if (static_cast<int>(m_stack.size()) > recordDepth() && m_memory - m_recordStart > m_maxRecord)
+            tooLarge(where(), m_maxRecord, "kayıt");
+    }
+    void checkValue(size_t bytes)
+    {
+        if (static_cast<qint64>(bytes) > m_maxValue)
+            tooLarge(where(), m_maxValue, "değer");
+    }
+    // How many containers are open while a record's members are read: a box's
+    // records sit in "boxes"."<box>", every other list or map of records
+    // directly in its member of data.json.
+    int recordDepth() const { return m_section == "boxes" ? 3 : 2; }
+    QString where() const
+    {
+        if (m_stack.size() <= 1)
+            return {};
+        QString text = QString::fromStdString(m_section);
+        if (m_section == "boxes" && m_stack.size() >= 3)
+            text += QLatin1Char('.') + QString::fromStdString(m_boxName);
+        return text;
     }
     void countValue(size_t bytes)
     {
@@ -215,6 +252,7 @@ private:
     {
         if (m_stack.empty() || !m_stack.back().bytes)
             return false;
+        checkValue(m_held.size() + 1);
         count(1);
         m_held.push_back(b);
         return true;
@@ -253,6 +291,12 @@ private:
             root = std::move(v);
             return &root;
         }
+        if (m_stack.size() == 1)
+            m_section = m_key;
+        else if (m_stack.size() == 2 && m_section == "boxes")
+            m_boxName = m_key;
+        if (static_cast<int>(m_stack.size()) == recordDepth())
+            m_recordStart = m_memory; // a new record begins
         Open& parent = m_stack.back();
         if (parent.bytes)
             toList(parent);
@@ -271,8 +315,13 @@ private:
     const qint64 m_fileSize;
     const qint64 m_maxValues;
     const qint64 m_maxMemory;
+    const qint64 m_maxValue;
+    const qint64 m_maxRecord;
     qint64 m_values = 0;
     qint64 m_memory = 0;
+    qint64 m_recordStart = 0; // m_memory when the record being read began
+    std::string m_section;    // the member of data.json being read
+    std::string m_boxName;    // in "boxes": the box being read
     std::vector<Open> m_stack;
     // The elements of the innermost open array while they are all bytes (an
     // outer array stops being one when its first container opens).
@@ -398,7 +447,7 @@ Record decodeDataFile(const QString& path, const BackupRestoreLimits& limits)
     in.open(QFile::encodeName(path).toStdString(), std::ios::binary);
     if (!in)
         throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
-    RecordBuilder builder(QFileInfo(path).size(), limits.maxDataValues, limits.maxDataMemoryBytes);
+    RecordBuilder builder(QFileInfo(path).size(), limits);
     Record::sax_parse(in, &builder, Record::input_format_t::json, true);
     return std::move(builder.root);
 }
@@ -756,7 +805,8 @@ BoxFile& fileBox(const std::shared_ptr<Box>& box)
 
 // The staging folder of one restore: new boxes in "boxes", documents in
 // "docs", picked files in "files", and in "old" what the restore replaced.
-// Removed, the staged boxes closed first, when the restore ends.
+// When the restore ends the staged boxes are closed and the folder is handed
+// to discardRestoreStaging, which removes it after the restore has returned.
 class Staging {
 public:
     Staging() : m_root(restoreStagingDir())
@@ -774,7 +824,7 @@ public:
         // A journal left behind (an undoing that failed) still needs the
         // replaced files kept here: the next start removes the folder.
         if (!pathExists(restoreJournalPath()))
-            removeTree(m_root);
+            discardRestoreStaging();
     }
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
@@ -870,45 +920,6 @@ void checkSwapPlaces(const std::vector<RestoreSwap>& swaps, const QString& stagi
     }
 }
 
-[[noreturn]] void syncFailed(const QString& path)
-{
-    throw StorageError(QStringLiteral("Geri yüklenen dosya diske yazılamadı: ") + path);
-}
-
-// Forces written files and their folders to disk with as few journal commits
-// as possible: writeback of every file is started first, then each file is
-// waited for (most find their data already written), then each folder.
-void syncWritten(const std::vector<QString>& files, const QSet<QString>& folders)
-{
-    const auto openFile = [](const QString& path, int flags) {
-        const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-        if (fd < 0)
-            syncFailed(path);
-        return fd;
-    };
-#ifdef __linux__
-    for (const QString& path : files) {
-        const int fd = openFile(path, O_RDONLY);
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        ::close(fd);
-    }
-#endif
-    for (const QString& path : files) {
-        const int fd = openFile(path, O_RDONLY);
-        const bool ok = ::fdatasync(fd) == 0;
-        ::close(fd);
-        if (!ok)
-            syncFailed(path);
-    }
-    for (const QString& folder : folders) {
-        const int fd = openFile(folder, O_RDONLY | O_DIRECTORY);
-        const bool ok = ::fsync(fd) == 0;
-        ::close(fd);
-        if (!ok)
-            syncFailed(folder);
-    }
-}
-
 void moveOrCopy(const QString& from, const QString& to)
 {
     if (!QDir().mkpath(QFileInfo(to).path()))
@@ -920,16 +931,28 @@ void moveOrCopy(const QString& from, const QString& to)
         throw StorageError(QStringLiteral("Dosya geri yüklenemedi: ") + to);
 }
 
-// A restored lock box keeps this device's count of wrong PINs and its
-// lockout: restoring an older backup must not give new guesses.
-void keepDeviceLockState(const Box& live, Box& staged)
+// A restored lock box keeps this device's count of wrong PINs, its lockout
+// and its record of wiped PINs: restoring an older backup must not give new
+// guesses. `device` holds the device's values of those keys.
+void keepDeviceLockState(const Record& device, Box& staged)
 {
     for (const QString& key : PinLockStore::deviceStateKeys()) {
-        if (const std::optional<Record> value = live.get(key))
+        const auto value = device.find(key.toStdString());
+        if (value != device.end())
             staged.put(key, *value);
         else
             staged.remove(key);
     }
+}
+
+// The device's values of the lock state keys of a lock box in use.
+Record deviceLockState(const Box& live)
+{
+    Record state = Record::object();
+    for (const QString& key : PinLockStore::deviceStateKeys())
+        if (const std::optional<Record> value = live.get(key))
+            state[key.toStdString()] = *value;
+    return state;
 }
 
 struct RestoreArgs {
@@ -938,72 +961,61 @@ struct RestoreArgs {
     BackupRestoreSummary summary;
 };
 
-void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
+// The archive's data, read on a worker and checked on the window thread; the
+// plan points into `extracted`.
+struct RestoreInput {
+    Extracted extracted;
+    Plan plan;
+};
+
+// What the writing of the new files needs, gathered on the window thread so
+// that the worker reads nothing of the stores in use but their files.
+struct StageJob {
+    std::shared_ptr<const RestoreInput> input;
+    QString documents;
+    std::shared_ptr<Box> menu;
+    std::shared_ptr<Box> content;
+    std::shared_ptr<Box> codeLists;
+    std::shared_ptr<Box> feedback;
+    std::shared_ptr<Box> canned;
+    bool touchMenu = false;
+    bool touchContent = false;
+    bool touchFeedback = false;
+    bool touchCanned = false;
+    QSet<QString> publishedMenus; // personal archive: nodes the device has published
+    std::optional<DocumentBlobStore> blobs;
+    std::vector<std::shared_ptr<Box>> keptLive; // the box in use of each plan.boxes entry
+    QHash<QString, Record> lockStates;          // lock box name → the device's lock state
+    bool wipedVault = false; // the archive's vault PIN was wiped on this device
+};
+
+// The new files, on disk in the staging folder, and the swaps that put them in place.
+struct StagedRestore {
+    std::unique_ptr<Staging> staging;
+    std::vector<RestoreSwap> swaps;
+    int files = 0;
+    int boxes = 0;
+    int records = 0;
+    int keptPublishedMenus = 0;
+    bool vault = false;
+    bool patients = false;
+};
+
+// Writes everything new into the staging folder and forces it to disk;
+// nothing in use changes. Runs on a worker.
+std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
 {
+    const Plan& plan = job->input->plan;
+    const Extracted& ex = job->input->extracted;
     const bool full = plan.scope == BackupScope::full;
-    const QString documents = QDir::cleanPath(AppPaths::documentsDir());
+    auto out = std::make_shared<StagedRestore>();
+    out->staging = std::make_unique<Staging>();
+    Staging& staging = *out->staging;
 
-    const std::shared_ptr<Box> menu = MenuStore::menuBox();
-    std::shared_ptr<Box> content = ContentStore::openBox();
-    if (!content)
-        content = BoxStore::box(kContentBox);
-    const auto openOrNull = [](const QString& name) {
-        return BoxStore::isBoxOpen(name) ? BoxStore::box(name) : nullptr;
-    };
-    const std::shared_ptr<Box> codeLists = full ? openOrNull(kCodeListBox) : nullptr;
-    const std::shared_ptr<Box> feedback = openOrNull(kFeedbackBox);
-    const std::shared_ptr<Box> canned = openOrNull(kCannedRepliesBox);
-
-    // Steps 3 and 4 of the checks: nothing has changed yet.
-    if (full && plan.menus.empty() && menu->length() > 0)
-        refuse(QStringLiteral("Bu yedek BOŞ görünüyor (hiç menü içermiyor) ama cihazda veri var; geri yükleme "
-                              "yapılmadı. Yanlış dosyayı seçtiyseniz başka bir yedek deneyin."));
-    QStringList lockedKept;
-    for (const KeptBox& kept : plan.boxes)
-        if (PersonalBoxes::last().locked.contains(kept.name))
-            lockedKept << kept.name;
-    if (!lockedKept.isEmpty())
-        throw StateError(QStringLiteral("Kişisel veriler açılamadı (") + QString::number(lockedKept.size())
-                         + QStringLiteral(" kutu), bu yüzden geri yükleme yapılmadı: geri yüklenen kayıtlar "
-                                          "kaybolurdu. Anahtar zincirine erişimi düzeltip yeniden deneyin."));
-    if (ex.unsafePath)
-        refuse(QStringLiteral("Geçersiz yedek: güvenli olmayan dosya yolu (") + quoted(*ex.unsafePath)
-               + QStringLiteral(")."));
-
-    const RestoreLock lock;
-    if (!lock.held())
-        throw StateError(QStringLiteral("Başka bir geri yükleme sürüyor; o bittikten sonra yeniden deneyin."));
-    DocumentBlobStore blobs = DocumentStore::blobs();
-    const bool touchMenu = full || !plan.menus.empty();
-    const bool touchContent = full || !plan.contents.empty();
-    const bool touchFeedback = feedback && (full || !plan.feedback.empty());
-    const bool touchCanned = canned && (full || !plan.cannedReplies.empty());
-    {
-        std::vector<std::shared_ptr<Box>> touched;
-        if (touchMenu)
-            touched.push_back(menu);
-        if (touchContent)
-            touched.push_back(content);
-        if (codeLists)
-            touched.push_back(codeLists);
-        if (touchFeedback)
-            touched.push_back(feedback);
-        if (touchCanned)
-            touched.push_back(canned);
-        if (!plan.documents.empty())
-            touched.push_back(blobs.box());
-        for (const KeptBox& kept : plan.boxes)
-            touched.push_back(BoxStore::box(kept.name));
-        for (const std::shared_ptr<Box>& box : touched)
-            fileBox(box);
-    }
-
-    // Everything new goes into the staging folder; nothing in use changes.
-    Staging staging;
     std::vector<QString> written;
     QSet<QString> folders{staging.root(), staging.docs(), staging.root() + QStringLiteral("/boxes"),
                           staging.root() + QStringLiteral("/old"), staging.root() + QStringLiteral("/old/boxes"),
-                          staging.root() + QStringLiteral("/old/docs"), documents};
+                          staging.root() + QStringLiteral("/old/docs"), job->documents};
     for (const auto& [relative, file] : ex.files) {
         const QString target = staging.files() + QStringLiteral("/") + relative;
         moveOrCopy(file, target);
@@ -1011,7 +1023,7 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
         for (QString folder = QFileInfo(target).path(); folder.size() >= staging.files().size();
              folder = QFileInfo(folder).path())
             folders.insert(folder);
-        ++summary.files;
+        ++out->files;
     }
     folders.insert(staging.files());
 
@@ -1027,47 +1039,49 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
                 add(key, *value);
         };
     };
-    if (touchMenu) {
-        staging.write(menu, !full, [&](const auto& add) {
+    if (job->touchMenu) {
+        staging.write(job->menu, !full, [&](const auto& add) {
             for (const Record* node : plan.menus) {
                 const QString id = QString::fromStdString((*node)["id"].get<std::string>());
-                if (!full && isPublishedFlag(menu->get(id)))
-                    ++summary.keptPublishedMenus;
+                if (job->publishedMenus.contains(id))
+                    ++out->keptPublishedMenus;
                 else
                     add(id, *node);
             }
         });
     }
-    if (touchContent)
-        staging.write(content, !full, byId(plan.contents));
-    if (codeLists)
-        staging.write(codeLists, false, byKey(plan.codeLists));
-    if (touchFeedback)
-        staging.write(feedback, !full, byId(plan.feedback));
-    if (touchCanned)
-        staging.write(canned, !full, byKey(plan.cannedReplies));
+    if (job->touchContent)
+        staging.write(job->content, !full, byId(plan.contents));
+    if (job->codeLists)
+        staging.write(job->codeLists, false, byKey(plan.codeLists));
+    if (job->touchFeedback)
+        staging.write(job->feedback, !full, byId(plan.feedback));
+    if (job->touchCanned)
+        staging.write(job->canned, !full, byKey(plan.cannedReplies));
 
-    bool vault = false;
-    bool patients = false;
-    for (const KeptBox& kept : plan.boxes) {
-        const std::shared_ptr<Box> live = BoxStore::box(kept.name);
-        const auto staged = staging.write(live, false, [&](const auto& add) {
+    for (size_t i = 0; i < plan.boxes.size(); ++i) {
+        const KeptBox& kept = plan.boxes[i];
+        // A vault whose PIN was wiped on this device comes back wiped.
+        const bool dropped = job->wipedVault && backupVaultBoxNames().contains(kept.name);
+        const auto staged = staging.write(job->keptLive[i], false, [&](const auto& add) {
+            if (dropped)
+                return;
             for (auto it = kept.records->begin(); it != kept.records->end(); ++it) {
                 add(QString::fromStdString(it.key()), it.value());
-                ++summary.records;
+                ++out->records;
             }
         });
-        if (kept.name == kPasswordLockBox || kept.name == kPatientLockBox)
-            keepDeviceLockState(*live, *staged);
-        ++summary.boxes;
-        vault = vault || backupVaultBoxNames().contains(kept.name);
-        patients = patients || backupPatientBoxNames().contains(kept.name);
+        if (const auto state = job->lockStates.constFind(kept.name); state != job->lockStates.constEnd())
+            keepDeviceLockState(*state, *staged);
+        ++out->boxes;
+        out->vault = out->vault || backupVaultBoxNames().contains(kept.name);
+        out->patients = out->patients || backupPatientBoxNames().contains(kept.name);
     }
 
     // The extracted documents are moved in as they are: their digests and
     // sizes were taken while extracting.
-    std::vector<RestoreSwap> swaps;
     if (!plan.documents.empty()) {
+        const DocumentBlobStore& blobs = *job->blobs;
         const auto stagedBox = staging.stage(blobs.box(), true);
         DocumentBlobStore stagedBlobs(stagedBox, staging.docs());
         std::vector<DocumentBlobStore::FileRecord> docs;
@@ -1087,25 +1101,121 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
         if (!blobs.folder() || !QDir().mkpath(*blobs.folder()))
             throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
         for (const Document& doc : plan.documents)
-            staging.addSwap(swaps, *blobs.file(doc.id), staging.docs() + QLatin1Char('/') + doc.id,
+            staging.addSwap(out->swaps, *blobs.file(doc.id), staging.docs() + QLatin1Char('/') + doc.id,
                             QStringLiteral("docs/") + doc.id);
     }
-    staging.addBoxSwaps(swaps);
-    staging.addSwap(swaps, documents + QStringLiteral("/rudo_files"), staging.files(), QStringLiteral("files"));
-    checkSwapPlaces(swaps, staging.root());
+    staging.addBoxSwaps(out->swaps);
+    staging.addSwap(out->swaps, job->documents + QStringLiteral("/rudo_files"), staging.files(),
+                    QStringLiteral("files"));
+    checkSwapPlaces(out->swaps, staging.root());
     for (QString& file : staging.boxFiles())
         written.push_back(std::move(file));
-    syncWritten(written, folders);
+    forceToDisk(written, folders, QStringLiteral("Geri yüklenen dosya diske yazılamadı"));
     staging.closeBoxes();
     restoreStep();
+    return out;
+}
+
+// Checks what the stores in use allow, writes the new files on a worker and
+// puts them in place as a whole.
+QCoro::Task<> applyRestore(std::shared_ptr<const RestoreInput> input, BackupRestoreSummary* summary)
+{
+    const Plan& plan = input->plan;
+    const Extracted& ex = input->extracted;
+    const bool full = plan.scope == BackupScope::full;
+    auto job = std::make_shared<StageJob>();
+    job->input = input;
+    job->documents = QDir::cleanPath(AppPaths::documentsDir());
+
+    job->menu = MenuStore::menuBox();
+    job->content = ContentStore::openBox();
+    if (!job->content)
+        job->content = BoxStore::box(kContentBox);
+    const auto openOrNull = [](const QString& name) {
+        return BoxStore::isBoxOpen(name) ? BoxStore::box(name) : nullptr;
+    };
+    job->codeLists = full ? openOrNull(kCodeListBox) : nullptr;
+    job->feedback = openOrNull(kFeedbackBox);
+    job->canned = openOrNull(kCannedRepliesBox);
+
+    // Steps 3 and 4 of the checks: nothing has changed yet.
+    if (full && plan.menus.empty() && job->menu->length() > 0)
+        refuse(QStringLiteral("Bu yedek BOŞ görünüyor (hiç menü içermiyor) ama cihazda veri var; geri yükleme "
+                              "yapılmadı. Yanlış dosyayı seçtiyseniz başka bir yedek deneyin."));
+    QStringList lockedKept;
+    for (const KeptBox& kept : plan.boxes)
+        if (PersonalBoxes::last().locked.contains(kept.name))
+            lockedKept << kept.name;
+    if (!lockedKept.isEmpty())
+        throw StateError(QStringLiteral("Kişisel veriler açılamadı (") + QString::number(lockedKept.size())
+                         + QStringLiteral(" kutu), bu yüzden geri yükleme yapılmadı: geri yüklenen kayıtlar "
+                                          "kaybolurdu. Anahtar zincirine erişimi düzeltip yeniden deneyin."));
+    if (ex.unsafePath)
+        refuse(QStringLiteral("Geçersiz yedek: güvenli olmayan dosya yolu (") + quoted(*ex.unsafePath)
+               + QStringLiteral(")."));
+
+    const RestoreLock lock;
+    if (!lock.held())
+        throw StateError(QStringLiteral("Başka bir geri yükleme sürüyor; o bittikten sonra yeniden deneyin."));
+    job->blobs = DocumentStore::blobs();
+    job->touchMenu = full || !plan.menus.empty();
+    job->touchContent = full || !plan.contents.empty();
+    job->touchFeedback = job->feedback && (full || !plan.feedback.empty());
+    job->touchCanned = job->canned && (full || !plan.cannedReplies.empty());
+    {
+        std::vector<std::shared_ptr<Box>> touched;
+        if (job->touchMenu)
+            touched.push_back(job->menu);
+        if (job->touchContent)
+            touched.push_back(job->content);
+        if (job->codeLists)
+            touched.push_back(job->codeLists);
+        if (job->touchFeedback)
+            touched.push_back(job->feedback);
+        if (job->touchCanned)
+            touched.push_back(job->canned);
+        if (!plan.documents.empty())
+            touched.push_back(job->blobs->box());
+        for (const KeptBox& kept : plan.boxes)
+            touched.push_back(BoxStore::box(kept.name));
+        for (const std::shared_ptr<Box>& box : touched)
+            fileBox(box);
+    }
+    if (!full)
+        for (const Record* node : plan.menus) {
+            const QString id = QString::fromStdString((*node)["id"].get<std::string>());
+            if (isPublishedFlag(job->menu->get(id)))
+                job->publishedMenus.insert(id);
+        }
+    for (const KeptBox& kept : plan.boxes) {
+        std::shared_ptr<Box> live = BoxStore::box(kept.name);
+        if (kept.name == kPasswordLockBox || kept.name == kPatientLockBox)
+            job->lockStates.insert(kept.name, deviceLockState(*live));
+        if (kept.name == kPasswordLockBox)
+            job->wipedVault = PinLockStore::holdsWipedPin(*kept.records, live->get(QStringLiteral("wipedSalts")));
+        job->keptLive.push_back(std::move(live));
+    }
+
+    // The new files are written and forced to disk on a worker, so that the
+    // window (and its progress indication) stays live meanwhile.
+    auto staging = runHeavy(stageRestore, job, true);
+    const std::shared_ptr<StagedRestore> staged = co_await std::move(staging);
+    summary->files = staged->files;
+    summary->boxes = staged->boxes;
+    summary->records = staged->records;
+    summary->keptPublishedMenus = staged->keptPublishedMenus;
 
     // The commit point: from the journal on, the restore is carried out as a
     // whole, at the latest by the next start.
-    carryOutRestore(swaps);
+    carryOutRestore(staged->swaps);
+    // The replaced files are removed after the restore has returned.
+    const std::vector<std::shared_ptr<Box>> liveBoxes = staged->staging->liveBoxes();
+    staged->staging.reset();
+    restoreStep();
 
     // The boxes in use read their new files.
     std::exception_ptr reloadError;
-    for (const std::shared_ptr<Box>& box : staging.liveBoxes()) {
+    for (const std::shared_ptr<Box>& box : liveBoxes) {
         try {
             fileBox(box).reload();
         } catch (...) {
@@ -1113,14 +1223,17 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
                 reloadError = std::current_exception();
         }
     }
-    if (vault)
+    if (staged->vault)
         VaultSession::lock();
-    if (patients) {
+    if (staged->patients) {
         PatientSession::lock();
         PatientRepository::clearCache();
     }
     if (reloadError)
         std::rethrow_exception(reloadError);
+    // As after the wipe itself, the vault starts again from its default entries.
+    if (job->wipedVault)
+        co_await SavedPasswordRepository::seedDefaultsIfEmpty();
 }
 
 QCoro::Task<> restoreJob(RestoreArgs* args)
@@ -1133,15 +1246,17 @@ QCoro::Task<> restoreJob(RestoreArgs* args)
     job.outDir = work.path();
     const bool heavy = QFileInfo(args->path).size() > kWorkerArchiveBytes;
     auto extracting = runHeavy(extractBackupZip, std::move(job), heavy);
-    const Extracted extracted = co_await std::move(extracting);
+    auto input = std::make_shared<RestoreInput>();
+    input->extracted = co_await std::move(extracting);
 
-    const Plan plan = readPlan(extracted);
+    input->plan = readPlan(input->extracted);
+    const Plan& plan = input->plan;
     BackupRestoreSummary& summary = args->summary;
     summary.scope = plan.scope;
     summary.menus = static_cast<int>(plan.menus.size());
     summary.contents = static_cast<int>(plan.contents.size()) + plan.codeListEntries;
     summary.feedback = static_cast<int>(plan.feedback.size());
-    apply(plan, extracted, summary);
+    co_await applyRestore(std::move(input), &summary);
     MenuRepository::invalidateCache();
     ContentRepository::invalidateCache();
 }
