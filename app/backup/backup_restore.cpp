@@ -27,7 +27,6 @@
 #include "storage/document_blob_store.h"
 #include "system/personal_boxes.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -35,15 +34,21 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QThread>
 
+#include <openssl/evp.h>
 #include <zip.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+#include <thread>
 
 namespace rudo {
 
@@ -51,6 +56,9 @@ namespace {
 
 constexpr qint64 kPiece = 65536;
 constexpr qint64 kWorkerArchiveBytes = 262144;
+// Entries beside data.json of at least this many bytes are extracted by more
+// than one thread.
+constexpr qint64 kParallelExtractBytes = 4194304;
 constexpr int kBatch = 1000;
 
 BackupRestoreLimits& limits()
@@ -400,10 +408,50 @@ bool isAe2Entry(zip_t* za, zip_uint64_t index)
     return aes && (st.valid & ZIP_STAT_CRC) && st.crc == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > 0;
 }
 
+// SHA-256 through OpenSSL, several times faster than QCryptographicHash on
+// the documents of a restore.
+class Sha256 {
+public:
+    Sha256() : m_ctx(EVP_MD_CTX_new())
+    {
+        if (!m_ctx || EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr) != 1) {
+            EVP_MD_CTX_free(m_ctx);
+            throw StorageError(QStringLiteral("Yedek açılamadı: SHA-256 hesaplanamadı."));
+        }
+    }
+    ~Sha256() { EVP_MD_CTX_free(m_ctx); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void add(const char* data, qint64 size) { EVP_DigestUpdate(m_ctx, data, static_cast<size_t>(size)); }
+    // The digest in lower-case hex.
+    QString hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        if (EVP_DigestFinal_ex(m_ctx, digest, &size) != 1)
+            throw StorageError(QStringLiteral("Yedek açılamadı: SHA-256 hesaplanamadı."));
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(size)).toHex());
+    }
+
+private:
+    EVP_MD_CTX* m_ctx;
+};
+
+// What the threads extracting one archive share.
+struct ExtractShared {
+    std::atomic<qint64> total{0};  // bytes decompressed so far
+    std::atomic<bool> stop{false}; // a thread failed: the others stop early
+};
+
+// Thrown inside a thread that stops because another one failed.
+struct ExtractStopped {};
+
 // Writes the entry's decompressed bytes to outPath, counting what really comes
-// out against the entry's and the running total's limits.
+// out against the entry's and the running total's limits. With `writeback`
+// the file starts going to disk at once (it is forced to disk later).
 qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QString& outPath, qint64 limit,
-                    qint64* total, qint64 maxTotal, QCryptographicHash* hash)
+                    ExtractShared& shared, qint64 maxTotal, Sha256* hash, bool writeback)
 {
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf)
@@ -418,24 +466,29 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
     QByteArray buffer(kPiece, Qt::Uninitialized);
     qint64 written = 0;
     while (true) {
+        if (shared.stop.load(std::memory_order_relaxed))
+            throw ExtractStopped{};
         const zip_int64_t got = zip_fread(zf, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
         if (got < 0)
             throw ReadFailure{zip_error_code_zip(zip_file_get_error(zf))};
         if (got == 0)
             break;
         written += got;
-        *total += got;
         if (written > limit)
             entryTooLarge(limit, name);
-        if (*total > maxTotal)
+        if (shared.total.fetch_add(got) + got > maxTotal)
             totalTooLarge(maxTotal);
         if (out.write(buffer.constData(), got) != got)
             throw StorageError(QStringLiteral("Yedek açılamadı: ") + out.errorString());
         if (hash)
-            hash->addData(QByteArrayView(buffer.constData(), got));
+            hash->add(buffer.constData(), got);
     }
     if (!out.flush())
         throw StorageError(QStringLiteral("Yedek açılamadı: ") + out.errorString());
+#ifdef __linux__
+    if (writeback)
+        ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     return written;
 }
 
@@ -452,6 +505,77 @@ Record decodeDataFile(const QString& path, const BackupRestoreLimits& limits)
     return std::move(builder.root);
 }
 
+// An entry besides data.json that the restore may need: a document (every
+// "docdb/" entry, since which ones data.json lists is known only once it is
+// read) or a picked file.
+struct EntryJob {
+    zip_uint64_t index;
+    QString name;
+    bool document;
+    QString out; // the extracted file
+    // Set by the thread that extracts it.
+    qint64 size = 0;
+    QString sha256; // a document's, lower-case hex
+};
+
+// The first failure of one extracting thread and the position of its entry.
+struct ExtractFailure {
+    size_t at = SIZE_MAX;
+    std::exception_ptr error;
+};
+
+// Extracts the entries taken in turn from `next` until none is left or
+// another thread failed, on `za` or (null) an archive handle of its own.
+ExtractFailure extractEntries(const ExtractJob& job, zip_t* za, std::vector<EntryJob>& entries,
+                              std::atomic<size_t>& next, ExtractShared& shared)
+{
+    size_t at = SIZE_MAX;
+    try {
+        ZipArchive own;
+        if (!za) {
+            int error = 0;
+            own.za = zip_open(QFile::encodeName(job.zipPath).constData(), ZIP_RDONLY, &error);
+            if (!own.za)
+                throw ReadFailure{error};
+            if (!job.password.isEmpty() && zip_set_default_password(own.za, job.password.constData()) != 0)
+                throw ReadFailure{ZIP_ER_WRONGPASSWD};
+            za = own.za;
+        }
+        for (at = next.fetch_add(1); at < entries.size(); at = next.fetch_add(1)) {
+            EntryJob& e = entries[at];
+            std::optional<Sha256> hash;
+            if (e.document)
+                hash.emplace();
+            e.size = extractEntry(za, e.index, e.name, e.out, job.limits.maxEntryBytes, shared,
+                                  job.limits.maxTotalBytes, hash ? &*hash : nullptr, true);
+            if (hash)
+                e.sha256 = hash->hex();
+        }
+        return {};
+    } catch (const ExtractStopped&) {
+        return {};
+    } catch (const ReadFailure& failure) {
+        shared.stop = true;
+        const QString name = at < entries.size() ? entries[at].name : QFileInfo(job.zipPath).fileName();
+        return {at, std::make_exception_ptr(BackupFormatError(QStringLiteral("Yedek dosyası bozuk: ") + name
+                                                              + QStringLiteral(" açılamadı (")
+                                                              + zipErrorText(failure.code) + QStringLiteral(").")))};
+    } catch (...) {
+        shared.stop = true;
+        return {at, std::current_exception()};
+    }
+}
+
+// How many threads beside the calling one extract entries of this many bytes.
+int extractHelpers(qint64 bytes)
+{
+    if (bytes < kParallelExtractBytes)
+        return 0;
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+}
+
+// Extracts data.json and reads it while other threads extract the documents
+// and picked files; then keeps the documents data.json lists.
 Extracted extractBackupZip(ExtractJob job)
 {
     const bool hasPassword = !job.password.isEmpty();
@@ -470,6 +594,7 @@ Extracted extractBackupZip(ExtractJob job)
     struct Entry {
         zip_uint64_t index;
         QString name;
+        qint64 size;
     };
     std::vector<Entry> entries;
     const zip_int64_t count = zip_get_num_entries(archive.za, 0);
@@ -491,7 +616,7 @@ Extracted extractBackupZip(ExtractJob job)
         statedTotal += size;
         if (statedTotal > job.limits.maxTotalBytes)
             totalTooLarge(job.limits.maxTotalBytes);
-        entries.push_back({static_cast<zip_uint64_t>(i), name});
+        entries.push_back({static_cast<zip_uint64_t>(i), name, size});
     }
 
     const Entry* dataEntry = nullptr;
@@ -503,11 +628,11 @@ Extracted extractBackupZip(ExtractJob job)
     if (!dataEntry)
         refuse(QStringLiteral("Geçersiz yedek dosyası: data.json bulunamadı."));
 
-    qint64 total = 0;
+    ExtractShared shared;
     const QString dataPath = job.outDir + QStringLiteral("/data.json");
     try {
-        extractEntry(archive.za, dataEntry->index, dataEntry->name, dataPath, job.limits.maxDataJsonBytes, &total,
-                     job.limits.maxTotalBytes, nullptr);
+        extractEntry(archive.za, dataEntry->index, dataEntry->name, dataPath, job.limits.maxDataJsonBytes, shared,
+                     job.limits.maxTotalBytes, nullptr, false);
     } catch (const ReadFailure& failure) {
         // An archive kind that libzip cannot read is not a password problem:
         // asking for the password again would not help.
@@ -519,46 +644,78 @@ Extracted extractBackupZip(ExtractJob job)
         throw BackupPasswordException(hasPassword ? wrongPassword
                                                   : QStringLiteral("Bu yedek parolalı; yedek parolasını girin."));
     }
+
+    // The documents, and the picked files up to the first unsafe path (the
+    // restore is refused for it later).
+    std::vector<EntryJob> others;
+    qint64 otherBytes = 0;
+    for (const Entry& e : entries) {
+        const bool document = e.name.startsWith(QStringLiteral("docdb/")) && e.name.size() > 6;
+        if (!document) {
+            if (!e.name.startsWith(QStringLiteral("files/")) || e.name.size() <= 6 || result.unsafePath)
+                continue;
+            if (!isSafeBackupRelativePath(e.name.mid(6))) {
+                result.unsafePath = e.name.mid(6);
+                continue;
+            }
+        }
+        const QString out = job.outDir + (document ? QStringLiteral("/belge_") : QStringLiteral("/ek_"))
+            + QString::number(others.size());
+        others.push_back({e.index, e.name, document, out, 0, QString()});
+        otherBytes += e.size;
+    }
+
+    // data.json is read on this thread while the helpers extract the other
+    // entries; this thread joins them once it is done.
+    std::atomic<size_t> next{0};
+    std::vector<ExtractFailure> failures(size_t(1) + static_cast<size_t>(extractHelpers(otherBytes)));
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < failures.size(); ++i) {
+        try {
+            ExtractFailure* slot = &failures[i];
+            helpers.emplace_back([&job, &others, &next, &shared, slot] {
+                *slot = extractEntries(job, nullptr, others, next, shared);
+            });
+        } catch (const std::system_error&) {
+            break; // fewer helpers
+        }
+    }
+    std::exception_ptr dataError;
     try {
-        result.data = decodeDataFile(dataPath, job.limits);
-    } catch (const std::bad_alloc&) {
-        tooMuchMemory(job.limits.maxDataMemoryBytes);
+        try {
+            result.data = decodeDataFile(dataPath, job.limits);
+        } catch (const std::bad_alloc&) {
+            tooMuchMemory(job.limits.maxDataMemoryBytes);
+        }
+    } catch (...) {
+        dataError = std::current_exception();
+        shared.stop = true;
     }
     QFile::remove(dataPath);
+    if (!dataError)
+        failures.front() = extractEntries(job, archive.za, others, next, shared);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (dataError)
+        std::rethrow_exception(dataError);
     if (!result.data.is_object())
         wrongKind(QStringLiteral("data.json"));
+    const auto first = std::min_element(failures.begin(), failures.end(),
+                                        [](const ExtractFailure& a, const ExtractFailure& b) { return a.at < b.at; });
+    if (first->error)
+        std::rethrow_exception(first->error);
 
     QSet<QString> expected;
     if (const auto docs = result.data.find("documentFiles"); docs != result.data.end() && docs->is_object())
         for (auto it = docs->begin(); it != docs->end(); ++it)
             expected.insert(QStringLiteral("docdb/") + QString::fromStdString(it.key()));
-
-    int docCount = 0;
-    int fileCount = 0;
-    for (const Entry& e : entries) {
-        try {
-            if (expected.contains(e.name)) {
-                const QString out = job.outDir + QStringLiteral("/belge_") + QString::number(docCount++);
-                QCryptographicHash hash(QCryptographicHash::Sha256);
-                const qint64 size = extractEntry(archive.za, e.index, e.name, out, job.limits.maxEntryBytes,
-                                                 &total, job.limits.maxTotalBytes, &hash);
-                result.docPaths.insert(e.name, out);
-                result.docSizes.insert(e.name, size);
-                result.docHashes.insert(e.name, QString::fromLatin1(hash.result().toHex()));
-            } else if (e.name.startsWith(QStringLiteral("files/")) && e.name.size() > 6 && !result.unsafePath) {
-                const QString relative = e.name.mid(6);
-                if (!isSafeBackupRelativePath(relative)) {
-                    result.unsafePath = relative;
-                    continue;
-                }
-                const QString out = job.outDir + QStringLiteral("/ek_") + QString::number(fileCount++);
-                extractEntry(archive.za, e.index, e.name, out, job.limits.maxEntryBytes, &total,
-                             job.limits.maxTotalBytes, nullptr);
-                result.files.emplace_back(relative, out);
-            }
-        } catch (const ReadFailure& failure) {
-            refuse(QStringLiteral("Yedek dosyası bozuk: ") + e.name + QStringLiteral(" açılamadı (")
-                   + zipErrorText(failure.code) + QStringLiteral(")."));
+    for (const EntryJob& e : others) {
+        if (!e.document) {
+            result.files.emplace_back(e.name.mid(6), e.out);
+        } else if (expected.contains(e.name)) {
+            result.docPaths.insert(e.name, e.out);
+            result.docSizes.insert(e.name, e.size);
+            result.docHashes.insert(e.name, e.sha256);
         }
     }
     return result;
