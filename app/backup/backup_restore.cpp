@@ -40,6 +40,7 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,9 @@ public:
     }
 
     Record root;
+
+    // Refuses the value being read (see DataFileBuffer).
+    [[noreturn]] void valueTooLarge() const { tooLarge(where(), m_maxValue, "değer"); }
 
     bool null() override { return add(Record(nullptr)); }
     bool boolean(bool v) override { return add(Record(v)); }
@@ -492,15 +496,102 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
     return written;
 }
 
+// data.json read in pieces for the parser. Each piece is scanned as it is
+// read, ahead of the parser: a text longer than the value limit (counted in
+// the bytes it decodes to at least: an escape counts as one) or another value
+// (a number, a word) that long is refused there, before the parser has
+// gathered it in memory.
+class DataFileBuffer : public std::streambuf {
+public:
+    DataFileBuffer(const QString& path, qint64 maxValue, const RecordBuilder& builder)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)), m_max(maxValue),
+          m_builder(builder), m_buffer(kPiece)
+    {
+        if (m_fd < 0)
+            throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
+    }
+    ~DataFileBuffer() override { ::close(m_fd); }
+    DataFileBuffer(const DataFileBuffer&) = delete;
+    DataFileBuffer& operator=(const DataFileBuffer&) = delete;
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        ssize_t got = 0;
+        do {
+            got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0)
+            throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
+        if (got == 0)
+            return traits_type::eof();
+        scan(m_buffer.data(), m_buffer.data() + got);
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    enum class State { outside, text, escape, hex };
+
+    void scan(const char* p, const char* end)
+    {
+        State state = m_state;
+        qint64 run = m_run;
+        const qint64 max = m_max;
+        while (p < end) {
+            const char c = *p++;
+            switch (state) {
+            case State::outside:
+                if (c == '"') {
+                    state = State::text;
+                    run = 0;
+                } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' || c == ':' || c == '['
+                           || c == ']' || c == '{' || c == '}') {
+                    run = 0;
+                } else if (++run > max) {
+                    m_builder.valueTooLarge();
+                }
+                break;
+            case State::text:
+                if (c == '"')
+                    state = State::outside;
+                else if (c == '\\')
+                    state = State::escape;
+                else if (++run > max)
+                    m_builder.valueTooLarge();
+                break;
+            case State::escape:
+                if (++run > max)
+                    m_builder.valueTooLarge();
+                state = c == 'u' ? State::hex : State::text;
+                m_hex = 4;
+                break;
+            case State::hex:
+                if (--m_hex == 0)
+                    state = State::text;
+                break;
+            }
+        }
+        m_state = state;
+        m_run = run;
+    }
+
+    const int m_fd;
+    const qint64 m_max;
+    const RecordBuilder& m_builder;
+    std::vector<char> m_buffer;
+    State m_state = State::outside;
+    qint64 m_run = 0; // the length of the value being scanned
+    int m_hex = 0;    // hex digits of a \u escape still to come
+};
+
 Record decodeDataFile(const QString& path, const BackupRestoreLimits& limits)
 {
-    std::ifstream in;
-    std::vector<char> buffer(kPiece);
-    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    in.open(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (!in)
-        throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
     RecordBuilder builder(QFileInfo(path).size(), limits);
+    DataFileBuffer buffer(path, limits.maxValueBytes, builder);
+    std::istream in(&buffer);
     Record::sax_parse(in, &builder, Record::input_format_t::json, true);
     return std::move(builder.root);
 }
@@ -724,10 +815,11 @@ Extracted extractBackupZip(ExtractJob job)
 // ---------------------------------------------------------------------------
 // Reading the data file (before any change).
 
-// The elements stay in the data file's record: the plan points at them.
-std::vector<const Record*> parseWithIds(const Record& data, const char* member)
+// The elements stay in the data file's record: the plan points at them (and
+// the writing of the new boxes takes them from there).
+std::vector<Record*> parseWithIds(Record& data, const char* member)
 {
-    std::vector<const Record*> out;
+    std::vector<Record*> out;
     const auto it = data.find(member);
     if (it == data.end() || it->is_null())
         return out;
@@ -737,7 +829,7 @@ std::vector<const Record*> parseWithIds(const Record& data, const char* member)
     if (!it->is_array())
         wrongKind(name);
     out.reserve(it->size());
-    for (const Record& element : *it) {
+    for (Record& element : *it) {
         if (!element.is_object())
             refuse(QStringLiteral("Geçersiz yedek: ") + quoted(name) + QStringLiteral(" içinde kayıt nesnesi değil."));
         const auto id = element.find("id");
@@ -759,24 +851,24 @@ struct Document {
 
 struct KeptBox {
     QString name;
-    const Record* records;
+    Record* records;
 };
 
 struct Plan {
     BackupScope scope = BackupScope::full;
-    std::vector<const Record*> menus;
-    std::vector<const Record*> contents;
-    std::vector<const Record*> feedback;
-    std::vector<std::pair<QString, const Record*>> codeLists;
-    std::vector<std::pair<QString, const Record*>> cannedReplies;
+    std::vector<Record*> menus;
+    std::vector<Record*> contents;
+    std::vector<Record*> feedback;
+    std::vector<std::pair<QString, Record*>> codeLists;
+    std::vector<std::pair<QString, Record*>> cannedReplies;
     std::vector<KeptBox> boxes;
     std::vector<Document> documents;
     int codeListEntries = 0;
 };
 
-Plan readPlan(const Extracted& ex)
+Plan readPlan(Extracted& ex)
 {
-    const Record& data = ex.data;
+    Record& data = ex.data;
     Plan plan;
     if (const auto v = data.find("formatVersion"); v != data.end()) {
         if (!v->is_number_integer())
@@ -907,10 +999,10 @@ class Batch {
 public:
     explicit Batch(Box& box) : m_box(box) {}
 
-    void add(const BoxKey& key, const Record& value)
+    void add(const BoxKey& key, Record&& value)
     {
         m_bytes += approximateSize(value);
-        m_items.emplace_back(key, value);
+        m_items.emplace_back(key, std::move(value));
         if (static_cast<int>(m_items.size()) >= kBatch || m_bytes >= kBatchBytes)
             flush();
     }
@@ -990,10 +1082,11 @@ public:
     QString files() const { return m_root + QStringLiteral("/files"); }
     QString docs() const { return m_root + QStringLiteral("/docs"); }
 
-    // A new box beside `live`: empty, or starting with live's records.
+    // A new box beside `live`: empty, or starting with live's records. It is
+    // only written, so it is opened lazily and holds no values in memory.
     std::shared_ptr<BoxFile> stage(const std::shared_ptr<Box>& live, bool withRecords)
     {
-        m_boxes.push_back({live, fileBox(live).openSibling(m_root + QStringLiteral("/boxes"), withRecords)});
+        m_boxes.push_back({live, fileBox(live).openSibling(m_root + QStringLiteral("/boxes"), withRecords, true)});
         return m_boxes.back().staged;
     }
     // A new box beside `live` (empty, or starting with live's records) into
@@ -1004,7 +1097,7 @@ public:
     {
         const std::shared_ptr<BoxFile> staged = stage(live, withRecords);
         Batch batch(*staged);
-        each([&batch](const BoxKey& key, const Record& value) { batch.add(key, value); });
+        each([&batch](const BoxKey& key, Record&& value) { batch.add(key, std::move(value)); });
         batch.flush();
         restoreStep();
         return staged;
@@ -1128,7 +1221,7 @@ struct RestoreInput {
 // What the writing of the new files needs, gathered on the window thread so
 // that the worker reads nothing of the stores in use but their files.
 struct StageJob {
-    std::shared_ptr<const RestoreInput> input;
+    std::shared_ptr<RestoreInput> input;
     QString documents;
     std::shared_ptr<Box> menu;
     std::shared_ptr<Box> content;
@@ -1184,26 +1277,28 @@ std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
     }
     folders.insert(staging.files());
 
-    const auto byId = [](const std::vector<const Record*>& items) {
+    // Each record is moved from the data file's record into its batch: the
+    // data is held once.
+    const auto byId = [](const std::vector<Record*>& items) {
         return [&items](const auto& add) {
-            for (const Record* item : items)
-                add(QString::fromStdString((*item)["id"].get<std::string>()), *item);
+            for (Record* item : items)
+                add(QString::fromStdString(item->at("id").get<std::string>()), std::move(*item));
         };
     };
-    const auto byKey = [](const std::vector<std::pair<QString, const Record*>>& pairs) {
+    const auto byKey = [](const std::vector<std::pair<QString, Record*>>& pairs) {
         return [&pairs](const auto& add) {
             for (const auto& [key, value] : pairs)
-                add(key, *value);
+                add(key, std::move(*value));
         };
     };
     if (job->touchMenu) {
         staging.write(job->menu, !full, [&](const auto& add) {
-            for (const Record* node : plan.menus) {
-                const QString id = QString::fromStdString((*node)["id"].get<std::string>());
+            for (Record* node : plan.menus) {
+                const QString id = QString::fromStdString(node->at("id").get<std::string>());
                 if (job->publishedMenus.contains(id))
                     ++out->keptPublishedMenus;
                 else
-                    add(id, *node);
+                    add(id, std::move(*node));
             }
         });
     }
@@ -1224,7 +1319,7 @@ std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
             if (dropped)
                 return;
             for (auto it = kept.records->begin(); it != kept.records->end(); ++it) {
-                add(QString::fromStdString(it.key()), it.value());
+                add(QString::fromStdString(it.key()), std::move(it.value()));
                 ++out->records;
             }
         });
@@ -1270,12 +1365,18 @@ std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
     forceToDisk(written, folders, QStringLiteral("Geri yüklenen dosya diske yazılamadı"));
     staging.closeBoxes();
     restoreStep();
+#ifdef __GLIBC__
+    // The records taken from the data file are freed: their memory goes back
+    // to the system before the boxes in use read their new files, so that the
+    // two do not add up.
+    ::malloc_trim(0);
+#endif
     return out;
 }
 
 // Checks what the stores in use allow, writes the new files on a worker and
 // puts them in place as a whole.
-QCoro::Task<> applyRestore(std::shared_ptr<const RestoreInput> input, BackupRestoreSummary* summary)
+QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSummary* summary)
 {
     const Plan& plan = input->plan;
     const Extracted& ex = input->extracted;

@@ -680,6 +680,8 @@ TEST_F(BackupRestoreTest, OversizedValuesAndRecordsAreRefusedAndTheDataFolderSta
     };
     const Case cases[] = {
         {inBox("be_access", text(1048577)), "Geçersiz yedek: \"boxes.be_access\" içinde 1 MB'tan büyük bir değer var."},
+        {inBox("be_access", QByteArray(1048577, '7')),
+         "Geçersiz yedek: \"boxes.be_access\" içinde 1 MB'tan büyük bir değer var."},
         {inBox("be_attachments", "{\"bytes\":" + byteList + "}"),
          "Geçersiz yedek: \"boxes.be_attachments\" içinde 1 MB'tan büyük bir değer var."},
         {inBox("be_banks", record(4)), "Geçersiz yedek: \"boxes.be_banks\" içinde 4 MB'tan büyük bir kayıt var."},
@@ -694,10 +696,15 @@ TEST_F(BackupRestoreTest, OversizedValuesAndRecordsAreRefusedAndTheDataFolderSta
         EXPECT_EQ(folderDigest(AppPaths::documentsDir()), before) << c.message.toStdString();
     }
 
+    // A text is measured in what it decodes to, not in its escapes: this one
+    // takes 2 MB in the file and decodes to exactly the limit.
+    const QByteArray escaped = "\"" + QByteArray("\\n").repeated(1048574) + "\\u00e7\"";
     const QByteArray atLimits = "{\"menuNodes\":[" + node + "],\"boxes\":{\"be_access\":{\"k\":" + text(1048576)
-        + "},\"be_banks\":{\"k\":" + record(3) + "}}}";
+        + ",\"e\":" + escaped + "},\"be_banks\":{\"k\":" + record(3) + "}}}";
     restore(handMadeText(atLimits, {}, QStringLiteral("sinirda.zip")));
     EXPECT_EQ((*box(QStringLiteral("be_access"))->get(QStringLiteral("k"))).get_ref<const std::string&>().size(),
+              1048576u);
+    EXPECT_EQ((*box(QStringLiteral("be_access"))->get(QStringLiteral("e"))).get_ref<const std::string&>().size(),
               1048576u);
     EXPECT_EQ((*box(QStringLiteral("be_banks"))->get(QStringLiteral("k"))).size(), 4u);
 }
