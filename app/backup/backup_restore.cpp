@@ -1374,6 +1374,23 @@ std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
     return out;
 }
 
+// Has every box read its file again; the first failure is thrown once all
+// were tried.
+void reloadBoxes(std::vector<std::shared_ptr<Box>> boxes)
+{
+    std::exception_ptr error;
+    for (const std::shared_ptr<Box>& box : boxes) {
+        try {
+            fileBox(box).reload();
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
 // Checks what the stores in use allow, writes the new files on a worker and
 // puts them in place as a whole.
 QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSummary* summary)
@@ -1471,15 +1488,14 @@ QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSum
     staged->staging.reset();
     restoreStep();
 
-    // The boxes in use read their new files.
+    // The boxes in use read their new files, on a worker too (a large box
+    // takes seconds; its readers wait on its lock meanwhile).
     std::exception_ptr reloadError;
-    for (const std::shared_ptr<Box>& box : liveBoxes) {
-        try {
-            fileBox(box).reload();
-        } catch (...) {
-            if (!reloadError)
-                reloadError = std::current_exception();
-        }
+    try {
+        auto reloading = runHeavy(reloadBoxes, liveBoxes, true);
+        co_await std::move(reloading);
+    } catch (...) {
+        reloadError = std::current_exception();
     }
     if (staged->vault)
         VaultSession::lock();
