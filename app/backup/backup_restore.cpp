@@ -47,8 +47,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <istream>
+#include <streambuf>
 #include <thread>
 
 namespace rudo {
@@ -761,14 +761,15 @@ Extracted extractBackupZip(ExtractJob job)
     std::atomic<size_t> next{0};
     std::vector<ExtractFailure> failures(size_t(1) + static_cast<size_t>(extractHelpers(otherBytes)));
     std::vector<std::thread> helpers;
+    helpers.reserve(failures.size());
     for (size_t i = 1; i < failures.size(); ++i) {
         try {
             ExtractFailure* slot = &failures[i];
             helpers.emplace_back([&job, &others, &next, &shared, slot] {
                 *slot = extractEntries(job, nullptr, others, next, shared);
             });
-        } catch (const std::system_error&) {
-            break; // fewer helpers
+        } catch (...) {
+            break; // no thread to be had: fewer helpers
         }
     }
     std::exception_ptr dataError;

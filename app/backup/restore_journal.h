@@ -68,9 +68,10 @@ void waitForRestoreCleanup();
 
 // At start, before any box is opened: finishes or undoes a restore that a
 // crash interrupted, then removes the staging folders (discarded ones
-// included) and the backup work folders that interrupted runs left behind. Does nothing while another
-// process holds the restore lock. Throws StorageError (everything left as it
-// is) when a journal cannot be read or carried out.
+// included) and the backup work folders that interrupted runs left behind.
+// Does nothing while another process holds the restore lock. Throws
+// StorageError (everything left as it is) when a journal cannot be read or
+// carried out.
 void recoverInterruptedRestore();
 
 // Forces written files and then folders to disk with as few journal commits
