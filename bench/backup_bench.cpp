@@ -10,7 +10,7 @@
 // (writeback of all started first, then each waited for), as the restore does.
 // The restore's time ends when it returns; the removal of the files it
 // replaced runs after that and is waited for outside the measured time.
-// Targets: build at most 1.5x, restore at most 2x its baseline.
+// Targets: build at most 1.5x, restore at most 1x its baseline.
 #include "backup/backup_boxes.h"
 #include "backup/backup_restore.h"
 #include "backup/backup_writer.h"

@@ -46,7 +46,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <istream>
 #include <streambuf>
 #include <thread>
