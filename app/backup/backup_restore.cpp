@@ -450,12 +450,17 @@ struct ExtractShared {
 // Thrown inside a thread that stops because another one failed.
 struct ExtractStopped {};
 
+// What an extracted entry becomes: data.json, read and removed, or a file
+// the restore stores (which starts going to disk at once, to be forced there
+// later, and whose extraction stops when another thread failed).
+enum class EntryUse { dataFile, stored };
+
 // Writes the entry's decompressed bytes to outPath, counting what really comes
-// out against the entry's and the running total's limits. With `writeback`
-// the file starts going to disk at once (it is forced to disk later).
+// out against the entry's and the running total's limits.
 qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QString& outPath, qint64 limit,
-                    ExtractShared& shared, qint64 maxTotal, Sha256* hash, bool writeback)
+                    ExtractShared& shared, qint64 maxTotal, Sha256* hash, EntryUse use)
 {
+    const bool stored = use == EntryUse::stored;
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf)
         throw ReadFailure{zip_error_code_zip(zip_get_error(za))};
@@ -469,7 +474,7 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
     QByteArray buffer(kPiece, Qt::Uninitialized);
     qint64 written = 0;
     while (true) {
-        if (shared.stop.load(std::memory_order_relaxed))
+        if (stored && shared.stop.load(std::memory_order_relaxed))
             throw ExtractStopped{};
         const zip_int64_t got = zip_fread(zf, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
         if (got < 0)
@@ -489,7 +494,7 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
     if (!out.flush())
         throw StorageError(QStringLiteral("Yedek açılamadı: ") + out.errorString());
 #ifdef __linux__
-    if (writeback)
+    if (stored)
         ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
     return written;
@@ -637,7 +642,7 @@ ExtractFailure extractEntries(const ExtractJob& job, zip_t* za, std::vector<Entr
             if (e.document)
                 hash.emplace();
             e.size = extractEntry(za, e.index, e.name, e.out, job.limits.maxEntryBytes, shared,
-                                  job.limits.maxTotalBytes, hash ? &*hash : nullptr, true);
+                                  job.limits.maxTotalBytes, hash ? &*hash : nullptr, EntryUse::stored);
             if (hash)
                 e.sha256 = hash->hex();
         }
@@ -718,23 +723,6 @@ Extracted extractBackupZip(ExtractJob job)
     if (!dataEntry)
         refuse(QStringLiteral("Geçersiz yedek dosyası: data.json bulunamadı."));
 
-    ExtractShared shared;
-    const QString dataPath = job.outDir + QStringLiteral("/data.json");
-    try {
-        extractEntry(archive.za, dataEntry->index, dataEntry->name, dataPath, job.limits.maxDataJsonBytes, shared,
-                     job.limits.maxTotalBytes, nullptr, false);
-    } catch (const ReadFailure& failure) {
-        // An archive kind that libzip cannot read is not a password problem:
-        // asking for the password again would not help.
-        if (failure.code == ZIP_ER_ENCRNOTSUPP || failure.code == ZIP_ER_COMPNOTSUPP)
-            refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (") + zipErrorText(failure.code)
-                   + QStringLiteral(")."));
-        if (failure.code == ZIP_ER_CRC && isAe2Entry(archive.za, dataEntry->index))
-            refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
-        throw BackupPasswordException(hasPassword ? wrongPassword
-                                                  : QStringLiteral("Bu yedek parolalı; yedek parolasını girin."));
-    }
-
     // The documents, and the picked files up to the first unsafe path (the
     // restore is refused for it later).
     std::vector<EntryJob> others;
@@ -755,8 +743,11 @@ Extracted extractBackupZip(ExtractJob job)
         otherBytes += e.size;
     }
 
-    // data.json is read on this thread while the helpers extract the other
-    // entries; this thread joins them once it is done.
+    // data.json is extracted and read on this thread while the helpers
+    // extract the other entries; this thread joins them once it is done. A
+    // failure of data.json comes first: a wrong password makes every entry
+    // fail, but only data.json's failure asks for the password again.
+    ExtractShared shared;
     std::atomic<size_t> next{0};
     std::vector<ExtractFailure> failures(size_t(1) + static_cast<size_t>(extractHelpers(otherBytes)));
     std::vector<std::thread> helpers;
@@ -771,8 +762,23 @@ Extracted extractBackupZip(ExtractJob job)
             break; // no thread to be had: fewer helpers
         }
     }
+    const QString dataPath = job.outDir + QStringLiteral("/data.json");
     std::exception_ptr dataError;
     try {
+        try {
+            extractEntry(archive.za, dataEntry->index, dataEntry->name, dataPath, job.limits.maxDataJsonBytes,
+                         shared, job.limits.maxTotalBytes, nullptr, EntryUse::dataFile);
+        } catch (const ReadFailure& failure) {
+            // An archive kind that libzip cannot read is not a password
+            // problem: asking for the password again would not help.
+            if (failure.code == ZIP_ER_ENCRNOTSUPP || failure.code == ZIP_ER_COMPNOTSUPP)
+                refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (") + zipErrorText(failure.code)
+                       + QStringLiteral(")."));
+            if (failure.code == ZIP_ER_CRC && isAe2Entry(archive.za, dataEntry->index))
+                refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
+            throw BackupPasswordException(hasPassword ? wrongPassword
+                                                      : QStringLiteral("Bu yedek parolalı; yedek parolasını girin."));
+        }
         try {
             result.data = decodeDataFile(dataPath, job.limits);
         } catch (const std::bad_alloc&) {
