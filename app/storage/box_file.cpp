@@ -456,7 +456,7 @@ void BoxFile::readFile()
         readAll();
 }
 
-std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool withRecords) const
+std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool withRecords, bool lazy) const
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
@@ -498,7 +498,7 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
     options.crashRecovery = m_crashRecovery;
     options.cutTornTail = m_cutTornTail;
     options.directory = directory;
-    options.lazy = m_lazy;
+    options.lazy = m_lazy || lazy;
     return open(m_name, directory, options);
 }
 

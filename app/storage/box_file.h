@@ -62,8 +62,10 @@ public:
     // of this box's file. A file of that name already there is replaced.
     // Neither the new file nor the directory is forced to disk: the caller
     // flushes what it wrote. A restore fills such a box beside the live one
-    // and then renames its file over the live box's file.
-    std::shared_ptr<BoxFile> openSibling(const QString& directory, bool withRecords) const;
+    // and then renames its file over the live box's file. With `lazy` it is
+    // opened lazily whatever this box's kind: a box that is only written then
+    // keeps none of its values in memory.
+    std::shared_ptr<BoxFile> openSibling(const QString& directory, bool withRecords, bool lazy = false) const;
     // Reads the box file again after another file was renamed over it; the
     // lock is kept. Throws StorageError, and the box is then closed.
     void reload();
