@@ -25,6 +25,9 @@ namespace rudo {
 
 namespace {
 
+// One try of a restore with a password (or none).
+using BackupRestoreAttempt = std::function<QCoro::Task<BackupRestoreSummary>(std::optional<QString>)>;
+
 BackupPasswordDialogOverride& dialogOverride()
 {
     static BackupPasswordDialogOverride answer;
@@ -300,8 +303,10 @@ QCoro::Task<std::optional<QString>> askOneBackupPassword(QWidget* context)
     co_return typed;
 }
 
-QCoro::Task<std::optional<BackupRestoreSummary>> _restoreAskingPassword(QWidget* context,
-                                                                        BackupRestoreAttempt attempt)
+namespace {
+
+QCoro::Task<std::optional<BackupRestoreSummary>> restoreAskingPassword(QWidget* context,
+                                                                       BackupRestoreAttempt attempt)
 {
     QPointer<QWidget> guard(context);
     bool wrong = false;
@@ -336,6 +341,8 @@ QCoro::Task<std::optional<BackupRestoreSummary>> _restoreAskingPassword(QWidget*
     co_return std::nullopt;
 }
 
+} // namespace
+
 QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword(QWidget* context, QString path)
 {
     // The device's flag before the restore, put back when the keychain cannot tell.
@@ -345,7 +352,7 @@ QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword
     const BackupRestoreAttempt attempt = [path](std::optional<QString> password) {
         return restoreFromBackupFile(path, password);
     };
-    std::optional<BackupRestoreSummary> summary = co_await _restoreAskingPassword(context, attempt);
+    std::optional<BackupRestoreSummary> summary = co_await restoreAskingPassword(context, attempt);
     if (!summary)
         co_return std::nullopt;
     // A restored be_settings carries the flag of the device it came from; when

@@ -83,10 +83,6 @@ QCoro::Task<std::optional<QString>> askOneBackupPassword(QWidget* context);
 // settings flag follows the keychain (a restored be_settings carries its own).
 QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword(QWidget* context, QString path);
 
-// One try of a restore with a password (or none).
-using BackupRestoreAttempt = std::function<QCoro::Task<BackupRestoreSummary>(std::optional<QString>)>;
-QCoro::Task<std::optional<BackupRestoreSummary>> _restoreAskingPassword(QWidget* context, BackupRestoreAttempt attempt);
-
 // Tests answer the dialogs instead of showing them (reset between tests).
 // The set/change dialog and the one for one backup: given its title and
 // whether "Parolayı Kaldır" is offered, the dialog's result.

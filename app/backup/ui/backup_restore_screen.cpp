@@ -100,14 +100,14 @@ void reloadAfterRestore()
 
 } // namespace
 
-std::vector<_BackupFile> findAutoBackups(const QList<BackupDestination>& destinations)
+std::vector<BackupFileEntry> findAutoBackups(const QList<BackupDestination>& destinations)
 {
     namespace fs = std::filesystem;
-    std::vector<_BackupFile> found;
+    std::vector<BackupFileEntry> found;
     for (const BackupDestination& destination : destinations) {
         if (!QFileInfo(destination.path()).isDir())
             continue;
-        std::vector<_BackupFile> inFolder;
+        std::vector<BackupFileEntry> inFolder;
         std::error_code ec;
         fs::directory_iterator it(QFile::encodeName(destination.path()).toStdString(), ec);
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -126,7 +126,7 @@ std::vector<_BackupFile> findAutoBackups(const QList<BackupDestination>& destina
         found.insert(found.end(), inFolder.begin(), inFolder.end());
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const _BackupFile& a, const _BackupFile& b) { return a.modified > b.modified; });
+                     [](const BackupFileEntry& a, const BackupFileEntry& b) { return a.modified > b.modified; });
     return found;
 }
 
@@ -278,7 +278,7 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
             list->addWidget(empty);
         } else {
             int row = 0;
-            for (const _BackupFile& backup : m_found) {
+            for (const BackupFileEntry& backup : m_found) {
                 auto* card = new ListCard(QStringLiteral("history"), restoreScheme().primary,
                                           formatDateLong(backup.modified) + QStringLiteral(" · ")
                                               + formatTime(backup.modified),
@@ -312,7 +312,7 @@ QCoro::Task<> BackupRestoreScreen::loadAutoBackups()
         // A damaged settings value: nothing to list.
     }
     auto listing = runHeavy(findAutoBackups, destinations, true);
-    std::vector<_BackupFile> found = co_await std::move(listing);
+    std::vector<BackupFileEntry> found = co_await std::move(listing);
     if (!self)
         co_return;
     m_found = std::move(found);

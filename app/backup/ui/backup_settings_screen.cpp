@@ -245,7 +245,7 @@ QCoro::Task<bool> confirmRemoval(QWidget* context, QString label)
 
 QCoro::Task<std::optional<std::pair<BackupDestinationKind, QString>>> askNewDestination(QWidget* context)
 {
-    QPointer<_AddBackupDestinationDialog> d = new _AddBackupDestinationDialog(dialogParent(context));
+    QPointer<AddBackupDestinationDialog> d = new AddBackupDestinationDialog(dialogParent(context));
     co_await showDialog(d);
     std::optional<std::pair<BackupDestinationKind, QString>> result;
     if (d) {
@@ -271,7 +271,7 @@ QString mustLogIn() { return QStringLiteral("Yedek almak ve yedekleme ayarların
 
 // ---------------------------------------------------------------------------
 
-_AddBackupDestinationDialog::_AddBackupDestinationDialog(QWidget* parent) : QDialog(parent)
+AddBackupDestinationDialog::AddBackupDestinationDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("backup-dest-add-dialog"));
     setWindowTitle(QStringLiteral("Yedekleme Konumu Ekle"));
@@ -335,7 +335,7 @@ _AddBackupDestinationDialog::_AddBackupDestinationDialog(QWidget* parent) : QDia
     fitHeightToWidth(this);
 }
 
-void _AddBackupDestinationDialog::choose(BackupDestinationKind kind)
+void AddBackupDestinationDialog::choose(BackupDestinationKind kind)
 {
     bool untouched = false;
     for (const BackupDestinationKindInfo& info : backupDestinationKinds())

@@ -181,7 +181,7 @@ TEST_F(BackupSettingsScreenTest, AddingARepointingAndRemovingDestinations)
     });
 
     tap(child<QPushButton>(screen, QStringLiteral("backup-dest-add")));
-    auto* dialog = openDialog<_AddBackupDestinationDialog>(QStringLiteral("backup-dest-add-dialog"));
+    auto* dialog = openDialog<AddBackupDestinationDialog>(QStringLiteral("backup-dest-add-dialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->labelField()->text(), QStringLiteral("Bulut Hesabı"));
     EXPECT_TRUE(screenshots(dialog, QStringLiteral("backup_settings_add_dialog")));
