@@ -14,7 +14,7 @@ QString num(qint64 n) { return QString::number(n); }
 QString percent(int count, int total) { return fixedDecimals(100.0 * count / total, 1); }
 } // namespace
 
-QString _liste(const QStringList& names)
+QString liste(const QStringList& names)
 {
     if (names.size() < 4)
         return names.join(QStringLiteral(", "));
@@ -81,7 +81,7 @@ HealthCheck emptyBranchCheck(int emptyCount, const QStringList& names, int menuC
     if (emptyCount > 0) {
         QString detail = num(emptyCount) + QStringLiteral(" boş menü var");
         if (!names.isEmpty())
-            detail += QStringLiteral(": ") + _liste(names);
+            detail += QStringLiteral(": ") + liste(names);
         return {title, HealthLevel::warn, summary, detail + QStringLiteral(". Ya içerik ekleyin ya da dalı kaldırın.")};
     }
     return {title, HealthLevel::ok, summary, num(menuCount) + QStringLiteral(" menünün tamamında içerik var.")};
@@ -111,7 +111,7 @@ HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& l
     if (!locked.isEmpty())
         return {title, HealthLevel::bad, QStringLiteral("yedek alınamıyor"),
                 QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu (") + num(locked.size()) +
-                    QStringLiteral(" kutu: ") + _liste(locked) +
+                    QStringLiteral(" kutu: ") + liste(locked) +
                     QStringLiteral("). Boş yedek, sağlam yedeklerinizin yerine geçmesin diye bu bilinçli bir "
                                    "durdurmadır. Anahtar zincirine erişimi düzeltin.")};
     if (warnings.isEmpty())
@@ -121,7 +121,7 @@ HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& l
             warnings.join(QLatin1Char('\n'))};
 }
 
-HealthCheck _backupScheduleBase(const BackupScheduleInputs& in)
+HealthCheck backupScheduleBase(const BackupScheduleInputs& in)
 {
     const QString title = QStringLiteral("Yedekleme");
     if (in.destinations == 0)
@@ -167,7 +167,7 @@ HealthCheck _backupScheduleBase(const BackupScheduleInputs& in)
 
 HealthCheck backupScheduleCheck(const BackupScheduleInputs& in)
 {
-    HealthCheck base = _backupScheduleBase(in);
+    HealthCheck base = backupScheduleBase(in);
     if (!in.lastAutoError || in.lastAutoError->trimmed().isEmpty())
         return base;
     QString detail = base.detail + QStringLiteral("\n\nSon otomatik yedek denemesi başarısız");

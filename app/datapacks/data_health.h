@@ -24,7 +24,7 @@ struct HealthCheck {
 
 // The short list form of the details: up to three names joined with ", ";
 // four or more give the first three and " ve N tane daha".
-QString _liste(const QStringList& names);
+QString liste(const QStringList& names);
 
 // The database size row: always ok; bytes as whole megabytes.
 HealthCheck storageCheck(int contentCount, int menuCount, qint64 bytes);
@@ -58,7 +58,7 @@ struct BackupScheduleInputs {
 // run: a known obstacle turns ok into warn and says why (ok becomes unknown
 // while it is being found out); with no destination written automatically
 // the detail says that backups are taken by hand only.
-HealthCheck _backupScheduleBase(const BackupScheduleInputs& in);
+HealthCheck backupScheduleBase(const BackupScheduleInputs& in);
 // The base with the last automatic-backup failure: a failure (a text that is
 // not blank) turns ok into warn and adds its text to the detail.
 HealthCheck backupScheduleCheck(const BackupScheduleInputs& in);

@@ -39,9 +39,9 @@ BackupScheduleInputs withFailure(BackupScheduleInputs in, std::optional<QString>
 
 TEST_F(DataHealthTest, ListFormShowsAtMostThreeNames)
 {
-    EXPECT_EQ(_liste({}), QString());
-    EXPECT_EQ(_liste({"A", "B", "C"}), QStringLiteral("A, B, C"));
-    EXPECT_EQ(_liste({"A", "B", "C", "D", "E"}), QStringLiteral("A, B, C ve 2 tane daha"));
+    EXPECT_EQ(liste({}), QString());
+    EXPECT_EQ(liste({"A", "B", "C"}), QStringLiteral("A, B, C"));
+    EXPECT_EQ(liste({"A", "B", "C", "D", "E"}), QStringLiteral("A, B, C ve 2 tane daha"));
 }
 
 TEST_F(DataHealthTest, StorageIsAlwaysOkInWholeMegabytes)
@@ -155,23 +155,23 @@ TEST_F(DataHealthTest, BackupContentStopsOnLockedBoxesAndListsWarnings)
 TEST_F(DataHealthTest, BackupScheduleCountsCalendarDays)
 {
     const auto daysAgo = [](int d, QTime t = QTime(23, 50)) { return QDateTime(kNow.date().addDays(-d), t); };
-    const HealthCheck none = _backupScheduleBase(autoSchedule(0, 7, daysAgo(1)));
+    const HealthCheck none = backupScheduleBase(autoSchedule(0, 7, daysAgo(1)));
     EXPECT_EQ(none.level, HealthLevel::warn);
     EXPECT_EQ(none.summary, QStringLiteral("konum yok"));
-    const HealthCheck never = _backupScheduleBase(autoSchedule(2, 7, std::nullopt));
+    const HealthCheck never = backupScheduleBase(autoSchedule(2, 7, std::nullopt));
     EXPECT_EQ(never.level, HealthLevel::bad);
     EXPECT_EQ(never.summary, QStringLiteral("hiç alınmadı"));
 
-    const HealthCheck seven = _backupScheduleBase(autoSchedule(2, 7, daysAgo(7)));
+    const HealthCheck seven = backupScheduleBase(autoSchedule(2, 7, daysAgo(7)));
     EXPECT_EQ(seven.level, HealthLevel::ok);
     EXPECT_EQ(seven.summary, QStringLiteral("7 gün önce"));
     EXPECT_EQ(seven.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 2 konuma yazılıyor."));
-    const HealthCheck eight = _backupScheduleBase(autoSchedule(2, 7, daysAgo(8, QTime(23, 59))));
+    const HealthCheck eight = backupScheduleBase(autoSchedule(2, 7, daysAgo(8, QTime(23, 59))));
     EXPECT_EQ(eight.level, HealthLevel::warn);
     EXPECT_EQ(eight.summary, QStringLiteral("8 gün önce"));
     EXPECT_EQ(eight.detail, QStringLiteral("Son yedek beklenenden eski (her 7 günde bir alınmalı). Yedekleme "
                                            "konumuna erişilemiyor olabilir."));
-    EXPECT_EQ(_backupScheduleBase(autoSchedule(1, 1, daysAgo(0, QTime(0, 1)))).summary, QStringLiteral("bugün"));
+    EXPECT_EQ(backupScheduleBase(autoSchedule(1, 1, daysAgo(0, QTime(0, 1)))).summary, QStringLiteral("bugün"));
 }
 
 TEST_F(DataHealthTest, TheScheduleSaysOnlyWhatTheAutomaticBackupWillDo)
@@ -186,10 +186,10 @@ TEST_F(DataHealthTest, TheScheduleSaysOnlyWhatTheAutomaticBackupWillDo)
     BackupScheduleInputs manual = autoSchedule(2, 7, today);
     manual.autoDestinations = 0;
     manual.autoBlocked = reason; // nothing runs automatically, so nothing is blocked
-    EXPECT_EQ(_backupScheduleBase(manual).level, HealthLevel::ok);
-    EXPECT_EQ(_backupScheduleBase(manual).detail, manualOnly);
+    EXPECT_EQ(backupScheduleBase(manual).level, HealthLevel::ok);
+    EXPECT_EQ(backupScheduleBase(manual).detail, manualOnly);
     manual.lastBackupAt = old;
-    EXPECT_EQ(_backupScheduleBase(manual).detail,
+    EXPECT_EQ(backupScheduleBase(manual).detail,
               QStringLiteral("Son yedek beklenenden eski (her 7 günde bir alınmalı). ") + manualOnly);
 
     // A known obstacle: a recent backup no longer reads as the schedule working.
