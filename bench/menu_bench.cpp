@@ -12,7 +12,7 @@
 #include "reference/menu_store.h"
 #include "reference/reference_boxes.h"
 #include "reference/ui/menu_list_view.h"
-#include "reference/ui/menu_screen.h"
+#include "home/menu_screen.h"
 #include "storage/box.h"
 #include "system/system_boxes.h"
 

@@ -8,7 +8,7 @@
 #include "system/ui/disclaimer_screen.h"
 #include "accounts/ui/first_run_screen.h"
 #include "accounts/ui/membership_gate_screen.h"
-#include "reference/ui/menu_screen.h"
+#include "home/menu_screen.h"
 #include "accounts/ui/setup_tampered_screen.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "pharmacy_import/pharmacy_data_repository.h"
 #include "pharmacy_import/pharmacy_import_boxes.h"
 #include "pharmacy_import/ui/pharmacy_data_reminder_card.h"
-#include "reference/ui/tool_search_table.h"
+#include "home/tool_search_table.h"
 #include "shell/page_registry.h"
 #include "widgets/page_builders.h"
 

@@ -6,7 +6,7 @@
 #include "core/news_sites.h"
 #include "core/service_registry.h"
 #include "core/titck_site.h"
-#include "reference/ui/tool_search_table.h"
+#include "home/tool_search_table.h"
 #include "datapacks/data_pack_test_fixture.h"
 #include "shell/page_registry.h"
 #include "widgets/page_builders.h"

@@ -1,4 +1,4 @@
-#include "menu_test_support.h"
+#include "home/menu_test_support.h"
 
 #include "common/themed_look.h"
 #include "reference/ui/branch_export_sheet.h"

@@ -1,4 +1,4 @@
-#include "menu_test_support.h"
+#include "home/menu_test_support.h"
 
 #include "drugs/paid_drug_repository.h"
 #include "drugs/ui/paid_drug_detail_screen.h"

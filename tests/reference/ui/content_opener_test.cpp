@@ -1,4 +1,4 @@
-#include "menu_test_support.h"
+#include "home/menu_test_support.h"
 
 #include "accounts/user_access.h"
 #include "core/app_paths.h"

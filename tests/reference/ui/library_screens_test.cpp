@@ -1,4 +1,4 @@
-#include "menu_test_support.h"
+#include "home/menu_test_support.h"
 
 #include "central/central_services.h"
 #include "common/local_http_server.h"

@@ -1,4 +1,4 @@
-#include "system/ui/settings_screen.h"
+#include "home/settings_screen.h"
 
 #include "accounts/auth_controller.h"
 #include "accounts/ui/central_account_tiles.h"
@@ -17,7 +17,7 @@
 #include "personal/notification_service.h"
 #include "reference/menu_seed_service.h"
 #include "system/ui/appearance_screen.h"
-#include "system/ui/data_pack_auto_update_tile.h"
+#include "home/data_pack_auto_update_tile.h"
 #include "system/ui/net_traffic_screen.h"
 #include "system/ui/settings_tiles.h"
 #include "system/usage_service.h"

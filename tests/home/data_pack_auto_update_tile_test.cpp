@@ -1,10 +1,10 @@
 // The settings switch of the automatic data-pack update.
-#include "ui/settings_ui_support.h"
+#include "system/ui/settings_ui_support.h"
 
 #include "common/failing_box.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_boxes.h"
-#include "system/ui/data_pack_auto_update_tile.h"
+#include "home/data_pack_auto_update_tile.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "system/ui/data_pack_auto_update_tile.h"
+#include "home/data_pack_auto_update_tile.h"
 
 #include "datapacks/data_pack_auto_update.h"
 #include "widgets/save_error.h"

@@ -15,7 +15,7 @@
 #include "notes/ui/global_search_results.h"
 #include "widgets/list_card.h"
 #include "notes/tool_search.h"
-#include "reference/ui/tool_search_table.h"
+#include "home/tool_search_table.h"
 
 #include <QLabel>
 #include <QLineEdit>

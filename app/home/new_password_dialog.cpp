@@ -1,4 +1,4 @@
-#include "system/ui/new_password_dialog.h"
+#include "home/new_password_dialog.h"
 
 #include "accounts/member_validation.h"
 #include "accounts/user_repository.h"

@@ -14,7 +14,7 @@
 #include "reference/ui/menu_opener.h"
 #include "reference/ui/tree_menu_screen.h"
 #include "system/ui/disclaimer_screen.h"
-#include "system/ui/home_header.h"
+#include "home/home_header.h"
 #include "widgets/header_icon_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"

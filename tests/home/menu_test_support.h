@@ -2,7 +2,7 @@
 // The fixture of the menu screen tests: the reference boxes released into their
 // caches, the account, access, settings and usage boxes, a window holding the
 // navigation stack, and the desktop openers pointed at lists.
-#include "tree_test_support.h"
+#include "reference/tree_test_support.h"
 
 #include "accounts/account_boxes.h"
 #include "accounts/auth_controller.h"
@@ -11,9 +11,9 @@
 #include "common/shell_window.h"
 #include "core/document_launcher.h"
 #include "core/url_launcher.h"
-#include "reference/ui/home_menu_grid.h"
+#include "home/home_menu_grid.h"
 #include "reference/ui/menu_list_view.h"
-#include "reference/ui/menu_screen.h"
+#include "home/menu_screen.h"
 #include "system/nav_history.h"
 #include "system/usage_service.h"
 #include "widgets/app_shell.h"

@@ -1,4 +1,4 @@
-#include "system/ui/home_header.h"
+#include "home/home_header.h"
 
 #include "accounts/auth_controller.h"
 #include "accounts/member_validation.h"
@@ -11,8 +11,8 @@
 #include "core/mask_home_dir.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
-#include "system/ui/new_password_dialog.h"
-#include "system/ui/settings_screen.h"
+#include "home/new_password_dialog.h"
+#include "home/settings_screen.h"
 #include "system/ui/theme_mode_button.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"

@@ -1,4 +1,4 @@
-#include "reference/ui/home_menu_grid.h"
+#include "home/home_menu_grid.h"
 
 #include "widgets/press_state.h"
 

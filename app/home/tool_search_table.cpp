@@ -1,4 +1,4 @@
-#include "reference/ui/tool_search_table.h"
+#include "home/tool_search_table.h"
 
 #include "calculators/ui/alkol_hesabi_screen.h"
 #include "calculators/ui/doz_ayari_screen.h"

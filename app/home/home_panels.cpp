@@ -1,4 +1,4 @@
-#include "system/ui/home_panels.h"
+#include "home/home_panels.h"
 
 #include "accounts/auth_controller.h"
 #include "accounts/user_access.h"
@@ -10,7 +10,7 @@
 #include "reference/content_store.h"
 #include "reference/menu_store.h"
 #include "system/release_notes.h"
-#include "system/ui/home_header.h"
+#include "home/home_header.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"

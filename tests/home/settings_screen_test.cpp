@@ -1,7 +1,7 @@
 // "Ayarlar ve Yetkilendirme": the two views, the entries and their pages, the
 // recovery code, the notification switches, the menu set-up result and the
 // encryption status.
-#include "ui/settings_ui_support.h"
+#include "system/ui/settings_ui_support.h"
 
 #include "accounts/ui/login_screen.h"
 #include "accounts/ui/recovery_dialogs.h"
@@ -13,7 +13,7 @@
 #include "reference/menu_seed_service.h"
 #include "system/ui/appearance_screen.h"
 #include "system/ui/net_traffic_screen.h"
-#include "system/ui/settings_screen.h"
+#include "home/settings_screen.h"
 #include "system/ui/settings_tiles.h"
 #include "widgets/app_bar.h"
 
