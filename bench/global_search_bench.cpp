@@ -12,6 +12,7 @@
 //   them): load time and the same statistics of the same queries, the ratios of
 //   the medians, and the queries that each side answers with nothing;
 // - the memory of the built indexes against the corpus's UTF-8 size.
+#include "bench_support.h"
 #include "core/turkish_text.h"
 #include "notes/global_search.h"
 #include "notes/note_search.h"
@@ -30,7 +31,7 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kMenuCount = 5000;
+const int kMenuCount = bench::scaled(5000);
 
 struct Corpus {
     MenuList menus;
@@ -41,7 +42,7 @@ struct Corpus {
 const Corpus& corpus()
 {
     static const Corpus c = [] {
-        bench::SearchCorpus notes = bench::makeSearchCorpus();
+        bench::SearchCorpus notes = bench::makeSearchCorpus(bench::scaled(50000));
         std::mt19937 draw(4108);
         const auto below = [&draw](int n) { return int(draw() % uint32_t(n)); };
         std::vector<MenuNode> menus;

@@ -2,6 +2,7 @@
 // (decode, counts, active records, level filter, folded search) against a
 // decodeAll of the same box in the same run; and the screen's whole rebuild
 // (the same plus the model reset and the row layout), reported beside it.
+#include "bench_support.h"
 #include "core/tr_date.h"
 #include "office/expiry_list.h"
 #include "office/expiry_repository.h"
@@ -89,7 +90,7 @@ void BM_ExpiryRebuildForATypedCharacter(benchmark::State& state)
     state.counters["decode_ms"] = median(decode);
     state.counters["rebuild_ms"] = median(rebuild);
     state.counters["x_decode"] = median(rebuild) / median(decode);
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 
 // The screen with its model and view: a typed character rebuilds everything.
@@ -112,7 +113,7 @@ void BM_ExpiryScreenRebuild(benchmark::State& state)
         }
     }
     state.counters["screen_rebuild_ms"] = median(times);
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 
 } // namespace
@@ -193,7 +194,7 @@ void BM_LeaveListRowTexts(benchmark::State& state)
     state.counters["decode_ms"] = median(decode);
     state.counters["rows_ms"] = median(rows);
     state.counters["x_decode"] = median(rows) / median(decode);
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 
 } // namespace

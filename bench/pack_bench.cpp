@@ -5,6 +5,7 @@
 // batches of 400. PackPeakMemory runs each of the two once in a child process
 // of its own and reports the peak resident memory (getrusage) of both, beside
 // that of a child that only starts.
+#include "bench_support.h"
 #include "core/gzip.h"
 #include "datapacks/data_pack_installer.h"
 #include "drugs/drug_boxes.h"
@@ -36,12 +37,12 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kMenus = 5000;
-constexpr int kNotes = 44000;
-constexpr int kCodeLists = 50;
+const int kMenus = bench::scaled(5000);
+const int kNotes = bench::scaled(44000);
+const int kCodeLists = bench::scaled(50);
 constexpr int kCodeEntries = 200;
-constexpr int kDrugs = 950;
-constexpr int kItems = kMenus + kNotes + kCodeLists + kDrugs; // 50,000
+const int kDrugs = bench::scaled(950);
+const int kItems = kMenus + kNotes + kCodeLists + kDrugs; // 50,000 at size factor 1
 constexpr size_t kBatch = 400;
 
 const char* const kChildVariable = "RUDO_PACK_CHILD";
