@@ -4,7 +4,8 @@
 // the same workbook stream and only walking its record headers.
 // CSV: a monthly-sales file of about 50 MB (547,000 rows) through
 // readPharmacyFile (as the import screen reads it), against decoding the same
-// bytes and splitting them on line ends and ";".
+// bytes and splitting them on line ends and ";" (also run beside each read:
+// x_baseline).
 // Store: an encrypted be_pharmacy_data of 200,000 monthly facts, 100,000
 // purchase lines and 20,000 products: datasets, load and a purchase save that
 // merges 10,000 lines, against getting every stored value once.
@@ -20,6 +21,9 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace rudo;
 
@@ -135,31 +139,73 @@ const MonthlyCsv& monthlyCsv()
     return csv;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The baseline: decode the bytes, split them on line ends and ";".
+qsizetype decodeAndSplit(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    qsizetype fields = 0;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringList cells = line.toString().split(QLatin1Char(';'));
+        fields += cells.size();
+    }
+    return fields;
+}
+
+// Runs the baseline beside each read too (before it and after it in turn), so
+// that both see the same load: x_baseline is the median of the pairs' ratios.
 void CsvReadAndRecognise(benchmark::State& state)
 {
     const QByteArray& bytes = monthlyCsv().bytes;
+    std::vector<double> ratios;
+    std::vector<double> baselines;
     for (auto _ : state) {
-        const ParsedPharmacyFile file = readPharmacyFile(bytes, QStringLiteral("satis_aylik.csv"));
-        if (file.facts.size() != monthlyCsv().rows)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(file.facts.data());
+        state.PauseTiming();
+        const bool baselineFirst = baselines.size() % 2 == 0;
+        auto start = Clock::now();
+        if (baselineFirst) {
+            benchmark::DoNotOptimize(decodeAndSplit(bytes));
+            baselines.push_back(msSince(start));
+        }
+        state.ResumeTiming();
+        start = Clock::now();
+        {
+            const ParsedPharmacyFile file = readPharmacyFile(bytes, QStringLiteral("satis_aylik.csv"));
+            if (file.facts.size() != monthlyCsv().rows)
+                state.SkipWithError("wrong row count");
+            benchmark::DoNotOptimize(file.facts.data());
+        }
+        const double ms = msSince(start);
+        state.PauseTiming();
+        if (!baselineFirst) {
+            start = Clock::now();
+            benchmark::DoNotOptimize(decodeAndSplit(bytes));
+            baselines.push_back(msSince(start));
+        }
+        ratios.push_back(ms / baselines.back());
+        state.ResumeTiming();
     }
     state.counters["MB"] = double(bytes.size()) / 1e6;
+    state.counters["baseline_ms"] = median(baselines);
+    state.counters["x_baseline"] = median(ratios);
 }
-BENCHMARK(CsvReadAndRecognise)->Unit(benchmark::kMillisecond);
+BENCHMARK(CsvReadAndRecognise)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void CsvBaselineDecodeAndSplit(benchmark::State& state)
 {
     const QByteArray& bytes = monthlyCsv().bytes;
-    for (auto _ : state) {
-        const QString text = QString::fromUtf8(bytes);
-        qsizetype fields = 0;
-        for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-            const QStringList cells = line.toString().split(QLatin1Char(';'));
-            fields += cells.size();
-        }
-        benchmark::DoNotOptimize(fields);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeAndSplit(bytes));
 }
 BENCHMARK(CsvBaselineDecodeAndSplit)->Unit(benchmark::kMillisecond);
 
