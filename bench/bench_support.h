@@ -8,10 +8,11 @@ namespace rudo::bench {
 // Runs the task to its end, turning the event loop while it waits.
 void run(QCoro::Task<> task);
 
-// Closes every box of the registry the way the program does at exit: the
-// reference stores first (the released menu view refuses to close, so a bare
-// BoxStore::closeAll() after a release throws), then every other box. Every
-// benchmark closes its boxes through here, and the program does at its end.
+// Closes every box of the registry the way RUDO does at exit: the reference
+// stores first (the released menu view refuses to close, so a bare
+// BoxStore::closeAll() after a release throws), then every other box; the
+// reference stores' caches are forgotten too. Every benchmark closes its boxes
+// through here, and main does after the last benchmark.
 void closeAllBoxes();
 
 // The corpus size factor: RUDO_BENCH_SCALE (a positive whole number, 1 when unset
