@@ -793,8 +793,9 @@ struct CsvBytes {
         delimiter = commas > semicolons ? ',' : ';';
     }
 
-    // At least the number of records (std::count: QByteArrayView::count(char)
-    // searches for a one-byte text, several times slower).
+    // The line feeds plus one: the number of records, unless lone CRs end some
+    // (std::count: QByteArrayView::count(char) searches for a one-byte text,
+    // several times slower).
     size_t lines() const { return size_t(std::count(data.begin(), data.end(), '\n')) + 1; }
 };
 
