@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 using namespace rudo;
 
@@ -223,9 +224,17 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
 }
 BENCHMARK(BM_GlobalSearchSmartQueries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// An in-memory FTS5 database, closed with its owner: each is used by one
+// benchmark and dropped after it, so that the next ones run without its memory.
 struct Fts {
     sqlite3* db = nullptr;
     double loadMs = 0;
+
+    Fts() = default;
+    Fts(const Fts&) = delete;
+    Fts& operator=(const Fts&) = delete;
+    Fts(Fts&& other) noexcept : db(std::exchange(other.db, nullptr)), loadMs(other.loadMs) {}
+    ~Fts() { sqlite3_close(db); }
 };
 
 // The lowered plain texts in an in-memory FTS5 table with the given tokenizer.
@@ -254,17 +263,6 @@ Fts loadFts(const char* create)
     return out;
 }
 
-Fts& fts()
-{
-    static Fts f = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body);");
-    return f;
-}
-
-Fts& trigramFts()
-{
-    static Fts f = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body, tokenize='trigram');");
-    return f;
-}
 
 // The query's lowered tokens as FTS5 strings AND-ed: "tok1"* AND "tok2"* …
 // (word prefixes) or, for the trigram table, "tok1" AND "tok2" … (substrings;
@@ -333,10 +331,18 @@ void runFts(benchmark::State& state, Fts& table, bool prefix, const char* name)
         fprintf(stderr, "%s, farklı yanıtlanan sorgular: %s\n", name, qPrintable(differ));
 }
 
-void BM_Fts5Queries(benchmark::State& state) { runFts(state, fts(), true, "rudo_per_fts5"); }
+void BM_Fts5Queries(benchmark::State& state)
+{
+    Fts table = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body);");
+    runFts(state, table, true, "rudo_per_fts5");
+}
 BENCHMARK(BM_Fts5Queries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Fts5TrigramQueries(benchmark::State& state) { runFts(state, trigramFts(), false, "rudo_per_trigram"); }
+void BM_Fts5TrigramQueries(benchmark::State& state)
+{
+    Fts table = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body, tokenize='trigram');");
+    runFts(state, table, false, "rudo_per_trigram");
+}
 BENCHMARK(BM_Fts5TrigramQueries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
