@@ -8,10 +8,13 @@
 // nlohmann and, since a restore must be on disk before it reports success,
 // forces every extracted file and their folder to disk in one batch at the end
 // (writeback of all started first, then each waited for), as the restore does.
-// Targets: build at most 1.5x, restore at most 2x its baseline.
+// The restore's time ends when it returns; the removal of the files it
+// replaced runs after that and is waited for outside the measured time.
+// Targets: build at most 1.5x, restore at most 1x its baseline.
 #include "backup/backup_boxes.h"
 #include "backup/backup_restore.h"
 #include "backup/backup_writer.h"
+#include "backup/restore_journal.h"
 #include "central/central_boxes.h"
 #include "core/app_paths.h"
 #include "reference/document_store.h"
@@ -253,9 +256,15 @@ void BackupRestore(benchmark::State& state)
 {
     Device& d = device();
     const bool encrypted = state.range(0) == 1;
-    for (auto _ : state)
+    for (auto _ : state) {
         bench::run(restore(encrypted ? d.encryptedArchive : d.plainArchive,
                            encrypted ? std::optional(QString::fromLatin1(kPassword)) : std::nullopt));
+        // The replaced files are removed after the restore has returned: the
+        // next run starts once they are gone.
+        state.PauseTiming();
+        waitForRestoreCleanup();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BackupRestore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,7 +1,11 @@
-// Stock-expiry list: one rebuild for a typed character over 5,000 records
-// (decode, counts, active records, level filter, folded search) against a
-// decodeAll of the same box in the same run; and the screen's whole rebuild
-// (the same plus the model reset and the row layout), reported beside it.
+// Stock-expiry list over 5,000 records (times the size factor):
+// - the list's work for a typed character: the kept register filtered (the
+//   box unchanged), against a decodeAll of the same box in the same run, and
+//   the read that follows a change of the box (decode, sort, fold), reported
+//   beside it;
+// - the screen's whole answer to a typed character (the filter, the model
+//   reset, the row layout and the paint of the shown rows), and its first
+//   showing (information only).
 #include "bench_support.h"
 #include "core/tr_date.h"
 #include "office/expiry_list.h"
@@ -24,8 +28,8 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kRecords = 5000;
 constexpr int kRepeats = 15;
+int records() { return bench::scaled(5000); }
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
@@ -40,14 +44,15 @@ const char* const kNames[] = {"PAROL 500 MG TABLET", "AUGMENTİN BID 1000 MG Fİ
                               "İBUPROFEN 400 MG", "KLARİTROMİSİN 500 MG", "DESLORATADİN 5 MG", "ÇOCUK ŞURUBU",
                               "GÖZ DAMLASI 10 ML", "PANTOPRAZOL 40 MG", "METFORMİN 1000 MG"};
 
-// A register of kRecords records, one in ten taken out of stock.
+// A register of records(), one in ten taken out of stock.
 void fillRegister()
 {
     auto box = BoxStore::openBox(kExpiryBox);
     box->clear();
     std::mt19937 random(7);
     std::vector<std::pair<BoxKey, Record>> batch;
-    for (int i = 0; i < kRecords; ++i) {
+    const int count = records();
+    for (int i = 0; i < count; ++i) {
         ExpiryItem item = ExpiryRepository::newItem(1 + int(random() % 12), QString::fromUtf8(kNames[i % 10])
                                                         + QStringLiteral(" ") + QString::number(i), 2025 + int(random() % 4));
         item.lot = QStringLiteral("LOT%1").arg(random() % 100000);
@@ -61,7 +66,7 @@ void fillRegister()
     box->putAll(batch);
 }
 
-void BM_ExpiryRebuildForATypedCharacter(benchmark::State& state)
+void BM_ExpiryListForATypedCharacter(benchmark::State& state)
 {
     QTemporaryDir dir;
     BoxStore::init(dir.path());
@@ -69,7 +74,7 @@ void BM_ExpiryRebuildForATypedCharacter(benchmark::State& state)
     const QDateTime now = TrClock::now();
     const QStringList typed = {QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("par"),
                                QStringLiteral("raf 1"), QStringLiteral("lot4"), QStringLiteral("şurup")};
-    std::vector<double> decode, rebuild;
+    std::vector<double> decode, read, keystroke;
     size_t shown = 0;
     for (auto _ : state) {
         for (int r = 0; r < kRepeats; ++r) {
@@ -78,41 +83,66 @@ void BM_ExpiryRebuildForATypedCharacter(benchmark::State& state)
             const auto decoded = decodeAll<ExpiryItem>(box->values(), ExpiryItem::fromMap, kExpiryBox);
             decode.push_back(msSince(start));
             benchmark::DoNotOptimize(decoded.data());
+
+            // A fresh cache reads as after a change of the box.
+            ExpiryListCache cache;
             start = Clock::now();
-            const ExpiryListView view = buildExpiryList(ExpiryRepository().all(), ExpiryFilter::all, false,
-                                                        typed[r % typed.size()], now);
-            rebuild.push_back(msSince(start));
-            shown += view.rows.size();
+            cache.refresh(now);
+            read.push_back(msSince(start));
+
+            start = Clock::now();
+            cache.refresh(now);
+            const std::vector<int> rows = cache.data()->rows(ExpiryFilter::all, false, typed[r % typed.size()]);
+            keystroke.push_back(msSince(start));
+            shown += rows.size();
         }
     }
-    state.counters["records"] = kRecords;
-    state.counters["rows_shown"] = double(shown) / double(rebuild.size());
+    state.counters["records"] = records();
+    state.counters["rows_shown"] = double(shown) / double(keystroke.size());
     state.counters["decode_ms"] = median(decode);
-    state.counters["rebuild_ms"] = median(rebuild);
-    state.counters["x_decode"] = median(rebuild) / median(decode);
+    state.counters["read_ms"] = median(read);
+    state.counters["keystroke_ms"] = median(keystroke);
+    state.counters["x_decode"] = median(keystroke) / median(decode);
     bench::closeAllBoxes();
 }
 
-// The screen with its model and view: a typed character rebuilds everything.
-void BM_ExpiryScreenRebuild(benchmark::State& state)
+// The screen with its model and view: a typed character filters the kept
+// register, resets the model, lays out the rows and paints the visible ones.
+void BM_ExpiryScreenKeystroke(benchmark::State& state)
 {
     QTemporaryDir dir;
     BoxStore::init(dir.path());
     fillRegister();
+    auto start = Clock::now();
     ExpiryScreen screen;
     screen.resize(1000, 720);
     screen.show();
-    QCoreApplication::processEvents();
+    // Settled: the scroll bar that the rows call for narrows them once more,
+    // which the view lays out after a timer.
+    const auto measured = [&screen] {
+        const int rows = screen.listModel()->rowCount();
+        return rows == 0 || screen.listModel()->keptHeight(rows - 1, std::max(200, screen.listView()->viewport()->width())) >= 0;
+    };
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!measured() && msSince(start) < 10000);
+    const double firstShow = msSince(start);
+    // Typing a word and taking it back, ending on the whole list.
+    const QStringList typed = {QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("par"),
+                               QStringLiteral("pa"), QStringLiteral("p"), QString()};
     std::vector<double> times;
     for (auto _ : state) {
         for (int r = 0; r < kRepeats; ++r) {
-            const auto start = Clock::now();
-            screen.searchField()->setText(r % 2 ? QStringLiteral("p") : QStringLiteral("pa"));
+            start = Clock::now();
+            screen.searchField()->setText(typed[r % typed.size()]);
             QCoreApplication::processEvents();
             times.push_back(msSince(start));
         }
     }
-    state.counters["screen_rebuild_ms"] = median(times);
+    state.counters["records"] = records();
+    state.counters["first_show_ms"] = firstShow;
+    state.counters["screen_keystroke_ms"] = median(times);
+    state.counters["screen_keystroke_max_ms"] = *std::max_element(times.begin(), times.end());
     bench::closeAllBoxes();
 }
 
@@ -120,10 +150,10 @@ void BM_ExpiryScreenRebuild(benchmark::State& state)
 
 namespace {
 
-// Staff and leave: 50 members and 2,000 leaves over six years, one in ten of
-// them of a member since deleted.
-constexpr int kStaff = 50;
-constexpr int kLeaves = 2000;
+// Staff and leave: 50 members and 2,000 leaves (both times the size factor)
+// over six years, one in ten of them of a member since deleted.
+int staffCount() { return bench::scaled(50); }
+int leaveCount() { return bench::scaled(2000); }
 
 void fillStaffAndLeaves()
 {
@@ -134,7 +164,7 @@ void fillStaffAndLeaves()
     std::mt19937 random(11);
     std::vector<QString> ids;
     std::vector<std::pair<BoxKey, Record>> batch;
-    for (int i = 0; i < kStaff; ++i) {
+    for (int i = 0, n = staffCount(); i < n; ++i) {
         StaffMember m;
         m.id = QStringLiteral("personel-%1").arg(i);
         m.fullName = QStringLiteral("Personel %1 %2").arg(QString::fromUtf8(kNames[i % 10]).left(8)).arg(i);
@@ -146,7 +176,7 @@ void fillStaffAndLeaves()
     staffBox->putAll(batch);
     batch.clear();
     const QDate first(2020, 1, 1);
-    for (int i = 0; i < kLeaves; ++i) {
+    for (int i = 0, n = leaveCount(); i < n; ++i) {
         LeaveRecord r;
         r.id = QStringLiteral("izin-%1").arg(i);
         r.staffId = i % 10 == 0 ? QStringLiteral("silinmis-%1").arg(i) : ids[random() % ids.size()];
@@ -189,7 +219,7 @@ void BM_LeaveListRowTexts(benchmark::State& state)
                 yearLines += texts.at(i).yearLine.has_value();
         }
     }
-    state.counters["leaves"] = kLeaves;
+    state.counters["leaves"] = leaveCount();
     state.counters["year_lines"] = double(yearLines);
     state.counters["decode_ms"] = median(decode);
     state.counters["rows_ms"] = median(rows);
@@ -200,5 +230,5 @@ void BM_LeaveListRowTexts(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LeaveListRowTexts)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExpiryRebuildForATypedCharacter)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExpiryScreenRebuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExpiryListForATypedCharacter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExpiryScreenKeystroke)->Unit(benchmark::kMillisecond)->Iterations(1);

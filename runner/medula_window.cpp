@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,14 @@ using rudo::MedulaPortalMessage;
 
 // The messages go out on a copy of the standard output taken at start.
 int g_channel = -1;
+// SIGTERM writes a byte here, and the event loop ends as when the input ends.
+int g_terminated[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_terminated[1], &byte, 1);
+}
 
 void send(MedulaPortalMessage::Kind kind, const QString& text)
 {
@@ -113,6 +122,23 @@ int main(int argc, char** argv)
     view->resize(1100, 800);
     QObject::connect(page, &QWebEnginePage::loadFinished, view,
                      [view](bool) { send(MedulaPortalMessage::Kind::address, view->url().toString()); });
+
+    // RUDO asks the window to close with SIGTERM too: the session is cleared
+    // below as for the end of the input, where the default would end the
+    // program on the spot.
+    std::unique_ptr<QSocketNotifier> terminated;
+    if (::pipe2(g_terminated, O_CLOEXEC | O_NONBLOCK) == 0) {
+        terminated = std::make_unique<QSocketNotifier>(g_terminated[0], QSocketNotifier::Read);
+        QObject::connect(terminated.get(), &QSocketNotifier::activated, [&terminated] {
+            terminated->setEnabled(false);
+            QCoreApplication::quit();
+        });
+        struct sigaction action = {};
+        action.sa_handler = onTerminate;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+    }
 
     // RUDO's commands, one a line; the end of the input closes the window.
     QByteArray pending;

@@ -23,12 +23,13 @@ enum class AppFeature {
     patientTracking,
 };
 
-inline constexpr std::array<AppFeature, 14> kAllAppFeatures = {
+// Every feature in the order of its value (app_feature.cpp checks it at build time).
+inline constexpr auto kAllAppFeatures = std::to_array<AppFeature>({
     AppFeature::calculators,  AppFeature::drugDb,   AppFeature::interactions, AppFeature::announcements,
     AppFeature::suggestions,  AppFeature::dutyPharmacy, AppFeature::news,     AppFeature::events,
     AppFeature::expiry,       AppFeature::prescriptionCheck, AppFeature::chambers, AppFeature::market,
     AppFeature::personal,     AppFeature::patientTracking,
-};
+});
 
 // The key that names the feature's switch ("drugdb").
 QString appFeatureKey(AppFeature feature);

@@ -67,7 +67,7 @@ QCoro::Task<> runOnce()
         repo.setLastAutoError(QStringLiteral("Hiçbir yedekleme konumuna yazılamadı: ") + labels.join(QStringLiteral(", ")));
     }
     for (const QString& folder : succeeded)
-        co_await AutoBackupService::_pruneOldBackups(folder);
+        co_await AutoBackupService::pruneOldBackups(folder);
 }
 
 } // namespace
@@ -104,7 +104,7 @@ bool AutoBackupService::isGeneratedAutoBackupName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-QCoro::Task<> AutoBackupService::_pruneOldBackups(QString folder)
+QCoro::Task<> AutoBackupService::pruneOldBackups(QString folder)
 {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -29,7 +29,7 @@ public:
     // Deletes the oldest generated automatic backups (by full path) of the
     // folder beyond the newest 8; regular files only, a failed deletion is
     // skipped. Throws StorageError when the folder cannot be listed.
-    static QCoro::Task<> _pruneOldBackups(QString folder);
+    static QCoro::Task<> pruneOldBackups(QString folder);
 };
 
 } // namespace rudo

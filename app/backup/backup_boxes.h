@@ -15,7 +15,7 @@ inline const QString kAutoBackupPrefix = QStringLiteral("rudo_otomatik_yedek_");
 // Start-up: opens the automatic backup settings box plain; throws on failure.
 void openBackupBoxes();
 
-// The 38 personal boxes a backup carries, in their order (be_settings among them).
+// The personal boxes a backup carries, in their order (be_settings among them).
 const QStringList& backupPersonalBoxNames();
 // The password-vault pair and the patient boxes.
 const QStringList& backupVaultBoxNames();

@@ -14,6 +14,7 @@
 #include "patients/patient_repository.h"
 #include "patients/patient_session.h"
 #include "patients/pin_lock_store.h"
+#include "patients/saved_password_repository.h"
 #include "patients/vault_session.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
@@ -26,7 +27,6 @@
 #include "storage/document_blob_store.h"
 #include "system/personal_boxes.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -34,15 +34,21 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QThread>
 
+#include <openssl/evp.h>
 #include <zip.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <atomic>
+#include <istream>
+#include <streambuf>
+#include <thread>
 
 namespace rudo {
 
@@ -50,6 +56,9 @@ namespace {
 
 constexpr qint64 kPiece = 65536;
 constexpr qint64 kWorkerArchiveBytes = 262144;
+// Entries beside data.json of at least this many bytes are extracted by more
+// than one thread.
+constexpr qint64 kParallelExtractBytes = 4194304;
 constexpr int kBatch = 1000;
 
 BackupRestoreLimits& limits()
@@ -109,19 +118,35 @@ constexpr size_t kByteListMin = 1024;
            + QStringLiteral(" MB'tan fazla bellek tutardı."));
 }
 
+// A value or record larger than any genuine one, at `where` (a member of
+// data.json, or "boxes.<box>").
+[[noreturn]] void tooLarge(const QString& where, qint64 limit, const char* what)
+{
+    refuse(QStringLiteral("Geçersiz yedek: ") + quoted(where.isEmpty() ? QStringLiteral("data.json") : where)
+           + QStringLiteral(" içinde ") + QString::number(limit / 1048576) + QStringLiteral(" MB'tan büyük bir ")
+           + QString::fromUtf8(what) + QStringLiteral(" var."));
+}
+
 // Builds an ordered record from SAX events, appending members without the
 // duplicate search of ordered_map (which would make large objects quadratic).
 // It refuses a nesting deeper than kMaxDataDepth and counts every value and
 // the memory the record takes against the limits, so that a small file that
-// expands to a huge record is refused while it is read.
+// expands to a huge record is refused while it is read. A text or byte list
+// above the value limit, and a record (an element of a list of records, a
+// member of a box or of another map of records) whose memory passes the
+// record limit, are refused too.
 class RecordBuilder : public nlohmann::json_sax<Record> {
 public:
-    RecordBuilder(qint64 fileSize, qint64 maxValues, qint64 maxMemory)
-        : m_fileSize(fileSize), m_maxValues(maxValues), m_maxMemory(maxMemory)
+    RecordBuilder(qint64 fileSize, const BackupRestoreLimits& limits)
+        : m_fileSize(fileSize), m_maxValues(limits.maxDataValues), m_maxMemory(limits.maxDataMemoryBytes),
+          m_maxValue(limits.maxValueBytes), m_maxRecord(limits.maxRecordBytes)
     {
     }
 
     Record root;
+
+    // Refuses the value being read (see DataFileBuffer).
+    [[noreturn]] void valueTooLarge() const { tooLarge(where(), m_maxValue, "değer"); }
 
     bool null() override { return add(Record(nullptr)); }
     bool boolean(bool v) override { return add(Record(v)); }
@@ -140,11 +165,13 @@ public:
     bool number_float(number_float_t v, const string_t&) override { return add(Record(v)); }
     bool string(string_t& v) override
     {
+        checkValue(v.size());
         count(v.size() > 15 ? v.size() + 1 : 0);
         return add(Record(std::move(v)));
     }
     bool binary(binary_t& v) override
     {
+        checkValue(v.size());
         count(v.size());
         return add(Record::binary(std::move(v)));
     }
@@ -155,6 +182,7 @@ public:
     }
     bool key(string_t& k) override
     {
+        checkValue(k.size());
         count(k.size() > 15 ? k.size() + 1 : 0);
         m_key = std::move(k);
         return true;
@@ -204,6 +232,26 @@ private:
         m_memory += static_cast<qint64>(bytes);
         if (m_memory > m_maxMemory)
             tooMuchMemory(m_maxMemory);
+        if (static_cast<int>(m_stack.size()) > recordDepth() && m_memory - m_recordStart > m_maxRecord)
+            tooLarge(where(), m_maxRecord, "kayıt");
+    }
+    void checkValue(size_t bytes)
+    {
+        if (static_cast<qint64>(bytes) > m_maxValue)
+            tooLarge(where(), m_maxValue, "değer");
+    }
+    // How many containers are open while a record's members are read: a box's
+    // records sit in "boxes"."<box>", every other list or map of records
+    // directly in its member of data.json.
+    int recordDepth() const { return m_section == "boxes" ? 3 : 2; }
+    QString where() const
+    {
+        if (m_stack.size() <= 1)
+            return {};
+        QString text = QString::fromStdString(m_section);
+        if (m_section == "boxes" && m_stack.size() >= 3)
+            text += QLatin1Char('.') + QString::fromStdString(m_boxName);
+        return text;
     }
     void countValue(size_t bytes)
     {
@@ -215,6 +263,7 @@ private:
     {
         if (m_stack.empty() || !m_stack.back().bytes)
             return false;
+        checkValue(m_held.size() + 1);
         count(1);
         m_held.push_back(b);
         return true;
@@ -253,6 +302,12 @@ private:
             root = std::move(v);
             return &root;
         }
+        if (m_stack.size() == 1)
+            m_section = m_key;
+        else if (m_stack.size() == 2 && m_section == "boxes")
+            m_boxName = m_key;
+        if (static_cast<int>(m_stack.size()) == recordDepth())
+            m_recordStart = m_memory; // a new record begins
         Open& parent = m_stack.back();
         if (parent.bytes)
             toList(parent);
@@ -271,8 +326,13 @@ private:
     const qint64 m_fileSize;
     const qint64 m_maxValues;
     const qint64 m_maxMemory;
+    const qint64 m_maxValue;
+    const qint64 m_maxRecord;
     qint64 m_values = 0;
     qint64 m_memory = 0;
+    qint64 m_recordStart = 0; // m_memory when the record being read began
+    std::string m_section;    // the member of data.json being read
+    std::string m_boxName;    // in "boxes": the box being read
     std::vector<Open> m_stack;
     // The elements of the innermost open array while they are all bytes (an
     // outer array stops being one when its first container opens).
@@ -351,11 +411,56 @@ bool isAe2Entry(zip_t* za, zip_uint64_t index)
     return aes && (st.valid & ZIP_STAT_CRC) && st.crc == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > 0;
 }
 
+// SHA-256 through OpenSSL, several times faster than QCryptographicHash on
+// the documents of a restore.
+class Sha256 {
+public:
+    Sha256() : m_ctx(EVP_MD_CTX_new())
+    {
+        if (!m_ctx || EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr) != 1) {
+            EVP_MD_CTX_free(m_ctx);
+            throw StorageError(QStringLiteral("Yedek açılamadı: SHA-256 hesaplanamadı."));
+        }
+    }
+    ~Sha256() { EVP_MD_CTX_free(m_ctx); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void add(const char* data, qint64 size) { EVP_DigestUpdate(m_ctx, data, static_cast<size_t>(size)); }
+    // The digest in lower-case hex.
+    QString hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        if (EVP_DigestFinal_ex(m_ctx, digest, &size) != 1)
+            throw StorageError(QStringLiteral("Yedek açılamadı: SHA-256 hesaplanamadı."));
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(size)).toHex());
+    }
+
+private:
+    EVP_MD_CTX* m_ctx;
+};
+
+// What the threads extracting one archive share.
+struct ExtractShared {
+    std::atomic<qint64> total{0};  // bytes decompressed so far
+    std::atomic<bool> stop{false}; // a thread failed: the others stop early
+};
+
+// Thrown inside a thread that stops because another one failed.
+struct ExtractStopped {};
+
+// What an extracted entry becomes: data.json, read and removed, or a file
+// the restore stores (which starts going to disk at once, to be forced there
+// later, and whose extraction stops when another thread failed).
+enum class EntryUse { dataFile, stored };
+
 // Writes the entry's decompressed bytes to outPath, counting what really comes
 // out against the entry's and the running total's limits.
 qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QString& outPath, qint64 limit,
-                    qint64* total, qint64 maxTotal, QCryptographicHash* hash)
+                    ExtractShared& shared, qint64 maxTotal, Sha256* hash, EntryUse use)
 {
+    const bool stored = use == EntryUse::stored;
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf)
         throw ReadFailure{zip_error_code_zip(zip_get_error(za))};
@@ -369,40 +474,203 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
     QByteArray buffer(kPiece, Qt::Uninitialized);
     qint64 written = 0;
     while (true) {
+        if (stored && shared.stop.load(std::memory_order_relaxed))
+            throw ExtractStopped{};
         const zip_int64_t got = zip_fread(zf, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
         if (got < 0)
             throw ReadFailure{zip_error_code_zip(zip_file_get_error(zf))};
         if (got == 0)
             break;
         written += got;
-        *total += got;
         if (written > limit)
             entryTooLarge(limit, name);
-        if (*total > maxTotal)
+        if (shared.total.fetch_add(got) + got > maxTotal)
             totalTooLarge(maxTotal);
         if (out.write(buffer.constData(), got) != got)
             throw StorageError(QStringLiteral("Yedek açılamadı: ") + out.errorString());
         if (hash)
-            hash->addData(QByteArrayView(buffer.constData(), got));
+            hash->add(buffer.constData(), got);
     }
     if (!out.flush())
         throw StorageError(QStringLiteral("Yedek açılamadı: ") + out.errorString());
+#ifdef __linux__
+    if (stored)
+        ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     return written;
 }
 
+// data.json read in pieces for the parser. Each piece is scanned as it is
+// read, ahead of the parser: a text longer than the value limit (counted in
+// the bytes it decodes to at least: an escape counts as one) or another value
+// (a number, a word) that long is refused there, before the parser has
+// gathered it in memory.
+class DataFileBuffer : public std::streambuf {
+public:
+    DataFileBuffer(const QString& path, qint64 maxValue, const RecordBuilder& builder)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)), m_max(maxValue),
+          m_builder(builder), m_buffer(kPiece)
+    {
+        if (m_fd < 0)
+            throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
+    }
+    ~DataFileBuffer() override { ::close(m_fd); }
+    DataFileBuffer(const DataFileBuffer&) = delete;
+    DataFileBuffer& operator=(const DataFileBuffer&) = delete;
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        ssize_t got = 0;
+        do {
+            got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0)
+            throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
+        if (got == 0)
+            return traits_type::eof();
+        scan(m_buffer.data(), m_buffer.data() + got);
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    enum class State { outside, text, escape, hex };
+
+    void scan(const char* p, const char* end)
+    {
+        State state = m_state;
+        qint64 run = m_run;
+        const qint64 max = m_max;
+        while (p < end) {
+            const char c = *p++;
+            switch (state) {
+            case State::outside:
+                if (c == '"') {
+                    state = State::text;
+                    run = 0;
+                } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' || c == ':' || c == '['
+                           || c == ']' || c == '{' || c == '}') {
+                    run = 0;
+                } else if (++run > max) {
+                    m_builder.valueTooLarge();
+                }
+                break;
+            case State::text:
+                if (c == '"')
+                    state = State::outside;
+                else if (c == '\\')
+                    state = State::escape;
+                else if (++run > max)
+                    m_builder.valueTooLarge();
+                break;
+            case State::escape:
+                if (++run > max)
+                    m_builder.valueTooLarge();
+                state = c == 'u' ? State::hex : State::text;
+                m_hex = 4;
+                break;
+            case State::hex:
+                if (--m_hex == 0)
+                    state = State::text;
+                break;
+            }
+        }
+        m_state = state;
+        m_run = run;
+    }
+
+    const int m_fd;
+    const qint64 m_max;
+    const RecordBuilder& m_builder;
+    std::vector<char> m_buffer;
+    State m_state = State::outside;
+    qint64 m_run = 0; // the length of the value being scanned
+    int m_hex = 0;    // hex digits of a \u escape still to come
+};
+
 Record decodeDataFile(const QString& path, const BackupRestoreLimits& limits)
 {
-    std::ifstream in;
-    std::vector<char> buffer(kPiece);
-    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    in.open(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (!in)
-        throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
-    RecordBuilder builder(QFileInfo(path).size(), limits.maxDataValues, limits.maxDataMemoryBytes);
+    RecordBuilder builder(QFileInfo(path).size(), limits);
+    DataFileBuffer buffer(path, limits.maxValueBytes, builder);
+    std::istream in(&buffer);
     Record::sax_parse(in, &builder, Record::input_format_t::json, true);
     return std::move(builder.root);
 }
 
+// An entry besides data.json that the restore may need: a document (every
+// "docdb/" entry, since which ones data.json lists is known only once it is
+// read) or a picked file.
+struct EntryJob {
+    zip_uint64_t index;
+    QString name;
+    bool document;
+    QString out; // the extracted file
+    // Set by the thread that extracts it.
+    qint64 size = 0;
+    QString sha256; // a document's, lower-case hex
+};
+
+// The first failure of one extracting thread and the position of its entry.
+struct ExtractFailure {
+    size_t at = SIZE_MAX;
+    std::exception_ptr error;
+};
+
+// Extracts the entries taken in turn from `next` until none is left or
+// another thread failed, on `za` or (null) an archive handle of its own.
+ExtractFailure extractEntries(const ExtractJob& job, zip_t* za, std::vector<EntryJob>& entries,
+                              std::atomic<size_t>& next, ExtractShared& shared)
+{
+    size_t at = SIZE_MAX;
+    try {
+        ZipArchive own;
+        if (!za) {
+            int error = 0;
+            own.za = zip_open(QFile::encodeName(job.zipPath).constData(), ZIP_RDONLY, &error);
+            if (!own.za)
+                throw ReadFailure{error};
+            if (!job.password.isEmpty() && zip_set_default_password(own.za, job.password.constData()) != 0)
+                throw ReadFailure{ZIP_ER_WRONGPASSWD};
+            za = own.za;
+        }
+        for (at = next.fetch_add(1); at < entries.size(); at = next.fetch_add(1)) {
+            EntryJob& e = entries[at];
+            std::optional<Sha256> hash;
+            if (e.document)
+                hash.emplace();
+            e.size = extractEntry(za, e.index, e.name, e.out, job.limits.maxEntryBytes, shared,
+                                  job.limits.maxTotalBytes, hash ? &*hash : nullptr, EntryUse::stored);
+            if (hash)
+                e.sha256 = hash->hex();
+        }
+        return {};
+    } catch (const ExtractStopped&) {
+        return {};
+    } catch (const ReadFailure& failure) {
+        shared.stop = true;
+        const QString name = at < entries.size() ? entries[at].name : QFileInfo(job.zipPath).fileName();
+        return {at, std::make_exception_ptr(BackupFormatError(QStringLiteral("Yedek dosyası bozuk: ") + name
+                                                              + QStringLiteral(" açılamadı (")
+                                                              + zipErrorText(failure.code) + QStringLiteral(").")))};
+    } catch (...) {
+        shared.stop = true;
+        return {at, std::current_exception()};
+    }
+}
+
+// How many threads beside the calling one extract entries of this many bytes.
+int extractHelpers(qint64 bytes)
+{
+    if (bytes < kParallelExtractBytes)
+        return 0;
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+}
+
+// Extracts data.json and reads it while other threads extract the documents
+// and picked files; then keeps the documents data.json lists.
 Extracted extractBackupZip(ExtractJob job)
 {
     const bool hasPassword = !job.password.isEmpty();
@@ -421,6 +689,7 @@ Extracted extractBackupZip(ExtractJob job)
     struct Entry {
         zip_uint64_t index;
         QString name;
+        qint64 size;
     };
     std::vector<Entry> entries;
     const zip_int64_t count = zip_get_num_entries(archive.za, 0);
@@ -442,7 +711,7 @@ Extracted extractBackupZip(ExtractJob job)
         statedTotal += size;
         if (statedTotal > job.limits.maxTotalBytes)
             totalTooLarge(job.limits.maxTotalBytes);
-        entries.push_back({static_cast<zip_uint64_t>(i), name});
+        entries.push_back({static_cast<zip_uint64_t>(i), name, size});
     }
 
     const Entry* dataEntry = nullptr;
@@ -454,62 +723,96 @@ Extracted extractBackupZip(ExtractJob job)
     if (!dataEntry)
         refuse(QStringLiteral("Geçersiz yedek dosyası: data.json bulunamadı."));
 
-    qint64 total = 0;
-    const QString dataPath = job.outDir + QStringLiteral("/data.json");
-    try {
-        extractEntry(archive.za, dataEntry->index, dataEntry->name, dataPath, job.limits.maxDataJsonBytes, &total,
-                     job.limits.maxTotalBytes, nullptr);
-    } catch (const ReadFailure& failure) {
-        // An archive kind that libzip cannot read is not a password problem:
-        // asking for the password again would not help.
-        if (failure.code == ZIP_ER_ENCRNOTSUPP || failure.code == ZIP_ER_COMPNOTSUPP)
-            refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (") + zipErrorText(failure.code)
-                   + QStringLiteral(")."));
-        if (failure.code == ZIP_ER_CRC && isAe2Entry(archive.za, dataEntry->index))
-            refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
-        throw BackupPasswordException(hasPassword ? wrongPassword
-                                                  : QStringLiteral("Bu yedek parolalı; yedek parolasını girin."));
+    // The documents, and the picked files up to the first unsafe path (the
+    // restore is refused for it later).
+    std::vector<EntryJob> others;
+    qint64 otherBytes = 0;
+    for (const Entry& e : entries) {
+        const bool document = e.name.startsWith(QStringLiteral("docdb/")) && e.name.size() > 6;
+        if (!document) {
+            if (!e.name.startsWith(QStringLiteral("files/")) || e.name.size() <= 6 || result.unsafePath)
+                continue;
+            if (!isSafeBackupRelativePath(e.name.mid(6))) {
+                result.unsafePath = e.name.mid(6);
+                continue;
+            }
+        }
+        const QString out = job.outDir + (document ? QStringLiteral("/belge_") : QStringLiteral("/ek_"))
+            + QString::number(others.size());
+        others.push_back({e.index, e.name, document, out, 0, QString()});
+        otherBytes += e.size;
     }
+
+    // data.json is extracted and read on this thread while the helpers
+    // extract the other entries; this thread joins them once it is done. A
+    // failure of data.json comes first: a wrong password makes every entry
+    // fail, but only data.json's failure asks for the password again.
+    ExtractShared shared;
+    std::atomic<size_t> next{0};
+    std::vector<ExtractFailure> failures(size_t(1) + static_cast<size_t>(extractHelpers(otherBytes)));
+    std::vector<std::thread> helpers;
+    helpers.reserve(failures.size());
+    for (size_t i = 1; i < failures.size(); ++i) {
+        try {
+            ExtractFailure* slot = &failures[i];
+            helpers.emplace_back([&job, &others, &next, &shared, slot] {
+                *slot = extractEntries(job, nullptr, others, next, shared);
+            });
+        } catch (...) {
+            break; // no thread to be had: fewer helpers
+        }
+    }
+    const QString dataPath = job.outDir + QStringLiteral("/data.json");
+    std::exception_ptr dataError;
     try {
-        result.data = decodeDataFile(dataPath, job.limits);
-    } catch (const std::bad_alloc&) {
-        tooMuchMemory(job.limits.maxDataMemoryBytes);
+        try {
+            extractEntry(archive.za, dataEntry->index, dataEntry->name, dataPath, job.limits.maxDataJsonBytes,
+                         shared, job.limits.maxTotalBytes, nullptr, EntryUse::dataFile);
+        } catch (const ReadFailure& failure) {
+            // An archive kind that libzip cannot read is not a password
+            // problem: asking for the password again would not help.
+            if (failure.code == ZIP_ER_ENCRNOTSUPP || failure.code == ZIP_ER_COMPNOTSUPP)
+                refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (") + zipErrorText(failure.code)
+                       + QStringLiteral(")."));
+            if (failure.code == ZIP_ER_CRC && isAe2Entry(archive.za, dataEntry->index))
+                refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
+            throw BackupPasswordException(hasPassword ? wrongPassword
+                                                      : QStringLiteral("Bu yedek parolalı; yedek parolasını girin."));
+        }
+        try {
+            result.data = decodeDataFile(dataPath, job.limits);
+        } catch (const std::bad_alloc&) {
+            tooMuchMemory(job.limits.maxDataMemoryBytes);
+        }
+    } catch (...) {
+        dataError = std::current_exception();
+        shared.stop = true;
     }
     QFile::remove(dataPath);
+    if (!dataError)
+        failures.front() = extractEntries(job, archive.za, others, next, shared);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (dataError)
+        std::rethrow_exception(dataError);
     if (!result.data.is_object())
         wrongKind(QStringLiteral("data.json"));
+    const auto first = std::min_element(failures.begin(), failures.end(),
+                                        [](const ExtractFailure& a, const ExtractFailure& b) { return a.at < b.at; });
+    if (first->error)
+        std::rethrow_exception(first->error);
 
     QSet<QString> expected;
     if (const auto docs = result.data.find("documentFiles"); docs != result.data.end() && docs->is_object())
         for (auto it = docs->begin(); it != docs->end(); ++it)
             expected.insert(QStringLiteral("docdb/") + QString::fromStdString(it.key()));
-
-    int docCount = 0;
-    int fileCount = 0;
-    for (const Entry& e : entries) {
-        try {
-            if (expected.contains(e.name)) {
-                const QString out = job.outDir + QStringLiteral("/belge_") + QString::number(docCount++);
-                QCryptographicHash hash(QCryptographicHash::Sha256);
-                const qint64 size = extractEntry(archive.za, e.index, e.name, out, job.limits.maxEntryBytes,
-                                                 &total, job.limits.maxTotalBytes, &hash);
-                result.docPaths.insert(e.name, out);
-                result.docSizes.insert(e.name, size);
-                result.docHashes.insert(e.name, QString::fromLatin1(hash.result().toHex()));
-            } else if (e.name.startsWith(QStringLiteral("files/")) && e.name.size() > 6 && !result.unsafePath) {
-                const QString relative = e.name.mid(6);
-                if (!isSafeBackupRelativePath(relative)) {
-                    result.unsafePath = relative;
-                    continue;
-                }
-                const QString out = job.outDir + QStringLiteral("/ek_") + QString::number(fileCount++);
-                extractEntry(archive.za, e.index, e.name, out, job.limits.maxEntryBytes, &total,
-                             job.limits.maxTotalBytes, nullptr);
-                result.files.emplace_back(relative, out);
-            }
-        } catch (const ReadFailure& failure) {
-            refuse(QStringLiteral("Yedek dosyası bozuk: ") + e.name + QStringLiteral(" açılamadı (")
-                   + zipErrorText(failure.code) + QStringLiteral(")."));
+    for (const EntryJob& e : others) {
+        if (!e.document) {
+            result.files.emplace_back(e.name.mid(6), e.out);
+        } else if (expected.contains(e.name)) {
+            result.docPaths.insert(e.name, e.out);
+            result.docSizes.insert(e.name, e.size);
+            result.docHashes.insert(e.name, e.sha256);
         }
     }
     return result;
@@ -518,10 +821,11 @@ Extracted extractBackupZip(ExtractJob job)
 // ---------------------------------------------------------------------------
 // Reading the data file (before any change).
 
-// The elements stay in the data file's record: the plan points at them.
-std::vector<const Record*> parseWithIds(const Record& data, const char* member)
+// The elements stay in the data file's record: the plan points at them (and
+// the writing of the new boxes takes them from there).
+std::vector<Record*> parseWithIds(Record& data, const char* member)
 {
-    std::vector<const Record*> out;
+    std::vector<Record*> out;
     const auto it = data.find(member);
     if (it == data.end() || it->is_null())
         return out;
@@ -531,7 +835,7 @@ std::vector<const Record*> parseWithIds(const Record& data, const char* member)
     if (!it->is_array())
         wrongKind(name);
     out.reserve(it->size());
-    for (const Record& element : *it) {
+    for (Record& element : *it) {
         if (!element.is_object())
             refuse(QStringLiteral("Geçersiz yedek: ") + quoted(name) + QStringLiteral(" içinde kayıt nesnesi değil."));
         const auto id = element.find("id");
@@ -553,24 +857,24 @@ struct Document {
 
 struct KeptBox {
     QString name;
-    const Record* records;
+    Record* records;
 };
 
 struct Plan {
     BackupScope scope = BackupScope::full;
-    std::vector<const Record*> menus;
-    std::vector<const Record*> contents;
-    std::vector<const Record*> feedback;
-    std::vector<std::pair<QString, const Record*>> codeLists;
-    std::vector<std::pair<QString, const Record*>> cannedReplies;
+    std::vector<Record*> menus;
+    std::vector<Record*> contents;
+    std::vector<Record*> feedback;
+    std::vector<std::pair<QString, Record*>> codeLists;
+    std::vector<std::pair<QString, Record*>> cannedReplies;
     std::vector<KeptBox> boxes;
     std::vector<Document> documents;
     int codeListEntries = 0;
 };
 
-Plan readPlan(const Extracted& ex)
+Plan readPlan(Extracted& ex)
 {
-    const Record& data = ex.data;
+    Record& data = ex.data;
     Plan plan;
     if (const auto v = data.find("formatVersion"); v != data.end()) {
         if (!v->is_number_integer())
@@ -701,10 +1005,10 @@ class Batch {
 public:
     explicit Batch(Box& box) : m_box(box) {}
 
-    void add(const BoxKey& key, const Record& value)
+    void add(const BoxKey& key, Record&& value)
     {
         m_bytes += approximateSize(value);
-        m_items.emplace_back(key, value);
+        m_items.emplace_back(key, std::move(value));
         if (static_cast<int>(m_items.size()) >= kBatch || m_bytes >= kBatchBytes)
             flush();
     }
@@ -756,7 +1060,8 @@ BoxFile& fileBox(const std::shared_ptr<Box>& box)
 
 // The staging folder of one restore: new boxes in "boxes", documents in
 // "docs", picked files in "files", and in "old" what the restore replaced.
-// Removed, the staged boxes closed first, when the restore ends.
+// When the restore ends the staged boxes are closed and the folder is handed
+// to discardRestoreStaging, which removes it after the restore has returned.
 class Staging {
 public:
     Staging() : m_root(restoreStagingDir())
@@ -774,7 +1079,7 @@ public:
         // A journal left behind (an undoing that failed) still needs the
         // replaced files kept here: the next start removes the folder.
         if (!pathExists(restoreJournalPath()))
-            removeTree(m_root);
+            discardRestoreStaging();
     }
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
@@ -783,10 +1088,11 @@ public:
     QString files() const { return m_root + QStringLiteral("/files"); }
     QString docs() const { return m_root + QStringLiteral("/docs"); }
 
-    // A new box beside `live`: empty, or starting with live's records.
+    // A new box beside `live`: empty, or starting with live's records. It is
+    // only written, so it is opened lazily and holds no values in memory.
     std::shared_ptr<BoxFile> stage(const std::shared_ptr<Box>& live, bool withRecords)
     {
-        m_boxes.push_back({live, fileBox(live).openSibling(m_root + QStringLiteral("/boxes"), withRecords)});
+        m_boxes.push_back({live, fileBox(live).openSibling(m_root + QStringLiteral("/boxes"), withRecords, true)});
         return m_boxes.back().staged;
     }
     // A new box beside `live` (empty, or starting with live's records) into
@@ -797,7 +1103,7 @@ public:
     {
         const std::shared_ptr<BoxFile> staged = stage(live, withRecords);
         Batch batch(*staged);
-        each([&batch](const BoxKey& key, const Record& value) { batch.add(key, value); });
+        each([&batch](const BoxKey& key, Record&& value) { batch.add(key, std::move(value)); });
         batch.flush();
         restoreStep();
         return staged;
@@ -870,45 +1176,6 @@ void checkSwapPlaces(const std::vector<RestoreSwap>& swaps, const QString& stagi
     }
 }
 
-[[noreturn]] void syncFailed(const QString& path)
-{
-    throw StorageError(QStringLiteral("Geri yüklenen dosya diske yazılamadı: ") + path);
-}
-
-// Forces written files and their folders to disk with as few journal commits
-// as possible: writeback of every file is started first, then each file is
-// waited for (most find their data already written), then each folder.
-void syncWritten(const std::vector<QString>& files, const QSet<QString>& folders)
-{
-    const auto openFile = [](const QString& path, int flags) {
-        const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-        if (fd < 0)
-            syncFailed(path);
-        return fd;
-    };
-#ifdef __linux__
-    for (const QString& path : files) {
-        const int fd = openFile(path, O_RDONLY);
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        ::close(fd);
-    }
-#endif
-    for (const QString& path : files) {
-        const int fd = openFile(path, O_RDONLY);
-        const bool ok = ::fdatasync(fd) == 0;
-        ::close(fd);
-        if (!ok)
-            syncFailed(path);
-    }
-    for (const QString& folder : folders) {
-        const int fd = openFile(folder, O_RDONLY | O_DIRECTORY);
-        const bool ok = ::fsync(fd) == 0;
-        ::close(fd);
-        if (!ok)
-            syncFailed(folder);
-    }
-}
-
 void moveOrCopy(const QString& from, const QString& to)
 {
     if (!QDir().mkpath(QFileInfo(to).path()))
@@ -920,16 +1187,28 @@ void moveOrCopy(const QString& from, const QString& to)
         throw StorageError(QStringLiteral("Dosya geri yüklenemedi: ") + to);
 }
 
-// A restored lock box keeps this device's count of wrong PINs and its
-// lockout: restoring an older backup must not give new guesses.
-void keepDeviceLockState(const Box& live, Box& staged)
+// A restored lock box keeps this device's count of wrong PINs, its lockout
+// and its record of wiped PINs: restoring an older backup must not give new
+// guesses. `device` holds the device's values of those keys.
+void keepDeviceLockState(const Record& device, Box& staged)
 {
     for (const QString& key : PinLockStore::deviceStateKeys()) {
-        if (const std::optional<Record> value = live.get(key))
+        const auto value = device.find(key.toStdString());
+        if (value != device.end())
             staged.put(key, *value);
         else
             staged.remove(key);
     }
+}
+
+// The device's values of the lock state keys of a lock box in use.
+Record deviceLockState(const Box& live)
+{
+    Record state = Record::object();
+    for (const QString& key : PinLockStore::deviceStateKeys())
+        if (const std::optional<Record> value = live.get(key))
+            state[key.toStdString()] = *value;
+    return state;
 }
 
 struct RestoreArgs {
@@ -938,72 +1217,61 @@ struct RestoreArgs {
     BackupRestoreSummary summary;
 };
 
-void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
+// The archive's data, read on a worker and checked on the window thread; the
+// plan points into `extracted`.
+struct RestoreInput {
+    Extracted extracted;
+    Plan plan;
+};
+
+// What the writing of the new files needs, gathered on the window thread so
+// that the worker reads nothing of the stores in use but their files.
+struct StageJob {
+    std::shared_ptr<RestoreInput> input;
+    QString documents;
+    std::shared_ptr<Box> menu;
+    std::shared_ptr<Box> content;
+    std::shared_ptr<Box> codeLists;
+    std::shared_ptr<Box> feedback;
+    std::shared_ptr<Box> canned;
+    bool touchMenu = false;
+    bool touchContent = false;
+    bool touchFeedback = false;
+    bool touchCanned = false;
+    QSet<QString> publishedMenus; // personal archive: nodes the device has published
+    std::optional<DocumentBlobStore> blobs;
+    std::vector<std::shared_ptr<Box>> keptLive; // the box in use of each plan.boxes entry
+    QHash<QString, Record> lockStates;          // lock box name → the device's lock state
+    bool wipedVault = false; // the archive's vault PIN was wiped on this device
+};
+
+// The new files, on disk in the staging folder, and the swaps that put them in place.
+struct StagedRestore {
+    std::unique_ptr<Staging> staging;
+    std::vector<RestoreSwap> swaps;
+    int files = 0;
+    int boxes = 0;
+    int records = 0;
+    int keptPublishedMenus = 0;
+    bool vault = false;
+    bool patients = false;
+};
+
+// Writes everything new into the staging folder and forces it to disk;
+// nothing in use changes. Runs on a worker.
+std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
 {
+    const Plan& plan = job->input->plan;
+    const Extracted& ex = job->input->extracted;
     const bool full = plan.scope == BackupScope::full;
-    const QString documents = QDir::cleanPath(AppPaths::documentsDir());
+    auto out = std::make_shared<StagedRestore>();
+    out->staging = std::make_unique<Staging>();
+    Staging& staging = *out->staging;
 
-    const std::shared_ptr<Box> menu = MenuStore::menuBox();
-    std::shared_ptr<Box> content = ContentStore::openBox();
-    if (!content)
-        content = BoxStore::box(kContentBox);
-    const auto openOrNull = [](const QString& name) {
-        return BoxStore::isBoxOpen(name) ? BoxStore::box(name) : nullptr;
-    };
-    const std::shared_ptr<Box> codeLists = full ? openOrNull(kCodeListBox) : nullptr;
-    const std::shared_ptr<Box> feedback = openOrNull(kFeedbackBox);
-    const std::shared_ptr<Box> canned = openOrNull(kCannedRepliesBox);
-
-    // Steps 3 and 4 of the checks: nothing has changed yet.
-    if (full && plan.menus.empty() && menu->length() > 0)
-        refuse(QStringLiteral("Bu yedek BOŞ görünüyor (hiç menü içermiyor) ama cihazda veri var; geri yükleme "
-                              "yapılmadı. Yanlış dosyayı seçtiyseniz başka bir yedek deneyin."));
-    QStringList lockedKept;
-    for (const KeptBox& kept : plan.boxes)
-        if (PersonalBoxes::last().locked.contains(kept.name))
-            lockedKept << kept.name;
-    if (!lockedKept.isEmpty())
-        throw StateError(QStringLiteral("Kişisel veriler açılamadı (") + QString::number(lockedKept.size())
-                         + QStringLiteral(" kutu), bu yüzden geri yükleme yapılmadı: geri yüklenen kayıtlar "
-                                          "kaybolurdu. Anahtar zincirine erişimi düzeltip yeniden deneyin."));
-    if (ex.unsafePath)
-        refuse(QStringLiteral("Geçersiz yedek: güvenli olmayan dosya yolu (") + quoted(*ex.unsafePath)
-               + QStringLiteral(")."));
-
-    const RestoreLock lock;
-    if (!lock.held())
-        throw StateError(QStringLiteral("Başka bir geri yükleme sürüyor; o bittikten sonra yeniden deneyin."));
-    DocumentBlobStore blobs = DocumentStore::blobs();
-    const bool touchMenu = full || !plan.menus.empty();
-    const bool touchContent = full || !plan.contents.empty();
-    const bool touchFeedback = feedback && (full || !plan.feedback.empty());
-    const bool touchCanned = canned && (full || !plan.cannedReplies.empty());
-    {
-        std::vector<std::shared_ptr<Box>> touched;
-        if (touchMenu)
-            touched.push_back(menu);
-        if (touchContent)
-            touched.push_back(content);
-        if (codeLists)
-            touched.push_back(codeLists);
-        if (touchFeedback)
-            touched.push_back(feedback);
-        if (touchCanned)
-            touched.push_back(canned);
-        if (!plan.documents.empty())
-            touched.push_back(blobs.box());
-        for (const KeptBox& kept : plan.boxes)
-            touched.push_back(BoxStore::box(kept.name));
-        for (const std::shared_ptr<Box>& box : touched)
-            fileBox(box);
-    }
-
-    // Everything new goes into the staging folder; nothing in use changes.
-    Staging staging;
     std::vector<QString> written;
     QSet<QString> folders{staging.root(), staging.docs(), staging.root() + QStringLiteral("/boxes"),
                           staging.root() + QStringLiteral("/old"), staging.root() + QStringLiteral("/old/boxes"),
-                          staging.root() + QStringLiteral("/old/docs"), documents};
+                          staging.root() + QStringLiteral("/old/docs"), job->documents};
     for (const auto& [relative, file] : ex.files) {
         const QString target = staging.files() + QStringLiteral("/") + relative;
         moveOrCopy(file, target);
@@ -1011,63 +1279,67 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
         for (QString folder = QFileInfo(target).path(); folder.size() >= staging.files().size();
              folder = QFileInfo(folder).path())
             folders.insert(folder);
-        ++summary.files;
+        ++out->files;
     }
     folders.insert(staging.files());
 
-    const auto byId = [](const std::vector<const Record*>& items) {
+    // Each record is moved from the data file's record into its batch: the
+    // data is held once.
+    const auto byId = [](const std::vector<Record*>& items) {
         return [&items](const auto& add) {
-            for (const Record* item : items)
-                add(QString::fromStdString((*item)["id"].get<std::string>()), *item);
+            for (Record* item : items)
+                add(QString::fromStdString(item->at("id").get<std::string>()), std::move(*item));
         };
     };
-    const auto byKey = [](const std::vector<std::pair<QString, const Record*>>& pairs) {
+    const auto byKey = [](const std::vector<std::pair<QString, Record*>>& pairs) {
         return [&pairs](const auto& add) {
             for (const auto& [key, value] : pairs)
-                add(key, *value);
+                add(key, std::move(*value));
         };
     };
-    if (touchMenu) {
-        staging.write(menu, !full, [&](const auto& add) {
-            for (const Record* node : plan.menus) {
-                const QString id = QString::fromStdString((*node)["id"].get<std::string>());
-                if (!full && isPublishedFlag(menu->get(id)))
-                    ++summary.keptPublishedMenus;
+    if (job->touchMenu) {
+        staging.write(job->menu, !full, [&](const auto& add) {
+            for (Record* node : plan.menus) {
+                const QString id = QString::fromStdString(node->at("id").get<std::string>());
+                if (job->publishedMenus.contains(id))
+                    ++out->keptPublishedMenus;
                 else
-                    add(id, *node);
+                    add(id, std::move(*node));
             }
         });
     }
-    if (touchContent)
-        staging.write(content, !full, byId(plan.contents));
-    if (codeLists)
-        staging.write(codeLists, false, byKey(plan.codeLists));
-    if (touchFeedback)
-        staging.write(feedback, !full, byId(plan.feedback));
-    if (touchCanned)
-        staging.write(canned, !full, byKey(plan.cannedReplies));
+    if (job->touchContent)
+        staging.write(job->content, !full, byId(plan.contents));
+    if (job->codeLists)
+        staging.write(job->codeLists, false, byKey(plan.codeLists));
+    if (job->touchFeedback)
+        staging.write(job->feedback, !full, byId(plan.feedback));
+    if (job->touchCanned)
+        staging.write(job->canned, !full, byKey(plan.cannedReplies));
 
-    bool vault = false;
-    bool patients = false;
-    for (const KeptBox& kept : plan.boxes) {
-        const std::shared_ptr<Box> live = BoxStore::box(kept.name);
-        const auto staged = staging.write(live, false, [&](const auto& add) {
+    for (size_t i = 0; i < plan.boxes.size(); ++i) {
+        const KeptBox& kept = plan.boxes[i];
+        // A vault whose PIN was wiped on this device comes back wiped.
+        const bool dropped = job->wipedVault && backupVaultBoxNames().contains(kept.name);
+        const auto staged = staging.write(job->keptLive[i], false, [&](const auto& add) {
+            if (dropped)
+                return;
             for (auto it = kept.records->begin(); it != kept.records->end(); ++it) {
-                add(QString::fromStdString(it.key()), it.value());
-                ++summary.records;
+                add(QString::fromStdString(it.key()), std::move(it.value()));
+                ++out->records;
             }
         });
-        if (kept.name == kPasswordLockBox || kept.name == kPatientLockBox)
-            keepDeviceLockState(*live, *staged);
-        ++summary.boxes;
-        vault = vault || backupVaultBoxNames().contains(kept.name);
-        patients = patients || backupPatientBoxNames().contains(kept.name);
+        if (const auto state = job->lockStates.constFind(kept.name); state != job->lockStates.constEnd())
+            keepDeviceLockState(*state, *staged);
+        ++out->boxes;
+        out->vault = out->vault || backupVaultBoxNames().contains(kept.name);
+        out->patients = out->patients || backupPatientBoxNames().contains(kept.name);
     }
 
     // The extracted documents are moved in as they are: their digests and
     // sizes were taken while extracting.
-    std::vector<RestoreSwap> swaps;
     if (!plan.documents.empty()) {
+        const DocumentBlobStore& blobs = *job->blobs;
         const auto stagedBox = staging.stage(blobs.box(), true);
         DocumentBlobStore stagedBlobs(stagedBox, staging.docs());
         std::vector<DocumentBlobStore::FileRecord> docs;
@@ -1087,40 +1359,161 @@ void apply(const Plan& plan, const Extracted& ex, BackupRestoreSummary& summary)
         if (!blobs.folder() || !QDir().mkpath(*blobs.folder()))
             throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
         for (const Document& doc : plan.documents)
-            staging.addSwap(swaps, *blobs.file(doc.id), staging.docs() + QLatin1Char('/') + doc.id,
+            staging.addSwap(out->swaps, *blobs.file(doc.id), staging.docs() + QLatin1Char('/') + doc.id,
                             QStringLiteral("docs/") + doc.id);
     }
-    staging.addBoxSwaps(swaps);
-    staging.addSwap(swaps, documents + QStringLiteral("/rudo_files"), staging.files(), QStringLiteral("files"));
-    checkSwapPlaces(swaps, staging.root());
+    staging.addBoxSwaps(out->swaps);
+    staging.addSwap(out->swaps, job->documents + QStringLiteral("/rudo_files"), staging.files(),
+                    QStringLiteral("files"));
+    checkSwapPlaces(out->swaps, staging.root());
     for (QString& file : staging.boxFiles())
         written.push_back(std::move(file));
-    syncWritten(written, folders);
+    forceToDisk(written, folders, QStringLiteral("Geri yüklenen dosya diske yazılamadı"));
     staging.closeBoxes();
     restoreStep();
+#ifdef __GLIBC__
+    // The records taken from the data file are freed: their memory goes back
+    // to the system before the boxes in use read their new files, so that the
+    // two do not add up.
+    ::malloc_trim(0);
+#endif
+    return out;
+}
 
-    // The commit point: from the journal on, the restore is carried out as a
-    // whole, at the latest by the next start.
-    carryOutRestore(swaps);
-
-    // The boxes in use read their new files.
-    std::exception_ptr reloadError;
-    for (const std::shared_ptr<Box>& box : staging.liveBoxes()) {
+// Has every box read its file again; the first failure is thrown once all
+// were tried.
+void reloadBoxes(std::vector<std::shared_ptr<Box>> boxes)
+{
+    std::exception_ptr error;
+    for (const std::shared_ptr<Box>& box : boxes) {
         try {
             fileBox(box).reload();
         } catch (...) {
-            if (!reloadError)
-                reloadError = std::current_exception();
+            if (!error)
+                error = std::current_exception();
         }
     }
-    if (vault)
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// Checks what the stores in use allow, writes the new files on a worker and
+// puts them in place as a whole.
+QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSummary* summary)
+{
+    const Plan& plan = input->plan;
+    const Extracted& ex = input->extracted;
+    const bool full = plan.scope == BackupScope::full;
+    auto job = std::make_shared<StageJob>();
+    job->input = input;
+    job->documents = QDir::cleanPath(AppPaths::documentsDir());
+
+    job->menu = MenuStore::menuBox();
+    job->content = ContentStore::openBox();
+    if (!job->content)
+        job->content = BoxStore::box(kContentBox);
+    const auto openOrNull = [](const QString& name) {
+        return BoxStore::isBoxOpen(name) ? BoxStore::box(name) : nullptr;
+    };
+    job->codeLists = full ? openOrNull(kCodeListBox) : nullptr;
+    job->feedback = openOrNull(kFeedbackBox);
+    job->canned = openOrNull(kCannedRepliesBox);
+
+    // Steps 3 and 4 of the checks: nothing has changed yet.
+    if (full && plan.menus.empty() && job->menu->length() > 0)
+        refuse(QStringLiteral("Bu yedek BOŞ görünüyor (hiç menü içermiyor) ama cihazda veri var; geri yükleme "
+                              "yapılmadı. Yanlış dosyayı seçtiyseniz başka bir yedek deneyin."));
+    QStringList lockedKept;
+    for (const KeptBox& kept : plan.boxes)
+        if (PersonalBoxes::last().locked.contains(kept.name))
+            lockedKept << kept.name;
+    if (!lockedKept.isEmpty())
+        throw StateError(QStringLiteral("Kişisel veriler açılamadı (") + QString::number(lockedKept.size())
+                         + QStringLiteral(" kutu), bu yüzden geri yükleme yapılmadı: geri yüklenen kayıtlar "
+                                          "kaybolurdu. Anahtar zincirine erişimi düzeltip yeniden deneyin."));
+    if (ex.unsafePath)
+        refuse(QStringLiteral("Geçersiz yedek: güvenli olmayan dosya yolu (") + quoted(*ex.unsafePath)
+               + QStringLiteral(")."));
+
+    const RestoreLock lock;
+    if (!lock.held())
+        throw StateError(QStringLiteral("Başka bir geri yükleme sürüyor; o bittikten sonra yeniden deneyin."));
+    job->blobs = DocumentStore::blobs();
+    job->touchMenu = full || !plan.menus.empty();
+    job->touchContent = full || !plan.contents.empty();
+    job->touchFeedback = job->feedback && (full || !plan.feedback.empty());
+    job->touchCanned = job->canned && (full || !plan.cannedReplies.empty());
+    {
+        std::vector<std::shared_ptr<Box>> touched;
+        if (job->touchMenu)
+            touched.push_back(job->menu);
+        if (job->touchContent)
+            touched.push_back(job->content);
+        if (job->codeLists)
+            touched.push_back(job->codeLists);
+        if (job->touchFeedback)
+            touched.push_back(job->feedback);
+        if (job->touchCanned)
+            touched.push_back(job->canned);
+        if (!plan.documents.empty())
+            touched.push_back(job->blobs->box());
+        for (const KeptBox& kept : plan.boxes)
+            touched.push_back(BoxStore::box(kept.name));
+        for (const std::shared_ptr<Box>& box : touched)
+            fileBox(box);
+    }
+    if (!full)
+        for (const Record* node : plan.menus) {
+            const QString id = QString::fromStdString((*node)["id"].get<std::string>());
+            if (isPublishedFlag(job->menu->get(id)))
+                job->publishedMenus.insert(id);
+        }
+    for (const KeptBox& kept : plan.boxes) {
+        std::shared_ptr<Box> live = BoxStore::box(kept.name);
+        if (kept.name == kPasswordLockBox || kept.name == kPatientLockBox)
+            job->lockStates.insert(kept.name, deviceLockState(*live));
+        if (kept.name == kPasswordLockBox)
+            job->wipedVault = PinLockStore::holdsWipedPin(*kept.records, live->get(QStringLiteral("wipedSalts")));
+        job->keptLive.push_back(std::move(live));
+    }
+
+    // The new files are written and forced to disk on a worker, so that the
+    // window (and its progress indication) stays live meanwhile.
+    auto staging = runHeavy(stageRestore, job, true);
+    const std::shared_ptr<StagedRestore> staged = co_await std::move(staging);
+    summary->files = staged->files;
+    summary->boxes = staged->boxes;
+    summary->records = staged->records;
+    summary->keptPublishedMenus = staged->keptPublishedMenus;
+
+    // The commit point: from the journal on, the restore is carried out as a
+    // whole, at the latest by the next start.
+    carryOutRestore(staged->swaps);
+    // The replaced files are removed after the restore has returned.
+    const std::vector<std::shared_ptr<Box>> liveBoxes = staged->staging->liveBoxes();
+    staged->staging.reset();
+    restoreStep();
+
+    // The boxes in use read their new files, on a worker too (a large box
+    // takes seconds; its readers wait on its lock meanwhile).
+    std::exception_ptr reloadError;
+    try {
+        auto reloading = runHeavy(reloadBoxes, liveBoxes, true);
+        co_await std::move(reloading);
+    } catch (...) {
+        reloadError = std::current_exception();
+    }
+    if (staged->vault)
         VaultSession::lock();
-    if (patients) {
+    if (staged->patients) {
         PatientSession::lock();
         PatientRepository::clearCache();
     }
     if (reloadError)
         std::rethrow_exception(reloadError);
+    // As after the wipe itself, the vault starts again from its default entries.
+    if (job->wipedVault)
+        co_await SavedPasswordRepository::seedDefaultsIfEmpty();
 }
 
 QCoro::Task<> restoreJob(RestoreArgs* args)
@@ -1133,15 +1526,17 @@ QCoro::Task<> restoreJob(RestoreArgs* args)
     job.outDir = work.path();
     const bool heavy = QFileInfo(args->path).size() > kWorkerArchiveBytes;
     auto extracting = runHeavy(extractBackupZip, std::move(job), heavy);
-    const Extracted extracted = co_await std::move(extracting);
+    auto input = std::make_shared<RestoreInput>();
+    input->extracted = co_await std::move(extracting);
 
-    const Plan plan = readPlan(extracted);
+    input->plan = readPlan(input->extracted);
+    const Plan& plan = input->plan;
     BackupRestoreSummary& summary = args->summary;
     summary.scope = plan.scope;
     summary.menus = static_cast<int>(plan.menus.size());
     summary.contents = static_cast<int>(plan.contents.size()) + plan.codeListEntries;
     summary.feedback = static_cast<int>(plan.feedback.size());
-    apply(plan, extracted, summary);
+    co_await applyRestore(std::move(input), &summary);
     MenuRepository::invalidateCache();
     ContentRepository::invalidateCache();
 }

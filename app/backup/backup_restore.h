@@ -34,6 +34,13 @@ struct BackupRestoreLimits {
     qint64 maxTotalBytes = 2147483648LL;
     qint64 maxDataValues = 2000000;
     qint64 maxDataMemoryBytes = 1073741824LL;
+    // One text or byte list: the largest genuine ones are an attachment's
+    // bytes (at most 25 MB) and a note's text.
+    qint64 maxValueBytes = 67108864;
+    // The memory of one record: the largest genuine ones are an attachment
+    // and an imported pharmacy dataset (which the value count keeps below
+    // about 100 MB).
+    qint64 maxRecordBytes = 268435456;
 };
 // Tests lower the limits (the ServiceRegistry's reset returns to these).
 void setBackupRestoreLimits(const BackupRestoreLimits& limits);

@@ -4,6 +4,7 @@
 #include "backup/backup_errors.h"
 #include "backup/backup_work_dir.h"
 #include "backup/backup_zip_writer.h"
+#include "backup/restore_journal.h"
 #include "central/central_boxes.h"
 #include "core/app_version.h"
 #include "core/background_tasks.h"
@@ -29,8 +30,14 @@
 #include <QHash>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rudo {
 
@@ -552,23 +559,107 @@ struct CopyArgs {
     QString to;
 };
 
+const QString kPartialSuffix = QStringLiteral(".yaziliyor");
+
+// The hidden file a copy is written to before it is renamed over the archive.
+QString partialCopyPath(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.path() + QStringLiteral("/.") + info.fileName() + kPartialSuffix;
+}
+
+// Removes the partial files that interrupted copies left in the folder. A copy
+// holds a lock on its partial file while it writes it; where the file system
+// keeps no such locks, a partial file untouched for an hour counts as left.
+void removeStalePartialCopies(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".*") + kPartialSuffix},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        struct stat held;
+        struct stat named;
+        if (!stale && errno != EWOULDBLOCK && ::fstat(fd, &held) == 0)
+            stale = held.st_mtime < ::time(nullptr) - 3600;
+        // Still the file that was checked, not a new copy's under the same name.
+        if (stale && ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino
+            && held.st_dev == named.st_dev)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+// An open file descriptor, closed when it goes.
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Writes every byte of `in` to `out`; 0, or the error.
+int copyBytes(int in, int out)
+{
+    std::vector<char> buffer(size_t(1) << 20);
+    while (true) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
+            done += n;
+        }
+    }
+}
+
+// Copies the archive into the destination through a hidden partial file that
+// is forced to disk and then renamed over the target; the folder is forced to
+// disk last, so the target is the old archive or the whole new one.
 bool copyArchive(CopyArgs args)
 {
-    const QFileInfo target(args.to);
-    const QString partial = target.path() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".yaziliyor");
-    QFile::remove(partial);
-    QFile source(args.from);
-    if (!source.copy(partial)) {
-        const QString reason = source.errorString();
-        QFile::remove(partial);
-        throw StorageError(reason);
+    const QString folder = QFileInfo(args.to).path();
+    removeStalePartialCopies(folder);
+    const QString partial = partialCopyPath(args.to);
+    const QByteArray partialName = QFile::encodeName(partial);
+    ::unlink(partialName.constData());
+
+    const auto failed = [](int error) { return StorageError(qt_error_string(error)); };
+    OpenFile in{::open(QFile::encodeName(args.from).constData(), O_RDONLY | O_CLOEXEC)};
+    struct stat source;
+    if (in.fd < 0 || ::fstat(in.fd, &source) != 0)
+        throw failed(errno);
+    OpenFile out{::open(partialName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+    if (out.fd < 0)
+        throw failed(errno);
+    // Marks the file as being written (a file system without such locks is no error).
+    ::flock(out.fd, LOCK_EX | LOCK_NB);
+    try {
+        if (const int error = copyBytes(in.fd, out.fd))
+            throw failed(error);
+        // The archive's permissions, as a plain copy keeps them.
+        ::fchmod(out.fd, source.st_mode & 0777);
+        forceToDisk({partial}, {}, QStringLiteral("Yedek diske yazılamadı"));
+        // Renamed while its lock is held, so that no clean-up takes it for a left one.
+        if (::rename(partialName.constData(), QFile::encodeName(args.to).constData()) != 0)
+            throw failed(errno);
+    } catch (...) {
+        ::unlink(partialName.constData());
+        throw;
     }
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(args.to).toStdString(), ec);
-    if (ec) {
-        QFile::remove(partial);
-        throw StorageError(QString::fromStdString(ec.message()));
-    }
+    forceToDisk({}, {folder}, QString());
     return true;
 }
 

@@ -12,8 +12,11 @@
 #include <QSet>
 
 #include <cerrno>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,14 +48,23 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
     throw StorageError(what + QStringLiteral(": ") + path);
 }
 
+int openForSync(const QString& path, int flags, const QString& failure)
+{
+    const int fd = ::open(native(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        failed(failure, path);
+    return fd;
+}
+
 void syncFolder(const QString& folder)
 {
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
+    const QString failure = QStringLiteral("Klasör diske yazılamadı");
+    const int fd = openForSync(folder, O_RDONLY | O_DIRECTORY, failure);
+    // A file system that cannot force a folder (EINVAL) has nothing to force.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
     if (!ok)
-        failed(QStringLiteral("Klasör diske yazılamadı"), folder);
+        failed(failure, folder);
 }
 
 void renameOver(const QString& from, const QString& to)
@@ -209,16 +221,69 @@ Journal readJournal()
     return out;
 }
 
-// The staging folders of interrupted runs: this one and the picked-files
-// staging folder of earlier versions.
+// The removals of discarded staging folders still running.
+struct Cleanup {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+};
+
+Cleanup& cleanup()
+{
+    // Never destroyed: a removal may still run while the program ends.
+    static auto* c = new Cleanup;
+    return *c;
+}
+
+QString restoreTrashDir() { return documentsDir() + QStringLiteral("/rudo_restore_trash"); }
+
+// Moves the folder into the trash folder under a new name; empty when it cannot.
+QString moveToTrash(const QString& folder)
+{
+    const QString trash = restoreTrashDir();
+    if (!QDir().mkpath(trash))
+        return {};
+    for (int n = 1; n <= 1000; ++n) {
+        const QString target = trash + QLatin1Char('/') + QString::number(n);
+        if (::rename(native(folder).constData(), native(target).constData()) == 0)
+            return target;
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            break;
+    }
+    return {};
+}
+
+// The staging folders of interrupted runs (this one, the picked-files staging
+// folder of earlier versions) and the discarded ones not yet removed.
 void removeStagingFolders()
 {
     removeTree(restoreStagingDir());
+    removeTree(restoreTrashDir());
     removeTree(documentsDir() + QStringLiteral("/rudo_files_restore_staging"));
     ::unlink(native(restoreJournalPath() + QStringLiteral(".yeni")).constData());
 }
 
 } // namespace
+
+void forceToDisk(const std::vector<QString>& files, const QSet<QString>& folders, const QString& failure)
+{
+#ifdef __linux__
+    for (const QString& path : files) {
+        const int fd = openForSync(path, O_RDONLY, failure);
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+#endif
+    for (const QString& path : files) {
+        const int fd = openForSync(path, O_RDONLY, failure);
+        const bool ok = ::fdatasync(fd) == 0;
+        ::close(fd);
+        if (!ok)
+            failed(failure, path);
+    }
+    for (const QString& folder : folders)
+        syncFolder(folder);
+}
 
 bool pathExists(const QString& path)
 {
@@ -297,6 +362,46 @@ void recoverInterruptedRestore()
     }
     removeStagingFolders();
     BackupWorkDir::removeLeftovers();
+}
+
+void discardRestoreStaging()
+{
+    const QString root = restoreStagingDir();
+    if (!pathExists(root))
+        return;
+    const QString moved = moveToTrash(root);
+    if (moved.isEmpty()) {
+        removeTree(root);
+        return;
+    }
+    Cleanup& c = cleanup();
+    {
+        const std::lock_guard lock(c.mutex);
+        ++c.running;
+    }
+    const auto finished = [&c] {
+        const std::lock_guard lock(c.mutex);
+        --c.running;
+        c.done.notify_all();
+    };
+    try {
+        std::thread([moved, trash = restoreTrashDir(), finished] {
+            removeTree(moved);
+            ::rmdir(native(trash).constData()); // once the last one is gone
+            finished();
+        }).detach();
+    } catch (...) {
+        // No thread to be had: removed here.
+        removeTree(moved);
+        finished();
+    }
+}
+
+void waitForRestoreCleanup()
+{
+    Cleanup& c = cleanup();
+    std::unique_lock lock(c.mutex);
+    c.done.wait(lock, [&c] { return c.running == 0; });
 }
 
 void setRestoreStepHook(std::function<void(int)> hook)

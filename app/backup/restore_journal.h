@@ -8,6 +8,7 @@
 // are carried out (state "ileri") or undone (state "geri", written when an
 // error in this process stops a committed restore). Both directions are
 // idempotent, so a crash during either is finished at the next start.
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -55,12 +56,31 @@ QString restoreJournalPath();
 // stays for the next start.)
 void carryOutRestore(const std::vector<RestoreSwap>& swaps);
 
+// Once nothing depends on the staging folder (no journal is left), moves it
+// into the documents folder's "rudo_restore_trash" and removes it there on a
+// thread of its own, so that a restore does not wait for the removal of the
+// files it replaced. A run that ends meanwhile leaves the rest to the next
+// start. Never throws.
+void discardRestoreStaging();
+// Waits until the removals started by discardRestoreStaging have ended (tests
+// and measurements).
+void waitForRestoreCleanup();
+
 // At start, before any box is opened: finishes or undoes a restore that a
-// crash interrupted, then removes the staging folders and the backup work
-// folders that interrupted runs left behind. Does nothing while another
-// process holds the restore lock. Throws StorageError (everything left as it
-// is) when a journal cannot be read or carried out.
+// crash interrupted, then removes the staging folders (discarded ones
+// included) and the backup work folders that interrupted runs left behind.
+// Does nothing while another process holds the restore lock. Throws
+// StorageError (everything left as it is) when a journal cannot be read or
+// carried out.
 void recoverInterruptedRestore();
+
+// Forces written files and then folders to disk with as few journal commits
+// as possible: writeback of every file is started first, then each file is
+// waited for (most find their data already written), then each folder.
+// Throws StorageError "<failure>: <path>" for a file that cannot be forced and
+// "Klasör diske yazılamadı: <path>" for a folder; a folder whose file system
+// cannot force folders counts as forced.
+void forceToDisk(const std::vector<QString>& files, const QSet<QString>& folders, const QString& failure);
 
 // Whether anything (a link included) is at the path.
 bool pathExists(const QString& path);

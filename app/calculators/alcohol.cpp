@@ -44,7 +44,7 @@ double series(std::span<const double> c, double p)
 }
 
 // The density of pure ethanol at 20 °C, computed on first use.
-double _rhoEthanol20()
+double rhoEthanol20()
 {
     static const double rho = ethanolWaterDensity(1, 20);
     return rho;
@@ -73,7 +73,7 @@ double ethanolWaterDensity(double p, double t)
     return rho;
 }
 
-double massFractionToVolumePercent(double p) { return 100 * p * ethanolWaterDensity(p, 20) / _rhoEthanol20(); }
+double massFractionToVolumePercent(double p) { return 100 * p * ethanolWaterDensity(p, 20) / rhoEthanol20(); }
 
 double volumePercentToMassFraction(double v)
 {
@@ -83,7 +83,7 @@ double volumePercentToMassFraction(double v)
     double hi = 1;
     for (int i = 0; i < kBisectionSteps; ++i) {
         const double mid = (lo + hi) / 2;
-        const double strength = mid * 100 * ethanolWaterDensity(mid, 20) / _rhoEthanol20();
+        const double strength = mid * 100 * ethanolWaterDensity(mid, 20) / rhoEthanol20();
         if (!(strength < v))
             hi = mid;
         else

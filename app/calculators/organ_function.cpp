@@ -1,5 +1,6 @@
 #include "calculators/organ_function.h"
 
+#include "core/service_registry.h"
 #include "core/turkish_text.h"
 #include "notes/note_search.h"
 
@@ -91,45 +92,64 @@ int labPoints(double value, double twoFrom, double twoTo, bool higherIsWorse)
     return above == higherIsWorse ? 3 : 1;
 }
 
-template <typename Items>
-QList<OrganNoteHit> findNotes(const QString& drugText, const Items& items)
+// The drug's key word: the first folded piece of 4 or more characters, or nothing.
+QString drugKey(const QString& drugText)
 {
-    QString key;
-    for (const QString& piece : foldSearch(drugText).split(QLatin1Char(' '))) {
-        if (piece.size() >= 4) {
-            key = piece;
-            break;
-        }
-    }
-    QList<OrganNoteHit> hits;
-    if (key.isEmpty())
-        return hits;
+    for (const QString& piece : foldSearch(drugText).split(QLatin1Char(' ')))
+        if (piece.size() >= 4)
+            return piece;
+    return {};
+}
 
-    for (const ContentItem& item : items) {
-        if (!item.noteText || item.noteText->size() < kMinNoteLength)
+bool isLongNote(const ContentItem& item) { return item.noteText && item.noteText->size() >= kMinNoteLength; }
+
+// The sentences of a long note that speak of organ impairment and dosing and
+// (unless the title names the drug) name the drug; at most kMaxSentences.
+QStringList organSentences(const QString& plain, const QString& key, bool titleHit)
+{
+    QStringList taken;
+    for (const QString& sentence : sentencesOf(plain)) {
+        const QString folded = foldSearch(sentence);
+        if (folded.size() < kMinSentenceLength || !containsAny(folded, kOrganWords)
+            || !containsAny(folded, kDoseWords) || (!titleHit && !folded.contains(key)))
             continue;
-        const QString plain = plainNoteText(*item.noteText);
-        const bool titleHit = foldSearch(item.title).contains(key);
-        if (!titleHit && countUpTo(foldSearch(plain), key, 2) < 2)
-            continue;
-        QStringList taken;
-        for (const QString& sentence : sentencesOf(plain)) {
-            const QString folded = foldSearch(sentence);
-            if (folded.size() < kMinSentenceLength || !containsAny(folded, kOrganWords)
-                || !containsAny(folded, kDoseWords) || (!titleHit && !folded.contains(key)))
-                continue;
-            taken << sentence.trimmed();
-            if (taken.size() == kMaxSentences)
-                break;
-        }
-        if (!taken.isEmpty())
-            hits.append(OrganNoteHit{item, taken});
+        taken << sentence.trimmed();
+        if (taken.size() == kMaxSentences)
+            break;
     }
+    return taken;
+}
+
+// Those with more sentences first, at most kMaxHits.
+QList<OrganNoteHit> ranked(QList<OrganNoteHit> hits)
+{
     std::stable_sort(hits.begin(), hits.end(),
                      [](const OrganNoteHit& a, const OrganNoteHit& b) { return a.sentences.size() > b.sentences.size(); });
     if (hits.size() > kMaxHits)
         hits.resize(kMaxHits);
     return hits;
+}
+
+template <typename Items>
+QList<OrganNoteHit> findNotes(const QString& drugText, const Items& items)
+{
+    const QString key = drugKey(drugText);
+    QList<OrganNoteHit> hits;
+    if (key.isEmpty())
+        return hits;
+
+    for (const ContentItem& item : items) {
+        if (!isLongNote(item))
+            continue;
+        const QString plain = plainNoteText(*item.noteText);
+        const bool titleHit = foldSearch(item.title).contains(key);
+        if (!titleHit && countUpTo(foldSearch(plain), key, 2) < 2)
+            continue;
+        const QStringList taken = organSentences(plain, key, titleHit);
+        if (!taken.isEmpty())
+            hits.append(OrganNoteHit{item, taken});
+    }
+    return ranked(std::move(hits));
 }
 
 } // namespace
@@ -144,6 +164,102 @@ QList<OrganNoteHit> findOrganFunctionNotes(const QString& drugText,
 {
     return items ? findNotes(drugText, *items) : QList<OrganNoteHit>();
 }
+
+OrganNoteIndex::OrganNoteIndex(const std::shared_ptr<const std::vector<ContentItem>>& items) : m_items(items)
+{
+    if (!items)
+        return;
+    for (size_t i = 0; i < items->size(); ++i) {
+        const ContentItem& item = (*items)[i];
+        if (!isLongNote(item))
+            continue;
+        m_notes.push_back(int32_t(i));
+        m_titles.push_back(foldSearch(item.title));
+    }
+    // The folded text holds letters and digits in words parted by single
+    // spaces, and a key holds no space: the index's words are the text's
+    // words, and a key's matches in the text are its matches in them.
+    m_texts = SubstringIndex::build(int(m_notes.size()), [&](int k) {
+        return foldSearch(plainNoteText(*(*items)[size_t(m_notes[size_t(k)])].noteText));
+    });
+}
+
+bool OrganNoteIndex::isFor(const std::shared_ptr<const std::vector<ContentItem>>& items) const
+{
+    return items && !m_items.owner_before(items) && !items.owner_before(m_items);
+}
+
+QList<OrganNoteHit> OrganNoteIndex::find(const QString& drugText,
+                                         const std::shared_ptr<const std::vector<ContentItem>>& items)
+{
+    const QString key = drugKey(drugText);
+    QList<OrganNoteHit> hits;
+    if (key.isEmpty() || !isFor(items))
+        return hits;
+    // Held at 255 and per word at 15, a count of two or more is still two or
+    // more, and a count below kMaxSentences is exact.
+    const std::vector<uint8_t>& counts = m_texts.counts(key);
+    // Hits by their number of sentences. Once kMaxHits hits have `floor` or
+    // more sentences, a later note with no more than `floor` cannot be among
+    // the first kMaxHits (on equal numbers the earlier note stays ahead).
+    std::array<int, kMaxSentences + 1> bySentences{};
+    int floor = 0;
+    for (size_t k = 0; k < m_notes.size(); ++k) {
+        const bool titleHit = m_titles[k].contains(key);
+        if (!titleHit && counts[k] < 2)
+            continue;
+        // Without the title, each sentence taken holds the key: no more
+        // sentences than the key's matches in the note.
+        const int most = titleHit ? kMaxSentences : std::min<int>(kMaxSentences, counts[k]);
+        if (most <= floor)
+            continue;
+        const ContentItem& item = (*items)[size_t(m_notes[k])];
+        QStringList taken = organSentences(plainNoteText(*item.noteText), key, titleHit);
+        if (taken.isEmpty())
+            continue;
+        ++bySentences[size_t(taken.size())];
+        hits.append(OrganNoteHit{item, std::move(taken)});
+        int atLeast = 0;
+        for (int n = kMaxSentences; n > floor; --n) {
+            atLeast += bySentences[size_t(n)];
+            if (atLeast >= kMaxHits) {
+                floor = n;
+                break;
+            }
+        }
+    }
+    return ranked(std::move(hits));
+}
+
+std::size_t OrganNoteIndex::memoryBytes() const
+{
+    std::size_t bytes = m_notes.capacity() * sizeof(int32_t) + m_titles.capacity() * sizeof(QString)
+                        + m_texts.memoryBytes();
+    for (const QString& title : m_titles)
+        bytes += size_t(title.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
+namespace {
+
+std::shared_ptr<OrganNoteIndex>& keptIndex()
+{
+    static std::shared_ptr<OrganNoteIndex> index = [] {
+        ServiceRegistry::add(QStringLiteral("OrganNoteIndex"), [] { keptIndex().reset(); });
+        return std::shared_ptr<OrganNoteIndex>();
+    }();
+    return index;
+}
+
+} // namespace
+
+std::shared_ptr<OrganNoteIndex> sharedOrganNoteIndex(const std::shared_ptr<const std::vector<ContentItem>>& items)
+{
+    const std::shared_ptr<OrganNoteIndex>& index = keptIndex();
+    return index && index->isFor(items) ? index : nullptr;
+}
+
+void keepSharedOrganNoteIndex(std::shared_ptr<OrganNoteIndex> index) { keptIndex() = std::move(index); }
 
 ChildPughResult childPugh(double albumin, Ascites ascites, double bilirubin, Encephalopathy encephalopathy, double inr)
 {

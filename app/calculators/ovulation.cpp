@@ -43,7 +43,7 @@ QList<OvulationCycle> ovulationCycles(int cycleLength, const QDate& lastPeriod, 
     return cycles;
 }
 
-QString _range(const QDate& from, const QDate& to)
+QString dayRange(const QDate& from, const QDate& to)
 {
     if (from.year() == to.year() && from.month() == to.month())
         return QString::number(from.day()) + QChar(0x2013) + QString::number(to.day()) + QLatin1Char(' ')
@@ -51,7 +51,7 @@ QString _range(const QDate& from, const QDate& to)
     return formatDayMonth(midnight(from)) + QStringLiteral(" \u2013 ") + formatDayMonth(midnight(to));
 }
 
-QString _dayLong(const QDate& date)
+QString dayLong(const QDate& date)
 {
     return trWeekdayName(midnight(date)) + QStringLiteral(", ") + formatDateLong(midnight(date));
 }

@@ -35,8 +35,8 @@ std::optional<QString> validateOvulationInput(int cycleLength, const QDate& last
 QList<OvulationCycle> ovulationCycles(int cycleLength, const QDate& lastPeriod, int lutealDays);
 
 // "10–15 Mart" within one month, "29 Mart – 3 Nisan" across months (en dash).
-QString _range(const QDate& from, const QDate& to);
+QString dayRange(const QDate& from, const QDate& to);
 // "Cumartesi, 15 Mart 2025".
-QString _dayLong(const QDate& date);
+QString dayLong(const QDate& date);
 
 } // namespace rudo

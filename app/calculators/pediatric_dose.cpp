@@ -65,10 +65,10 @@ PediatricDoseResult computePediatricDose(const PediatricDoseInput& in)
             perDoseMl,   dailyMl,        capped,     in.maxDailyMg};
 }
 
-QString _num(double value, int maxDecimals) { return trimmedDecimals(value, maxDecimals); }
+QString formatDoseNumber(double value, int maxDecimals) { return trimmedDecimals(value, maxDecimals); }
 
-QString _mg(double value) { return _num(value, value >= 10 ? 1 : 2) + QStringLiteral(" mg"); }
+QString formatMg(double value) { return formatDoseNumber(value, value >= 10 ? 1 : 2) + QStringLiteral(" mg"); }
 
-QString _ml(double value) { return _num(value, value >= 1 ? 1 : 2) + QStringLiteral(" mL"); }
+QString formatMl(double value) { return formatDoseNumber(value, value >= 1 ? 1 : 2) + QStringLiteral(" mL"); }
 
 } // namespace rudo

@@ -52,10 +52,10 @@ struct PediatricDoseInput {
 PediatricDoseResult computePediatricDose(const PediatricDoseInput& input);
 
 // trimmedDecimals with two decimals by default: 187.5, 15, 0.13.
-QString _num(double value, int maxDecimals = 2);
+QString formatDoseNumber(double value, int maxDecimals = 2);
 // One decimal from 10 mg on, else two: "7.46 mg", "187.5 mg".
-QString _mg(double value);
+QString formatMg(double value);
 // One decimal from 1 mL on, else two: "0.38 mL", "3.8 mL".
-QString _ml(double value);
+QString formatMl(double value);
 
 } // namespace rudo

@@ -38,8 +38,8 @@ RangeError ageRange228(double days)
                       + QStringLiteral(" ay"));
 }
 
-Lms _dailyLms(std::span<const double> table, double days) { return whoDailyLmsLookup(table, days); }
-Lms _monthlyLms(std::span<const double> table, double months)
+Lms dailyLms(std::span<const double> table, double days) { return whoDailyLmsLookup(table, days); }
+Lms monthlyLms(std::span<const double> table, double months)
 {
     return whoMonthlyLmsLookup(table, kLastMonth5to19, months);
 }
@@ -54,8 +54,8 @@ Lms dailyOrMonthly(double days, Table daily, Table monthly)
     if (!(days >= 0) || std::floor(months) > kLastMonth5to19)
         throw ageRange228(days);
     if (std::floor(months) <= kLastUnderFiveMonth)
-        return _dailyLms(daily(), days);
-    return _monthlyLms(monthly(), months);
+        return dailyLms(daily(), days);
+    return monthlyLms(monthly(), months);
 }
 
 ArgumentError heightNotPositive() { return ArgumentError(QStringLiteral("Boy 0'dan büyük olmalıdır.")); }
@@ -186,7 +186,7 @@ std::optional<Lms> whoWeightLmsForAge(WhoSex sex, double days)
     return whoMonthlyLmsLookup(table, kLastWfaMonth, months);
 }
 
-IndicatorResult _indicator(bool adjusted, const Lms& lms, double upper, double lower, double measurement)
+IndicatorResult growthIndicator(bool adjusted, const Lms& lms, double upper, double lower, double measurement)
 {
     const double z = adjusted ? whoAdjustedZ(lms, measurement) : lmsZScore(lms, measurement);
     return {lms, rounded(z), normalCdf(z) * 100, z < lower || z > upper};
@@ -257,7 +257,7 @@ std::optional<WeightAssessment> computeWeightForAgeAssessment(WhoSex sex, double
     const std::optional<Lms> lms = whoWeightLmsForAge(sex, days);
     if (!lms)
         return std::nullopt;
-    const IndicatorResult indicator = _indicator(true, *lms, 5, -6, weight);
+    const IndicatorResult indicator = growthIndicator(true, *lms, 5, -6, weight);
     return WeightAssessment{weight, indicator, wfaCategory(indicator.zScore)};
 }
 
@@ -267,7 +267,7 @@ HeightAssessment computeHeightForAge(MeasureMode mode, WhoSex sex, double days, 
         throw heightNotPositive();
     const double correction = positionCorrection(mode, days);
     const double used = height + correction;
-    const IndicatorResult indicator = _indicator(false, whoHeightLmsForAge(sex, days), 6, -6, used);
+    const IndicatorResult indicator = growthIndicator(false, whoHeightLmsForAge(sex, days), 6, -6, used);
     return {height, used, correction, indicator, heightCategory(indicator.zScore)};
 }
 
@@ -282,15 +282,15 @@ GrowthAssessment computeGrowthAssessment(MeasureMode mode, WhoSex sex, double da
     a.correction = positionCorrection(mode, days);
     a.used = height + a.correction;
     a.weight = weight;
-    a.heightForAge = _indicator(false, whoHeightLmsForAge(sex, days), 6, -6, a.used);
+    a.heightForAge = growthIndicator(false, whoHeightLmsForAge(sex, days), 6, -6, a.used);
     a.heightCategory = heightCategory(a.heightForAge.zScore);
     if (const std::optional<Lms> wfa = whoWeightLmsForAge(sex, days)) {
-        a.weightForAge = _indicator(true, *wfa, 5, -6, weight);
+        a.weightForAge = growthIndicator(true, *wfa, 5, -6, weight);
         a.weightCategory = wfaCategory(a.weightForAge->zScore);
     }
     const double metres = a.used / 100;
     a.bmi = weight / (metres * metres);
-    a.bmiForAge = _indicator(true, whoBmiLms(sex, days), 5, -5, a.bmi);
+    a.bmiForAge = growthIndicator(true, whoBmiLms(sex, days), 5, -5, a.bmi);
     a.bmiAgeGroup = bmiAgeGroup(days);
     a.bmiCategory = bmiCategory(a.bmiForAge.zScore, a.bmiAgeGroup);
     return a;

@@ -131,7 +131,7 @@ std::optional<Lms> whoWeightLmsForAge(WhoSex sex, double days);
 
 // One indicator of a measurement: the plain or the adjusted z-score, rounded;
 // the percentile; implausible when the unrounded z lies outside lower…upper.
-IndicatorResult _indicator(bool adjusted, const Lms& lms, double upper, double lower, double measurement);
+IndicatorResult growthIndicator(bool adjusted, const Lms& lms, double upper, double lower, double measurement);
 
 // The categories of a z-score rounded to two decimals.
 WfaCategory wfaCategory(double roundedZ);

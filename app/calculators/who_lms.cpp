@@ -103,7 +103,7 @@ QCoro::Task<> WhoLms::runShared(std::shared_ptr<Registry> reg)
     Completer<> done = *reg->inFlight;
     std::exception_ptr error;
     try {
-        co_await _load(reg);
+        co_await readTables(reg);
     } catch (...) {
         error = std::current_exception();
     }
@@ -114,7 +114,7 @@ QCoro::Task<> WhoLms::runShared(std::shared_ptr<Registry> reg)
         done.complete();
 }
 
-QCoro::Task<> WhoLms::_load(std::shared_ptr<Registry> reg)
+QCoro::Task<> WhoLms::readTables(std::shared_ptr<Registry> reg)
 {
     using namespace std::chrono_literals;
     for (const QString& name : names()) {

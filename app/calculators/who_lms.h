@@ -66,7 +66,7 @@ private:
     struct Registry;
     static std::shared_ptr<Registry>& slot();
     static Registry& registry();
-    static QCoro::Task<> _load(std::shared_ptr<Registry> registry);
+    static QCoro::Task<> readTables(std::shared_ptr<Registry> registry);
     static QCoro::Task<> runShared(std::shared_ptr<Registry> registry);
 };
 

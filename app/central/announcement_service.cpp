@@ -65,8 +65,8 @@ QCoro::Task<QList<Announcement>> fetch(AnnouncementKind kind)
     options.timeout = AnnouncementService::kTimeout;
     options.maxBytes = AnnouncementService::kMaxBytes;
     const QString html = co_await httpGetText(pageOf(kind), std::move(options));
-    // Off the GUI thread: a broken or hostile page of deeply nested markup
-    // takes the parser seconds.
+    // Off the GUI thread: a broken or hostile page takes the parser up to its
+    // time budget.
     PageText page{html, titckAnnouncementsPage()};
     auto parsing = runHeavy(&parsePage, std::move(page), true);
     QList<Announcement> items = co_await std::move(parsing);
@@ -148,9 +148,9 @@ QCoro::Task<AnnouncementResult> AnnouncementService::load(AnnouncementKind kind)
     result->failure = AnnouncementFailure::fetch;
     try {
         std::rethrow_exception(failure);
-    } catch (const FormatError& e) {
-        if (e.message() == kNoCards)
-            result->failure = AnnouncementFailure::pageWithoutCards;
+    } catch (const FormatError&) {
+        // Only reading a fetched page fails so: no cards, or a page refused.
+        result->failure = AnnouncementFailure::pageWithoutCards;
     } catch (...) {
     }
     co_return *result;

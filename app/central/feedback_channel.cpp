@@ -7,6 +7,7 @@
 #include "core/record_fields.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
+#include "system/http_fetch.h"
 
 #include <QStringList>
 
@@ -177,5 +178,7 @@ QCoro::Task<FeedbackItem> HttpFeedbackChannel::send(FeedbackCategory category, Q
 }
 
 QCoro::Task<> HttpFeedbackChannel::sync() const { return syncWith(m_base); }
+
+bool HttpFeedbackChannel::isSetUp() const { return !isSourceAddressUnset(m_base + QStringLiteral("/feedback")); }
 
 } // namespace rudo

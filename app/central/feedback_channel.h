@@ -56,6 +56,9 @@ public:
     // delivered, unanswered items and stores them. Never fails.
     QCoro::Task<> sync() const;
     const QString& base() const { return m_base; }
+    // Whether its "/feedback" address names a source; an item sent while it
+    // does not stays on the device.
+    bool isSetUp() const;
 
 private:
     QString m_base;

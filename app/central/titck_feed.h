@@ -6,23 +6,37 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+
 namespace rudo {
+
+// The failure of a page the parser could not finish within its budget.
+inline const QString kPageRefused =
+    QStringLiteral("Duyuru sayfası okunamadı (sayfa, işlenemeyecek kadar karmaşık ya da bozuk).");
+
+// What parsing one page may take: wall time, and memory for the parser's tree.
+struct PageParseBudget {
+    std::chrono::milliseconds time{3000};
+    qint64 memory = 512 * 1024 * 1024;
+};
 
 // The announcements page of the agency's site: TitckSite's base followed by
 // "/duyuru" (no query). Card links are resolved against it.
 QString titckAnnouncementsPage();
 
-// The cards of the page in page order, possibly none; never fails on page
-// content. A card is an "a" element with an href whose classes include
-// "announcement-v2-card"; its title, date, unit, tags and summary are the
-// elements inside it with the classes "announcement-v2-title",
-// "anno-badge-date", "anno-badge-unit", "anno-badge-tag" and
-// "announcement-v2-desc". Cards without a title, or whose link is not an
-// http(s) address once resolved against the page, are left out. A page that
-// may nest elements more than 1,000 deep gives nothing without being parsed.
+// The cards of the page in page order, possibly none. A card is an "a"
+// element with an href whose classes include "announcement-v2-card"; its
+// title, date, unit, tags and summary are the elements inside it with the
+// classes "announcement-v2-title", "anno-badge-date", "anno-badge-unit",
+// "anno-badge-tag" and "announcement-v2-desc". Cards without a title, or whose
+// link is not an http(s) address once resolved against the page, are left out.
+// The page is parsed in a child process, which is stopped once it runs out of
+// time or memory; then FormatError(kPageRefused) is thrown (FormatError with
+// another text when no child can be started). Blocks until then: keep it off
+// the window thread.
 QList<Announcement> parseAnnouncements(const QString& html);
 // The same with links resolved against pageAddress; touches no shared state,
 // so it may run on a worker thread.
-QList<Announcement> parseAnnouncements(const QString& html, const QString& pageAddress);
+QList<Announcement> parseAnnouncements(const QString& html, const QString& pageAddress, PageParseBudget budget = {});
 
 } // namespace rudo

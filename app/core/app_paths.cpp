@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +40,51 @@ QString ensuredPrivate(const QString& dir)
         && (st.st_mode & 0077) != 0)
         ::chmod(path.constData(), 0700);
     return dir;
+}
+
+// Record folders are shallow; a deeper tree is not walked further.
+constexpr int kMaxNarrowedDepth = 32;
+
+// Takes the group's and others' bits (and set-id and sticky bits) from an open
+// file or folder of this user's.
+void narrowOpened(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07077) != 0)
+        ::fchmod(fd, st.st_mode & 0700);
+}
+
+// Narrows the open folder and what lies beneath it; closes the folder. Every
+// entry is opened without following a link, and changed through what was
+// opened, so an entry replaced meanwhile is never mistaken for another.
+void narrowFolder(int folder, int depth)
+{
+    narrowOpened(folder);
+    DIR* entries = depth < kMaxNarrowedDepth ? ::fdopendir(folder) : nullptr;
+    if (!entries) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid())
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner >= 0)
+                narrowFolder(inner, depth + 1);
+        } else if (S_ISREG(st.st_mode) && (st.st_mode & 07077) != 0) {
+            const int file = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (file >= 0) {
+                narrowOpened(file);
+                ::close(file);
+            }
+        }
+    }
+    ::closedir(entries);
 }
 
 QString appFolderIn(QStandardPaths::StandardLocation location)
@@ -95,6 +144,13 @@ bool isPrivateDir(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
+
+void narrowToOwner(const QString& folder)
+{
+    const int opened = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened >= 0)
+        narrowFolder(opened, 0);
 }
 
 QString AppPaths::documentsDir()

@@ -36,4 +36,10 @@ public:
 // mode 0700.
 bool isPrivateDir(const QString& path);
 
+// Takes the group's and others' permissions from the folder and from every
+// folder and file of this user's beneath it (0755 becomes 0700, 0644 0600):
+// the records are this user's alone, whatever an earlier version left. Links
+// are not followed below the folder; what cannot be read or changed is left.
+void narrowToOwner(const QString& folder);
+
 } // namespace rudo

@@ -46,19 +46,34 @@ QCoro::Task<> probeInto(std::shared_ptr<Race> race)
         race->showWaiting();
 }
 
+bool nothingThere(KeyringState state) { return state == KeyringState::NoBus || state == KeyringState::NoService; }
+
 // A failure that the store could not name, named from what the probe found.
+// When the probe found no keyring, the detail says what it found, in Turkish,
+// before the library's own text.
 std::exception_ptr refined(std::exception_ptr error, KeyringState state)
 {
     try {
         std::rethrow_exception(error);
     } catch (const KeychainError& e) {
-        if (e.kind() != KeychainFailure::Other)
-            return error;
-        const QString detail = e.detail().isEmpty() ? e.message() : e.detail();
-        if (state == KeyringState::NoService)
-            return std::make_exception_ptr(KeychainError(KeychainFailure::NoService, detail));
-        if (state == KeyringState::NeedsUser)
-            return std::make_exception_ptr(KeychainError(KeychainFailure::Locked, detail));
+        KeychainFailure kind = e.kind();
+        QString library = e.detail();
+        if (kind == KeychainFailure::Other) {
+            if (library.isEmpty())
+                library = e.message();
+            if (nothingThere(state))
+                kind = KeychainFailure::NoService;
+            else if (state == KeyringState::NeedsUser)
+                kind = KeychainFailure::Locked;
+        }
+        if (kind == KeychainFailure::NoService && nothingThere(state)) {
+            QString detail = keyringFinding(state);
+            if (!library.isEmpty())
+                detail += QStringLiteral("\nAnahtarlık kitaplığının iletisi: ") + library;
+            return std::make_exception_ptr(KeychainError(kind, detail));
+        }
+        if (kind != e.kind())
+            return std::make_exception_ptr(KeychainError(kind, library));
     } catch (...) {
     }
     return error;
@@ -138,6 +153,7 @@ QCoro::Task<T> KeyringWait::call(QCoro::Task<T> task, std::chrono::milliseconds 
             case KeyringState::NeedsUser:
                 race->showWaiting();
                 return;
+            case KeyringState::NoBus:
             case KeyringState::NoService:
                 race->fail(std::make_exception_ptr(KeychainError(KeychainFailure::NoService)));
                 return;
@@ -184,7 +200,7 @@ QCoro::Task<> KeyringWait::write(QString key, QString value, std::chrono::millis
 QCoro::Task<KeyringState> probeSecretService(QDBusConnection bus)
 {
     if (!bus.isConnected())
-        co_return KeyringState::NoService;
+        co_return KeyringState::NoBus;
     const QString service = QStringLiteral("org.freedesktop.secrets");
     QDBusMessage readAlias = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
                                                             QStringLiteral("org.freedesktop.Secret.Service"),

@@ -26,7 +26,8 @@ public:
     static KeyringWait& instance();
 
     // SecureStore::instance().read / write under the rule above. Throws
-    // KeychainError: the store's own, TimedOut or NoService past the limit,
+    // KeychainError: the store's own (a NoService one with what the probe
+    // found as its detail), TimedOut or NoService past the limit,
     // Skipped when given up.
     QCoro::Task<std::optional<QString>> read(QString key, std::chrono::milliseconds limit);
     QCoro::Task<> write(QString key, QString value, std::chrono::milliseconds limit);
@@ -48,8 +49,9 @@ private:
     std::function<void()> m_giveUp; // fails the running call
 };
 
-// Asks the Secret Service on the bus how a keychain call would go: NoService
-// when nothing answers for "org.freedesktop.secrets", NeedsUser when its
+// Asks the Secret Service on the bus how a keychain call would go: NoBus
+// when the bus is not connected, NoService when nothing answers for
+// "org.freedesktop.secrets", NeedsUser when its
 // default collection is locked or missing, Ready otherwise. Never throws.
 QCoro::Task<KeyringState> probeSecretService(QDBusConnection bus);
 

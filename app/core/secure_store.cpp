@@ -73,6 +73,23 @@ QString keychainFailureText(KeychainFailure kind)
     return QStringLiteral("Sistem anahtarlığı bir hata bildirdi.");
 }
 
+QString keyringFinding(KeyringState state)
+{
+    switch (state) {
+    case KeyringState::NoBus:
+        return QStringLiteral("Oturumun D-Bus veri yoluna bağlanılamadı (oturum veri yolu yok); sistem anahtarlığına "
+                              "(Secret Service) bu yol üzerinden ulaşılır.");
+    case KeyringState::NoService:
+        return QStringLiteral("Oturumun D-Bus veri yolunda Secret Service (org.freedesktop.secrets) hizmeti yanıt "
+                              "vermedi; GNOME Anahtarlık ya da KWallet gibi bir anahtarlık çalışmıyor.");
+    case KeyringState::Unknown:
+    case KeyringState::Ready:
+    case KeyringState::NeedsUser:
+        break;
+    }
+    return {};
+}
+
 QCoro::Task<KeyringState> SecureStore::probe() { co_return KeyringState::Unknown; }
 
 SecureStore& SecureStore::instance()

@@ -45,10 +45,15 @@ private:
     QString m_detail;
 };
 
-// What the keyring's service answers before a call: nothing (no service),
-// that it is open for use, or that a call will ask the user (a locked
-// keyring, or none created yet). Unknown: the store cannot tell.
-enum class KeyringState { Unknown, NoService, Ready, NeedsUser };
+// What the keyring's service answers before a call: nothing (no session bus
+// to ask it on, or no service on the bus), that it is open for use, or that a
+// call will ask the user (a locked keyring, or none created yet). Unknown: the
+// store cannot tell.
+enum class KeyringState { Unknown, NoBus, NoService, Ready, NeedsUser };
+
+// What a probe that found no keyring saw, as a Turkish sentence for the
+// technical detail; empty for the other states.
+QString keyringFinding(KeyringState state);
 
 // The keychain-backed secure string store: the only place secrets are kept.
 class SecureStore {

@@ -273,7 +273,7 @@ const SubstringIndex& SubstringIndex::empty()
     return index;
 }
 
-void SubstringIndex::_add(std::vector<uint8_t>& result, int word, int64_t t) const
+void SubstringIndex::add(std::vector<uint8_t>& result, int word, int64_t t) const
 {
     // Any occurrence of a word with 255 or more matches fills the byte.
     const uint32_t matches = uint32_t(std::min<int64_t>(t, 255));
@@ -285,7 +285,7 @@ void SubstringIndex::_add(std::vector<uint8_t>& result, int word, int64_t t) con
     }
 }
 
-void SubstringIndex::_wordsByPieces(std::u16string_view q, std::vector<std::pair<int32_t, int64_t>>& words) const
+void SubstringIndex::wordsByPieces(std::u16string_view q, std::vector<std::pair<int32_t, int64_t>>& words) const
 {
     const int bits = bucketBits(gramStarts.size() - 1);
     // The query's distinct buckets, shortest list first.
@@ -342,9 +342,9 @@ const std::vector<uint8_t>& SubstringIndex::counts(QStringView query)
     const bool splits = std::any_of(q.begin(), q.end(), [](char16_t c) { return isSearchSpace(c); });
     if (!splits && q.size() >= 3 && gramStarts.size() > 1 && !g_scanOnly.load(std::memory_order_relaxed)) {
         std::vector<std::pair<int32_t, int64_t>> words;
-        _wordsByPieces(q, words);
+        wordsByPieces(q, words);
         for (const auto& [w, matches] : words)
-            _add(result, w, matches);
+            add(result, w, matches);
     } else if (!splits && !q.empty()) {
         // One or two characters (or an index without piece lists): the pool
         // itself is read.
@@ -356,7 +356,7 @@ const std::vector<uint8_t>& SubstringIndex::counts(QStringView query)
         while (at != std::u16string_view::npos) {
             if (current < 0 || int64_t(at) >= wordStarts[std::size_t(current) + 1]) {
                 if (current >= 0)
-                    _add(result, current, matches);
+                    add(result, current, matches);
                 // The last word starting at or before the match, among the
                 // words after the current one.
                 const auto from = wordStarts.begin() + (current + 1);
@@ -368,7 +368,7 @@ const std::vector<uint8_t>& SubstringIndex::counts(QStringView query)
             at = text.find(q, at + q.size());
         }
         if (current >= 0)
-            _add(result, current, matches);
+            add(result, current, matches);
     }
 
     if (m_queryCache.size() >= kCacheSize)
@@ -377,7 +377,7 @@ const std::vector<uint8_t>& SubstringIndex::counts(QStringView query)
     return m_queryCache.back().second;
 }
 
-void SubstringIndex::_setScanOnly(bool on) { g_scanOnly.store(on, std::memory_order_relaxed); }
+void SubstringIndex::setScanOnly(bool on) { g_scanOnly.store(on, std::memory_order_relaxed); }
 
 std::size_t SubstringIndex::memoryBytes() const
 {

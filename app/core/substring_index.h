@@ -67,15 +67,15 @@ public:
 
     // For tests: while on, every index answers by reading the pool, as one
     // without piece lists does (the plain scan that the piece lists must match).
-    static void _setScanOnly(bool on);
+    static void setScanOnly(bool on);
 
 private:
     // The words holding the query (three or more characters) with their
     // non-overlapping matches, found through the piece lists.
-    void _wordsByPieces(std::u16string_view q, std::vector<std::pair<int32_t, int64_t>>& words) const;
+    void wordsByPieces(std::u16string_view q, std::vector<std::pair<int32_t, int64_t>>& words) const;
     // Adds t × occurrences of every posting of word w to the result, each
     // held at 255.
-    void _add(std::vector<uint8_t>& result, int word, int64_t t) const;
+    void add(std::vector<uint8_t>& result, int word, int64_t t) const;
 
     // Query → counts, least recently used first; at most kCacheSize entries.
     // A list, so that a returned reference stays put while others move.

@@ -14,7 +14,7 @@ QString num(qint64 n) { return QString::number(n); }
 QString percent(int count, int total) { return fixedDecimals(100.0 * count / total, 1); }
 } // namespace
 
-QString _liste(const QStringList& names)
+QString liste(const QStringList& names)
 {
     if (names.size() < 4)
         return names.join(QStringLiteral(", "));
@@ -81,7 +81,7 @@ HealthCheck emptyBranchCheck(int emptyCount, const QStringList& names, int menuC
     if (emptyCount > 0) {
         QString detail = num(emptyCount) + QStringLiteral(" boş menü var");
         if (!names.isEmpty())
-            detail += QStringLiteral(": ") + _liste(names);
+            detail += QStringLiteral(": ") + liste(names);
         return {title, HealthLevel::warn, summary, detail + QStringLiteral(". Ya içerik ekleyin ya da dalı kaldırın.")};
     }
     return {title, HealthLevel::ok, summary, num(menuCount) + QStringLiteral(" menünün tamamında içerik var.")};
@@ -111,7 +111,7 @@ HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& l
     if (!locked.isEmpty())
         return {title, HealthLevel::bad, QStringLiteral("yedek alınamıyor"),
                 QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu (") + num(locked.size()) +
-                    QStringLiteral(" kutu: ") + _liste(locked) +
+                    QStringLiteral(" kutu: ") + liste(locked) +
                     QStringLiteral("). Boş yedek, sağlam yedeklerinizin yerine geçmesin diye bu bilinçli bir "
                                    "durdurmadır. Anahtar zincirine erişimi düzeltin.")};
     if (warnings.isEmpty())
@@ -121,39 +121,60 @@ HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& l
             warnings.join(QLatin1Char('\n'))};
 }
 
-HealthCheck _backupScheduleBase(int destinationCount, int frequencyDays, const std::optional<QDateTime>& lastBackupAt)
+HealthCheck backupScheduleBase(const BackupScheduleInputs& in)
 {
     const QString title = QStringLiteral("Yedekleme");
-    if (destinationCount == 0)
+    if (in.destinations == 0)
         return {title, HealthLevel::warn, QStringLiteral("konum yok"),
                 QStringLiteral("Hiç yedekleme konumu tanımlı değil. Ayarlar > Yedekleme konumları bölümünden bir "
                                "klasör ekleyin.")};
-    if (!lastBackupAt || !lastBackupAt->isValid())
-        return {title, HealthLevel::bad, QStringLiteral("hiç alınmadı"),
-                QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar > Şimdi yedekle ile ilk yedeğinizi "
-                               "alın.")};
-    const qint64 days = daysBetween(*lastBackupAt, TrClock::now());
-    if (days > frequencyDays)
+    // What stops the automatic backup matters only while it writes somewhere.
+    const bool automatic = in.autoDestinations > 0;
+    const std::optional<QString> blocked = automatic ? in.autoBlocked : std::nullopt;
+    const QString manualOnly = QStringLiteral("Hiçbir konumda \"Otomatik\" yazma açık değil; yedekler yalnız elle "
+                                              "alınıyor.");
+    if (!in.lastBackupAt || !in.lastBackupAt->isValid()) {
+        HealthCheck never{title, HealthLevel::bad, QStringLiteral("hiç alınmadı"),
+                          QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar > Şimdi yedekle ile ilk "
+                                         "yedeğinizi alın.")};
+        if (blocked)
+            never.detail += QStringLiteral("\n\n") + *blocked;
+        return never;
+    }
+    const qint64 days = daysBetween(*in.lastBackupAt, TrClock::now());
+    if (days > in.frequencyDays) {
+        // A known obstacle takes the place of the guess about the destination.
+        const QString why = blocked     ? *blocked
+                            : automatic ? QStringLiteral("Yedekleme konumuna erişilemiyor olabilir.")
+                                        : manualOnly;
         return {title, HealthLevel::warn, num(days) + QStringLiteral(" gün önce"),
-                QStringLiteral("Son yedek beklenenden eski (her ") + num(frequencyDays) +
-                    QStringLiteral(" günde bir alınmalı). Yedekleme konumuna erişilemiyor olabilir.")};
-    return {title, HealthLevel::ok, days == 0 ? QStringLiteral("bugün") : num(days) + QStringLiteral(" gün önce"),
-            QStringLiteral("Otomatik yedek her ") + num(frequencyDays) + QStringLiteral(" günde bir alınıyor, ") +
-                num(destinationCount) + QStringLiteral(" konuma yazılıyor.")};
+                QStringLiteral("Son yedek beklenenden eski (her ") + num(in.frequencyDays) +
+                    QStringLiteral(" günde bir alınmalı). ") + why};
+    }
+    const QString when = days == 0 ? QStringLiteral("bugün") : num(days) + QStringLiteral(" gün önce");
+    if (blocked)
+        return {title, HealthLevel::warn, QStringLiteral("otomatik yedek alınamıyor"), *blocked};
+    if (automatic && in.autoChecking)
+        return {title, HealthLevel::unknown, QStringLiteral("denetleniyor"),
+                QStringLiteral("Otomatik yedeğin bu oturumda alınıp alınamayacağı denetleniyor (parolası için sistem "
+                               "anahtarlığı gerekiyor).")};
+    if (!automatic)
+        return {title, HealthLevel::ok, when, manualOnly};
+    return {title, HealthLevel::ok, when,
+            QStringLiteral("Otomatik yedek her ") + num(in.frequencyDays) + QStringLiteral(" günde bir alınıyor, ") +
+                num(in.autoDestinations) + QStringLiteral(" konuma yazılıyor.")};
 }
 
-HealthCheck backupScheduleCheck(int destinationCount, int frequencyDays, const std::optional<QDateTime>& lastBackupAt,
-                                const std::optional<QString>& lastAutoError,
-                                const std::optional<QDateTime>& lastAutoErrorAt)
+HealthCheck backupScheduleCheck(const BackupScheduleInputs& in)
 {
-    HealthCheck base = _backupScheduleBase(destinationCount, frequencyDays, lastBackupAt);
-    if (!lastAutoError || lastAutoError->trimmed().isEmpty())
+    HealthCheck base = backupScheduleBase(in);
+    if (!in.lastAutoError || in.lastAutoError->trimmed().isEmpty())
         return base;
     QString detail = base.detail + QStringLiteral("\n\nSon otomatik yedek denemesi başarısız");
-    if (lastAutoErrorAt && lastAutoErrorAt->isValid())
-        detail += QStringLiteral(" (") + num(daysBetween(*lastAutoErrorAt, TrClock::now())) +
+    if (in.lastAutoErrorAt && in.lastAutoErrorAt->isValid())
+        detail += QStringLiteral(" (") + num(daysBetween(*in.lastAutoErrorAt, TrClock::now())) +
                   QStringLiteral(" gün önce)");
-    detail += QStringLiteral(": ") + *lastAutoError;
+    detail += QStringLiteral(": ") + *in.lastAutoError;
     return {base.title, base.level == HealthLevel::bad ? HealthLevel::bad : HealthLevel::warn, base.summary, detail};
 }
 

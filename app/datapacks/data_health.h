@@ -24,7 +24,7 @@ struct HealthCheck {
 
 // The short list form of the details: up to three names joined with ", ";
 // four or more give the first three and " ve N tane daha".
-QString _liste(const QStringList& names);
+QString liste(const QStringList& names);
 
 // The database size row: always ok; bytes as whole megabytes.
 HealthCheck storageCheck(int contentCount, int menuCount, qint64 bytes);
@@ -38,13 +38,30 @@ HealthCheck emptyBranchCheck(int emptyCount, const QStringList& names, int menuC
 HealthCheck encryptionCheck(const QStringList& encrypted, const QStringList& locked, const QStringList& plain);
 // The warnings of the last backup built and the personal boxes that could not be opened.
 HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& locked);
-// Whether backups are taken on time, before the last automatic failure is weighed.
-HealthCheck _backupScheduleBase(int destinationCount, int frequencyDays, const std::optional<QDateTime>& lastBackupAt);
-// The schedule with the last automatic-backup failure: a failure (a text that is
+// The inputs of the backup line: the backup settings and what is known, before
+// it runs, about whether the automatic backup can run in this session.
+struct BackupScheduleInputs {
+    int destinations = 0;     // every backup destination
+    int autoDestinations = 0; // those the automatic backup writes to
+    int frequencyDays = 7;
+    std::optional<QDateTime> lastBackupAt;
+    std::optional<QString> lastAutoError;
+    std::optional<QDateTime> lastAutoErrorAt;
+    // Why the automatic backup cannot run in this session (a full sentence
+    // that says what to do), or none when nothing known stops it.
+    std::optional<QString> autoBlocked;
+    // Whether that is still being found out (the keyring has not answered).
+    bool autoChecking = false;
+};
+
+// Whether backups are taken on time, and whether the automatic backup can
+// run: a known obstacle turns ok into warn and says why (ok becomes unknown
+// while it is being found out); with no destination written automatically
+// the detail says that backups are taken by hand only.
+HealthCheck backupScheduleBase(const BackupScheduleInputs& in);
+// The base with the last automatic-backup failure: a failure (a text that is
 // not blank) turns ok into warn and adds its text to the detail.
-HealthCheck backupScheduleCheck(int destinationCount, int frequencyDays, const std::optional<QDateTime>& lastBackupAt,
-                                const std::optional<QString>& lastAutoError,
-                                const std::optional<QDateTime>& lastAutoErrorAt);
+HealthCheck backupScheduleCheck(const BackupScheduleInputs& in);
 // The worst level: bad, then warn, then ok; unknown when no check is ok or worse.
 HealthLevel overallLevel(const std::vector<HealthCheck>& checks);
 

@@ -1,6 +1,9 @@
 #include "datapacks/data_health_sources.h"
 
+#include "backup/auto_backup_readiness.h"
 #include "backup/auto_backup_settings_repository.h"
+#include "backup/backup_errors.h"
+#include "backup/backup_password_store.h"
 #include "backup/backup_report.h"
 #include "core/calc_number.h"
 #include "core/mask_home_dir.h"
@@ -26,23 +29,18 @@ namespace {
 
 constexpr int kLongNote = 200;
 
-struct BackupInputs {
-    std::optional<QDateTime> lastBackupAt;
-    int frequencyDays = 7;
-    int destinations = 0;
-    std::optional<QString> lastAutoError;
-    std::optional<QDateTime> lastAutoErrorAt;
-};
-
 // In order; the first read that fails keeps it and the later ones at their defaults.
-BackupInputs readBackupSettings()
+BackupScheduleInputs readBackupSettings()
 {
-    BackupInputs in;
+    BackupScheduleInputs in;
     const AutoBackupSettingsRepository repo;
     try {
         in.lastBackupAt = repo.lastBackupAt();
         in.frequencyDays = repo.frequencyDays();
-        in.destinations = static_cast<int>(repo.destinations().size());
+        const QList<BackupDestination> destinations = repo.destinations();
+        in.destinations = static_cast<int>(destinations.size());
+        for (const BackupDestination& d : destinations)
+            in.autoDestinations += d.autoEnabled() ? 1 : 0;
         in.lastAutoError = repo.lastAutoError();
         in.lastAutoErrorAt = repo.lastAutoErrorAt();
     } catch (...) {
@@ -116,9 +114,20 @@ qint64 filesIn(const QDir& dir, const QStringList& patterns)
 
 } // namespace
 
-DataHealthEvaluation evaluateDataHealth()
+DataHealthEvaluation evaluateDataHealth(std::optional<bool> keychainUsable)
 {
-    const BackupInputs backup = readBackupSettings();
+    BackupScheduleInputs backup = readBackupSettings();
+    const AutoBackupPasswordNeed need = backup.autoDestinations > 0 ? autoBackupPasswordNeed()
+                                                                     : AutoBackupPasswordNeed::none;
+    const bool asksKeychain = need != AutoBackupPasswordNeed::none;
+    if (asksKeychain && keychainUsable)
+        backup.autoBlocked = autoBackupBlock(need, *keychainUsable);
+    backup.autoChecking = asksKeychain && !keychainUsable;
+    // The last run's failure that says the same as the known obstacle.
+    if (backup.autoBlocked && backup.lastAutoError &&
+        (*backup.lastAutoError == BackupKeyringRequiredException().message() ||
+         *backup.lastAutoError == BackupPasswordRequiredException().message()))
+        backup.lastAutoError.reset();
     const FillInputs fill = readFill();
     const CitationInputs citations = scanContents();
     QStringList warnings;
@@ -130,9 +139,9 @@ DataHealthEvaluation evaluateDataHealth()
 
     DataHealthEvaluation out;
     out.lastBackupAt = backup.lastBackupAt;
+    out.asksKeychain = asksKeychain;
     out.checks = {
-        backupScheduleCheck(backup.destinations, backup.frequencyDays, backup.lastBackupAt, backup.lastAutoError,
-                            backup.lastAutoErrorAt),
+        backupScheduleCheck(backup),
         backupContentCheck(warnings, boxes.locked),
         encryptionCheck(boxes.encrypted, boxes.locked, boxes.plain),
         emptyBranchCheck(fill.empty, fill.names, fill.menus),
@@ -140,6 +149,12 @@ DataHealthEvaluation evaluateDataHealth()
         corruptRecordCheck(CorruptRecords::counts()),
     };
     return out;
+}
+
+QCoro::Task<bool> dataHealthKeychainUsable()
+{
+    const bool usable = co_await backupPasswordStore().keychainUsable();
+    co_return usable;
 }
 
 QString dataHealthMainBoxPath()

@@ -18,11 +18,20 @@ struct DataHealthEvaluation {
     std::optional<QDateTime> lastBackupAt;
     // Schedule, backup content, encryption, content tree, citations, record integrity.
     std::vector<HealthCheck> checks;
+    // Whether the backup line depends on the keychain's answer: the automatic
+    // backup writes somewhere and needs a password.
+    bool asksKeychain = false;
 };
 
 // Gathers every input and runs the six checks. Never throws: a failed read
 // leaves its defaults (and those of the reads after it, for the backup settings).
-DataHealthEvaluation evaluateDataHealth();
+// keychainUsable: whether the keychain can keep the backup password, none
+// while it has not answered (the backup line then says it is being checked
+// when the answer matters).
+DataHealthEvaluation evaluateDataHealth(std::optional<bool> keychainUsable);
+
+// Asks the keychain whether it can keep the backup password. Never throws.
+QCoro::Task<bool> dataHealthKeychainUsable();
 
 // The file of the menu box; empty when it is not open.
 QString dataHealthMainBoxPath();

@@ -396,9 +396,9 @@ DataPackManifest DataPackManifest::parse(const QString& text)
         }
     }
     if (const Record* v = field(m, "appVersion"))
-        out.noticeAppVersion = _versionOrNull(*v);
+        out.noticeAppVersion = versionOrNull(*v);
     if (const Record* v = field(m, "minAppVersion"))
-        out.noticeMinAppVersion = _versionOrNull(*v);
+        out.noticeMinAppVersion = versionOrNull(*v);
     out.appUrl = optionalText(m, "appUrl");
     if (const Record* deltas = field(m, "deltas"); deltas && deltas->is_array()) {
         for (const Record& element : *deltas) {
@@ -407,7 +407,7 @@ DataPackManifest DataPackManifest::parse(const QString& text)
         }
     }
     if (const Record* v = field(m, "filesBaseUrl"))
-        out.filesBaseUrl = _baseUrlOrNull(*v);
+        out.filesBaseUrl = baseUrlOrNull(*v);
     return out;
 }
 
@@ -423,7 +423,7 @@ std::optional<DataPackDelta> DataPackManifest::deltaFor(const std::optional<QStr
     return std::nullopt;
 }
 
-std::optional<QString> DataPackManifest::_baseUrlOrNull(const Record& value)
+std::optional<QString> DataPackManifest::baseUrlOrNull(const Record& value)
 {
     if (!value.is_string())
         return std::nullopt;
@@ -439,7 +439,7 @@ std::optional<QString> DataPackManifest::_baseUrlOrNull(const Record& value)
     return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
 }
 
-std::optional<QString> DataPackManifest::_versionOrNull(const Record& value)
+std::optional<QString> DataPackManifest::versionOrNull(const Record& value)
 {
     if (!value.is_string())
         return std::nullopt;

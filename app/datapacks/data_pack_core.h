@@ -117,8 +117,8 @@ struct DataPackManifest {
     std::optional<DataPackDelta> deltaFor(const std::optional<QString>& installedVersion) const;
 
 private:
-    static std::optional<QString> _baseUrlOrNull(const Record& value);
-    static std::optional<QString> _versionOrNull(const Record& value);
+    static std::optional<QString> baseUrlOrNull(const Record& value);
+    static std::optional<QString> versionOrNull(const Record& value);
 };
 
 struct AppVersion {

@@ -106,7 +106,7 @@ QCoro::Task<> DataPackService::runDocumentDownload(QString id, std::function<voi
 {
     std::exception_ptr error;
     try {
-        co_await _ensureDocument(id, std::move(onProgress));
+        co_await fetchDocument(id, std::move(onProgress));
     } catch (...) {
         error = std::current_exception();
     }
@@ -117,7 +117,7 @@ QCoro::Task<> DataPackService::runDocumentDownload(QString id, std::function<voi
         done.complete();
 }
 
-QCoro::Task<QUrl> DataPackService::_documentUri(QString url)
+QCoro::Task<QUrl> DataPackService::documentUri(QString url)
 {
     const QString manifestAddress = remoteManifestUrl();
     if (!m_lastRemoteManifest) {
@@ -134,7 +134,7 @@ QCoro::Task<QUrl> DataPackService::_documentUri(QString url)
     co_return checkedAddress(resolved.toString());
 }
 
-QCoro::Task<> DataPackService::_ensureDocument(QString id, std::function<void(std::optional<double>)> onProgress)
+QCoro::Task<> DataPackService::fetchDocument(QString id, std::function<void(std::optional<double>)> onProgress)
 {
     DocumentBlobStore blobs = DocumentStore::blobs();
     if (blobs.hasBytes(id))
@@ -147,7 +147,7 @@ QCoro::Task<> DataPackService::_ensureDocument(QString id, std::function<void(st
 
     QUrl address;
     try {
-        address = co_await _documentUri(url);
+        address = co_await documentUri(url);
     } catch (const FormatError&) {
         throw DocumentDownloadException(kBadAddress, false);
     }
@@ -195,7 +195,7 @@ QCoro::Task<> DataPackService::_ensureDocument(QString id, std::function<void(st
 
 QCoro::Task<PendingDocuments> DataPackService::pendingDocuments(DataPackExtra extra)
 {
-    const QStringList ids = _extraFileIds(extra);
+    const QStringList ids = extraFileIds(extra);
     PendingDocuments pending;
     pending.total = static_cast<int>(ids.size());
     // Only what downloadAllDocuments fetches: a record with an empty address
@@ -209,7 +209,7 @@ QCoro::Task<PendingDocuments> DataPackService::pendingDocuments(DataPackExtra ex
 
 QCoro::Task<int> DataPackService::downloadAllDocuments(DataPackExtra extra, DataPackStepProgress onProgress)
 {
-    const std::vector<Wanted> wanted = wantedDocuments(_extraFileIds(extra));
+    const std::vector<Wanted> wanted = wantedDocuments(extraFileIds(extra));
     const int n = static_cast<int>(wanted.size());
     qint64 total = 0;
     for (const Wanted& w : wanted)

@@ -188,7 +188,7 @@ bool DataPackService::extraUpdateAvailable(const DataPackExtra& extra) const
     return false;
 }
 
-void DataPackService::_kokVarMi(const DataPackExtra& extra) const
+void DataPackService::kokVarMi(const DataPackExtra& extra) const
 {
     if (extraRootPresent(extra))
         return;
@@ -220,7 +220,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtraBundled(DataPac
                                                                          DataPackStepProgress onProgress)
 {
     Operation operation(this);
-    _kokVarMi(extra);
+    kokVarMi(extra);
     const QString asset = kBundledAssetDir + QLatin1Char('/') + extra.file;
     const std::optional<QByteArray> read = AssetStore::read(asset);
     if (!read)
@@ -229,7 +229,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtraBundled(DataPac
     if (dataPackSha256(bytes) != extra.sha256.toLower())
         throw FormatError(QStringLiteral("Ek paketin sağlama toplamı tutmuyor; kurulmadı."));
     DataPackInstallSummary summary =
-        co_await _installExtra(std::make_unique<ByteChunks>(chunkedBytes(bytes)), extra, onProgress);
+        co_await installExtra(std::make_unique<ByteChunks>(chunkedBytes(bytes)), extra, onProgress);
     co_return summary;
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtraRemote(QString 
                                                                         DataPackStepProgress onProgress)
 {
     Operation operation(this);
-    _kokVarMi(extra);
+    kokVarMi(extra);
     const DataPackManifest manifest = co_await fetchRemoteManifest(manifestAddress);
     std::optional<DataPackExtra> entry;
     for (const DataPackExtra& candidate : manifest.extras) {
@@ -253,13 +253,13 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtraRemote(QString 
     QTemporaryFile download(AppPaths::cacheDir() + QStringLiteral("/rudo_data_pack_download_XXXXXX"));
     co_await downloadChecked(manifestAddress, entry->file, entry->bytes, entry->sha256, onProgress, &download);
     DataPackInstallSummary summary =
-        co_await _installExtra(std::make_unique<DeviceChunks>(&download), *entry, onProgress);
+        co_await installExtra(std::make_unique<DeviceChunks>(&download), *entry, onProgress);
     co_return summary;
 }
 
-QCoro::Task<DataPackInstallSummary> DataPackService::_installExtra(std::unique_ptr<DataPackChunkSource> source,
-                                                                   DataPackExtra extra,
-                                                                   DataPackStepProgress onProgress)
+QCoro::Task<DataPackInstallSummary> DataPackService::installExtra(std::unique_ptr<DataPackChunkSource> source,
+                                                                  DataPackExtra extra,
+                                                                  DataPackStepProgress onProgress)
 {
     co_await adoptNestedExtras(extra);
     QSet<QString> keep;
@@ -293,7 +293,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::_installExtra(std::unique_p
     co_return summary;
 }
 
-QStringList DataPackService::_extraFileIds(const DataPackExtra& extra) const
+QStringList DataPackService::extraFileIds(const DataPackExtra& extra) const
 {
     QSet<QString> menus = menuDescendants(*MenuStore::menuBox(), extra.root);
     menus.insert(extra.root);
@@ -314,7 +314,7 @@ QCoro::Task<int> DataPackService::removeExtra(DataPackExtra extra)
 {
     Operation operation(this);
     const std::vector<DataPackExtra> nested = nestedExtras(extra);
-    const QStringList documents = _extraFileIds(extra);
+    const QStringList documents = extraFileIds(extra);
 
     RemoveArgs args;
     args.root = extra.root;

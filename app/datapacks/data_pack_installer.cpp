@@ -879,7 +879,7 @@ std::optional<QByteArrayView> FileChunks::next()
 
 // ---- the long-line worker ----
 
-LargeLine _decodeLargeLine(const QByteArray& line)
+LargeLine decodeLargeLine(const QByteArray& line)
 {
     LargeLine out;
     std::optional<Record> value = parsePackJson(std::string_view(line.constData(), size_t(line.size())));
@@ -965,7 +965,7 @@ QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChun
                 run.line(*line);
                 continue;
             }
-            QCoro::Task<LargeLine> work = runHeavy(&_decodeLargeLine, line->toByteArray(), true);
+            QCoro::Task<LargeLine> work = runHeavy(&decodeLargeLine, line->toByteArray(), true);
             LargeLine decoded = co_await std::move(work);
             run.large(std::move(decoded));
         }

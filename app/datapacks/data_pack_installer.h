@@ -120,6 +120,6 @@ struct LargeLine {
 
 // Decodes one long line, UTF-8 text (run on a worker). Throws FormatError for
 // bad base64.
-LargeLine _decodeLargeLine(const QByteArray& line);
+LargeLine decodeLargeLine(const QByteArray& line);
 
 } // namespace rudo

@@ -194,12 +194,12 @@ private:
                                                 DataPackStepProgress onProgress, QSet<QString> keep,
                                                 QString source_, std::optional<QString> deltaFrom);
     void record(const DataPackInstallSummary& summary, const QString& source);
-    void _kokVarMi(const DataPackExtra& extra) const;
-    QCoro::Task<DataPackInstallSummary> _installExtra(std::unique_ptr<DataPackChunkSource> source, DataPackExtra extra,
-                                                      DataPackStepProgress onProgress);
-    QStringList _extraFileIds(const DataPackExtra& extra) const;
-    QCoro::Task<> _ensureDocument(QString id, std::function<void(std::optional<double>)> onProgress);
-    QCoro::Task<QUrl> _documentUri(QString url);
+    void kokVarMi(const DataPackExtra& extra) const;
+    QCoro::Task<DataPackInstallSummary> installExtra(std::unique_ptr<DataPackChunkSource> source, DataPackExtra extra,
+                                                     DataPackStepProgress onProgress);
+    QStringList extraFileIds(const DataPackExtra& extra) const;
+    QCoro::Task<> fetchDocument(QString id, std::function<void(std::optional<double>)> onProgress);
+    QCoro::Task<QUrl> documentUri(QString url);
     QCoro::Task<> runDocumentDownload(QString id, std::function<void(std::optional<double>)> onProgress,
                                       Completer<> done);
     bool databaseIsEmpty() const;

@@ -11,21 +11,21 @@ const QString kUnexpected = QStringLiteral("Yanıt geldi ama beklenen içerik yo
 
 } // namespace
 
-bool _hasCurrency(const QString& text)
+bool hasCurrency(const QString& text)
 {
     return text.contains(QLatin1String("<Currency")) && text.contains(QLatin1String("ForexSelling"));
 }
 
-bool _hasMarketPrice(const QString& text) { return text.contains(QLatin1String("regularMarketPrice")); }
+bool hasMarketPrice(const QString& text) { return text.contains(QLatin1String("regularMarketPrice")); }
 
 std::vector<ServiceProbe> serviceProbes()
 {
     const auto at = [](ServiceHost host, const char* path) { return ServiceHosts::base(host) + QLatin1String(path); };
     return {
         {QStringLiteral("TCMB döviz kuru"), QStringLiteral("Yatırımlarım · döviz ve altın fiyatı"),
-         at(ServiceHost::tcmb, "/kurlar/today.xml"), _hasCurrency},
+         at(ServiceHost::tcmb, "/kurlar/today.xml"), hasCurrency},
         {QStringLiteral("Yahoo Finance"), QStringLiteral("Yatırımlarım · hisse, fon ve ons altın"),
-         at(ServiceHost::yahooFinance, "/v8/finance/chart/GC=F?interval=1d&range=1d"), _hasMarketPrice},
+         at(ServiceHost::yahooFinance, "/v8/finance/chart/GC=F?interval=1d&range=1d"), hasMarketPrice},
         {QStringLiteral("Danıştay Karar Arama"), QStringLiteral("Eczacı Davaları · yeni karar taraması"),
          at(ServiceHost::danistay, "/"), {}},
         {QStringLiteral("TİTCK"), QStringLiteral("Geri çekme duyuruları ve kılavuz bağlantıları"),

@@ -33,9 +33,9 @@ struct ServiceResult {
 std::vector<ServiceProbe> serviceProbes();
 
 // The exchange-rate file lists currencies with their selling rate.
-bool _hasCurrency(const QString& text);
+bool hasCurrency(const QString& text);
 // The chart answer carries a market price.
-bool _hasMarketPrice(const QString& text);
+bool hasMarketPrice(const QString& text);
 
 struct ProbeOptions {
     // An answer slower than this is degraded.

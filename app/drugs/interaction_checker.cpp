@@ -196,7 +196,7 @@ const std::vector<AtcClassRow>& atcClassKeywords()
     return rows;
 }
 
-InteractionSeverity _severityOf(const std::optional<QString>& text)
+InteractionSeverity severityOf(const std::optional<QString>& text)
 {
     static const QRegularExpression leading(
         QStringLiteral("^(?:Kategori\\s+)?([XDCBA])(?:\\s*[-–/]\\s*([XDCBA]))?(?![\\p{L}])"),
@@ -301,7 +301,7 @@ std::vector<InteractionRule> buildInteractionRules(const std::vector<MenuNode>& 
                                            ? std::optional<QString>(
                                                  fields.value(QStringLiteral("Etkileşimin Şiddeti ve Toksikolojik Önemi")))
                                            : std::nullopt);
-        rules.push_back({item.id, item.title, _severityOf(severityText), foldSearch(sideA), foldSearch(sideB)});
+        rules.push_back({item.id, item.title, severityOf(severityText), foldSearch(sideA), foldSearch(sideB)});
     }
     return rules;
 }

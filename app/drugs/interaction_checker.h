@@ -61,7 +61,7 @@ const std::vector<AtcClassRow>& atcClassKeywords();
 
 std::vector<InteractionRule> buildInteractionRules(const std::vector<MenuNode>& menus,
                                                    const std::vector<ContentItem>& contents);
-InteractionSeverity _severityOf(const std::optional<QString>& text);
+InteractionSeverity severityOf(const std::optional<QString>& text);
 DrugIdentity identityOf(const std::optional<QString>& activeSubstance, const std::optional<QString>& atc,
                         const std::optional<QString>& equivalenceGroup, const QString& label);
 std::optional<QString> substanceKeyword(const QString& text);

@@ -167,7 +167,9 @@ std::vector<MechanismFinding> classFindings(const std::vector<DrugIdentity>& ide
     return out;
 }
 
-QString _inhibitionWhy(const EnzymeRole& role, const QString& inhibitor, const QString& substrate, bool prodrug)
+namespace {
+
+QString inhibitionWhy(const EnzymeRole& role, const QString& inhibitor, const QString& substrate, bool prodrug)
 {
     if (prodrug)
         return inhibitor + u' ' + role.name + QStringLiteral(" enzimini bloke eder. ") + substrate +
@@ -178,6 +180,8 @@ QString _inhibitionWhy(const EnzymeRole& role, const QString& inhibitor, const Q
     return inhibitor + u' ' + role.name + QStringLiteral(" enzimini bloke eder; ") + substrate +
            QStringLiteral(" bu enzimle yıkıldığı için kan düzeyi ve yan etki riski yükselir.");
 }
+
+} // namespace
 
 std::vector<MechanismFinding> enzymeFindings(const std::vector<DrugIdentity>& identities)
 {
@@ -193,7 +197,7 @@ std::vector<MechanismFinding> enzymeFindings(const std::vector<DrugIdentity>& id
                     continue;
                 const bool contraindicated = isContraindicated(role, s, i);
                 MechanismFinding f;
-                f.why = _inhibitionWhy(role, iDrug->label, sDrug->label, prodrug.has_value());
+                f.why = inhibitionWhy(role, iDrug->label, sDrug->label, prodrug.has_value());
                 if (contraindicated)
                     f.why += kContraindicatedSuffix;
                 f.advice = contraindicated ? kContraindicatedAdvice

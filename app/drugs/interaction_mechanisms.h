@@ -97,6 +97,5 @@ std::vector<MechanismFinding> enzymeFindings(const std::vector<DrugIdentity>& id
 std::vector<MechanismFinding> pairFindings(const std::vector<DrugIdentity>& identities);
 std::vector<MechanismFinding> dietaryFindings(const std::vector<DrugIdentity>& identities, bool alcohol,
                                               const QStringList& foods);
-QString _inhibitionWhy(const EnzymeRole& role, const QString& inhibitor, const QString& substrate, bool prodrug);
 
 } // namespace rudo

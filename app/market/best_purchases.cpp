@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
 
 namespace rudo {
 
@@ -142,15 +143,25 @@ std::vector<ProductPurchases> bestPurchases(const std::vector<PurchaseRow>& rows
 
 std::vector<ProductPurchases> searchPurchases(const std::vector<ProductPurchases>& products, const QString& query)
 {
+    std::vector<int> order(products.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<ProductPurchases> found;
+    for (int place : searchPurchasePlaces(products, order, query))
+        found.push_back(products[size_t(place)]);
+    return found;
+}
+
+std::vector<int> searchPurchasePlaces(const std::vector<ProductPurchases>& products, const std::vector<int>& order,
+                                      const QString& query)
+{
     const QStringList words = foldSearch(query).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
-        return products;
-    std::vector<ProductPurchases> found;
-    for (const ProductPurchases& product : products) {
-        const bool all = std::all_of(words.begin(), words.end(),
-                                     [&](const QString& word) { return product.searchText.contains(word); });
-        if (all)
-            found.push_back(product);
+        return order;
+    std::vector<int> found;
+    for (int place : order) {
+        const QString& text = products[size_t(place)].searchText;
+        if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return text.contains(word); }))
+            found.push_back(place);
     }
     return found;
 }

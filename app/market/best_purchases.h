@@ -50,6 +50,9 @@ std::vector<ProductPurchases> bestPurchases(const std::vector<PurchaseRow>& rows
 
 // The products whose search text holds every word of the folded query.
 std::vector<ProductPurchases> searchPurchases(const std::vector<ProductPurchases>& products, const QString& query);
+// The same, as places in `products`, taken in the given order of places.
+std::vector<int> searchPurchasePlaces(const std::vector<ProductPurchases>& products, const std::vector<int>& order,
+                                      const QString& query);
 
 // Calendar days from the invoice date to the due date (negative when earlier);
 // none without a due date.

@@ -320,7 +320,11 @@ bool isCodeTitle(const QString& title)
     return title[0] >= u'A' && title[0] <= u'Z' && digit(title[1]) && digit(title[2]);
 }
 
-SearchVocabulary _buildVocabulary(const std::vector<QString>& menuTitles, const std::vector<QString>& contentTitles)
+namespace {
+
+// The spelling vocabulary of all menu titles and the content titles that are
+// not code titles.
+SearchVocabulary buildVocabulary(const std::vector<QString>& menuTitles, const std::vector<QString>& contentTitles)
 {
     std::vector<QString> titles = menuTitles;
     titles.reserve(menuTitles.size() + contentTitles.size());
@@ -330,8 +334,6 @@ SearchVocabulary _buildVocabulary(const std::vector<QString>& menuTitles, const 
     }
     return SearchVocabulary(titles);
 }
-
-namespace {
 
 // searchAll; `notesChecked` tells whether the note index was already checked
 // against these lists in this same call of searchAllSmart (the check reads
@@ -435,7 +437,7 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
 
 namespace {
 
-// _merge, telling whether B added anything.
+// mergeSearchResults, telling whether B added anything.
 GlobalSearchResult mergeResults(const GlobalSearchResult& a, const GlobalSearchResult& b, bool& added)
 {
     QSet<QString> menuIds;
@@ -494,13 +496,13 @@ GlobalSearchResult mergeResults(const GlobalSearchResult& a, const GlobalSearchR
 
 } // namespace
 
-GlobalSearchResult _merge(const GlobalSearchResult& a, const GlobalSearchResult& b)
+GlobalSearchResult mergeSearchResults(const GlobalSearchResult& a, const GlobalSearchResult& b)
 {
     bool added = false;
     return mergeResults(a, b, added);
 }
 
-GlobalSearchResult _withHint(GlobalSearchResult result, const QString& hint)
+GlobalSearchResult withHint(GlobalSearchResult result, const QString& hint)
 {
     result.hint = hint;
     return result;
@@ -526,14 +528,14 @@ GlobalSearchResult searchAllSmart(const BrandMap& brands, const ContentList& con
         result = std::move(merged);
     }
     if (!used.isEmpty())
-        result = _withHint(std::move(result), QStringLiteral("Eş anlamlılar da arandı: ") + used.join(QStringLiteral(", ")));
+        result = withHint(std::move(result), QStringLiteral("Eş anlamlılar da arandı: ") + used.join(QStringLiteral(", ")));
     if (!result.isEmpty())
         return result;
 
     SearchCaches& c = caches();
     const ListsKey key = ListsKey::of(menus, contents);
     if (!c.vocabulary || !(c.vocabularyKey == key)) {
-        c.vocabulary = _buildVocabulary(menuTitles(menus), contentTitles(contents));
+        c.vocabulary = buildVocabulary(menuTitles(menus), contentTitles(contents));
         c.vocabularyKey = key;
     }
     const std::optional<QString> corrected = c.vocabulary->correctQuery(query);
@@ -544,7 +546,7 @@ GlobalSearchResult searchAllSmart(const BrandMap& brands, const ContentList& con
         return result;
     const QString hint = u'"' + query.trimmed() + QStringLiteral("\" için sonuç yok; \"") + *corrected
         + QStringLiteral("\" arandı.");
-    return _withHint(std::move(fixed), hint);
+    return withHint(std::move(fixed), hint);
 }
 
 std::optional<SearchIndexPlan> planSearchIndexes(const ContentList& contents, const DocumentTexts& documentTexts,
@@ -588,7 +590,7 @@ SearchIndexParts buildSearchIndexParts(const SearchIndexJob& job)
     if (job.noteSource)
         parts.noteData = buildNoteIndexData(*job.noteSource);
     if (job.rebuildVocabulary)
-        parts.vocabulary = _buildVocabulary(job.menuTitles, job.contentTitles);
+        parts.vocabulary = buildVocabulary(job.menuTitles, job.contentTitles);
     return parts;
 }
 

@@ -72,17 +72,12 @@ GlobalSearchResult searchAllSmart(const BrandMap& brands, const ContentList& con
 
 // A's hits, then what B adds (by id; a body hit also not among A's contents);
 // A itself when B adds nothing. The merged result has no hint.
-GlobalSearchResult _merge(const GlobalSearchResult& a, const GlobalSearchResult& b);
-GlobalSearchResult _withHint(GlobalSearchResult result, const QString& hint);
+GlobalSearchResult mergeSearchResults(const GlobalSearchResult& a, const GlobalSearchResult& b);
+GlobalSearchResult withHint(GlobalSearchResult result, const QString& hint);
 
 // At least 3 characters: an ASCII capital A–Z, then two ASCII digits (ATC or
 // ICD codes such as "A10BA02").
 bool isCodeTitle(const QString& title);
-
-// The spelling vocabulary of all menu titles and the content titles that are
-// not code titles.
-SearchVocabulary _buildVocabulary(const std::vector<QString>& menuTitles,
-                                  const std::vector<QString>& contentTitles);
 
 // What a build needs: titles in list order, what to rebuild and the note
 // texts; a plain value that may cross to a worker thread.

@@ -130,7 +130,7 @@ std::vector<NoteOutlineEntry> buildNoteOutline(const QStringList& lines)
     std::vector<NoteOutlineEntry> out = headingScan(lines, kMaxEntries);
     if (out.size() >= 2)
         return out;
-    return _clauseOutline(lines);
+    return clauseOutline(lines);
 }
 
 bool hasNoteOutline(const QStringList& lines)
@@ -140,7 +140,7 @@ bool hasNoteOutline(const QStringList& lines)
     return lines.size() >= kMinLines && (headingScan(lines, 2).size() >= 2 || clauseScan(lines, 2).size() >= 2);
 }
 
-std::vector<NoteOutlineEntry> _clauseOutline(const QStringList& lines)
+std::vector<NoteOutlineEntry> clauseOutline(const QStringList& lines)
 {
     std::vector<NoteOutlineEntry> out = clauseScan(lines, kMaxEntries);
     if (out.size() < 2)

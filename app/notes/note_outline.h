@@ -29,6 +29,6 @@ bool hasNoteOutline(const QStringList& lines);
 // The outline of numbered clauses ("(2) …", "b) …", "3) …") at level 1, each
 // title cut before its first ";"; empty unless it holds at least 2 entries.
 // Used by buildNoteOutline only.
-std::vector<NoteOutlineEntry> _clauseOutline(const QStringList& lines);
+std::vector<NoteOutlineEntry> clauseOutline(const QStringList& lines);
 
 } // namespace rudo

@@ -253,7 +253,7 @@ void NoteSearchIndex::install(NoteIndexPlan plan, NoteIndexData data)
     m_documentTextCount = plan.documentTextCount;
 }
 
-void NoteSearchIndex::_ensure(const ContentList& contents, const DocumentTexts& documentTexts)
+void NoteSearchIndex::ensure(const ContentList& contents, const DocumentTexts& documentTexts)
 {
     std::optional<NoteIndexPlan> p = plan(contents, documentTexts);
     if (!p)
@@ -267,8 +267,8 @@ std::vector<NoteSearchHit> NoteSearchIndex::search(const ContentList& contents, 
                                                    const std::function<bool(const ContentItem&)>& accept,
                                                    std::size_t keep)
 {
-    return _search(contents, tokens, documentTexts, [&](std::size_t i) { return !accept || accept(m_items[i]); },
-                   keep, true);
+    return searchWith(contents, tokens, documentTexts, [&](std::size_t i) { return !accept || accept(m_items[i]); },
+                      keep, true);
 }
 
 std::vector<NoteSearchHit> NoteSearchIndex::searchAt(const ContentList& contents, const QStringList& tokens,
@@ -276,21 +276,21 @@ std::vector<NoteSearchHit> NoteSearchIndex::searchAt(const ContentList& contents
                                                      const std::function<bool(std::size_t position)>& acceptAt,
                                                      std::size_t keep, bool checkReady)
 {
-    return _search(contents, tokens, documentTexts,
-                   [&](std::size_t i) { return !acceptAt || acceptAt(std::size_t(m_positions[i])); }, keep,
-                   checkReady);
+    return searchWith(contents, tokens, documentTexts,
+                      [&](std::size_t i) { return !acceptAt || acceptAt(std::size_t(m_positions[i])); }, keep,
+                      checkReady);
 }
 
 template <typename Accept>
-std::vector<NoteSearchHit> NoteSearchIndex::_search(const ContentList& contents, const QStringList& tokens,
-                                                    const DocumentTexts& documentTexts, const Accept& acceptItem,
-                                                    std::size_t keep, bool checkReady)
+std::vector<NoteSearchHit> NoteSearchIndex::searchWith(const ContentList& contents, const QStringList& tokens,
+                                                       const DocumentTexts& documentTexts, const Accept& acceptItem,
+                                                       std::size_t keep, bool checkReady)
 {
     std::vector<NoteSearchHit> hits;
     if (tokens.isEmpty())
         return hits;
     if (checkReady || contents != m_builtFrom)
-        _ensure(contents, documentTexts);
+        ensure(contents, documentTexts);
     const bool notesOnly = documentTexts.isEmpty() && m_documentTextCount > 0;
 
     // A cached count list stays valid while at most 16 queries are asked;

@@ -80,7 +80,7 @@ public:
     // Takes over the plan and the data built from its source, in one step.
     void install(NoteIndexPlan plan, NoteIndexData data);
     // Plans and, when needed, builds and installs on the calling thread.
-    void _ensure(const ContentList& contents, const DocumentTexts& documentTexts);
+    void ensure(const ContentList& contents, const DocumentTexts& documentTexts);
 
     // The items holding every token, best first (equal scores by title); only
     // the first `keep` of them when fewer are wanted (a screen showing 60 asks
@@ -110,9 +110,9 @@ public:
 private:
     // Both searches: `acceptItem(i)` filters the i-th indexed item.
     template <typename Accept>
-    std::vector<NoteSearchHit> _search(const ContentList& contents, const QStringList& tokens,
-                                       const DocumentTexts& documentTexts, const Accept& acceptItem,
-                                       std::size_t keep, bool checkReady);
+    std::vector<NoteSearchHit> searchWith(const ContentList& contents, const QStringList& tokens,
+                                          const DocumentTexts& documentTexts, const Accept& acceptItem,
+                                          std::size_t keep, bool checkReady);
 
     ContentList m_builtFrom;
     int64_t m_stamp = -1;

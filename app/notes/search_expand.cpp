@@ -202,7 +202,7 @@ QStringList synonymVariants(const QString& query, const BrandMap& brands)
     return variants;
 }
 
-int _distance(QStringView a, QStringView b, int limit)
+int editDistance(QStringView a, QStringView b, int limit)
 {
     const qsizetype n = a.size();
     const qsizetype m = b.size();
@@ -307,7 +307,7 @@ std::optional<QString> SearchVocabulary::suggest(const QString& word) const
     for (const Entry& entry : m_entries) {
         if (std::abs(entry.folded.size() - folded.size()) > limit || entry.folded[0] != folded[0])
             continue;
-        const int d = _distance(folded, entry.folded, limit);
+        const int d = editDistance(folded, entry.folded, limit);
         if (d > limit)
             continue;
         if (d < bestDistance || (d == bestDistance && best && entry.count > best->count)) {

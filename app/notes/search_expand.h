@@ -27,7 +27,7 @@ QStringList synonymVariants(const QString& query, const BrandMap& brands);
 // Optimal-string-alignment distance over code units (insert, delete,
 // substitute and swapping two neighbours each cost 1); limit + 1 as soon as a
 // row of the table shows that the distance exceeds the limit.
-int _distance(QStringView a, QStringView b, int limit);
+int editDistance(QStringView a, QStringView b, int limit);
 
 // The words of titles by their folded form, with how often they occur and
 // their most frequent spelling.

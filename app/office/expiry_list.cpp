@@ -17,30 +17,72 @@ bool passes(ExpiryFilter filter, ExpiryLevel level)
     return true;
 }
 
+std::vector<QString> searchTextsOf(const std::vector<ExpiryItem>& items)
+{
+    std::vector<QString> texts;
+    texts.reserve(items.size());
+    for (const ExpiryItem& i : items)
+        texts.push_back(foldSearch(i.name + QLatin1Char(' ') + i.lot + QLatin1Char(' ') + i.barcode
+                                   + QLatin1Char(' ') + i.location));
+    return texts;
+}
+
 } // namespace
+
+ExpiryRegister ExpiryRegister::of(std::vector<ExpiryItem> all, const QDateTime& now)
+{
+    ExpiryRegister r;
+    r.resolved = ExpiryRepository::resolvedOf(all);
+    r.active = ExpiryRepository::activeOf(std::move(all));
+    r.counts = ExpiryRepository::countsOf(r.active, now);
+    r.day = now.toLocalTime().date();
+    r.levels.reserve(r.active.size());
+    for (const ExpiryItem& i : r.active)
+        r.levels.push_back(expiryLevelFor(int(r.day.daysTo(i.expiresOn()))));
+    r.activeTexts = searchTextsOf(r.active);
+    r.resolvedTexts = searchTextsOf(r.resolved);
+    return r;
+}
+
+std::vector<int> ExpiryRegister::rows(ExpiryFilter filter, bool history, const QString& search) const
+{
+    const QString folded = foldSearch(search);
+    const std::vector<QString>& texts = history ? resolvedTexts : activeTexts;
+    std::vector<int> out;
+    out.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (!history && !passes(filter, levels[i]))
+            continue;
+        if (!folded.isEmpty() && !texts[i].contains(folded))
+            continue;
+        out.push_back(int(i));
+    }
+    return out;
+}
+
+bool ExpiryListCache::refresh(const QDateTime& now)
+{
+    const ExpiryRepository repository;
+    const std::optional<uint64_t> revision = repository.revision();
+    if (m_revision && *m_revision == revision && m_data->day == now.toLocalTime().date())
+        return false;
+    // The revision is taken before the read: a write meanwhile makes the next
+    // refresh read again.
+    m_data = std::make_shared<const ExpiryRegister>(ExpiryRegister::of(repository.all(), now));
+    m_revision = revision;
+    return true;
+}
 
 ExpiryListView buildExpiryList(std::vector<ExpiryItem> all, ExpiryFilter filter, bool history,
                                const QString& search, const QDateTime& now)
 {
+    ExpiryRegister r = ExpiryRegister::of(std::move(all), now);
     ExpiryListView view;
-    std::vector<ExpiryItem> resolved = history ? ExpiryRepository::resolvedOf(all) : std::vector<ExpiryItem>{};
-    view.active = ExpiryRepository::activeOf(std::move(all));
-    view.counts = ExpiryRepository::countsOf(view.active, now);
-
-    const QString folded = foldSearch(search);
-    const auto& source = history ? resolved : view.active;
-    view.rows.reserve(source.size());
-    for (const ExpiryItem& i : source) {
-        if (!history && !passes(filter, i.level(now)))
-            continue;
-        if (!folded.isEmpty()) {
-            const QString hay = foldSearch(i.name + QLatin1Char(' ') + i.lot + QLatin1Char(' ') + i.barcode
-                                           + QLatin1Char(' ') + i.location);
-            if (!hay.contains(folded))
-                continue;
-        }
-        view.rows.push_back(i);
-    }
+    view.counts = r.counts;
+    const std::vector<ExpiryItem>& source = r.items(history);
+    for (int i : r.rows(filter, history, search))
+        view.rows.push_back(source[size_t(i)]);
+    view.active = std::move(r.active);
     return view;
 }
 

@@ -38,6 +38,14 @@ QString ExpiryRepository::lockedMessage()
 
 bool ExpiryRepository::available() const { return expiryBox() != nullptr; }
 
+std::optional<uint64_t> ExpiryRepository::revision() const
+{
+    const auto box = expiryBox();
+    if (!box)
+        return std::nullopt;
+    return box->revision();
+}
+
 std::vector<ExpiryItem> ExpiryRepository::all() const
 {
     const auto box = expiryBox();

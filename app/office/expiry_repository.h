@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     static QString lockedMessage();
     // Whether be_expiry is open and not a placeholder.
     bool available() const;
+    // The box's revision (Box::revision) while it is available, else nothing:
+    // the same value again means the same records.
+    std::optional<uint64_t> revision() const;
 
     // Every readable record, active and resolved, in the box's order.
     std::vector<ExpiryItem> all() const;

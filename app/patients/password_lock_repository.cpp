@@ -49,7 +49,7 @@ QCoro::Task<> setPasswordPinTask(PinLockStore store, QString pin)
 
 QCoro::Task<bool> tryUnlockTask(PinLockStore store, QString pin)
 {
-    if (store.isLocked())
+    if (store.isLocked() || store.holdsWipedPin())
         co_return false;
     const std::optional<QString> legacyHash = store.text("pinHash");
     const std::optional<QString> legacySalt = store.text("pinSalt");
@@ -90,7 +90,7 @@ bool PasswordLockRepository::isPinSet() const { return m_store.hasKeyCheck() || 
 
 bool PasswordLockRepository::hasLegacyHash() const
 {
-    return m_store.text("pinHash").has_value() && m_store.text("pinSalt").has_value();
+    return m_store.text("pinHash").has_value() && m_store.text("pinSalt").has_value() && !m_store.holdsWipedPin();
 }
 
 QCoro::Task<> PasswordLockRepository::setPin(QString pin) const { return setPasswordPinTask(m_store, std::move(pin)); }

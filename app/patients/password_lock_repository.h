@@ -1,8 +1,8 @@
 #pragma once
 // The lock of the password vault ("Şifrelerim"): its PIN derives the vault key,
 // which a right PIN puts into VaultSession. Wrong PINs in a row lock for longer
-// (passwordLockoutMinutesFor); the tenth clears the lock box, after which the
-// caller deletes the saved passwords. A lock box with only the older
+// (passwordLockoutMinutesFor); the tenth wipes the lock box (PinLockStore::wipe),
+// after which the caller deletes the saved passwords. A lock box with only the older
 // "pinHash"/"pinSalt" form is converted at its first right PIN.
 #include "patients/pin_lock_store.h"
 
@@ -38,7 +38,7 @@ public:
     std::optional<QDateTime> lockoutUntil() const { return m_store.lockoutUntil(); }
     int failedAttempts() const { return m_store.failedAttempts(); }
     // Counts a wrong PIN (unless tryUnlock did) and starts its lockout; at the
-    // tenth clears the lock box and yields true.
+    // tenth wipes the lock box and yields true.
     QCoro::Task<bool> recordFailureAndCheckWipe() const;
     QCoro::Task<> recordSuccess() const;
 

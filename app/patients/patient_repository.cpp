@@ -25,7 +25,7 @@ namespace rudo {
 namespace {
 
 struct Caches {
-    std::optional<std::vector<Patient>> patients;
+    std::shared_ptr<const std::vector<Patient>> patients;
     // The folded search text of each cached patient, in the same order.
     std::vector<QString> folded;
     std::optional<std::vector<PatientVisit>> visits;
@@ -168,7 +168,7 @@ const std::vector<Patient>& PatientRepository::cachedAll() const
     c.folded.reserve(list.size());
     for (const Patient& p : list)
         c.folded.push_back(searchText(p));
-    c.patients = std::move(list);
+    c.patients = std::make_shared<const std::vector<Patient>>(std::move(list));
     return *c.patients;
 }
 
@@ -183,10 +183,21 @@ std::optional<Patient> PatientRepository::byId(const QString& id) const
 std::vector<Patient> PatientRepository::search(const QString& query, const std::optional<QString>& followType,
                                                bool includePassive) const
 {
+    const PatientMatches found = match(query, followType, includePassive);
+    std::vector<Patient> out;
+    out.reserve(found.rows.size());
+    for (int row : found.rows)
+        out.push_back((*found.list)[size_t(row)]);
+    return out;
+}
+
+PatientMatches PatientRepository::match(const QString& query, const std::optional<QString>& followType,
+                                        bool includePassive) const
+{
     cachedAll();
     const Caches& c = caches();
     const QStringList words = foldSearch(query).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    std::vector<Patient> out;
+    PatientMatches found{c.patients, {}};
     for (size_t i = 0; i < c.patients->size(); ++i) {
         const Patient& p = (*c.patients)[i];
         if (!includePassive && !p.active)
@@ -195,9 +206,18 @@ std::vector<Patient> PatientRepository::search(const QString& query, const std::
             continue;
         const QString& text = c.folded[i];
         if (std::all_of(words.begin(), words.end(), [&text](const QString& w) { return text.contains(w); }))
-            out.push_back(p);
+            found.rows.push_back(int(i));
     }
-    return out;
+    return found;
+}
+
+QSet<QString> PatientRepository::usedFollowTypes() const
+{
+    QSet<QString> used;
+    for (const Patient& p : cachedAll())
+        for (const QString& t : p.followTypes)
+            used.insert(t);
+    return used;
 }
 
 std::vector<Patient> PatientRepository::due() const

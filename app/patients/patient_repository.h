@@ -8,12 +8,22 @@
 #include "patients/patient_records.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace rudo {
+
+// What a search matches without copying a patient: the cached list and the
+// places of the matches in it. The list stays whole for its holder after a
+// write drops the cache.
+struct PatientMatches {
+    std::shared_ptr<const std::vector<Patient>> list;
+    std::vector<int> rows;
+};
 
 class PatientRepository {
 public:
@@ -25,6 +35,10 @@ public:
     // medication names) holds every folded word of the query, in the order of all().
     std::vector<Patient> search(const QString& query, const std::optional<QString>& followType,
                                 bool includePassive) const;
+    // The same matches, as places in the cached list of all().
+    PatientMatches match(const QString& query, const std::optional<QString>& followType, bool includePassive) const;
+    // The follow types that some patient has, unordered.
+    QSet<QString> usedFollowTypes() const;
     // Active patients whose next follow-up day is today or earlier, soonest first.
     std::vector<Patient> due() const;
 

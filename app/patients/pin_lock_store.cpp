@@ -53,7 +53,7 @@ QCoro::Task<VaultKey> tryKeyCheckTask(PinLockStore store, QString pin)
 {
     const std::optional<QByteArray> salt = store.kdfSalt();
     const std::optional<QString> check = store.text("check");
-    if (!salt || !check)
+    if (!salt || !check || store.holdsWipedPin())
         co_return VaultKey();
     const int before = store.failedAttempts();
     store.countAttempt();
@@ -77,8 +77,24 @@ QCoro::Task<VaultKey> tryKeyCheckTask(PinLockStore store, QString pin)
 
 const QStringList& PinLockStore::deviceStateKeys()
 {
-    static const QStringList keys{QStringLiteral("failedAttempts"), QStringLiteral("lockoutUntil")};
+    static const QStringList keys{QStringLiteral("failedAttempts"), QStringLiteral("lockoutUntil"),
+                                  QStringLiteral("wipedSalts")};
     return keys;
+}
+
+bool PinLockStore::holdsWipedPin(const Record& records, const std::optional<Record>& wipedSalts)
+{
+    if (!records.is_object() || !wipedSalts || !wipedSalts->is_array())
+        return false;
+    for (const char* key : {"kdfSalt", "pinSalt"}) {
+        const auto salt = records.find(key);
+        if (salt == records.end() || !salt->is_string())
+            continue;
+        for (const Record& wiped : *wipedSalts)
+            if (wiped == *salt)
+                return true;
+    }
+    return false;
 }
 
 PinLockStore::PinLockStore(PinLockRules rules) : m_rules(std::move(rules)), m_box(m_rules.boxName) {}
@@ -96,7 +112,22 @@ void PinLockStore::putText(const char* key, const QString& value) const
     m_box.put(QString::fromLatin1(key), fields::text(value));
 }
 
-bool PinLockStore::hasKeyCheck() const { return text("check").has_value() && text("kdfSalt").has_value(); }
+bool PinLockStore::hasKeyCheck() const
+{
+    return text("check").has_value() && text("kdfSalt").has_value() && !holdsWipedPin();
+}
+
+bool PinLockStore::holdsWipedPin() const
+{
+    const std::optional<Record> wiped = m_box.get(QStringLiteral("wipedSalts"));
+    if (!wiped)
+        return false;
+    Record salts = Record::object();
+    for (const char* key : {"kdfSalt", "pinSalt"})
+        if (const std::optional<Record> salt = m_box.get(QString::fromLatin1(key)))
+            salts[key] = *salt;
+    return holdsWipedPin(salts, wiped);
+}
 
 std::optional<QByteArray> PinLockStore::kdfSalt() const
 {
@@ -163,7 +194,7 @@ int PinLockStore::recordFailure() const
         ++n;
     state.counted = false;
     if (m_rules.wipeAt > 0 && n >= m_rules.wipeAt) {
-        clear();
+        wipe();
         return -1;
     }
     setCount(n);
@@ -180,11 +211,29 @@ void PinLockStore::recordSuccess() const
     runStates().remove(m_rules.boxName);
 }
 
-void PinLockStore::clear() const
+void PinLockStore::wipe() const
 {
     if (m_box.isLocked())
         throw StorageError(lockedRecordBoxMessage());
-    BoxStore::box(m_rules.boxName)->clear();
+    const QString wipedKey = QStringLiteral("wipedSalts");
+    const std::shared_ptr<Box> box = BoxStore::box(m_rules.boxName);
+    Record wiped = box->get(wipedKey).value_or(Record::array());
+    if (!wiped.is_array())
+        wiped = Record::array();
+    for (const char* key : {"kdfSalt", "pinSalt"}) {
+        const std::optional<Record> salt = box->get(QString::fromLatin1(key));
+        if (salt && salt->is_string() && std::find(wiped.begin(), wiped.end(), *salt) == wiped.end())
+            wiped.push_back(*salt);
+    }
+    // The record first: a wipe cut short after it leaves a PIN that reads as wiped.
+    if (!wiped.empty())
+        box->put(wipedKey, wiped);
+    std::vector<BoxKey> others;
+    for (const BoxKey& key : box->keys())
+        if (!(key == BoxKey(wipedKey)))
+            others.push_back(key);
+    box->removeAll(others);
+    box->compact();
     runStates().remove(m_rules.boxName);
 }
 

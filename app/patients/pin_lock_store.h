@@ -36,15 +36,23 @@ class PinLockStore {
 public:
     explicit PinLockStore(PinLockRules rules);
 
-    // The keys that hold this device's wrong PINs in a row and its lockout,
-    // not the PIN: a restored lock box keeps the device's values of them.
+    // The keys that hold this device's wrong PINs in a row, its lockout and
+    // the salts of the PINs wiped on it, not the PIN: a restored lock box
+    // keeps the device's values of them.
     static const QStringList& deviceStateKeys();
+    // Whether a lock box's records (key to value) hold a PIN that was wiped
+    // on this device: its salt ("kdfSalt" or the older "pinSalt") is among
+    // `wipedSalts`, the device's list of them.
+    static bool holdsWipedPin(const Record& records, const std::optional<Record>& wipedSalts);
 
     const PinLockRules& rules() const { return m_rules; }
     const RecordBox& box() const { return m_box; }
 
-    // "check" and "kdfSalt" both present.
+    // "check" and "kdfSalt" both present, of a PIN not wiped on this device.
     bool hasKeyCheck() const;
+    // Whether the box holds a PIN that was wiped on this device (a wipe cut
+    // short between its two writes leaves one).
+    bool holdsWipedPin() const;
     // The decoded "kdfSalt"; nothing when absent. FormatError when it is not Base64.
     std::optional<QByteArray> kdfSalt() const;
     // The stored salt, or 16 new bytes stored first.
@@ -61,19 +69,21 @@ public:
     QCoro::Task<VaultKey> setPin(QString pin) const;
     // Counts the attempt first, then derives the key from the stored salt and
     // compares the key-check value; yields the key when the PIN is right. No
-    // key check or salt: an empty key without counting. An error after the
+    // key check or salt, or a wiped PIN: an empty key without counting. An error after the
     // count puts the count back.
     QCoro::Task<VaultKey> tryKeyCheck(QString pin) const;
     // Stores the count of an attempt about to be checked (done by tryKeyCheck).
     void countAttempt() const;
     // A wrong PIN: counts it unless tryKeyCheck already did, then starts the
-    // lockout of the table, or clears the box at the wipe count. Yields the
-    // lockout's minutes, or -1 when the box was cleared.
+    // lockout of the table, or wipes the box at the wipe count. Yields the
+    // lockout's minutes, or -1 when the box was wiped.
     int recordFailure() const;
     // Resets the count and ends any lockout.
     void recordSuccess() const;
-    // Removes every key of the lock box.
-    void clear() const;
+    // Removes every key of the lock box but "wipedSalts", to which the salts
+    // of the PIN it held are added first: a backup restored later brings that
+    // PIN back wiped. The removed values are also cut from the file.
+    void wipe() const;
 
     // The stored check value encrypted with the marker under the key.
     void storeKeyCheck(const VaultKey& key) const;

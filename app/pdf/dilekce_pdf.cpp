@@ -73,7 +73,9 @@ bool isDilekceTemplate(const QStringList& menuTitles, const QString& noteTitle)
     return inBranch && !trimmedStart(noteTitle).startsWith(QStringLiteral("Bu bölüm hakkında"));
 }
 
-QString _withoutFields(const QString& text)
+namespace {
+
+QString withoutFields(const QString& text)
 {
     QString out;
     int depth = 0;
@@ -89,12 +91,14 @@ QString _withoutFields(const QString& text)
     return out;
 }
 
-bool _isHeadingLine(const QString& line)
+} // namespace
+
+bool isHeadingLine(const QString& line)
 {
     const QString t = line.trimmed();
     if (t.isEmpty() || listLine.match(t).hasMatch() || attachmentsTitle.match(t).hasMatch())
         return false;
-    const QString outside = _withoutFields(t);
+    const QString outside = withoutFields(t);
     if (lowercase.match(outside).hasMatch() || colonWithText.match(t).hasMatch())
         return false;
     int letters = 0;
@@ -103,13 +107,15 @@ bool _isHeadingLine(const QString& line)
     return letters >= 4;
 }
 
-bool _isTableRow(const QString& line)
+namespace {
+
+bool isTableRow(const QString& line)
 {
     const QString t = line.trimmed();
     return t.size() >= 2 && t.startsWith(QLatin1Char('|')) && t.endsWith(QLatin1Char('|'));
 }
 
-QStringList _cells(const QString& line)
+QStringList tableCells(const QString& line)
 {
     const QString t = line.trimmed();
     QStringList cells = t.mid(1, t.size() - 2).split(QLatin1Char('|'));
@@ -118,7 +124,8 @@ QStringList _cells(const QString& line)
     return cells;
 }
 
-qsizetype _matchingBracket(const QString& text, qsizetype position)
+// The position of the "]" closing the "[" at position, or -1.
+qsizetype matchingBracket(const QString& text, qsizetype position)
 {
     int count = 0;
     for (qsizetype i = position; i < text.size(); ++i) {
@@ -133,7 +140,7 @@ qsizetype _matchingBracket(const QString& text, qsizetype position)
     return -1;
 }
 
-QStringList _splitOptions(const QString& inner)
+QStringList splitOptions(const QString& inner)
 {
     QStringList pieces;
     int depth = 0;
@@ -159,6 +166,8 @@ QStringList _splitOptions(const QString& inner)
     return out;
 }
 
+} // namespace
+
 std::vector<DilekcePiece> parseDilekceLine(const QString& line)
 {
     std::vector<DilekcePiece> pieces;
@@ -168,7 +177,7 @@ std::vector<DilekcePiece> parseDilekceLine(const QString& line)
             buffer += line.at(i);
             continue;
         }
-        const qsizetype end = _matchingBracket(line, i);
+        const qsizetype end = matchingBracket(line, i);
         if (end < 0) {
             buffer += line.mid(i);
             break;
@@ -185,7 +194,7 @@ std::vector<DilekcePiece> parseDilekceLine(const QString& line)
                 pieces.push_back(DilekceField{QString(), true});
             else
                 pieces.push_back(DilekceCheckbox{});
-        } else if (const QStringList options = _splitOptions(inner); options.size() >= 2) {
+        } else if (const QStringList options = splitOptions(inner); options.size() >= 2) {
             DilekceOptions choice;
             for (const QString& option : options)
                 choice.options.push_back(parseDilekceLine(option));
@@ -212,7 +221,7 @@ QStringList splitDilekceFieldLine(const QString& line)
     return out;
 }
 
-int _dotCount(const QString& label)
+int dotCount(const QString& label)
 {
     // Turkish upper case, so that «Bilgi» and «ilaç» meet "BİLGİ" and "İLAÇ".
     const QString upper = turkishUpper(label);
@@ -223,7 +232,7 @@ int _dotCount(const QString& label)
     return int(std::clamp<long>(std::lround(2.4 * double(label.size())), 18, 40));
 }
 
-QString _sentenceCase(const QString& text)
+QString sentenceCase(const QString& text)
 {
     if (lowercase.match(text).hasMatch())
         return text;
@@ -234,7 +243,9 @@ QString _sentenceCase(const QString& text)
     return out;
 }
 
-void _classify(const QStringList& lines, std::vector<DilekceBlock>& blocks)
+namespace {
+
+void classifyLines(const QStringList& lines, std::vector<DilekceBlock>& blocks)
 {
     if (lines.isEmpty())
         return;
@@ -250,7 +261,7 @@ void _classify(const QStringList& lines, std::vector<DilekceBlock>& blocks)
         return;
     }
     qsizetype headings = 0;
-    while (headings < lines.size() && _isHeadingLine(lines.at(headings)))
+    while (headings < lines.size() && isHeadingLine(lines.at(headings)))
         ++headings;
     const QStringList rest = lines.mid(headings);
     if (headings > 0) {
@@ -276,6 +287,8 @@ void _classify(const QStringList& lines, std::vector<DilekceBlock>& blocks)
     }
     blocks.push_back({DilekceBlockKind::paragraph, rest, {}});
 }
+
+} // namespace
 
 std::vector<DilekceBlock> parseDilekce(const QString& text)
 {
@@ -306,14 +319,14 @@ std::vector<DilekceBlock> parseDilekce(const QString& text)
         qsizetype i = 0;
         while (i < lines.size()) {
             qsizetype end = i;
-            const bool table = _isTableRow(lines.at(i));
-            while (end < lines.size() && _isTableRow(lines.at(end)) == table)
+            const bool table = isTableRow(lines.at(i));
+            while (end < lines.size() && isTableRow(lines.at(end)) == table)
                 ++end;
             const QStringList run = lines.mid(i, end - i);
             if (table) {
                 DilekceBlock block{DilekceBlockKind::table, {}, {}};
                 for (const QString& row : run) {
-                    const QStringList cells = _cells(row);
+                    const QStringList cells = tableCells(row);
                     const bool separator = std::all_of(cells.begin(), cells.end(), [](const QString& c) {
                         return separatorCell.match(c).hasMatch();
                     });
@@ -323,7 +336,7 @@ std::vector<DilekceBlock> parseDilekce(const QString& text)
                 if (!block.rows.empty())
                     blocks.push_back(std::move(block));
             } else {
-                _classify(run, blocks);
+                classifyLines(run, blocks);
             }
             i = end;
         }
@@ -531,7 +544,7 @@ public:
     void pieceSpans(QTextCursor& at, const DilekcePiece& piece, const Style& s, bool inOption)
     {
         if (const auto* text = std::get_if<DilekceText>(&piece)) {
-            insert(at, inOption ? _sentenceCase(text->text) : text->text, s);
+            insert(at, inOption ? sentenceCase(text->text) : text->text, s);
         } else if (std::holds_alternative<DilekceCheckbox>(piece)) {
             insert(at, QStringLiteral("☐"), s);
         } else if (const auto* field = std::get_if<DilekceField>(&piece)) {
@@ -539,7 +552,7 @@ public:
                 insert(at, QStringLiteral("..../..../20...."), s);
                 return;
             }
-            insert(at, QString(_dotCount(field->label), QLatin1Char('.')), Style{s.size, s.bold, kDotGrey});
+            insert(at, QString(dotCount(field->label), QLatin1Char('.')), Style{s.size, s.bold, kDotGrey});
             if (!field->afterColon && !field->label.isEmpty()) {
                 insert(at, QStringLiteral(" (") + turkishLower(field->label) + QStringLiteral(")"),
                        Style{s.size * 0.65, false, kHintGrey});

@@ -76,16 +76,9 @@ QCoro::Task<QByteArray> buildDilekcePdf(QString text, DilekceFonts fonts, QStrin
 QCoro::Task<QByteArray> buildDilekcePdfFromAssets(QString text, QString title);
 
 // Helpers of the grammar.
-void _classify(const QStringList& lines, std::vector<DilekceBlock>& blocks);
-bool _isHeadingLine(const QString& line);
-QString _withoutFields(const QString& text);
-bool _isTableRow(const QString& line);
-QStringList _cells(const QString& line);
-QStringList _splitOptions(const QString& inner);
-// The position of the "]" closing the "[" at position, or -1.
-qsizetype _matchingBracket(const QString& text, qsizetype position);
+bool isHeadingLine(const QString& line);
 // The number of dots of a blank with this label.
-int _dotCount(const QString& label);
-QString _sentenceCase(const QString& text);
+int dotCount(const QString& label);
+QString sentenceCase(const QString& text);
 
 } // namespace rudo

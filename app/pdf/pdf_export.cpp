@@ -97,7 +97,7 @@ PdfFonts loadPdfFonts()
             read("assets/fonts/DejaVuSans.ttf")};
 }
 
-QStringList _splitLongLine(const QString& line)
+QStringList splitLongLine(const QString& line)
 {
     QStringList out;
     QString buffer;
@@ -138,7 +138,7 @@ QStringList chunkTextForPdf(const QString& text)
         if (line.size() > kMaxChunk) {
             if (lines > 0)
                 close();
-            chunks << _splitLongLine(line);
+            chunks << splitLongLine(line);
             continue;
         }
         if (lines > 0 && (current.size() + line.size() + 1 > kMaxChunk || lines >= kMaxChunkLines))

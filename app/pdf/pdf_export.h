@@ -48,6 +48,6 @@ std::vector<int> tableColumnWeights(const QStringList& headers, const std::vecto
 QStringList chunkTextForPdf(const QString& text);
 // A line cut at spaces into pieces of at most 800 characters; a longer word is
 // cut into pieces of 800.
-QStringList _splitLongLine(const QString& line);
+QStringList splitLongLine(const QString& line);
 
 } // namespace rudo

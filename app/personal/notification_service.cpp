@@ -182,7 +182,7 @@ void NotificationService::setNotifier(std::shared_ptr<DesktopNotifier> notifier)
 
 void NotificationService::setBusName(const QString& name) { setNotifier(makeDBusNotifier(name)); }
 
-void NotificationService::_ensureInit()
+void NotificationService::ensureInit()
 {
     if (m_zonesReady)
         return;
@@ -214,7 +214,7 @@ QCoro::Task<bool> NotificationService::setEnabled(bool enabled)
         co_return true;
     }
     m_settings.setEnabled(false);
-    _ensureInit();
+    ensureInit();
     cancelAll();
     co_return true;
 }
@@ -240,7 +240,7 @@ QCoro::Task<> NotificationService::resync()
     NotificationService& service = instance();
     if (!service.isEnabled())
         co_return;
-    service._ensureInit();
+    service.ensureInit();
     service.cancelAll();
 
     const QDateTime now = TrClock::now();
@@ -319,7 +319,7 @@ QCoro::Task<> NotificationService::show(std::shared_ptr<Desk> desk, int id, QStr
 
 QCoro::Task<> NotificationService::showNow(QString title, QString body, int id)
 {
-    _ensureInit();
+    ensureInit();
     std::shared_ptr<Desk> desk = m_desk;
     QCoro::Task<> shown = show(std::move(desk), id, std::move(title), std::move(body));
     co_await std::move(shown);

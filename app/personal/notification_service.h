@@ -122,7 +122,7 @@ public:
 
 private:
     NotificationService();
-    void _ensureInit();
+    void ensureInit();
     // Empties the plan, stops the timer and closes every notification shown in
     // this run; never fails.
     void cancelAll();

@@ -1,6 +1,6 @@
 #pragma once
 // The record pattern's access to the box of one personal record kind
-// (subsystems 9 to 13: appointments, finance, office, patient and SGK records).
+// (appointments, finance, office, patient and SGK records).
 // Every record repository reads and writes its box through a RecordBox, so one
 // rule holds for all of them:
 // - a box that the start-up replaced by an empty placeholder because the

@@ -47,7 +47,7 @@ std::shared_ptr<Box> NoteVersions::openBox()
     return BoxStore::box(kContentVersionsBox);
 }
 
-QString NoteVersions::_pack(const QString& text)
+QString NoteVersions::pack(const QString& text)
 {
     return QString::fromLatin1(gzip(text.toUtf8(), 6).toBase64());
 }
@@ -60,7 +60,7 @@ QString NoteVersions::unpack(const QString& gz)
     return QString::fromUtf8(gunzip(*decoded, kMaxTextBytes));
 }
 
-std::vector<Record> NoteVersions::_raw(const std::shared_ptr<Box>& box, const QString& contentItemId)
+std::vector<Record> NoteVersions::rawEntries(const std::shared_ptr<Box>& box, const QString& contentItemId)
 {
     if (!box || !box->isOpen())
         return {};
@@ -87,10 +87,10 @@ QCoro::Task<bool> NoteVersions::recordIfChanged(std::shared_ptr<Box> box, QStrin
     const QString nextText = newText.value_or(QString());
     if (oldText.size() < kMinLength || oldText == nextText || !box || !box->isOpen())
         co_return false;
-    std::vector<Record> list = _raw(box, contentItemId);
+    std::vector<Record> list = rawEntries(box, contentItemId);
     Record entry = Record::object();
     entry["at"] = isoNow().toStdString();
-    entry["gz"] = _pack(oldText).toStdString();
+    entry["gz"] = pack(oldText).toStdString();
     entry["n"] = oldText.size();
     list.push_back(std::move(entry));
     if (list.size() > std::size_t(kMaxVersions))
@@ -101,7 +101,7 @@ QCoro::Task<bool> NoteVersions::recordIfChanged(std::shared_ptr<Box> box, QStrin
 
 std::vector<NoteVersion> NoteVersions::of(const std::shared_ptr<Box>& box, const QString& contentItemId)
 {
-    const std::vector<Record> raw = _raw(box, contentItemId);
+    const std::vector<Record> raw = rawEntries(box, contentItemId);
     std::vector<NoteVersion> out;
     out.reserve(raw.size());
     int bad = 0;
@@ -121,7 +121,7 @@ std::vector<NoteVersion> NoteVersions::of(const std::shared_ptr<Box>& box, const
 
 int NoteVersions::count(const std::shared_ptr<Box>& box, const QString& contentItemId)
 {
-    return int(_raw(box, contentItemId).size());
+    return int(rawEntries(box, contentItemId).size());
 }
 
 std::vector<NoteVersionStamp> NoteVersions::allStamps(const std::shared_ptr<Box>& box)

@@ -54,10 +54,10 @@ public:
     static std::vector<NoteVersionStamp> allStamps(const std::shared_ptr<Box>& box);
 
     // The `gz` text of a text.
-    static QString _pack(const QString& text);
+    static QString pack(const QString& text);
     // The stored list of an id as a new list of maps (a stored value that is
     // not a list reads as empty; entries that are not maps are dropped).
-    static std::vector<Record> _raw(const std::shared_ptr<Box>& box, const QString& contentItemId);
+    static std::vector<Record> rawEntries(const std::shared_ptr<Box>& box, const QString& contentItemId);
 
     // The time of an entry's `at`; 1 January 2000, 00:00 local when it is
     // missing or unreadable. Three or six fraction digits are read.

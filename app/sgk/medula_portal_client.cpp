@@ -19,14 +19,46 @@ const QString kClosed = QStringLiteral("Medula penceresi kapatıldı.");
 const QString kBadOutput = QStringLiteral("Medula penceresinden okunamayan bir yanıt geldi; pencere kapatıldı.");
 const QString kNoAnswer = QStringLiteral("Medula penceresi yanıt vermedi; pencere kapatıldı.");
 
+// Asks the window to close and kills it if it is still there after graceMs.
+// Nothing blocks: the process object, no longer the client's, goes once the
+// window has ended.
+void closeWindow(QProcess* process, int graceMs)
+{
+    if (process->state() == QProcess::NotRunning || !QCoreApplication::instance()) {
+        delete process;
+        return;
+    }
+    process->setParent(QCoreApplication::instance());
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QTimer::singleShot(graceMs, process, [process] { process->kill(); });
+    // The window clears its session and leaves when its input ends or it is
+    // asked to terminate.
+    process->closeWriteChannel();
+    process->terminate();
+}
+
 } // namespace
 
-MedulaPortalClient::MedulaPortalClient(QString program, QUrl start, int readTimeoutMs, QObject* parent)
+MedulaPortalProcess::~MedulaPortalProcess()
+{
+    if (state() == QProcess::NotRunning)
+        return;
+    closeWriteChannel();
+    terminate();
+    if (waitForFinished(MedulaPortalClient::kExitWaitMs))
+        return;
+    kill();
+    waitForFinished(MedulaPortalClient::kExitWaitMs);
+}
+
+MedulaPortalClient::MedulaPortalClient(QString program, QUrl start, int readTimeoutMs, QObject* parent,
+                                       int closeGraceMs)
     : QObject(parent),
       m_program(program.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + kMedulaPortalProgram
                                   : std::move(program)),
       m_start(std::move(start)),
       m_readTimeoutMs(readTimeoutMs),
+      m_closeGraceMs(closeGraceMs),
       m_readTimer(new QTimer(this))
 {
     m_readTimer->setSingleShot(true);
@@ -41,16 +73,7 @@ MedulaPortalClient::~MedulaPortalClient()
     QProcess* process = m_process;
     m_process = nullptr;
     process->disconnect(this);
-    if (process->state() == QProcess::NotRunning || !QCoreApplication::instance()) {
-        delete process;
-        return;
-    }
-    // The window clears its session once its input ends and leaves on its own;
-    // the process object outlives this client until then.
-    process->setParent(QCoreApplication::instance());
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    QTimer::singleShot(kCloseGraceMs, process, [process] { process->kill(); });
-    process->closeWriteChannel();
+    closeWindow(process, m_closeGraceMs);
 }
 
 bool MedulaPortalClient::isRunning() const
@@ -74,7 +97,7 @@ void MedulaPortalClient::open()
         setStatus(kMissing);
         return;
     }
-    m_process = new QProcess(this);
+    m_process = new MedulaPortalProcess(this);
     // The web engine's own messages go where RUDO's go; only the output is read.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(m_process, &QProcess::started, this, [this] { setStatus(kOpen); });
@@ -147,8 +170,7 @@ void MedulaPortalClient::stop(const QString& why)
         QProcess* process = m_process;
         m_process = nullptr;
         process->disconnect(this);
-        process->kill();
-        process->deleteLater();
+        closeWindow(process, m_closeGraceMs);
     }
     setStatus(why);
     answer(std::nullopt);

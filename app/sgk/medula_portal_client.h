@@ -16,17 +16,36 @@ class QTimer;
 
 namespace rudo {
 
+// The window's process. Destroyed while the window still runs (at exit, when
+// no event loop is left to wait in), it asks the window to close (its input
+// ends, and it gets SIGTERM), waits for it at most
+// MedulaPortalClient::kExitWaitMs and only then kills it, where QProcess would
+// kill it at once.
+class MedulaPortalProcess : public QProcess {
+    Q_OBJECT
+public:
+    using QProcess::QProcess;
+    ~MedulaPortalProcess() override;
+};
+
 class MedulaPortalClient : public QObject {
     Q_OBJECT
 public:
     // How long a closing window may take to clear its session before it is killed.
     static constexpr int kCloseGraceMs = 5000;
+    // At exit, with no event loop left to wait in, how long the window is
+    // waited for (blocking) before it is killed.
+    static constexpr int kExitWaitMs = 1500;
 
     // `program`: the window's program (empty: RUDO-medula beside the running
     // program); `start`: the first page (empty: the portal's login page).
-    MedulaPortalClient(QString program, QUrl start, int readTimeoutMs = kMedulaReadTimeoutMs, QObject* parent = nullptr);
-    // Closes the window: its input ends, and it is killed if it is still
-    // there after kCloseGraceMs.
+    MedulaPortalClient(QString program, QUrl start, int readTimeoutMs = kMedulaReadTimeoutMs, QObject* parent = nullptr,
+                       int closeGraceMs = kCloseGraceMs);
+    // Closes the window: asks it to close (its input ends, and it gets
+    // SIGTERM) and kills it only if it is still there after the grace period,
+    // without blocking; the process object outlives the client until then.
+    // Should the program exit first, the window is waited for at most
+    // kExitWaitMs before it is killed.
     ~MedulaPortalClient() override;
 
     // Starts the window, or brings it to the front when it is running.
@@ -48,13 +67,14 @@ private:
     void onOutput();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
-    // Kills the window and shows why.
+    // Closes the window as the destructor does and shows why.
     void stop(const QString& why);
     void answer(std::optional<QString> page);
 
     QString m_program;
     QUrl m_start;
     int m_readTimeoutMs;
+    int m_closeGraceMs;
     QProcess* m_process = nullptr;
     QTimer* m_readTimer;
     MedulaPortalReader m_reader;

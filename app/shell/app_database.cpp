@@ -10,6 +10,7 @@
 #include "core/app_version.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
+#include "core/run_heavy.h"
 #include "datapacks/data_pack_boxes.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/drug_price_repository.h"
@@ -43,6 +44,13 @@ QCoro::Task<> openDocumentStore()
     DocumentStore::ensureOpen();
     co_return;
 }
+
+// Records an earlier version left open to others become this user's alone; on
+// a worker, since the walk reads every entry of the data folder.
+QCoro::Task<> narrowDataFolder(QString path)
+{
+    co_await runHeavy(&narrowToOwner, std::move(path), true);
+}
 } // namespace
 
 const QStringList& AppDatabase::plainBoxNames()
@@ -57,6 +65,7 @@ const QStringList& AppDatabase::plainBoxNames()
 QCoro::Task<> AppDatabase::openBoxes()
 {
     const QString path = AppPaths::documentsDir();
+    startDetached(narrowDataFolder(path), QStringLiteral("AppPaths.narrowToOwner"));
     // A restore that a crash interrupted is finished or undone before any box opens.
     recoverInterruptedRestore();
     BoxStore::init(path);

@@ -1,6 +1,6 @@
 #pragma once
 // The box registry: the fixed order in which start-up opens and seeds the boxes
-// (each subsystem names its boxes and opens and seeds them), the schema
+// (each area names its boxes and opens and seeds them), the schema
 // version, the reference boxes of the drug lists and the compaction of the two
 // main reference boxes.
 #include "storage/box.h"

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
@@ -16,6 +17,12 @@
 #include <unistd.h>
 
 namespace rudo {
+
+uint64_t newBoxRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 bool defaultCompactionRule(int entries, int deletedEntries)
 {

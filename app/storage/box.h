@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <compare>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -91,6 +92,9 @@ struct BoxDamage {
 };
 using BoxDamageHook = std::function<void(const BoxDamage&)>;
 
+// A revision that no box has had before (Box::revision); safe on any thread.
+uint64_t newBoxRevision();
+
 // One open box. Implemented by the file engine and by in-memory views.
 class Box {
 public:
@@ -114,6 +118,12 @@ public:
     bool isEmpty() const { return length() == 0; }
     // Frames in the file that were replaced or deleted since the last compaction.
     virtual int deletedEntries() const = 0;
+    // A number that changes whenever the records may have changed (a written
+    // batch, a clear, a reload of the file, a close) and that no other box has
+    // had: a reader keeping what it derived from the records knows by one
+    // comparison that they are unchanged. A box that does not track its changes
+    // gives a new number on every call, so its records never count as unchanged.
+    virtual uint64_t revision() const { return newBoxRevision(); }
 
     // Each write call is one batch appended in one write; on failure nothing of
     // the batch remains (in memory or in the file) and StorageError is thrown.

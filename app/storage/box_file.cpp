@@ -456,7 +456,7 @@ void BoxFile::readFile()
         readAll();
 }
 
-std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool withRecords) const
+std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool withRecords, bool lazy) const
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
@@ -498,7 +498,7 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
     options.crashRecovery = m_crashRecovery;
     options.cutTornTail = m_cutTornTail;
     options.directory = directory;
-    options.lazy = m_lazy;
+    options.lazy = m_lazy || lazy;
     return open(m_name, directory, options);
 }
 
@@ -512,6 +512,7 @@ void BoxFile::reload()
     m_values.reset();
     m_deleted = 0;
     m_end = 0;
+    touch();
     try {
         m_fd = ::open(nativePath(m_path).constData(), O_RDWR | O_CLOEXEC);
         if (m_fd < 0)
@@ -521,6 +522,7 @@ void BoxFile::reload()
         releaseFiles();
         throw;
     }
+    touch();
 }
 
 bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
@@ -833,6 +835,7 @@ void BoxFile::releaseFiles() noexcept
     m_open = false;
     m_index.clear();
     m_values.reset();
+    touch();
 }
 
 // ---- reading ----
@@ -1179,6 +1182,7 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         at += item.frameLength;
     }
     m_end = at;
+    touch();
     askCompaction();
 }
 
@@ -1207,6 +1211,7 @@ int BoxFile::clear()
     m_values.resize(0);
     m_deleted = 0;
     m_end = 0;
+    touch();
     return count;
 }
 

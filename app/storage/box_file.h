@@ -5,6 +5,7 @@
 #include "storage/box_index.h"
 
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,7 @@ public:
     void forEachValue(const std::function<void(Record&&)>& take) const;
     int length() const override;
     int deletedEntries() const override;
+    uint64_t revision() const override { return m_revision.load(std::memory_order_acquire); }
 
     void put(const BoxKey& key, const Record& value) override;
     void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) override;
@@ -60,8 +62,10 @@ public:
     // of this box's file. A file of that name already there is replaced.
     // Neither the new file nor the directory is forced to disk: the caller
     // flushes what it wrote. A restore fills such a box beside the live one
-    // and then renames its file over the live box's file.
-    std::shared_ptr<BoxFile> openSibling(const QString& directory, bool withRecords) const;
+    // and then renames its file over the live box's file. With `lazy` it is
+    // opened lazily whatever this box's kind: a box that is only written then
+    // keeps none of its values in memory.
+    std::shared_ptr<BoxFile> openSibling(const QString& directory, bool withRecords, bool lazy = false) const;
     // Reads the box file again after another file was renamed over it; the
     // lock is kept. Throws StorageError, and the box is then closed.
     void reload();
@@ -130,6 +134,8 @@ private:
     void truncateToEnd() noexcept;
     void compactLocked();
     void askCompaction();
+    // Called after every change of the records.
+    void touch() { m_revision.store(newBoxRevision(), std::memory_order_release); }
 
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void failErrno(const QString& what, int err) const;
@@ -153,6 +159,7 @@ private:
     bool m_compacting = false;
     qint64 m_end = 0;
     int m_deleted = 0;
+    std::atomic<uint64_t> m_revision{newBoxRevision()};
     BoxIndex m_index;
     ValueStore m_values;
     mutable std::recursive_mutex m_mutex;

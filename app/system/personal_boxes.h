@@ -1,6 +1,6 @@
 #pragma once
-// The personal boxes: 44 boxes stored encrypted under one key kept in the
-// keychain; the marker box (kSecureMetaBox) records which are encrypted. A
+// The personal boxes (encryptedBoxNames()): stored encrypted under one key kept
+// in the keychain; the marker box (kSecureMetaBox) records which are encrypted. A
 // plain box from an earlier version is migrated once (with a copy of its file
 // kept until the encrypted box is verified); a box that cannot be opened
 // becomes an empty placeholder for the rest of the process.

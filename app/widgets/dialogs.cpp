@@ -1,15 +1,50 @@
 #include "widgets/dialogs.h"
+#include "widgets/app_theme.h"
+#include "widgets/style_helpers.h"
 #include "widgets/widget_host.h"
 
 #include "core/completer.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace rudo {
+
+namespace {
+
+// Recomputes the dialog's minimum height from its layout at its width.
+class HeightForWidthFit : public QObject {
+public:
+    explicit HeightForWidthFit(QDialog* dialog) : QObject(dialog), m_dialog(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && !m_busy
+            && (event->type() == QEvent::Show || event->type() == QEvent::Resize
+                || event->type() == QEvent::LayoutRequest)) {
+            m_busy = true;
+            if (QLayout* layout = m_dialog->layout(); layout && layout->hasHeightForWidth()) {
+                const int needed = layout->totalHeightForWidth(m_dialog->width());
+                m_dialog->setMinimumHeight(needed);
+                if (m_dialog->height() < needed)
+                    m_dialog->resize(m_dialog->width(), needed);
+            }
+            m_busy = false;
+        }
+        return false;
+    }
+
+private:
+    QDialog* m_dialog;
+    bool m_busy = false;
+};
+
+} // namespace
 
 QCoro::Task<int> showDialog(QDialog* dialog)
 {
@@ -40,6 +75,24 @@ QPushButton* makeFilledButton(const QString& text, QWidget* parent)
     return b;
 }
 
+QPushButton* makeOutlinedButton(const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QStringLiteral("outlinedDialogButton"));
+    // As with the filled button, the look follows the property.
+    b->setProperty("outlined", true);
+    b->setAutoDefault(false);
+    b->setMinimumHeight(36);
+    const ColorScheme& s = AppTheme::current().scheme;
+    b->setStyleSheet(QStringLiteral("QPushButton[outlined=\"true\"] { background: transparent; color: %1;"
+                                    " border: 1px solid %2; border-radius: 18px; padding: 5px 19px; font-weight: 600; }"
+                                    "QPushButton[outlined=\"true\"]:hover { background: %3; }"
+                                    "QPushButton[outlined=\"true\"]:disabled { color: %4; border-color: %5; }")
+                         .arg(rgb(s.primary), rgb(s.outline), rgba(s.primary, 0.08), rgba(s.onSurface, 0.38),
+                              rgba(s.onSurface, 0.12)));
+    return b;
+}
+
 QPushButton* makeTextButton(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -51,6 +104,8 @@ QPushButton* makeTextButton(const QString& text, QWidget* parent)
                                     " padding: 6px 12px; font-weight: 600; }"));
     return b;
 }
+
+void fitHeightToWidth(QDialog* dialog) { new HeightForWidthFit(dialog); }
 
 QDialog* makeTitledDialog(QWidget* context, const QString& title)
 {
@@ -69,6 +124,7 @@ QDialog* makeTitledDialog(QWidget* context, const QString& title)
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     layout->addWidget(heading);
+    fitHeightToWidth(d);
     return d;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Modal dialogs awaited like pushed pages, and the two button looks of dialogs.
+// Modal dialogs awaited like pushed pages, and the button looks of dialogs.
 #include <QCoro/QCoroTask>
 
 class QDialog;
@@ -19,12 +19,19 @@ QWidget* dialogParent(QWidget* context);
 
 // The emphasised action of a dialog (filled, default on Enter).
 QPushButton* makeFilledButton(const QString& text, QWidget* parent = nullptr);
+// A second action beside the filled one (outlined, of the same size).
+QPushButton* makeOutlinedButton(const QString& text, QWidget* parent = nullptr);
 // A plain text action.
 QPushButton* makeTextButton(const QString& text, QWidget* parent = nullptr);
 
+// Keeps the dialog at least as tall as its word-wrapped texts need at its
+// current width (Qt sizes a window by its hint, which wrapped labels get wrong,
+// and squeezes the fields below them).
+void fitHeightToWidth(QDialog* dialog);
+
 // A small modal dialog over the context's window: a vertical layout with the
-// title in a bold heading (object name "dialogTitle") at its top. Add the
-// content to its layout, then its dialogButtonRow.
+// title in a bold heading (object name "dialogTitle") at its top, kept as tall
+// as its texts need. Add the content to its layout, then its dialogButtonRow.
 QDialog* makeTitledDialog(QWidget* context, const QString& title);
 // A row at the foot of such a dialog, its buttons aligned to the right.
 QHBoxLayout* dialogButtonRow(QDialog* dialog);

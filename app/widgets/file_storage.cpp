@@ -32,15 +32,19 @@ QCoro::Task<std::optional<StoredFile>> pickAndStoreFile(QStringList extensions, 
     // The sub-folder is the caller's own fixed name; it must stay inside the files folder.
     if (subFolder.contains(QLatin1Char('/')) || subFolder.contains(QLatin1Char('\\')) || subFolder.startsWith(QLatin1Char('.')))
         throw ArgumentError(QStringLiteral("Geçersiz klasör adı."));
+    // The stored files are records: their folders and the files are this user's alone.
     const QString folder = filesFolder() + QLatin1Char('/') + subFolder;
-    if (!QDir().mkpath(folder))
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(filesFolder(), ownerOnly | QFileDevice::ExeOwner)
+        || !QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner))
         throw StorageError(QStringLiteral("Dosya klasörü oluşturulamadı."));
     const int dot = picked->name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? picked->name.mid(dot) : QString();
     const QString path = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
     const QByteArray bytes = picked->readAll();
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush())
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || out.write(bytes) != bytes.size()
+        || !out.flush())
         throw StorageError(QStringLiteral("Dosya kaydedilemedi: %1").arg(out.errorString()));
     co_return StoredFile{path, picked->name};
 }

@@ -215,7 +215,7 @@ TEST_F(AutoBackupServiceTest, PruningDeletesOnlyGeneratedNamesBeyondTheNewestEig
                          .arg(i + 1)
                          .arg(i % 2 ? QStringLiteral("_kisisel") : QString()))
             .open(QIODevice::WriteOnly);
-    runTask(AutoBackupService::_pruneOldBackups(ofis));
+    runTask(AutoBackupService::pruneOldBackups(ofis));
     // Eight or fewer: all kept.
     for (int i = 0; i < 7; ++i)
         EXPECT_TRUE(QFileInfo::exists(ofis + QStringLiteral("/rudo_otomatik_yedek_2025010%1_0900%2.zip")
@@ -224,7 +224,7 @@ TEST_F(AutoBackupServiceTest, PruningDeletesOnlyGeneratedNamesBeyondTheNewestEig
 
     for (int i = 0; i < 4; ++i)
         QFile(ofis + QStringLiteral("/rudo_otomatik_yedek_2025020%1_0900.zip").arg(i + 1)).open(QIODevice::WriteOnly);
-    runTask(AutoBackupService::_pruneOldBackups(ofis));
+    runTask(AutoBackupService::pruneOldBackups(ofis));
     const QStringList left = QDir(ofis).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : survivors)
         EXPECT_TRUE(left.contains(name)) << name.toStdString();
@@ -235,7 +235,7 @@ TEST_F(AutoBackupServiceTest, PruningDeletesOnlyGeneratedNamesBeyondTheNewestEig
     EXPECT_FALSE(left.contains("rudo_otomatik_yedek_20250103_0900.zip"));
     EXPECT_TRUE(left.contains("rudo_otomatik_yedek_20250104_0900_kisisel.zip"));
 
-    EXPECT_THROW(runTask(AutoBackupService::_pruneOldBackups(tempDir() + QStringLiteral("/yok"))), StorageError);
+    EXPECT_THROW(runTask(AutoBackupService::pruneOldBackups(tempDir() + QStringLiteral("/yok"))), StorageError);
 }
 
 TEST_F(AutoBackupServiceTest, ARunNeverThrowsEvenWithTheSettingsBoxClosed)

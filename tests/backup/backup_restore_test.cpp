@@ -7,12 +7,18 @@
 #include "backup/backup_writer.h"
 #include "backup/backup_zip_writer.h"
 #include "backup_test_support.h"
+#include "core/steady_clock.h"
+#include "core/tr_date.h"
+#include "patients/password_lock_repository.h"
 #include "patients/patient_session.h"
+#include "patients/saved_password_repository.h"
 #include "patients/vault_session.h"
 #include "backup/restore_journal.h"
 #include "storage/document_blob_store.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +78,20 @@ protected:
     }
 
 };
+
+// Every file below the folder (hidden ones too): relative path → SHA-256.
+QMap<QString, QByteArray> folderDigest(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        out.insert(QDir(root).relativeFilePath(path), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -562,6 +582,161 @@ TEST_F(BackupRestoreTest, ARestoreKeepsTheDevicesWrongPinCountAndLockout)
     EXPECT_EQ(dumpBox(kPatientLockBox), (Record{{"check", "yedek"}}));
 }
 
+// The vault's wrong PINs survive a restore of an older backup: after nine,
+// the tenth wipes. A restore after the wipe brings the backup's PIN back
+// wiped, with the vault's entries gone as at the wipe, also over a new PIN;
+// a backup of the new PIN restores as usual.
+TEST_F(BackupRestoreTest, TheVaultsWrongPinsAndItsWipeSurviveARestore)
+{
+    TrClock::setNow(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    const QString pin = QStringLiteral("eczane2026");
+    const QString password = QStringLiteral("Parola123");
+    const PasswordLockRepository lock;
+    runTask(lock.setPin(pin));
+    box(kSavedPasswordsBox)->put(QStringLiteral("s1"), Record{{"id", "s1"}, {"label", "Banka"}, {"value", "enc1:xyz"}});
+    const QString older = runTask(buildBackupFile(archive(QStringLiteral("eski.zip")), password, BackupScope::full));
+    const auto waitOutLockout = [&lock] {
+        if (const auto until = lock.lockoutUntil()) {
+            const qint64 seconds = TrClock::now().secsTo(*until) + 1;
+            TrClock::setNow(TrClock::now().addSecs(seconds));
+            SteadyClock::advanceForTests(seconds * 1000);
+        }
+    };
+    // A wrong PIN as the gate makes it; true when it wiped the vault.
+    const auto wrongPin = [&] {
+        waitOutLockout();
+        EXPECT_FALSE(runTask(lock.tryUnlock(QStringLiteral("yanlisPIN1"))));
+        const bool wiped = runTask(lock.recordFailureAndCheckWipe());
+        if (wiped) {
+            SavedPasswordRepository().clear();
+            runTask(SavedPasswordRepository::seedDefaultsIfEmpty());
+        }
+        return wiped;
+    };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(wrongPin());
+    restore(older, password);
+    EXPECT_EQ(lock.failedAttempts(), 9);
+    EXPECT_TRUE(lock.isLocked());
+    EXPECT_TRUE(wrongPin());
+    EXPECT_FALSE(lock.isPinSet());
+
+    const auto expectWiped = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(lock.isPinSet());
+        EXPECT_FALSE(runTask(lock.tryUnlock(pin)));
+        for (const char* key : {"check", "kdfSalt"})
+            EXPECT_FALSE(box(kPasswordLockBox)->containsKey(QString::fromLatin1(key))) << key;
+        EXPECT_FALSE(box(kSavedPasswordsBox)->containsKey(QStringLiteral("s1")));
+        EXPECT_EQ(box(kSavedPasswordsBox)->length(), 4); // the default entries, as after the wipe
+        EXPECT_FALSE(VaultSession::isOpen());
+    };
+    restore(older, password);
+    expectWiped("silindikten sonra geri yükleme");
+
+    runTask(lock.setPin(QStringLiteral("yeniPIN1")));
+    const QString newer = runTask(buildBackupFile(archive(QStringLiteral("yeni.zip")), password, BackupScope::full));
+    restore(older, password);
+    expectWiped("yeni şifrenin üstüne geri yükleme");
+    restore(newer, password);
+    EXPECT_TRUE(lock.isPinSet());
+    EXPECT_TRUE(runTask(lock.tryUnlock(QStringLiteral("yeniPIN1"))));
+    TrClock::setNow(QDateTime());
+}
+
+// A text, byte list or record larger than any genuine one is refused while
+// data.json is read; the data folder stays byte for byte as it was. Values and
+// records at the limits are restored.
+TEST_F(BackupRestoreTest, OversizedValuesAndRecordsAreRefusedAndTheDataFolderStaysAsItWas)
+{
+    fillDevice();
+    const QMap<QString, QByteArray> before = folderDigest(AppPaths::documentsDir());
+    const QByteArray node = QByteArray::fromStdString(menuNode("m").dump());
+    const auto text = [](qsizetype n) { return "\"" + QByteArray(n, 'a') + "\""; };
+    const auto inBox = [&node](const char* name, const QByteArray& value) {
+        return "{\"menuNodes\":[" + node + "],\"boxes\":{\"" + QByteArray(name) + "\":{\"k\":" + value + "}}}";
+    };
+    // Members of one text each, one record.
+    const auto record = [&text](int members) {
+        QByteArray out("{");
+        for (int i = 0; i < members; ++i)
+            out += "\"t" + QByteArray::number(i) + "\":" + text(1048576) + ",";
+        return out + "\"n\":1}";
+    };
+    const QByteArray byteList = "[" + QByteArray("7,").repeated(1048576) + "7]";
+
+    const QString huge = handMadeText(inBox("be_access", text(64 * 1048576 + 1)), {}, QStringLiteral("buyuk.zip"));
+    EXPECT_EQ(refusal(huge),
+              QStringLiteral("FormatException: Geçersiz yedek: \"boxes.be_access\" içinde 64 MB'tan büyük bir değer var."));
+    EXPECT_EQ(folderDigest(AppPaths::documentsDir()), before);
+
+    BackupRestoreLimits limits;
+    limits.maxValueBytes = 1048576;
+    limits.maxRecordBytes = 4 * 1048576;
+    setBackupRestoreLimits(limits);
+    struct Case {
+        QByteArray data;
+        QString message;
+    };
+    const Case cases[] = {
+        {inBox("be_access", text(1048577)), "Geçersiz yedek: \"boxes.be_access\" içinde 1 MB'tan büyük bir değer var."},
+        {inBox("be_access", QByteArray(1048577, '7')),
+         "Geçersiz yedek: \"boxes.be_access\" içinde 1 MB'tan büyük bir değer var."},
+        {inBox("be_attachments", "{\"bytes\":" + byteList + "}"),
+         "Geçersiz yedek: \"boxes.be_attachments\" içinde 1 MB'tan büyük bir değer var."},
+        {inBox("be_banks", record(4)), "Geçersiz yedek: \"boxes.be_banks\" içinde 4 MB'tan büyük bir kayıt var."},
+        {"{\"menuNodes\":[{\"id\":\"m\",\"title\":" + text(1048577) + "}]}",
+         "Geçersiz yedek: \"menuNodes\" içinde 1 MB'tan büyük bir değer var."},
+        {"{\"contentItems\":[" + record(4) + "]}", "Geçersiz yedek: \"contentItems\" içinde 4 MB'tan büyük bir kayıt var."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString got = refusal(handMadeText(c.data, {}, QStringLiteral("b%1.zip").arg(n++)));
+        EXPECT_EQ(got, QStringLiteral("FormatException: ") + c.message);
+        EXPECT_EQ(folderDigest(AppPaths::documentsDir()), before) << c.message.toStdString();
+    }
+
+    // A text is measured in what it decodes to, not in its escapes: this one
+    // takes 2 MB in the file and decodes to exactly the limit.
+    const QByteArray escaped = "\"" + QByteArray("\\n").repeated(1048574) + "\\u00e7\"";
+    const QByteArray atLimits = "{\"menuNodes\":[" + node + "],\"boxes\":{\"be_access\":{\"k\":" + text(1048576)
+        + ",\"e\":" + escaped + "},\"be_banks\":{\"k\":" + record(3) + "}}}";
+    restore(handMadeText(atLimits, {}, QStringLiteral("sinirda.zip")));
+    EXPECT_EQ((*box(QStringLiteral("be_access"))->get(QStringLiteral("k"))).get_ref<const std::string&>().size(),
+              1048576u);
+    EXPECT_EQ((*box(QStringLiteral("be_access"))->get(QStringLiteral("e"))).get_ref<const std::string&>().size(),
+              1048576u);
+    EXPECT_EQ((*box(QStringLiteral("be_banks"))->get(QStringLiteral("k"))).size(), 4u);
+}
+
+// The new files are written and forced to disk on a worker, so that the
+// window stays live; the swaps after the commit run on the window thread.
+TEST_F(BackupRestoreTest, TheNewFilesAreWrittenOffTheWindowThread)
+{
+    fillDevice();
+    build(QStringLiteral("Parola123"), BackupScope::full);
+    int before = 0;
+    int beforeOnWindow = 0;
+    int after = 0;
+    int afterOffWindow = 0;
+    setRestoreStepHook([&](int) {
+        const bool onWindow = QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (after == 0 && !QFileInfo::exists(restoreJournalPath())) {
+            ++before;
+            beforeOnWindow += onWindow ? 1 : 0;
+        } else {
+            ++after;
+            afterOffWindow += onWindow ? 0 : 1;
+        }
+    });
+    restore(archive(), QStringLiteral("Parola123"));
+    setRestoreStepHook({});
+    EXPECT_GT(before, 5);
+    EXPECT_EQ(beforeOnWindow, 0);
+    EXPECT_GT(after, 5);
+    EXPECT_EQ(afterOffWindow, 0);
+}
+
 TEST(BackupWorkFolders, LeftoversOfKilledRunsAreRemovedAndRunningOnesKept)
 {
     const BackupWorkDir running(QStringLiteral("rudo_yedek_"));
@@ -582,6 +757,17 @@ TEST(BackupWorkFolders, LeftoversOfKilledRunsAreRemovedAndRunningOnesKept)
     EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QFileInfo(running.path()).fileName()});
     EXPECT_TRUE(QFileInfo::exists(running.file(QStringLiteral("data.json"))));
+}
+
+// A run that ends while the replaced files of its restore are being removed
+// leaves them to the next start.
+TEST(RestoreRecovery, TheNextStartRemovesADiscardedStagingFolder)
+{
+    const QString left = AppPaths::documentsDir() + QStringLiteral("/rudo_restore_trash/1/old/boxes/be_banks.hive");
+    QDir().mkpath(QFileInfo(left).path());
+    QFile(left).open(QIODevice::WriteOnly);
+    recoverInterruptedRestore();
+    EXPECT_TRUE(noRestoreLeftovers());
 }
 
 TEST(RestoreRecovery, AJournalThatCannotBeCarriedOutStopsTheStartAndChangesNothing)

@@ -4,6 +4,7 @@
 // key in the test keychain), record builders, and readers of built archives.
 #include "backup/backup_boxes.h"
 #include "backup/backup_writer.h"
+#include "backup/restore_journal.h"
 #include "central/central_boxes.h"
 #include "common/print_qstring.h"
 #include "common/test_support.h"
@@ -267,12 +268,14 @@ inline bool noWorkFolderLeft()
     return !root.exists() || root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
 }
 
-// Whether no restore journal and no staging folder is left behind.
+// Whether no restore journal and no staging folder is left behind, once the
+// removals this process started after its restores have ended.
 inline bool noRestoreLeftovers()
 {
+    waitForRestoreCleanup();
     const QString documents = AppPaths::documentsDir();
     for (const char* name : {"rudo_restore_journal.json", "rudo_restore_journal.json.yeni", "rudo_restore_staging",
-                             "rudo_files_restore_staging"})
+                             "rudo_files_restore_staging", "rudo_restore_trash"})
         if (QFileInfo::exists(documents + QLatin1Char('/') + QLatin1String(name)))
             return false;
     return true;

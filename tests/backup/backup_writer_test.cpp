@@ -19,6 +19,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace rudo;
 using namespace rudo::test;
 
@@ -374,6 +378,42 @@ TEST_F(BackupWriterTest, DestinationsAreWrittenOneByOneAndAMissingFolderDoesNotS
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), source.readAll());
     EXPECT_EQ(QDir(ofis).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The next copy into a destination removes the partial files that
+// interrupted copies left there; one that a running copy holds and other
+// hidden files stay.
+TEST_F(BackupWriterTest, ACopyRemovesThePartialFilesThatInterruptedCopiesLeft)
+{
+    build();
+    const QString ofis = tempDir() + QStringLiteral("/ofis_yarim");
+    QDir().mkpath(ofis);
+    const auto write = [&ofis](const char* name) {
+        QFile f(ofis + QLatin1Char('/') + QLatin1String(name));
+        f.open(QIODevice::WriteOnly);
+        f.write("yarım");
+        return f.fileName();
+    };
+    write(".rudo_yedek_eski.zip.yaziliyor");
+    write(".rudo_yedek_x.zip.yaziliyor");
+    write(".gizli");
+    const QString running = write(".rudo_yedek_baska.zip.yaziliyor");
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const QList<BackupDestination> destinations{
+        BackupDestination("d1", "Ofis", BackupDestinationKind::computer, ofis, true, false)};
+    const auto results =
+        runTask(writeBackupToDestinations(destinations, target(), QStringLiteral("rudo_yedek_x.zip")));
+    ::close(held);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].outcome, BackupWriteOutcome::success);
+    EXPECT_EQ(QDir(ofis).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".gizli", ".rudo_yedek_baska.zip.yaziliyor", "rudo_yedek_x.zip"}));
+    QFile copied(ofis + QStringLiteral("/rudo_yedek_x.zip"));
+    QFile source(target());
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), source.readAll());
+    EXPECT_EQ(copied.permissions(), source.permissions());
 }
 
 TEST(BackupZipWriter, ThePasswordTakesTheLowByteOfEachUnit)

@@ -94,6 +94,92 @@ TEST(OrganFunctionNotes, AtMostThreeSentencesAndTenHitsMostFirst)
     EXPECT_EQ(few.last().item.id, QStringLiteral("one"));
 }
 
+namespace {
+
+// A list where many notes hold hits with one, two or three sentences, named
+// in the title or in the body, among notes that name the drug once, inside
+// longer words, or not at all.
+std::shared_ptr<const std::vector<ContentItem>> mixedNotes(unsigned seed)
+{
+    const QStringList sentences{
+        QStringLiteral("Metformin böbrek yetmezliğinde doz azaltılmalıdır."),
+        QStringLiteral("Metformin, eGFR 30 altında kontrendikedir!"),
+        QStringLiteral("Karaciğer yetmezliğinde metformin kullanımından kaçınılmalı."),
+        QStringLiteral("Metforminli tedavide renal klirens izlenir, doz ayarı yapılır."),
+        QStringLiteral("Sülfametoksazol hepatik yetmezlikte dikkatle; doz düşürülür."),
+        QStringLiteral("Yemekle alınır ve bol su içilir, Metformin için de geçerlidir."),
+        QStringLiteral("Genel bilgi: ilaç saklama koşullarına dikkat edilir."),
+        QStringLiteral("METFORMİN-HCl renal klirens düşükse doz azaltılır.")};
+    auto items = std::make_shared<std::vector<ContentItem>>();
+    unsigned state = seed;
+    const auto next = [&state](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    for (int i = 0; i < 80; ++i) {
+        QString body;
+        const unsigned count = next(4);
+        for (unsigned k = 0; k < count; ++k)
+            body += sentences[qsizetype(next(unsigned(sentences.size())))] + (next(3) == 0 ? QStringLiteral("\n") : QStringLiteral(" "));
+        ContentItem item = note(QString::number(i), next(25) == 0 ? QStringLiteral("Metformin notu") : QStringLiteral("Not %1").arg(i), body);
+        if (next(10) == 0)
+            item.noteText = body.left(150); // short: never searched
+        items->push_back(item);
+    }
+    return items;
+}
+
+QStringList described(const QList<OrganNoteHit>& hits)
+{
+    QStringList out;
+    for (const OrganNoteHit& hit : hits)
+        out << hit.item.id + QLatin1Char(':') + hit.sentences.join(QLatin1Char('|'));
+    return out;
+}
+
+} // namespace
+
+TEST(OrganNoteIndex, FindsWhatTheNotesThemselvesGive)
+{
+    const QStringList drugs{QStringLiteral("Metformin"), QStringLiteral("metformin hidroklorür"),
+                            QStringLiteral("Sülfametoksazol + Trimetoprim"), QStringLiteral("formin"),
+                            QStringLiteral("Metforminli"), QStringLiteral("ASA"), QStringLiteral("Parasetamol"),
+                            QStringLiteral("HCl"), QStringLiteral("renal")};
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        const auto items = mixedNotes(seed);
+        OrganNoteIndex index(items);
+        for (const QString& drug : drugs) {
+            const QList<OrganNoteHit> expected = findOrganFunctionNotes(drug, items);
+            EXPECT_EQ(described(index.find(drug, items)), described(expected)) << seed << ' ' << qPrintable(drug);
+        }
+        // Asked again (from the index's memory of its last queries), the same.
+        EXPECT_EQ(described(index.find(drugs[0], items)), described(findOrganFunctionNotes(drugs[0], items)));
+    }
+    // The mix does reach the limit of hits, with fewer sentences than the most.
+    const QList<OrganNoteHit> hits = findOrganFunctionNotes(QStringLiteral("Metformin"), mixedNotes(1));
+    ASSERT_EQ(hits.size(), 10);
+    EXPECT_LT(hits.last().sentences.size(), hits.first().sentences.size());
+}
+
+TEST(OrganNoteIndex, AnswersOnlyForItsOwnList)
+{
+    const auto items = mixedNotes(1);
+    const auto copy = std::make_shared<const std::vector<ContentItem>>(*items);
+    OrganNoteIndex index(items);
+    EXPECT_TRUE(index.isFor(items));
+    EXPECT_FALSE(index.isFor(copy));
+    EXPECT_FALSE(index.isFor(nullptr));
+    EXPECT_TRUE(index.find(QStringLiteral("Metformin"), copy).isEmpty());
+
+    EXPECT_EQ(sharedOrganNoteIndex(items), nullptr);
+    auto kept = std::make_shared<OrganNoteIndex>(items);
+    keepSharedOrganNoteIndex(kept);
+    EXPECT_EQ(sharedOrganNoteIndex(items), kept);
+    EXPECT_EQ(sharedOrganNoteIndex(copy), nullptr);
+    keepSharedOrganNoteIndex(nullptr);
+    EXPECT_EQ(sharedOrganNoteIndex(items), nullptr);
+}
+
 TEST(ChildPugh, ScoresAndClasses)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

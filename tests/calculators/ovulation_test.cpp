@@ -37,13 +37,14 @@ TEST(Ovulation, ThreeCyclesFromTheLastPeriod)
 
 TEST(Ovulation, DateTexts)
 {
-    EXPECT_EQ(_dayLong(QDate(2025, 3, 15)), QStringLiteral("Cumartesi, 15 Mart 2025"));
-    EXPECT_EQ(_range(QDate(2025, 3, 10), QDate(2025, 3, 15)), QStringLiteral("10\u201315 Mart"));
-    EXPECT_EQ(_range(QDate(2025, 3, 29), QDate(2025, 4, 3)), QStringLiteral("29 Mart \u2013 3 Nisan"));
+    EXPECT_EQ(dayLong(QDate(2025, 3, 15)), QStringLiteral("Cumartesi, 15 Mart 2025"));
+    EXPECT_EQ(dayRange(QDate(2025, 3, 10), QDate(2025, 3, 15)), QStringLiteral("10\u201315 Mart"));
+    EXPECT_EQ(dayRange(QDate(2025, 3, 29), QDate(2025, 4, 3)), QStringLiteral("29 Mart \u2013 3 Nisan"));
     // Same month of another year is not the same month.
-    EXPECT_EQ(_range(QDate(2025, 12, 28), QDate(2026, 12, 2)), QStringLiteral("28 Aralık \u2013 2 Aralık"));
+    EXPECT_EQ(dayRange(QDate(2025, 12, 28), QDate(2026, 12, 2)), QStringLiteral("28 Aralık \u2013 2 Aralık"));
     const OvulationCycle c = ovulationCycles(28, QDate(2025, 3, 20), 14)[0];
-    EXPECT_EQ(_range(c.fertileStart, c.fertileEnd) + QStringLiteral(" · en verimli: ") + _range(c.peakStart, c.fertileEnd),
+    EXPECT_EQ(dayRange(c.fertileStart, c.fertileEnd) + QStringLiteral(" · en verimli: ")
+                  + dayRange(c.peakStart, c.fertileEnd),
               QStringLiteral("29 Mart \u2013 3 Nisan · en verimli: 1\u20133 Nisan"));
 }
 

@@ -24,8 +24,8 @@ TEST(PediatricDose, PerDoseAndPerDayWithLiquidVolumes)
                               .form = DrugForm::liquid, .concentrationMg = 250, .concentrationMl = 5});
     EXPECT_DOUBLE_EQ(*syrup.perDoseMl, 3.75);
     EXPECT_DOUBLE_EQ(*syrup.dailyMl, 11.25);
-    EXPECT_EQ(_ml(*syrup.perDoseMl), QStringLiteral("3.8 mL"));
-    EXPECT_EQ(_ml(*syrup.dailyMl), QStringLiteral("11.3 mL"));
+    EXPECT_EQ(formatMl(*syrup.perDoseMl), QStringLiteral("3.8 mL"));
+    EXPECT_EQ(formatMl(*syrup.dailyMl), QStringLiteral("11.3 mL"));
 
     const PediatricDoseResult perDay = computePediatricDose(
         {.weightKg = 10, .doseMgPerKg = 60, .doseType = DoseType::perDay, .timesPerDay = 4, .form = DrugForm::solid});
@@ -102,17 +102,17 @@ TEST(PediatricDose, RefusesBadArgumentsWithTheirMessages)
 
 TEST(PediatricDose, NumberTexts)
 {
-    EXPECT_EQ(_num(187.5), QStringLiteral("187.5"));
-    EXPECT_EQ(_num(15), QStringLiteral("15"));
-    EXPECT_EQ(_num(2400), QStringLiteral("2400"));
-    EXPECT_EQ(_num(0.125), QStringLiteral("0.13"));
-    EXPECT_EQ(_num(11.25, 1), QStringLiteral("11.3"));
-    EXPECT_EQ(_num(12.5), QStringLiteral("12.5"));
-    EXPECT_EQ(_mg(7.456), QStringLiteral("7.46 mg"));
-    EXPECT_EQ(_mg(9.999), QStringLiteral("10 mg"));
-    EXPECT_EQ(_mg(10.04), QStringLiteral("10 mg"));
-    EXPECT_EQ(_mg(562.5), QStringLiteral("562.5 mg"));
-    EXPECT_EQ(_ml(0.375), QStringLiteral("0.38 mL"));
-    EXPECT_EQ(_ml(1.05), QStringLiteral("1.1 mL"));
-    EXPECT_EQ(_ml(0.999), QStringLiteral("1 mL"));
+    EXPECT_EQ(formatDoseNumber(187.5), QStringLiteral("187.5"));
+    EXPECT_EQ(formatDoseNumber(15), QStringLiteral("15"));
+    EXPECT_EQ(formatDoseNumber(2400), QStringLiteral("2400"));
+    EXPECT_EQ(formatDoseNumber(0.125), QStringLiteral("0.13"));
+    EXPECT_EQ(formatDoseNumber(11.25, 1), QStringLiteral("11.3"));
+    EXPECT_EQ(formatDoseNumber(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(formatMg(7.456), QStringLiteral("7.46 mg"));
+    EXPECT_EQ(formatMg(9.999), QStringLiteral("10 mg"));
+    EXPECT_EQ(formatMg(10.04), QStringLiteral("10 mg"));
+    EXPECT_EQ(formatMg(562.5), QStringLiteral("562.5 mg"));
+    EXPECT_EQ(formatMl(0.375), QStringLiteral("0.38 mL"));
+    EXPECT_EQ(formatMl(1.05), QStringLiteral("1.1 mL"));
+    EXPECT_EQ(formatMl(0.999), QStringLiteral("1 mL"));
 }

@@ -93,15 +93,15 @@ TEST(WhoZScore, IndicatorsRoundHalvesAwayAndFlagOnTheUnroundedZ)
 {
     // With L = 1, M = 8, S = 0.25 these measurements give z = ±2.125 exactly.
     const Lms lms{1, 8, 0.25};
-    EXPECT_EQ(_indicator(false, lms, 6, -6, 12.25).zScore, 2.13);
-    EXPECT_EQ(_indicator(false, lms, 6, -6, 3.75).zScore, -2.13);
+    EXPECT_EQ(growthIndicator(false, lms, 6, -6, 12.25).zScore, 2.13);
+    EXPECT_EQ(growthIndicator(false, lms, 6, -6, 3.75).zScore, -2.13);
 
     const Lms wfa = whoWfaLms(WhoSex::boy, 24);
-    const IndicatorResult high = _indicator(true, wfa, 5, -6, atAdjustedZ(wfa, 5.004));
+    const IndicatorResult high = growthIndicator(true, wfa, 5, -6, atAdjustedZ(wfa, 5.004));
     EXPECT_EQ(high.zScore, 5.0);
     EXPECT_TRUE(high.implausible);
-    EXPECT_FALSE(_indicator(true, wfa, 5, -6, atAdjustedZ(wfa, 4.996)).implausible);
-    const IndicatorResult low = _indicator(true, wfa, 5, -6, lmsValueAtZ(wfa, -2.004));
+    EXPECT_FALSE(growthIndicator(true, wfa, 5, -6, atAdjustedZ(wfa, 4.996)).implausible);
+    const IndicatorResult low = growthIndicator(true, wfa, 5, -6, lmsValueAtZ(wfa, -2.004));
     EXPECT_EQ(low.zScore, -2.0);
     EXPECT_FALSE(low.implausible);
     EXPECT_EQ(wfaCategory(low.zScore), WfaCategory::normal);

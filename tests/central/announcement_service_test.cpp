@@ -1,5 +1,6 @@
 // Fetching and caching the agency's announcements of each kind.
 #include "central/announcement_service.h"
+#include "central/titck_feed.h"
 #include "central/titck_page_support.h"
 #include "common/local_http_server.h"
 #include "common/test_support.h"
@@ -125,10 +126,17 @@ TEST_F(AnnouncementServiceTest, AFailureGivesTheCacheWithTheError)
     };
     HttpAnswer serverError = pageAnswer("hata");
     serverError.status = 500;
+    // Nine hundred formatting elements reopened in every block: more elements
+    // than the parser may hold.
+    QByteArray reopened = "<div>";
+    for (int i = 0; i < 900; ++i)
+        reopened += "<b class=" + QByteArray::number(i) + ">";
+    reopened += "</div>" + QByteArray("<div>x</div>").repeated(5000);
     const Case cases[] = {
         {"server error", serverError, QStringLiteral("Sunucu 500 döndürdü."), AnnouncementFailure::fetch},
         {"no cards", pageAnswer("<html><body><p>Bakımdayız</p></body></html>"), AnnouncementService::kNoCards,
          AnnouncementFailure::pageWithoutCards},
+        {"refused page", pageAnswer(reopened), kPageRefused, AnnouncementFailure::pageWithoutCards},
     };
     for (const Case& c : cases) {
         answer = c.answer;

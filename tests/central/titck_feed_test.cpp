@@ -1,10 +1,12 @@
 // Reading the agency's announcement cards from its page.
 #include "central/titck_feed.h"
+#include "core/app_errors.h"
 #include "core/titck_site.h"
 
 #include <gtest/gtest.h>
 
 using namespace rudo;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -167,20 +169,54 @@ TEST(TitckFeedTest, PagesWithoutCardsGiveNothing)
         EXPECT_TRUE(parseAnnouncements(html).isEmpty());
 }
 
-TEST(TitckFeedTest, PagesNestedTooDeepAreNotParsed)
+TEST(TitckFeedTest, DeepPagesAreReadWhole)
 {
     const QString card = QStringLiteral("<a href=\"/duyuru/1\" class=\"announcement-v2-card\">"
                                         "<h3 class=\"announcement-v2-title\">Derinde</h3></a>");
-    // Nesting the parser would take minutes over (four megabytes of open
-    // elements) gives nothing at once; so do deep formatting elements and deep
-    // nesting after a script whose end tag is written in capitals.
-    for (const QString& html : {QStringLiteral("<div>").repeated(800000) + card, QStringLiteral("<b>").repeated(1001) + card,
-                                QStringLiteral("<script>x</SCRIPT>") + QStringLiteral("<span>").repeated(1001) + card})
-        EXPECT_TRUE(parseAnnouncements(page(html)).isEmpty()) << html.left(40).toStdString();
+    // Far deeper than a recursive walk of the tree could go, and formatting
+    // elements left open.
+    for (const QString& html : {QStringLiteral("<span>").repeated(300000) + card,
+                                QStringLiteral("<div>").repeated(3000) + card + QStringLiteral("</div>").repeated(3000),
+                                QStringLiteral("<b>").repeated(2000) + card}) {
+        const QList<Announcement> items = parseAnnouncements(page(html));
+        ASSERT_EQ(items.size(), 1) << html.left(40).toStdString();
+        EXPECT_EQ(items.front().title, QStringLiteral("Derinde"));
+    }
+}
 
-    // As deep as allowed, among elements that need no end tag, still reads.
-    const QString deep = QStringLiteral("<div>").repeated(996) + QStringLiteral("<p><br><img src=x><li>").repeated(500)
-        + QStringLiteral("<!-- <div><div> -->") + card + QStringLiteral("</div>").repeated(996);
-    ASSERT_EQ(parseAnnouncements(page(deep)).size(), 1);
-    EXPECT_EQ(parseAnnouncements(page(deep)).front().title, QStringLiteral("Derinde"));
+TEST(TitckFeedTest, APageThatOverrunsItsBudgetIsRefused)
+{
+    const QString card = QStringLiteral("<a href=\"/duyuru/1\" class=\"announcement-v2-card\">"
+                                        "<h3 class=\"announcement-v2-title\">Bir</h3></a>");
+    // Nine hundred formatting elements, reopened in every block that follows:
+    // a few bytes of page make thousands of elements.
+    QString reopened = QStringLiteral("<div>");
+    for (int i = 0; i < 900; ++i)
+        reopened += QStringLiteral("<b class=%1>").arg(i);
+    reopened += QStringLiteral("</div>") + QStringLiteral("<div>x</div>").repeated(40);
+    struct Case {
+        const char* name;
+        QString html;
+        PageParseBudget budget;
+        bool refused;
+    };
+    const Case cases[] = {
+        // The parser takes seconds to minutes over these.
+        {"ruby parts", QStringLiteral("<hr>text<rp></p><p>").repeated(50000) + card, {300ms}, true},
+        {"nested blocks", QStringLiteral("<div>").repeated(200000) + card, {300ms}, true},
+        // What the parser's tree may take.
+        {"reopened, with memory", reopened + card, {}, false},
+        {"reopened", reopened + card, {.memory = 4 * 1024 * 1024}, true},
+        {"many cards", card.repeated(20000), {.memory = 4 * 1024 * 1024}, true},
+    };
+    for (const Case& c : cases) {
+        try {
+            const QList<Announcement> items = parseAnnouncements(page(c.html), titckAnnouncementsPage(), c.budget);
+            EXPECT_FALSE(c.refused) << c.name;
+            EXPECT_FALSE(items.isEmpty()) << c.name;
+        } catch (const FormatError& e) {
+            EXPECT_TRUE(c.refused) << c.name;
+            EXPECT_EQ(e.message(), kPageRefused) << c.name;
+        }
+    }
 }

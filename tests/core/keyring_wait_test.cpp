@@ -102,7 +102,7 @@ TEST(KeyringWaitTest, TheProbeTellsWhetherTheKeyringWillAskTheUser)
         EXPECT_EQ(test::runTask(probeSecretService(client)), c.expected) << c.hasDefault << c.locked;
     }
     EXPECT_EQ(test::runTask(probeSecretService(QDBusConnection(QStringLiteral("bagli-degil")))),
-              KeyringState::NoService);
+              KeyringState::NoBus);
 }
 
 TEST(KeyringWaitTest, TheLimitHoldsOnlyWhileNothingAnswers)
@@ -114,7 +114,8 @@ TEST(KeyringWaitTest, TheLimitHoldsOnlyWhileNothingAnswers)
 
     // Nothing answers: the call fails at the limit.
     for (const auto& [state, expected] : {std::pair{KeyringState::Unknown, KeychainFailure::TimedOut},
-                                          std::pair{KeyringState::NoService, KeychainFailure::NoService}}) {
+                                          std::pair{KeyringState::NoService, KeychainFailure::NoService},
+                                          std::pair{KeyringState::NoBus, KeychainFailure::NoService}}) {
         store.state = state;
         store.answerMs = -1;
         timer.start();
@@ -149,17 +150,42 @@ TEST(KeyringWaitTest, TheLimitHoldsOnlyWhileNothingAnswers)
               KeychainFailure::Skipped);
     EXPECT_FALSE(wait.isWaiting());
 
-    // A failure the library could not name is named from the probe, its text kept as detail.
+    // A failure the library could not name is named from the probe; the
+    // detail says in Turkish what the probe found, then the library's text.
+    const QString noBus = QStringLiteral("Oturumun D-Bus veri yoluna bağlanılamadı (oturum veri yolu yok); sistem "
+                                         "anahtarlığına (Secret Service) bu yol üzerinden ulaşılır.");
+    const QString noService = QStringLiteral("Oturumun D-Bus veri yolunda Secret Service (org.freedesktop.secrets) "
+                                             "hizmeti yanıt vermedi; GNOME Anahtarlık ya da KWallet gibi bir "
+                                             "anahtarlık çalışmıyor.");
+    struct Case {
+        KeyringState state;
+        KeychainError failure;
+        QString detail;
+    };
+    const Case cases[] = {
+        {KeyringState::NoBus, KeychainError(QStringLiteral("Unknown error")),
+         noBus + QStringLiteral("\nAnahtarlık kitaplığının iletisi: Unknown error")},
+        {KeyringState::NoService, KeychainError(QStringLiteral("Could not connect: No such file or directory")),
+         noService + QStringLiteral("\nAnahtarlık kitaplığının iletisi: Could not connect: No such file or directory")},
+        // Named by the library already: the finding is put before its text all the same.
+        {KeyringState::NoBus, KeychainError(KeychainFailure::NoService, QStringLiteral("No backend")),
+         noBus + QStringLiteral("\nAnahtarlık kitaplığının iletisi: No backend")},
+        // The probe could not tell: the library's text alone.
+        {KeyringState::Unknown, KeychainError(KeychainFailure::NoService, QStringLiteral("No backend")),
+         QStringLiteral("No backend")},
+    };
     store.answerMs = 0;
-    store.state = KeyringState::NoService;
-    store.failure = KeychainError(QStringLiteral("Could not connect: No such file or directory"));
-    try {
-        test::runTask(wait.read(QStringLiteral("k"), 150ms));
-        FAIL();
-    } catch (const KeychainError& e) {
-        EXPECT_EQ(e.kind(), KeychainFailure::NoService);
-        EXPECT_EQ(e.message(), QStringLiteral("Bu oturumda sistem anahtarlığı hizmeti bulunamadı."));
-        EXPECT_EQ(e.detail(), QStringLiteral("Could not connect: No such file or directory"));
+    for (const Case& c : cases) {
+        store.state = c.state;
+        store.failure = c.failure;
+        try {
+            test::runTask(wait.read(QStringLiteral("k"), 150ms));
+            ADD_FAILURE() << "no failure";
+        } catch (const KeychainError& e) {
+            EXPECT_EQ(e.kind(), KeychainFailure::NoService);
+            EXPECT_EQ(e.message(), QStringLiteral("Bu oturumda sistem anahtarlığı hizmeti bulunamadı."));
+            EXPECT_EQ(e.detail(), c.detail);
+        }
     }
     store.releaseStuck();
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,67 @@ TEST(AppPathsTest, TheDocumentsFolderIsThisUsersAlone)
         EXPECT_TRUE(isPrivateDir(dir)) << dir.toStdString();
     }
     EXPECT_TRUE(QFile::exists(open + QStringLiteral("/kayit")));
+}
+
+namespace {
+
+// The permission bits of the path itself (a link's own when it is one).
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+void makeWithMode(const QString& path, int mode, bool folder)
+{
+    if (folder) {
+        QDir().mkpath(path);
+    } else {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0) << path.toStdString();
+}
+
+} // namespace
+
+TEST(AppPathsTest, NarrowingTakesOthersPermissionsFromEverythingBeneath)
+{
+    const QString data = test::tempDir() + QStringLiteral("/veriler");
+    const QString outside = test::tempDir() + QStringLiteral("/disarida");
+    struct Entry {
+        QString path;
+        int mode;
+        bool folder;
+        int narrowed;
+    };
+    const Entry entries[] = {
+        {data, 0755, true, 0700},
+        {data + QStringLiteral("/be_notes.hive"), 0644, false, 0600},
+        {data + QStringLiteral("/kayit.json"), 0664, false, 0600},
+        {data + QStringLiteral("/calistirilir"), 04755, false, 0700},
+        {data + QStringLiteral("/ozel"), 0600, false, 0600},
+        {data + QStringLiteral("/yalniz_okunur"), 0444, false, 0400},
+        {data + QStringLiteral("/rudo_belgeler"), 0755, true, 0700},
+        {data + QStringLiteral("/rudo_belgeler/ab"), 02775, true, 0700},
+        {data + QStringLiteral("/rudo_belgeler/ab/belge.pdf"), 0644, false, 0600},
+        {data + QStringLiteral("/rudo_files"), 0711, true, 0700},
+        {data + QStringLiteral("/rudo_files/resim.png"), 0640, false, 0600},
+        // What links lead to outside the folder keeps its mode.
+        {outside, 0755, true, 0755},
+        {outside + QStringLiteral("/dosya"), 0644, false, 0644},
+    };
+    for (const Entry& e : entries)
+        makeWithMode(e.path, e.mode, e.folder);
+    ASSERT_TRUE(QFile::link(outside, data + QStringLiteral("/klasor_baglantisi")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/dosya"), data + QStringLiteral("/rudo_files/dosya_baglantisi")));
+
+    narrowToOwner(data);
+    for (const Entry& e : entries)
+        EXPECT_EQ(modeOf(e.path), e.narrowed) << e.path.toStdString();
+    narrowToOwner(data); // nothing left to change
+    for (const Entry& e : entries)
+        EXPECT_EQ(modeOf(e.path), e.narrowed) << e.path.toStdString();
 }
 
 TEST(AssetStoreTest, ReadsAssetsAndRefusesEscapes)

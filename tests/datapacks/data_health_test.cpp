@@ -17,13 +17,31 @@ protected:
 
 std::string s(const QString& t) { return t.toStdString(); }
 
+// Backup settings with every destination written automatically.
+BackupScheduleInputs autoSchedule(int destinations, int frequencyDays, std::optional<QDateTime> lastBackupAt)
+{
+    BackupScheduleInputs in;
+    in.destinations = destinations;
+    in.autoDestinations = destinations;
+    in.frequencyDays = frequencyDays;
+    in.lastBackupAt = std::move(lastBackupAt);
+    return in;
+}
+
+BackupScheduleInputs withFailure(BackupScheduleInputs in, std::optional<QString> error, std::optional<QDateTime> at)
+{
+    in.lastAutoError = std::move(error);
+    in.lastAutoErrorAt = std::move(at);
+    return in;
+}
+
 } // namespace
 
 TEST_F(DataHealthTest, ListFormShowsAtMostThreeNames)
 {
-    EXPECT_EQ(_liste({}), QString());
-    EXPECT_EQ(_liste({"A", "B", "C"}), QStringLiteral("A, B, C"));
-    EXPECT_EQ(_liste({"A", "B", "C", "D", "E"}), QStringLiteral("A, B, C ve 2 tane daha"));
+    EXPECT_EQ(liste({}), QString());
+    EXPECT_EQ(liste({"A", "B", "C"}), QStringLiteral("A, B, C"));
+    EXPECT_EQ(liste({"A", "B", "C", "D", "E"}), QStringLiteral("A, B, C ve 2 tane daha"));
 }
 
 TEST_F(DataHealthTest, StorageIsAlwaysOkInWholeMegabytes)
@@ -137,43 +155,94 @@ TEST_F(DataHealthTest, BackupContentStopsOnLockedBoxesAndListsWarnings)
 TEST_F(DataHealthTest, BackupScheduleCountsCalendarDays)
 {
     const auto daysAgo = [](int d, QTime t = QTime(23, 50)) { return QDateTime(kNow.date().addDays(-d), t); };
-    const HealthCheck none = _backupScheduleBase(0, 7, daysAgo(1));
+    const HealthCheck none = backupScheduleBase(autoSchedule(0, 7, daysAgo(1)));
     EXPECT_EQ(none.level, HealthLevel::warn);
     EXPECT_EQ(none.summary, QStringLiteral("konum yok"));
-    const HealthCheck never = _backupScheduleBase(2, 7, std::nullopt);
+    const HealthCheck never = backupScheduleBase(autoSchedule(2, 7, std::nullopt));
     EXPECT_EQ(never.level, HealthLevel::bad);
     EXPECT_EQ(never.summary, QStringLiteral("hiç alınmadı"));
 
-    const HealthCheck seven = _backupScheduleBase(2, 7, daysAgo(7));
+    const HealthCheck seven = backupScheduleBase(autoSchedule(2, 7, daysAgo(7)));
     EXPECT_EQ(seven.level, HealthLevel::ok);
     EXPECT_EQ(seven.summary, QStringLiteral("7 gün önce"));
     EXPECT_EQ(seven.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 2 konuma yazılıyor."));
-    const HealthCheck eight = _backupScheduleBase(2, 7, daysAgo(8, QTime(23, 59)));
+    const HealthCheck eight = backupScheduleBase(autoSchedule(2, 7, daysAgo(8, QTime(23, 59))));
     EXPECT_EQ(eight.level, HealthLevel::warn);
     EXPECT_EQ(eight.summary, QStringLiteral("8 gün önce"));
     EXPECT_EQ(eight.detail, QStringLiteral("Son yedek beklenenden eski (her 7 günde bir alınmalı). Yedekleme "
                                            "konumuna erişilemiyor olabilir."));
-    EXPECT_EQ(_backupScheduleBase(1, 1, daysAgo(0, QTime(0, 1))).summary, QStringLiteral("bugün"));
+    EXPECT_EQ(backupScheduleBase(autoSchedule(1, 1, daysAgo(0, QTime(0, 1)))).summary, QStringLiteral("bugün"));
+}
+
+TEST_F(DataHealthTest, TheScheduleSaysOnlyWhatTheAutomaticBackupWillDo)
+{
+    const QDateTime today(kNow.date(), QTime(8, 0));
+    const QDateTime old(kNow.date().addDays(-9), QTime(8, 0));
+    const QString manualOnly = QStringLiteral("Hiçbir konumda \"Otomatik\" yazma açık değil; yedekler yalnız elle "
+                                              "alınıyor.");
+    const QString reason = QStringLiteral("Otomatik yedek bu oturumda alınamıyor: neden.");
+
+    // Destinations written by hand only: no promise of automatic backups.
+    BackupScheduleInputs manual = autoSchedule(2, 7, today);
+    manual.autoDestinations = 0;
+    manual.autoBlocked = reason; // nothing runs automatically, so nothing is blocked
+    EXPECT_EQ(backupScheduleBase(manual).level, HealthLevel::ok);
+    EXPECT_EQ(backupScheduleBase(manual).detail, manualOnly);
+    manual.lastBackupAt = old;
+    EXPECT_EQ(backupScheduleBase(manual).detail,
+              QStringLiteral("Son yedek beklenenden eski (her 7 günde bir alınmalı). ") + manualOnly);
+
+    // A known obstacle: a recent backup no longer reads as the schedule working.
+    struct Case {
+        std::optional<QDateTime> last;
+        HealthLevel level;
+        const char* summary;
+        QString detail;
+    };
+    const Case cases[] = {
+        {today, HealthLevel::warn, "otomatik yedek alınamıyor", reason},
+        {old, HealthLevel::warn, "9 gün önce",
+         QStringLiteral("Son yedek beklenenden eski (her 7 günde bir alınmalı). ") + reason},
+        {std::nullopt, HealthLevel::bad, "hiç alınmadı",
+         QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar > Şimdi yedekle ile ilk yedeğinizi alın.\n\n") +
+             reason},
+    };
+    for (const Case& c : cases) {
+        BackupScheduleInputs in = autoSchedule(1, 7, c.last);
+        in.autoBlocked = reason;
+        in.autoChecking = true; // the answer is in: the obstacle wins
+        const HealthCheck got = backupScheduleCheck(in);
+        EXPECT_EQ(got.level, c.level) << c.summary;
+        EXPECT_EQ(got.summary, QString::fromUtf8(c.summary));
+        EXPECT_EQ(got.detail, c.detail);
+    }
+
+    // While the keychain has not answered, a recent backup is not called fine.
+    BackupScheduleInputs checking = autoSchedule(1, 7, today);
+    checking.autoChecking = true;
+    EXPECT_EQ(backupScheduleCheck(checking).level, HealthLevel::unknown);
+    EXPECT_EQ(backupScheduleCheck(checking).summary, QStringLiteral("denetleniyor"));
 }
 
 TEST_F(DataHealthTest, AFailedAutomaticBackupIsAddedToTheSchedule)
 {
     const QDateTime lastBackup(kNow.date().addDays(-2), QTime(9, 0));
     const QDateTime failedAt(kNow.date().addDays(-1), QTime(8, 0));
-    const HealthCheck warned = backupScheduleCheck(1, 7, lastBackup, QStringLiteral("Disk dolu"), failedAt);
+    const HealthCheck warned = backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), failedAt));
     EXPECT_EQ(warned.level, HealthLevel::warn);
     EXPECT_EQ(warned.summary, QStringLiteral("2 gün önce"));
     EXPECT_EQ(warned.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 1 konuma yazılıyor.\n\nSon "
                                             "otomatik yedek denemesi başarısız (1 gün önce): Disk dolu"));
-    EXPECT_TRUE(backupScheduleCheck(1, 7, lastBackup, QStringLiteral("Disk dolu"), std::nullopt)
+    EXPECT_TRUE(backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), std::nullopt))
                     .detail.endsWith(QStringLiteral("başarısız: Disk dolu")));
 
-    const HealthCheck stillBad = backupScheduleCheck(1, 7, std::nullopt, QStringLiteral("Disk dolu"), failedAt);
+    const HealthCheck stillBad =
+        backupScheduleCheck(withFailure(autoSchedule(1, 7, std::nullopt), QStringLiteral("Disk dolu"), failedAt));
     EXPECT_EQ(stillBad.level, HealthLevel::bad);
     EXPECT_EQ(stillBad.summary, QStringLiteral("hiç alınmadı"));
 
     for (const std::optional<QString>& blank : {std::optional<QString>(), std::optional<QString>(QStringLiteral(" \n\t"))}) {
-        const HealthCheck same = backupScheduleCheck(1, 7, lastBackup, blank, failedAt);
+        const HealthCheck same = backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), blank, failedAt));
         EXPECT_EQ(same.level, HealthLevel::ok);
         EXPECT_EQ(same.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 1 konuma yazılıyor."));
     }

@@ -422,7 +422,7 @@ TEST_F(InstallerTest, LongLinesGoThroughTheWorkerWithTheSameResult)
 {
     const QByteArray doc = QByteArray(190000, 'r') + QByteArray("sonu");
     Record f = {{"id", "belge-1"}, {"b64", b64(doc).toStdString()}, {"name", "uzun.pdf"}, {"text", "Metin"}};
-    const LargeLine decoded = _decodeLargeLine(QByteArray::fromStdString(Record{{"k", "f"}, {"v", f}}.dump()));
+    const LargeLine decoded = decodeLargeLine(QByteArray::fromStdString(Record{{"k", "f"}, {"v", f}}.dump()));
     EXPECT_FALSE(decoded.failed);
     EXPECT_FALSE(decoded.value["v"].contains("b64"));
     EXPECT_EQ(decoded.bytes, doc);

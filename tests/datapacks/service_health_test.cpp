@@ -93,11 +93,11 @@ TEST(ServiceHealthTest, ProbesAreTheSevenServicesOnTheirHosts)
 
 TEST(ServiceHealthTest, ContentChecks)
 {
-    EXPECT_TRUE(_hasCurrency(QStringLiteral("<Currency Kod=\"USD\"><ForexSelling>32,1</ForexSelling>")));
-    EXPECT_FALSE(_hasCurrency(QStringLiteral("<Currency Kod=\"USD\"><BanknoteSelling>")));
-    EXPECT_FALSE(_hasCurrency(QStringLiteral("<ForexSelling>")));
-    EXPECT_TRUE(_hasMarketPrice(QStringLiteral("{\"meta\":{\"regularMarketPrice\":2300.5}}")));
-    EXPECT_FALSE(_hasMarketPrice(QStringLiteral("{\"chart\":{\"error\":null}}")));
+    EXPECT_TRUE(hasCurrency(QStringLiteral("<Currency Kod=\"USD\"><ForexSelling>32,1</ForexSelling>")));
+    EXPECT_FALSE(hasCurrency(QStringLiteral("<Currency Kod=\"USD\"><BanknoteSelling>")));
+    EXPECT_FALSE(hasCurrency(QStringLiteral("<ForexSelling>")));
+    EXPECT_TRUE(hasMarketPrice(QStringLiteral("{\"meta\":{\"regularMarketPrice\":2300.5}}")));
+    EXPECT_FALSE(hasMarketPrice(QStringLiteral("{\"chart\":{\"error\":null}}")));
 }
 
 TEST(ServiceHealthTest, FiveSecondsIsOkOneMillisecondMoreIsSlow)
@@ -118,7 +118,7 @@ TEST(ServiceHealthTest, FiveSecondsIsOkOneMillisecondMoreIsSlow)
 
     // Unexpected content outweighs slowness.
     options.clockUs = scriptedClock(9'000'000);
-    r = run(probeAt(server.url(QStringLiteral("/feed/")), _hasMarketPrice), options);
+    r = run(probeAt(server.url(QStringLiteral("/feed/")), hasMarketPrice), options);
     EXPECT_EQ(r.message, QStringLiteral("Yanıt geldi ama beklenen içerik yok — biçim değişmiş olabilir."));
 }
 
@@ -132,11 +132,11 @@ TEST(ServiceHealthTest, UnexpectedContentIsDegraded)
         return answer("<Tarih_Date><Currency Kod=\"USD\"><BanknoteSelling>32,1</BanknoteSelling></Currency>");
     });
     const QString unexpected = QStringLiteral("Yanıt geldi ama beklenen içerik yok — biçim değişmiş olabilir.");
-    ServiceResult r = run(probeAt(server.url(QStringLiteral("/eksik")), _hasCurrency));
+    ServiceResult r = run(probeAt(server.url(QStringLiteral("/eksik")), hasCurrency));
     EXPECT_EQ(r.status, ServiceStatus::degraded);
     EXPECT_EQ(r.message, unexpected);
 
-    r = run(probeAt(server.url(QStringLiteral("/tam")), _hasCurrency));
+    r = run(probeAt(server.url(QStringLiteral("/tam")), hasCurrency));
     EXPECT_EQ(r.status, ServiceStatus::ok);
 
     r = run(probeAt(server.url(QStringLiteral("/bos")))); // no check: an empty body

@@ -108,7 +108,7 @@ TEST(InteractionRulesTest, SeverityTexts)
         {std::nullopt, InteractionSeverity::unknown},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(_severityOf(text), expected) << text.value_or("<none>").toStdString();
+        EXPECT_EQ(severityOf(text), expected) << text.value_or("<none>").toStdString();
     EXPECT_EQ(severityLabel(InteractionSeverity::x), QStringLiteral("Kaçının (kontrendike)"));
     EXPECT_EQ(severityColor(InteractionSeverity::unknown), 0x616161u);
 }

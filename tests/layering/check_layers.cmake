@@ -1,5 +1,5 @@
-# Checks the layering of app/: a file of a logic area (core, storage, a
-# subsystem's own folder) includes no Qt Widgets header, and a file of any area
+# Checks the layering of app/: a file of a logic area (an area declared without
+# UI) includes no Qt Widgets header, and a file of any area
 # includes only its own area and the areas it declares in app/CMakeLists.txt.
 # Run: cmake -DAPP_DIR=<app> -DLAYERS=<build>/rudo_layers.cmake -P check_layers.cmake
 if(NOT APP_DIR OR NOT LAYERS)

@@ -209,13 +209,13 @@ TEST(GlobalSearchTest, MergeAddsOnlyWhatIsNewAndKeepsA)
     b.tokens = {"b", "a"};
     b.bodyHits = {NoteSearchHit{note("c1", "m", "C1"), 1}};
     b.moreBodies = true;
-    const GlobalSearchResult same = _merge(a, b);
+    const GlobalSearchResult same = mergeSearchResults(a, b);
     EXPECT_EQ(same.tokens, QStringList{"a"});
     EXPECT_FALSE(same.moreBodies);
 
     for (int i = 0; i < 45; ++i)
         b.menus.push_back(menu(QStringLiteral("m%1").arg(i), "M"));
-    const GlobalSearchResult merged = _merge(_withHint(a, "x"), b);
+    const GlobalSearchResult merged = mergeSearchResults(withHint(a, "x"), b);
     EXPECT_EQ(merged.tokens, (QStringList{"a", "b"}));
     EXPECT_EQ(merged.menus.size(), 40u);
     EXPECT_TRUE(merged.moreTitles);
@@ -391,11 +391,11 @@ TEST(GlobalSearchTest, FastPathsGiveThePlainScansResults)
         const GlobalSearchResult fast = searchAllSmart(none, items, {}, m, QString::fromUtf8(c.query));
         check(fast, c, "fast");
 
-        SubstringIndex::_setScanOnly(true);
+        SubstringIndex::setScanOnly(true);
         const MenuList m2 = buildMenus();
         const ContentList items2 = buildContents();
         const GlobalSearchResult scan = searchAllSmart(none, items2, {}, m2, QString::fromUtf8(c.query));
-        SubstringIndex::_setScanOnly(false);
+        SubstringIndex::setScanOnly(false);
         check(scan, c, "scan");
         ASSERT_EQ(fast.bodyHits.size(), scan.bodyHits.size());
         for (std::size_t k = 0; k < fast.bodyHits.size(); ++k)

@@ -117,7 +117,7 @@ TEST(NoteOutline, ClauseTitlesAreCutAndCountedOnce)
                                u8("c)bitişik değil"), u8("   ")};
     const std::vector<NoteOutlineEntry> expected = {
         entry(0, "a) Birinci bent", 1), {1, u8("b) ") + QString(71, u'k'), 1}, entry(4, "12) on iki", 1)};
-    EXPECT_EQ(_clauseOutline(lines), expected);
+    EXPECT_EQ(clauseOutline(lines), expected);
 }
 
 TEST(NoteOutline, HasOutlineAgreesWithTheBuiltOutline)

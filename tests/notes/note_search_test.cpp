@@ -172,7 +172,7 @@ TEST(NoteSearch, ReadinessComesFromListIdentityAndNoteLengths)
     EXPECT_TRUE(index.search(contents, {}, {}, acceptAll).empty()); // no tokens: the index is not touched
     EXPECT_FALSE(index.isReady(contents, {}));
 
-    index._ensure(contents, {});
+    index.ensure(contents, {});
     EXPECT_TRUE(index.isReady(contents, {}));
     EXPECT_FALSE(index.plan(contents, {}).has_value());
 
@@ -180,10 +180,10 @@ TEST(NoteSearch, ReadinessComesFromListIdentityAndNoteLengths)
     EXPECT_TRUE(index.isReady(contents, {}));
     (*items)[0].noteText = q("birinci notun"); // one note's length
     EXPECT_FALSE(index.isReady(contents, {}));
-    index._ensure(contents, {});
+    index.ensure(contents, {});
     items->push_back(link("c", "C", QString())); // one more item
     EXPECT_FALSE(index.isReady(contents, {}));
-    index._ensure(contents, {});
+    index.ensure(contents, {});
     EXPECT_TRUE(index.isReady(contents, {}));
     EXPECT_FALSE(index.isReady(std::make_shared<const std::vector<ContentItem>>(*items), {})); // a new list object
 }

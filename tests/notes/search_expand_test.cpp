@@ -42,7 +42,8 @@ TEST(SearchExpandTest, DistanceIsOptimalStringAlignmentWithAnEarlyStop)
         {"", "abc", 3, 3},        {"abcdef", "ghijkl", 2, 3}, {"tansiyon", "tansiyno", 1, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(_distance(QString::fromUtf8(c.a), QString::fromUtf8(c.b), c.limit), c.expected) << c.a << " " << c.b;
+        EXPECT_EQ(editDistance(QString::fromUtf8(c.a), QString::fromUtf8(c.b), c.limit), c.expected)
+            << c.a << " " << c.b;
 }
 
 TEST(SearchExpandTest, VocabularyCountsFoldedWordsWithTheirCommonestSpelling)

@@ -251,6 +251,96 @@ TEST_F(ExpiryRepositoryTest, TheListFiltersByLevelAndSearchesFoldedFields)
     EXPECT_EQ(buildExpiryList(ExpiryRepository().all(), ExpiryFilter::all, true, {}, now).counts.items, 2);
 }
 
+namespace {
+
+// The ids the kept register shows for a filter, side and search.
+QStringList cachedIds(const ExpiryListCache& cache, ExpiryFilter filter, bool history, const QString& search)
+{
+    QStringList out;
+    const ExpiryRegister& data = *cache.data();
+    for (int i : data.rows(filter, history, search))
+        out << data.items(history)[size_t(i)].id;
+    return out;
+}
+
+} // namespace
+
+TEST_F(ExpiryRepositoryTest, TheKeptRegisterFiltersAsAFreshReadAndFollowsTheBox)
+{
+    const QDateTime now = at(2026, 5, 6);
+    TrClock::setNow(now);
+    put("exp", QStringLiteral("Eski Şurup"), 4, 2026, 1, QStringLiteral("LT-1"));
+    put("d0", QStringLiteral("Bugün"), 5, 2026, 1, {}, QStringLiteral("Raf Işık"));
+    put("d30", QStringLiteral("Otuz Şurup"), 6, 2026);
+    put("late", QStringLiteral("Uzak"), 12, 2027);
+    repository.resolve("late", QStringLiteral("iade"));
+
+    struct Query {
+        ExpiryFilter filter;
+        bool history;
+        const char* search;
+    };
+    const Query queries[] = {
+        {ExpiryFilter::all, false, ""},         {ExpiryFilter::expired, false, ""},
+        {ExpiryFilter::soon30, false, ""},      {ExpiryFilter::soon90, false, ""},
+        {ExpiryFilter::all, false, "şurup"},    {ExpiryFilter::soon90, false, "SURUP"},
+        {ExpiryFilter::all, false, "raf isik"}, {ExpiryFilter::all, false, " -.- "},
+        {ExpiryFilter::all, false, "lt 1"},     {ExpiryFilter::expired, true, ""},
+        {ExpiryFilter::all, true, "uzak"},      {ExpiryFilter::all, false, "yok"},
+    };
+    ExpiryListCache cache;
+    // Every query gives the rows of a fresh read, before and after each change.
+    const auto sameAsFresh = [&](const char* step) {
+        for (const Query& q : queries)
+            EXPECT_EQ(cachedIds(cache, q.filter, q.history, QString::fromUtf8(q.search)),
+                      ids(buildExpiryList(repository.all(), q.filter, q.history, QString::fromUtf8(q.search),
+                                          TrClock::now())
+                              .rows))
+                << step << ' ' << q.search << ' ' << int(q.filter) << ' ' << q.history;
+    };
+    EXPECT_TRUE(cache.refresh(now));
+    sameAsFresh("first read");
+    EXPECT_EQ(cache.data()->counts, repository.counts(now));
+
+    // Unchanged: nothing is read again, the same register is kept.
+    const auto kept = cache.data();
+    EXPECT_FALSE(cache.refresh(now.addSecs(3600)));
+    EXPECT_EQ(cache.data(), kept);
+
+    // Each change of the box, by the repository or by any other writer, is read.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"save", [&] { put("new", QStringLiteral("Yeni Şurup"), 5, 2026, 3); }},
+        {"resolve", [&] { repository.resolve("d0", QStringLiteral("imha")); }},
+        {"remove", [&] { repository.remove("exp"); }},
+        {"other writer", [&] {
+             ExpiryItem d30 = ExpiryItem::fromMap(*expiryBox()->get(QStringLiteral("d30")));
+             d30.name = QStringLiteral("Otuz Damla");
+             expiryBox()->put(d30.id, d30.toMap());
+         }},
+    };
+    for (const auto& [step, change] : changes) {
+        change();
+        EXPECT_TRUE(cache.refresh(now)) << step;
+        sameAsFresh(step);
+        EXPECT_EQ(cache.data()->counts, repository.counts(now)) << step;
+    }
+    // The old register stays whole for whoever still holds it.
+    EXPECT_EQ(kept->active.size(), 3u);
+
+    // Another day moves the levels: read again, once.
+    TrClock::setNow(at(2026, 6, 1));
+    EXPECT_TRUE(cache.refresh(TrClock::now()));
+    EXPECT_FALSE(cache.refresh(TrClock::now()));
+    sameAsFresh("next month");
+
+    // A locked box shows nothing.
+    lockExpiryBox();
+    EXPECT_TRUE(cache.refresh(TrClock::now()));
+    EXPECT_TRUE(cache.data()->active.empty());
+    EXPECT_TRUE(cache.data()->resolved.empty());
+    EXPECT_FALSE(cache.refresh(TrClock::now()));
+}
+
 TEST(ExpiryListTest, DaysLeftTexts)
 {
     const std::pair<int, const char*> cases[] = {

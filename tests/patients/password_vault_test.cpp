@@ -90,11 +90,34 @@ TEST_F(PasswordVaultTest, WrongPinsLockForLongerAndTheTenthClearsTheLock)
         advance(expected[i] * 60 + 1);
         EXPECT_FALSE(lock.isLocked());
     }
+    const Record salt = stored(kPasswordLockBox, QStringLiteral("kdfSalt"));
     EXPECT_TRUE(wrongPin(lock));
     EXPECT_FALSE(lock.isPinSet());
     EXPECT_EQ(lock.failedAttempts(), 0);
-    EXPECT_TRUE(BoxStore::box(kPasswordLockBox)->isEmpty());
+    // Only the device's record of the wiped PIN stays, and nothing of the PIN in the file.
+    const auto box = BoxStore::box(kPasswordLockBox);
+    EXPECT_EQ(box->keys(), std::vector<BoxKey>{QStringLiteral("wipedSalts")});
+    EXPECT_EQ(stored(kPasswordLockBox, QStringLiteral("wipedSalts")), Record::array({salt}));
+    EXPECT_EQ(box->deletedEntries(), 0);
     EXPECT_EQ(VaultSession::key(), nullptr);
+}
+
+// A wipe cut short after its record was written leaves the PIN in the box:
+// it reads as wiped; a new PIN is not.
+TEST_F(PasswordVaultTest, APinListedAsWipedDoesNotOpen)
+{
+    const PasswordLockRepository lock;
+    test::runTask(lock.setPin(kPin));
+    VaultSession::lock();
+    const auto box = BoxStore::box(kPasswordLockBox);
+    box->put(QStringLiteral("wipedSalts"), Record::array({stored(kPasswordLockBox, QStringLiteral("kdfSalt"))}));
+    EXPECT_FALSE(lock.isPinSet());
+    EXPECT_FALSE(test::runTask(lock.tryUnlock(kPin)));
+    EXPECT_EQ(VaultSession::key(), nullptr);
+    test::runTask(lock.setPin(kPin));
+    EXPECT_TRUE(lock.isPinSet());
+    VaultSession::lock();
+    EXPECT_TRUE(test::runTask(lock.tryUnlock(kPin)));
 }
 
 TEST_F(PasswordVaultTest, SuccessResetsTheCountAndAnUnfinishedTryCountsAtTheNextStart)

@@ -206,6 +206,24 @@ TEST_F(PatientDataTest, CodesSearchAndDueFollowUps)
     EXPECT_EQ(repo.search(QStringLiteral("   "), std::nullopt, false).size(), 7u);
     EXPECT_EQ(repo.search(QString(), std::nullopt, true).size(), 8u);
     EXPECT_EQ(repo.all().front().code, QStringLiteral("A-1"));
+
+    // The matches as places in the cached list: the same patients, and the
+    // list stays whole for its holder once a write drops the cache.
+    const PatientMatches found = repo.match(QStringLiteral("migren"), QStringLiteral("Diğer"), false);
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_EQ((*found.list)[size_t(found.rows[0])].code, QStringLiteral("A-1"));
+    EXPECT_EQ(found.list->size(), repo.all().size());
+    const PatientMatches every = repo.match(QString(), std::nullopt, true);
+    EXPECT_EQ(every.rows.size(), every.list->size());
+    repo.add(patient(QStringLiteral("A-9")));
+    EXPECT_EQ((*found.list)[size_t(found.rows[0])].code, QStringLiteral("A-1"));
+    EXPECT_EQ(repo.match(QString(), std::nullopt, true).list->size(), every.list->size() + 1);
+    QSet<QString> used;
+    for (const Patient& p : repo.all())
+        for (const QString& type : p.followTypes)
+            used.insert(type);
+    EXPECT_TRUE(used.contains(QStringLiteral("Diğer")));
+    EXPECT_EQ(repo.usedFollowTypes(), used);
 }
 
 TEST_F(PatientDataTest, VisitsSetTheNextFollowUpAndGoWithTheirPatient)

@@ -174,14 +174,14 @@ TEST(DilekcePdfTest, LinePiecesBlanksAndOptions)
         {"Ad Soyad", 40}, {"Açıklama", 60}, {"Bilgi", 60}, {"ilaç adı", 40}, {"Not", 18}, {"", 18},
         {"Gerekçe", 60},  {"Kurum", 40},    {"12345678901234567890", 40}, {"1234567890", 24}};
     for (const auto& [label, count] : dots)
-        EXPECT_EQ(_dotCount(QString::fromUtf8(label)), count) << label;
-    EXPECT_EQ(_sentenceCase(QStringLiteral("EVET")), QStringLiteral("Evet"));
-    EXPECT_EQ(_sentenceCase(QStringLiteral("İZİNLİ")), QStringLiteral("İzinli"));
-    EXPECT_EQ(_sentenceCase(QStringLiteral("1. IŞIK")), QStringLiteral("1. Işık"));
-    EXPECT_EQ(_sentenceCase(QStringLiteral("Ek-1")), QStringLiteral("Ek-1"));
-    EXPECT_TRUE(_isHeadingLine(QStringLiteral("[İl] İL SAĞLIK MÜDÜRLÜĞÜNE")));
+        EXPECT_EQ(dotCount(QString::fromUtf8(label)), count) << label;
+    EXPECT_EQ(sentenceCase(QStringLiteral("EVET")), QStringLiteral("Evet"));
+    EXPECT_EQ(sentenceCase(QStringLiteral("İZİNLİ")), QStringLiteral("İzinli"));
+    EXPECT_EQ(sentenceCase(QStringLiteral("1. IŞIK")), QStringLiteral("1. Işık"));
+    EXPECT_EQ(sentenceCase(QStringLiteral("Ek-1")), QStringLiteral("Ek-1"));
+    EXPECT_TRUE(isHeadingLine(QStringLiteral("[İl] İL SAĞLIK MÜDÜRLÜĞÜNE")));
     for (const char* no : {"T.C.", "KONU: İZİN TALEBİ", "[İl adı]", "1) BİRİNCİ MADDE", "EKLER:", "Sayın MÜDÜR"})
-        EXPECT_FALSE(_isHeadingLine(QString::fromUtf8(no))) << no;
+        EXPECT_FALSE(isHeadingLine(QString::fromUtf8(no))) << no;
 }
 
 TEST(DilekcePdfTest, OnlyNotesUnderTheTemplateMenuAreTemplates)

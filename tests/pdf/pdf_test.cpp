@@ -124,7 +124,7 @@ TEST(PdfExportTest, TextIsChunkedByLinesAndLength)
         words << QStringLiteral("abcd");
     const QString line = words.join(QLatin1Char(' '));
     ASSERT_EQ(line.size(), 899);
-    const QStringList pieces = _splitLongLine(line + QStringLiteral("e"));
+    const QStringList pieces = splitLongLine(line + QStringLiteral("e"));
     ASSERT_EQ(pieces.size(), 2);
     for (const QString& piece : pieces) {
         EXPECT_LE(piece.size(), 800);

@@ -29,7 +29,7 @@ protected:
     {
         Record e = Record::object();
         e["at"] = at;
-        e["gz"] = NoteVersions::_pack(text).toStdString();
+        e["gz"] = NoteVersions::pack(text).toStdString();
         e["n"] = text.size();
         return e;
     }
@@ -73,7 +73,7 @@ TEST_F(NoteVersionsTest, StoredEntryHasLocalTimeGzipBase64AndUtf16Length)
     // Characters outside the basic plane count two units each.
     const QString old = textOf(198) + QStringLiteral("😀") + QStringLiteral("ğüşİ");
     ASSERT_TRUE(record(QStringLiteral("yeni"), old));
-    const std::vector<Record> raw = NoteVersions::_raw(box, QStringLiteral("n1"));
+    const std::vector<Record> raw = NoteVersions::rawEntries(box, QStringLiteral("n1"));
     ASSERT_EQ(raw.size(), 1u);
     EXPECT_EQ(raw[0]["at"], "2026-10-06T14:03:12.123");
     EXPECT_EQ(raw[0]["n"], 204);

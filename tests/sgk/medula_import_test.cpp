@@ -4,6 +4,7 @@
 
 #include "sgk/html_table_parse.h"
 #include "sgk/medula_portal.h"
+#include "sgk/medula_portal_client.h"
 #include "sgk/sgk_repository.h"
 #include "sgk/ui/medula_import_screen.h"
 #include "sgk/ui/sgk_import_screen.h"
@@ -13,6 +14,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
 
 using namespace rudo;
 using rudo::test::processEventsFor;
@@ -41,7 +46,8 @@ const QString kOpenStatus = QStringLiteral("Medula portalı ayrı bir pencerede 
 // A stand-in for the portal window: a shell script that writes its argument to
 // "argument", reports the invoice list's address, answers "read" with `onRead`
 // (shell commands; "$d/page.msg" holds a page with two invoices), notes "show"
-// in "shown" and touches "ended" when its input ends.
+// in "shown" and touches "ended" when its input ends or it is asked to
+// terminate, as the window does.
 QString fakeWindow(const QTemporaryDir& dir, const QByteArray& onRead)
 {
     const auto write = [&dir](const QString& name, const QByteArray& bytes) {
@@ -57,6 +63,7 @@ QString fakeWindow(const QTemporaryDir& dir, const QByteArray& onRead)
     write(QStringLiteral("window.sh"), "#!/bin/sh\n"
                                        "d=\"$(dirname \"$0\")\"\n"
                                        "printf '%s' \"$1\" > \"$d/argument\"\n"
+                                       "trap 'touch \"$d/ended\"; exit 0' TERM\n"
                                        "cat \"$d/address.msg\"\n"
                                        "while IFS= read -r command; do\n"
                                        "  case \"$command\" in\n"
@@ -69,6 +76,35 @@ QString fakeWindow(const QTemporaryDir& dir, const QByteArray& onRead)
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
 }
+
+// A window that never answers and does not leave when its input ends: it
+// writes its process id to "pid" and, unless it ignores the request, notes
+// "terminated" and leaves when asked to terminate.
+QString stubbornWindow(const QTemporaryDir& dir, bool leavesOnTerminate)
+{
+    const QString script = dir.filePath(QStringLiteral("stubborn.sh"));
+    QFile file(script);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("#!/bin/sh\n"
+                          "d=\"$(dirname \"$0\")\"\n") +
+               (leavesOnTerminate ? "trap 'echo > \"$d/terminated\"; exit 0' TERM\n" : "trap '' TERM\n") +
+               "echo $$ > \"$d/pid.tmp\"; mv \"$d/pid.tmp\" \"$d/pid\"\n"
+               "while :; do sleep 0.05; done\n");
+    file.close();
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
+// The process id the stubborn window wrote, once it has.
+qint64 windowPid(const QTemporaryDir& dir)
+{
+    QFile file(dir.filePath(QStringLiteral("pid")));
+    if (!waitFor([&] { return file.exists(); }) || !file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readAll().trimmed().toLongLong();
+}
+
+bool isGone(qint64 pid) { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
 
 QPushButton* showWindowButton(QWidget* screen)
 {
@@ -278,4 +314,43 @@ TEST_F(MedulaScreenTest, AMissingWindowProgramIsReported)
     test::runTask(screen->sayfadanAl());
     EXPECT_EQ(shell->snackBars()->currentText(), missing);
     EXPECT_FALSE(screen->isBusy());
+}
+
+TEST(MedulaPortalClose, AClosedWindowIsAskedToTerminateAndKilledOnlyAfterTheGrace)
+{
+    struct Case {
+        bool leavesOnTerminate;
+        int graceMs;
+    };
+    for (const Case c : {Case{true, 20000}, Case{false, 200}}) {
+        SCOPED_TRACE(c.leavesOnTerminate);
+        QTemporaryDir dir;
+        auto client = std::make_unique<MedulaPortalClient>(stubbornWindow(dir, c.leavesOnTerminate), QUrl(), 1000,
+                                                           nullptr, c.graceMs);
+        client->open();
+        const qint64 pid = windowPid(dir);
+        ASSERT_GT(pid, 0);
+        client.reset(); // returns at once; the window is closed behind it
+        EXPECT_FALSE(isGone(pid));
+        ASSERT_TRUE(waitFor([&] { return isGone(pid); }, 20000));
+        // Asked first: a window that honours the request leaves on its own
+        // long before the grace ends; one that does not is killed after it.
+        EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("terminated"))), c.leavesOnTerminate);
+    }
+}
+
+TEST(MedulaPortalClose, AtExitTheWindowIsWaitedForBrieflyThenKilled)
+{
+    for (const bool leavesOnTerminate : {true, false}) {
+        SCOPED_TRACE(leavesOnTerminate);
+        QTemporaryDir dir;
+        auto process = std::make_unique<MedulaPortalProcess>();
+        process->start(stubbornWindow(dir, leavesOnTerminate), {});
+        const qint64 pid = windowPid(dir);
+        ASSERT_GT(pid, 0);
+        // No event loop runs while it is destroyed: it waits, then kills.
+        process.reset();
+        EXPECT_TRUE(isGone(pid));
+        EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("terminated"))), leavesOnTerminate);
+    }
 }

@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "core/app_paths.h"
 #include "shell/app_database.h"
 #include "finance/net_worth_history_repository.h"
 #include "system/personal_boxes.h"
@@ -13,6 +14,9 @@
 #include "reference/reference_boxes.h"
 #include "system/system_boxes.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -60,6 +64,36 @@ TEST_F(AppDatabaseTest, SchemaVersionIsWrittenOnceAndNeverLowered)
         }
         EXPECT_TRUE(schema->get(QStringLiteral("version"))->is_number_integer());
     }
+}
+
+TEST_F(AppDatabaseTest, OpeningNarrowsWhatAnEarlierVersionLeftOpenToOthers)
+{
+    const QString data = test::documentsDir();
+    const QString documents = data + QStringLiteral("/rudo_belgeler");
+    const QStringList files = {data + QStringLiteral("/eski.hive"), documents + QStringLiteral("/belge.pdf")};
+    QDir().mkpath(documents);
+    for (const QString& path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto modeOf = [](const QString& path) { return int(QFileInfo(path).permissions()); };
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
+        | QFile::ReadOther;
+    for (const QString& path : files)
+        QFile::setPermissions(path, open);
+    QFile::setPermissions(documents, open | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther);
+
+    test::runTask(AppDatabase::openBoxes());
+    const auto ownerOnly = [&] {
+        for (const QString& path : files + QStringList{documents}) {
+            if (modeOf(path) & int(QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(test::waitFor(ownerOnly));
+    EXPECT_TRUE(isPrivateDir(data));
+    EXPECT_TRUE(isPrivateDir(documents));
 }
 
 TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)

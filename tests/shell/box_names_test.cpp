@@ -2,7 +2,8 @@
 // leaves the stored records behind. They are spelled here once more on purpose.
 // The encrypted personal boxes and the boxes a backup carries are two lists
 // of names kept in two areas (system, backup); the tests below tie them to
-// each other and to the declared box constants.
+// each other and to every box constant the headers declare, and say of each
+// box whether it is encrypted, backed up and in need of a backup password.
 #include "accounts/account_boxes.h"
 #include "backup/backup_boxes.h"
 #include "central/central_boxes.h"
@@ -19,9 +20,14 @@
 #include "shell/app_database.h"
 #include "system/personal_boxes.h"
 #include "system/system_boxes.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <vector>
@@ -31,80 +37,88 @@ using namespace rudo;
 namespace {
 struct Name {
     QString constant;
+    const char* declaredAs; // the constant's name in the code
     const char* stored;
-    bool personal; // one of the encrypted personal boxes
+    bool personal;  // one of the encrypted personal boxes
+    bool backedUp;  // carried by a backup
+    bool sensitive; // makes a backup password necessary
 };
+
+// A constant with its name as written.
+#define RUDO_BOX_CONSTANT(constant) constant, #constant
 
 // Every declared box.
 const std::vector<Name>& names()
 {
     static const std::vector<Name> list{
-        {kMenuBox, "menu_nodes", false},
-        {kContentBox, "content_items", false},
-        {kCodeListBox, "code_lists", false},
-        {kContentFilesBox, "content_files", false},
-        {kContentVersionsBox, "content_versions", false},
-        {kTrashBox, "be_trash", true},
-        {kFeedbackBox, "feedback_items", false},
-        {kCannedRepliesBox, "canned_replies", false},
-        {BoxCentralCache::kBoxName, "rudo_central", true},
-        {kAutoBackupSettingsBox, "be_auto_backup_settings", false},
-        {kDataPackMetaBox, "data_pack_meta", false},
-        {kPaidDrugsBox, "paid_drugs", false},
-        {kPaidDrugMetaBox, "paid_drug_meta", false},
-        {kDrugPricesBox, "drug_prices", false},
-        {kDrugPriceMetaBox, "drug_price_meta", false},
-        {kSettingsBox, "be_settings", false},
-        {kUserActivityBox, "user_activity", false},
-        {kUsageStatsBox, "usage_stats", false},
-        {kNetLogBox, "net_log", false},
-        {kSchemaBox, "app_schema", false},
-        {kSecureMetaBox, "be_secure_meta", false},
-        {kUsersBox, "app_users", true},
-        {kAccessBox, "be_access", true},
-        {kNetWorthBox, "be_net_worth", true},
-        {kExpenseCategoriesBox, "be_expense_categories", true},
-        {kExpensesBox, "be_expenses", true},
-        {kTaxDeadlinesBox, "be_tax_deadlines", true},
-        {kBanksBox, "be_banks", true},
-        {kLoansBox, "be_loans", true},
-        {kCreditCardsBox, "be_credit_cards", true},
-        {kInvestmentsBox, "be_investments", true},
-        {kFinancialDocumentsBox, "be_financial_documents", true},
-        {kInsuranceRecordsBox, "be_insurance_records", true},
-        {kLeaseContractsBox, "be_lease_contracts", true},
-        {kScaleCalibrationsBox, "be_scale_calibrations", true},
-        {kFireExtinguishersBox, "be_fire_extinguishers", true},
-        {kOfficialDocumentsBox, "be_official_documents", true},
-        {kVehicleTypesBox, "be_vehicle_types", true},
-        {kVehiclesBox, "be_vehicles", true},
-        {kPharmacyTasksBox, "be_pharmacy_tasks", true},
-        {kPharmacyTaskDoneBox, "be_pharmacy_task_done", true},
-        {kExpiryBox, "be_expiry", true},
-        {kStaffBox, "be_staff", true},
-        {kLeaveRecordsBox, "be_leave_records", true},
-        {kSuppliersBox, "be_suppliers", true},
-        {kAnnotationsBox, "be_annotations", true},
-        {kAttachmentsBox, "be_attachments", true},
-        {kSpecialTrackingTypesBox, "be_special_tracking_types", true},
-        {kDashboardHiddenRemindersBox, "be_dashboard_hidden_reminders", true},
-        {kAppointmentsBox, "be_appointments", true},
-        {kDoctorAppointmentsBox, "be_doctor_appointments", true},
-        {kSpecialDaysBox, "be_special_days", true},
-        {kBirthdaysBox, "be_birthdays", true},
-        {kPharmacyDataBox, "be_pharmacy_data", true},
-        {kSgkInvoicesBox, "be_sgk_invoices", true},
-        {kSgkPaymentsBox, "be_sgk_payments", true},
-        {kSgkMedulaBox, "be_sgk_medula", true},
-        {kSgkCountriesBox, "be_sgk_countries", true},
-        {kSavedPasswordsBox, "be_saved_passwords", true},
-        {kPasswordLockBox, "be_password_lock", true},
-        {kPatientsBox, "be_patients", true},
-        {kPatientVisitsBox, "be_patient_visits", true},
-        {kPatientLockBox, "be_patient_lock", true},
+        {RUDO_BOX_CONSTANT(kMenuBox), "menu_nodes", false, false, false},
+        {RUDO_BOX_CONSTANT(kContentBox), "content_items", false, false, false},
+        {RUDO_BOX_CONSTANT(kCodeListBox), "code_lists", false, false, false},
+        {RUDO_BOX_CONSTANT(kContentFilesBox), "content_files", false, false, false},
+        {RUDO_BOX_CONSTANT(kContentVersionsBox), "content_versions", false, true, false},
+        {RUDO_BOX_CONSTANT(kTrashBox), "be_trash", true, true, false},
+        {RUDO_BOX_CONSTANT(kFeedbackBox), "feedback_items", false, false, false},
+        {RUDO_BOX_CONSTANT(kCannedRepliesBox), "canned_replies", false, false, false},
+        {RUDO_BOX_CONSTANT(BoxCentralCache::kBoxName), "rudo_central", true, false, false},
+        {RUDO_BOX_CONSTANT(kAutoBackupSettingsBox), "be_auto_backup_settings", false, false, false},
+        {RUDO_BOX_CONSTANT(kDataPackMetaBox), "data_pack_meta", false, false, false},
+        {RUDO_BOX_CONSTANT(kDataPackMetaBoxName), "data_pack_meta", false, false, false},
+        {RUDO_BOX_CONSTANT(kPaidDrugsBox), "paid_drugs", false, false, false},
+        {RUDO_BOX_CONSTANT(kPaidDrugMetaBox), "paid_drug_meta", false, false, false},
+        {RUDO_BOX_CONSTANT(kDrugPricesBox), "drug_prices", false, false, false},
+        {RUDO_BOX_CONSTANT(kDrugPriceMetaBox), "drug_price_meta", false, false, false},
+        {RUDO_BOX_CONSTANT(kSettingsBox), "be_settings", false, true, false},
+        {RUDO_BOX_CONSTANT(kUserActivityBox), "user_activity", false, true, false},
+        {RUDO_BOX_CONSTANT(kUsageStatsBox), "usage_stats", false, false, false},
+        {RUDO_BOX_CONSTANT(kNetLogBox), "net_log", false, false, false},
+        {RUDO_BOX_CONSTANT(kSchemaBox), "app_schema", false, false, false},
+        {RUDO_BOX_CONSTANT(kSecureMetaBox), "be_secure_meta", false, false, false},
+        {RUDO_BOX_CONSTANT(kUsersBox), "app_users", true, false, false},
+        {RUDO_BOX_CONSTANT(kAccessBox), "be_access", true, true, false},
+        {RUDO_BOX_CONSTANT(kNetWorthBox), "be_net_worth", true, true, true},
+        {RUDO_BOX_CONSTANT(kExpenseCategoriesBox), "be_expense_categories", true, true, false},
+        {RUDO_BOX_CONSTANT(kExpensesBox), "be_expenses", true, true, true},
+        {RUDO_BOX_CONSTANT(kTaxDeadlinesBox), "be_tax_deadlines", true, true, false},
+        {RUDO_BOX_CONSTANT(kBanksBox), "be_banks", true, true, true},
+        {RUDO_BOX_CONSTANT(kLoansBox), "be_loans", true, true, true},
+        {RUDO_BOX_CONSTANT(kCreditCardsBox), "be_credit_cards", true, true, true},
+        {RUDO_BOX_CONSTANT(kInvestmentsBox), "be_investments", true, true, true},
+        {RUDO_BOX_CONSTANT(kFinancialDocumentsBox), "be_financial_documents", true, true, true},
+        {RUDO_BOX_CONSTANT(kInsuranceRecordsBox), "be_insurance_records", true, true, true},
+        {RUDO_BOX_CONSTANT(kLeaseContractsBox), "be_lease_contracts", true, true, true},
+        {RUDO_BOX_CONSTANT(kScaleCalibrationsBox), "be_scale_calibrations", true, true, false},
+        {RUDO_BOX_CONSTANT(kFireExtinguishersBox), "be_fire_extinguishers", true, true, false},
+        {RUDO_BOX_CONSTANT(kOfficialDocumentsBox), "be_official_documents", true, true, true},
+        {RUDO_BOX_CONSTANT(kVehicleTypesBox), "be_vehicle_types", true, true, false},
+        {RUDO_BOX_CONSTANT(kVehiclesBox), "be_vehicles", true, true, true},
+        {RUDO_BOX_CONSTANT(kPharmacyTasksBox), "be_pharmacy_tasks", true, true, false},
+        {RUDO_BOX_CONSTANT(kPharmacyTaskDoneBox), "be_pharmacy_task_done", true, true, false},
+        {RUDO_BOX_CONSTANT(kExpiryBox), "be_expiry", true, true, false},
+        {RUDO_BOX_CONSTANT(kStaffBox), "be_staff", true, true, true},
+        {RUDO_BOX_CONSTANT(kLeaveRecordsBox), "be_leave_records", true, true, true},
+        {RUDO_BOX_CONSTANT(kSuppliersBox), "be_suppliers", true, true, true},
+        {RUDO_BOX_CONSTANT(kAnnotationsBox), "be_annotations", true, true, false},
+        {RUDO_BOX_CONSTANT(kAttachmentsBox), "be_attachments", true, true, true},
+        {RUDO_BOX_CONSTANT(kSpecialTrackingTypesBox), "be_special_tracking_types", true, true, false},
+        {RUDO_BOX_CONSTANT(kDashboardHiddenRemindersBox), "be_dashboard_hidden_reminders", true, true, false},
+        {RUDO_BOX_CONSTANT(kAppointmentsBox), "be_appointments", true, true, true},
+        {RUDO_BOX_CONSTANT(kDoctorAppointmentsBox), "be_doctor_appointments", true, true, true},
+        {RUDO_BOX_CONSTANT(kSpecialDaysBox), "be_special_days", true, true, true},
+        {RUDO_BOX_CONSTANT(kBirthdaysBox), "be_birthdays", true, true, true},
+        {RUDO_BOX_CONSTANT(kPharmacyDataBox), "be_pharmacy_data", true, true, true},
+        {RUDO_BOX_CONSTANT(kSgkInvoicesBox), "be_sgk_invoices", true, true, true},
+        {RUDO_BOX_CONSTANT(kSgkPaymentsBox), "be_sgk_payments", true, true, true},
+        {RUDO_BOX_CONSTANT(kSgkMedulaBox), "be_sgk_medula", true, true, true},
+        {RUDO_BOX_CONSTANT(kSgkCountriesBox), "be_sgk_countries", true, true, false},
+        {RUDO_BOX_CONSTANT(kSavedPasswordsBox), "be_saved_passwords", true, true, true},
+        {RUDO_BOX_CONSTANT(kPasswordLockBox), "be_password_lock", true, true, true},
+        {RUDO_BOX_CONSTANT(kPatientsBox), "be_patients", true, true, true},
+        {RUDO_BOX_CONSTANT(kPatientVisitsBox), "be_patient_visits", true, true, true},
+        {RUDO_BOX_CONSTANT(kPatientLockBox), "be_patient_lock", true, true, true},
     };
     return list;
 }
+#undef RUDO_BOX_CONSTANT
 
 QSet<QString> declaredNames()
 {
@@ -113,15 +127,55 @@ QSet<QString> declaredNames()
         set.insert(n.constant);
     return set;
 }
+
+// The box-name constants the headers under app/ declare
+// (`inline const QString k...Box... = QStringLiteral("...")`), by their names.
+QSet<QString> constantsInTheHeaders()
+{
+    // The fixtures folder is tests/fixtures of the source tree.
+    const QString app = QDir::cleanPath(test::fixture(QStringLiteral("../../app")));
+    static const QRegularExpression declaration(
+        QStringLiteral(R"(inline\s+const\s+QString\s+(k\w*Box\w*)\s*=\s*QStringLiteral\(")"));
+    QSet<QString> found;
+    QDirIterator headers(app, {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (headers.hasNext()) {
+        QFile file(headers.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch& m : declaration.globalMatch(text))
+            found.insert(m.captured(1));
+    }
+    return found;
+}
 } // namespace
 
-TEST(BoxNamesTest, EveryBoxKeepsItsStoredName)
+// A new box must be named here with where it goes: otherwise it may be left
+// out of the encrypted boxes or of the backups without any test noticing.
+TEST(BoxNamesTest, EveryBoxConstantOfTheCodeIsNamedHere)
+{
+    const QSet<QString> declared = constantsInTheHeaders();
+    ASSERT_TRUE(declared.contains(QStringLiteral("kMenuBox"))) << "the headers were not found";
+    QSet<QString> named;
+    for (const Name& n : names())
+        named.insert(QString::fromLatin1(n.declaredAs).section(QStringLiteral("::"), -1));
+    for (const QString& name : declared - named)
+        ADD_FAILURE() << name.toStdString() << " is not in names()";
+    for (const QString& name : named - declared)
+        ADD_FAILURE() << name.toStdString() << " is not declared in a header as the others are";
+}
+
+TEST(BoxNamesTest, EveryBoxKeepsItsStoredNameAndItsPlace)
 {
     for (const Name& n : names()) {
         EXPECT_EQ(n.constant, QLatin1String(n.stored));
         // Personal boxes are opened from the list in personal_boxes.cpp, not by their constants.
         EXPECT_EQ(encryptedBoxNames().contains(n.constant), n.personal) << n.stored;
+        EXPECT_EQ(backupAllowedBoxNames().contains(n.constant), n.backedUp) << n.stored;
+        EXPECT_EQ(isSensitiveBackupBox(n.constant), n.sensitive) << n.stored;
     }
+    EXPECT_FALSE(isSensitiveBackupBox(QString()));
+    EXPECT_FALSE(isSensitiveBackupBox(QStringLiteral("BE_BANKS")));
 }
 
 TEST(BoxNamesTest, PlainBoxesOpenInTheirFixedOrder)

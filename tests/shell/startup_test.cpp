@@ -22,6 +22,7 @@
 #include "system/system_boxes.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTimer>
 #include <QClipboard>
 #include <QDirIterator>
 #include <QLabel>
@@ -162,6 +163,44 @@ TEST_F(StartupSequenceTest, WithoutAKeychainTheHomePageWarnsThatPersonalDataIsNo
     toggle->click();
     EXPECT_TRUE(detail->isVisible());
     test::saveScreenshot(&window, QStringLiteral("home_without_keychain_detail"));
+}
+
+TEST_F(StartupSequenceTest, WithoutASessionBusTheTechnicalDetailSaysSoInTurkish)
+{
+    // No session bus: the probe finds none, and the library answers "Unknown
+    // error" a moment later.
+    class BuslessKeychain : public MemorySecureStore {
+    public:
+        QCoro::Task<std::optional<QString>> read(QString) override
+        {
+            QTimer later;
+            later.setSingleShot(true);
+            later.start(1);
+            co_await later;
+            throw KeychainError(QStringLiteral("Unknown error"));
+        }
+        QCoro::Task<KeyringState> probe() override { co_return KeyringState::NoBus; }
+    };
+    SecureStore::setInstance(std::make_unique<BuslessKeychain>());
+    QMainWindow window;
+    window.resize(1000, 700);
+    window.show();
+    test::runTask(runApplication(&window));
+    ASSERT_EQ(startupState(), StartupState::Succeeded);
+    auto* shell = qobject_cast<AppShell*>(window.centralWidget());
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->persistentNotice().contains(
+        QStringLiteral("Anahtar deposuna erişilemedi: Bu oturumda sistem anahtarlığı hizmeti bulunamadı.")));
+    auto* detail = shell->findChild<QLabel*>(QStringLiteral("persistentNoticeDetail"));
+    auto* toggle = shell->findChild<QToolButton*>(QStringLiteral("persistentNoticeDetailToggle"));
+    ASSERT_TRUE(detail && toggle);
+    EXPECT_EQ(detail->text(), QStringLiteral("Oturumun D-Bus veri yoluna bağlanılamadı (oturum veri yolu yok); sistem "
+                                             "anahtarlığına (Secret Service) bu yol üzerinden ulaşılır.\nAnahtarlık "
+                                             "kitaplığının iletisi: Unknown error"));
+    ASSERT_TRUE(test::waitFor([&] { return shell->isVisible(); }));
+    toggle->click();
+    EXPECT_TRUE(detail->isVisible());
+    test::saveScreenshot(&window, QStringLiteral("home_without_session_bus_detail"));
 }
 
 TEST_F(StartupSequenceTest, TheStartupScreenShowsTheWaitForTheKeyringAndCanGoOnWithoutIt)

@@ -1,5 +1,5 @@
 // The box engine's file behaviour: crash recovery, encryption, locking,
-// interrupted compactions, compaction, lazy boxes and failed writes.
+// interrupted compactions, compaction, lazy boxes, failed writes and revisions.
 #include "box_test_support.h"
 #include "storage/box_cipher.h"
 #include "storage/box_file.h"
@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <openssl/evp.h>
 
 using namespace rudo;
@@ -455,4 +457,45 @@ TEST_F(BoxTest, ASiblingBoxRenamedOverTheLiveFileIsReadOnReload)
         EXPECT_EQ(reopened->length(), 3);
         EXPECT_EQ(reopened->get(QStringLiteral("d")), record(4));
     }
+}
+
+TEST_F(BoxTest, TheRevisionChangesWithTheRecordsAndIsNoOtherBoxes)
+{
+    auto box = std::dynamic_pointer_cast<BoxFile>(BoxStore::openBox(QStringLiteral("surum")));
+    ASSERT_TRUE(box);
+    auto other = BoxStore::openBox(QStringLiteral("diger"));
+    EXPECT_NE(box->revision(), other->revision());
+
+    // Each change of the records gives a new revision, reads and a failed batch none.
+    std::vector<uint64_t> seen{box->revision()};
+    const std::vector<std::function<void()>> changes{
+        [&] { box->put(QStringLiteral("a"), record(1)); },
+        [&] { box->putAll({{QStringLiteral("a"), record(2)}, {QStringLiteral("b"), record(3)}}); },
+        [&] { box->remove(QStringLiteral("a")); },
+        [&] { box->removeAll({QStringLiteral("b")}); },
+        [&] { box->put(QStringLiteral("c"), record(4)); },
+        [&] { box->clear(); },
+        [&] { box->reload(); },
+    };
+    for (const auto& change : changes) {
+        change();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), box->revision()), 0) << seen.size();
+        seen.push_back(box->revision());
+    }
+    box->put(QStringLiteral("d"), record(5));
+    const uint64_t settled = box->revision();
+    EXPECT_EQ(box->get(QStringLiteral("d")), record(5));
+    EXPECT_EQ(box->values().size(), 1u);
+    box->flush();
+    box->compact();
+    EXPECT_EQ(box->revision(), settled);
+    BoxFile::failNextWriteForTesting(3);
+    EXPECT_THROW(box->put(QStringLiteral("e"), record(6)), StorageError);
+    EXPECT_EQ(box->revision(), settled);
+    EXPECT_NE(other->revision(), settled);
+
+    // Closed and opened again: a box object of its own, a revision of its own.
+    box->close();
+    EXPECT_NE(box->revision(), settled);
+    EXPECT_NE(BoxStore::openBox(QStringLiteral("surum"))->revision(), settled);
 }

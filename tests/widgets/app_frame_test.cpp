@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "accounts/password_hash.h"
 #include "accounts/user_repository.h"
 #include "storage/box.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -301,6 +303,49 @@ TEST_F(AppFrameTest, OwnPasswordConfirmationNeedsAUserAndRefusesAWrongPassword)
     d->findChild<QLineEdit*>(QStringLiteral("currentPassword"))->setText(QStringLiteral("dogru1234"));
     button(d, QStringLiteral("Devam"))->click();
     EXPECT_TRUE(test::runTask(std::move(right)));
+    BoxStore::closeAll();
+}
+
+TEST_F(AppFrameTest, OwnPasswordFieldShowsWholeDotsAndTheErrorGoesWhenTypedAgain)
+{
+    test::applyTheme(1.0);
+    test::ThemedLook look(1.0);
+    BoxStore::init(test::documentsDir());
+    const auto users = BoxStore::openBox(kUsersBox);
+    AppUser eczaci;
+    eczaci.id = QStringLiteral("u1");
+    eczaci.username = QStringLiteral("eczaci");
+    eczaci.passwordSalt = generateSalt();
+    eczaci.passwordHash = hashPassword(QStringLiteral("dogru1234"), eczaci.passwordSalt);
+    users->put(eczaci.id, eczaci.toMap());
+
+    auto asked = confirmOwnPassword(&window, QStringLiteral("Şifrenizi değiştirmek için önce mevcut şifrenizi girin."),
+                                    QStringLiteral("Şifre Değiştir"), QStringLiteral("Devam"), QStringLiteral("eczaci"));
+    QDialog* d = openDialog();
+    ASSERT_NE(d, nullptr);
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("currentPassword"));
+    auto* error = d->findChild<QLabel*>(QStringLiteral("passwordError"));
+    ASSERT_TRUE(field && error);
+    QTest::keyClicks(field, QStringLiteral("yanlis12345"));
+    button(d, QStringLiteral("Devam"))->click();
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("Şifre hatalı."));
+    test::saveScreenshot(d, QStringLiteral("own_password_wrong"));
+
+    // The dots are the field font's own bullet, whole inside the field.
+    const QChar mask(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field));
+    EXPECT_EQ(mask, QChar(0x2022));
+    const QFontMetrics metrics(field->font());
+    EXPECT_TRUE(metrics.inFont(mask));
+    EXPECT_GE(field->height(), field->sizeHint().height());
+    EXPECT_GE(field->contentsRect().height(), metrics.height());
+
+    // Typing the password again takes the error away.
+    QTest::keyClick(field, Qt::Key_D);
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_TRUE(error->text().isEmpty());
+    button(d, QStringLiteral("Vazgeç"))->click();
+    EXPECT_FALSE(test::runTask(std::move(asked)));
     BoxStore::closeAll();
 }
 

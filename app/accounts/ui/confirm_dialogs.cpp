@@ -3,6 +3,8 @@
 #include "accounts/auth_controller.h"
 #include "accounts/user_repository.h"
 #include "widgets/dialogs.h"
+#include "widgets/input_watch.h"
+#include "widgets/app_theme.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -30,11 +32,18 @@ QCoro::Task<bool> confirmOwnPassword(QWidget* context, QString message, QString 
     auto* field = new QLineEdit(d);
     field->setObjectName(QStringLiteral("currentPassword"));
     field->setEchoMode(QLineEdit::Password);
+    // Dots of the field's own font, at the size of the other forms' fields:
+    // the style's default mask character comes from a fallback font that is
+    // taller than the line and is cut at the top.
+    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    TextScale::setFont(field, 16);
     fieldLabel->setBuddy(field);
     auto* error = new QLabel(d);
     error->setObjectName(QStringLiteral("passwordError"));
     error->setStyleSheet(QStringLiteral("color: #C62828;"));
     error->hide();
+    // The error goes once the password is typed again.
+    clearOnInput(field, error);
     d->layout()->addWidget(fieldLabel);
     d->layout()->addWidget(field);
     d->layout()->addWidget(error);

@@ -433,10 +433,21 @@ QCoro::Task<> offerRecoveryCode(QWidget* context, AppUser account)
 QCoro::Task<> regenerateRecoveryCode(QWidget* context, AppUser account)
 {
     QPointer<QWidget> view(context);
-    const QString message = QStringLiteral("Devam etmek için mevcut şifrenizi girin. Yeni kod oluşturulunca eski "
-                                           "kod geçersiz olur.");
-    const QString title = QStringLiteral("Kurtarma Kodunu Yenile");
-    const QString confirm = QStringLiteral("Yenile");
+    // Without a code there is no old one to invalidate: the first is created.
+    bool renewal = true;
+    try {
+        renewal = UserRepository().hasRecoveryCode(account.id);
+    } catch (...) {
+        UsageService::instance().recordError(exceptionText(std::current_exception()), std::nullopt,
+                                             QStringLiteral("regenerateRecoveryCode"));
+    }
+    const QString message =
+        renewal ? QStringLiteral("Devam etmek için mevcut şifrenizi girin. Yeni kod oluşturulunca eski kod geçersiz "
+                                 "olur.")
+                : QStringLiteral("Kurtarma kodunuzu oluşturmak için mevcut şifrenizi girin. Şifrenizi unutursanız "
+                                 "hesabınıza bu kodla geri dönebilirsiniz.");
+    const QString title = renewal ? QStringLiteral("Kurtarma Kodunu Yenile") : QStringLiteral("Kurtarma Kodu Oluştur");
+    const QString confirm = renewal ? QStringLiteral("Yenile") : QStringLiteral("Oluştur");
     const bool confirmed = co_await confirmOwnPassword(context, message, title, confirm, account.username);
     if (!confirmed || !view)
         co_return;
@@ -446,11 +457,12 @@ QCoro::Task<> regenerateRecoveryCode(QWidget* context, AppUser account)
         code = UserRepository().createRecoveryCode(account.id);
     } catch (...) {
         showSaveError(view, maskHomeDir(exceptionText(std::current_exception())),
-                      QStringLiteral("Kurtarma kodu yenilenemedi"));
+                      renewal ? QStringLiteral("Kurtarma kodu yenilenemedi")
+                              : QStringLiteral("Kurtarma kodu oluşturulamadı"));
         co_return;
     }
     if (view) {
-        const QString codeTitle = QStringLiteral("Yeni Kurtarma Kodunuz");
+        const QString codeTitle = renewal ? QStringLiteral("Yeni Kurtarma Kodunuz") : QStringLiteral("Kurtarma Kodunuz");
         co_await showRecoveryCodeDialog(view, code, codeTitle);
     }
 }

@@ -39,7 +39,8 @@ QCoro::Task<> showRecoveryCodeDialog(QWidget* context, QString code,
 QCoro::Task<std::optional<RecoveryReset>> showForgotPasswordDialog(QWidget* context, QString username);
 // The member's reset by reminder answer: yes after a successful reset.
 QCoro::Task<bool> showMemberForgotPasswordDialog(QWidget* context, QString email);
-// Asks for the account's password, then makes a new code and shows it.
+// Asks for the account's password, then makes a new code and shows it; worded
+// as a renewal only while the account already has a code.
 QCoro::Task<> regenerateRecoveryCode(QWidget* context, AppUser account);
 
 // "Kurtarma Kodunuz": the code as selectable monospaced text, a copy button and

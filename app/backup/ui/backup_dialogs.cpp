@@ -49,37 +49,7 @@ private:
     bool m_closable = false;
 };
 
-// Recomputes the dialog's minimum height from its layout at its width.
-class HeightForWidthFit : public QObject {
-public:
-    explicit HeightForWidthFit(QDialog* dialog) : QObject(dialog), m_dialog(dialog) { dialog->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_dialog && !m_busy
-            && (event->type() == QEvent::Show || event->type() == QEvent::Resize
-                || event->type() == QEvent::LayoutRequest)) {
-            m_busy = true;
-            if (QLayout* layout = m_dialog->layout(); layout && layout->hasHeightForWidth()) {
-                const int needed = layout->totalHeightForWidth(m_dialog->width());
-                m_dialog->setMinimumHeight(needed);
-                if (m_dialog->height() < needed)
-                    m_dialog->resize(m_dialog->width(), needed);
-            }
-            m_busy = false;
-        }
-        return false;
-    }
-
-private:
-    QDialog* m_dialog;
-    bool m_busy = false;
-};
-
 } // namespace
-
-void fitHeightToWidth(QDialog* dialog) { new HeightForWidthFit(dialog); }
 
 QDialog* makeBackupDialog(QWidget* context, const QString& title, int minimumWidth)
 {

@@ -22,10 +22,6 @@ QDialog* makeBackupDialog(QWidget* context, const QString& title, int minimumWid
 QVBoxLayout* contentLayout(QDialog* dialog);
 QHBoxLayout* buttonRow(QDialog* dialog);
 
-// Keeps the dialog at least as tall as its word-wrapped texts need at its
-// current width (Qt sizes a window by its hint, which wrapped labels get wrong).
-void fitHeightToWidth(QDialog* dialog);
-
 // A filled action (the default on Enter) in the colour (primary when invalid).
 QPushButton* backupFilledButton(const QString& text, const QString& key, QWidget* parent,
                                 const QColor& color = QColor());

@@ -18,11 +18,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace rudo {
 
 namespace {
+
+// One try of a restore with a password (or none).
+using BackupRestoreAttempt = std::function<QCoro::Task<BackupRestoreSummary>(std::optional<QString>)>;
 
 BackupPasswordDialogOverride& dialogOverride()
 {
@@ -250,6 +254,18 @@ BackupPasswordPrompt::BackupPasswordPrompt(const QString& message, QWidget* pare
     fitHeightToWidth(this);
 }
 
+void BackupPasswordPrompt::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The prompt opens over the restore's progress window: it takes the
+    // keyboard once it is on screen, so that the password is typed into it.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        raise();
+        m_field->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
 QCoro::Task<bool> showBackupPasswordDialog(QWidget* context)
 {
     QPointer<QWidget> guard(context);
@@ -287,8 +303,10 @@ QCoro::Task<std::optional<QString>> askOneBackupPassword(QWidget* context)
     co_return typed;
 }
 
-QCoro::Task<std::optional<BackupRestoreSummary>> _restoreAskingPassword(QWidget* context,
-                                                                        BackupRestoreAttempt attempt)
+namespace {
+
+QCoro::Task<std::optional<BackupRestoreSummary>> restoreAskingPassword(QWidget* context,
+                                                                       BackupRestoreAttempt attempt)
 {
     QPointer<QWidget> guard(context);
     bool wrong = false;
@@ -323,6 +341,8 @@ QCoro::Task<std::optional<BackupRestoreSummary>> _restoreAskingPassword(QWidget*
     co_return std::nullopt;
 }
 
+} // namespace
+
 QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword(QWidget* context, QString path)
 {
     // The device's flag before the restore, put back when the keychain cannot tell.
@@ -332,7 +352,7 @@ QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword
     const BackupRestoreAttempt attempt = [path](std::optional<QString> password) {
         return restoreFromBackupFile(path, password);
     };
-    std::optional<BackupRestoreSummary> summary = co_await _restoreAskingPassword(context, attempt);
+    std::optional<BackupRestoreSummary> summary = co_await restoreAskingPassword(context, attempt);
     if (!summary)
         co_return std::nullopt;
     // A restored be_settings carries the flag of the device it came from; when

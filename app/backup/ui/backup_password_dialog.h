@@ -58,6 +58,9 @@ public:
     QLineEdit* field() const { return m_field; }
     QPushButton* openButton() const { return m_open; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLineEdit* m_field;
     QPushButton* m_open;
@@ -79,10 +82,6 @@ QCoro::Task<std::optional<QString>> askOneBackupPassword(QWidget* context);
 // wrong. Nothing when the user cancels or the context is gone. Afterwards the
 // settings flag follows the keychain (a restored be_settings carries its own).
 QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword(QWidget* context, QString path);
-
-// One try of a restore with a password (or none).
-using BackupRestoreAttempt = std::function<QCoro::Task<BackupRestoreSummary>(std::optional<QString>)>;
-QCoro::Task<std::optional<BackupRestoreSummary>> _restoreAskingPassword(QWidget* context, BackupRestoreAttempt attempt);
 
 // Tests answer the dialogs instead of showing them (reset between tests).
 // The set/change dialog and the one for one backup: given its title and

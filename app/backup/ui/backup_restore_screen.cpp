@@ -45,7 +45,15 @@ namespace {
 
 const ColorScheme& restoreScheme() { return AppTheme::current().scheme; }
 
-QString megabytes(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1); }
+// A file size: megabytes with one decimal, whole kilobytes (at least 1 for a
+// file that is not empty) under a megabyte.
+QString sizeText(qint64 bytes)
+{
+    const qint64 kilobytes = (bytes + 512) / 1024;
+    if (kilobytes < 1024)
+        return QString::number(bytes > 0 ? std::max<qint64>(kilobytes, 1) : 0) + QStringLiteral(" KB");
+    return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+}
 
 QLabel* mutedLabel(const QString& text, double size, QWidget* parent)
 {
@@ -92,14 +100,14 @@ void reloadAfterRestore()
 
 } // namespace
 
-std::vector<_BackupFile> findAutoBackups(const QList<BackupDestination>& destinations)
+std::vector<BackupFileEntry> findAutoBackups(const QList<BackupDestination>& destinations)
 {
     namespace fs = std::filesystem;
-    std::vector<_BackupFile> found;
+    std::vector<BackupFileEntry> found;
     for (const BackupDestination& destination : destinations) {
         if (!QFileInfo(destination.path()).isDir())
             continue;
-        std::vector<_BackupFile> inFolder;
+        std::vector<BackupFileEntry> inFolder;
         std::error_code ec;
         fs::directory_iterator it(QFile::encodeName(destination.path()).toStdString(), ec);
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -118,7 +126,7 @@ std::vector<_BackupFile> findAutoBackups(const QList<BackupDestination>& destina
         found.insert(found.end(), inFolder.begin(), inFolder.end());
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const _BackupFile& a, const _BackupFile& b) { return a.modified > b.modified; });
+                     [](const BackupFileEntry& a, const BackupFileEntry& b) { return a.modified > b.modified; });
     return found;
 }
 
@@ -219,8 +227,8 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
         row->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), scaled(18), restoreScheme().onSurfaceVariant,
                                             column));
         auto* line = mutedLabel(QStringLiteral("Yedeğe giren ekler: ") + QString::number(m_stats->second)
-                                    + QStringLiteral(" dosya · ") + megabytes(m_stats->first)
-                                    + QStringLiteral(" MB (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"),
+                                    + QStringLiteral(" dosya · ") + sizeText(m_stats->first)
+                                    + QStringLiteral(" (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"),
                                 13, column);
         line->setObjectName(QStringLiteral("backup-restore-attachments"));
         row->addWidget(line, 1);
@@ -270,12 +278,11 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
             list->addWidget(empty);
         } else {
             int row = 0;
-            for (const _BackupFile& backup : m_found) {
+            for (const BackupFileEntry& backup : m_found) {
                 auto* card = new ListCard(QStringLiteral("history"), restoreScheme().primary,
                                           formatDateLong(backup.modified) + QStringLiteral(" · ")
                                               + formatTime(backup.modified),
-                                          backup.destination.label() + QStringLiteral(" · ") + megabytes(backup.size)
-                                              + QStringLiteral(" MB"),
+                                          backup.destination.label() + QStringLiteral(" · ") + sizeText(backup.size),
                                           row++, column);
                 card->setObjectName(QStringLiteral("backup-restore-card"));
                 card->setProperty("file", backup.file);
@@ -305,7 +312,7 @@ QCoro::Task<> BackupRestoreScreen::loadAutoBackups()
         // A damaged settings value: nothing to list.
     }
     auto listing = runHeavy(findAutoBackups, destinations, true);
-    std::vector<_BackupFile> found = co_await std::move(listing);
+    std::vector<BackupFileEntry> found = co_await std::move(listing);
     if (!self)
         co_return;
     m_found = std::move(found);

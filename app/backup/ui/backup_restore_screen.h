@@ -20,7 +20,7 @@ class QVBoxLayout;
 namespace rudo {
 
 // One automatic backup found in a destination folder.
-struct _BackupFile {
+struct BackupFileEntry {
     QString file;
     QDateTime modified; // local
     qint64 size = 0;
@@ -30,7 +30,7 @@ struct _BackupFile {
 // The files directly in each destination's folder (links followed) whose name
 // begins with the automatic prefix, newest first. Missing folders, and folders
 // that cannot be listed, are passed over.
-std::vector<_BackupFile> findAutoBackups(const QList<BackupDestination>& destinations);
+std::vector<BackupFileEntry> findAutoBackups(const QList<BackupDestination>& destinations);
 
 // The summary dialog's text.
 QString backupRestoreSummaryText(const BackupRestoreSummary& summary);
@@ -41,7 +41,7 @@ public:
     explicit BackupRestoreScreen(QWidget* parent = nullptr);
 
     bool isLoading() const { return m_loading; }
-    const std::vector<_BackupFile>& found() const { return m_found; }
+    const std::vector<BackupFileEntry>& found() const { return m_found; }
 
     // Restores one file (confirmation, progress, password prompt, summary).
     QCoro::Task<> restoreFile(QString path);
@@ -57,7 +57,7 @@ private:
 
     AutoBackupSettingsRepository m_repo;
     std::optional<std::pair<qint64, int>> m_stats;
-    std::vector<_BackupFile> m_found;
+    std::vector<BackupFileEntry> m_found;
     bool m_loading = true;
     QWidget* m_body = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "backup/ui/backup_settings_screen.h"
 
 #include "accounts/auth_controller.h"
+#include "backup/auto_backup_readiness.h"
 #include "backup/auto_backup_service.h"
 #include "backup/backup_password_store.h"
 #include "backup/ui/backup_dialogs.h"
@@ -244,7 +245,7 @@ QCoro::Task<bool> confirmRemoval(QWidget* context, QString label)
 
 QCoro::Task<std::optional<std::pair<BackupDestinationKind, QString>>> askNewDestination(QWidget* context)
 {
-    QPointer<_AddBackupDestinationDialog> d = new _AddBackupDestinationDialog(dialogParent(context));
+    QPointer<AddBackupDestinationDialog> d = new AddBackupDestinationDialog(dialogParent(context));
     co_await showDialog(d);
     std::optional<std::pair<BackupDestinationKind, QString>> result;
     if (d) {
@@ -270,7 +271,7 @@ QString mustLogIn() { return QStringLiteral("Yedek almak ve yedekleme ayarların
 
 // ---------------------------------------------------------------------------
 
-_AddBackupDestinationDialog::_AddBackupDestinationDialog(QWidget* parent) : QDialog(parent)
+AddBackupDestinationDialog::AddBackupDestinationDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("backup-dest-add-dialog"));
     setWindowTitle(QStringLiteral("Yedekleme Konumu Ekle"));
@@ -334,7 +335,7 @@ _AddBackupDestinationDialog::_AddBackupDestinationDialog(QWidget* parent) : QDia
     fitHeightToWidth(this);
 }
 
-void _AddBackupDestinationDialog::choose(BackupDestinationKind kind)
+void AddBackupDestinationDialog::choose(BackupDestinationKind kind)
 {
     bool untouched = false;
     for (const BackupDestinationKindInfo& info : backupDestinationKinds())
@@ -548,7 +549,7 @@ void BackupSettingsScreen::rebuild()
         lastRow->addTrailing(takeNow);
         list->addWidget(lastRow);
         if (noKeychain) {
-            auto* keyring = mutedLabel(
+            auto* keyring = settingsMutedLabel(
                 QStringLiteral("Otomatik yedek parolayı soramaz; saklamak için de sistem anahtarlığı gerekir ve bu "
                                "oturumda anahtarlık yok. Kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe "
                                "girdiğinde otomatik yedek alınmaz: yedeği \"Şimdi Al\" ya da \"Veritabanını "
@@ -558,6 +559,16 @@ void BackupSettingsScreen::rebuild()
             keyring->setObjectName(QStringLiteral("backup-auto-keyring"));
             keyring->setContentsMargins(16, 0, 16, 8);
             list->addWidget(keyring);
+        } else if (m_passwordRead) {
+            // With a keychain the automatic backup still stops when personal
+            // records go in and no password is set: said before it runs.
+            if (const std::optional<QString> block = autoBackupBlock(autoBackupPasswordNeed(), m_keychainUsable)) {
+                auto* blocked = backupLabel(*block, 12, column);
+                blocked->setObjectName(QStringLiteral("backup-auto-blocked"));
+                blocked->setStyleSheet(QStringLiteral("color: %1;").arg(settingsScheme().error.name()));
+                blocked->setContentsMargins(16, 0, 16, 8);
+                list->addWidget(blocked);
+            }
         }
     }
     list->addStretch(1);

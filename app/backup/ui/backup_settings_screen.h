@@ -27,10 +27,10 @@ namespace rudo {
 
 // "Yedekleme Konumu Ekle": the kind chips and the label; its result is the
 // chosen kind and the trimmed label.
-class _AddBackupDestinationDialog : public QDialog {
+class AddBackupDestinationDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit _AddBackupDestinationDialog(QWidget* parent = nullptr);
+    explicit AddBackupDestinationDialog(QWidget* parent = nullptr);
     std::optional<std::pair<BackupDestinationKind, QString>> result() const { return m_result; }
     BackupDestinationKind kind() const { return m_kind; }
     QLineEdit* labelField() const { return m_label; }

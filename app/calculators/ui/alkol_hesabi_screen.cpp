@@ -22,8 +22,8 @@ namespace {
 
 constexpr double kMaxVolumeMl = 100000;
 
-QString ml(double v) { return AlkolHesabiScreen::_mlText(v); }
-QString pct(double v) { return AlkolHesabiScreen::_pctText(v); }
+QString ml(double v) { return AlkolHesabiScreen::mlText(v); }
+QString pct(double v) { return AlkolHesabiScreen::pctText(v); }
 
 QLabel* labelText(const QString& text) { return calcText(text, 14, QFont::Medium); }
 QLabel* bigText(const QString& text) { return calcText(text, 26, QFont::Bold); }
@@ -460,7 +460,7 @@ QStringList AlkolHesabiScreen::sources()
                            "sekmesi.)")};
 }
 
-QString AlkolHesabiScreen::_mlText(double ml)
+QString AlkolHesabiScreen::mlText(double ml)
 {
     QString text = fixedDecimals(ml, 1);
     if (text.endsWith(QStringLiteral(".0")))
@@ -468,7 +468,7 @@ QString AlkolHesabiScreen::_mlText(double ml)
     return text;
 }
 
-QString AlkolHesabiScreen::_pctText(double percent) { return trimmedDecimals(percent, 2); }
+QString AlkolHesabiScreen::pctText(double percent) { return trimmedDecimals(percent, 2); }
 
 AlkolHesabiScreen::AlkolHesabiScreen(QWidget* parent) : QWidget(parent)
 {

@@ -19,9 +19,9 @@ public:
     static QStringList sources();
 
     // Volumes: one decimal, a trailing ".0" dropped (72.9166 → 72.9; 100 → 100).
-    static QString _mlText(double ml);
+    static QString mlText(double ml);
     // Strengths and parts: two decimals without trailing zeros or point (96, 94.5, 72.92).
-    static QString _pctText(double percent);
+    static QString pctText(double percent);
 
     // "Dilüsyon", "Çapraz Kural", "Alkolmetre", in this order.
     QTabWidget* tabs() const { return m_tabs; }

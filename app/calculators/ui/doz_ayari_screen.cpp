@@ -3,7 +3,9 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/calculator_note_opener.h"
 #include "widgets/segment_selector.h"
+#include "core/background_tasks.h"
 #include "core/calc_number.h"
+#include "core/run_heavy.h"
 #include "drugs/paid_drug_repository.h"
 #include "reference/content_repository.h"
 #include "system/badge_hooks.h"
@@ -56,6 +58,29 @@ protected:
 private:
     QVBoxLayout* m_column;
 };
+
+// Builds the note index for the list on a worker, unless it is kept or being
+// built already; until it is kept, a choice searches the notes themselves
+// (with the same hits).
+QCoro::Task<> prepareOrganNotes(std::shared_ptr<const std::vector<ContentItem>> list)
+{
+    static std::weak_ptr<const std::vector<ContentItem>> building;
+    const bool isBuilding = !building.owner_before(list) && !list.owner_before(building) && !building.expired();
+    if (!list || sharedOrganNoteIndex(list) || isBuilding)
+        co_return;
+    building = list;
+    std::shared_ptr<OrganNoteIndex> index;
+    try {
+        index = co_await runHeavy([](std::shared_ptr<const std::vector<ContentItem>> items) {
+            return std::make_shared<OrganNoteIndex>(items);
+        }, list, true);
+    } catch (...) {
+        building.reset();
+        throw;
+    }
+    building.reset();
+    keepSharedOrganNoteIndex(std::move(index));
+}
 
 QString framedStyle(const QString& name, const QColor& background, const QColor& border, int radius)
 {
@@ -244,6 +269,7 @@ DozAyariScreen::DozAyariScreen(std::optional<PaidDrug> drug, QWidget* parent) : 
 
     recordBadge(BadgeAction::useTool, QStringLiteral("doz-ayari"));
     PaidDrugRepository::instance().ensureLoaded();
+    startDetached(prepareOrganNotes(ContentRepository::allList()), QStringLiteral("DozAyariScreen.noteIndex"));
     m_drug = std::move(drug);
     redraw();
 }
@@ -407,6 +433,7 @@ void DozAyariScreen::drawDrug()
 
     if (!m_drug) {
         m_hits.clear();
+        m_hitsValid = false;
         const QString query = m_search->text().trimmed();
         if (query.size() < 2)
             return;
@@ -443,6 +470,7 @@ void DozAyariScreen::drawDrug()
     const QString substance = m_drug->activeSubstance.value_or(QString());
     if (substance.trimmed().isEmpty()) {
         m_hits.clear();
+        m_hitsValid = false;
         m_drugOut->addWidget(named(calcText(QStringLiteral("Bu ilaçta etkin madde bilgisi yok."), 14, QFont::Normal,
                                             QStringLiteral("muted")),
                                    QStringLiteral("doz-no-substance")));
@@ -467,7 +495,12 @@ const QList<OrganNoteHit>& DozAyariScreen::hitsFor(const QString& substance)
     const std::shared_ptr<const std::vector<ContentItem>> list = ContentRepository::allList();
     const bool sameList = !m_hitsList.owner_before(list) && !list.owner_before(m_hitsList);
     if (!m_hitsValid || substance != m_hitsSubstance || !sameList) {
-        m_hits = findOrganFunctionNotes(substance, list);
+        if (const std::shared_ptr<OrganNoteIndex> index = sharedOrganNoteIndex(list)) {
+            m_hits = index->find(substance, list);
+        } else {
+            m_hits = findOrganFunctionNotes(substance, list);
+            startDetached(prepareOrganNotes(list), QStringLiteral("DozAyariScreen.noteIndex"));
+        }
         m_hitsSubstance = substance;
         m_hitsList = list;
         m_hitsValid = true;

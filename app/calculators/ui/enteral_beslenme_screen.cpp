@@ -416,9 +416,9 @@ QStringList EnteralBeslenmeScreen::sources()
     return list;
 }
 
-QString EnteralBeslenmeScreen::_n(double x) { return fixedDecimals(x, 0); }
+QString EnteralBeslenmeScreen::n(double x) { return fixedDecimals(x, 0); }
 
-QString EnteralBeslenmeScreen::_n1(double x) { return trimmedDecimals(x, 1); }
+QString EnteralBeslenmeScreen::n1(double x) { return trimmedDecimals(x, 1); }
 
 EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent), m_measurement(TrClock::now())
 {
@@ -846,20 +846,20 @@ void EnteralBeslenmeScreen::redrawEstimates()
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 8);
     flow->addWidget(new InfoChip(QStringLiteral("ree-chip"), QStringLiteral("Mifflin-St Jeor (DİNLENME/REE): ")
-                                                                 + _n(ree) + QStringLiteral(" kcal")));
+                                                                 + n(ree) + QStringLiteral(" kcal")));
     const QString espenText = (basis.isAdjusted ? QStringLiteral("Obez: 20-30 kcal/kg (ESPEN düzeltilmiş ağırlık): ")
                                                 : QStringLiteral("ESPEN 25-30 kcal/kg: "))
-                              + _n(low) + QLatin1Char('-') + _n(high) + QStringLiteral(" kcal");
+                              + n(low) + QLatin1Char('-') + n(high) + QStringLiteral(" kcal");
     auto* espen = new TileButton(QStringLiteral("espen-chip"), QStringLiteral("auto_fix_high"), espenText,
                                  TileButton::Look::chip);
     espen->setToolTip(QStringLiteral("Enerji kutusuna yaz"));
-    const QString middle = _n((low + high) / 2);
+    const QString middle = n((low + high) / 2);
     connect(espen, &QAbstractButton::clicked, this, [this, middle] { m_need->setText(middle); });
     flow->addWidget(espen);
     flow->addWidget(new InfoChip(QStringLiteral("espen-protein-chip"),
                                  QStringLiteral("ESPEN protein 1-1,5 g/kg")
                                      + (basis.isAdjusted ? QStringLiteral(" (düzeltilmiş ağırlık)") : QString())
-                                     + QStringLiteral(": ") + _n(proteinLow) + QLatin1Char('-') + _n(proteinHigh)
+                                     + QStringLiteral(": ") + n(proteinLow) + QLatin1Char('-') + n(proteinHigh)
                                      + QStringLiteral(" g/gün")));
     m_estimates->addWidget(chips);
 
@@ -950,7 +950,7 @@ QWidget* EnteralBeslenmeScreen::adultCard() const
     card->setObjectName(QStringLiteral("yetiskin-karti"));
     card->addChild(cardHeading(QStringLiteral("SUT malnütrisyon ölçütü (yetişkin)")));
     card->addChild(bold(QStringLiteral("VKİ: ") + fixedDecimals(a.bmi, 1) + QStringLiteral(" kg/m²  (eşik: < ")
-                        + _n(a.bmiThreshold) + QLatin1Char(')')));
+                        + n(a.bmiThreshold) + QLatin1Char(')')));
     card->addChild(plain(QStringLiteral("• Düşük VKİ: ") + (a.lowBmi ? QStringLiteral("var") : QStringLiteral("yok"))));
     card->addChild(plain(QStringLiteral("• İstemsiz kilo kaybı ölçütü (")
                          + (m_longPeriod ? QStringLiteral("> %10, 6 aydan uzun") : QStringLiteral("> %5, ≤ 6 ay"))
@@ -992,25 +992,25 @@ QWidget* EnteralBeslenmeScreen::planCard() const
     card->setObjectName(QStringLiteral("plan-karti"));
     card->addChild(cardHeading(QStringLiteral("Ürün planı")));
     card->addChild(muted(QStringLiteral("Günlük ürün miktarı")));
-    auto* daily = large(_n1(p.dailyAmount) + QLatin1Char(' ') + unit + QStringLiteral(" / gün"));
+    auto* daily = large(n1(p.dailyAmount) + QLatin1Char(' ') + unit + QStringLiteral(" / gün"));
     daily->setObjectName(QStringLiteral("plan-gunluk"));
     card->addChild(daily);
-    auto* energy = plain(QStringLiteral("Üründen karşılanan enerji: ") + _n(p.dailyKcal)
-                         + QStringLiteral(" kcal/gün (ihtiyacın %") + _n1(m_coverageUsed.value_or(0))
-                         + QStringLiteral("'i; toplam ihtiyaç ") + _n(m_needUsed.value_or(0))
+    auto* energy = plain(QStringLiteral("Üründen karşılanan enerji: ") + n(p.dailyKcal)
+                         + QStringLiteral(" kcal/gün (ihtiyacın %") + n1(m_coverageUsed.value_or(0))
+                         + QStringLiteral("'i; toplam ihtiyaç ") + n(m_needUsed.value_or(0))
                          + QStringLiteral(" kcal)."));
     energy->setObjectName(QStringLiteral("plan-enerji"));
     card->addChild(energy);
-    QString monthly = QStringLiteral("30 günlük miktar: ") + _n(p.monthlyAmount) + QLatin1Char(' ') + unit;
+    QString monthly = QStringLiteral("30 günlük miktar: ") + n(p.monthlyAmount) + QLatin1Char(' ') + unit;
     if (p.packages)
         monthly += QStringLiteral("  →  en az ") + fixedDecimals(*p.packages, 0) + QStringLiteral(" ambalaj (")
-                   + _n(product.packageContent.value_or(0)) + QLatin1Char(' ') + unit + QLatin1Char(')');
+                   + n(product.packageContent.value_or(0)) + QLatin1Char(' ') + unit + QLatin1Char(')');
     auto* monthlyLabel = plain(monthly);
     monthlyLabel->setObjectName(QStringLiteral("plan-30-gun"));
     card->addChild(monthlyLabel);
     if (p.prescriptionDays) {
         const bool over = p.exceeds30Days.value_or(false);
-        const QString days = QStringLiteral("Reçete ") + _n1(*p.prescriptionDays) + QStringLiteral(" günlük: ");
+        const QString days = QStringLiteral("Reçete ") + n1(*p.prescriptionDays) + QStringLiteral(" günlük: ");
         card->addChild(badge(QStringLiteral("recete-rozet"),
                              days + (over ? QStringLiteral("30 günden fazla (SUT: en fazla 30 günlük doz)")
                                           : QStringLiteral("30 günü aşmıyor")),
@@ -1019,7 +1019,7 @@ QWidget* EnteralBeslenmeScreen::planCard() const
     if (m_mode == Mode::adult && m_dietLimit && p.dailyKcal > kDietLimitKcal)
         card->addChild(badge(QStringLiteral("diyet-rozet"),
                              QStringLiteral("Diyetetik tedavi/obezite cerrahisi: günlük en fazla 1200 kcal (")
-                                 + _n(p.dailyKcal) + QStringLiteral(" kcal)"),
+                                 + n(p.dailyKcal) + QStringLiteral(" kcal)"),
                              false));
     return card;
 }

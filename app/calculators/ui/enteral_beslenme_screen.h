@@ -39,9 +39,9 @@ public:
     static QStringList sources();
 
     // n(x): rounded to a whole number, halves away from zero.
-    static QString _n(double x);
+    static QString n(double x);
     // n(x, 1): one decimal, then trailing zeros and a trailing point dropped (30.0 → 30).
-    static QString _n1(double x);
+    static QString n1(double x);
 
     // Checks the fields and shows the error or the results, as "Hesapla" does.
     // A child calculation first waits for the WHO tables.

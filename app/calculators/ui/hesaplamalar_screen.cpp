@@ -266,21 +266,25 @@ SourceCoverageSheet::SourceCoverageSheet(const QList<CalculatorDef>& calculators
 
 QString HesaplamalarScreen::title() { return QStringLiteral("Hesaplamalar"); }
 
-QWidget* HesaplamalarScreen::_whoGrowth(QWidget* c) { return make<WhoGrowthScreen>(c); }
-QWidget* HesaplamalarScreen::_whoGrowthExtra(QWidget* c) { return make<WhoGrowthExtraScreen>(c); }
-QWidget* HesaplamalarScreen::_enteralBeslenme(QWidget* c) { return make<EnteralBeslenmeScreen>(c); }
-QWidget* HesaplamalarScreen::_yasHesaplama(QWidget* c) { return make<YasHesaplamaScreen>(c); }
-QWidget* HesaplamalarScreen::_vkiBmi(QWidget* c) { return make<VkiBmiScreen>(c); }
-QWidget* HesaplamalarScreen::_alkolHesabi(QWidget* c) { return make<AlkolHesabiScreen>(c); }
-QWidget* HesaplamalarScreen::_duzeltilmisKalsiyum(QWidget* c) { return make<DuzeltilmisKalsiyumScreen>(c); }
-QWidget* HesaplamalarScreen::_pediatrikDoz(QWidget* c) { return make<PediatrikDozScreen>(c); }
-QWidget* HesaplamalarScreen::_kreatininKlirensi(QWidget* c) { return make<KreatininKlirensiScreen>(c); }
-QWidget* HesaplamalarScreen::_dozAyari(QWidget* c) { return make<DozAyariScreen>(c); }
-QWidget* HesaplamalarScreen::_kredi(QWidget* c) { return make<KrediHesaplamaScreen>(c); }
-QWidget* HesaplamalarScreen::_ovulasyon(QWidget* c) { return make<OvulasyonScreen>(c); }
-QWidget* HesaplamalarScreen::_eysPuan(QWidget* c) { return make<EysPuanScreen>(c); }
-QWidget* HesaplamalarScreen::_majistral(QWidget* c) { return make<MajistralHesapScreen>(c); }
-QWidget* HesaplamalarScreen::_majistralRisk(QWidget* c) { return make<MajistralRiskScreen>(c); }
+namespace {
+
+QWidget* buildWhoGrowth(QWidget* c) { return make<WhoGrowthScreen>(c); }
+QWidget* buildWhoGrowthExtra(QWidget* c) { return make<WhoGrowthExtraScreen>(c); }
+QWidget* buildEnteralBeslenme(QWidget* c) { return make<EnteralBeslenmeScreen>(c); }
+QWidget* buildYasHesaplama(QWidget* c) { return make<YasHesaplamaScreen>(c); }
+QWidget* buildVkiBmi(QWidget* c) { return make<VkiBmiScreen>(c); }
+QWidget* buildAlkolHesabi(QWidget* c) { return make<AlkolHesabiScreen>(c); }
+QWidget* buildDuzeltilmisKalsiyum(QWidget* c) { return make<DuzeltilmisKalsiyumScreen>(c); }
+QWidget* buildPediatrikDoz(QWidget* c) { return make<PediatrikDozScreen>(c); }
+QWidget* buildKreatininKlirensi(QWidget* c) { return make<KreatininKlirensiScreen>(c); }
+QWidget* buildDozAyari(QWidget* c) { return make<DozAyariScreen>(c); }
+QWidget* buildKredi(QWidget* c) { return make<KrediHesaplamaScreen>(c); }
+QWidget* buildOvulasyon(QWidget* c) { return make<OvulasyonScreen>(c); }
+QWidget* buildEysPuan(QWidget* c) { return make<EysPuanScreen>(c); }
+QWidget* buildMajistral(QWidget* c) { return make<MajistralHesapScreen>(c); }
+QWidget* buildMajistralRisk(QWidget* c) { return make<MajistralRiskScreen>(c); }
+
+} // namespace
 
 const QList<CalculatorDef>& HesaplamalarScreen::calculators()
 {
@@ -288,35 +292,35 @@ const QList<CalculatorDef>& HesaplamalarScreen::calculators()
     // that it has. A blood drop for the laboratory test, the pharmacy sign for
     // the placement of pharmacies.
     static const QList<CalculatorDef> list{
-        {QStringLiteral("Yaşa Göre Büyüme (Boy, Ağırlık, VKİ)"), QStringLiteral("straighten_outlined"), _whoGrowth,
+        {QStringLiteral("Yaşa Göre Büyüme (Boy, Ağırlık, VKİ)"), QStringLiteral("straighten_outlined"), buildWhoGrowth,
          WhoGrowthScreen::sources()},
         {QStringLiteral("Baş Çevresi, Kol Çevresi (MUAC) ve Boya Göre Ağırlık"), QStringLiteral("child_friendly_outlined"),
-         _whoGrowthExtra, WhoGrowthExtraScreen::sources()},
+         buildWhoGrowthExtra, WhoGrowthExtraScreen::sources()},
         {QStringLiteral("Enteral Beslenme - Tıbbi Mama Kalori Hesaplama"), QStringLiteral("local_dining_outlined"),
-         _enteralBeslenme, EnteralBeslenmeScreen::sources()},
-        {QStringLiteral("Yaş Hesaplama"), QStringLiteral("cake_outlined"), _yasHesaplama, YasHesaplamaScreen::sources(),
-         QStringLiteral("Saf takvim hesabı (yıl/ay/gün farkı).")},
-        {QStringLiteral("VKİ/BMI Hesabı"), QStringLiteral("fitness_center_outlined"), _vkiBmi,
+         buildEnteralBeslenme, EnteralBeslenmeScreen::sources()},
+        {QStringLiteral("Yaş Hesaplama"), QStringLiteral("cake_outlined"), buildYasHesaplama,
+         YasHesaplamaScreen::sources(), QStringLiteral("Saf takvim hesabı (yıl/ay/gün farkı).")},
+        {QStringLiteral("VKİ/BMI Hesabı"), QStringLiteral("fitness_center_outlined"), buildVkiBmi,
          {QStringLiteral("DSÖ yetişkin VKİ sınıflaması (18 yaş ve üzeri)")}},
-        {QStringLiteral("Alkol Hesabı"), QStringLiteral("local_bar_outlined"), _alkolHesabi,
+        {QStringLiteral("Alkol Hesabı"), QStringLiteral("local_bar_outlined"), buildAlkolHesabi,
          AlkolHesabiScreen::sources()},
         {QStringLiteral("Albumin ile Düzeltilmiş Serum Kalsiyum Hesaplama"), QStringLiteral("bloodtype_outlined"),
-         _duzeltilmisKalsiyum, DuzeltilmisKalsiyumScreen::sources()},
-        {QStringLiteral("Pediatrik doz hesaplayıcı"), QStringLiteral("child_care_outlined"), _pediatrikDoz, {},
+         buildDuzeltilmisKalsiyum, DuzeltilmisKalsiyumScreen::sources()},
+        {QStringLiteral("Pediatrik doz hesaplayıcı"), QStringLiteral("child_care_outlined"), buildPediatrikDoz, {},
          QStringLiteral("Aritmetik: doz değeri kullanıcıdan gelir (ilacın KÜB/prospektüsü esastır).")},
         {QStringLiteral("Kreatinin Klirensi (Cockcroft-Gault) Hesaplama"), QStringLiteral("water_drop_outlined"),
-         _kreatininKlirensi, KreatininKlirensiScreen::sources()},
-        {QStringLiteral("Doz Ayarı Asistanı (böbrek / karaciğer)"), QStringLiteral("tune"), _dozAyari,
+         buildKreatininKlirensi, KreatininKlirensiScreen::sources()},
+        {QStringLiteral("Doz Ayarı Asistanı (böbrek / karaciğer)"), QStringLiteral("tune"), buildDozAyari,
          DozAyariScreen::sources()},
-        {KrediHesaplamaScreen::title(), QStringLiteral("account_balance_outlined"), _kredi,
+        {KrediHesaplamaScreen::title(), QStringLiteral("account_balance_outlined"), buildKredi,
          KrediHesaplamaScreen::sources()},
         {QStringLiteral("Ovulasyon Hesaplama"), iconOr(QStringLiteral("egg_alt_outlined"), QStringLiteral("egg")),
-         _ovulasyon, OvulasyonScreen::sources()},
-        {EysPuanScreen::title(), QStringLiteral("local_pharmacy_outlined"), _eysPuan, EysPuanScreen::sources()},
-        {MajistralHesapScreen::title(), QStringLiteral("calculate_outlined"), _majistral,
+         buildOvulasyon, OvulasyonScreen::sources()},
+        {EysPuanScreen::title(), QStringLiteral("local_pharmacy_outlined"), buildEysPuan, EysPuanScreen::sources()},
+        {MajistralHesapScreen::title(), QStringLiteral("calculate_outlined"), buildMajistral,
          MajistralHesapScreen::sources()},
         {MajistralRiskScreen::title(),
-         iconOr(QStringLiteral("health_and_safety_outlined"), QStringLiteral("verified_user")), _majistralRisk,
+         iconOr(QStringLiteral("health_and_safety_outlined"), QStringLiteral("verified_user")), buildMajistralRisk,
          MajistralRiskScreen::sources()},
     };
     return list;

@@ -59,22 +59,6 @@ public:
     // The fifteen calculators, in display order.
     static const QList<CalculatorDef>& calculators();
 
-    static QWidget* _whoGrowth(QWidget* context);
-    static QWidget* _whoGrowthExtra(QWidget* context);
-    static QWidget* _enteralBeslenme(QWidget* context);
-    static QWidget* _yasHesaplama(QWidget* context);
-    static QWidget* _vkiBmi(QWidget* context);
-    static QWidget* _alkolHesabi(QWidget* context);
-    static QWidget* _duzeltilmisKalsiyum(QWidget* context);
-    static QWidget* _pediatrikDoz(QWidget* context);
-    static QWidget* _kreatininKlirensi(QWidget* context);
-    static QWidget* _dozAyari(QWidget* context);
-    static QWidget* _kredi(QWidget* context);
-    static QWidget* _ovulasyon(QWidget* context);
-    static QWidget* _eysPuan(QWidget* context);
-    static QWidget* _majistral(QWidget* context);
-    static QWidget* _majistralRisk(QWidget* context);
-
     // Records the opening and pushes the calculator at the index on the shell.
     void open(int index);
     // Opens the coverage sheet over the screen (window-modal, not blocking).

@@ -54,21 +54,21 @@ CalcResultCard* resultCard(const OvulationCycle& c)
     auto* card = new CalcResultCard({}, {}, 1.5, 16);
     card->setObjectName(QStringLiteral("ovu-result"));
     card->addChild(resultRow(QStringLiteral("egg"), accent, QStringLiteral("Tahmini ovulasyon günü"),
-                             _dayLong(c.ovulation) + QStringLiteral(" (döngünün ")
+                             dayLong(c.ovulation) + QStringLiteral(" (döngünün ")
                                  + QString::number(c.ovulationCycleDay) + QStringLiteral(". günü)"),
                              QStringLiteral("ovu-ovulation")));
     card->addChild(resultRow(QStringLiteral("favorite"), kHeartGreen, QStringLiteral("Verimli pencere (6 gün)"),
-                             _range(c.fertileStart, c.fertileEnd) + QStringLiteral(" · en verimli: ")
-                                 + _range(c.peakStart, c.fertileEnd),
+                             dayRange(c.fertileStart, c.fertileEnd) + QStringLiteral(" · en verimli: ")
+                                 + dayRange(c.peakStart, c.fertileEnd),
                              QStringLiteral("ovu-fertile")));
     card->addChild(resultRow(QStringLiteral("calendar_today"), accent, QStringLiteral("Bir sonraki adet (beklenen)"),
-                             _dayLong(c.nextPeriod), QStringLiteral("ovu-next")));
+                             dayLong(c.nextPeriod), QStringLiteral("ovu-next")));
     card->addChild(resultRow(QStringLiteral("science"), accent, QStringLiteral("Gebelik testi için"),
                              QStringLiteral("adet gecikmesinin ilk günü (") + dayMonth(c.nextPeriod)
                                  + QStringLiteral(") ve sonrası"),
                              QStringLiteral("ovu-test")));
     card->addChild(resultRow(QStringLiteral("child_care"), accent, QStringLiteral("Bu döngüde gebelik olursa tahmini doğum"),
-                             _dayLong(c.dueDate), QStringLiteral("ovu-due")));
+                             dayLong(c.dueDate), QStringLiteral("ovu-due")));
     return card;
 }
 
@@ -139,7 +139,7 @@ QWidget* nextCycles(const QList<OvulationCycle>& cycles)
         const OvulationCycle& c = cycles[i];
         auto* line = calcText(QString::number(i + 1) + QStringLiteral(". döngü · adet ") + dayMonth(c.periodStart)
                                   + QStringLiteral(" · ovulasyon ") + dayMonth(c.ovulation) + QStringLiteral(" · verimli ")
-                                  + _range(c.fertileStart, c.fertileEnd),
+                                  + dayRange(c.fertileStart, c.fertileEnd),
                               13);
         line->setObjectName(QStringLiteral("ovu-cycle-") + QString::number(i + 1));
         card->addChild(line);
@@ -318,7 +318,7 @@ void OvulasyonScreen::styleAdvancedToggle()
 void OvulasyonScreen::setLastPeriod(const QDate& date)
 {
     m_lastPeriod = date;
-    m_dateRow->setValue(_dayLong(date));
+    m_dateRow->setValue(dayLong(date));
 }
 
 QCoro::Task<void> OvulasyonScreen::pickLastPeriod()

@@ -62,29 +62,30 @@ CalcResultCard* doseCard(const PediatricDoseResult& r)
     auto* card = new CalcResultCard({}, accent, 1.5, 16);
     card->setObjectName(QStringLiteral("dose-card"));
     card->addChild(caption(QStringLiteral("Tek seferde verilecek doz")));
-    card->addChild(amountLine(_mg(r.perDoseMg), liquid ? std::optional(_ml(*r.perDoseMl)) : std::nullopt, accent, 28,
-                              QStringLiteral("dose-single")));
+    card->addChild(amountLine(formatMg(r.perDoseMg), liquid ? std::optional(formatMl(*r.perDoseMl)) : std::nullopt,
+                              accent, 28, QStringLiteral("dose-single")));
     card->addChild(caption(QStringLiteral("Günlük toplam doz")));
-    card->addChild(amountLine(_mg(r.dailyMg), liquid ? std::optional(_ml(*r.dailyMl)) : std::nullopt, accent, 22,
-                              QStringLiteral("dose-daily")));
+    card->addChild(amountLine(formatMg(r.dailyMg), liquid ? std::optional(formatMl(*r.dailyMl)) : std::nullopt,
+                              accent, 22, QStringLiteral("dose-daily")));
     card->addChild(calcDivider());
     card->addChild(caption(QStringLiteral("Reçete özeti")));
-    const QString amount = liquid ? _ml(*r.perDoseMl) : _mg(r.perDoseMg);
+    const QString amount = liquid ? formatMl(*r.perDoseMl) : formatMg(r.perDoseMg);
     auto* summary = calcText(QStringLiteral("Günde ") + QString::number(r.timesPerDay)
                                  + QStringLiteral(" defa, her seferinde ") + amount + QStringLiteral(" verilecektir."),
                              15, QFont::DemiBold);
     summary->setObjectName(QStringLiteral("dose-summary"));
     card->addChild(summary);
     const bool perDose = r.doseType == DoseType::perDose;
-    auto* calc = calcNote(QStringLiteral("Hesap: ") + _num(r.weightKg) + QStringLiteral(" kg × ") + _num(r.doseMgPerKg)
+    auto* calc = calcNote(QStringLiteral("Hesap: ") + formatDoseNumber(r.weightKg) + QStringLiteral(" kg × ")
+                              + formatDoseNumber(r.doseMgPerKg)
                               + (perDose ? QStringLiteral(" mg/kg/doz = ") : QStringLiteral(" mg/kg/gün = "))
-                              + _mg(perDose ? r.weightKg * r.doseMgPerKg : r.uncappedDailyMg)
+                              + formatMg(perDose ? r.weightKg * r.doseMgPerKg : r.uncappedDailyMg)
                               + (perDose ? QStringLiteral(" (tek doz)") : QStringLiteral(" (günlük)")),
                           QStringLiteral("dose-calc"));
     card->addChild(calc);
     if (r.capped) {
-        auto* before = calcText(QStringLiteral("Sınırlandırılmadan önceki günlük doz: ") + _mg(r.uncappedDailyMg), 12,
-                                QFont::Bold, QStringLiteral("error"));
+        auto* before = calcText(QStringLiteral("Sınırlandırılmadan önceki günlük doz: ") + formatMg(r.uncappedDailyMg),
+                                12, QFont::Bold, QStringLiteral("error"));
         before->setObjectName(QStringLiteral("dose-uncapped"));
         card->addChild(before);
     }
@@ -101,7 +102,7 @@ CapWarning::CapWarning(double maxDailyMg, QWidget* parent) : QFrame(parent)
     row->setSpacing(10);
     row->addWidget(MaterialIcons::label(QStringLiteral("warning"), calcIconSize(24), Qt::white), 0, Qt::AlignTop);
     m_text = calcText(QStringLiteral("DİKKAT: Hesaplanan doz maksimum günlük dozu aşmaktadır. Doz, güvenlik sınırına (")
-                          + _mg(maxDailyMg) + QStringLiteral(") düşürülmüştür!"),
+                          + formatMg(maxDailyMg) + QStringLiteral(") düşürülmüştür!"),
                       14, QFont::Bold);
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, Qt::white);

@@ -125,14 +125,10 @@ DutyPharmacyScreen::DutyPharmacyScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(cards);
     m_list = new BatchedColumn(area, cardColumn, this);
 
-    QLabel* footer = textLabel(QStringLiteral("Liste, belediyenin açık veri hizmetinden alınır ve gün içinde "
-                                              "değişebilir. Gitmeden eczaneyi arayarak doğrulayın. Bu ekran tıbbi "
-                                              "tavsiye vermez. İlinizin nöbetçi listesi burada yoksa il eczacı "
-                                              "odasının web sitesine bakın."),
-                               12, host, QStringLiteral("muted"));
-    footer->setObjectName(QStringLiteral("duty-footer"));
+    m_footer = textLabel(QString(), 12, host, QStringLiteral("muted"));
+    m_footer->setObjectName(QStringLiteral("duty-footer"));
     column->addSpacing(8);
-    column->addWidget(footer);
+    column->addWidget(m_footer);
     column->addStretch(1);
 
     m_provider = dutyProviderFor(profileProvince());
@@ -252,6 +248,21 @@ void DutyPharmacyScreen::rebuild()
 {
     rebuildHeader();
     rebuildRows();
+    // Where the list comes from, as far as this version knows a source for it.
+    bool sourceSet = false;
+    if (m_provider)
+        sourceSet = !isSourceAddressUnset(m_provider->endpoint());
+    else
+        for (const DutyProvider* p : dutyProviders())
+            sourceSet = sourceSet || !isSourceAddressUnset(p->endpoint());
+    m_footer->setText(sourceSet
+                          ? QStringLiteral("Liste, belediyenin açık veri hizmetinden alınır ve gün içinde değişebilir. "
+                                           "Gitmeden eczaneyi arayarak doğrulayın. Bu ekran tıbbi tavsiye vermez. "
+                                           "İlinizin nöbetçi listesi burada yoksa il eczacı odasının web sitesine "
+                                           "bakın.")
+                          : QStringLiteral("Nöbetçi eczane listesinin kaynağı bu sürümde ayarlanmamış; liste buradan "
+                                           "alınamaz. Nöbetçi eczaneleri e-Devlet'te sorgulayabilir ya da il eczacı "
+                                           "odasının web sitesine bakabilirsiniz. Bu ekran tıbbi tavsiye vermez."));
 }
 
 void DutyPharmacyScreen::rebuildHeader()

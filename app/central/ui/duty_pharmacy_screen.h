@@ -72,6 +72,7 @@ private:
     QLineEdit* m_searchField = nullptr;
     QWidget* m_districts = nullptr;
     QLabel* m_empty = nullptr;
+    QLabel* m_footer = nullptr;
     agenda_ui::BatchedColumn* m_list = nullptr;
 };
 

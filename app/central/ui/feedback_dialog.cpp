@@ -170,11 +170,16 @@ QCoro::Task<> showSendFeedbackDialog(QWidget* context, QString contextLabel, Fee
     SnackBarHost* host = SnackBarHost::of(view);
     if (!host)
         co_return;
+    const auto* central = dynamic_cast<HttpFeedbackChannel*>(channel);
     if (local)
         host->showMessage(QStringLiteral("Kaydedildi. Geri bildirim şimdilik bu cihazda bekliyor; merkezî kanal "
                                          "açılınca iletilecek."));
     else if (item->deliveredAt)
         host->showMessage(QStringLiteral("Gönderildi. Teşekkürler!"));
+    else if (central && !central->isSetUp())
+        // No retry would reach anyone: nothing promises one.
+        host->showMessage(QStringLiteral("Kaydedildi. Öneri adresi bu sürümde ayarlanmadığı için geri bildirim "
+                                         "gönderilemiyor; bu cihazda saklanıyor."));
     else
         host->showMessage(QStringLiteral("Kaydedildi. Geri bildirim şu an iletilemedi; program bir sonraki açılışta "
                                          "yeniden deneyecek."));

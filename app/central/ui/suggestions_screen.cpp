@@ -27,7 +27,8 @@ constexpr int kButtonMargin = 16;
 // Room under the last card, so the floating button never covers it.
 constexpr int kRoomForButton = 88;
 
-QFrame* suggestionCard(const FeedbackItem& item, int index, QWidget* parent)
+// `sendable`: whether the channel has an address to deliver to.
+QFrame* suggestionCard(const FeedbackItem& item, int index, bool sendable, QWidget* parent)
 {
     const ColorScheme& s = AppTheme::current().scheme;
     auto* card = new QFrame(parent);
@@ -58,9 +59,12 @@ QFrame* suggestionCard(const FeedbackItem& item, int index, QWidget* parent)
         row->addWidget(reply, 1);
         column->addLayout(row);
     } else if (!item.deliveredAt) {
-        // Not yet delivered: still only on this device.
-        auto* pending = textLabel(QStringLiteral("Henüz gönderilmedi; bu cihazda gönderilmeyi bekliyor."), 12, card,
-                                  QStringLiteral("muted"));
+        // Not yet delivered: still only on this device, and with no address
+        // set in this version nothing will deliver it.
+        auto* pending = textLabel(sendable ? QStringLiteral("Henüz gönderilmedi; bu cihazda gönderilmeyi bekliyor.")
+                                           : QStringLiteral("Gönderilmedi: öneri adresi bu sürümde ayarlanmamış; bu "
+                                                            "cihazda saklanıyor."),
+                                  12, card, QStringLiteral("muted"));
         pending->setObjectName(QStringLiteral("suggestion-pending"));
         column->addWidget(pending);
     } else {
@@ -130,8 +134,10 @@ void SuggestionsScreen::rebuild()
     m_cards = 0;
     // A guest's items are stored under a guest id and never listed.
     if (const std::optional<QString> userId = AuthController::instance().currentUserId()) {
-        const std::vector<FeedbackItem> items =
-            FeedbackChannel::instance()->mine(*userId, FeedbackCategory::suggestion);
+        FeedbackChannel* channel = FeedbackChannel::instance();
+        const std::vector<FeedbackItem> items = channel->mine(*userId, FeedbackCategory::suggestion);
+        const auto* central = dynamic_cast<const HttpFeedbackChannel*>(channel);
+        const bool sendable = !central || central->isSetUp();
         if (!items.empty()) {
             column->addSpacing(12);
             auto* heading = textLabel(QStringLiteral("Gönderdikleriniz"), 16, holder);
@@ -139,7 +145,7 @@ void SuggestionsScreen::rebuild()
             TextScale::setFont(heading, 16, QFont::DemiBold);
             column->addWidget(heading);
             for (const FeedbackItem& item : items)
-                column->addWidget(suggestionCard(item, m_cards++, holder));
+                column->addWidget(suggestionCard(item, m_cards++, sendable, holder));
         }
     }
     column->addStretch(1);

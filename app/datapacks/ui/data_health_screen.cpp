@@ -154,14 +154,27 @@ void DataHealthScreen::refresh()
 {
     evaluate();
     measure();
+    if (m_asksKeychain)
+        askKeychain();
 }
 
 void DataHealthScreen::evaluate()
 {
-    DataHealthEvaluation result = evaluateDataHealth();
+    DataHealthEvaluation result = evaluateDataHealth(m_keychainUsable);
     m_lastBackupAt = result.lastBackupAt;
+    m_asksKeychain = result.asksKeychain;
     m_checks = std::move(result.checks);
     redraw();
+}
+
+QCoro::Task<> DataHealthScreen::askKeychain()
+{
+    QPointer<DataHealthScreen> self(this);
+    const bool usable = co_await dataHealthKeychainUsable();
+    if (!self || m_keychainUsable == usable)
+        co_return;
+    m_keychainUsable = usable;
+    evaluate();
 }
 
 QCoro::Task<qint64> DataHealthScreen::measureBytes()

@@ -31,9 +31,10 @@ public:
     explicit DataHealthScreen(QWidget* parent = nullptr);
     ~DataHealthScreen() override;
 
-    // The evaluation, then the size measurement (not awaited).
+    // The evaluation, then the size measurement and, when the backup line
+    // depends on it, the keychain's answer (neither awaited).
     void refresh();
-    // Reads the inputs and computes the six checks.
+    // Reads the inputs and computes the six checks with the keychain's last answer.
     void evaluate();
     // Measures the size and stores the storage row; a failed or zero measurement changes nothing.
     QCoro::Task<> measure();
@@ -71,9 +72,13 @@ private:
     void redrawButton();
     void drawCard(Card& card, const HealthCheck* check);
     QCoro::Task<qint64> measureBytes();
+    // Asks the keychain whether it can keep the backup password, then evaluates again.
+    QCoro::Task<> askKeychain();
 
     std::vector<HealthCheck> m_checks;
     std::optional<QDateTime> m_lastBackupAt;
+    bool m_asksKeychain = false;
+    std::optional<bool> m_keychainUsable; // none until the keychain answers
     bool m_compacting = false;
     std::optional<HealthCheck> m_storage;
     Measurer m_measurer;

@@ -157,8 +157,11 @@ QWidget* emptyState(QWidget* parent)
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(24, 24, 24, 24);
     auto* text = textLabel(QStringLiteral("Eşleşen ilaç bulunamadı."), 14, box, QStringLiteral("muted"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text, 0, Qt::AlignHCenter | Qt::AlignTop);
+    text->setObjectName(QStringLiteral("drugListNoMatchText"));
+    // The label spans the row and centres its text: aligned in the layout, a
+    // wrapping label would get its narrow size hint and be cut.
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    layout->addWidget(text);
     layout->addStretch();
     return box;
 }

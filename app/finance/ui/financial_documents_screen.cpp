@@ -61,6 +61,7 @@ public:
         s.m_archived = repository.archived();
         s.updateTabTexts();
         m_entries.clear();
+        s.m_archiveCardItem = -1;
         if (s.m_tab == 0) {
             for (const FinancialDocument& d : s.m_pending)
                 m_entries.push_back({false, d});
@@ -70,6 +71,7 @@ public:
             m_entries.push_back({false, d});
         if (s.m_archived.empty())
             return;
+        s.m_archiveCardItem = int(m_entries.size());
         m_entries.push_back({true, {}});
         if (s.m_archiveOpen)
             for (const FinancialDocument& d : s.m_archived)
@@ -172,11 +174,9 @@ FinancialDocumentsScreen::FinancialDocumentsScreen(QWidget* parent)
     m_tabs = payableTabs(QStringLiteral("cek-senet-sekmeleri"), this);
     setHeader(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
-    // The archive card counts the archived documents the search matches.
-    connect(searchField(), &QLineEdit::textChanged, this, [this] {
-        if (isLoaded())
-            reload();
-    });
+    // The archive card counts the archived documents the search matches: a
+    // typed character describes it again (the list itself only filters).
+    connect(searchField(), &QLineEdit::textChanged, this, [this] { listModel()->refreshItem(m_archiveCardItem); });
 }
 
 FinancialDocumentsScreen::~FinancialDocumentsScreen() = default;

@@ -54,6 +54,7 @@ private:
     QToolButton* m_export;
     int m_tab = 0;
     bool m_archiveOpen = false;
+    int m_archiveCardItem = -1; // the archive card's place among the rows of the last load
     std::vector<FinancialDocument> m_pending;
     std::vector<FinancialDocument> m_recent;
     std::vector<FinancialDocument> m_archived;

@@ -34,6 +34,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <numeric>
 
 namespace rudo {
 
@@ -52,9 +54,45 @@ QFont bestFont() { return TextScale::font(14, QFont::DemiBold); }
 QFont lastFont() { return TextScale::font(13); }
 
 // The products on show and which of them are opened.
-class PurchaseListModel : public MarketItemModel<ProductPurchases> {
+// The shown products: places in the products of the period, which the model
+// shares with the screen. Each closed card's height is kept per product while
+// the products, the width and the text scale stay, so that a typed character
+// lays out thousands of cards without measuring their texts.
+class PurchaseListModel : public QAbstractListModel {
 public:
-    PurchaseListModel(const QSet<QString>* expanded, QObject* parent) : MarketItemModel(parent), m_expanded(expanded) {}
+    PurchaseListModel(const QSet<QString>* expanded, QObject* parent) : QAbstractListModel(parent), m_expanded(expanded) {}
+
+    void setRows(std::shared_ptr<const std::vector<ProductPurchases>> products, std::vector<int> rows)
+    {
+        beginResetModel();
+        if (products != m_products)
+            m_heights.clear();
+        m_products = std::move(products);
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const ProductPurchases* at(int row) const
+    {
+        return row >= 0 && row < rowCount() ? &(*m_products)[size_t(m_rows[size_t(row)])] : nullptr;
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+    int keptHeight(int row, int width) const
+    {
+        if (width != m_heightsWidth || TextScale::factor() != m_heightsScale || m_heights.empty())
+            return -1;
+        return m_heights[size_t(m_rows[size_t(row)])];
+    }
+    void keepHeight(int row, int width, int height) const
+    {
+        const double scale = TextScale::factor();
+        if (width != m_heightsWidth || scale != m_heightsScale || m_heights.empty()) {
+            m_heights.assign(m_products->size(), -1);
+            m_heightsWidth = width;
+            m_heightsScale = scale;
+        }
+        m_heights[size_t(m_rows[size_t(row)])] = height;
+    }
 
     void touch(int row) { emit dataChanged(index(row), index(row)); }
 
@@ -85,6 +123,12 @@ public:
 
 private:
     const QSet<QString>* m_expanded;
+    std::shared_ptr<const std::vector<ProductPurchases>> m_products =
+        std::make_shared<const std::vector<ProductPurchases>>();
+    std::vector<int> m_rows;
+    mutable std::vector<int> m_heights; // per product; -1: not measured
+    mutable int m_heightsWidth = -1;
+    mutable double m_heightsScale = 0;
 };
 
 // A label that reports a click (the head of an opened card closes it).
@@ -247,9 +291,15 @@ public:
         const int width = m_view->viewport()->width();
         if (QWidget* card = m_view->indexWidget(index))
             return {width, card->heightForWidth(width)};
+        const auto* model = static_cast<const PurchaseListModel*>(index.model());
+        const int kept = model->keptHeight(index.row(), width);
+        if (kept >= 0)
+            return {width, kept};
         const Layout l = layout(index, width);
         const int texts = l.nameHeight + l.bestHeight + l.lastHeight + 2 * kLineGap;
-        return {width, std::max(texts, scaled(24)) + 2 * kPadY + 2 * kGapY};
+        const int height = std::max(texts, scaled(24)) + 2 * kPadY + 2 * kGapY;
+        model->keepHeight(index.row(), width, height);
+        return {width, height};
     }
 
 private:
@@ -306,7 +356,10 @@ protected:
 
 struct AlislarimdaEnUcuzScreen::State {
     std::vector<PurchaseRow> rows;
-    std::vector<ProductPurchases> products; // of the period
+    // Of the period, by folded name; and their places, the largest difference first.
+    std::shared_ptr<const std::vector<ProductPurchases>> products = std::make_shared<const std::vector<ProductPurchases>>();
+    std::vector<int> byName;
+    std::vector<int> byDifference;
     std::optional<int> period = 12;
     bool largestFirst = true;
     QSet<QString> expanded; // card keys
@@ -482,7 +535,14 @@ void AlislarimdaEnUcuzScreen::reload()
 
 void AlislarimdaEnUcuzScreen::rebuild()
 {
-    d->products = bestPurchases(d->rows, purchasePeriodStart(d->rows, d->period));
+    d->products = std::make_shared<const std::vector<ProductPurchases>>(
+        bestPurchases(d->rows, purchasePeriodStart(d->rows, d->period)));
+    const std::vector<ProductPurchases>& products = *d->products;
+    d->byName.resize(products.size());
+    std::iota(d->byName.begin(), d->byName.end(), 0);
+    d->byDifference = d->byName;
+    std::stable_sort(d->byDifference.begin(), d->byDifference.end(),
+                     [&products](int a, int b) { return products[size_t(a)].ratio() > products[size_t(b)].ratio(); });
     const bool none = d->rows.empty();
     d->notice->setVisible(none);
     d->body->parentWidget()->setVisible(!none);
@@ -492,15 +552,14 @@ void AlislarimdaEnUcuzScreen::rebuild()
 
 void AlislarimdaEnUcuzScreen::redraw()
 {
-    std::vector<ProductPurchases> visible = searchPurchases(d->products, d->search->text());
-    if (d->largestFirst)
-        std::stable_sort(visible.begin(), visible.end(),
-                         [](const ProductPurchases& a, const ProductPurchases& b) { return a.ratio() > b.ratio(); });
+    // The search keeps the order it is given: no sorting on a typed character.
+    std::vector<int> visible = searchPurchasePlaces(*d->products, d->largestFirst ? d->byDifference : d->byName,
+                                                    d->search->text());
     const int shown = int(visible.size());
-    d->model->setProducts(std::move(visible));
+    d->model->setRows(d->products, std::move(visible));
     // Opened cards stay open while their product is on show.
-    for (int row = 0; row < shown; ++row) {
-        const ProductPurchases& p = d->model->products()[std::size_t(row)];
+    for (int row = 0; row < shown && !d->expanded.isEmpty(); ++row) {
+        const ProductPurchases& p = *d->model->at(row);
         const QString key = cardKey(p);
         if (d->expanded.contains(key))
             d->list->setIndexWidget(d->model->index(row), openedCard(p));
@@ -563,9 +622,9 @@ QWidget* AlislarimdaEnUcuzScreen::openedCard(const ProductPurchases& product)
             [self, key] {
                 if (!self)
                     return;
-                const std::vector<ProductPurchases>& list = self->d->model->products();
-                for (int row = 0; row < int(list.size()); ++row)
-                    if (cardKey(list[std::size_t(row)]) == key && self->d->expanded.contains(key))
+                const PurchaseListModel* model = self->d->model;
+                for (int row = 0; row < model->rowCount(); ++row)
+                    if (cardKey(*model->at(row)) == key && self->d->expanded.contains(key))
                         self->toggleExpanded(row);
             },
             Qt::QueuedConnection);
@@ -616,7 +675,13 @@ std::optional<int> AlislarimdaEnUcuzScreen::period() const { return d->period; }
 
 bool AlislarimdaEnUcuzScreen::largestDifferenceFirst() const { return d->largestFirst; }
 
-const std::vector<ProductPurchases>& AlislarimdaEnUcuzScreen::visibleProducts() const { return d->model->products(); }
+std::vector<ProductPurchases> AlislarimdaEnUcuzScreen::visibleProducts() const
+{
+    std::vector<ProductPurchases> shown;
+    for (int row = 0; row < d->model->rowCount(); ++row)
+        shown.push_back(*d->model->at(row));
+    return shown;
+}
 
 bool AlislarimdaEnUcuzScreen::showsNotice() const { return d->rows.empty(); }
 

@@ -11,6 +11,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/snack_bar.h"
+#include "widgets/wrapped_text_height.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,8 +20,11 @@
 #include <QStyledItemDelegate>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace rudo {
 namespace {
@@ -57,6 +61,8 @@ private:
     struct Metrics;
     Metrics metrics(int rowWidth) const;
     QListView* m_view;
+    mutable std::optional<WrappedTextHeight> m_texts;
+    mutable double m_textsScale = 0;
 };
 
 } // namespace
@@ -67,8 +73,35 @@ void AnnotationListModel::setAnnotations(std::vector<Annotation> all)
 {
     beginResetModel();
     m_all = std::move(all);
+    m_foldedTexts.clear();
+    m_foldedTitles.clear();
+    m_foldedTexts.reserve(m_all.size());
+    m_foldedTitles.reserve(m_all.size());
+    for (const Annotation& a : m_all) {
+        m_foldedTexts.push_back(searchLower(a.text));
+        m_foldedTitles.push_back(searchLower(a.contentTitle));
+    }
+    m_heights.clear();
     refilter();
     endResetModel();
+}
+
+int AnnotationListModel::keptHeight(int row, int width) const
+{
+    if (width != m_heightsWidth || TextScale::factor() != m_heightsScale || m_heights.empty())
+        return -1;
+    return m_heights[size_t(m_shown[size_t(row)])];
+}
+
+void AnnotationListModel::keepHeight(int row, int width, int height) const
+{
+    const double scale = TextScale::factor();
+    if (width != m_heightsWidth || scale != m_heightsScale || m_heights.empty()) {
+        m_heights.assign(m_all.size(), -1);
+        m_heightsWidth = width;
+        m_heightsScale = scale;
+    }
+    m_heights[size_t(m_shown[size_t(row)])] = height;
 }
 
 void AnnotationListModel::setFilter(const QString& filter)
@@ -86,9 +119,8 @@ void AnnotationListModel::refilter()
 {
     m_shown.clear();
     for (int i = 0; i < int(m_all.size()); ++i) {
-        const Annotation& a = m_all[i];
-        if (m_filter.isEmpty() || searchLower(a.text).contains(m_filter)
-            || searchLower(a.contentTitle).contains(m_filter))
+        if (m_filter.isEmpty() || m_foldedTexts[size_t(i)].contains(m_filter)
+            || m_foldedTitles[size_t(i)].contains(m_filter))
             m_shown.push_back(i);
     }
 }
@@ -149,12 +181,23 @@ AnnotationListDelegate::Metrics AnnotationListDelegate::metrics(int rowWidth) co
 QSize AnnotationListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const int width = m_view->viewport()->width();
+    const auto* model = qobject_cast<const AnnotationListModel*>(index.model());
+    if (model) {
+        const int kept = model->keptHeight(index.row(), width);
+        if (kept >= 0)
+            return {width, kept};
+    }
     const Metrics m = metrics(width);
     const QString text = index.data(AnnotationListModel::TextRole).toString();
-    const int textHeight =
-        QFontMetrics(m.text).boundingRect(QRect(0, 0, m.textWidth, 1 << 20), Qt::TextWordWrap, text).height();
+    if (!m_texts || m_textsScale != TextScale::factor()) {
+        m_texts.emplace(m.text);
+        m_textsScale = TextScale::factor();
+    }
+    const int textHeight = m_texts->of(text, m.textWidth);
     const int height =
         2 * kRowVMargin + 2 * kPadV + m.headerHeight + kHeaderGap + std::max(kStripeHeight, textHeight);
+    if (model)
+        model->keepHeight(index.row(), width, height);
     return {width, height};
 }
 
@@ -252,6 +295,9 @@ AnnotationsScreen::AnnotationsScreen(QWidget* parent) : QWidget(parent)
     m_list->viewport()->setAttribute(Qt::WA_Hover);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    // Wrapped texts take other heights at another width (the view itself lays
+    // out again only when its height changes).
+    m_list->viewport()->installEventFilter(this);
     m_body->addWidget(m_list);
 
     m_empty = new QLabel(m_body);
@@ -276,6 +322,15 @@ AnnotationsScreen::AnnotationsScreen(QWidget* parent) : QWidget(parent)
 
 bool AnnotationsScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width()
+        && !m_relayoutPending) {
+        m_relayoutPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_relayoutPending = false;
+            m_list->doItemsLayout();
+        }, Qt::QueuedConnection);
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_list->currentIndex().isValid()) {

@@ -37,12 +37,23 @@ public:
     // The title a row shows: the stored title, or "(başlıksız içerik)".
     static QString shownTitle(const Annotation& a);
 
+    // A shown row's height laid out `width` wide, kept per annotation until
+    // the next setAnnotations, width or text scale; -1 when not kept.
+    int keptHeight(int row, int width) const;
+    void keepHeight(int row, int width, int height) const;
+
 private:
     void refilter();
 
     std::vector<Annotation> m_all;
+    // Per annotation, folded once per setAnnotations: a typed character only compares.
+    std::vector<QString> m_foldedTexts;
+    std::vector<QString> m_foldedTitles;
     std::vector<int> m_shown;
     QString m_filter; // folded
+    mutable std::vector<int> m_heights; // per annotation; -1: not measured
+    mutable int m_heightsWidth = -1;
+    mutable double m_heightsScale = 0;
 };
 
 class AnnotationsScreen : public QWidget {
@@ -70,6 +81,7 @@ private:
     QLineEdit* m_search;
     QStackedWidget* m_body;
     QListView* m_list;
+    bool m_relayoutPending = false;
     AnnotationListModel* m_model;
     QLabel* m_empty;
 };

@@ -13,6 +13,7 @@
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
+#include "widgets/wrapped_text_height.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,12 +26,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 namespace rudo {
 
@@ -58,6 +61,9 @@ class ExpiryRowDelegate : public QStyledItemDelegate {
 public:
     explicit ExpiryRowDelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
 
+    // Forgets the fonts' measures (after a change of the fonts).
+    void forgetFonts() { m_names.reset(); }
+
     // The texts' column of a row: between the badge and the menu button.
     static QRect textRect(const QRect& card, bool hasMenu)
     {
@@ -75,17 +81,25 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const int width = std::max(200, m_view->viewport()->width());
+        const auto* model = qobject_cast<const ExpiryListModel*>(index.model());
+        if (model) {
+            const int kept = model->keptHeight(index.row(), width);
+            if (kept >= 0)
+                return {width, kept};
+        }
         const QRect text = textRect(cardRect(QRect(0, 0, width, 1000)), index.data(ExpiryListModel::HasMenuRole).toBool());
-        const int nameHeight = QFontMetrics(nameFont())
-                                   .boundingRect(QRect(0, 0, text.width(), 1 << 20), Qt::TextWordWrap,
-                                                 index.data(Qt::DisplayRole).toString())
-                                   .height();
-        const int subHeight = QFontMetrics(subtitleFont())
-                                  .boundingRect(QRect(0, 0, text.width(), 1 << 20), Qt::TextWordWrap,
-                                                index.data(ExpiryListModel::SubtitleRole).toString())
-                                  .height();
+        if (!m_names || m_scale != TextScale::factor()) {
+            m_names.emplace(nameFont());
+            m_subtitles.emplace(subtitleFont());
+            m_scale = TextScale::factor();
+        }
+        const int nameHeight = m_names->of(index.data(Qt::DisplayRole).toString(), text.width());
+        const int subHeight = m_subtitles->of(index.data(ExpiryListModel::SubtitleRole).toString(), text.width());
         const int content = std::max({nameHeight + kLineGap + subHeight, 2 * kBadgeRadius, kMenuSize});
-        return {width, content + 2 * kPadV + 2 * kRowVMargin};
+        const int height = content + 2 * kPadV + 2 * kRowVMargin;
+        if (model)
+            model->keepHeight(index.row(), width, height);
+        return {width, height};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -144,6 +158,9 @@ public:
 
 private:
     QListView* m_view;
+    mutable std::optional<WrappedTextHeight> m_names;
+    mutable std::optional<WrappedTextHeight> m_subtitles;
+    mutable double m_scale = 0;
 };
 
 } // namespace
@@ -239,9 +256,18 @@ QColor expiryLevelColor(ExpiryLevel level)
 
 // --- model
 
-void ExpiryListModel::setRows(std::vector<ExpiryItem> rows, bool history, const QDateTime& now)
+void ExpiryListModel::setRows(std::shared_ptr<const ExpiryRegister> data, std::vector<int> rows, bool history,
+                              const QDateTime& now)
 {
+    const bool sameSide = data == m_data && history == m_history;
+    if (sameSide && rows == m_rows) {
+        m_now = now; // the same day: the register would be another one otherwise
+        return;
+    }
     beginResetModel();
+    if (!sameSide)
+        m_heights.clear();
+    m_data = std::move(data);
     m_rows = std::move(rows);
     m_history = history;
     m_now = now;
@@ -250,11 +276,31 @@ void ExpiryListModel::setRows(std::vector<ExpiryItem> rows, bool history, const 
 
 int ExpiryListModel::rowOf(const QString& id) const
 {
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].id == id)
-            return int(i);
+    for (int row = 0; row < rowCount(); ++row)
+        if (itemAt(row).id == id)
+            return row;
     return -1;
 }
+
+int ExpiryListModel::keptHeight(int row, int width) const
+{
+    if (width != m_heightsWidth || TextScale::factor() != m_heightsScale || m_heights.empty())
+        return -1;
+    return m_heights[size_t(m_rows[size_t(row)])];
+}
+
+void ExpiryListModel::keepHeight(int row, int width, int height) const
+{
+    const double scale = TextScale::factor();
+    if (width != m_heightsWidth || scale != m_heightsScale || m_heights.empty()) {
+        m_heights.assign(m_data->items(m_history).size(), -1);
+        m_heightsWidth = width;
+        m_heightsScale = scale;
+    }
+    m_heights[size_t(m_rows[size_t(row)])] = height;
+}
+
+void ExpiryListModel::forgetHeights() const { m_heights.clear(); }
 
 int ExpiryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
@@ -372,10 +418,27 @@ void ExpiryRowView::keyPressEvent(QKeyEvent* event)
 bool ExpiryRowView::event(QEvent* event)
 {
     // Row heights follow the text scale and the width (wrapped lines).
-    if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::FontChange
-        || event->type() == QEvent::Resize)
+    if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::FontChange) {
+        if (auto* rows = qobject_cast<ExpiryListModel*>(model()))
+            rows->forgetHeights();
+        static_cast<ExpiryRowDelegate*>(itemDelegate())->forgetFonts();
         scheduleDelayedItemsLayout();
+    } else if (event->type() == QEvent::Resize) {
+        scheduleDelayedItemsLayout();
+    }
     return QListView::event(event);
+}
+
+bool ExpiryRowView::viewportEvent(QEvent* event)
+{
+    // The scroll bar coming or going narrows or widens the rows without a
+    // resize of the view itself.
+    if (event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            scheduleDelayedItemsLayout();
+    }
+    return QListView::viewportEvent(event);
 }
 
 // --- screen
@@ -534,17 +597,19 @@ void ExpiryScreen::placeAddButton()
 void ExpiryScreen::rebuild()
 {
     const QDateTime now = TrClock::now();
-    ExpiryListView view = buildExpiryList(ExpiryRepository().all(), m_filter, m_history, m_search->text(), now);
-    m_tiles[0]->setCount(view.counts.expired);
-    m_tiles[1]->setCount(view.counts.within30);
-    m_tiles[2]->setCount(view.counts.within90);
+    m_cache.refresh(now);
+    const std::shared_ptr<const ExpiryRegister>& data = m_cache.data();
+    const ExpiryCounts& counts = data->counts;
+    m_tiles[0]->setCount(counts.expired);
+    m_tiles[1]->setCount(counts.within30);
+    m_tiles[2]->setCount(counts.within90);
     const ExpiryFilter marks[] = {ExpiryFilter::expired, ExpiryFilter::soon30, ExpiryFilter::soon90};
     for (int i = 0; i < 3; ++i)
         m_tiles[i]->setMarked(!m_history && m_filter == marks[i]);
-    m_total->setText(QStringLiteral("Stokta ") + QString::number(view.counts.items) + QStringLiteral(" kayıt · ")
-                     + QString::number(view.counts.units) + QStringLiteral(" adet"));
+    m_total->setText(QStringLiteral("Stokta ") + QString::number(counts.items) + QStringLiteral(" kayıt · ")
+                     + QString::number(counts.units) + QStringLiteral(" adet"));
     m_historySwitch->toggle()->setChecked(m_history);
-    m_model->setRows(std::move(view.rows), m_history, now);
+    m_model->setRows(data, data->rows(m_filter, m_history, m_search->text()), m_history, now);
     if (m_model->rowCount() > 0) {
         m_body->setCurrentWidget(m_list);
     } else {

@@ -4,7 +4,8 @@
 // rows list the active records with the days left (or, with the history switch,
 // those taken out of stock), searched by name, lot, barcode and shelf. A row
 // opens the form; its menu takes the stock out with a reason or deletes it.
-// Every rebuild reads the register afresh, once.
+// The register is kept between rebuilds (ExpiryListCache) and read again only
+// when the box or the day changed: a typed character filters what is kept.
 #include "office/expiry_list.h"
 
 #include <QAbstractListModel>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,8 +45,12 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setRows(std::vector<ExpiryItem> rows, bool history, const QDateTime& now);
-    const ExpiryItem& itemAt(int row) const { return m_rows[size_t(row)]; }
+    // Shows the records at the places `rows` of the register's side (resolved
+    // with history on, else active). The same rows of the same register again
+    // change nothing.
+    void setRows(std::shared_ptr<const ExpiryRegister> data, std::vector<int> rows, bool history,
+                 const QDateTime& now);
+    const ExpiryItem& itemAt(int row) const { return m_data->items(m_history)[size_t(m_rows[size_t(row)])]; }
     bool history() const { return m_history; }
     // The row of a record's id, or -1.
     int rowOf(const QString& id) const;
@@ -55,10 +61,21 @@ public:
     // The second line of a row.
     static QString subtitleOf(const ExpiryItem& item, bool history, const QDateTime& now);
 
+    // A row's height laid out `width` wide, kept per record while the register,
+    // the side, the width and the text scale stay; -1 when not kept. A typed
+    // character then lays out thousands of rows without measuring their texts.
+    int keptHeight(int row, int width) const;
+    void keepHeight(int row, int width, int height) const;
+    void forgetHeights() const;
+
 private:
-    std::vector<ExpiryItem> m_rows;
+    std::shared_ptr<const ExpiryRegister> m_data = std::make_shared<const ExpiryRegister>();
+    std::vector<int> m_rows; // places in m_data->items(m_history)
     bool m_history = false;
     QDateTime m_now;
+    mutable std::vector<int> m_heights; // per record of the side; -1: not measured
+    mutable int m_heightsWidth = -1;
+    mutable double m_heightsScale = 0;
 };
 
 // The list: a tap on a row's menu area asks for the menu, elsewhere for the row.
@@ -80,6 +97,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QPersistentModelIndex m_pressed;
@@ -105,7 +123,8 @@ public:
     // The row menu that is open, if any.
     QMenu* rowMenu() const { return m_menu; }
 
-    // Reads the register and shows it for the filter, switch and search.
+    // Shows the register for the filter, switch and search, read again first
+    // when the box or the day changed since the last rebuild.
     void rebuild();
     // A tile's tap: history off, then its filter or, when already selected, all.
     void tapTile(ExpiryFilter filter);
@@ -127,6 +146,7 @@ private:
     void deleteRecord(const QString& id);
     void placeAddButton();
 
+    ExpiryListCache m_cache;
     ExpiryFilter m_filter = ExpiryFilter::all;
     bool m_history = false;
     ExpiryStatTile* m_tiles[3] = {};

@@ -445,7 +445,7 @@ QCoro::Task<> PatientDetailScreen::print(std::optional<QString> visitId)
     layout->addWidget(pharmacist);
     QHBoxLayout* row = dialogButtonRow(dialog);
     QPushButton* cancel = makeTextButton(QStringLiteral("Vazgeç"), dialog);
-    auto* share = new QPushButton(QStringLiteral("PDF paylaş"), dialog);
+    QPushButton* share = makeOutlinedButton(QStringLiteral("PDF paylaş"), dialog);
     share->setObjectName(QStringLiteral("print-share"));
     QPushButton* printButton = makeFilledButton(QStringLiteral("Yazdır"), dialog);
     printButton->setObjectName(QStringLiteral("print-print"));

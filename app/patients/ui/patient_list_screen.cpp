@@ -103,12 +103,18 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const int h = QFontMetrics(ListCardDelegate::titleFont()).height() +
-            QFontMetrics(ListCardDelegate::subtitleFont()).height() + 2 * ListCardDelegate::kVPadding + 16;
-        return QSize(option.rect.width(), std::max(h, 64) + (isLast(index) ? kBottomRoom : 0));
+        // The same for every row at a text scale: measured once, not per row.
+        if (m_scale != TextScale::factor()) {
+            m_height = QFontMetrics(ListCardDelegate::titleFont()).height() +
+                QFontMetrics(ListCardDelegate::subtitleFont()).height() + 2 * ListCardDelegate::kVPadding + 16;
+            m_scale = TextScale::factor();
+        }
+        return QSize(option.rect.width(), std::max(m_height, 64) + (isLast(index) ? kBottomRoom : 0));
     }
 
 private:
+    mutable int m_height = 0;
+    mutable double m_scale = 0;
     // Room under the last row, so that the add button never covers it.
     static constexpr int kBottomRoom = 80;
     static bool isLast(const QModelIndex& index) { return index.row() == index.model()->rowCount() - 1; }
@@ -131,16 +137,16 @@ QString dueLine(const Patient& p, const QDate& today)
 
 QString patientBadgeText(const QString& code) { return code.size() > 5 ? code.right(4) : code; }
 
-void PatientListModel::setPatients(std::vector<Patient> patients)
+void PatientListModel::setMatches(PatientMatches matches)
 {
     beginResetModel();
-    m_patients = std::move(patients);
+    m_matches = std::move(matches);
     endResetModel();
 }
 
 int PatientListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_patients.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_matches.rows.size());
 }
 
 QVariant PatientListModel::data(const QModelIndex& index, int role) const
@@ -192,7 +198,7 @@ PatientListScreen::PatientListScreen(QWidget* parent) : QWidget(parent)
     m_search->setClearButtonEnabled(true);
     m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
     TextScale::setFont(m_search, 15);
-    connect(m_search, &QLineEdit::textChanged, this, &PatientListScreen::reload);
+    connect(m_search, &QLineEdit::textChanged, this, &PatientListScreen::showMatches);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 8, 12, 4);
     searchRow->addWidget(m_search);
@@ -328,39 +334,47 @@ void PatientListScreen::lockNow()
 
 void PatientListScreen::reload()
 {
-    std::vector<Patient> all;
-    std::vector<Patient> due;
-    std::vector<Patient> shown;
+    QSet<QString> used;
     try {
-        const PatientRepository repo;
-        all = repo.all();
-        due = repo.due();
-        shown = repo.search(m_search->text(), m_followType, m_showInactive);
+        used = PatientRepository().usedFollowTypes();
     } catch (...) {
         // Locked meanwhile: the list goes with the lock.
     }
-    rebuildChips(all);
-    const bool showDue = !due.empty() && m_search->text().isEmpty() && !m_followType;
+    rebuildChips(used);
+    showMatches();
+}
+
+void PatientListScreen::showMatches()
+{
+    PatientMatches shown;
+    std::vector<Patient> due;
+    bool none = true;
+    const bool narrowed = !m_search->text().isEmpty() || m_followType;
+    try {
+        const PatientRepository repo;
+        shown = repo.match(m_search->text(), m_followType, m_showInactive);
+        none = shown.list->empty();
+        if (!narrowed)
+            due = repo.due();
+    } catch (...) {
+        // Locked meanwhile: the list goes with the lock.
+    }
+    const bool showDue = !due.empty();
     m_dueCard->setVisible(showDue);
     if (showDue)
         rebuildDue(due);
-    const bool none = all.empty();
     m_empty->setVisible(none);
-    m_noMatch->setVisible(!none && shown.empty());
-    m_view->setVisible(!none && !shown.empty());
-    m_model->setPatients(std::move(shown));
+    m_noMatch->setVisible(!none && shown.rows.empty());
+    m_view->setVisible(!none && !shown.rows.empty());
+    m_model->setMatches(std::move(shown));
 }
 
-void PatientListScreen::rebuildChips(const std::vector<Patient>& all)
+void PatientListScreen::rebuildChips(const QSet<QString>& used)
 {
     while (QLayoutItem* item = m_chips->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    QSet<QString> used;
-    for (const Patient& p : all)
-        for (const QString& t : p.followTypes)
-            used.insert(t);
     const ColorScheme& scheme = AppTheme::current().scheme;
     for (const QString& type : patientFollowTypes()) {
         if (!used.contains(type))

@@ -6,6 +6,7 @@
 // system about to sleep, the key is forgotten and every page above the first
 // is closed. Leaving the list in any way locks the section too.
 #include "patients/patient_records.h"
+#include "patients/patient_repository.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -33,13 +34,14 @@ class PatientListModel : public QAbstractListModel {
 public:
     enum Role { Badge = Qt::UserRole + 1, Subtitle, Passive, PatientId };
     using QAbstractListModel::QAbstractListModel;
-    void setPatients(std::vector<Patient> patients);
-    const Patient& patient(int row) const { return m_patients[static_cast<size_t>(row)]; }
+    // Shows the matched patients, in the list's order.
+    void setMatches(PatientMatches matches);
+    const Patient& patient(int row) const { return (*m_matches.list)[size_t(m_matches.rows[size_t(row)])]; }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    std::vector<Patient> m_patients;
+    PatientMatches m_matches;
 };
 
 class PatientListScreen : public QWidget {
@@ -60,6 +62,7 @@ public:
     void lockNow();
     // The idle check (the timer's tick).
     void checkIdle();
+    // Reads the patients again: the follow-type chips, then the matches.
     void reload();
     QCoro::Task<> openDetail(QString patientId);
     QCoro::Task<> openForm();
@@ -71,7 +74,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuildChips(const std::vector<Patient>& all);
+    // The patients of the search, the chosen follow type and the passive
+    // switch, and the due card while nothing narrows the list: what a typed
+    // character does.
+    void showMatches();
+    void rebuildChips(const QSet<QString>& used);
     void rebuildDue(const std::vector<Patient>& due);
     void showMenu();
 

@@ -24,6 +24,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <numeric>
 
 namespace rudo {
@@ -64,6 +65,9 @@ QMenu* EntityRowActions::createMenu(QWidget* parent) const
 struct EntityListModel::Cached {
     RecordRow row;
     bool hasMenu = false;
+    int height = -1; // measured at heightWidth and heightScale
+    int heightWidth = 0;
+    double heightScale = 0;
 };
 
 EntityListModel::EntityListModel(EntityListAdapter* adapter, QObject* parent)
@@ -78,7 +82,7 @@ int EntityListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
 }
 
-const EntityListModel::Cached& EntityListModel::cached(int row) const
+EntityListModel::Cached& EntityListModel::cached(int row) const
 {
     const int item = m_shown[row];
     std::unique_ptr<Cached>& slot = m_cache[item];
@@ -96,6 +100,40 @@ const RecordRow& EntityListModel::row(int row) const { return cached(row).row; }
 bool EntityListModel::hasMenu(int row) const { return cached(row).hasMenu; }
 
 bool EntityListModel::canToggle() const { return m_adapter->canToggle(); }
+
+int EntityListModel::keptHeight(int row, int width) const
+{
+    const Cached& c = cached(row);
+    return c.heightWidth == width && c.heightScale == TextScale::factor() ? c.height : -1;
+}
+
+void EntityListModel::keepHeight(int row, int width, int height) const
+{
+    Cached& c = cached(row);
+    c.height = height;
+    c.heightWidth = width;
+    c.heightScale = TextScale::factor();
+}
+
+void EntityListModel::forgetHeights()
+{
+    for (std::unique_ptr<Cached>& c : m_cache) {
+        if (c)
+            c->height = -1;
+    }
+}
+
+void EntityListModel::refreshItem(int item)
+{
+    if (item < 0 || item >= int(m_cache.size()))
+        return;
+    m_cache[size_t(item)].reset();
+    const auto shown = std::find(m_shown.begin(), m_shown.end(), item);
+    if (shown == m_shown.end())
+        return;
+    const QModelIndex at = index(int(shown - m_shown.begin()));
+    emit dataChanged(at, at);
+}
 
 QVariant EntityListModel::data(const QModelIndex& index, int role) const
 {
@@ -458,8 +496,10 @@ void EntityListScaffold::changeEvent(QEvent* event)
 
 bool EntityListScaffold::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list && event->type() == QEvent::FontChange)
+    if (watched == m_list && event->type() == QEvent::FontChange) {
+        m_model->forgetHeights();
         m_list->doItemsLayout();
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_list->currentIndex();

@@ -258,9 +258,21 @@ public:
     // Whether rows may show their toggle glyph (the module gave onToggle).
     bool canToggle() const;
 
+    // The height the delegate measured for a shown row laid out `width` wide
+    // (without the room under the last row), kept with the row's description
+    // until the next reload; -1 when not measured at that width and text
+    // scale. A typed character then lays out thousands of rows unmeasured.
+    int keptHeight(int row, int width) const;
+    void keepHeight(int row, int width, int height) const;
+    // Forgets every measured height (after a change of the fonts).
+    void forgetHeights();
+    // Describes an item's row afresh at its next drawing (its description may
+    // depend on more than the record, such as the query).
+    void refreshItem(int item);
+
 private:
     struct Cached;
-    const Cached& cached(int row) const;
+    Cached& cached(int row) const; // m_cache is the model's memo, filled while it is read
     void refilter();
 
     EntityListAdapter* m_adapter;

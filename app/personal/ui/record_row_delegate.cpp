@@ -309,6 +309,12 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 {
     const EntityListModel* model = listModel(index);
     const int width = viewWidth(option) > 0 ? viewWidth(option) : 400;
+    const int below = isLast(index) ? m_bottomSpace : 0;
+    if (model) {
+        const int kept = model->keptHeight(index.row(), width);
+        if (kept >= 0)
+            return {width, kept + below};
+    }
     int content = 2 * ListCard::kAvatarRadius;
     if (model) {
         const RecordRow& row = model->row(index.row());
@@ -326,10 +332,10 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
         if (!row.deadlines.empty())
             content = l.contentHeight;
     }
-    int height = content + 2 * ListCardDelegate::kVPadding + 2 * kVMargin;
-    if (isLast(index))
-        height += m_bottomSpace;
-    return {width, height};
+    const int height = content + 2 * ListCardDelegate::kVPadding + 2 * kVMargin;
+    if (model)
+        model->keepHeight(index.row(), width, height);
+    return {width, height + below};
 }
 
 void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -355,11 +355,15 @@ void HomeToolCard::paintEvent(QPaintEvent*)
 
 namespace {
 
+// What the count line of a card counts.
+enum class CardCount { none, recalls, expiry, followUps, reminders };
+
 struct ToolSpec {
     QString title;
     QColor base;
     std::vector<AppFeature> features; // any one enabled shows the card
     std::function<QWidget*()> build;
+    CardCount count = CardCount::none;
     QString countLine;
     bool reloadOnReturn = false;
 };
@@ -385,9 +389,9 @@ std::vector<ToolSpec> toolTable(bool loggedIn)
     const UserAccess& access = UserAccess::instance();
     auto on = [&](AppFeature f) { return access.isEnabledFor(f, loggedIn); };
     std::vector<ToolSpec> all;
-    all.reserve(13); // the pointers kept below stay valid
     // `key` names the page the shell registers for the card (its placeholder
-    // while none is registered).
+    // while none is registered). The card given back is to be set at once: the
+    // next add may move it.
     auto add = [&](const char* title, QRgb rgb, std::vector<AppFeature> features, bool reload,
                    QLatin1String key = {}) {
         ToolSpec spec;
@@ -406,34 +410,48 @@ std::vector<ToolSpec> toolTable(bool loggedIn)
     add("ETKİLEŞİM DENETLEYİCİ", 0xFFC62828, {AppFeature::interactions}, false)->build = [] {
         return new InteractionCheckerScreen;
     };
-    ToolSpec* agenda = add("GÜNDEM", 0xFF00838F, {AppFeature::announcements, AppFeature::chambers, AppFeature::news}, true, PageKey::GundemScreen);
+    add("GÜNDEM", 0xFF00838F, {AppFeature::announcements, AppFeature::chambers, AppFeature::news}, true,
+        PageKey::GundemScreen)
+        ->count = CardCount::recalls;
     add("NÖBETÇİ ECZANELER", 0xFF283593, {AppFeature::dutyPharmacy}, false, PageKey::DutyPharmacyScreen);
     add("BÖLGE ECZACI ODALARI", 0xFF5D4037, {AppFeature::chambers}, false, PageKey::ChambersScreen);
     add("REÇETE KONTROL ASİSTANI", 0xFF2E7D32, {AppFeature::prescriptionCheck}, false)->build = [] {
         return new PrescriptionCheckScreen;
     };
-    ToolSpec* expiry = add("SKT / STOK TAKİBİ", 0xFFB71C1C, {AppFeature::expiry}, true, PageKey::ExpiryScreen);
+    add("SKT / STOK TAKİBİ", 0xFFB71C1C, {AppFeature::expiry}, true, PageKey::ExpiryScreen)->count = CardCount::expiry;
     add("ETKİNLİK TAKVİMİ", 0xFFEF6C00, {AppFeature::events}, false, PageKey::EventsScreen);
     add("PAZAR", 0xFF00695C, {AppFeature::market}, false, PageKey::PazarHubScreen);
     add("ÖNERİLER VE İSTEKLER", 0xFFD81B60, {AppFeature::suggestions}, false, PageKey::SuggestionsScreen);
-    ToolSpec* patients = add("HASTA TAKİP ASİSTANI", 0xFF00838F, {AppFeature::patientTracking}, true, PageKey::PatientGateScreen);
-    ToolSpec* personal = add("DODOZ ODIROZE / HAYATIM", 0xFF5E35B1, {AppFeature::personal}, true, PageKey::DodozOdirozeHayatimHubScreen);
+    add("HASTA TAKİP ASİSTANI", 0xFF00838F, {AppFeature::patientTracking}, true, PageKey::PatientGateScreen)->count =
+        CardCount::followUps;
+    add("DODOZ ODIROZE / HAYATIM", 0xFF5E35B1, {AppFeature::personal}, true, PageKey::DodozOdirozeHayatimHubScreen)
+        ->count = CardCount::reminders;
 
     std::vector<ToolSpec> shown;
-    for (ToolSpec& spec : all) {
-        if (!std::any_of(spec.features.begin(), spec.features.end(), on))
+    for (ToolSpec& card : all) {
+        if (!std::any_of(card.features.begin(), card.features.end(), on))
             continue;
         // Counts are read only for the cards that are shown.
-        if (&spec == agenda && on(AppFeature::announcements))
-            spec.countLine = countText(RecallWatcher::instance().unreadCount(), " YENİ GERİ ÇEKME");
-        else if (&spec == expiry) {
+        switch (card.count) {
+        case CardCount::none:
+            break;
+        case CardCount::recalls:
+            if (on(AppFeature::announcements))
+                card.countLine = countText(RecallWatcher::instance().unreadCount(), " YENİ GERİ ÇEKME");
+            break;
+        case CardCount::expiry: {
             const ExpiryCounts counts = ExpiryRepository().counts(QDateTime::currentDateTime());
-            spec.countLine = countText(counts.expired + counts.within30, " SKT YAKLAŞAN/DOLMUŞ");
-        } else if (&spec == patients)
-            spec.countLine = countText(PatientRepository::dueFollowUpCount(), " TAKİP GELDİ");
-        else if (&spec == personal)
-            spec.countLine = countText(ReminderService().activeCount(), " HATIRLATMA");
-        shown.push_back(std::move(spec));
+            card.countLine = countText(counts.expired + counts.within30, " SKT YAKLAŞAN/DOLMUŞ");
+            break;
+        }
+        case CardCount::followUps:
+            card.countLine = countText(PatientRepository::dueFollowUpCount(), " TAKİP GELDİ");
+            break;
+        case CardCount::reminders:
+            card.countLine = countText(ReminderService().activeCount(), " HATIRLATMA");
+            break;
+        }
+        shown.push_back(std::move(card));
     }
     return shown;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The table of the application's own tools for the home search: 62 rows in
+// The table of the application's own tools for the home search: its rows in
 // the order of the results, each with the builder of its page.
 #include "notes/tool_search_entry.h"
 

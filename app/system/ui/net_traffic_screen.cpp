@@ -68,7 +68,7 @@ QFrame* divider()
     return line;
 }
 
-// _Baslik: a section heading in Turkish upper case.
+// A section heading in Turkish upper case.
 QLabel* heading(const QString& text)
 {
     auto* l = trafficLabel(turkishUpper(text), 12, true, QString::fromLatin1(kMutedColor));
@@ -76,7 +76,7 @@ QLabel* heading(const QString& text)
     return l;
 }
 
-// _Sayi: a large number over a small label.
+// A large number over a small label.
 QWidget* figure(const QString& value, const QString& label, const QString& objectName, const QString& color = {})
 {
     auto* w = new QWidget;

@@ -12,8 +12,11 @@
 #include "widgets/elided_label.h"
 #include "widgets/page_builders.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,7 @@ protected:
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(QByteArray(size, 'y'));
+        f.flush(); // a small file's bytes would otherwise land after the time is set
         f.setFileTime(modified, QFileDevice::FileModificationTime);
     }
     BackupRestoreScreen* open()
@@ -65,6 +69,31 @@ protected:
 
     AutoBackupSettingsRepository repo;
     ShellWindow window;
+};
+
+// Activates `window` as soon as a dialog of that name has shown, as a desktop
+// may: the activation of another window arrives after the dialog's own.
+class LateActivation : public QObject {
+public:
+    LateActivation(QWidget* window, QString dialog) : m_window(window), m_dialog(std::move(dialog)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == m_dialog)
+            QTimer::singleShot(0, m_window, [this] {
+                m_window->activateWindow();
+                fired = true;
+            });
+        return false;
+    }
+
+public:
+    bool fired = false;
+
+private:
+    QWidget* m_window;
+    QString m_dialog;
 };
 
 } // namespace
@@ -140,7 +169,8 @@ TEST_F(BackupRestoreScreenTest, BackupsOfEveryDestinationAreListedNewestFirst)
     file(ofis + "/rudo_otomatik_yedek_20250301_0900.zip", QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
     file(ofis + "/rudo_otomatik_yedek_notlar.txt", QDateTime(QDate(2025, 3, 5), QTime(10, 30)));
     file(ofis + "/rudo_yedek_20250310_0900.zip", QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
-    file(ev + "/rudo_otomatik_yedek_20250307_0905.zip", QDateTime(QDate(2025, 3, 7), QTime(9, 5)));
+    // A small backup: its size in KB, not "0.0 MB".
+    file(ev + "/rudo_otomatik_yedek_20250307_0905.zip", QDateTime(QDate(2025, 3, 7), QTime(9, 5)), 5 * 1024 + 100);
     QDir(ev).mkdir(QStringLiteral("rudo_otomatik_yedek_klasor"));
     box(kAttachmentsBox)->put(QStringLiteral("a1"), Record{{"id", "a1"}, {"size", 3000000}});
     box(kAttachmentsBox)->put(QStringLiteral("a2"), Record{{"id", "a2"}, {"size", 250586}});
@@ -153,7 +183,7 @@ TEST_F(BackupRestoreScreenTest, BackupsOfEveryDestinationAreListedNewestFirst)
     const auto list = cards(screen);
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0]->title(), QStringLiteral("7 Mart 2025 · 09:05"));
-    EXPECT_EQ(list[0]->subtitleLabel()->text(), QStringLiteral("Ev · 1.1 MB"));
+    EXPECT_EQ(list[0]->subtitleLabel()->text(), QStringLiteral("Ev · 5 KB"));
     EXPECT_EQ(list[1]->title(), QStringLiteral("5 Mart 2025 · 10:30"));
     EXPECT_EQ(list[1]->subtitleLabel()->text(), QStringLiteral("Ofis · 1.1 MB"));
     EXPECT_EQ(list[2]->title(), QStringLiteral("1 Mart 2025 · 09:00"));
@@ -231,4 +261,43 @@ TEST_F(BackupRestoreScreenTest, ARefusedArchiveShowsTheSnackBarAndTheScreenStays
     EXPECT_EQ(window.shell.currentPage(), screen);
     EXPECT_TRUE(noDialog(QStringLiteral("backup-progress")));
     setFilePickerOverride({});
+}
+
+TEST_F(BackupRestoreScreenTest, ThePasswordOfAnEncryptedBackupIsTypedStraightIntoItsField)
+{
+    logInTestUser();
+    const QString ofis = folder("ofis");
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, ofis, true, true));
+    putRecord(kMenuBox, menuNode("m1"));
+    runTask(buildBackupFile(ofis + "/rudo_otomatik_yedek_20250301_0900.zip", QStringLiteral("Parola123"),
+                            BackupScope::full));
+
+    // Another window is activated just after the prompt shows.
+    QWidget other;
+    other.setObjectName(QStringLiteral("other-window"));
+    other.resize(200, 100);
+    other.show();
+    LateActivation late(&other, QStringLiteral("backup-password-prompt"));
+    qApp->installEventFilter(&late);
+    auto* screen = open();
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("backup-restore-file")), Qt::LeftButton);
+    QDialog* confirm = openDialog(QStringLiteral("backup-restore-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Geri Yükle")), Qt::LeftButton);
+    QDialog* prompt = openDialog(QStringLiteral("backup-password-prompt"), 20000);
+    qApp->removeEventFilter(&late);
+    ASSERT_NE(prompt, nullptr);
+    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("backup-prompt-password"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(waitFor([&] { return late.fired; }));
+    // The field has the keyboard as the prompt opens: typing goes into it.
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == field; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    EXPECT_TRUE(screenshots(prompt, QStringLiteral("backup_restore_password_prompt")));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Parola123"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QDialog* summary = openDialog(QStringLiteral("backup-message"), 20000);
+    ASSERT_NE(summary, nullptr);
+    QTest::mouseClick(buttonNamed(summary, QStringLiteral("Tamam")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return window.shell.depth() == 1; }));
 }

@@ -181,7 +181,7 @@ TEST_F(BackupSettingsScreenTest, AddingARepointingAndRemovingDestinations)
     });
 
     tap(child<QPushButton>(screen, QStringLiteral("backup-dest-add")));
-    auto* dialog = openDialog<_AddBackupDestinationDialog>(QStringLiteral("backup-dest-add-dialog"));
+    auto* dialog = openDialog<AddBackupDestinationDialog>(QStringLiteral("backup-dest-add-dialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->labelField()->text(), QStringLiteral("Bulut Hesabı"));
     EXPECT_TRUE(screenshots(dialog, QStringLiteral("backup_settings_add_dialog")));
@@ -358,4 +358,30 @@ TEST_F(BackupSettingsScreenTest, WithoutAKeychainEachBackupAsksItsPasswordAndKee
     answers = {QStringLiteral("Parola123")};
     EXPECT_TRUE(runTask(restoreBackupFileAskingPassword(screen, archive)));
     EXPECT_EQ(box(QStringLiteral("be_banks"))->get(QStringLiteral("b")), (Record{{"id", "b"}, {"name", "Ziraat"}}));
+}
+
+TEST_F(BackupSettingsScreenTest, WithAKeychainButNoPasswordTheScreenSaysTheAutomaticBackupWillStop)
+{
+    logInTestUser();
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), false, true));
+    box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}, {"name", "Ziraat"}});
+    auto* screen = open();
+    ASSERT_TRUE(waitFor([&] { return screen->passwordRead(); }));
+    ASSERT_TRUE(screen->keychainUsable());
+    QLabel* note = child<QLabel>(screen, QStringLiteral("backup-auto-blocked"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("Otomatik yedek alınamıyor: kişisel kayıtlar (mali/personel/hasta/şifre "
+                                           "kasası) yedeğe girdiği için yedek parolası gerekiyor ve henüz "
+                                           "belirlenmedi. Ayarlar > Yedekleme > Yedek parolası ile bir parola "
+                                           "belirleyin; parolasız yedekte bu kayıtlar korunmasız kalır."));
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_auto_blocked")));
+
+    // With a password the automatic backup runs: no note.
+    runTask(backupPasswordStore().write(QStringLiteral("Parola123")));
+    window.shell.pop();
+    screen = open();
+    ASSERT_TRUE(waitFor([&] { return screen->passwordRead(); }));
+    processEventsFor(20);
+    for (QLabel* l : screen->findChildren<QLabel*>(QStringLiteral("backup-auto-blocked")))
+        EXPECT_FALSE(l->isVisibleTo(screen));
 }

@@ -47,8 +47,8 @@ TEST_F(AlkolScreenTest, NumberTexts)
         {0.04, "0", "0.04"},        {99.96, "100", "99.96"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AlkolHesabiScreen::_mlText(c.value), QString::fromLatin1(c.ml)) << c.value;
-        EXPECT_EQ(AlkolHesabiScreen::_pctText(c.value), QString::fromLatin1(c.pct)) << c.value;
+        EXPECT_EQ(AlkolHesabiScreen::mlText(c.value), QString::fromLatin1(c.ml)) << c.value;
+        EXPECT_EQ(AlkolHesabiScreen::pctText(c.value), QString::fromLatin1(c.pct)) << c.value;
     }
 }
 

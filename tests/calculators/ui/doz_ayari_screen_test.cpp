@@ -303,6 +303,31 @@ TEST_F(DozAyariScreenTest, HitCardsQuoteTheNotesAndOpenThem)
     EXPECT_EQ(s.hits().size(), 3);
 }
 
+TEST_F(DozAyariScreenTest, TheNoteIndexBuiltMeanwhileGivesTheSameHits)
+{
+    // Before the index is kept the notes themselves are searched; a later
+    // choice goes through the index built on a worker, with the same hits.
+    DozAyariScreen s(drugNamed(QStringLiteral("glukofen")));
+    const QStringList before = texts(s, "doz-drug-out");
+    ASSERT_EQ(s.hits().size(), 2);
+    ASSERT_TRUE(waitFor([] { return sharedOrganNoteIndex(ContentRepository::allList()) != nullptr; }));
+    s.removeDrug();
+    s.chooseDrug(drugNamed(QStringLiteral("glukofen")));
+    settle();
+    EXPECT_EQ(texts(s, "doz-drug-out"), before);
+
+    // A change of the contents makes a new list: its index is built anew.
+    putNotes({note("n3", "Metformin ve böbrek", QStringLiteral("Renal yetmezlikte doz ayarı yapılır."))});
+    EXPECT_EQ(sharedOrganNoteIndex(ContentRepository::allList()), nullptr);
+    type(&s, QStringLiteral("yas"), QStringLiteral("6"));
+    EXPECT_EQ(s.hits().size(), 3);
+    ASSERT_TRUE(waitFor([] { return sharedOrganNoteIndex(ContentRepository::allList()) != nullptr; }));
+    s.removeDrug();
+    s.chooseDrug(drugNamed(QStringLiteral("glukofen")));
+    settle();
+    EXPECT_EQ(s.hits().size(), 3);
+}
+
 TEST_F(DozAyariScreenTest, LooksRightEmptyAndWithHits)
 {
     const struct {

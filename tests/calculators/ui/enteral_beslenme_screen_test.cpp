@@ -166,8 +166,8 @@ TEST(EnteralNumbers, WholeAndOneDecimalTexts)
                  {2.25, "2", "2.3"},  {45000, "45000", "45000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
-        EXPECT_EQ(Screen::_n(c.x), QString::fromLatin1(c.whole));
-        EXPECT_EQ(Screen::_n1(c.x), QString::fromLatin1(c.oneDecimal));
+        EXPECT_EQ(Screen::n(c.x), QString::fromLatin1(c.whole));
+        EXPECT_EQ(Screen::n1(c.x), QString::fromLatin1(c.oneDecimal));
     }
 }
 

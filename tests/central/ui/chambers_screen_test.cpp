@@ -165,10 +165,13 @@ TEST_F(ChambersScreenTest, CardsOfferOnlyTheirFieldsAndCopyThem)
 TEST_F(ChambersScreenTest, TheNewsCard)
 {
     QStringList opened;
-    auto* card = show(new ChamberNewsCard(chamberNamed(kAnkara), [&](const QString& link) { opened << link; }, 5));
+    // Loading from the start: checked before any event is handled, since a
+    // local answer can arrive within the first turns of the event loop.
+    auto* card = new ChamberNewsCard(chamberNamed(kAnkara), [&](const QString& link) { opened << link; }, 5);
     EXPECT_TRUE(card->isLoading());
     EXPECT_FALSE(card->findChild<QWidget*>(QStringLiteral("oda-haber-yenile"))->isVisibleTo(card));
     EXPECT_FALSE(card->findChild<QWidget*>(QStringLiteral("oda-haber-yok"))->isVisibleTo(card));
+    show(card);
     waitForNews(card);
     EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("oda-haber-yenile"))->isVisibleTo(card));
     ASSERT_TRUE(card->shownCache().has_value());

@@ -302,6 +302,11 @@ TEST_F(DutyScreenTest, AProvinceWhoseSourceIsNotSetUpSaysSoAndPointsElsewhere)
               u"İzmir nöbetçi eczane listesinin kaynağı bu sürümde ayarlanmamış. Nöbetçi eczaneleri e-Devlet'te "
               u"sorgulayabilir ya da il eczacı odasının web sitesine bakabilirsiniz."_s);
     EXPECT_EQ(screen->findChild<QWidget*>(u"duty-error"_s), nullptr); // no technical text
+    // The footer names no municipal service that this version does not ask.
+    const QString unsetFooter = u"Nöbetçi eczane listesinin kaynağı bu sürümde ayarlanmamış; liste buradan alınamaz. "
+                                u"Nöbetçi eczaneleri e-Devlet'te sorgulayabilir ya da il eczacı odasının web sitesine "
+                                u"bakabilirsiniz. Bu ekran tıbbi tavsiye vermez."_s;
+    EXPECT_EQ(text(u"duty-footer"_s), unsetFooter);
     EXPECT_TRUE(server.requests().isEmpty());
     screen->findChild<QPushButton*>(u"duty-edevlet"_s)->click();
     EXPECT_EQ(opened, QList<QUrl>{QUrl(u"https://www.turkiye.gov.tr/saglik-titck-nobetci-eczane-sorgulama"_s)});
@@ -315,9 +320,11 @@ TEST_F(DutyScreenTest, AProvinceWhoseSourceIsNotSetUpSaysSoAndPointsElsewhere)
     ASSERT_TRUE(waitFor([this] { return !screen->isLoading() && screen->shownLoad(); }));
     EXPECT_FALSE(screen->isSourceNotSetUp());
     EXPECT_EQ(screen->findChild<QWidget*>(u"duty-source-unset"_s), nullptr);
+    EXPECT_TRUE(text(u"duty-footer"_s).startsWith(u"Liste, belediyenin açık veri hizmetinden alınır"_s));
     chip(u"province-izmir"_s)->click();
     ASSERT_TRUE(waitFor([this] { return !screen->isLoading(); }));
     EXPECT_TRUE(screen->isSourceNotSetUp());
+    EXPECT_EQ(text(u"duty-footer"_s), unsetFooter);
 
     // The home panel has nothing to show rather than "Yükleniyor…" for ever.
     HomeDutyPanel panel;

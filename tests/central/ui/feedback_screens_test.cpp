@@ -174,6 +174,21 @@ TEST_F(FeedbackScreensTest, TheConfirmationFollowsWhatBecameOfTheItem)
         EXPECT_EQ(stored().front().deliveredAt.has_value(), c.delivered) << c.status;
     }
 
+    // No suggestion address in this version: kept on the device, no retry promised.
+    for (const QString& base : {QString(), QStringLiteral("  ")}) {
+        HttpFeedbackChannel unset(base);
+        EXPECT_FALSE(unset.isSetUp());
+        FeedbackChannel::setInstance(&unset);
+        BoxStore::box(kFeedbackBox)->clear();
+        send(open(view, QStringLiteral("Not")), QStringLiteral("Ali"), QStringLiteral("Mesaj"));
+        EXPECT_EQ(snack(), QStringLiteral("Kaydedildi. Öneri adresi bu sürümde ayarlanmadığı için geri bildirim "
+                                          "gönderilemiyor; bu cihazda saklanıyor."));
+        ASSERT_EQ(stored().size(), 1u);
+        EXPECT_FALSE(stored().front().deliveredAt.has_value());
+    }
+    EXPECT_TRUE(channel.isSetUp());
+    FeedbackChannel::setInstance(&channel);
+
     // A store that fails shows the save error and no thanks.
     BoxStore::closeBox(kFeedbackBox);
     send(open(view, QStringLiteral("Not")), QStringLiteral("Ali"), QStringLiteral("Mesaj"));
@@ -280,4 +295,20 @@ TEST_F(FeedbackScreensTest, ASuggestionSentWhileTheServiceIsDownIsListedAtOnce)
     EXPECT_EQ(label(card, "suggestion-pending"), nullptr);
     ASSERT_NE(label(card, "suggestion-unanswered"), nullptr);
     EXPECT_EQ(label(card, "suggestion-unanswered")->text(), QStringLiteral("Henüz yanıtlanmadı."));
+
+    // With no suggestion address in this version nothing will deliver a new one.
+    HttpFeedbackChannel unset{QString()};
+    FeedbackChannel::setInstance(&unset);
+    FeedbackRepository().add(FeedbackCategory::suggestion, {}, QStringLiteral("Kargo takibi"), stored().front().userId,
+                             QStringLiteral("eczaci"));
+    screen->rebuild();
+    processEventsFor(10);
+    QStringList pending;
+    for (int i = 0; i < screen->cardCount(); ++i)
+        if (QLabel* l = label(screen->findChild<QWidget*>(QStringLiteral("suggestion-card-%1").arg(i)),
+                              "suggestion-pending"))
+            pending << l->text();
+    EXPECT_EQ(pending, QStringList{QStringLiteral("Gönderilmedi: öneri adresi bu sürümde ayarlanmamış; bu cihazda "
+                                                  "saklanıyor.")});
+    FeedbackChannel::setInstance(&channel);
 }

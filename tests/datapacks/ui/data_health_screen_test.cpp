@@ -1,9 +1,12 @@
 // The data-health page over real boxes in the test's documents folder: the six
 // checks from stored data, the storage row and the compaction notices.
 #include "backup/backup_boxes.h"
+#include "backup/backup_errors.h"
+#include "backup/backup_password_store.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
+#include "core/secure_store.h"
 #include "core/service_registry.h"
 #include "core/storage_error.h"
 #include "core/tr_date.h"
@@ -15,6 +18,7 @@
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "system/personal_boxes.h"
+#include "system/system_boxes.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/snack_bar.h"
@@ -332,4 +336,86 @@ TEST_F(DataHealthScreenTest, LargeTextInANarrowWindowWraps)
     ASSERT_NE(area, nullptr);
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("data_health_narrow_bottom")));
+}
+
+namespace {
+
+const char* const kEveryWeek = "Otomatik yedek her 7 günde bir alınıyor, 1 konuma yazılıyor.";
+
+// A device with one destination written automatically and a backup taken today.
+struct AutoBackupCase {
+    const char* name;
+    bool keyring;
+    bool record;      // a bank record: a backup needs a password
+    bool passwordSet; // the owner's flag
+    HealthLevel level;
+    const char* detailStart;
+};
+
+class DataHealthAutoBackupTest : public DataHealthScreenTest, public ::testing::WithParamInterface<AutoBackupCase> {};
+
+} // namespace
+
+TEST_P(DataHealthAutoBackupTest, TheBackupLineSaysWhetherTheAutomaticBackupCanRun)
+{
+    const AutoBackupCase& c = GetParam();
+    // Without a keyring the personal boxes are left plain, as for a new user.
+    test::keychain().failing = !c.keyring;
+    test::runTask(PersonalBoxes::open(AppPaths::documentsDir()));
+    putSetting("destinations", Record::parse(R"([{"id":"1","label":"Flash","kind":"external","path":"/m",)"
+                                             R"("manualEnabled":true,"autoEnabled":true}])"));
+    putSetting("lastBackupAt", "2026-03-12T08:15:00.000");
+    if (c.record)
+        BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}, {"name", "Ziraat"}});
+    openSettingsBox();
+    if (c.passwordSet)
+        BoxStore::box(kSettingsBox)->put(SecureBackupPasswordStore::kFlagKey, true);
+
+    DataHealthScreen* screen = open();
+    ASSERT_TRUE(test::waitFor([&] { return check(screen, 0).level == c.level; }))
+        << check(screen, 0).summary.toStdString();
+    EXPECT_TRUE(check(screen, 0).detail.startsWith(QString::fromUtf8(c.detailStart)))
+        << check(screen, 0).detail.toStdString();
+    if (c.level == HealthLevel::warn) {
+        EXPECT_EQ(check(screen, 0).summary, QStringLiteral("otomatik yedek alınamıyor"));
+        EXPECT_EQ(screen->summaryHeading()->text(), QStringLiteral("Bakılması gereken noktalar var"));
+    } else {
+        EXPECT_EQ(check(screen, 0).summary, QStringLiteral("bugün"));
+    }
+    if (!c.keyring && c.record) {
+        EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("data_health_auto_backup_no_keyring")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataHealthAutoBackupTest,
+    ::testing::Values(
+        AutoBackupCase{"NoKeyringPersonalRecords", false, true, false, HealthLevel::warn,
+                       "Otomatik yedek bu oturumda alınamıyor: kişisel kayıtlar (mali/personel/hasta/şifre kasası) "
+                       "yedeğe girdiği için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de sistem "
+                       "anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar > Yedekleme'de \"Şimdi Al\" "
+                       "ya da \"Veritabanını Yedekle\" ile parolayı girerek alın."},
+        AutoBackupCase{"NoKeyringPasswordSet", false, false, true, HealthLevel::warn,
+                       "Otomatik yedek bu oturumda alınamıyor: bir yedek parolası belirlendiği için parola gerekiyor;"},
+        AutoBackupCase{"KeyringPersonalRecordsNoPassword", true, true, false, HealthLevel::warn,
+                       "Otomatik yedek alınamıyor: kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe girdiği "
+                       "için yedek parolası gerekiyor ve henüz belirlenmedi."},
+        AutoBackupCase{"NoKeyringNothingPersonal", false, false, false, HealthLevel::ok, kEveryWeek},
+        AutoBackupCase{"KeyringPasswordSet", true, true, true, HealthLevel::ok, kEveryWeek}),
+    [](const ::testing::TestParamInfo<AutoBackupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DataHealthScreenTest, AFailedRunWithTheKnownObstacleIsNotRepeated)
+{
+    test::keychain().failing = true;
+    test::runTask(PersonalBoxes::open(AppPaths::documentsDir()));
+    putSetting("destinations", Record::parse(R"([{"id":"1","label":"Flash","kind":"external","path":"/m",)"
+                                             R"("autoEnabled":true}])"));
+    putSetting("lastBackupAt", "2026-03-12T08:15:00.000");
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}});
+    putSetting("lastAutoError", BackupKeyringRequiredException().message().toStdString());
+    DataHealthScreen* screen = open();
+    ASSERT_TRUE(test::waitFor([&] { return check(screen, 0).level == HealthLevel::warn; }));
+    EXPECT_TRUE(test::waitFor([&] { return !check(screen, 0).detail.contains(QStringLiteral("başarısız")); }))
+        << check(screen, 0).detail.toStdString();
+    EXPECT_TRUE(check(screen, 0).detail.startsWith(QStringLiteral("Otomatik yedek bu oturumda alınamıyor")));
 }

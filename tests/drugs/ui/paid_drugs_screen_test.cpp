@@ -92,9 +92,9 @@ protected:
         test::processEventsFor(10);
         return screen;
     }
-    PaidDrugsScreen* open(PaidDrugFilter filter = {}, QString query = {})
+    PaidDrugsScreen* open(PaidDrugFilter filter = {}, QString query = {}, QSize size = QSize(1000, 720))
     {
-        return open(new PaidDrugsScreen(std::nullopt, std::nullopt, std::move(filter), std::move(query)));
+        return open(new PaidDrugsScreen(std::nullopt, std::nullopt, std::move(filter), std::move(query)), size);
     }
 
     static bool isIntro(PaidDrugsScreen* s) { return s->findChild<QWidget*>(QStringLiteral("drugListIntro")); }
@@ -371,6 +371,31 @@ TEST_F(PaidDrugsScreenTest, NoMatchAndEmptyList)
                                          "gelir; veri paketi kurulduğunda ya da güncellendiğinde burada görünür.")});
     EXPECT_FALSE(s->searchField());
     EXPECT_FALSE(s->findChild<QWidget*>(QStringLiteral("drugFilterBar")));
+}
+
+TEST_F(PaidDrugsScreenTest, NoMatchIsOneWholeCentredLineAtEveryWidth)
+{
+    putSample();
+    for (const int width : {360, 700, 1280}) {
+        SCOPED_TRACE(width);
+        PaidDrugsScreen* s = open({}, QStringLiteral("yokboyle"), QSize(width, 800));
+        auto* text = s->findChild<QLabel*>(QStringLiteral("drugListNoMatchText"));
+        ASSERT_TRUE(text);
+        ASSERT_TRUE(test::waitFor([&] { return text->isVisible() && text->height() > 0; }));
+        const QFontMetrics fm(text->font());
+        const QRect inner = text->contentsRect();
+        // One line, and all of it: as wide as its text needs and as tall as a line.
+        EXPECT_GE(inner.width(), fm.horizontalAdvance(text->text()));
+        EXPECT_GE(inner.height(), fm.height());
+        EXPECT_LT(text->heightForWidth(text->width()), 2 * fm.lineSpacing());
+        // Centred in the screen.
+        const int centre = text->mapTo(s, inner.center()).x();
+        EXPECT_NEAR(centre, s->width() / 2, 16);
+        if (width == 1280) {
+            EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("drug_list_no_match")));
+        }
+        shell.reset();
+    }
 }
 
 TEST_F(PaidDrugsScreenTest, LinkNoteOpensPrefilteredListWithResultsAtOnce)

@@ -207,3 +207,31 @@ TEST_F(AnnotationsScreenTest, CardsFitAt1000x720AndAtLargerTextInANarrowWindow)
                                                             : QStringLiteral("annotations_screen")));
     }
 }
+
+TEST_F(AnnotationsScreenTest, RowsFollowTheWidthAndTheFilter)
+{
+    for (int i = 0; i < 12; ++i)
+        annotate(QByteArray("n").append(QByteArray::number(i)).constData(), "Antibiyotik",
+                 "Uzun bir şerh: bu maddede iki ayrı rapor türü var; uzman raporu ile heyet raporu arasındaki farka "
+                 "bakılmalı, süre sonunda yeni rapor istenir.",
+                 1 + i);
+    annotate("kisa", "Kısa", "Kısa şerh.", 20);
+    window.resize(1000, 720);
+    AnnotationsScreen* screen = start();
+    QListView* list = screen->listView();
+    const auto height = [&](int row) { return list->visualRect(screen->listModel()->index(row)).height(); };
+    const int wide = height(1);
+    // Narrower, the long texts wrap into more lines; wider again, they come back.
+    window.resize(420, 720);
+    ASSERT_TRUE(waitFor([&] { return height(1) > wide; }));
+    const int narrow = height(1);
+    QTest::keyClicks(screen->searchField(), QStringLiteral("RAPOR"));
+    EXPECT_EQ(screen->listModel()->rowCount(), 12);
+    EXPECT_EQ(height(0), narrow);
+    window.resize(1000, 720);
+    ASSERT_TRUE(waitFor([&] { return height(0) == wide; }));
+    screen->searchField()->clear();
+    EXPECT_EQ(screen->listModel()->rowCount(), 13);
+    EXPECT_EQ(titles(screen).first(), QStringLiteral("Kısa")); // the newest first
+    EXPECT_EQ(height(1), wide);
+}

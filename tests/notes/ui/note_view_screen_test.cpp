@@ -321,7 +321,7 @@ TEST_F(NoteViewScreenTest, CopyingTheTextAndTheLinkAndTheVersionsEntry)
     EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("note-versions")), nullptr);
     Record list = Record::array();
     const QString old(300, QLatin1Char('e'));
-    list.push_back({{"at", "2026-03-01T10:00:00.000"}, {"gz", NoteVersions::_pack(old).toStdString()}, {"n", 300}});
+    list.push_back({{"at", "2026-03-01T10:00:00.000"}, {"gz", NoteVersions::pack(old).toStdString()}, {"n", 300}});
     BoxStore::box(kContentVersionsBox)->put(QStringLiteral("n1"), list);
     menu.reset(screen->buildMoreMenu(nullptr));
     QAction* versions = menu->findChild<QAction*>(QStringLiteral("note-versions"));

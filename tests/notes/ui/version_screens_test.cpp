@@ -106,7 +106,7 @@ protected:
         Record list = Record::array();
         for (const auto& [at, text] : versions)
             list.push_back({{"at", at.toString(Qt::ISODateWithMs).toStdString()},
-                            {"gz", NoteVersions::_pack(text).toStdString()},
+                            {"gz", NoteVersions::pack(text).toStdString()},
                             {"n", text.size()}});
         BoxStore::box(kContentVersionsBox)->put(QString::fromUtf8(id), list);
     }

@@ -262,6 +262,45 @@ TEST_F(ExpiryScreenTest, RowsOpenTheFormAndASaveRebuildsTheList)
     EXPECT_TRUE(form->nameField()->text().isEmpty());
 }
 
+TEST_F(ExpiryScreenTest, TypingFiltersTheKeptRowsAndShowsChangesOfTheBox)
+{
+    seed();
+    ExpiryScreen* s = open();
+    QTest::keyClicks(s->searchField(), QStringLiteral("u"));
+    EXPECT_EQ(rowIds(s), QStringList({"gone", "late"}));
+
+    // Written past the screen (another writer): the next keystroke shows it,
+    // with the numbers.
+    put("new", QStringLiteral("Yeni Şurup"), 5, 2026, 3);
+    QTest::keyClicks(s->searchField(), QStringLiteral("r"));
+    EXPECT_EQ(rowIds(s), QStringList({"gone", "new"}));
+    EXPECT_EQ(count(s, "stat-30"), QStringLiteral("2"));
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("exp-total"))->text(), QStringLiteral("Stokta 5 kayıt · 16 adet"));
+    expiryBox()->remove(QStringLiteral("gone"));
+    QTest::keyClick(s->searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(rowIds(s), QStringList({"new", "late"}));
+    s->searchField()->clear();
+    EXPECT_EQ(rowIds(s), QStringList({"new", "soon", "mid", "late"})); // the same month: in the box's order
+    EXPECT_EQ(s->listModel()->index(0).data(ExpiryListModel::SubtitleRole).toString(),
+              QStringLiteral("SKT 05/2026 · 25 gün kaldı · 3 adet"));
+}
+
+TEST_F(ExpiryScreenTest, RowHeightsFollowTheWidth)
+{
+    seed();
+    put("long", QStringLiteral("Çok uzun adlı bir ürün: amoksisilin klavulanik asit 1000 mg film kaplı tablet"), 6, 2026);
+    ExpiryScreen* s = open(QSize(1000, 720));
+    const auto height = [s](const char* id) {
+        return s->listView()->visualRect(s->listModel()->index(s->listModel()->rowOf(QString::fromLatin1(id)))).height();
+    };
+    EXPECT_EQ(height("long"), height("mid"));
+    QTest::keyClicks(s->searchField(), QStringLiteral("o"));
+    shell->resize(420, 720);
+    ASSERT_TRUE(test::waitFor([&] { return height("long") > height("mid"); }));
+    shell->resize(1000, 720);
+    ASSERT_TRUE(test::waitFor([&] { return height("long") == height("mid"); }));
+}
+
 TEST_F(ExpiryScreenTest, LooksRightNarrowWithLargeText)
 {
     test::applyTheme(1.3);

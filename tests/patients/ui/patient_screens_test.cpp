@@ -273,6 +273,12 @@ TEST_F(PatientScreensTest, DetailShowsDueFollowUpConsentAndLatestValuesAndSavesT
     QDialog* dialog = nullptr;
     ASSERT_TRUE(waitFor([&] { return (dialog = window.findChild<QDialog*>(QStringLiteral("printDialog"))) && dialog->isVisible(); }));
     test::saveScreenshot(dialog, QStringLiteral("patient_print_dialog"));
+    // "PDF paylaş" is an outlined dialog button as tall as "Yazdır", its text with room around it.
+    auto* shareButton = child<QPushButton>(dialog, QStringLiteral("print-share"));
+    auto* printButton = child<QPushButton>(dialog, QStringLiteral("print-print"));
+    EXPECT_EQ(shareButton->property("outlined"), QVariant(true));
+    EXPECT_EQ(shareButton->height(), printButton->height());
+    EXPECT_GE(shareButton->width(), shareButton->fontMetrics().horizontalAdvance(shareButton->text()) + 32);
     child<QLineEdit>(dialog, QStringLiteral("print-pharmacy"))->setText(QStringLiteral(" Şifa "));
     QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("print-share")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !suggested.isEmpty(); }, 20000));

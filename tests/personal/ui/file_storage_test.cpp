@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,13 @@ TEST_F(FileStorageTest, StoresUnderANewNameKeepingTheExtensionsCase)
     QFile f(stored->path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("pdf"));
+    // A record of this user's alone, in folders only this user may enter.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(f.permissions() & (ownerOnly | others | QFileDevice::ExeOwner), ownerOnly);
+    for (const QString& folder : {QFileInfo(stored->path).path(), QFileInfo(QFileInfo(stored->path).path()).path()})
+        EXPECT_TRUE(isPrivateDir(folder)) << folder.toStdString();
     EXPECT_EQ(requests.back().allowedExtensions, kDocumentExtensions);
 
     picked = makeFile(QStringLiteral("uzantisiz"), "x");

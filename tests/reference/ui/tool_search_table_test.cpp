@@ -53,7 +53,7 @@ protected:
 
 } // namespace
 
-TEST_F(ToolSearchTest, TheTableHasItsSixtyTwoRowsEachWithAPage)
+TEST_F(ToolSearchTest, TheTableHasItsRowsInOrderEachWithAPage)
 {
     const auto& table = toolSearchTable();
     ASSERT_EQ(table.size(), 62u);

@@ -214,15 +214,24 @@ TEST_F(SettingsScreenTest, TheRecoveryCodeIsCreatedThenRenewed)
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Oluştur"));
 
+    // The first code: nothing is renewed, no old code is invalidated.
     QTest::mouseClick(button, Qt::LeftButton);
     QDialog* confirm = openDialog();
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Kurtarma Kodunu Yenile"));
+    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Kurtarma Kodu Oluştur"));
+    QStringList texts;
+    for (QLabel* label : confirm->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kurtarma kodunuzu oluşturmak için mevcut şifrenizi girin. Şifrenizi "
+                                              "unutursanız hesabınıza bu kodla geri dönebilirsiniz.")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("geçersiz")).isEmpty());
+    test::saveScreenshot(confirm, QStringLiteral("recovery_code_first_confirm"));
     confirm->findChild<QLineEdit*>(QStringLiteral("currentPassword"))->setText(kPassword);
-    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Yenile")), Qt::LeftButton);
+    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Oluştur")), Qt::LeftButton);
     auto* code = openDialog<RecoveryCodeDialog>();
     ASSERT_NE(code, nullptr);
-    EXPECT_EQ(code->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Yeni Kurtarma Kodunuz"));
+    EXPECT_EQ(code->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Kurtarma Kodunuz"));
     code->savedBox()->setChecked(true);
     QTest::mouseClick(code->okButton(), Qt::LeftButton);
 
@@ -233,6 +242,20 @@ TEST_F(SettingsScreenTest, TheRecoveryCodeIsCreatedThenRenewed)
     EXPECT_TRUE(UserRepository().hasRecoveryCode(owner.id));
     EXPECT_EQ(tile(QStringLiteral("recovery-code"))->subtitle(),
               QStringLiteral("Oluşturuldu. Şifrenizi unutursanız giriş ekranındaki \"Şifremi unuttum\" ile kullanılır."));
+
+    // With a code, the same button renews it.
+    QTest::mouseClick(qobject_cast<QPushButton*>(tile(QStringLiteral("recovery-code"))->trailing()), Qt::LeftButton);
+    confirm = openDialog();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Kurtarma Kodunu Yenile"));
+    confirm->findChild<QLineEdit*>(QStringLiteral("currentPassword"))->setText(kPassword);
+    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Yenile")), Qt::LeftButton);
+    code = openDialog<RecoveryCodeDialog>();
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Yeni Kurtarma Kodunuz"));
+    code->savedBox()->setChecked(true);
+    QTest::mouseClick(code->okButton(), Qt::LeftButton);
+    processEventsFor(50);
 }
 
 TEST_F(SettingsScreenTest, TheNotificationSwitchNeedsThePermissionAndReportsAFailedSave)

@@ -1,0 +1,59 @@
+#include "backup/auto_backup_readiness.h"
+
+#include "backup/backup_boxes.h"
+#include "backup/backup_password_store.h"
+#include "patients/patient_boxes.h"
+#include "patients/saved_password_repository.h"
+#include "storage/box.h"
+
+namespace rudo {
+
+namespace {
+
+bool holdsSensitiveRecords(const QStringList& names)
+{
+    for (const QString& name : names)
+        if (isSensitiveBackupBox(name) && BoxStore::isBoxOpen(name) && BoxStore::box(name)->length() > 0)
+            return true;
+    return false;
+}
+
+const QString kPersonalRecords = QStringLiteral("kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe girdiği");
+
+} // namespace
+
+AutoBackupPasswordNeed autoBackupPasswordNeed()
+{
+    try {
+        if (backupPasswordStore().flagSet())
+            return AutoBackupPasswordNeed::passwordSet;
+        bool sensitive = holdsSensitiveRecords(backupPersonalBoxNames()) ||
+                         holdsSensitiveRecords(backupPatientBoxNames());
+        if (!sensitive && BoxStore::isBoxOpen(kSavedPasswordsBox) && !SavedPasswordRepository::hasPlaintextSecrets())
+            sensitive = holdsSensitiveRecords(backupVaultBoxNames());
+        return sensitive ? AutoBackupPasswordNeed::personalRecords : AutoBackupPasswordNeed::none;
+    } catch (...) {
+        // A box that cannot be read: the backup itself reports it when it runs.
+        return AutoBackupPasswordNeed::none;
+    }
+}
+
+std::optional<QString> autoBackupBlock(AutoBackupPasswordNeed need, bool keychainUsable)
+{
+    if (need == AutoBackupPasswordNeed::none)
+        return std::nullopt;
+    if (!keychainUsable)
+        return QStringLiteral("Otomatik yedek bu oturumda alınamıyor: ") +
+               (need == AutoBackupPasswordNeed::passwordSet ? QStringLiteral("bir yedek parolası belirlendiği")
+                                                            : kPersonalRecords) +
+               QStringLiteral(" için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de sistem "
+                              "anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar > Yedekleme'de "
+                              "\"Şimdi Al\" ya da \"Veritabanını Yedekle\" ile parolayı girerek alın.");
+    if (need == AutoBackupPasswordNeed::personalRecords)
+        return QStringLiteral("Otomatik yedek alınamıyor: ") + kPersonalRecords +
+               QStringLiteral(" için yedek parolası gerekiyor ve henüz belirlenmedi. Ayarlar > Yedekleme > Yedek "
+                              "parolası ile bir parola belirleyin; parolasız yedekte bu kayıtlar korunmasız kalır.");
+    return std::nullopt;
+}
+
+} // namespace rudo

@@ -1,0 +1,26 @@
+#pragma once
+// Whether the automatic backup can run, judged before it runs, for the screens
+// that show its state. It cannot ask for a password: when one is needed, only
+// a password set by the owner and kept by a keychain lets it run.
+#include <QString>
+
+#include <optional>
+
+namespace rudo {
+
+enum class AutoBackupPasswordNeed {
+    none,            // a plain archive is allowed
+    passwordSet,     // the owner set a backup password
+    personalRecords, // no password is set, and the backup would carry records that may not go out plain
+};
+
+// What a backup built now would need, by the builder's rules: the password
+// flag, then the open sensitive boxes that hold records (the password vault
+// only while it is encrypted, as the builder leaves it out otherwise).
+AutoBackupPasswordNeed autoBackupPasswordNeed();
+
+// Why the automatic backup cannot run with that need and keychain, as a
+// sentence that also says what to do; none when it can.
+std::optional<QString> autoBackupBlock(AutoBackupPasswordNeed need, bool keychainUsable);
+
+} // namespace rudo
