@@ -2,6 +2,7 @@
 // purchase lines and the three sales reports (20,000 rows each) turned into
 // per-product statistics, with every key figure and list read once, against a
 // baseline that sums one field of each input row into a QHash by product key.
+#include "bench_support.h"
 #include "analytics/pharmacy_analysis.h"
 
 #include <QDate>
@@ -12,12 +13,14 @@ using namespace rudo;
 
 namespace {
 
+const int kProducts = bench::scaled(20000);
+const int kPurchases = bench::scaled(100000);
+
 QString barcode(int i) { return QStringLiteral("86995%1").arg(i, 8, 10, QLatin1Char('0')); }
 
 const PharmacyData& periodData()
 {
     static const PharmacyData data = [] {
-        constexpr int kProducts = 20000;
         PharmacyData d;
         d.periodFrom = QDate(2024, 1, 1).startOfDay();
         d.periodTo = QDate(2024, 12, 31).startOfDay();
@@ -37,7 +40,7 @@ const PharmacyData& periodData()
                                      units * 19, units * 5});
         }
         const QDateTime first = QDate(2023, 6, 1).startOfDay();
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < kPurchases; ++i) {
             d.purchases.push_back({QStringLiteral("Depo %1").arg(i % 5), first.addDays(i / 200),
                                    QStringLiteral("F-%1").arg(i / 20), QStringLiteral("ÜRÜN %1 TABLET").arg(i % kProducts),
                                    barcode(i % kProducts), 10, double(i % 3), 45.5, 38.25 + i % 7, 10,
@@ -88,7 +91,7 @@ void AnalysisBuildAndReadAll(benchmark::State& state)
         lists += a.monthlyPurchases().size() + a.depots().size() + a.upcomingDues(today).size()
             + a.duesOfMonth(QStringLiteral("2025-01")).size() + a.monthlyHistory().size() + a.salesByType().size()
             + a.stockByType().size();
-        if (a.stats().size() != 20000)
+        if (a.stats().size() != size_t(kProducts))
             state.SkipWithError("wrong product count");
         benchmark::DoNotOptimize(figures);
         benchmark::DoNotOptimize(lists);

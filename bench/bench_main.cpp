@@ -2,8 +2,16 @@
 // platform is named), so that screens can be measured beside the stores.
 #include "bench_support.h"
 
+#include "core/service_registry.h"
+#include "reference/reference_stores.h"
+#include "storage/box.h"
+
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace rudo::bench {
 namespace {
@@ -24,6 +32,12 @@ void run(QCoro::Task<> task)
         loop.exec();
 }
 
+void closeAllBoxes()
+{
+    resetReferenceStoresForTests();
+    BoxStore::closeAll();
+}
+
 int sizeFactor()
 {
     static const int factor = [] {
@@ -39,11 +53,21 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a runtime folder Qt makes one in the temporary folder and leaves
+    // it there; a run leaves nothing behind.
+    std::optional<QTemporaryDir> runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtimeDir.emplace();
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    // The boxes are closed before the corpora's folders go with the statics.
+    rudo::bench::closeAllBoxes();
+    rudo::ServiceRegistry::shutdown();
     benchmark::Shutdown();
     return 0;
 }

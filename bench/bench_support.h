@@ -8,8 +8,17 @@ namespace rudo::bench {
 // Runs the task to its end, turning the event loop while it waits.
 void run(QCoro::Task<> task);
 
+// Closes every box of the registry the way RUDO does at exit: the reference
+// stores first (the released menu view refuses to close, so a bare
+// BoxStore::closeAll() after a release throws), then every other box; the
+// reference stores' caches are forgotten too. Every benchmark closes its boxes
+// through here, and main does after the last benchmark.
+void closeAllBoxes();
+
 // The corpus size factor: RUDO_BENCH_SCALE (a positive whole number, 1 when unset
 // or invalid) multiplies every corpus, so that scaling is measured without editing sizes.
+// The sizes the benchmarks' comments give are those of factor 1; a file that
+// would pass an import's size limit stops at the limit or reports the reader's refusal.
 int sizeFactor();
 
 // n items at the current size factor.

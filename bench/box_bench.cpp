@@ -3,6 +3,7 @@
 // against a raw sequential read of the same file; and the put of one large
 // value (an attachment of 1, 10 or 25 MB) against a plain file write of the
 // same bytes in the same run.
+#include "bench_support.h"
 #include "storage/box_cipher.h"
 #include "storage/box_file.h"
 #include "storage/box_files.h"
@@ -22,7 +23,7 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kRecords = 100000;
+const int kRecords = bench::scaled(100000);
 
 Record sampleRecord(int i)
 {

@@ -29,7 +29,7 @@ using rudo::bench::run;
 
 namespace {
 
-constexpr int kDrugs = 20000;
+const int kDrugs = bench::scaled(20000);
 constexpr int kRepeats = 15; // runs of each query
 
 using Clock = std::chrono::steady_clock;
@@ -214,7 +214,7 @@ private:
             }
         }
         box->putAll(batch);
-        BoxStore::closeAll();
+        bench::closeAllBoxes();
 
         QByteArray text = R"({"k":"pm","v":{"source":"Bench","file":"liste.xlsx","builtAt":"2025-03-01T08:00:00"}})"
                           "\n";
@@ -261,7 +261,7 @@ std::unique_ptr<QTemporaryDir> freshCopy()
 {
     auto work = std::make_unique<QTemporaryDir>();
     QFile::copy(Data::instance().boxDir + QStringLiteral("/paid_drugs.hive"), work->path() + QStringLiteral("/paid_drugs.hive"));
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
     BoxStore::init(work->path());
     return work;
 }
@@ -523,7 +523,7 @@ void BM_SeedPrices(benchmark::State& state)
     state.counters["x_gunzip"] = median(seed) / median(plain);
     AssetStore::setRootOverride({});
     ServiceRegistry::reset(QStringLiteral("DrugPriceRepository"));
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 
 
@@ -539,7 +539,7 @@ void BM_LoadStoredPrices(benchmark::State& state)
     BoxStore::openBox(kDrugPricesBox);
     BoxStore::openBox(kDrugPriceMetaBox);
     run(seedAndRelease());
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
     std::vector<double> engine, load;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -558,7 +558,7 @@ void BM_LoadStoredPrices(benchmark::State& state)
         load.push_back(msSince(t0));
         if (DrugPriceRepository::instance().size() != kDrugs || BoxStore::isBoxOpen(kDrugPricesBox))
             state.SkipWithError("prices not loaded and released");
-        BoxStore::closeAll();
+        bench::closeAllBoxes();
     }
     state.counters["raw_box_ms"] = median(engine);
     state.counters["load_ms"] = median(load);

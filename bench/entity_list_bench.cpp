@@ -4,6 +4,7 @@
 // run: folding the same texts with searchLower, and a bare contains loop over
 // the folded texts. A third measure adds the view's layout and drawing of a
 // reload (information only: Qt's share).
+#include "bench_support.h"
 #include "core/turkish_text.h"
 #include "personal/ui/entity_list_scaffold.h"
 
@@ -15,7 +16,7 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kRecords = 10000;
+const int kRecords = bench::scaled(10000);
 
 struct Supplier {
     QString id;

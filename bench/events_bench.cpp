@@ -2,6 +2,7 @@
 // EventsService::all() with 300 remote and 300 local stored events of full
 // length, against a plain nlohmann::json::parse of the same two stored texts in
 // the same run. The ratio of the two is the figure to watch (aim: at most 4x).
+#include "bench_support.h"
 #include "central/central_boxes.h"
 #include "central/events_service.h"
 #include "storage/box.h"
@@ -43,8 +44,8 @@ struct Fixture {
     Fixture()
     {
         BoxStore::init(dir.path());
-        remoteText = eventsText("r", 300);
-        localText = eventsText("l", 300);
+        remoteText = eventsText("r", bench::scaled(300));
+        localText = eventsText("l", bench::scaled(300));
         BoxStore::openBox(kDataPackMetaBoxName)->put(kNoticeEventsKey, remoteText);
         BoxStore::openBox(kSettingsBox)->put(kLocalEventsKey, localText);
     }

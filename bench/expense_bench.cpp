@@ -2,6 +2,7 @@
 // categories in an encrypted box: the overview's included total and month
 // totals, and one category's detail, against one decodeAll of the same box in
 // the same run. Target: each load at most 1.5x that decode.
+#include "bench_support.h"
 #include "core/tr_date.h"
 #include "finance/expense_repository.h"
 #include "finance/finance_boxes.h"
@@ -16,7 +17,7 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kExpenses = 20000;
+const int kExpenses = bench::scaled(20000);
 constexpr int kCategories = 16;
 
 QString categoryId(int c) { return QStringLiteral("5f0c2a6e-9a1d-4c55-b7f3-%1").arg(c, 12, 10, QLatin1Char('0')); }
@@ -89,7 +90,7 @@ void BM_ExpenseCategoryDetailLoad(benchmark::State& state)
         for (const Expense& e : list)
             total += e.amount;
         benchmark::DoNotOptimize(total);
-        if (list.size() != kExpenses / kCategories)
+        if (list.size() != size_t(kExpenses / kCategories))
             state.SkipWithError("wrong count");
     }
 }

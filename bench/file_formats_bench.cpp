@@ -4,6 +4,7 @@
 // libzip and walking them with a bare QXmlStreamReader loop that builds nothing.
 // PDF: buildBranchPdf of a branch of 2,000 notes of about 2 KB against the
 // same text as one plain QTextDocument printed to a QPdfWriter with the same fonts.
+#include "bench_support.h"
 #include "core/xlsx_book.h"
 #include "pdf/pdf_export.h"
 #include "reference/branch_export.h"
@@ -23,7 +24,7 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = bench::scaled(100000);
 constexpr int kColumns = 10;
 const char kSheet[] = "xl/worksheets/sheet1.xml";
 
@@ -71,11 +72,17 @@ void XlsxReadRows(benchmark::State& state)
 {
     const QByteArray& bytes = workbook();
     for (auto _ : state) {
-        const XlsxBook book = XlsxBook::read(bytes);
-        const auto rows = book.rows(QString::fromLatin1(kSheet));
-        if (rows.size() != size_t(kRows))
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(rows.data());
+        try {
+            const XlsxBook book = XlsxBook::read(bytes);
+            const auto rows = book.rows(QString::fromLatin1(kSheet));
+            if (rows.size() != size_t(kRows))
+                state.SkipWithError("wrong row count");
+            benchmark::DoNotOptimize(rows.data());
+        } catch (const XlsxException& e) {
+            // A large size factor passes the reader's memory limit.
+            state.SkipWithError(e.message().toStdString().c_str());
+            break;
+        }
     }
 }
 BENCHMARK(XlsxReadRows)->Unit(benchmark::kMillisecond);
@@ -114,7 +121,7 @@ void XlsxBaselineInflateAndWalk(benchmark::State& state)
 }
 BENCHMARK(XlsxBaselineInflateAndWalk)->Unit(benchmark::kMillisecond);
 
-constexpr int kNotes = 2000;
+const int kNotes = bench::scaled(2000);
 
 QString noteText(int i)
 {

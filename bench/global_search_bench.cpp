@@ -12,6 +12,7 @@
 //   them): load time and the same statistics of the same queries, the ratios of
 //   the medians, and the queries that each side answers with nothing;
 // - the memory of the built indexes against the corpus's UTF-8 size.
+#include "bench_support.h"
 #include "core/turkish_text.h"
 #include "notes/global_search.h"
 #include "notes/note_search.h"
@@ -25,12 +26,13 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 using namespace rudo;
 
 namespace {
 
-constexpr int kMenuCount = 5000;
+const int kMenuCount = bench::scaled(5000);
 
 struct Corpus {
     MenuList menus;
@@ -41,7 +43,7 @@ struct Corpus {
 const Corpus& corpus()
 {
     static const Corpus c = [] {
-        bench::SearchCorpus notes = bench::makeSearchCorpus();
+        bench::SearchCorpus notes = bench::makeSearchCorpus(bench::scaled(50000));
         std::mt19937 draw(4108);
         const auto below = [&draw](int n) { return int(draw() % uint32_t(n)); };
         std::vector<MenuNode> menus;
@@ -222,9 +224,17 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
 }
 BENCHMARK(BM_GlobalSearchSmartQueries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// An in-memory FTS5 database, closed with its owner: each is used by one
+// benchmark and dropped after it, so that the next ones run without its memory.
 struct Fts {
     sqlite3* db = nullptr;
     double loadMs = 0;
+
+    Fts() = default;
+    Fts(const Fts&) = delete;
+    Fts& operator=(const Fts&) = delete;
+    Fts(Fts&& other) noexcept : db(std::exchange(other.db, nullptr)), loadMs(other.loadMs) {}
+    ~Fts() { sqlite3_close(db); }
 };
 
 // The lowered plain texts in an in-memory FTS5 table with the given tokenizer.
@@ -253,17 +263,6 @@ Fts loadFts(const char* create)
     return out;
 }
 
-Fts& fts()
-{
-    static Fts f = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body);");
-    return f;
-}
-
-Fts& trigramFts()
-{
-    static Fts f = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body, tokenize='trigram');");
-    return f;
-}
 
 // The query's lowered tokens as FTS5 strings AND-ed: "tok1"* AND "tok2"* …
 // (word prefixes) or, for the trigram table, "tok1" AND "tok2" … (substrings;
@@ -332,10 +331,18 @@ void runFts(benchmark::State& state, Fts& table, bool prefix, const char* name)
         fprintf(stderr, "%s, farklı yanıtlanan sorgular: %s\n", name, qPrintable(differ));
 }
 
-void BM_Fts5Queries(benchmark::State& state) { runFts(state, fts(), true, "rudo_per_fts5"); }
+void BM_Fts5Queries(benchmark::State& state)
+{
+    Fts table = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body);");
+    runFts(state, table, true, "rudo_per_fts5");
+}
 BENCHMARK(BM_Fts5Queries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Fts5TrigramQueries(benchmark::State& state) { runFts(state, trigramFts(), false, "rudo_per_trigram"); }
+void BM_Fts5TrigramQueries(benchmark::State& state)
+{
+    Fts table = loadFts("CREATE VIRTUAL TABLE notes USING fts5(body, tokenize='trigram');");
+    runFts(state, table, false, "rudo_per_trigram");
+}
 BENCHMARK(BM_Fts5TrigramQueries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

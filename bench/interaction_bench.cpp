@@ -2,6 +2,7 @@
 // tree of 5,000 menus and 50,000 items. The check of 8 identities against every
 // rule is timed beside its baseline, each identity matched once against every
 // rule side; one rule rebuild over the whole tree is timed too.
+#include "bench_support.h"
 #include "drugs/interaction_checker.h"
 
 #include <benchmark/benchmark.h>
@@ -10,9 +11,9 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kMenus = 5000;
-constexpr int kItems = 50000;
-constexpr int kFieldNotes = 3000;
+const int kMenus = bench::scaled(5000);
+const int kItems = bench::scaled(50000);
+const int kFieldNotes = bench::scaled(3000);
 
 struct Tree {
     std::vector<MenuNode> menus;

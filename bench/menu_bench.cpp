@@ -31,8 +31,8 @@ using rudo::bench::run;
 
 namespace {
 
-constexpr int kItems = 5000;
-constexpr int kChildMenus = 200;
+const int kItems = bench::scaled(5000);
+const int kChildMenus = bench::scaled(200);
 constexpr int kWidth = 800;
 constexpr int kHeight = 720;
 const QString kMenuId = QStringLiteral("kardiyoloji");

@@ -4,6 +4,7 @@
 // of the same text in the same font and its first paint at the same size, in
 // turns within one run (counter "ratio"); and one in-note search of a
 // two-letter query.
+#include "bench_support.h"
 #include "core/app_paths.h"
 #include "notes/ui/note_view_screen.h"
 #include "storage/box.h"
@@ -24,7 +25,7 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kLines = 20000;
+const int kLines = bench::scaled(20000);
 constexpr int kWidth = 1000;
 constexpr int kHeight = 720;
 

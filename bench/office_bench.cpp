@@ -103,7 +103,7 @@ void BM_ExpiryListForATypedCharacter(benchmark::State& state)
     state.counters["read_ms"] = median(read);
     state.counters["keystroke_ms"] = median(keystroke);
     state.counters["x_decode"] = median(keystroke) / median(decode);
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 
 // The screen with its model and view: a typed character filters the kept
@@ -143,7 +143,7 @@ void BM_ExpiryScreenKeystroke(benchmark::State& state)
     state.counters["first_show_ms"] = firstShow;
     state.counters["screen_keystroke_ms"] = median(times);
     state.counters["screen_keystroke_max_ms"] = *std::max_element(times.begin(), times.end());
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 
 } // namespace
@@ -224,7 +224,7 @@ void BM_LeaveListRowTexts(benchmark::State& state)
     state.counters["decode_ms"] = median(decode);
     state.counters["rows_ms"] = median(rows);
     state.counters["x_decode"] = median(rows) / median(decode);
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // about 2 KB, 50 code lists of 200 entries, 950 drugs), gzipped to a file and
 // installed into empty boxes, against a baseline of gunzip of the same file in
 // 64 KiB reads plus a raw put-all of the same records into fresh boxes in
-// batches of 400. PackPeakMemory runs each of the two once in a child process
+// batches of 400. BM_PackInstall runs the baseline too, beside each install
+// (before it and after it in turn), so that both see the same load: x_baseline
+// is the median of the pairs' ratios. PackPeakMemory runs each of the two once in a child process
 // of its own and reports the peak resident memory (getrusage) of both, beside
 // that of a child that only starts.
+#include "bench_support.h"
 #include "core/gzip.h"
 #include "datapacks/data_pack_installer.h"
 #include "drugs/drug_boxes.h"
@@ -23,6 +26,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -36,12 +41,12 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kMenus = 5000;
-constexpr int kNotes = 44000;
-constexpr int kCodeLists = 50;
+const int kMenus = bench::scaled(5000);
+const int kNotes = bench::scaled(44000);
+const int kCodeLists = bench::scaled(50);
 constexpr int kCodeEntries = 200;
-constexpr int kDrugs = 950;
-constexpr int kItems = kMenus + kNotes + kCodeLists + kDrugs; // 50,000
+const int kDrugs = bench::scaled(950);
+const int kItems = kMenus + kNotes + kCodeLists + kDrugs; // 50,000 at size factor 1
 constexpr size_t kBatch = 400;
 
 const char* const kChildVariable = "RUDO_PACK_CHILD";
@@ -253,24 +258,59 @@ private:
     std::vector<std::pair<const char*, Batch>> m_batches;
 };
 
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The baseline: gunzip the file, put every batch, flush; in ms.
+double baselineRun(const Fixture& fixture)
+{
+    Boxes boxes;
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(gunzipFile(fixture.pack()));
+    for (const auto& [kind, batch] : fixture.batches())
+        boxes.boxOf(kind).putAll(batch);
+    boxes.flushAll();
+    return msSince(start);
+}
+
 void BM_PackInstall(benchmark::State& state)
 {
     const Fixture& fixture = Fixture::instance();
+    std::vector<double> ratios;
+    std::vector<double> baselines;
     for (auto _ : state) {
         state.PauseTiming();
+        const bool baselineFirst = baselines.size() % 2 == 0;
+        if (baselineFirst)
+            baselines.push_back(baselineRun(fixture));
         auto boxes = std::make_unique<Boxes>();
         state.ResumeTiming();
+        const auto start = Clock::now();
         const auto summary = install(fixture.pack(), *boxes);
+        const double ms = msSince(start);
         state.PauseTiming();
         if (summary.contents != kNotes || boxes->contents->length() != kNotes)
             state.SkipWithError("install incomplete");
         boxes.reset();
+        if (!baselineFirst)
+            baselines.push_back(baselineRun(fixture));
+        ratios.push_back(ms / baselines.back());
         state.ResumeTiming();
     }
     state.counters["items"] = kItems;
     state.counters["pack_MiB"] = double(QFile(fixture.pack()).size()) / (1024.0 * 1024.0);
+    state.counters["baseline_ms"] = median(baselines);
+    state.counters["x_baseline"] = median(ratios);
 }
-BENCHMARK(BM_PackInstall)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PackInstall)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_PackBaselineGunzipAndPutAll(benchmark::State& state)
 {

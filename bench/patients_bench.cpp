@@ -6,6 +6,7 @@
 //   context before the same parsing;
 // - one search keystroke (two words, no follow type) over the filled caches
 //   against a contains scan of pre-folded texts.
+#include "bench_support.h"
 #include "core/turkish_text.h"
 #include "core/vault_crypto.h"
 #include "patients/patient_boxes.h"
@@ -23,8 +24,8 @@ using namespace rudo;
 
 namespace {
 
-constexpr int kPatients = 5000;
-constexpr int kVisits = 50000;
+const int kPatients = bench::scaled(5000);
+const int kVisits = bench::scaled(50000);
 
 struct Corpus {
     QTemporaryDir dir;
@@ -39,8 +40,9 @@ struct Corpus {
 
 Corpus& corpus()
 {
-    static Corpus* c = [] {
-        auto* c = new Corpus;
+    // Owned by a static, so that its folder goes at exit.
+    static const std::unique_ptr<Corpus> c = [] {
+        auto c = std::make_unique<Corpus>();
         BoxStore::init(c->dir.path());
         const QByteArray keyBytes(32, 'k');
         PatientSession::setKey(

@@ -120,7 +120,7 @@ void BM_FinancialDocumentsKeystroke(benchmark::State& state)
         typeInto(state, &screen, screen.searchField(), kWord,
                  [&screen] { return measured(screen.listView(), screen.listModel()); });
     }
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 BENCHMARK(BM_FinancialDocumentsKeystroke)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -147,7 +147,7 @@ void BM_AnnotationsKeystroke(benchmark::State& state)
         typeInto(state, &screen, screen.searchField(), kWord,
                  [&screen] { return measured(screen.listView(), screen.listModel()); });
     }
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 BENCHMARK(BM_AnnotationsKeystroke)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -197,7 +197,7 @@ void BM_PatientListKeystroke(benchmark::State& state)
     }
     PatientRepository::clearCache();
     PatientSession::lock();
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 BENCHMARK(BM_PatientListKeystroke)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -231,7 +231,7 @@ void BM_CheapestDepotsKeystroke(benchmark::State& state)
         AlislarimdaEnUcuzScreen screen;
         typeInto(state, &screen, screen.searchField(), kWord);
     }
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 BENCHMARK(BM_CheapestDepotsKeystroke)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,5 +1,7 @@
 #include "reference_bench_support.h"
 
+#include "bench_support.h"
+
 #include "core/app_paths.h"
 #include "core/service_registry.h"
 #include "reference/code_list_store.h"
@@ -14,10 +16,7 @@ ReferenceBoxes openReferenceBoxes(const QString& dir)
 {
     // A benchmark before this one in the same run may have released the stores.
     ServiceRegistry::resetForTests();
-    MenuStore::resetForTests();
-    ContentStore::resetForTests();
-    CodeListStore::resetForTests();
-    BoxStore::closeAll();
+    closeAllBoxes();
     AppPaths::setDocumentsDir(dir);
     BoxStore::init(dir);
     ReferenceBoxes boxes;

@@ -5,6 +5,7 @@
 // - one cold SubstringIndex::counts (50 tokens, median) against a
 //   QString::indexOf scan of the same token over all lowered texts;
 // - the index's memory against the corpus's UTF-8 size.
+#include "bench_support.h"
 #include "core/substring_index.h"
 #include "core/turkish_text.h"
 #include "notes/note_search.h"
@@ -23,7 +24,7 @@ namespace {
 
 const SearchCorpus& corpus()
 {
-    static const SearchCorpus c = bench::makeSearchCorpus();
+    static const SearchCorpus c = bench::makeSearchCorpus(bench::scaled(50000));
     return c;
 }
 

@@ -3,6 +3,7 @@
 // years back, the rest yearly) and 500 birthdays, against a baseline in the
 // same run that decodes the same two boxes and sorts the records by a stored
 // date.
+#include "bench_support.h"
 #include "core/tr_date.h"
 #include "personal/personal_record_boxes.h"
 #include "personal/special_day.h"
@@ -33,7 +34,7 @@ void fillBoxes()
 {
     const QDate today = QDate::currentDate();
     std::vector<std::pair<BoxKey, Record>> days;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < bench::scaled(1000); ++i) {
         SpecialDay d;
         d.id = QStringLiteral("ozel-%1").arg(i);
         d.title = QStringLiteral("Özel gün %1").arg(i);
@@ -53,7 +54,7 @@ void fillBoxes()
     }
     BoxStore::openBox(kSpecialDaysBox)->putAll(days);
     std::vector<std::pair<BoxKey, Record>> birthdays;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < bench::scaled(500); ++i) {
         const Birthday b{QStringLiteral("dogum-%1").arg(i), QStringLiteral("Kişi %1").arg(i),
                          QDate(1950 + i % 60, 1 + i % 12, 1 + i % 28).startOfDay(), std::nullopt,
                          QDateTime::currentDateTime()};
@@ -92,7 +93,7 @@ void BM_SpecialDaysCombinedOrder(benchmark::State& state)
     state.counters["baseline_ms"] = median(baseline);
     state.counters["combined_ms"] = median(combined);
     state.counters["x_baseline"] = median(combined) / median(baseline);
-    BoxStore::closeAll();
+    bench::closeAllBoxes();
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "reference/code_list_store.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
-#include "reference/menu_fill.h"
 #include "reference/menu_repository.h"
 #include "reference/menu_seed_service.h"
 #include "reference/menu_store.h"
@@ -29,9 +28,9 @@ using rudo::bench::run;
 
 namespace {
 
-constexpr int kMenus = 5000;
-constexpr int kItems = 50000;
-constexpr int kCodeGroups = 50;
+const int kMenus = bench::scaled(5000);
+const int kItems = bench::scaled(50000);
+const int kCodeGroups = bench::scaled(50);
 constexpr int kEntriesPerGroup = 200;
 constexpr int kRewritten = 1000;
 
@@ -129,23 +128,15 @@ private:
             }
             codes->put(ids[static_cast<size_t>(100 + g)], flat);
         }
-        BoxStore::closeAll();
+        bench::closeAllBoxes();
     }
 
     QTemporaryDir m_dir;
     std::unique_ptr<QTemporaryDir> m_work;
 };
 
-void resetTree()
-{
-    MenuStore::resetForTests();
-    ContentStore::resetForTests();
-    CodeListStore::resetForTests();
-    MenuRepository::resetForTests();
-    ContentRepository::resetForTests();
-    MenuFill::resetForTests();
-    BoxStore::closeAll();
-}
+// The reference tree's stores and caches forgotten and every box closed.
+void resetTree() { bench::closeAllBoxes(); }
 
 void openReferenceBoxes()
 {
@@ -209,7 +200,7 @@ void BM_RawBoxRead(benchmark::State& state)
         }
         benchmark::DoNotOptimize(n);
         state.PauseTiming();
-        BoxStore::closeAll();
+        bench::closeAllBoxes();
         state.ResumeTiming();
     }
 }

@@ -28,7 +28,7 @@ using rudo::bench::run;
 
 namespace {
 
-constexpr int kGroups = 200;
+const int kGroups = bench::scaled(200);
 constexpr int kEntriesPerGroup = 100;
 constexpr int kWidth = 1000;
 constexpr int kHeight = 720;

@@ -12,14 +12,18 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
-#include <QStringDecoder>
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace rudo {
 
@@ -158,34 +162,91 @@ qsizetype utf16Length(QByteArrayView utf8)
     return n;
 }
 
-// Checks that the pack is UTF-8 throughout; a sequence split between two
-// pieces is judged once its second part arrives. The bytes themselves are
-// read on: lines are split and decoded from UTF-8 directly.
-class StrictUtf8 : public QStringDecoder {
+// Checks that the pack is UTF-8 throughout, by the rules of Qt's UTF-8
+// decoder (no overlong forms, surrogates or values past U+10FFFF); a sequence
+// split between two pieces is judged once its second part arrives. The bytes
+// themselves are read on: lines are split and decoded from UTF-8 directly.
+// Checked here rather than by decoding, which would turn the whole pack into
+// UTF-16 only to drop it: runs of ASCII pass eight bytes at a time.
+class StrictUtf8 {
 public:
-    StrictUtf8() : QStringDecoder(QStringDecoder::Utf8) {}
     void check(QByteArrayView bytes)
     {
-        // In slices, so that the scratch space stays small.
-        for (qsizetype at = 0; at < bytes.size(); at += kDataPackChunkBytes) {
-            const QByteArrayView slice = bytes.sliced(at, std::min(kDataPackChunkBytes, bytes.size() - at));
-            const auto need = size_t(requiredSpace(slice.size()));
-            if (m_scratch.size() < need)
-                m_scratch.resize(need);
-            appendToBuffer(m_scratch.data(), slice);
-            if (hasError())
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto n = size_t(bytes.size());
+        size_t i = 0;
+        while (i < n) {
+            if (m_need > 0) {
+                const unsigned char b = p[i++];
+                if (b < m_low || b > m_high)
+                    fail(kBadUtf8);
+                --m_need;
+                m_low = 0x80;
+                m_high = 0xBF;
+                continue;
+            }
+            i = asciiRunEnd(p, i, n);
+            if (i == n)
+                break;
+            const unsigned char b = p[i++];
+            if (b < 0x80)
+                continue;
+            // The lead byte: how many continuation bytes follow, and the range
+            // of the first of them.
+            if (b >= 0xC2 && b <= 0xDF) {
+                m_need = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                m_need = 2;
+                if (b == 0xE0)
+                    m_low = 0xA0; // no overlong form
+                else if (b == 0xED)
+                    m_high = 0x9F; // no surrogate
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                m_need = 3;
+                if (b == 0xF0)
+                    m_low = 0x90; // no overlong form
+                else if (b == 0xF4)
+                    m_high = 0x8F; // nothing past U+10FFFF
+            } else {
                 fail(kBadUtf8);
+            }
         }
     }
     // The text must not end inside a sequence.
     void finish() const
     {
-        if (state.remainingChars != 0)
+        if (m_need != 0)
             fail(kBadUtf8);
     }
 
 private:
-    std::vector<QChar> m_scratch;
+    // The first byte at or after i that is not ASCII, else n.
+    static size_t asciiRunEnd(const unsigned char* p, size_t i, size_t n)
+    {
+#ifdef __SSE2__
+        for (; n - i >= 16; i += 16) {
+            const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+            if (high != 0)
+                return i + size_t(__builtin_ctz(unsigned(high)));
+        }
+#endif
+        for (; n - i >= 8; i += 8) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if (const quint64 high = word & 0x8080808080808080ULL; high != 0) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return i + size_t(std::countr_zero(high) / 8);
+                break;
+            }
+        }
+        while (i < n && p[i] < 0x80)
+            ++i;
+        return i;
+    }
+
+    int m_need = 0; // continuation bytes still to come
+    unsigned char m_low = 0x80; // the range of the next one
+    unsigned char m_high = 0xBF;
 };
 
 // Splits the text into lines at LF, CR LF and CR; a CR at the end of one piece

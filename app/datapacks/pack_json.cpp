@@ -8,6 +8,10 @@
 #include <locale.h>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace rudo {
 
 namespace {
@@ -100,6 +104,24 @@ private:
         ++m_p;
         for (;;) {
             const char* q = m_p;
+#ifdef __SSE2__
+            // Sixteen bytes at a time: texts of notes run to kilobytes.
+            const __m128i quote = _mm_set1_epi8('"');
+            const __m128i backslash = _mm_set1_epi8('\\');
+            const __m128i control = _mm_set1_epi8(0x1F);
+            while (m_end - q >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                // A byte at most 0x1F is its own unsigned minimum with 0x1F.
+                const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                                     _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
+                const int mask = _mm_movemask_epi8(special);
+                if (mask != 0) {
+                    q += __builtin_ctz(unsigned(mask));
+                    break;
+                }
+                q += 16;
+            }
+#endif
             while (m_end - q >= 8) {
                 uint64_t word;
                 std::memcpy(&word, q, 8);

@@ -243,24 +243,31 @@ using RowIt = PharmacyTable::const_iterator;
 
 struct Reader {
     const Columns& columns;
+    // When set, collects every column a reader reads (each reader takes its
+    // columns before its first row).
+    std::vector<int>* readColumns = nullptr;
 
     QString text(const PharmacyRow& row, int column) const { return textOf(cellAt(row, column)); }
     double num(const PharmacyRow& row, int column) const { return numOf(cellAt(row, column)); }
     std::optional<QDateTime> date(const PharmacyRow& row, int column) const { return dateOf(cellAt(row, column)); }
     int col(const char* name, const char* fallback = nullptr) const
     {
-        return columns.of(QLatin1String(name), fallback ? QString(QLatin1String(fallback)) : QString());
+        return use(columns.of(QLatin1String(name), fallback ? QString(QLatin1String(fallback)) : QString()));
+    }
+    int use(int column) const
+    {
+        if (readColumns && column >= 0)
+            readColumns->push_back(column);
+        return column;
     }
 };
 
-std::vector<ProductRow> readProducts(const Reader& r, RowIt begin, RowIt end)
+void readProducts(const Reader& r, RowIt begin, RowIt end, std::vector<ProductRow>& out)
 {
     const int barcode = r.col("barkod"), name = r.col("urunadi"), firm = r.col("firma");
     const int type = r.col("uruntipi", "uruntip"), price = r.col("etiketfiyati", "fiyati"), vat = r.col("kdv");
     const int ingredient = r.col("etkin", "etkinmad"), atc = r.col("atc"), category = r.col("kategori");
     const int stock = r.col("stok");
-    std::vector<ProductRow> out;
-    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         ProductRow p;
@@ -280,10 +287,9 @@ std::vector<ProductRow> readProducts(const Reader& r, RowIt begin, RowIt end)
             p.stock = numOf(stockCell);
         out.push_back(std::move(p));
     }
-    return out;
 }
 
-std::vector<SaleRow> readSales(PharmacyDataKind kind, const Reader& r, RowIt begin, RowIt end)
+void readSales(PharmacyDataKind kind, const Reader& r, RowIt begin, RowIt end, std::vector<SaleRow>& out)
 {
     using K = PharmacyDataKind;
     const int barcode = r.col("barkod"), name = r.col("urunadi");
@@ -300,8 +306,6 @@ std::vector<SaleRow> readSales(PharmacyDataKind kind, const Reader& r, RowIt beg
         transactions = r.col("topsat"), units = r.col("topadet"), gross = r.col("satistoplami");
         net = r.col("netsattop"), cost = r.col("maliyet"), profit = r.col("kartl");
     }
-    std::vector<SaleRow> out;
-    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         SaleRow s;
@@ -319,16 +323,13 @@ std::vector<SaleRow> readSales(PharmacyDataKind kind, const Reader& r, RowIt beg
         s.profit = r.num(row, profit);
         out.push_back(std::move(s));
     }
-    return out;
 }
 
-std::vector<PurchaseRow> readPurchases(const Reader& r, RowIt begin, RowIt end)
+void readPurchases(const Reader& r, RowIt begin, RowIt end, std::vector<PurchaseRow>& out)
 {
     const int name = r.col("urunadi"), barcode = r.col("barkod"), date = r.col("fattar");
     const int depot = r.col("depoadi"), number = r.col("fatno"), units = r.col("adet"), free = r.col("mf");
     const int label = r.col("etiketfiy"), amount = r.col("alistutari"), vat = r.col("kdvoran"), due = r.col("vadetar");
-    std::vector<PurchaseRow> out;
-    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         PurchaseRow p;
@@ -350,16 +351,13 @@ std::vector<PurchaseRow> readPurchases(const Reader& r, RowIt begin, RowIt end)
         p.dueDate = r.date(row, due);
         out.push_back(std::move(p));
     }
-    return out;
 }
 
-std::vector<InvoiceRow> readInvoices(const Reader& r, RowIt begin, RowIt end)
+void readInvoices(const Reader& r, RowIt begin, RowIt end, std::vector<InvoiceRow>& out)
 {
     const int number = r.col("faturano"), date = r.col("faturatarihi"), partyType = r.col("ilgilitip");
     const int party = r.col("ilgiliadi"), label = r.col("etikettutari"), free = r.col("mftutari");
     const int net = r.col("kdvsiztutar"), vat = r.col("kdvtutar"), total = r.col("toplamtutar");
-    std::vector<InvoiceRow> out;
-    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         InvoiceRow v;
@@ -377,19 +375,17 @@ std::vector<InvoiceRow> readInvoices(const Reader& r, RowIt begin, RowIt end)
         v.total = r.num(row, total);
         out.push_back(std::move(v));
     }
-    return out;
 }
 
-std::vector<DepotMonthRow> readDepotMonths(const Reader& r, RowIt begin, RowIt end)
+void readDepotMonths(const Reader& r, RowIt begin, RowIt end, std::vector<DepotMonthRow>& out)
 {
     const int depot = r.col("depoadi");
     std::vector<std::pair<int, QString>> months;
     const QStringList& headers = r.columns.headers();
     for (qsizetype i = 0; i < headers.size(); ++i) {
         if (monthHeaderPattern().match(headers[i]).hasMatch())
-            months.emplace_back(int(i), headers[i]);
+            months.emplace_back(r.use(int(i)), headers[i]);
     }
-    std::vector<DepotMonthRow> out;
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         const QString name = r.text(row, depot);
@@ -403,10 +399,9 @@ std::vector<DepotMonthRow> readDepotMonths(const Reader& r, RowIt begin, RowIt e
                 out.push_back({name, month, amount});
         }
     }
-    return out;
 }
 
-std::vector<FactRow> readFacts(PharmacyDataKind kind, const Reader& r, RowIt begin, RowIt end)
+void readFacts(PharmacyDataKind kind, const Reader& r, RowIt begin, RowIt end, std::vector<FactRow>& out)
 {
     using K = PharmacyDataKind;
     // Columns of key, text, code, values 1–4 (-1: the field stays empty or 0).
@@ -449,8 +444,6 @@ std::vector<FactRow> readFacts(PharmacyDataKind kind, const Reader& r, RowIt beg
     const auto value = [&](const PharmacyRow& row, int column) { return column < 0 ? 0.0 : r.num(row, column); };
     const auto textAt = [&](const PharmacyRow& row, int column) { return column < 0 ? QString() : r.text(row, column); };
 
-    std::vector<FactRow> out;
-    out.reserve(size_t(end - begin));
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
         const bool blank = std::all_of(row.begin(), row.end(), isBlank);
@@ -468,41 +461,118 @@ std::vector<FactRow> readFacts(PharmacyDataKind kind, const Reader& r, RowIt beg
         f.value4 = value(row, v4);
         out.push_back(std::move(f));
     }
-    return out;
 }
 
-ParsedPharmacyFile parseKind(PharmacyDataKind kind, const QStringList& headers, RowIt begin, RowIt end)
+// Room in the file's list of its kind for `rows` more rows (a depot row may
+// give several, so that list grows as it goes).
+void reserveRows(ParsedPharmacyFile& file, size_t rows)
 {
     using K = PharmacyDataKind;
-    const Columns columns(headers);
-    const Reader r{columns};
-    ParsedPharmacyFile file;
-    file.kind = kind;
-    switch (kind) {
+    const auto more = [rows](auto& list) { list.reserve(list.size() + rows); };
+    switch (file.kind) {
     case K::products:
     case K::stock:
-        file.products = readProducts(r, begin, end);
+        more(file.products);
         break;
     case K::salesAll:
     case K::salesRx:
     case K::salesRetail:
-        file.sales = readSales(kind, r, begin, end);
+        more(file.sales);
         break;
     case K::purchases:
-        file.purchases = readPurchases(r, begin, end);
+        more(file.purchases);
         break;
     case K::invoices:
-        file.invoices = readInvoices(r, begin, end);
+        more(file.invoices);
         break;
     case K::depotMonthly:
-        file.depotMonths = readDepotMonths(r, begin, end);
         break;
     default:
-        file.facts = readFacts(kind, r, begin, end);
+        more(file.facts);
         break;
     }
+}
+
+// Reads the rows into the file's list of its kind, after those already there:
+// every row is read on its own, so the rows may come in pieces.
+void appendRows(const Reader& r, RowIt begin, RowIt end, ParsedPharmacyFile& file)
+{
+    using K = PharmacyDataKind;
+    switch (file.kind) {
+    case K::products:
+    case K::stock:
+        readProducts(r, begin, end, file.products);
+        break;
+    case K::salesAll:
+    case K::salesRx:
+    case K::salesRetail:
+        readSales(file.kind, r, begin, end, file.sales);
+        break;
+    case K::purchases:
+        readPurchases(r, begin, end, file.purchases);
+        break;
+    case K::invoices:
+        readInvoices(r, begin, end, file.invoices);
+        break;
+    case K::depotMonthly:
+        readDepotMonths(r, begin, end, file.depotMonths);
+        break;
+    default:
+        readFacts(file.kind, r, begin, end, file.facts);
+        break;
+    }
+}
+
+ParsedPharmacyFile parseKind(PharmacyDataKind kind, const QStringList& headers, RowIt begin, RowIt end)
+{
+    const Columns columns(headers);
+    ParsedPharmacyFile file;
+    file.kind = kind;
+    reserveRows(file, size_t(end - begin));
+    appendRows(Reader{columns}, begin, end, file);
     return file;
 }
+
+// Whether the kind's reader reads each column (false past the last one it reads).
+std::vector<bool> columnsRead(PharmacyDataKind kind, const Columns& columns)
+{
+    std::vector<int> read;
+    ParsedPharmacyFile none;
+    none.kind = kind;
+    const PharmacyTable noRows;
+    appendRows(Reader{columns, &read}, noRows.cbegin(), noRows.cend(), none);
+    std::vector<bool> out;
+    for (const int column : read) {
+        if (size_t(column) >= out.size())
+            out.resize(size_t(column) + 1);
+        out[size_t(column)] = true;
+    }
+    return out;
+}
+
+// The kind a row names when it is a header, with its normalised names in
+// `headers`; nothing for another row. Throws for the header of a totals-only
+// report.
+std::optional<PharmacyDataKind> headerKind(const PharmacyRow& row, QStringList& headers)
+{
+    headers.clear();
+    QSet<QString> names;
+    for (const PharmacyCell& cell : row) {
+        const QString h = normalizeHeader(cell);
+        headers.append(h);
+        if (!h.isEmpty())
+            names.insert(h);
+    }
+    if (const auto kind = kindOf(names))
+        return kind;
+    if (names.contains(QStringLiteral("recsay")) && names.contains(QStringLiteral("netsattop"))
+        && !names.contains(QStringLiteral("barkod")))
+        throw PharmacyImportException(kTotalsOnly);
+    return std::nullopt;
+}
+
+// The rows searched for the header.
+constexpr size_t kHeaderRows = 10;
 
 PharmacyTable fromXlsx(const QByteArray& bytes)
 {
@@ -523,6 +593,36 @@ PharmacyTable fromXlsx(const QByteArray& bytes)
         return table;
     }
     return {};
+}
+
+// A seeded hash of a field's bytes, eight at a time. Not qHash: for keys under
+// 16 bytes (most fields) Qt's AES hash takes some twenty times longer than for
+// longer ones on processors with 256-bit AES instructions.
+quint32 fieldHash(QByteArrayView field, quint64 seed)
+{
+    const auto mix = [](quint64 x) {
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    };
+    const char* p = field.data();
+    auto n = size_t(field.size());
+    quint64 h = seed ^ (quint64(n) * 0x9e3779b97f4a7c15ULL);
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        h = mix(h ^ word);
+    }
+    if (n > 0) {
+        // Byte by byte: a copy of a variable length would be a library call.
+        quint64 word = 0;
+        for (size_t i = 0; i < n; ++i)
+            word |= quint64(static_cast<unsigned char>(p[i])) << (8 * i);
+        h = mix(h ^ word ^ (quint64(n) << 59));
+    }
+    return quint32(h ^ (h >> 32));
 }
 
 // The distinct fields of a CSV file, each decoded once and shared by every cell
@@ -548,27 +648,40 @@ public:
     // memory together rather than one after another.
     PharmacyRow cells(const std::vector<QByteArrayView>& fields)
     {
+        PharmacyRow row;
+        cellsInto(fields, row);
+        return row;
+    }
+
+    // The same into `row`, whose room is used again.
+    void cellsInto(const std::vector<QByteArrayView>& fields, PharmacyRow& row)
+    {
         const size_t n = fields.size();
         m_hashes.resize(n);
-        m_texts.resize(n);
+        m_texts.assign(n, nullptr);
+        m_lookUp.resize(n);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = 0; i < n; ++i) {
-            m_hashes[i] = quint32(qHash(fields[i], m_seed));
+            // A cell nobody reads stays empty: its field is neither looked up nor decoded.
+            m_lookUp[i] = !fields[i].isEmpty() && wanted(i);
+            if (!m_lookUp[i])
+                continue;
+            m_hashes[i] = fieldHash(fields[i], m_seed);
             prefetch(&m_slots[m_hashes[i] & mask]);
         }
         for (size_t i = 0; i < n; ++i) {
+            if (!m_lookUp[i])
+                continue;
             if (const qint32 index = m_slots[m_hashes[i] & mask]; index >= 0)
                 prefetch(&entry(index));
         }
         for (size_t i = 0; i < n; ++i) {
-            if (fields[i].isEmpty()) {
-                m_texts[i] = nullptr;
+            if (!m_lookUp[i])
                 continue;
-            }
             m_texts[i] = &text(fields[i], m_hashes[i]);
             prefetch(m_texts[i]->data_ptr().d_ptr());
         }
-        PharmacyRow row;
+        row.clear();
         row.reserve(n);
         for (const QString* t : m_texts) {
             if (t)
@@ -576,11 +689,15 @@ public:
             else
                 row.emplace_back(std::in_place_type<QString>);
         }
-        return row;
     }
+
+    // From now on only the cells of these columns are filled (all when empty).
+    void readOnly(std::vector<bool> columns) { m_wanted = std::move(columns); }
 
 private:
     static void prefetch(const void* p) { __builtin_prefetch(p); }
+
+    bool wanted(size_t column) const { return m_wanted.empty() || (column < m_wanted.size() && m_wanted[column]); }
 
     QString& text(QByteArrayView field, quint32 hash)
     {
@@ -637,7 +754,7 @@ private:
         }
     }
 
-    const size_t m_seed = qGlobalQHashSeed();
+    const quint64 m_seed = qGlobalQHashSeed();
     std::vector<quint32> m_hashes; // of the record's fields
     std::vector<QString*> m_texts;
     std::vector<qint32> m_slots; // entry indices, -1 for a free slot
@@ -645,79 +762,158 @@ private:
     size_t m_count = 0;
     QByteArray m_keys;
     QStringDecoder m_decoder;
+    std::vector<bool> m_wanted;
+    std::vector<bool> m_lookUp; // of the record's fields
+};
+
+// The bytes of a CSV file as they are split, with their delimiter. The bytes
+// are split as they are (delimiters, quotes and line breaks are single bytes in
+// UTF-8) and only distinct fields are decoded: decoding the whole file first
+// would add a copy twice its size.
+struct CsvBytes {
+    QByteArray crlfFree; // the file with CR LF made LF, when it has a CR
+    QByteArrayView data;
+    char delimiter = ';';
+
+    explicit CsvBytes(const QByteArray& bytes) : data(bytes)
+    {
+        if (bytes.contains('\r')) {
+            crlfFree = bytes;
+            crlfFree.replace("\r\n", "\n");
+            data = crlfFree;
+        }
+        // Decoding the whole file dropped its byte order mark, and the splitter
+        // skips one more at the start: both stay as they were.
+        if (data.startsWith("\xEF\xBB\xBF"))
+            data = data.sliced(3);
+        const qsizetype lineEnd = data.indexOf('\n');
+        const QByteArrayView firstLine = data.first(lineEnd < 0 ? data.size() : lineEnd);
+        const qsizetype semicolons = firstLine.count(';');
+        const qsizetype commas = firstLine.count(',');
+        delimiter = commas > semicolons ? ',' : ';';
+    }
+
+    // The line feeds plus one: the number of records, unless lone CRs end some
+    // (std::count: QByteArrayView::count(char) searches for a one-byte text,
+    // several times slower).
+    size_t lines() const { return size_t(std::count(data.begin(), data.end(), '\n')) + 1; }
 };
 
 PharmacyTable fromCsv(const QByteArray& bytes)
 {
-    // The bytes are split as they are (delimiters, quotes and line breaks are
-    // single bytes in UTF-8) and only distinct fields are decoded: decoding the
-    // whole file first would add a copy twice its size.
-    QByteArray crlfFree;
-    QByteArrayView data(bytes);
-    if (bytes.contains('\r')) {
-        crlfFree = bytes;
-        crlfFree.replace("\r\n", "\n");
-        data = crlfFree;
-    }
-    // Decoding the whole file dropped its byte order mark, and the splitter
-    // skips one more at the start: both stay as they were.
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data = data.sliced(3);
-    const qsizetype lineEnd = data.indexOf('\n');
-    const QByteArrayView firstLine = data.first(lineEnd < 0 ? data.size() : lineEnd);
-    const qsizetype semicolons = firstLine.count(';');
-    const qsizetype commas = firstLine.count(',');
-    const char delimiter = commas > semicolons ? ',' : ';';
+    const CsvBytes csv(bytes);
     PharmacyTable table;
-    table.reserve(size_t(data.count('\n')) + 1);
+    table.reserve(csv.lines());
     FieldPool pool;
-    forEachCsvRecordUtf8(data, delimiter, [&table, &pool](const std::vector<QByteArrayView>& fields) {
+    forEachCsvRecordUtf8(csv.data, csv.delimiter, [&table, &pool](const std::vector<QByteArrayView>& fields) {
         table.push_back(pool.cells(fields));
     });
     return table;
+}
+
+// parsePharmacyRows(fromCsv(bytes)) without the file's table: after the header
+// the records are read in pieces of a few thousand rows whose room is used
+// again, so that a large file's rows never all sit in memory as cells, and
+// only the columns the kind reads are decoded (the others stay empty cells).
+ParsedPharmacyFile parseCsv(const QByteArray& bytes)
+{
+    constexpr size_t kPieceRows = 4096;
+    const CsvBytes csv(bytes);
+    FieldPool pool;
+    ParsedPharmacyFile file;
+    std::optional<Columns> columns;
+    QStringList headers;
+    size_t before = 0; // records up to the header
+    std::vector<PharmacyRow> piece;
+    size_t used = 0;
+    const auto readPiece = [&] {
+        appendRows(Reader{*columns}, piece.cbegin(), piece.cbegin() + qsizetype(used), file);
+        used = 0;
+    };
+    forEachCsvRecordUtf8(csv.data, csv.delimiter, [&](const std::vector<QByteArrayView>& fields) {
+        if (columns) {
+            if (used == piece.size())
+                readPiece();
+            pool.cellsInto(fields, piece[used++]);
+            return;
+        }
+        if (before++ == kHeaderRows)
+            throw PharmacyImportException(kNotRecognised);
+        if (const auto kind = headerKind(pool.cells(fields), headers)) {
+            file.kind = *kind;
+            columns.emplace(headers);
+            pool.readOnly(columnsRead(*kind, *columns));
+            // Room for a row per line, within reason for a file of blank lines.
+            const size_t lines = csv.lines();
+            reserveRows(file, std::min(lines > before ? lines - before : 0, size_t(csv.data.size()) / 32));
+            piece.resize(kPieceRows);
+        }
+    });
+    if (!columns)
+        throw PharmacyImportException(kNotRecognised);
+    readPiece();
+    return file;
 }
 
 } // namespace
 
 QString pharmacyFileTooLargeMessage() { return QStringLiteral("Dosya çok büyük; en fazla 128 MB okunabilir."); }
 
-PharmacyTable readPharmacyTable(const QByteArray& bytes, const QString& fileName)
+namespace {
+
+enum class FileType { xls, xlsx, csv };
+
+// The type the file is read as; throws for a file too large or of another type.
+FileType fileTypeOf(const QByteArray& bytes, const QString& fileName)
 {
     if (bytes.size() > kMaxPharmacyFileBytes)
         throw PharmacyImportException(pharmacyFileTooLargeMessage());
     const QString name = fileName.toLower();
+    if (looksLikeXls(bytes))
+        return FileType::xls;
+    if (name.endsWith(QLatin1String(".xlsx")) || (bytes.size() >= 3 && bytes.startsWith("PK")))
+        return FileType::xlsx;
+    if (name.endsWith(QLatin1String(".csv")) || name.endsWith(QLatin1String(".txt")))
+        return FileType::csv;
+    throw PharmacyImportException(kUnsupported);
+}
+
+} // namespace
+
+PharmacyTable readPharmacyTable(const QByteArray& bytes, const QString& fileName)
+{
+    const FileType type = fileTypeOf(bytes, fileName);
     try {
-        if (looksLikeXls(bytes))
+        switch (type) {
+        case FileType::xls:
             return XlsBook::read(bytes).firstRows();
-        if (name.endsWith(QLatin1String(".xlsx")) || (bytes.size() >= 3 && bytes.startsWith("PK")))
+        case FileType::xlsx:
             return fromXlsx(bytes);
+        case FileType::csv:
+            return fromCsv(bytes);
+        }
     } catch (const XlsException& e) {
         throw PharmacyImportException(e.message());
     } catch (const XlsxException& e) {
         throw PharmacyImportException(e.message());
     }
-    if (name.endsWith(QLatin1String(".csv")) || name.endsWith(QLatin1String(".txt")))
-        return fromCsv(bytes);
     throw PharmacyImportException(kUnsupported);
+}
+
+ParsedPharmacyFile readPharmacyFile(const QByteArray& bytes, const QString& fileName)
+{
+    if (fileTypeOf(bytes, fileName) == FileType::csv)
+        return parseCsv(bytes);
+    return parsePharmacyRows(readPharmacyTable(bytes, fileName));
 }
 
 ParsedPharmacyFile parsePharmacyRows(const PharmacyTable& table)
 {
-    const size_t rows = std::min<size_t>(table.size(), 10);
+    const size_t rows = std::min(table.size(), kHeaderRows);
+    QStringList headers;
     for (size_t i = 0; i < rows; ++i) {
-        QStringList headers;
-        QSet<QString> names;
-        for (const PharmacyCell& cell : table[i]) {
-            const QString h = normalizeHeader(cell);
-            headers.append(h);
-            if (!h.isEmpty())
-                names.insert(h);
-        }
-        if (const auto kind = kindOf(names))
+        if (const auto kind = headerKind(table[i], headers))
             return parseKind(*kind, headers, table.begin() + qsizetype(i) + 1, table.end());
-        if (names.contains(QStringLiteral("recsay")) && names.contains(QStringLiteral("netsattop"))
-            && !names.contains(QStringLiteral("barkod")))
-            throw PharmacyImportException(kTotalsOnly);
     }
     throw PharmacyImportException(kNotRecognised);
 }

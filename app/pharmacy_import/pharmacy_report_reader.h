@@ -44,6 +44,10 @@ PharmacyTable readPharmacyTable(const QByteArray& bytes, const QString& fileName
 // totals-only report lacks the barcode column).
 ParsedPharmacyFile parsePharmacyRows(const PharmacyTable& table);
 
+// parsePharmacyRows(readPharmacyTable(bytes, fileName)), the same rows and
+// errors; a CSV file is read without holding its whole table.
+ParsedPharmacyFile readPharmacyFile(const QByteArray& bytes, const QString& fileName);
+
 // A header cell as a key: "Ürün Adı" -> "urunadi", "Fat. No" -> "fatno".
 QString normalizeHeader(const PharmacyCell& cell);
 // Nothing -> ""; a whole number without decimals (125.0 -> "125"); another

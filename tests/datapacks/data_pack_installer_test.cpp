@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 using namespace rudo;
@@ -593,6 +594,49 @@ TEST_F(InstallerTest, BadInputFailsInTurkishAndLosesNothing)
     del.header(deltaHeader("1", {{"menus", 0}}, 1, counts(0, 0, 0, 0)));
     del.record("del", {{"t", "fr"}, {"ids", {"../x"}}});
     EXPECT_EQ(failure(del.finish(), DataPackInstallMode::delta(qs("1"))), qs("Veri paketi bozuk: geçersiz belge kimliği."));
+}
+
+// The text is checked as UTF-8 without being decoded: a sequence passes or
+// fails as Qt's decoder judges it, after any run of ASCII, whole or cut across
+// pieces of the text.
+TEST_F(InstallerTest, Utf8IsJudgedAsTheDecoderJudgesIt)
+{
+    const QByteArray sequences[] = {
+        // valid: two, three and four bytes, the last below the surrogates, a noncharacter, U+10FFFF
+        "\xc3\xa7", "\xe2\x82\xac", "\xed\x9f\xbf", "\xef\xbf\xbf", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf",
+        // overlong forms, surrogates, past U+10FFFF, bytes that never lead or never follow
+        "\xc0\xaf", "\xc1\xbf", "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf", "\xed\xa0\x80", "\xed\xbf\xbf",
+        "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xff", "\x80", "\xbf",
+        // a sequence cut short by an ASCII byte
+        "\xc3(", "\xe2\x82(", "\xf0\x9f\x98(",
+    };
+    const QString bad = qs("Veri paketi bozuk: metin geçerli UTF-8 değil.");
+    for (const QByteArray& sequence : sequences) {
+        for (const int ascii : {0, 7, 21}) {
+            const QByteArray text = QByteArray(ascii, 'a') + sequence + "z";
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString decoded = decoder.decode(text);
+            for (const qsizetype piece : {kDataPackChunkBytes, qsizetype(1)}) {
+                SCOPED_TRACE(sequence.toHex(' ').toStdString() + " after " + std::to_string(ascii) + " in pieces of "
+                             + std::to_string(piece));
+                PackWriter::Options o;
+                o.level = piece == 1 ? 0 : 6;
+                PackWriter w(o);
+                w.header(fullHeader(counts(1, 0, 0, 0)));
+                w.raw(QByteArrayView("{\"k\":\"m\",\"v\":{\"id\":\"m1\",\"title\":\""));
+                w.raw(text);
+                w.raw(QByteArrayView("\"}}\n"));
+                QString message;
+                try {
+                    install(w.finish(), {}, {}, nullptr, piece);
+                } catch (const AppError& e) {
+                    message = e.message();
+                }
+                EXPECT_EQ(message, decoder.hasError() ? bad : QString());
+                menus->clear();
+            }
+        }
+    }
 }
 
 TEST_F(InstallerTest, InstallsFromAFileInPieces)

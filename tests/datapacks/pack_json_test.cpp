@@ -70,16 +70,21 @@ TEST(PackJson, AgreesWithNlohmannOnAListOfCases)
         expectLikeNlohmann(text);
 }
 
-TEST(PackJson, StringRunsAroundEveryEightByteBoundary)
+TEST(PackJson, StringRunsAroundEveryBlockBoundary)
 {
-    // Quotes, backslashes and control characters at every offset of the
-    // word-at-a-time scan.
-    for (const std::string special : {"\\\"", "\\\\", "\\n", "\\u00fc", "\x01", "\t", "\""}) {
-        for (int length = 0; length < 26; ++length) {
-            for (int at = 0; at <= length; ++at) {
-                std::string body(size_t(length), 'a');
-                body.insert(size_t(at), special);
-                expectLikeNlohmann("[\"" + body + "\",1]");
+    // Quotes, backslashes and control characters at every offset of the scans
+    // of sixteen and eight bytes at a time, among ASCII and among UTF-8 bytes.
+    for (const std::string special : {"\\\"", "\\\\", "\\n", "\\u00fc", "\x01", "\x1f", "\t", "\""}) {
+        for (const char* filler : {"a", "\xc3\xa7"}) {
+            for (int count = 0; count < 40; ++count) {
+                std::string body;
+                for (int i = 0; i < count; ++i)
+                    body += filler;
+                for (size_t at = 0; at <= body.size(); at += std::string(filler).size()) {
+                    std::string text = body;
+                    text.insert(at, special);
+                    expectLikeNlohmann("[\"" + text + "\",1]");
+                }
             }
         }
     }

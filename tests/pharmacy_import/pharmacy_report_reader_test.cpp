@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QFile>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace rudo;
@@ -352,6 +354,86 @@ TEST(PharmacyReportReaderTest, BackupFactsByKind)
 
     EXPECT_FALSE(dateRange(parseCsvText("ay;kanal;barkod;adet;net;maliyet;islem\nMart;R;1;1;1;1;1\n")).has_value());
     EXPECT_FALSE(dateRange(parseCsvText("miad;barkod;adet\n2025-06;869;2\n")).has_value());
+}
+
+// readPharmacyFile reads a CSV file in pieces, decoding only the columns its
+// kind reads; it must give what parsing the file's whole table gives, errors too.
+TEST(PharmacyReportReaderTest, ReadingAFileEqualsParsingItsTable)
+{
+    const auto expectSame = [](const QByteArray& bytes, const QString& name) {
+        const std::string what = name.toStdString() + ": " + bytes.left(80).toStdString();
+        std::optional<ParsedPharmacyFile> viaTable;
+        const QString tableError = importError([&] { viaTable = parsePharmacyRows(readPharmacyTable(bytes, name)); });
+        std::optional<ParsedPharmacyFile> read;
+        const QString readError = importError([&] { read = readPharmacyFile(bytes, name); });
+        ASSERT_EQ(readError, tableError) << what;
+        ASSERT_EQ(read.has_value(), viaTable.has_value()) << what;
+        if (!read)
+            return;
+        EXPECT_EQ(read->kind, viaTable->kind) << what;
+        EXPECT_EQ(read->products, viaTable->products) << what;
+        EXPECT_EQ(read->sales, viaTable->sales) << what;
+        EXPECT_EQ(read->purchases, viaTable->purchases) << what;
+        EXPECT_EQ(read->invoices, viaTable->invoices) << what;
+        EXPECT_EQ(read->depotMonths, viaTable->depotMonths) << what;
+        EXPECT_EQ(read->facts, viaTable->facts) << what;
+    };
+    // Rows of dates, numbers, texts and blanks in every column, a column no
+    // kind reads ("Not") among them, and rows where only that column has text.
+    const auto rows = [](int count, int columns) {
+        const char* const values[] = {"2024-03", "15.03.2024", "12,5", " Parol ", "", "7", "869", "45292"};
+        QByteArray out;
+        for (int r = 0; r < count; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (c > 0)
+                    out += ';';
+                const bool onlyNote = r % 9 == 4;
+                if (c == 1 || !onlyNote)
+                    out += values[(r * 7 + c * 3 + r / 8) % 8];
+            }
+            out += r % 13 == 5 ? "\n\n" : "\n";
+        }
+        return out;
+    };
+    const char* const headers[] = {
+        "Ay;Not;Kanal;Barkod;Adet;Net;Maliyet;İşlem", "Tarih;Not;Kanal;İşlem;Tutar;Nakit;Kart",
+        "Yıl;Not;Gün;Saat;Kanal;İşlem;Tutar",          "Ay;Not;Yön;Barkod;Adet;Tutar",
+        "Ay;Not;İlgili;Barkod;Adet;Tutar;Geçiş",       "Tarih;Not;Envanter;Barkod;Adet;Birim Maliyet",
+        "Miad;Not;Barkod;Adet",                        "Ay;Not;Verilen;Tahsil;Verilen Fiş;Tahsil Fiş",
+        "Depo Adı;Not;Fat. No;Fat. Tar.;Ürün Adı;Barkod;Adet;MF;Etiket Fiy.;Alış Tutarı;KDV Oran;Vade Tar.",
+        "İlgili Tip;Not;Fatura No;Fatura Tarihi;İlgili Adı;Etiket Tutarı;MF Tutarı;KDV'siz Tutar;KDV Tutar;"
+        "Toplam Tutar",
+        "Depo Adı;Not;2024-01;2024-02;Toplam",
+        "Barkod;Not;Ürün Adı;Firma Adı;Ürün Tip Adı;Satış Sayısı;Sat. Adet Top.;Satış Toplamı;Net Satış Top.;"
+        "Maliyet;Kar",
+        "Barkod;Not;Ürün Adı;Reç. Sayısı;Top. Adet;Sat. Toplamı;Satış Toplamı;Maliyet Toplamı;Kar Toplamı",
+        "Barkod;Not;Ürün Adı;Top. Sat.;Top. Adet;Satış Toplamı;Net Sat. Top.;Maliyet;Kar TL",
+        "Barkod;Not;Ürün Adı;Ürün Tip;Fiyatı;KDV;Etkin Mad.;Stok;Etiket Fiyatı;ATC;Kategori",
+        "Barkod;Not;Ürün Adı;Firma;Fiyatı;Stok",
+    };
+    for (const char* header : headers) {
+        const int columns = int(QByteArray(header).count(';')) + 1;
+        expectSame("Rapor\n" + QByteArray(header) + "\n" + rows(60, columns), QStringLiteral("rapor.csv"));
+    }
+    // Several pieces of rows (a piece holds a few thousand).
+    expectSame("Ay;Kanal;Barkod;Not;Adet;Net;Maliyet;İşlem\n" + rows(10000, 8), QStringLiteral("aylik.csv"));
+    expectSame("Barkod;Ürün Adı;Fiyatı;Stok\r\n" + rows(9000, 4).replace("\n", "\r\n"), QStringLiteral("u.TXT"));
+    // Lone CRs end records too: more records than line feeds.
+    expectSame("Rapor\rMiad;Barkod;Adet\r" + rows(50, 3).replace('\n', '\r'), QStringLiteral("miad.csv"));
+
+    // The header in record 10 or 11 (title records before it), no header, a totals-only header.
+    QByteArray titles;
+    for (int i = 0; i < 9; ++i)
+        titles += "Başlık " + QByteArray::number(i) + ";;\n";
+    expectSame(titles + "Miad;Barkod;Adet\n2025-06;869;2\n", QStringLiteral("a.csv"));
+    expectSame(titles + "Ara\nMiad;Barkod;Adet\n2025-06;869;2\n", QStringLiteral("a.csv"));
+    expectSame(titles, QStringLiteral("a.csv"));
+    expectSame("Miad;Barkod;Adet", QStringLiteral("a.csv"));
+    expectSame("", QStringLiteral("a.csv"));
+    expectSame("Ürün Adı;Reç. Say.;Net Sat. Top.\nParol;1;2\n", QStringLiteral("a.csv"));
+    // Other types go through their table.
+    expectSame(fixtureBytes(QStringLiteral("stoklu_urunler.xlsx")), QStringLiteral("stoklu_urunler.xlsx"));
+    expectSame("%PDF-1.4", QStringLiteral("rapor.pdf"));
 }
 
 TEST(PharmacyReportReaderTest, ReadsTheSpreadsheetProgramsFiles)

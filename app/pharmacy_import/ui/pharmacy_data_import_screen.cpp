@@ -62,7 +62,7 @@ PickOutcome readPicked(PickedFile file)
     PickOutcome out;
     try {
         const QByteArray bytes = file.readAll();
-        ParsedPharmacyFile parsed = parsePharmacyRows(readPharmacyTable(bytes, file.name));
+        ParsedPharmacyFile parsed = readPharmacyFile(bytes, file.name);
         if (parsed.rowCount() == 0)
             out.error = QStringLiteral("Dosya tanındı (") + kindLabel(parsed.kind) + QStringLiteral(") ama içinde satır yok.");
         else
