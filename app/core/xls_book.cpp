@@ -17,6 +17,8 @@ namespace {
 const QString kNotXls = QStringLiteral("Dosya açılamadı; geçerli bir .xls değil.");
 const QString kContentUnreadable = QStringLiteral("Dosya bozuk görünüyor; .xls içeriği okunamadı.");
 const QString kSheetsUnreadable = QStringLiteral("Dosya bozuk görünüyor; sayfalar okunamadı.");
+// A book whose cells would take more than XlsBook::kMaxBytes: the same words as the XLSX reader's.
+const QString kTooBig = QStringLiteral("Dosya açılamadı; içeriği çok büyük.");
 const QString kChainLoop = QStringLiteral("Dosya bozuk görünüyor (sektör zinciri döngüde).");
 const QString kNoWorkbook = QStringLiteral("Dosyada Excel çalışma kitabı bulunamadı.");
 const QString kNoRoot = QStringLiteral("Dosya bozuk görünüyor (kök giriş yok).");
@@ -619,6 +621,8 @@ XlsBook XlsBook::read(const QByteArray& bytes)
         book.sheets = readSheets(stream);
     } catch (const XlsException&) {
         throw;
+    } catch (const ReadBudget::Exceeded&) {
+        throw XlsException(kTooBig);
     } catch (...) {
         throw XlsException(kSheetsUnreadable);
     }

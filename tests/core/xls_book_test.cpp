@@ -15,7 +15,6 @@ namespace {
 
 const QString kNotXls = QStringLiteral("Dosya açılamadı; geçerli bir .xls değil.");
 const QString kContentUnreadable = QStringLiteral("Dosya bozuk görünüyor; .xls içeriği okunamadı.");
-const QString kSheetsUnreadable = QStringLiteral("Dosya bozuk görünüyor; sayfalar okunamadı.");
 const QString kSstShort = QStringLiteral("Dosya bozuk görünüyor (dize tablosu eksik).");
 
 QString errorOf(const QByteArray& bytes)
@@ -252,20 +251,22 @@ TEST(XlsBookTest, DamagedFilesGiveTheirMessage)
                      xlsFile(labelSst(0, 0, 0), sharedStringPieces({sstHeader(2, 2) + u16(1) + char(0) + "a" + u16(3)})),
                      kSstShort});
     cases.push_back({"SST cut in its counts", xlsFile(labelSst(0, 0, 0), sharedStringPieces({u32(1) + u16(1)})), kSstShort});
+    // Books whose cells would pass the reading budget are refused as too large.
+    const QString tooBig = QStringLiteral("Dosya açılamadı; içeriği çok büyük.");
     // A sheet whose grid would pass the format's limit.
     QByteArray wide;
     for (int r = 0; r < 300; ++r)
         wide += number(r, 65535, r);
-    cases.push_back({"oversized grid", xlsFile(wide), kSheetsUnreadable});
+    cases.push_back({"oversized grid", xlsFile(wide), tooBig});
     // A far cell in each of many sheets: a few kilobytes for 16 million slots.
     const std::vector<SheetSpec> farSheets(250, SheetSpec{number(65535, 255, 1)});
     cases.push_back({"far cells in many sheets", compoundFile({{QStringLiteral("Workbook"), workbookStream(farSheets)}}).bytes,
-                     kSheetsUnreadable});
+                     tooBig});
     // One wide row, then rows of one cell each made as wide as it.
     QByteArray narrowAfterWide = number(0, 255, 1);
     for (int r = 1; r < 65536; ++r)
         narrowAfterWide += number(r, 0, r);
-    cases.push_back({"narrow rows after a wide one", xlsFile(narrowAfterWide), kSheetsUnreadable});
+    cases.push_back({"narrow rows after a wide one", xlsFile(narrowAfterWide), tooBig});
 
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.bytes), c.message) << c.what;
