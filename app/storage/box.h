@@ -63,7 +63,8 @@ struct BoxOptions {
     // Any other length is refused with
     // "The encryption key has to be a 32 byte (256 bit) array.".
     QByteArray encryptionKey;
-    // Empty: the default rule.
+    // Empty: the default rule, and compaction as well once the frames of
+    // replaced and deleted records outweigh both 256 KiB and the live frames.
     CompactionRule compactionRule;
     // On: the file is cut at its first bad frame (after the whole file was
     // copied aside). Off: a bad frame fails the opening and leaves the file

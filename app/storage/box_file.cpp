@@ -343,7 +343,8 @@ BoxFile::BoxFile(const QString& name, const QString& directory, const BoxOptions
       m_lazy(options.lazy),
       m_crashRecovery(options.crashRecovery),
       m_cutTornTail(options.cutTornTail),
-      m_rule(options.compactionRule ? options.compactionRule : CompactionRule(defaultCompactionRule))
+      m_rule(options.compactionRule ? options.compactionRule : CompactionRule(defaultCompactionRule)),
+      m_defaultRule(!options.compactionRule)
 {
     m_path = boxFilePath(m_directory, name);
     m_lockPath = boxFilePath(m_directory, name, kLockFileExtension);
@@ -494,7 +495,8 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
     }
     BoxOptions options;
     options.encryptionKey = m_key;
-    options.compactionRule = m_rule;
+    if (!m_defaultRule)
+        options.compactionRule = m_rule;
     options.crashRecovery = m_crashRecovery;
     options.cutTornTail = m_cutTornTail;
     options.directory = directory;
@@ -511,6 +513,7 @@ void BoxFile::reload()
     m_index.clear();
     m_values.reset();
     m_deleted = 0;
+    m_liveBytes = 0;
     m_end = 0;
     touch();
     try {
@@ -569,9 +572,12 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
         fail(QStringLiteral("Kutu dosyası bozuk (bilinmeyen anahtar türü %1): %2").arg(keyType).arg(m_name));
     }
     const uint32_t valueLength = length - headerLength - 4;
+    Entry previous;
     if (valueLength == 0) {
-        if (m_index.erase(key))
+        if (m_index.erase(key, &previous)) {
             ++m_deleted;
+            m_liveBytes -= previous.frameLength;
+        }
         return true;
     }
     Entry entry;
@@ -602,8 +608,11 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
             cut();
         }
     }
-    if (m_index.put(key, entry))
+    if (m_index.put(key, entry, &previous)) {
         ++m_deleted;
+        m_liveBytes -= previous.frameLength;
+    }
+    m_liveBytes += length;
     return true;
 }
 
@@ -836,6 +845,7 @@ void BoxFile::releaseFiles() noexcept
     m_index.clear();
     m_values.reset();
     touch();
+    m_liveBytes = 0;
 }
 
 // ---- reading ----
@@ -1166,9 +1176,12 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     for (const Pending& item : pending) {
         QByteArray utf8;
         const BoxIndex::KeyRef key = BoxIndex::keyOf(*item.key, utf8);
+        Entry previous;
         if (!item.value) {
-            if (m_index.erase(key))
+            if (m_index.erase(key, &previous)) {
                 ++m_deleted;
+                m_liveBytes -= previous.frameLength;
+            }
         } else {
             Entry entry;
             entry.frameOffset = at;
@@ -1176,8 +1189,11 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
             entry.headerLength = item.headerLength;
             entry.dataOffset = static_cast<qint64>(dataBase + item.plainOffset);
             entry.dataLength = item.plainLength;
-            if (m_index.put(key, entry))
+            if (m_index.put(key, entry, &previous)) {
                 ++m_deleted;
+                m_liveBytes -= previous.frameLength;
+            }
+            m_liveBytes += item.frameLength;
         }
         at += item.frameLength;
     }
@@ -1188,7 +1204,15 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
 
 void BoxFile::askCompaction()
 {
-    if (m_compacting || !m_rule(static_cast<int>(m_index.size()), m_deleted))
+    if (m_compacting)
+        return;
+    // A few records written whole again and again (a log kept as one list, a
+    // cached feed) stay far below the rule's count of deleted entries while
+    // their old copies pile up in memory and in the file: by default their
+    // bytes count too.
+    const qint64 stale = m_end - m_liveBytes;
+    const bool staleHeavy = m_defaultRule && stale > kMaxStaleBytes && stale > m_liveBytes;
+    if (!staleHeavy && !m_rule(static_cast<int>(m_index.size()), m_deleted))
         return;
     try {
         compactLocked();
@@ -1210,6 +1234,7 @@ int BoxFile::clear()
     m_index.clear();
     m_values.resize(0);
     m_deleted = 0;
+    m_liveBytes = 0;
     m_end = 0;
     touch();
     return count;

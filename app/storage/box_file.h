@@ -80,6 +80,10 @@ public:
     // A large value (kChunkSize bytes or more) is written in chunks of this
     // many plain bytes.
     static constexpr size_t kSealChunk = size_t(256) << 10;
+    // Under the default compaction rule a box is also compacted once the
+    // frames of its replaced and deleted records take more than this many
+    // bytes and more than its live frames.
+    static constexpr qint64 kMaxStaleBytes = qint64(256) << 10;
 
 private:
     using Entry = BoxIndex::Entry;
@@ -149,6 +153,7 @@ private:
     bool m_crashRecovery = true;
     bool m_cutTornTail = true;
     CompactionRule m_rule;
+    bool m_defaultRule = true; // no rule was given
     QByteArray m_key; // for openSibling
     std::unique_ptr<BoxCipher> m_cipher;
     uint32_t m_seed = 0;
@@ -160,6 +165,7 @@ private:
     qint64 m_end = 0;
     int m_deleted = 0;
     std::atomic<uint64_t> m_revision{newBoxRevision()};
+    qint64 m_liveBytes = 0; // the file bytes of the live records' frames
     BoxIndex m_index;
     ValueStore m_values;
     mutable std::recursive_mutex m_mutex;

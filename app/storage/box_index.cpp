@@ -153,7 +153,7 @@ const BoxIndex::Entry* BoxIndex::find(const KeyRef& key) const
     return const_cast<BoxIndex*>(this)->find(key);
 }
 
-bool BoxIndex::put(const KeyRef& key, const Entry& entry)
+bool BoxIndex::put(const KeyRef& key, const Entry& entry, Entry* replaced)
 {
     if ((m_used + 1) * 2 > m_slots.size()) {
         // At most half full; many tombstones are cleared at the same size.
@@ -166,7 +166,10 @@ bool BoxIndex::put(const KeyRef& key, const Entry& entry)
     bool found = false;
     const size_t i = probe(key, hash, found);
     if (found) {
-        m_nodes[m_slots[i].node - 1].entry = entry;
+        Entry& stored = m_nodes[m_slots[i].node - 1].entry;
+        if (replaced)
+            *replaced = stored;
+        stored = entry;
         return true;
     }
     Node node;
@@ -203,7 +206,7 @@ bool BoxIndex::put(const KeyRef& key, const Entry& entry)
     return false;
 }
 
-bool BoxIndex::erase(const KeyRef& key)
+bool BoxIndex::erase(const KeyRef& key, Entry* removed)
 {
     if (m_live == 0)
         return false;
@@ -211,6 +214,8 @@ bool BoxIndex::erase(const KeyRef& key)
     const size_t i = probe(key, hashOf(key), found);
     if (!found)
         return false;
+    if (removed)
+        *removed = m_nodes[m_slots[i].node - 1].entry;
     m_nodes[m_slots[i].node - 1].kind = kDead;
     m_slots[i].node = kTomb;
     --m_live;

@@ -50,10 +50,11 @@ public:
 
     Entry* find(const KeyRef& key);
     const Entry* find(const KeyRef& key) const;
-    // Inserts or replaces; true when a record was replaced.
-    bool put(const KeyRef& key, const Entry& entry);
-    // True when the key was present.
-    bool erase(const KeyRef& key);
+    // Inserts or replaces; true when a record was replaced (its entry then
+    // goes to `replaced` when given).
+    bool put(const KeyRef& key, const Entry& entry, Entry* replaced = nullptr);
+    // True when the key was present (its entry then goes to `removed` when given).
+    bool erase(const KeyRef& key, Entry* removed = nullptr);
 
     // Live entries in no particular order (valid until the next change).
     std::vector<Entry*> entries();

@@ -313,6 +313,56 @@ TEST_F(BoxTest, TheCompactionRuleIsAskedAfterEachBatch)
     EXPECT_EQ(QFileInfo(custom->path()).size(), 0);
 }
 
+// A few large records written whole again and again: far fewer rewrites than
+// the default rule counts, but their old copies would fill memory and the file.
+TEST_F(BoxTest, UnderTheDefaultRuleTheBytesOfOldCopiesCountToo)
+{
+    const std::string list(60000, 'x'); // a rewritten list, about 60 KB a copy
+    const auto rewrite = [&](Box& box, int times) {
+        for (int i = 0; i < times; ++i)
+            box.put(QStringLiteral("entries"), list + std::to_string(i));
+        box.put(QStringLiteral("small"), 1);
+    };
+    const auto liveFrames = [](const Box& box) {
+        qint64 total = 0;
+        for (const auto& [at, length] : frames(readFile(box.path())))
+            total += length;
+        return total;
+    };
+
+    for (bool lazy : {false, true}) {
+        SCOPED_TRACE(lazy ? "lazy" : "in memory");
+        BoxOptions options;
+        options.lazy = lazy;
+        auto box = BoxStore::openBox(QStringLiteral("log"), options);
+        rewrite(*box, 40);
+        // Compacted each time the old copies passed 256 KiB: never more than
+        // about five of them, the file always readable in full.
+        EXPECT_LT(QFileInfo(box->path()).size(), BoxFile::kMaxStaleBytes + 2 * 60100);
+        EXPECT_LT(box->deletedEntries(), 6);
+        EXPECT_EQ(box->get(QStringLiteral("entries")), Record(list + "39"));
+        EXPECT_EQ(liveFrames(*box), QFileInfo(box->path()).size());
+        BoxStore::deleteBoxFromDisk(QStringLiteral("log"));
+    }
+
+    // A rule of the caller's own decides alone.
+    BoxOptions never;
+    never.compactionRule = [](int, int) { return false; };
+    auto kept = BoxStore::openBox(QStringLiteral("kept"), never);
+    rewrite(*kept, 20);
+    EXPECT_EQ(kept->deletedEntries(), 19);
+    EXPECT_GT(QFileInfo(kept->path()).size(), 20 * 60000);
+
+    // Old copies read from the file count as well: the next write compacts.
+    kept->close();
+    auto reopened = BoxStore::openBox(QStringLiteral("kept"));
+    EXPECT_EQ(reopened->deletedEntries(), 19);
+    reopened->put(QStringLiteral("small"), 2);
+    EXPECT_EQ(reopened->deletedEntries(), 0);
+    EXPECT_LT(QFileInfo(reopened->path()).size(), 2 * 60100);
+    EXPECT_EQ(reopened->get(QStringLiteral("entries")), Record(list + "19"));
+}
+
 TEST_F(BoxTest, ALazyBoxReadsValuesFromTheFile)
 {
     BoxOptions lazy;
