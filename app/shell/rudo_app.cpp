@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmapCache>
 #include <QPropertyAnimation>
 #include <QStyleFactory>
 #include <QTimer>
@@ -175,6 +176,13 @@ void RudoApp::applyAppearance()
     if (!styled) {
         styled = true;
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // No pixmap cache. The style caches what it draws under the key of the
+        // widget's palette, which is the widget's own (the application palette
+        // and the style sheets give each widget one), so nothing cached was
+        // ever drawn again for another widget; and Qt 6.4 keeps every key text
+        // it was given even after the pixmap is dropped, so the cache grew with
+        // each screen opened. Drawing anew costs less than the cache saved.
+        QPixmapCache::setCacheLimit(0);
         // The toolkit's own texts (standard buttons, context menus) in Turkish.
         auto* translator = new QTranslator(app);
         if (translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
