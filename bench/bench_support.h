@@ -3,6 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 
+#include <chrono>
+#include <vector>
+
 namespace rudo::bench {
 
 // Runs the task to its end, turning the event loop while it waits.
@@ -20,6 +23,18 @@ void closeAllBoxes();
 // The sizes the benchmarks' comments give are those of factor 1; a file that
 // would pass an import's size limit stops at the limit or reports the reader's refusal.
 int sizeFactor();
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds since start.
+inline double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The median of the values (the mean of the two middle ones for an even
+// count); 0 for none.
+double median(std::vector<double> values);
 
 // n items at the current size factor.
 inline int scaled(int n)

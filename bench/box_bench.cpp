@@ -23,6 +23,10 @@ using namespace rudo;
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+
 const int kRecords = bench::scaled(100000);
 
 Record sampleRecord(int i)
@@ -227,21 +231,6 @@ Record largeRecord(size_t size)
 }
 
 constexpr int64_t kLargeSizes[] = {1000000, 10000000, 25000000};
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
 
 // The baseline: the value's bytes written to a new file in one write, with
 // the box's durability (a put does not sync; the file is synced at close).

@@ -29,15 +29,12 @@ using rudo::bench::run;
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+
 const int kDrugs = bench::scaled(20000);
 constexpr int kRepeats = 15; // runs of each query
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 QCoro::Task<> seedAndRelease()
 {
@@ -313,13 +310,6 @@ struct Query {
     PaidDrugFilter filter;
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Each query runs kRepeats times; its time is the median of its runs. The class
 // reports the median of its queries' times and the worst single run, and for
 // typed queries the same of the baseline scan.
@@ -525,7 +515,6 @@ void BM_SeedPrices(benchmark::State& state)
     ServiceRegistry::reset(QStringLiteral("DrugPriceRepository"));
     bench::closeAllBoxes();
 }
-
 
 // A later start: the store already holds the same list, so the seed only reads
 // the asset's first line, loads the stored prices and releases the box.

@@ -32,6 +32,8 @@ using namespace rudo;
 
 namespace {
 
+using bench::median;
+
 const int kMenuCount = bench::scaled(5000);
 
 struct Corpus {
@@ -91,13 +93,6 @@ const QStringList& queries()
         "d vitamini", "parasetamool", "metformn", "hipertansyon", "karaciger", "amoksisilim",
     };
     return q;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The value below which the given share of the sorted values lies (nearest rank).
@@ -262,7 +257,6 @@ Fts loadFts(const char* create)
     out.loadMs = double(timer.nsecsElapsed()) / 1e6;
     return out;
 }
-
 
 // The query's lowered tokens as FTS5 strings AND-ed: "tok1"* AND "tok2"* …
 // (word prefixes) or, for the trigram table, "tok1" AND "tok2" … (substrings;

@@ -25,6 +25,10 @@ using namespace rudo;
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+
 const int kLines = bench::scaled(20000);
 constexpr int kWidth = 1000;
 constexpr int kHeight = 720;
@@ -79,20 +83,6 @@ private:
     ContentItem m_item;
     QString m_visible;
 };
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
 
 // Opening the viewer and its first paint of the window.
 double openViewer(const ContentItem& item)

@@ -28,17 +28,12 @@ using namespace rudo;
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+
 constexpr int kRepeats = 15;
 int records() { return bench::scaled(5000); }
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 const char* const kNames[] = {"PAROL 500 MG TABLET", "AUGMENTİN BID 1000 MG FİLM TABLET", "ŞURUP ÖRNEK 150 ML",
                               "İBUPROFEN 400 MG", "KLARİTROMİSİN 500 MG", "DESLORATADİN 5 MG", "ÇOCUK ŞURUBU",

@@ -20,7 +20,7 @@ using namespace rudo;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 std::shared_ptr<const std::vector<ContentItem>> makeItems()
 {

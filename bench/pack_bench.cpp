@@ -41,6 +41,10 @@ using namespace rudo;
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+
 const int kMenus = bench::scaled(5000);
 const int kNotes = bench::scaled(44000);
 const int kCodeLists = bench::scaled(50);
@@ -257,17 +261,6 @@ private:
     QString m_pack;
     std::vector<std::pair<const char*, Batch>> m_batches;
 };
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The baseline: gunzip the file, put every batch, flush; in ms.
 double baselineRun(const Fixture& fixture)

@@ -7,6 +7,7 @@
 // - one search keystroke (two words, no follow type) over the filled caches
 //   against a contains scan of pre-folded texts.
 #include "bench_support.h"
+#include "patient_corpus.h"
 #include "core/turkish_text.h"
 #include "core/vault_crypto.h"
 #include "patients/patient_boxes.h"
@@ -48,26 +49,10 @@ Corpus& corpus()
         PatientSession::setKey(
             VaultKey::fromBytes(reinterpret_cast<const unsigned char*>(keyBytes.constData()), 32));
         const VaultKey& key = *PatientSession::key();
-        const QStringList first{QStringLiteral("Ayşe"), QStringLiteral("Mehmet"), QStringLiteral("Fatma"),
-                                QStringLiteral("İsmail"), QStringLiteral("Gül")};
-        const QStringList last{QStringLiteral("Yılmaz"), QStringLiteral("Kaya"), QStringLiteral("Öztürk"),
-                               QStringLiteral("Çelik"), QStringLiteral("Şahin")};
         const QDateTime now = QDateTime::currentDateTime();
         std::vector<std::pair<BoxKey, Record>> patients;
         for (int i = 0; i < kPatients; ++i) {
-            Patient p;
-            p.id = QStringLiteral("p-%1").arg(i);
-            p.code = QStringLiteral("H-%1").arg(i, 4, 10, QLatin1Char('0'));
-            p.firstName = first[i % 5];
-            p.lastName = last[(i / 5) % 5] + QString::number(i);
-            p.phone = QStringLiteral("0532 %1").arg(1000000 + i);
-            p.followTypes = {QStringLiteral("Hipertansiyon"), QStringLiteral("Diyabet")};
-            p.medications = {{QStringLiteral("Coraspin 100"), QStringLiteral("1x1"), QStringLiteral("Sabah"), {}},
-                             {QStringLiteral("Glifor 1000"), QStringLiteral("2x1"), QStringLiteral("Yemekle"), {}},
-                             {QStringLiteral("Beloc 50"), QStringLiteral("1x1"), QStringLiteral("Akşam"), {}}};
-            p.notes = QString(200, QLatin1Char('n'));
-            p.createdAt = now;
-            p.updatedAt = now;
+            const Patient p = bench::benchPatient(i, now);
             const std::string json = p.toMap().dump();
             c->patientJson.push_back(json);
             c->folded.push_back(foldSearch(QStringList{p.code, p.firstName, p.lastName, p.phone, p.followTypeText(),

@@ -29,6 +29,10 @@ using namespace rudo;
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+
 // ---------------------------------------------------------------------------
 // XLS
 
@@ -137,17 +141,6 @@ const MonthlyCsv& monthlyCsv()
         return out;
     }();
     return csv;
-}
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The baseline: decode the bytes, split them on line ends and ";".

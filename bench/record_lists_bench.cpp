@@ -6,6 +6,7 @@
 // the layout and the paint of the shown rows; the median and the slowest of
 // a word typed and taken back.
 #include "bench_support.h"
+#include "patient_corpus.h"
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/tr_date.h"
@@ -38,12 +39,12 @@ using namespace rudo;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
+
 constexpr int kRepeats = 15;
 
 int records() { return bench::scaled(5000); }
-
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 const char* const kNames[] = {"İSTANBUL ECZA DEPOSU", "Bölge Ecza Deposu", "Selçuk Ecza", "Alliance Healthcare",
                               "Nevzat Ecza", "Hedef Alliance", "Güney Dermokozmetik", "Şifa Medikal",
@@ -158,28 +159,12 @@ void BM_PatientListKeystroke(benchmark::State& state)
     const QByteArray keyBytes(32, 'k');
     PatientSession::setKey(VaultKey::fromBytes(reinterpret_cast<const unsigned char*>(keyBytes.constData()), 32));
     const VaultKey& key = *PatientSession::key();
-    const QStringList first{QStringLiteral("Ayşe"), QStringLiteral("Mehmet"), QStringLiteral("Fatma"),
-                            QStringLiteral("İsmail"), QStringLiteral("Gül")};
-    const QStringList last{QStringLiteral("Yılmaz"), QStringLiteral("Kaya"), QStringLiteral("Öztürk"),
-                           QStringLiteral("Çelik"), QStringLiteral("Şahin")};
     const QDateTime now = TrClock::now();
     std::vector<std::pair<BoxKey, Record>> batch;
     for (int i = 0, n = records(); i < n; ++i) {
-        Patient p;
-        p.id = QStringLiteral("p-%1").arg(i);
-        p.code = QStringLiteral("H-%1").arg(i, 5, 10, QLatin1Char('0'));
-        p.firstName = first[i % 5];
-        p.lastName = last[(i / 5) % 5] + QString::number(i);
-        p.phone = QStringLiteral("0532 %1").arg(1000000 + i);
-        p.followTypes = {QStringLiteral("Hipertansiyon"), QStringLiteral("Diyabet")};
-        p.medications = {{QStringLiteral("Coraspin 100"), QStringLiteral("1x1"), QStringLiteral("Sabah"), {}},
-                         {QStringLiteral("Glifor 1000"), QStringLiteral("2x1"), QStringLiteral("Yemekle"), {}},
-                         {QStringLiteral("Beloc 50"), QStringLiteral("1x1"), QStringLiteral("Akşam"), {}}};
-        p.notes = QString(200, QLatin1Char('n'));
+        Patient p = bench::benchPatient(i, now);
         if (i % 10 == 0)
             p.nextFollowUp = now.addDays(-(i % 30));
-        p.createdAt = now;
-        p.updatedAt = now;
         Record r = Record::object();
         r["id"] = p.id.toStdString();
         r["nf"] = p.nextFollowUp ? fields::text(fields::isoText(*p.nextFollowUp)) : Record(nullptr);

@@ -22,6 +22,8 @@ using rudo::bench::SearchCorpus;
 
 namespace {
 
+using bench::median;
+
 const SearchCorpus& corpus()
 {
     static const SearchCorpus c = bench::makeSearchCorpus(bench::scaled(50000));
@@ -70,13 +72,6 @@ const QStringList& tokens()
 {
     static const QStringList t = bench::searchCorpusTokens(corpus());
     return t;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_BuildNoteIndexData(benchmark::State& state)

@@ -19,16 +19,11 @@ using namespace rudo;
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+
 constexpr int kRepeats = 15;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void fillBoxes()
 {
