@@ -95,6 +95,18 @@ protected:
     QWidget window;
 };
 
+// A fresh store with the account "eczaci", password "dogru1234".
+void storeUserEczaci()
+{
+    BoxStore::init(test::documentsDir());
+    AppUser eczaci;
+    eczaci.id = QStringLiteral("u1");
+    eczaci.username = QStringLiteral("eczaci");
+    eczaci.passwordSalt = generateSalt();
+    eczaci.passwordHash = hashPassword(QStringLiteral("dogru1234"), eczaci.passwordSalt);
+    BoxStore::openBox(kUsersBox)->put(eczaci.id, eczaci.toMap());
+}
+
 } // namespace
 
 TEST_F(AppFrameTest, PushYieldsThePageResultWhenItPops)
@@ -272,14 +284,7 @@ TEST_F(AppFrameTest, OwnPasswordConfirmationNeedsAUserAndRefusesAWrongPassword)
     EXPECT_FALSE(test::runTask(confirmOwnPassword(&window, QStringLiteral("Emin misiniz?"), QStringLiteral("Onay"))));
 
     // The named user's account.
-    BoxStore::init(test::documentsDir());
-    const auto users = BoxStore::openBox(kUsersBox);
-    AppUser eczaci;
-    eczaci.id = QStringLiteral("u1");
-    eczaci.username = QStringLiteral("eczaci");
-    eczaci.passwordSalt = generateSalt();
-    eczaci.passwordHash = hashPassword(QStringLiteral("dogru1234"), eczaci.passwordSalt);
-    users->put(eczaci.id, eczaci.toMap());
+    storeUserEczaci();
 
     auto asked = confirmOwnPassword(&window, QStringLiteral("Devam etmek için şifrenizi girin."),
                                     QStringLiteral("Şifre onayı"), QStringLiteral("Devam"),
@@ -310,14 +315,7 @@ TEST_F(AppFrameTest, OwnPasswordFieldShowsWholeDotsAndTheErrorGoesWhenTypedAgain
 {
     test::applyTheme(1.0);
     test::ThemedLook look(1.0);
-    BoxStore::init(test::documentsDir());
-    const auto users = BoxStore::openBox(kUsersBox);
-    AppUser eczaci;
-    eczaci.id = QStringLiteral("u1");
-    eczaci.username = QStringLiteral("eczaci");
-    eczaci.passwordSalt = generateSalt();
-    eczaci.passwordHash = hashPassword(QStringLiteral("dogru1234"), eczaci.passwordSalt);
-    users->put(eczaci.id, eczaci.toMap());
+    storeUserEczaci();
 
     auto asked = confirmOwnPassword(&window, QStringLiteral("Şifrenizi değiştirmek için önce mevcut şifrenizi girin."),
                                     QStringLiteral("Şifre Değiştir"), QStringLiteral("Devam"), QStringLiteral("eczaci"));
