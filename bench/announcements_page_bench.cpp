@@ -62,7 +62,9 @@ BENCHMARK_CAPTURE(AnnouncementsPage, bare_cards, QString(),
                   QStringLiteral("<a href=/d class=announcement-v2-card><b class=announcement-v2-title>t</b></a>"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(AnnouncementsPage, text, QString(), QStringLiteral("x"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AnnouncementsPage, text, QString(), QStringLiteral("x"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(AnnouncementsPage, deep_spans, QString(), QStringLiteral("<span>"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -56,8 +56,8 @@ const char* const kPassword = "Bench2024";
 // Text of common words: compressible about as much as real documents.
 QByteArray wordText(int size, quint32 seed)
 {
-    static const char* const words[] = {"eczane", "ilaç", "reçete", "doz", "tablet", "şurup", "hasta", "fatura",
-                                        "SGK",    "stok", "miat",   "depo", "kutu",  "etken", "madde", "günlük"};
+    static const char* const words[] = {"eczane", "ilaç", "reçete", "doz",  "tablet", "şurup", "hasta", "fatura",
+                                        "SGK",    "stok", "miat",   "depo", "kutu",   "etken", "madde", "günlük"};
     QRandomGenerator rng(seed);
     QByteArray out;
     out.reserve(size + 16);
@@ -87,7 +87,7 @@ struct Device {
     QTemporaryDir dir;
     QString plainArchive;
     QString encryptedArchive;
-    QString dataJson; // data.json of the plain archive
+    QString dataJson;               // data.json of the plain archive
     std::vector<QString> sameFiles; // data.json, document files, picked files
 
     Device()
@@ -130,8 +130,8 @@ struct Device {
                         {"noteText", wordText(1000, i).toStdString()},
                         {"sortOrder", i}};
             if (i < kDocuments) {
-                const QString doc =
-                    DocumentStore::put(wordText(kDocumentBytes, 100000 + i), QStringLiteral("belge%1.pdf").arg(i));
+                const QString doc = DocumentStore::put(wordText(kDocumentBytes, 100000 + i),
+                                                       QStringLiteral("belge%1.pdf").arg(i));
                 item["fileId"] = doc.toStdString();
                 item["menuNodeId"] = "menu-" + std::to_string(3 * (i % 600)); // unpublished: backed up
             }
@@ -143,18 +143,17 @@ struct Device {
         const char* const personal[] = {"be_expiry", "be_pharmacy_tasks", "be_pharmacy_task_done", "be_annotations"};
         for (int i = 0; i < kPersonal; ++i) {
             const std::string id = "rec-" + std::to_string(i);
-            batch.emplace_back(QString::fromStdString(id),
-                               Record{{"id", id},
-                                      {"name", "Kayıt " + std::to_string(i)},
-                                      {"note", wordText(200, 500000 + i).toStdString()},
-                                      {"amount", i * 1.25},
-                                      {"date", "2026-03-01T09:00:00.000"}});
+            batch.emplace_back(QString::fromStdString(id), Record{{"id", id},
+                                                                  {"name", "Kayıt " + std::to_string(i)},
+                                                                  {"note", wordText(200, 500000 + i).toStdString()},
+                                                                  {"amount", i * 1.25},
+                                                                  {"date", "2026-03-01T09:00:00.000"}});
             if (batch.size() == kPersonal / 4)
                 flush(QString::fromLatin1(personal[i / (kPersonal / 4)]));
         }
         for (int i = 0; i < kPicked; ++i) {
-            const QString path =
-                AppPaths::documentsDir() + QStringLiteral("/rudo_files/%1/resim%2.png").arg(i % 20).arg(i);
+            const QString path = AppPaths::documentsDir()
+                                 + QStringLiteral("/rudo_files/%1/resim%2.png").arg(i % 20).arg(i);
             QDir().mkpath(QFileInfo(path).path());
             QFile f(path);
             f.open(QIODevice::WriteOnly);

@@ -37,9 +37,6 @@ inline double msSince(Clock::time_point start)
 double median(std::vector<double> values);
 
 // n items at the current size factor.
-inline int scaled(int n)
-{
-    return n * sizeFactor();
-}
+inline int scaled(int n) { return n * sizeFactor(); }
 
 } // namespace rudo::bench

@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
@@ -43,10 +43,7 @@ Record sampleRecord(int i)
                   {"updatedAt", "2024-03-01T10:15:30.000"}};
 }
 
-QByteArray benchKey()
-{
-    return QByteArray(32, '\x5a');
-}
+QByteArray benchKey() { return QByteArray(32, '\x5a'); }
 
 // The benchmark boxes, written once per run.
 struct Boxes {
@@ -134,7 +131,11 @@ void BM_RawSequentialRead(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
 }
-BENCHMARK(BM_RawSequentialRead)->Args({0, 0})->Args({0, 1})->Args({1, 0})->ArgNames({"encrypted", "whole"})
+BENCHMARK(BM_RawSequentialRead)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->ArgNames({"encrypted", "whole"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Open(benchmark::State& state)
@@ -150,7 +151,12 @@ void BM_Open(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Open)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->ArgNames({"encrypted", "lazy"})
+BENCHMARK(BM_Open)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->ArgNames({"encrypted", "lazy"})
     ->Unit(benchmark::kMillisecond);
 
 // Opens and reads every value: the cost of a full load of the records.
@@ -311,8 +317,10 @@ void BM_LargeValuePut(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_LargeValuePut)->ArgNames({"bytes", "encrypted", "lazy"})
+BENCHMARK(BM_LargeValuePut)
+    ->ArgNames({"bytes", "encrypted", "lazy"})
     ->ArgsProduct({{kLargeSizes[0], kLargeSizes[1], kLargeSizes[2]}, {0, 1}, {0, 1}})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -54,36 +54,66 @@ struct Substance {
 const std::vector<Substance>& substances()
 {
     static const std::vector<Substance> list = {
-        {"PARASETAMOL", "N02BE01", "parasetamol"},         {"İBUPROFEN", "M01AE01", "ibuprofen"},
-        {"AMOKSİSİLİN", "J01CA04", "amoksisilin"},         {"AMOKSİSİLİN, KLAVULANİK ASİT", "J01CR02", "amoksisilin ve beta-laktamaz inhibitörü"},
-        {"SEFUROKSİM AKSETİL", "J01DC02", "sefuroksim"},   {"KLARİTROMİSİN", "J01FA09", "klaritromisin"},
-        {"AZİTROMİSİN", "J01FA10", "azitromisin"},         {"SİPROFLOKSASİN", "J01MA02", "siprofloksasin"},
-        {"METFORMİN HCL", "A10BA02", "metformin"},         {"GLİKLAZİD", "A10BB09", "gliklazid"},
-        {"ATORVASTATİN", "C10AA05", "atorvastatin"},       {"ROSUVASTATİN", "C10AA07", "rosuvastatin"},
-        {"AMLODİPİN BESİLAT", "C08CA01", "amlodipin"},     {"VALSARTAN", "C09CA03", "valsartan"},
-        {"RAMİPRİL", "C09AA05", "ramipril"},               {"METOPROLOL SÜKSİNAT", "C07AB02", "metoprolol"},
-        {"BİSOPROLOL FUMARAT", "C07AB07", "bisoprolol"},   {"ASETİLSALİSİLİK ASİT", "B01AC06", "asetilsalisilik asit"},
-        {"KLOPİDOGREL", "B01AC04", "klopidogrel"},         {"VARFARİN SODYUM", "B01AA03", "varfarin"},
-        {"PANTOPRAZOL", "A02BC02", "pantoprazol"},         {"LANSOPRAZOL", "A02BC03", "lansoprazol"},
-        {"ESOMEPRAZOL", "A02BC05", "esomeprazol"},         {"LEVOTİROKSİN SODYUM", "H03AA01", "levotiroksin sodyum"},
-        {"SERTRALİN", "N06AB06", "sertralin"},             {"ESSİTALOPRAM", "N06AB10", "essitalopram"},
-        {"KETİAPİN", "N05AH04", "ketiapin"},               {"PREGABALİN", "N03AX16", "pregabalin"},
-        {"LEVETİRASETAM", "N03AX14", "levetirasetam"},     {"MONTELUKAST", "R03DC03", "montelukast"},
-        {"SETİRİZİN DİHİDROKLORÜR", "R06AE07", "setirizin"}, {"DESLORATADİN", "R06AX27", "desloratadin"},
-        {"DEKSKETOPROFEN", "M01AE17", "deksketoprofen"},   {"DİKLOFENAK SODYUM", "M01AB05", "diklofenak"},
-        {"NAPROKSEN SODYUM", "M01AE02", "naproksen"},      {"TİYOKOLŞİKOSİD", "M03BX05", "tiyokolşikosid"},
-        {"ALOPURİNOL", "M04AA01", "allopurinol"},          {"TAMSULOSİN HCL", "G04CA02", "tamsulosin"},
-        {"FİNASTERİD", "G04CB01", "finasterid"},           {"FUROSEMİD", "C03CA01", "furosemid"},
-        {"HİDROKLOROTİYAZİD", "C03AA03", "hidroklorotiyazid"}, {"SPİRONOLAKTON", "C03DA01", "spironolakton"},
-        {"METİLPREDNİZOLON", "H02AB04", "metilprednizolon"}, {"DEKSAMETAZON", "H02AB02", "deksametazon"},
-        {"FLUTİKAZON PROPİYONAT", "R03BA05", "flutikazon"}, {"BUDESONİD", "R03BA02", "budesonid"},
-        {"SALBUTAMOL", "R03AC02", "salbutamol"},           {"TRAMADOL HCL", "N02AX02", "tramadol"},
-        {"GABAPENTİN", "N03AX12", "gabapentin"},           {"DULOKSETİN", "N06AX21", "duloksetin"},
-        {"OLANZAPİN", "N05AH03", "olanzapin"},             {"RİSPERİDON", "N05AX08", "risperidon"},
-        {"ALPRAZOLAM", "N05BA12", "alprazolam"},           {"DOMPERİDON", "A03FA03", "domperidon"},
-        {"METOKLOPRAMİD", "A03FA01", "metoklopramid"},     {"LOPERAMİD", "A07DA03", "loperamid"},
-        {"FLUKONAZOL", "J02AC01", "flukonazol"},           {"ASİKLOVİR", "J05AB01", "asiklovir"},
-        {"METRONİDAZOL", "P01AB01", "metronidazol"},       {"ENOKSAPARİN SODYUM", "B01AB05", "enoksaparin"},
+        {"PARASETAMOL", "N02BE01", "parasetamol"},
+        {"İBUPROFEN", "M01AE01", "ibuprofen"},
+        {"AMOKSİSİLİN", "J01CA04", "amoksisilin"},
+        {"AMOKSİSİLİN, KLAVULANİK ASİT", "J01CR02", "amoksisilin ve beta-laktamaz inhibitörü"},
+        {"SEFUROKSİM AKSETİL", "J01DC02", "sefuroksim"},
+        {"KLARİTROMİSİN", "J01FA09", "klaritromisin"},
+        {"AZİTROMİSİN", "J01FA10", "azitromisin"},
+        {"SİPROFLOKSASİN", "J01MA02", "siprofloksasin"},
+        {"METFORMİN HCL", "A10BA02", "metformin"},
+        {"GLİKLAZİD", "A10BB09", "gliklazid"},
+        {"ATORVASTATİN", "C10AA05", "atorvastatin"},
+        {"ROSUVASTATİN", "C10AA07", "rosuvastatin"},
+        {"AMLODİPİN BESİLAT", "C08CA01", "amlodipin"},
+        {"VALSARTAN", "C09CA03", "valsartan"},
+        {"RAMİPRİL", "C09AA05", "ramipril"},
+        {"METOPROLOL SÜKSİNAT", "C07AB02", "metoprolol"},
+        {"BİSOPROLOL FUMARAT", "C07AB07", "bisoprolol"},
+        {"ASETİLSALİSİLİK ASİT", "B01AC06", "asetilsalisilik asit"},
+        {"KLOPİDOGREL", "B01AC04", "klopidogrel"},
+        {"VARFARİN SODYUM", "B01AA03", "varfarin"},
+        {"PANTOPRAZOL", "A02BC02", "pantoprazol"},
+        {"LANSOPRAZOL", "A02BC03", "lansoprazol"},
+        {"ESOMEPRAZOL", "A02BC05", "esomeprazol"},
+        {"LEVOTİROKSİN SODYUM", "H03AA01", "levotiroksin sodyum"},
+        {"SERTRALİN", "N06AB06", "sertralin"},
+        {"ESSİTALOPRAM", "N06AB10", "essitalopram"},
+        {"KETİAPİN", "N05AH04", "ketiapin"},
+        {"PREGABALİN", "N03AX16", "pregabalin"},
+        {"LEVETİRASETAM", "N03AX14", "levetirasetam"},
+        {"MONTELUKAST", "R03DC03", "montelukast"},
+        {"SETİRİZİN DİHİDROKLORÜR", "R06AE07", "setirizin"},
+        {"DESLORATADİN", "R06AX27", "desloratadin"},
+        {"DEKSKETOPROFEN", "M01AE17", "deksketoprofen"},
+        {"DİKLOFENAK SODYUM", "M01AB05", "diklofenak"},
+        {"NAPROKSEN SODYUM", "M01AE02", "naproksen"},
+        {"TİYOKOLŞİKOSİD", "M03BX05", "tiyokolşikosid"},
+        {"ALOPURİNOL", "M04AA01", "allopurinol"},
+        {"TAMSULOSİN HCL", "G04CA02", "tamsulosin"},
+        {"FİNASTERİD", "G04CB01", "finasterid"},
+        {"FUROSEMİD", "C03CA01", "furosemid"},
+        {"HİDROKLOROTİYAZİD", "C03AA03", "hidroklorotiyazid"},
+        {"SPİRONOLAKTON", "C03DA01", "spironolakton"},
+        {"METİLPREDNİZOLON", "H02AB04", "metilprednizolon"},
+        {"DEKSAMETAZON", "H02AB02", "deksametazon"},
+        {"FLUTİKAZON PROPİYONAT", "R03BA05", "flutikazon"},
+        {"BUDESONİD", "R03BA02", "budesonid"},
+        {"SALBUTAMOL", "R03AC02", "salbutamol"},
+        {"TRAMADOL HCL", "N02AX02", "tramadol"},
+        {"GABAPENTİN", "N03AX12", "gabapentin"},
+        {"DULOKSETİN", "N06AX21", "duloksetin"},
+        {"OLANZAPİN", "N05AH03", "olanzapin"},
+        {"RİSPERİDON", "N05AX08", "risperidon"},
+        {"ALPRAZOLAM", "N05BA12", "alprazolam"},
+        {"DOMPERİDON", "A03FA03", "domperidon"},
+        {"METOKLOPRAMİD", "A03FA01", "metoklopramid"},
+        {"LOPERAMİD", "A07DA03", "loperamid"},
+        {"FLUKONAZOL", "J02AC01", "flukonazol"},
+        {"ASİKLOVİR", "J05AB01", "asiklovir"},
+        {"METRONİDAZOL", "P01AB01", "metronidazol"},
+        {"ENOKSAPARİN SODYUM", "B01AB05", "enoksaparin"},
     };
     return list;
 }
@@ -91,10 +121,11 @@ const std::vector<Substance>& substances()
 const std::vector<const char*>& companies()
 {
     static const std::vector<const char*> list = {
-        "ANADOLU ECZA DEPOSU İLAÇ SAN.", "BOĞAZİÇİ FARMA A.Ş.", "DEMİRTAŞ İLAÇ SAN. VE TİC. A.Ş.",
-        "EGE KİMYA İLAÇ LTD.", "FIRAT SAĞLIK ÜRÜNLERİ A.Ş.", "GÜNEY FARMASÖTİK A.Ş.", "KARADENİZ İLAÇ A.Ş.",
-        "KUZEY BİYOTEKNOLOJİ İLAÇ", "MARMARA İLAÇ SANAYİ A.Ş.", "TOROS ECZACILIK A.Ş.", "TRAKYA İLAÇ LTD. ŞTİ.",
-        "ULUDAĞ FARMA SAN. A.Ş.", "VAN GÖLÜ SAĞLIK A.Ş.", "YEŞİLIRMAK ECZA A.Ş.", "ZAGROS İLAÇ SAN. A.Ş.",
+        "ANADOLU ECZA DEPOSU İLAÇ SAN.", "BOĞAZİÇİ FARMA A.Ş.",        "DEMİRTAŞ İLAÇ SAN. VE TİC. A.Ş.",
+        "EGE KİMYA İLAÇ LTD.",           "FIRAT SAĞLIK ÜRÜNLERİ A.Ş.", "GÜNEY FARMASÖTİK A.Ş.",
+        "KARADENİZ İLAÇ A.Ş.",           "KUZEY BİYOTEKNOLOJİ İLAÇ",   "MARMARA İLAÇ SANAYİ A.Ş.",
+        "TOROS ECZACILIK A.Ş.",          "TRAKYA İLAÇ LTD. ŞTİ.",      "ULUDAĞ FARMA SAN. A.Ş.",
+        "VAN GÖLÜ SAĞLIK A.Ş.",          "YEŞİLIRMAK ECZA A.Ş.",       "ZAGROS İLAÇ SAN. A.Ş.",
     };
     return list;
 }
@@ -102,8 +133,18 @@ const std::vector<const char*>& companies()
 const std::vector<const char*>& forms()
 {
     static const std::vector<const char*> list = {
-        "FİLM KAPLI TABLET", "TABLET", "SERT KAPSÜL", "EFERVESAN TABLET", "ŞURUP", "ORAL SÜSPANSİYON",
-        "KONTROLLÜ SALIMLI TABLET", "AĞIZDA DAĞILAN TABLET", "ENJEKTABL ÇÖZELTİ", "KREM", "DAMLA", "DRAJE",
+        "FİLM KAPLI TABLET",
+        "TABLET",
+        "SERT KAPSÜL",
+        "EFERVESAN TABLET",
+        "ŞURUP",
+        "ORAL SÜSPANSİYON",
+        "KONTROLLÜ SALIMLI TABLET",
+        "AĞIZDA DAĞILAN TABLET",
+        "ENJEKTABL ÇÖZELTİ",
+        "KREM",
+        "DAMLA",
+        "DRAJE",
     };
     return list;
 }
@@ -111,9 +152,9 @@ const std::vector<const char*>& forms()
 // Brand-like names from Turkish syllables ("KORVANİL", "DESOMİN").
 QString brandName(std::mt19937& rng)
 {
-    static const char* syllables[] = {"KOR", "VA", "NİL", "DE", "SO", "MİN", "TA", "Rİ", "LEK", "FEN", "DOL",
-                                      "ZA", "PRO", "NEK", "SİN", "LO", "RA", "TEK", "MO", "KS", "AR", "PA",
-                                      "ROL", "BE", "LİN", "GA", "SAN", "TOR", "İL", "VER", "MAK", "SEL"};
+    static const char* syllables[] = {"KOR", "VA",  "NİL", "DE",  "SO",  "MİN", "TA",  "Rİ",  "LEK", "FEN", "DOL",
+                                      "ZA",  "PRO", "NEK", "SİN", "LO",  "RA",  "TEK", "MO",  "KS",  "AR",  "PA",
+                                      "ROL", "BE",  "LİN", "GA",  "SAN", "TOR", "İL",  "VER", "MAK", "SEL"};
     std::uniform_int_distribution<int> count(2, 4);
     std::uniform_int_distribution<int> pick(0, int(std::size(syllables)) - 1);
     QString name;
@@ -159,8 +200,13 @@ private:
             const int strength = strengths[size_t(rng() % std::size(strengths))];
             const QString form = QString::fromUtf8(forms()[rng() % forms().size()]);
             const QString brand = brandName(rng);
-            const QString name = QStringLiteral("%1 %2 MG %3 %4").arg(brand).arg(strength).arg(packs[rng() % std::size(packs)]).arg(form);
-            const QString barcode = QStringLiteral("869%1").arg(qulonglong(1000000000ULL + ulong(i) * 37ULL), 10, 10, QLatin1Char('0'));
+            const QString name = QStringLiteral("%1 %2 MG %3 %4")
+                                     .arg(brand)
+                                     .arg(strength)
+                                     .arg(packs[rng() % std::size(packs)])
+                                     .arg(form);
+            const QString barcode = QStringLiteral("869%1").arg(qulonglong(1000000000ULL + ulong(i) * 37ULL), 10, 10,
+                                                                QLatin1Char('0'));
             Record m = Record::object();
             m["inEk4a"] = percent(rng) < 90;
             m["publicNo"] = QStringLiteral("A%1").arg(10000 + i).toStdString();
@@ -168,7 +214,8 @@ private:
             m["name"] = name.toStdString();
             Record old = Record::array();
             if (percent(rng) < 30) {
-                const QString o = QStringLiteral("869%1").arg(qulonglong(5000000000ULL + ulong(i) * 41ULL), 10, 10, QLatin1Char('0'));
+                const QString o = QStringLiteral("869%1").arg(qulonglong(5000000000ULL + ulong(i) * 41ULL), 10, 10,
+                                                              QLatin1Char('0'));
                 old.push_back(o.toStdString());
                 oldBarcodes.push_back(o);
             }
@@ -186,7 +233,10 @@ private:
             m["eRxStatus"] = "Aktif";
             if (percent(rng) < 80) {
                 Record code = Record::object();
-                code["code"] = QStringLiteral("SGKF%1").arg(size_t(i) % subs.size(), 2, 36, QLatin1Char('0')).toUpper().toStdString();
+                code["code"] = QStringLiteral("SGKF%1")
+                                   .arg(size_t(i) % subs.size(), 2, 36, QLatin1Char('0'))
+                                   .toUpper()
+                                   .toStdString();
                 code["name"] = sub.name;
                 code["nfc"] = "FA";
                 m["sgkCodes"] = Record::array({code});
@@ -257,7 +307,8 @@ private:
 std::unique_ptr<QTemporaryDir> freshCopy()
 {
     auto work = std::make_unique<QTemporaryDir>();
-    QFile::copy(Data::instance().boxDir + QStringLiteral("/paid_drugs.hive"), work->path() + QStringLiteral("/paid_drugs.hive"));
+    QFile::copy(Data::instance().boxDir + QStringLiteral("/paid_drugs.hive"),
+                work->path() + QStringLiteral("/paid_drugs.hive"));
     bench::closeAllBoxes();
     BoxStore::init(work->path());
     return work;
@@ -404,17 +455,18 @@ void BM_SearchOldBarcode(benchmark::State& state)
 
 void BM_SearchSubstance(benchmark::State& state)
 {
-    searchClass(state,
-                texts({QStringLiteral("amoksisilin"), QStringLiteral("Atorvastatin"), QStringLiteral("İBUPROFEN"),
-                       QStringLiteral("levotiroksin sodyum"), QStringLiteral("klavulanik"), QStringLiteral("esomeprazol")}),
-                true);
+    searchClass(
+        state,
+        texts({QStringLiteral("amoksisilin"), QStringLiteral("Atorvastatin"), QStringLiteral("İBUPROFEN"),
+               QStringLiteral("levotiroksin sodyum"), QStringLiteral("klavulanik"), QStringLiteral("esomeprazol")}),
+        true);
 }
 
 void BM_SearchAtcCode(benchmark::State& state)
 {
     searchClass(state,
-                texts({QStringLiteral("N02BE01"), QStringLiteral("j01cr02"), QStringLiteral("C10AA"), QStringLiteral("A10BA02"),
-                       QStringLiteral("N06AB"), QStringLiteral("R03")}),
+                texts({QStringLiteral("N02BE01"), QStringLiteral("j01cr02"), QStringLiteral("C10AA"),
+                       QStringLiteral("A10BA02"), QStringLiteral("N06AB"), QStringLiteral("R03")}),
                 true);
 }
 
@@ -434,8 +486,9 @@ void BM_SearchFilterOnly(benchmark::State& state)
 
 void BM_SearchEveryDrug(benchmark::State& state)
 {
-    searchClass(state, texts({QString(), QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("?"), QStringLiteral("...")}),
-                false);
+    searchClass(
+        state, texts({QString(), QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("?"), QStringLiteral("...")}),
+        false);
 }
 
 // Baseline 1: the bytes of the drug box file read into memory.

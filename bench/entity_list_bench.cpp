@@ -35,8 +35,8 @@ const std::vector<Supplier>& suppliers()
         std::vector<Supplier> v;
         v.reserve(kRecords);
         for (int i = 0; i < kRecords; ++i)
-            v.push_back({QStringLiteral("kimlik-%1").arg(i), names[i % 5] + QStringLiteral(" %1").arg(i),
-                         cities[(i / 5) % 5]});
+            v.push_back(
+                {QStringLiteral("kimlik-%1").arg(i), names[i % 5] + QStringLiteral(" %1").arg(i), cities[(i / 5) % 5]});
         return v;
     }();
     return all;
@@ -59,9 +59,9 @@ EntityListScaffold* makeList()
     spec.searchText = searchText;
     spec.label = [](const Supplier& s) { return s.name; };
     spec.onDelete = [](const Supplier&) {};
-    auto* list = new EntityListScaffold({QStringLiteral("Depo/Firma Listesi"), QStringLiteral("Boş"),
-                                         QStringLiteral("Yeni"), QStringLiteral("Ara")},
-                                        std::move(spec));
+    auto* list = new EntityListScaffold(
+        {QStringLiteral("Depo/Firma Listesi"), QStringLiteral("Boş"), QStringLiteral("Yeni"), QStringLiteral("Ara")},
+        std::move(spec));
     list->resize(1000, 720);
     list->show();
     QCoreApplication::processEvents();

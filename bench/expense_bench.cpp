@@ -34,7 +34,9 @@ struct ExpenseBox {
         entries.reserve(kExpenses);
         for (int i = 0; i < kExpenses; ++i) {
             Expense e;
-            e.id = QStringLiteral("%1-1b2c-4d3e-8f40-%2").arg(i * 2654435761u, 8, 16, QLatin1Char('0')).arg(i, 12, 10, QLatin1Char('0'));
+            e.id = QStringLiteral("%1-1b2c-4d3e-8f40-%2")
+                       .arg(i * 2654435761u, 8, 16, QLatin1Char('0'))
+                       .arg(i, 12, 10, QLatin1Char('0'));
             e.categoryId = categoryId(i % kCategories);
             e.categoryNameFallback = QStringLiteral("Elektrik Gideri");
             e.description = QStringLiteral("Ocak ayı faturası %1").arg(i);

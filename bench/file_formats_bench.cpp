@@ -58,7 +58,8 @@ const QByteArray& workbook()
         const QByteArray path = (dir.path() + QStringLiteral("/bench.xlsx")).toUtf8();
         int error = 0;
         zip_t* zip = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        zip_file_add(zip, "xl/sharedStrings.xml", zip_source_buffer(zip, shared.constData(), zip_uint64_t(shared.size()), 0), 0);
+        zip_file_add(zip, "xl/sharedStrings.xml",
+                     zip_source_buffer(zip, shared.constData(), zip_uint64_t(shared.size()), 0), 0);
         zip_file_add(zip, kSheet, zip_source_buffer(zip, sheet.constData(), zip_uint64_t(sheet.size()), 0), 0);
         zip_close(zip);
         QFile f(QString::fromUtf8(path));

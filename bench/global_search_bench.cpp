@@ -68,7 +68,8 @@ const Corpus& corpus()
         Corpus out;
         for (std::size_t i = 0; i < notes.notes.size(); ++i) {
             notes.notes[i].menuNodeId = QStringLiteral("m%1").arg(int(i % kMenuCount));
-            out.utf8Bytes += std::size_t(notes.notes[i].noteText->toUtf8().size() + notes.notes[i].title.toUtf8().size());
+            out.utf8Bytes += std::size_t(notes.notes[i].noteText->toUtf8().size()
+                                         + notes.notes[i].title.toUtf8().size());
         }
         for (const MenuNode& m : menus)
             out.utf8Bytes += std::size_t(m.title.toUtf8().size());
@@ -84,13 +85,56 @@ const Corpus& corpus()
 const QStringList& queries()
 {
     static const QStringList q = {
-        "amoksisilin", "parasetamol", "metformin", "ibuprofen", "hipertansiyon", "böbrek", "karaciğer",
-        "gebelik", "kreatinin", "etkileşim", "amoks", "parase", "metfor", "hiperten", "kontrendik", "karaci",
-        "etkile", "kreat", "reçe", "şuru", "sisilin", "setamol", "tansiyon", "rendikasyon", "ciğer", "leşim",
-        "atinin", "formin", "profen", "apsül", "böbrek doz", "karaciğer metformin", "gebelik ilaç",
-        "çocuk şurup", "tablet günde", "yan etki", "hasta reçete", "doz çocuk kg", "kreatinin egfr",
-        "amoksisilin tablet günde", "parasetamol 500", "böbrek yetmezliği", "kan sulandırıcı", "emzirme",
-        "d vitamini", "parasetamool", "metformn", "hipertansyon", "karaciger", "amoksisilim",
+        "amoksisilin",
+        "parasetamol",
+        "metformin",
+        "ibuprofen",
+        "hipertansiyon",
+        "böbrek",
+        "karaciğer",
+        "gebelik",
+        "kreatinin",
+        "etkileşim",
+        "amoks",
+        "parase",
+        "metfor",
+        "hiperten",
+        "kontrendik",
+        "karaci",
+        "etkile",
+        "kreat",
+        "reçe",
+        "şuru",
+        "sisilin",
+        "setamol",
+        "tansiyon",
+        "rendikasyon",
+        "ciğer",
+        "leşim",
+        "atinin",
+        "formin",
+        "profen",
+        "apsül",
+        "böbrek doz",
+        "karaciğer metformin",
+        "gebelik ilaç",
+        "çocuk şurup",
+        "tablet günde",
+        "yan etki",
+        "hasta reçete",
+        "doz çocuk kg",
+        "kreatinin egfr",
+        "amoksisilin tablet günde",
+        "parasetamol 500",
+        "böbrek yetmezliği",
+        "kan sulandırıcı",
+        "emzirme",
+        "d vitamini",
+        "parasetamool",
+        "metformn",
+        "hipertansyon",
+        "karaciger",
+        "amoksisilim",
     };
     return q;
 }
@@ -139,13 +183,13 @@ void BM_GlobalSearchFirstBuild(benchmark::State& state)
 
         // Memory: every vector's capacity, the title caches and the vocabulary.
         std::size_t bytes = parts.menuIndex->memoryBytes() + parts.contentIndex->memoryBytes()
-            + parts.noteData->index.memoryBytes() + parts.noteData->lengths.capacity() * sizeof(int32_t)
-            + parts.vocabulary->memoryBytes() + parts.contentIdGroups.capacity() * sizeof(int32_t);
+                            + parts.noteData->index.memoryBytes() + parts.noteData->lengths.capacity() * sizeof(int32_t)
+                            + parts.vocabulary->memoryBytes() + parts.contentIdGroups.capacity() * sizeof(int32_t);
         // The menu lookup (one node per menu; the texts are shared with the list),
         // the hidden set (empty here) and the note index's item list.
         bytes += c.menus->size() * (sizeof(QString) + sizeof(MenuNode) + 8);
         bytes += plan->notePlan->items.capacity() * sizeof(ContentItem)
-            + plan->notePlan->positions.capacity() * sizeof(int32_t);
+                 + plan->notePlan->positions.capacity() * sizeof(int32_t);
         // The shown flags per menu and per content item.
         bytes += c.menus->size() + c.contents->size();
 
@@ -208,7 +252,8 @@ void BM_GlobalSearchSmartQueries(benchmark::State& state)
     std::vector<int> order(slowest.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return slowest[std::size_t(a)] > slowest[std::size_t(b)]; });
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return slowest[std::size_t(a)] > slowest[std::size_t(b)]; });
     QStringList tail;
     for (std::size_t k = 0; k < std::min<std::size_t>(5, order.size()); ++k)
         tail << QStringLiteral("%1 %2 ms").arg(queries()[order[k]]).arg(slowest[std::size_t(order[k])], 0, 'f', 1);
@@ -278,7 +323,8 @@ QString differences(const std::vector<bool>& ftsEmpty)
     QStringList out;
     for (std::size_t i = 0; i < ftsEmpty.size() && i < g_rudoEmpty.size(); ++i) {
         if (ftsEmpty[i] != g_rudoEmpty[i])
-            out << queries()[qsizetype(i)] + (g_rudoEmpty[i] ? QStringLiteral(" (yalnız FTS5)") : QStringLiteral(" (yalnız RUDO)"));
+            out << queries()[qsizetype(i)]
+                       + (g_rudoEmpty[i] ? QStringLiteral(" (yalnız FTS5)") : QStringLiteral(" (yalnız RUDO)"));
     }
     return out.join(QStringLiteral(", "));
 }

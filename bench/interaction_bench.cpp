@@ -36,10 +36,11 @@ const Tree& tree()
             }
             t.menus.push_back(m);
         }
-        const QStringList words = {QStringLiteral("Warfarin"), QStringLiteral("Aspirin"), QStringLiteral("Simvastatin"),
-                                   QStringLiteral("Klaritromisin"), QStringLiteral("NSAİİ"), QStringLiteral("Lityum"),
-                                   QStringLiteral("Alkol"), QStringLiteral("Greyfurt"), QStringLiteral("Fluoksetin"),
-                                   QStringLiteral("Tramadol"), QStringLiteral("Metformin"), QStringLiteral("Digoksin")};
+        const QStringList words = {
+            QStringLiteral("Warfarin"),      QStringLiteral("Aspirin"),   QStringLiteral("Simvastatin"),
+            QStringLiteral("Klaritromisin"), QStringLiteral("NSAİİ"),     QStringLiteral("Lityum"),
+            QStringLiteral("Alkol"),         QStringLiteral("Greyfurt"),  QStringLiteral("Fluoksetin"),
+            QStringLiteral("Tramadol"),      QStringLiteral("Metformin"), QStringLiteral("Digoksin")};
         for (int i = 0; i < kItems; ++i) {
             ContentItem c;
             c.id = QStringLiteral("c%1").arg(i);
@@ -48,8 +49,9 @@ const Tree& tree()
                 c.menuNodeId = QStringLiteral("m%1").arg(i % 4);
                 const QString a = words.at(i % words.size()) + QStringLiteral(" %1").arg(i);
                 const QString b = words.at((i * 7 + 3) % words.size());
-                c.noteText = QStringLiteral("§§LAB§§\nKapsam | ") + a + QStringLiteral(" ↔ ") + b +
-                             QStringLiteral("\nEtkileşimin Şiddeti ve Risk Kategorisi | Kategori C\nAçıklama | metin");
+                c.noteText = QStringLiteral("§§LAB§§\nKapsam | ") + a + QStringLiteral(" ↔ ") + b
+                             + QStringLiteral(
+                                 "\nEtkileşimin Şiddeti ve Risk Kategorisi | Kategori C\nAçıklama | metin");
             } else {
                 c.menuNodeId = QStringLiteral("m%1").arg(4 + i % (kMenus - 4));
                 c.noteText = QStringLiteral("Sıradan not %1, biraz metin.").arg(i);

@@ -3,8 +3,8 @@
 // against the same steps for a plain QListWidget filled with the same 5,200
 // titles in the same run.
 #include "bench_support.h"
-#include "reference_bench_support.h"
 #include "core/app_paths.h"
+#include "home/menu_screen.h"
 #include "reference/code_list_store.h"
 #include "reference/content_item.h"
 #include "reference/content_store.h"
@@ -12,7 +12,7 @@
 #include "reference/menu_store.h"
 #include "reference/reference_boxes.h"
 #include "reference/ui/menu_list_view.h"
-#include "home/menu_screen.h"
+#include "reference_bench_support.h"
 #include "storage/box.h"
 #include "system/system_boxes.h"
 
@@ -43,7 +43,9 @@ QString itemTitle(int i)
 {
     switch (i % 4) {
     case 0:
-        return QStringLiteral("C09AA%1 - Ramipril ve benzeri ACE inhibitörleri %2").arg(i % 100, 2, 10, QLatin1Char('0')).arg(i);
+        return QStringLiteral("C09AA%1 - Ramipril ve benzeri ACE inhibitörleri %2")
+            .arg(i % 100, 2, 10, QLatin1Char('0'))
+            .arg(i);
     case 1:
         return QStringLiteral("Kalp yetmezliğinde ilaç seçimi ve doz ayarlaması, not %1").arg(i);
     case 2:

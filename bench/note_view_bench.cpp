@@ -55,16 +55,20 @@ private:
             QString line;
             QString shown;
             if (i % 50 == 0) {
-                line = QStringLiteral("MADDE %1 – Eczanelerde uygulanacak usul ve esaslar bu maddede düzenlenmiştir.").arg(i / 50 + 1);
+                line = QStringLiteral("MADDE %1 – Eczanelerde uygulanacak usul ve esaslar bu maddede düzenlenmiştir.")
+                           .arg(i / 50 + 1);
                 shown = line;
             } else if (i % 10 == 1) {
                 line = QStringLiteral("(%1) Aşağıdaki belgeler başvuru sırasında istenir:").arg(i % 9 + 1);
                 shown = line;
             } else if (i % 10 == 5) {
-                line = QStringLiteral("Ayrıntılar için [[bkz:SUT 4.2.%1::i:sut-%1]] maddesine ve ilgili eklere bakınız, "
-                                      "reçete ve rapor koşulları da orada yazılıdır.").arg(i);
+                line = QStringLiteral(
+                           "Ayrıntılar için [[bkz:SUT 4.2.%1::i:sut-%1]] maddesine ve ilgili eklere bakınız, "
+                           "reçete ve rapor koşulları da orada yazılıdır.")
+                           .arg(i);
                 shown = QStringLiteral("Ayrıntılar için SUT 4.2.%1 maddesine ve ilgili eklere bakınız, reçete ve "
-                                       "rapor koşulları da orada yazılıdır.").arg(i);
+                                       "rapor koşulları da orada yazılıdır.")
+                            .arg(i);
             } else {
                 line = QStringLiteral("Eczacı, reçetedeki ilacı verirken kullanım şeklini açıklar; satır %1.").arg(i);
                 shown = line;

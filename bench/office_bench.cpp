@@ -35,9 +35,11 @@ using bench::msSince;
 constexpr int kRepeats = 15;
 int records() { return bench::scaled(5000); }
 
-const char* const kNames[] = {"PAROL 500 MG TABLET", "AUGMENTİN BID 1000 MG FİLM TABLET", "ŞURUP ÖRNEK 150 ML",
-                              "İBUPROFEN 400 MG", "KLARİTROMİSİN 500 MG", "DESLORATADİN 5 MG", "ÇOCUK ŞURUBU",
-                              "GÖZ DAMLASI 10 ML", "PANTOPRAZOL 40 MG", "METFORMİN 1000 MG"};
+const char* const kNames[] = {"PAROL 500 MG TABLET",  "AUGMENTİN BID 1000 MG FİLM TABLET",
+                              "ŞURUP ÖRNEK 150 ML",   "İBUPROFEN 400 MG",
+                              "KLARİTROMİSİN 500 MG", "DESLORATADİN 5 MG",
+                              "ÇOCUK ŞURUBU",         "GÖZ DAMLASI 10 ML",
+                              "PANTOPRAZOL 40 MG",    "METFORMİN 1000 MG"};
 
 // A register of records(), one in ten taken out of stock.
 void fillRegister()
@@ -48,8 +50,9 @@ void fillRegister()
     std::vector<std::pair<BoxKey, Record>> batch;
     const int count = records();
     for (int i = 0; i < count; ++i) {
-        ExpiryItem item = ExpiryRepository::newItem(1 + int(random() % 12), QString::fromUtf8(kNames[i % 10])
-                                                        + QStringLiteral(" ") + QString::number(i), 2025 + int(random() % 4));
+        ExpiryItem item = ExpiryRepository::newItem(
+            1 + int(random() % 12), QString::fromUtf8(kNames[i % 10]) + QStringLiteral(" ") + QString::number(i),
+            2025 + int(random() % 4));
         item.lot = QStringLiteral("LOT%1").arg(random() % 100000);
         item.barcode = QStringLiteral("8699%1").arg(random() % 1000000000, 9, 10, QLatin1Char('0'));
         item.location = QStringLiteral("Raf %1").arg(random() % 40);
@@ -67,7 +70,7 @@ void BM_ExpiryListForATypedCharacter(benchmark::State& state)
     BoxStore::init(dir.path());
     fillRegister();
     const QDateTime now = TrClock::now();
-    const QStringList typed = {QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("par"),
+    const QStringList typed = {QStringLiteral("p"),     QStringLiteral("pa"),   QStringLiteral("par"),
                                QStringLiteral("raf 1"), QStringLiteral("lot4"), QStringLiteral("şurup")};
     std::vector<double> decode, read, keystroke;
     size_t shown = 0;
@@ -116,15 +119,16 @@ void BM_ExpiryScreenKeystroke(benchmark::State& state)
     // which the view lays out after a timer.
     const auto measured = [&screen] {
         const int rows = screen.listModel()->rowCount();
-        return rows == 0 || screen.listModel()->keptHeight(rows - 1, std::max(200, screen.listView()->viewport()->width())) >= 0;
+        return rows == 0
+               || screen.listModel()->keptHeight(rows - 1, std::max(200, screen.listView()->viewport()->width())) >= 0;
     };
     do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     while (!measured() && msSince(start) < 10000);
     const double firstShow = msSince(start);
     // Typing a word and taking it back, ending on the whole list.
-    const QStringList typed = {QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("par"),
-                               QStringLiteral("pa"), QStringLiteral("p"), QString()};
+    const QStringList typed = {QStringLiteral("p"),  QStringLiteral("pa"), QStringLiteral("par"),
+                               QStringLiteral("pa"), QStringLiteral("p"),  QString()};
     std::vector<double> times;
     for (auto _ : state) {
         for (int r = 0; r < kRepeats; ++r) {
@@ -163,7 +167,8 @@ void fillStaffAndLeaves()
         StaffMember m;
         m.id = QStringLiteral("personel-%1").arg(i);
         m.fullName = QStringLiteral("Personel %1 %2").arg(QString::fromUtf8(kNames[i % 10]).left(8)).arg(i);
-        m.hireDate = QDateTime(QDate(2015 + int(random() % 8), 1 + int(random() % 12), 1 + int(random() % 28)), QTime(0, 0));
+        m.hireDate = QDateTime(QDate(2015 + int(random() % 8), 1 + int(random() % 12), 1 + int(random() % 28)),
+                               QTime(0, 0));
         m.createdAt = TrClock::now();
         ids.push_back(m.id);
         batch.emplace_back(m.id, m.toMap());
@@ -199,7 +204,8 @@ void BM_LeaveListRowTexts(benchmark::State& state)
     for (auto _ : state) {
         for (int r = 0; r < kRepeats; ++r) {
             auto start = Clock::now();
-            const auto staff = decodeAll<StaffMember>(BoxStore::box(kStaffBox)->values(), StaffMember::fromMap, kStaffBox);
+            const auto staff = decodeAll<StaffMember>(BoxStore::box(kStaffBox)->values(), StaffMember::fromMap,
+                                                      kStaffBox);
             const auto leaves = decodeAll<LeaveRecord>(BoxStore::box(kLeaveRecordsBox)->values(), LeaveRecord::fromMap,
                                                        kLeaveRecordsBox);
             decode.push_back(msSince(start));

@@ -93,12 +93,12 @@ void BM_OrganNotesChoiceWithIndex(benchmark::State& state)
     OrganNoteIndex index(items());
     // Other substances asked in between, enough to push the last query out.
     const QStringList others = {
-        QStringLiteral("Amoksisilin"), QStringLiteral("Parasetamol"), QStringLiteral("Ibuprofen"),
-        QStringLiteral("Klaritromisin"), QStringLiteral("Desloratadin"), QStringLiteral("Pantoprazol"),
+        QStringLiteral("Amoksisilin"),    QStringLiteral("Parasetamol"),  QStringLiteral("Ibuprofen"),
+        QStringLiteral("Klaritromisin"),  QStringLiteral("Desloratadin"), QStringLiteral("Pantoprazol"),
         QStringLiteral("Siprofloksasin"), QStringLiteral("Levotiroksin"), QStringLiteral("Atorvastatin"),
-        QStringLiteral("Amlodipin"), QStringLiteral("Ramipril"), QStringLiteral("Lisinopril"),
-        QStringLiteral("Gabapentin"), QStringLiteral("Digoksin"), QStringLiteral("Allopurinol"),
-        QStringLiteral("Varfarin"), QStringLiteral("Dabigatran")};
+        QStringLiteral("Amlodipin"),      QStringLiteral("Ramipril"),     QStringLiteral("Lisinopril"),
+        QStringLiteral("Gabapentin"),     QStringLiteral("Digoksin"),     QStringLiteral("Allopurinol"),
+        QStringLiteral("Varfarin"),       QStringLiteral("Dabigatran")};
     std::size_t hits = 0;
     for (auto _ : state) {
         state.PauseTiming();

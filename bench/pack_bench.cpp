@@ -179,8 +179,8 @@ struct Boxes {
 
 QCoro::Task<> installInto(const QString& pack, Boxes* boxes, DataPackInstallSummary* out)
 {
-    *out = co_await installDataPack(std::make_unique<FileChunks>(pack), boxes->codes, boxes->contents,
-                                    boxes->drugs, boxes->drugMeta,
+    *out = co_await installDataPack(std::make_unique<FileChunks>(pack), boxes->codes, boxes->contents, boxes->drugs,
+                                    boxes->drugMeta,
                                     DocumentBlobStore(boxes->files, boxes->dir.path() + QStringLiteral("/belgeler")),
                                     boxes->menus, {}, {}, boxes->versions);
 }

@@ -7,9 +7,9 @@
 // - one search keystroke (two words, no follow type) over the filled caches
 //   against a contains scan of pre-folded texts.
 #include "bench_support.h"
-#include "patient_corpus.h"
 #include "core/turkish_text.h"
 #include "core/vault_crypto.h"
+#include "patient_corpus.h"
 #include "patients/patient_boxes.h"
 #include "patients/patient_repository.h"
 #include "patients/patient_session.h"
@@ -46,8 +46,7 @@ Corpus& corpus()
         auto c = std::make_unique<Corpus>();
         BoxStore::init(c->dir.path());
         const QByteArray keyBytes(32, 'k');
-        PatientSession::setKey(
-            VaultKey::fromBytes(reinterpret_cast<const unsigned char*>(keyBytes.constData()), 32));
+        PatientSession::setKey(VaultKey::fromBytes(reinterpret_cast<const unsigned char*>(keyBytes.constData()), 32));
         const VaultKey& key = *PatientSession::key();
         const QDateTime now = QDateTime::currentDateTime();
         std::vector<std::pair<BoxKey, Record>> patients;
@@ -55,10 +54,10 @@ Corpus& corpus()
             const Patient p = bench::benchPatient(i, now);
             const std::string json = p.toMap().dump();
             c->patientJson.push_back(json);
-            c->folded.push_back(foldSearch(QStringList{p.code, p.firstName, p.lastName, p.phone, p.followTypeText(),
-                                                       p.medications[0].name, p.medications[1].name,
-                                                       p.medications[2].name}
-                                               .join(QLatin1Char(' '))));
+            c->folded.push_back(
+                foldSearch(QStringList{p.code, p.firstName, p.lastName, p.phone, p.followTypeText(),
+                                       p.medications[0].name, p.medications[1].name, p.medications[2].name}
+                               .join(QLatin1Char(' '))));
             Record r = Record::object();
             r["id"] = p.id.toStdString();
             r["nf"] = nullptr;
@@ -130,7 +129,8 @@ void BM_PatientsLeanDecryptBaseline(benchmark::State& state)
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, nullptr);
     const auto plain = [ctx](const std::string& stored) {
-        QByteArray raw = QByteArray::fromBase64(QByteArray::fromRawData(stored.data() + 5, qsizetype(stored.size()) - 5));
+        QByteArray raw = QByteArray::fromBase64(
+            QByteArray::fromRawData(stored.data() + 5, qsizetype(stored.size()) - 5));
         auto* bytes = reinterpret_cast<unsigned char*>(raw.data());
         const int n = int(raw.size()) - 28;
         QByteArray out(n, Qt::Uninitialized);

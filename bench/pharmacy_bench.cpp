@@ -128,11 +128,11 @@ const MonthlyCsv& monthlyCsv()
         const int wanted = bench::scaled(547000);
         out.bytes.reserve(std::min<qsizetype>(qsizetype(wanted) * 100, kMaxPharmacyFileBytes));
         for (int i = 0; i < wanted; ++i) {
-            const QByteArray line = "2024-" + QByteArray::number(1 + i % 12).rightJustified(2, '0') + (i % 3 ? ";R;" : ";P;")
-                + "86995020" + QByteArray::number(10000 + i % 40000) + ";PAROL 500 MG 20 TABLET ÜRÜN "
-                + QByteArray::number(i % 40000) + " ŞURUP İLAÇ;" + QByteArray::number(1 + i % 7) + ";"
-                + QByteArray::number(i % 997) + ",50;" + QByteArray::number(i % 811) + ",25;"
-                + QByteArray::number(1 + i % 5) + "\n";
+            const QByteArray line = "2024-" + QByteArray::number(1 + i % 12).rightJustified(2, '0')
+                                    + (i % 3 ? ";R;" : ";P;") + "86995020" + QByteArray::number(10000 + i % 40000)
+                                    + ";PAROL 500 MG 20 TABLET ÜRÜN " + QByteArray::number(i % 40000) + " ŞURUP İLAÇ;"
+                                    + QByteArray::number(1 + i % 7) + ";" + QByteArray::number(i % 997) + ",50;"
+                                    + QByteArray::number(i % 811) + ",25;" + QByteArray::number(1 + i % 5) + "\n";
             if (out.bytes.size() + line.size() > kMaxPharmacyFileBytes)
                 break;
             out.bytes += line;
@@ -228,8 +228,8 @@ struct Store {
         for (int i = 0; i < kStoredFacts; ++i)
             monthly.facts.push_back({QStringLiteral("20%1-%2").arg(22 + i % 3).arg(1 + i % 12, 2, 10, QLatin1Char('0')),
                                      i % 3 ? QStringLiteral("R") : QStringLiteral("P"),
-                                     QStringLiteral("86995%1").arg(i % kStoredProducts, 8, 10, QLatin1Char('0')), double(1 + i % 7),
-                                     100.5 + i % 91, 80.25 + i % 53, double(1 + i % 4)});
+                                     QStringLiteral("86995%1").arg(i % kStoredProducts, 8, 10, QLatin1Char('0')),
+                                     double(1 + i % 7), 100.5 + i % 91, 80.25 + i % 53, double(1 + i % 4)});
         repository.save(monthly, QStringLiteral("satis_aylik.csv"), std::nullopt, std::nullopt);
 
         ParsedPharmacyFile products;
@@ -237,8 +237,8 @@ struct Store {
         for (int i = 0; i < kStoredProducts; ++i)
             products.products.push_back({QStringLiteral("86995%1").arg(i, 8, 10, QLatin1Char('0')),
                                          QStringLiteral("ÜRÜN %1 TABLET").arg(i), QStringLiteral("Firma"),
-                                         QStringLiteral("İlaç"), 45.5, 10, QStringLiteral("etkin"), QStringLiteral("N02"),
-                                         QString(), double(i % 9)});
+                                         QStringLiteral("İlaç"), 45.5, 10, QStringLiteral("etkin"),
+                                         QStringLiteral("N02"), QString(), double(i % 9)});
         repository.save(products, QStringLiteral("urunler.csv"), std::nullopt, std::nullopt);
 
         repository.save(purchases(kStoredPurchases, day(2020, 1, 1)), QStringLiteral("alim.csv"), std::nullopt,
@@ -254,9 +254,10 @@ struct Store {
         f.kind = PharmacyDataKind::purchases;
         for (int i = 0; i < count; ++i)
             f.purchases.push_back({QStringLiteral("Depo %1").arg(i % 5), first.addDays(i / 60),
-                                   QStringLiteral("F-%1").arg(i / 20), QStringLiteral("ÜRÜN %1").arg(i % kStoredProducts),
-                                   QStringLiteral("86995%1").arg(i % kStoredProducts, 8, 10, QLatin1Char('0')), 10, 1, 45.5,
-                                   38.25, 10, first.addDays(i / 60 + 30)});
+                                   QStringLiteral("F-%1").arg(i / 20),
+                                   QStringLiteral("ÜRÜN %1").arg(i % kStoredProducts),
+                                   QStringLiteral("86995%1").arg(i % kStoredProducts, 8, 10, QLatin1Char('0')), 10, 1,
+                                   45.5, 38.25, 10, first.addDays(i / 60 + 30)});
         return f;
     }
 };

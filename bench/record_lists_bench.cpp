@@ -6,7 +6,6 @@
 // the layout and the paint of the shown rows; the median and the slowest of
 // a word typed and taken back.
 #include "bench_support.h"
-#include "patient_corpus.h"
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/tr_date.h"
@@ -16,6 +15,7 @@
 #include "finance/ui/financial_documents_screen.h"
 #include "market/ui/alislarimda_en_ucuz_screen.h"
 #include "notes/ui/annotations_screen.h"
+#include "patient_corpus.h"
 #include "patients/patient_boxes.h"
 #include "patients/patient_repository.h"
 #include "patients/patient_session.h"
@@ -27,8 +27,8 @@
 #include "storage/box.h"
 
 #include <QCoreApplication>
-#include <QListView>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -46,9 +46,9 @@ constexpr int kRepeats = 15;
 
 int records() { return bench::scaled(5000); }
 
-const char* const kNames[] = {"İSTANBUL ECZA DEPOSU", "Bölge Ecza Deposu", "Selçuk Ecza", "Alliance Healthcare",
-                              "Nevzat Ecza", "Hedef Alliance", "Güney Dermokozmetik", "Şifa Medikal",
-                              "Çağrı Ecza", "Isparta Ecza"};
+const char* const kNames[] = {"İSTANBUL ECZA DEPOSU", "Bölge Ecza Deposu", "Selçuk Ecza",         "Alliance Healthcare",
+                              "Nevzat Ecza",          "Hedef Alliance",    "Güney Dermokozmetik", "Şifa Medikal",
+                              "Çağrı Ecza",           "Isparta Ecza"};
 
 // Turns the event loop until the condition holds (at most five seconds).
 void settle(const std::function<bool()>& done)
@@ -70,8 +70,9 @@ bool measured(const QAbstractItemView* view, const Model* model)
 // Shows the screen and lets it settle (the rows laid out at the width the
 // scroll bar leaves), then types the word letter by letter and takes it back,
 // timing each character to its painted answer.
-void typeInto(benchmark::State& state, QWidget* screen, QLineEdit* field, const QStringList& typed,
-              const std::function<bool()>& settled = [] { return true; })
+void typeInto(
+    benchmark::State& state, QWidget* screen, QLineEdit* field, const QStringList& typed,
+    const std::function<bool()>& settled = [] { return true; })
 {
     screen->resize(1000, 720);
     screen->show();
@@ -91,8 +92,8 @@ void typeInto(benchmark::State& state, QWidget* screen, QLineEdit* field, const 
     state.counters["keystroke_max_ms"] = times.back();
 }
 
-const QStringList kWord = {QStringLiteral("e"), QStringLiteral("ec"), QStringLiteral("ecz"),
-                           QStringLiteral("ec"), QStringLiteral("e"), QString()};
+const QStringList kWord = {QStringLiteral("e"),  QStringLiteral("ec"), QStringLiteral("ecz"),
+                           QStringLiteral("ec"), QStringLiteral("e"),  QString()};
 
 void BM_FinancialDocumentsKeystroke(benchmark::State& state)
 {
@@ -176,8 +177,8 @@ void BM_PatientListKeystroke(benchmark::State& state)
     PatientRepository::clearCache();
     {
         PatientListScreen screen;
-        const QStringList word = {QStringLiteral("a"), QStringLiteral("ay"), QStringLiteral("ayş"),
-                                  QStringLiteral("ay"), QStringLiteral("a"), QString()};
+        const QStringList word = {QStringLiteral("a"),  QStringLiteral("ay"), QStringLiteral("ayş"),
+                                  QStringLiteral("ay"), QStringLiteral("a"),  QString()};
         typeInto(state, &screen, screen.findChild<QLineEdit*>(QStringLiteral("patient-search")), word);
     }
     PatientRepository::clearCache();

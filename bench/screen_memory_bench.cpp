@@ -51,7 +51,7 @@ namespace {
 
 constexpr int kWarmup = 30;
 constexpr int kOpenings = 150; // a visit of the calculator opens the hub and one calculator
-constexpr int kLookMs = 30; // how long a screen stays open
+constexpr int kLookMs = 30;    // how long a screen stays open
 
 // Spins the event loop (deferred deletions included) for about ms milliseconds.
 void spin(int ms)
@@ -130,8 +130,7 @@ public:
         AppPaths::setTempDir(root + QStringLiteral("/tmp"));
         AppPaths::setCacheDir(root + QStringLiteral("/cache"));
         SecureStore::setInstance(std::make_unique<MemorySecureStore>());
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 1));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 1));
         m_window.resize(1280, 820);
         m_window.show();
         // Start-up shows the data-pack installer in the window when the
@@ -249,7 +248,7 @@ private:
             }
             markDisclaimerAccepted();
             if (const std::optional<QString> denied = AuthController::instance().login(QStringLiteral("eczaci"),
-                                                                                          QStringLiteral("parola123"))) {
+                                                                                       QStringLiteral("parola123"))) {
                 *failure = *denied;
                 co_return;
             }
@@ -316,21 +315,23 @@ void BM_ScreenMemory_Gundem(benchmark::State& state)
 
 void BM_ScreenMemory_SearchDrugDetail(benchmark::State& state)
 {
-    measureScreen(state, [](Program& p) {
-        p.home()->searchField()->setText(QStringLiteral("parol"));
-        ListCard* drug = nullptr;
-        waitUntil(
-            [&] {
-                for (ListCard* card : p.home()->findChildren<ListCard*>())
-                    if (card->objectName().startsWith(QLatin1String("ilac-sonuc-8")) && card->isVisible())
-                        drug = card;
-                return drug != nullptr;
-            },
-            "a drug in the search results");
-        emit drug->tapped();
-    },
-    // The field emptied: the home screen comes back.
-    [](Program& p) { p.home()->searchField()->clear(); });
+    measureScreen(
+        state,
+        [](Program& p) {
+            p.home()->searchField()->setText(QStringLiteral("parol"));
+            ListCard* drug = nullptr;
+            waitUntil(
+                [&] {
+                    for (ListCard* card : p.home()->findChildren<ListCard*>())
+                        if (card->objectName().startsWith(QLatin1String("ilac-sonuc-8")) && card->isVisible())
+                            drug = card;
+                    return drug != nullptr;
+                },
+                "a drug in the search results");
+            emit drug->tapped();
+        },
+        // The field emptied: the home screen comes back.
+        [](Program& p) { p.home()->searchField()->clear(); });
 }
 
 void BM_ScreenMemory_InteractionChecker(benchmark::State& state)

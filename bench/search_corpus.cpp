@@ -28,22 +28,22 @@ private:
     std::mt19937 m_gen;
 };
 
-const char16_t* const kConsonants[] = {u"b", u"c", u"ç", u"d", u"f", u"g", u"ğ", u"h", u"k", u"l", u"m",
-                                       u"n", u"p", u"r", u"s", u"ş", u"t", u"v", u"y", u"z"};
+const char16_t* const kConsonants[] = {u"b", u"c", u"ç", u"d", u"f", u"g", u"ğ", u"h", u"k", u"l",
+                                       u"m", u"n", u"p", u"r", u"s", u"ş", u"t", u"v", u"y", u"z"};
 const char16_t* const kVowels[] = {u"a", u"e", u"ı", u"i", u"o", u"ö", u"u", u"ü"};
 const char16_t* const kSuffixes[] = {
-    u"",     u"lar",   u"ler",   u"ın",   u"in",    u"un",    u"ün",   u"da",    u"de",   u"dan",
-    u"den",  u"ı",     u"i",     u"ya",   u"ye",    u"larda", u"lerde", u"ları", u"leri", u"dır",
-    u"dir",  u"sı",    u"si",    u"la",   u"le",    u"ki",    u"daki", u"deki",  u"yla",  u"yle",
-    u"nın",  u"nin",   u"lık",   u"lik",  u"sız",   u"siz",   u"ca",   u"ce",    u"tır",  u"tir",
-    u"ına",  u"ine",   u"ını",   u"ini",  u"ında",  u"inde",  u"ması", u"mesi",  u"lı",   u"li"};
+    u"",     u"lar",  u"ler",   u"ın",    u"in",   u"un",   u"ün",   u"da",   u"de",   u"dan", u"den", u"ı",  u"i",
+    u"ya",   u"ye",   u"larda", u"lerde", u"ları", u"leri", u"dır",  u"dir",  u"sı",   u"si",  u"la",  u"le", u"ki",
+    u"daki", u"deki", u"yla",   u"yle",   u"nın",  u"nin",  u"lık",  u"lik",  u"sız",  u"siz", u"ca",  u"ce", u"tır",
+    u"tir",  u"ına",  u"ine",   u"ını",   u"ini",  u"ında", u"inde", u"ması", u"mesi", u"lı",  u"li"};
 // Real words of the reference, spread among the ranks so that queries find them.
-const char16_t* const kTerms[] = {u"amoksisilin", u"parasetamol", u"metformin", u"ibuprofen", u"hipertansiyon",
-                                  u"böbrek", u"karaciğer", u"gebelik", u"doz", u"tablet", u"şurup", u"kapsül",
-                                  u"etkileşim", u"kontrendikasyon", u"yan", u"etki", u"kreatinin", u"eGFR",
-                                  u"İlaç", u"reçete", u"hasta", u"günde", u"mg", u"kg", u"çocuk"};
-const char16_t* const kLabNames[] = {u"Hemoglobin", u"Lökosit", u"Trombosit", u"Kreatinin", u"Üre", u"ALT",
-                                     u"AST", u"Sodyum", u"Potasyum", u"Glukoz", u"HbA1c", u"TSH", u"Ferritin"};
+const char16_t* const kTerms[] = {
+    u"amoksisilin", u"parasetamol", u"metformin", u"ibuprofen", u"hipertansiyon", u"böbrek",    u"karaciğer",
+    u"gebelik",     u"doz",         u"tablet",    u"şurup",     u"kapsül",        u"etkileşim", u"kontrendikasyon",
+    u"yan",         u"etki",        u"kreatinin", u"eGFR",      u"İlaç",          u"reçete",    u"hasta",
+    u"günde",       u"mg",          u"kg",        u"çocuk"};
+const char16_t* const kLabNames[] = {u"Hemoglobin", u"Lökosit",  u"Trombosit", u"Kreatinin", u"Üre", u"ALT",     u"AST",
+                                     u"Sodyum",     u"Potasyum", u"Glukoz",    u"HbA1c",     u"TSH", u"Ferritin"};
 const char16_t* const kUnits[] = {u"g/dL", u"mg/dL", u"mmol/L", u"U/L", u"10³/µL", u"%", u"ng/mL", u"mIU/L"};
 
 QString piece(const char16_t* text) { return QString::fromUtf16(text); }
@@ -112,10 +112,7 @@ private:
     std::vector<double> m_cdf;
 };
 
-QString capitalized(const QString& word)
-{
-    return turkishUpper(word.left(1)) + word.mid(1);
-}
+QString capitalized(const QString& word) { return turkishUpper(word.left(1)) + word.mid(1); }
 
 QString prose(Draw& draw, const Zipf& zipf, const QStringList& forms, int length, int noteIndex)
 {
@@ -170,7 +167,7 @@ QString fieldNote(Draw& draw, const QStringList& forms, const Zipf& zipf, int le
                     .arg(piece(kUnits[draw.below(int(std::size(kUnits)))]));
         if (draw.chance(0.3))
             text += capitalized(forms[std::min<int>(zipf.rank(draw), int(forms.size()) - 1)]) + QStringLiteral(" | ")
-                + forms[std::min<int>(zipf.rank(draw), int(forms.size()) - 1)] + QLatin1Char('\n');
+                    + forms[std::min<int>(zipf.rank(draw), int(forms.size()) - 1)] + QLatin1Char('\n');
     }
     return text;
 }
@@ -196,7 +193,7 @@ SearchCorpus makeSearchCorpus(int noteCount, int noteLength, uint32_t seed)
         item.noteText = draw.chance(0.05) ? fieldNote(draw, corpus.wordForms, zipf, length)
                                           : prose(draw, zipf, corpus.wordForms, length, i);
         item.title = capitalized(corpus.wordForms[draw.below(5000)]) + QLatin1Char(' ')
-            + corpus.wordForms[draw.below(20000)] + QStringLiteral(" %1").arg(i);
+                     + corpus.wordForms[draw.below(20000)] + QStringLiteral(" %1").arg(i);
         corpus.notes.push_back(std::move(item));
     }
     return corpus;

@@ -68,7 +68,8 @@ void BM_SpecialDaysCombinedOrder(benchmark::State& state)
     for (auto _ : state) {
         for (int r = 0; r < kRepeats; ++r) {
             auto start = Clock::now();
-            auto days = decodeAll<SpecialDay>(BoxStore::box(kSpecialDaysBox)->values(), SpecialDay::fromMap, kSpecialDaysBox);
+            auto days = decodeAll<SpecialDay>(BoxStore::box(kSpecialDaysBox)->values(), SpecialDay::fromMap,
+                                              kSpecialDaysBox);
             auto births = decodeAll<Birthday>(BoxStore::box(kBirthdaysBox)->values(), Birthday::fromMap, kBirthdaysBox);
             std::vector<QDateTime> keys;
             for (const SpecialDay& d : days)

@@ -3,7 +3,6 @@
 // QListWidget filled with the same 20,200 titles, shown and drawn, in the same
 // run.
 #include "bench_support.h"
-#include "reference_bench_support.h"
 #include "core/app_paths.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
@@ -11,6 +10,7 @@
 #include "reference/menu_store.h"
 #include "reference/reference_boxes.h"
 #include "reference/ui/tree_menu_screen.h"
+#include "reference_bench_support.h"
 #include "storage/box.h"
 #include "system/system_boxes.h"
 
@@ -66,7 +66,8 @@ private:
             menuBatch.emplace_back(n.id, n.toMap());
             Record entries = Record::array();
             for (int e = 0; e < kEntriesPerGroup; ++e) {
-                const QString code = QStringLiteral("G%1.%2").arg(g, 3, 10, QLatin1Char('0')).arg(e, 2, 10, QLatin1Char('0'));
+                const QString code =
+                    QStringLiteral("G%1.%2").arg(g, 3, 10, QLatin1Char('0')).arg(e, 2, 10, QLatin1Char('0'));
                 const QString title = code + QStringLiteral(" - Örnek tanı adı, ayrıntılı açıklama %1").arg(e);
                 entries.push_back(code.toStdString());
                 entries.push_back(title.toStdString());

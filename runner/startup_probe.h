@@ -31,8 +31,7 @@ class Probe : public QObject {
 public:
     Probe(qint64 launchNs, std::function<bool()> firstScreenUp)
         : QObject(qApp), m_launchNs(launchNs), m_firstScreenUp(std::move(firstScreenUp))
-    {
-    }
+    {}
 
 protected:
     // The first paint once the first screen is up; the report follows on the

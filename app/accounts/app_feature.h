@@ -25,10 +25,20 @@ enum class AppFeature {
 
 // Every feature in the order of its value (app_feature.cpp checks it at build time).
 inline constexpr auto kAllAppFeatures = std::to_array<AppFeature>({
-    AppFeature::calculators,  AppFeature::drugDb,   AppFeature::interactions, AppFeature::announcements,
-    AppFeature::suggestions,  AppFeature::dutyPharmacy, AppFeature::news,     AppFeature::events,
-    AppFeature::expiry,       AppFeature::prescriptionCheck, AppFeature::chambers, AppFeature::market,
-    AppFeature::personal,     AppFeature::patientTracking,
+    AppFeature::calculators,
+    AppFeature::drugDb,
+    AppFeature::interactions,
+    AppFeature::announcements,
+    AppFeature::suggestions,
+    AppFeature::dutyPharmacy,
+    AppFeature::news,
+    AppFeature::events,
+    AppFeature::expiry,
+    AppFeature::prescriptionCheck,
+    AppFeature::chambers,
+    AppFeature::market,
+    AppFeature::personal,
+    AppFeature::patientTracking,
 });
 
 // The key that names the feature's switch ("drugdb").

@@ -18,7 +18,7 @@ QString userRoleName(UserRole role);
 UserRole userRoleFromName(const std::optional<QString>& name);
 
 struct AppUser {
-    QString id; // UUID v4, also the record's key
+    QString id;       // UUID v4, also the record's key
     QString username; // members: the normalised e-mail address
     QString passwordHash;
     QString passwordSalt;

@@ -1,11 +1,11 @@
 #include "accounts/auth_controller.h"
 
-#include "system/badge_service.h"
-#include "system/usage_service.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
+#include "system/badge_service.h"
+#include "system/usage_service.h"
 
 #include <QDebug>
 

@@ -3,8 +3,8 @@
 // repository's check into the message the login screen shows, the remembered
 // user is logged in at start-up, and every change is announced through
 // changed() so the root view, the header and the feature switches follow.
-#include "accounts/user_repository.h"
 #include "accounts/app_user.h"
+#include "accounts/user_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -18,10 +18,7 @@ QString& defaultPasswordSetting()
 }
 
 // Whole-text match (\A...\z: "$" would also accept a trailing line break).
-bool matchesWhole(const QRegularExpression& re, const QString& text)
-{
-    return re.match(text).hasMatch();
-}
+bool matchesWhole(const QRegularExpression& re, const QString& text) { return re.match(text).hasMatch(); }
 
 bool isAsciiDigits(const QString& text)
 {
@@ -49,20 +46,11 @@ QDate sameDayYearsLater(const QDate& date, int years)
 
 } // namespace
 
-QString defaultPassword()
-{
-    return defaultPasswordSetting();
-}
+QString defaultPassword() { return defaultPasswordSetting(); }
 
-void setDefaultPassword(const QString& password)
-{
-    defaultPasswordSetting() = password;
-}
+void setDefaultPassword(const QString& password) { defaultPasswordSetting() = password; }
 
-void resetDefaultPassword()
-{
-    defaultPasswordSetting() = kBuiltInDefaultPassword;
-}
+void resetDefaultPassword() { defaultPasswordSetting() = kBuiltInDefaultPassword; }
 
 std::optional<QString> validatePersonName(const QString& value, const QString& label)
 {
@@ -189,10 +177,7 @@ std::optional<QString> validateLockPin(const std::optional<QString>& text)
     return QStringLiteral("En az bir harf içermeli");
 }
 
-QString normalizeEmail(const QString& text)
-{
-    return text.trimmed().toLower();
-}
+QString normalizeEmail(const QString& text) { return text.trimmed().toLower(); }
 
 bool isValidGln(const QString& text)
 {

@@ -24,8 +24,7 @@ std::optional<QString> validateGraduationDate(const std::optional<QDate>& gradua
                                               const std::optional<QDate>& birthDate,
                                               const QDate& today = QDate::currentDate());
 std::optional<QString> validateGln(const QString& text);
-std::optional<QString> validateNewPassword(const QString& password,
-                                           const std::optional<QString>& email = std::nullopt);
+std::optional<QString> validateNewPassword(const QString& password, const std::optional<QString>& email = std::nullopt);
 std::optional<QString> validateHintAnswer(const QString& answer);
 std::optional<QString> validateHint(const QString& hint, const QString& password);
 std::optional<QString> validateLockPin(const std::optional<QString>& text);

@@ -1,7 +1,7 @@
 #include "accounts/password_hash.h"
 
-#include "core/vault_crypto.h"
 #include "core/secure_random.h"
+#include "core/vault_crypto.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -31,10 +31,7 @@ bool constantTimeEquals(const QString& a, const QString& b)
 
 } // namespace
 
-QString generateSalt()
-{
-    return QString::fromLatin1(secureRandomBytes(16).toBase64(QByteArray::Base64UrlEncoding));
-}
+QString generateSalt() { return QString::fromLatin1(secureRandomBytes(16).toBase64(QByteArray::Base64UrlEncoding)); }
 
 QString hashPassword(const QString& secret, const QString& salt)
 {

@@ -1,10 +1,10 @@
 #include "accounts/user_access.h"
 
-#include "system/personal_boxes.h"
-#include "storage/box.h"
 #include "accounts/account_boxes.h"
-#include "system/system_boxes.h"
 #include "core/service_registry.h"
+#include "storage/box.h"
+#include "system/personal_boxes.h"
+#include "system/system_boxes.h"
 
 #include <optional>
 

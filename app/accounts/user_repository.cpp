@@ -1,18 +1,18 @@
 #include "accounts/user_repository.h"
 
-#include "accounts/password_hash.h"
-#include "system/personal_boxes.h"
-#include "core/secure_store.h"
-#include "core/task_timeout.h"
-#include "core/background_tasks.h"
+#include "accounts/account_boxes.h"
 #include "accounts/member_validation.h"
-#include "core/normalize_import_title.h"
+#include "accounts/password_hash.h"
 #include "accounts/pharmacy_faculties.h"
 #include "accounts/recovery_code.h"
-#include "storage/safe_decode.h"
-#include "core/tr_date.h"
-#include "accounts/account_boxes.h"
+#include "core/background_tasks.h"
+#include "core/normalize_import_title.h"
+#include "core/secure_store.h"
 #include "core/service_registry.h"
+#include "core/task_timeout.h"
+#include "core/tr_date.h"
+#include "storage/safe_decode.h"
+#include "system/personal_boxes.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -79,8 +79,7 @@ int minutesLeft(const QDateTime& now, const QDateTime& until)
 
 MemberRegistrationException::MemberRegistrationException(FieldErrors errors)
     : AppError(QStringLiteral("member registration refused")), m_errors(std::move(errors))
-{
-}
+{}
 
 QString MemberRegistrationException::text() const
 {
@@ -94,9 +93,9 @@ QString SecureSetupMarkerStore::entryName() { return QStringLiteral("rudo_setup_
 
 QCoro::Task<bool> SecureSetupMarkerStore::read()
 {
-    const auto text =
-        co_await withTimeout(SecureStore::instance().read(entryName()), SecureBoxKeyStore::timeLimit(), keychainTimeout);
-    co_return text && *text == QLatin1String("1");
+    const auto text = co_await withTimeout(SecureStore::instance().read(entryName()), SecureBoxKeyStore::timeLimit(),
+                                           keychainTimeout);
+    co_return text&&* text == QLatin1String("1");
 }
 
 QCoro::Task<> SecureSetupMarkerStore::write()
@@ -132,9 +131,8 @@ void UserRepository::save(const AppUser& user) { box()->put(user.id, user.toMap(
 std::vector<AppUser> UserRepository::allUsers() const
 {
     auto users = decodeAll<AppUser>(box()->values(), &AppUser::fromMap, kUsersBox);
-    std::stable_sort(users.begin(), users.end(), [](const AppUser& a, const AppUser& b) {
-        return a.username.toLower() < b.username.toLower();
-    });
+    std::stable_sort(users.begin(), users.end(),
+                     [](const AppUser& a, const AppUser& b) { return a.username.toLower() < b.username.toLower(); });
     return users;
 }
 
@@ -230,8 +228,9 @@ LoginResult UserRepository::checkLogin(const QString& name, const QString& passw
 
 void UserRepository::setRemember(const QString& userId, bool remember)
 {
-    const std::optional<QString> mark =
-        remember ? std::optional<QString>(timeStamp(TrClock::now().addSecs(kRememberSeconds))) : std::nullopt;
+    const std::optional<QString> mark = remember ? std::optional<QString>(
+                                            timeStamp(TrClock::now().addSecs(kRememberSeconds)))
+                                                 : std::nullopt;
     for (AppUser& user : allUsers()) {
         std::optional<QString> next;
         if (user.id == userId)

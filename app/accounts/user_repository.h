@@ -8,8 +8,8 @@
 // Stateless: make an instance wherever one is needed. Box errors throw
 // StorageError. A record that cannot be decoded is skipped (and counted under
 // the box's name), never removed.
-#include "core/app_errors.h"
 #include "accounts/app_user.h"
+#include "core/app_errors.h"
 #include "storage/box.h"
 
 #include <QCoro/QCoroTask>
@@ -111,8 +111,7 @@ public:
     void resetPassword(const QString& userId, const QString& newPassword);
     RecoveryOutcome resetPasswordWithRecoveryCode(const QString& code, const QString& newPassword,
                                                   const QString& username);
-    RecoveryOutcome resetPasswordWithAnswer(const QString& answer, const QString& email,
-                                            const QString& newPassword);
+    RecoveryOutcome resetPasswordWithAnswer(const QString& answer, const QString& email, const QString& newPassword);
     // (hint, question) of the member with that e-mail, when an answer is stored.
     std::optional<std::pair<QString, QString>> hintFor(const QString& email) const;
 

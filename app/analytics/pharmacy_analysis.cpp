@@ -19,10 +19,7 @@ double boxes(const PurchaseRow& row) { return row.units + row.freeUnits; }
 // converts both to UTC through the time-zone rules on every call, which
 // dominates a pass over 100,000 purchase lines; the wall-clock order is the
 // same for every date of these files.
-qint64 wallClock(const QDateTime& t)
-{
-    return t.date().toJulianDay() * 86400000LL + t.time().msecsSinceStartOfDay();
-}
+qint64 wallClock(const QDateTime& t) { return t.date().toJulianDay() * 86400000LL + t.time().msecsSinceStartOfDay(); }
 
 // Fields are offered by several sources in turn: the first non-empty text (and
 // the first non-zero label price) stays.
@@ -94,10 +91,10 @@ void addPurchase(GroupTotal& g, const PurchaseRow& row)
 // A value per calendar month of many dates, made by `make(date)` once per
 // month met: a date inside the last month's days needs no calendar
 // conversion, and no month key text is built per line.
-template<typename T>
+template <typename T>
 class ByMonth {
 public:
-    template<typename Make>
+    template <typename Make>
     const T& of(const QDateTime& date, Make make)
     {
         const QDate day = date.date();
@@ -478,7 +475,7 @@ ProductList PharmacyAnalysis::traded() const
 
 namespace {
 // Each measure is taken once, not on every comparison.
-template<typename Measure>
+template <typename Measure>
 ProductList sortedBy(const ProductList& list, Measure measure, bool ascending)
 {
     std::vector<std::pair<double, const ProductStat*>> keyed;
@@ -500,32 +497,36 @@ ProductList PharmacyAnalysis::deadStock() const
 {
     if (!hasSales())
         return {};
-    return sortedBy(where([](const ProductStat& p) { return p.stock > 0 && p.soldUnits <= 0; }),
-                    [](const ProductStat& p) { return p.stock * p.unitValue(); }, false);
+    return sortedBy(
+        where([](const ProductStat& p) { return p.stock > 0 && p.soldUnits <= 0; }),
+        [](const ProductStat& p) { return p.stock * p.unitValue(); }, false);
 }
 
 ProductList PharmacyAnalysis::overStock() const
 {
-    return sortedBy(where([this](const ProductStat& p) { return p.stock > 0 && excessUnits(p) > 0; }),
-                    [this](const ProductStat& p) { return excessValue(p); }, false);
+    return sortedBy(
+        where([this](const ProductStat& p) { return p.stock > 0 && excessUnits(p) > 0; }),
+        [this](const ProductStat& p) { return excessValue(p); }, false);
 }
 
 ProductList PharmacyAnalysis::negativeStock() const
 {
-    return sortedBy(where([](const ProductStat& p) { return p.stock < 0; }),
-                    [](const ProductStat& p) { return p.stock; }, true);
+    return sortedBy(
+        where([](const ProductStat& p) { return p.stock < 0; }), [](const ProductStat& p) { return p.stock; }, true);
 }
 
 ProductList PharmacyAnalysis::lossMakers() const
 {
-    return sortedBy(where([](const ProductStat& p) { return p.profit < -0.005; }),
-                    [](const ProductStat& p) { return p.profit; }, true);
+    return sortedBy(
+        where([](const ProductStat& p) { return p.profit < -0.005; }), [](const ProductStat& p) { return p.profit; },
+        true);
 }
 
 ProductList PharmacyAnalysis::zeroCostSales() const
 {
-    return sortedBy(where([](const ProductStat& p) { return p.netSales > 0 && p.cost <= 0; }),
-                    [](const ProductStat& p) { return p.netSales; }, false);
+    return sortedBy(
+        where([](const ProductStat& p) { return p.netSales > 0 && p.cost <= 0; }),
+        [](const ProductStat& p) { return p.netSales; }, false);
 }
 
 double PharmacyAnalysis::excessUnits(const ProductStat& p) const

@@ -86,17 +86,42 @@ public:
         const_iterator() = default;
         const_iterator(const std::vector<PurchaseRow>* loaded, const std::vector<PurchaseRow>* rescaled, const int* at)
             : m_loaded(loaded), m_rescaled(rescaled), m_at(at)
-        {
-        }
+        {}
         reference operator*() const { return lineAt(m_loaded, m_rescaled, *m_at); }
         pointer operator->() const { return &lineAt(m_loaded, m_rescaled, *m_at); }
         reference operator[](difference_type n) const { return lineAt(m_loaded, m_rescaled, m_at[n]); }
-        const_iterator& operator++() { ++m_at; return *this; }
-        const_iterator operator++(int) { const_iterator was = *this; ++m_at; return was; }
-        const_iterator& operator--() { --m_at; return *this; }
-        const_iterator operator--(int) { const_iterator was = *this; --m_at; return was; }
-        const_iterator& operator+=(difference_type n) { m_at += n; return *this; }
-        const_iterator& operator-=(difference_type n) { m_at -= n; return *this; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++m_at;
+            return was;
+        }
+        const_iterator& operator--()
+        {
+            --m_at;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator was = *this;
+            --m_at;
+            return was;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            m_at += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n)
+        {
+            m_at -= n;
+            return *this;
+        }
         friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
         friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
         friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
@@ -114,8 +139,7 @@ public:
     PurchaseRows(const std::vector<PurchaseRow>* loaded, const std::vector<PurchaseRow>* rescaled,
                  const std::vector<int>* positions)
         : m_loaded(loaded), m_rescaled(rescaled), m_positions(positions)
-    {
-    }
+    {}
 
     size_t size() const { return m_positions->size(); }
     bool empty() const { return m_positions->empty(); }
@@ -213,13 +237,13 @@ public:
     static double balanceValue(const ProductStat& p) { return balanceUnits(p) * p.unitValue(); }
 
     // ---- groups ----
-    std::vector<GroupTotal> monthlyPurchases() const;          // by invoice month, ascending
-    std::vector<GroupTotal> depots() const;                    // period purchases by depot, largest first
+    std::vector<GroupTotal> monthlyPurchases() const;                   // by invoice month, ascending
+    std::vector<GroupTotal> depots() const;                             // period purchases by depot, largest first
     std::vector<GroupTotal> upcomingDues(const QDateTime& today) const; // due months from today's on
     std::vector<GroupTotal> duesOfMonth(const QString& monthKey) const; // by depot, largest first
-    std::vector<GroupTotal> monthlyHistory() const;            // depot-month rows by month, ascending
-    std::vector<GroupTotal> salesByType() const;               // largest first
-    std::vector<GroupTotal> stockByType() const;               // largest first
+    std::vector<GroupTotal> monthlyHistory() const;                     // depot-month rows by month, ascending
+    std::vector<GroupTotal> salesByType() const;                        // largest first
+    std::vector<GroupTotal> stockByType() const;                        // largest first
 
 private:
     int indexOf(const QString& barcode, const QString& name) const;

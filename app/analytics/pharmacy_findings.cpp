@@ -27,10 +27,10 @@ QStringList pharmacyFindings(const PharmacyAnalysis& analysis, const PharmacyTre
         const double gap = reconciliation.back().amount;
         if (std::abs(gap) > analysis.stockValue() * s.reconcileGapPct / 100) {
             out << QStringLiteral("Stok mutabakatında ") + tl(std::abs(gap)) + QLatin1Char(' ')
-                    + (gap < 0 ? QStringLiteral("eksik") : QStringLiteral("fazla"))
-                    + QStringLiteral(" var: eldeki stok, dönem başı sayımı ve kayıtlı hareketlerden beklenenden ")
-                    + (gap < 0 ? QStringLiteral("az") : QStringLiteral("çok"))
-                    + QStringLiteral(". Ayrıntı \"Stok mutabakatı\"nda; nedeni araştırılmalı.");
+                       + (gap < 0 ? QStringLiteral("eksik") : QStringLiteral("fazla"))
+                       + QStringLiteral(" var: eldeki stok, dönem başı sayımı ve kayıtlı hareketlerden beklenenden ")
+                       + (gap < 0 ? QStringLiteral("az") : QStringLiteral("çok"))
+                       + QStringLiteral(". Ayrıntı \"Stok mutabakatı\"nda; nedeni araştırılmalı.");
         }
     }
 
@@ -45,9 +45,9 @@ QStringList pharmacyFindings(const PharmacyAnalysis& analysis, const PharmacyTre
                 units += e.units;
                 value += e.value;
             }
-            out << count(qsizetype(expiring.size())) + QStringLiteral(" ürünün miadı ") + QString::number(s.expiryMonths)
-                    + QStringLiteral(" ay içinde doluyor ya da dolmuş (") + formatUnits(units) + QStringLiteral(" kutu, ")
-                    + tl(value) + QStringLiteral(").");
+            out << count(qsizetype(expiring.size())) + QStringLiteral(" ürünün miadı ")
+                       + QString::number(s.expiryMonths) + QStringLiteral(" ay içinde doluyor ya da dolmuş (")
+                       + formatUnits(units) + QStringLiteral(" kutu, ") + tl(value) + QStringLiteral(").");
         }
     }
 
@@ -57,8 +57,8 @@ QStringList pharmacyFindings(const PharmacyAnalysis& analysis, const PharmacyTre
         const double cost = analysis.salesCost();
         if (analysis.purchaseTotal() - cost > 0.05 * cost) {
             out << QStringLiteral("Dönemde alım, satılan malın maliyetinden ") + tl(analysis.stockBuildUp())
-                    + QStringLiteral(" fazla. Fark stok artışından, depoya iade ve takaslardan ya da eksik maliyet "
-                                     "kaydından gelebilir.");
+                       + QStringLiteral(" fazla. Fark stok artışından, depoya iade ve takaslardan ya da eksik maliyet "
+                                        "kaydından gelebilir.");
         }
     }
 
@@ -68,9 +68,9 @@ QStringList pharmacyFindings(const PharmacyAnalysis& analysis, const PharmacyTre
         for (const GroupTotal& g : analysis.upcomingDues(today)) {
             if (average > 0 && g.value > s.dueSpikeFactor * average) {
                 out << monthLabel(g.label) + QStringLiteral(" ayında vadesi gelen alım ") + tl(g.value)
-                        + QStringLiteral("; aylık ortalama alımın ")
-                        + QString::number(g.value / average, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))
-                        + QStringLiteral(" katı.");
+                           + QStringLiteral("; aylık ortalama alımın ")
+                           + QString::number(g.value / average, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))
+                           + QStringLiteral(" katı.");
             }
         }
     }
@@ -82,7 +82,7 @@ QStringList pharmacyFindings(const PharmacyAnalysis& analysis, const PharmacyTre
         for (const ProductStat* p : dead)
             value += p->stock * p->unitValue();
         out << count(qsizetype(dead.size())) + QStringLiteral(" ürün stokta duruyor ama dönemde hiç satılmamış (")
-                + tl(value) + QStringLiteral(").");
+                   + tl(value) + QStringLiteral(").");
     }
 
     // 6. Over-stock.
@@ -92,15 +92,15 @@ QStringList pharmacyFindings(const PharmacyAnalysis& analysis, const PharmacyTre
         for (const ProductStat* p : over)
             value += analysis.excessValue(*p);
         out << count(qsizetype(over.size())) + QStringLiteral(" üründe stok ")
-                + QString::number(std::llround(s.overStockMonths)) + QStringLiteral(" aylık satıştan fazla; fazlası ")
-                + tl(value) + QStringLiteral(".");
+                   + QString::number(std::llround(s.overStockMonths))
+                   + QStringLiteral(" aylık satıştan fazla; fazlası ") + tl(value) + QStringLiteral(".");
     }
 
     // 7. Negative stock.
     const ProductList negative = analysis.negativeStock();
     if (!negative.empty()) {
         out << count(qsizetype(negative.size()))
-                + QStringLiteral(" üründe stok eksi görünüyor; giriş faturası işlenmemiş olabilir.");
+                   + QStringLiteral(" üründe stok eksi görünüyor; giriş faturası işlenmemiş olabilir.");
     }
 
     // 8. Sales below cost.
@@ -110,14 +110,14 @@ QStringList pharmacyFindings(const PharmacyAnalysis& analysis, const PharmacyTre
         for (const ProductStat* p : losses)
             total += p->profit;
         out << count(qsizetype(losses.size())) + QStringLiteral(" ürün dönemde zararına satılmış (toplam ") + tl(total)
-                + QStringLiteral(").");
+                   + QStringLiteral(").");
     }
 
     // 9. Sales recorded without cost.
     const ProductList zeroCost = analysis.zeroCostSales();
     if (!zeroCost.empty()) {
         out << count(qsizetype(zeroCost.size()))
-                + QStringLiteral(" satılan ürünün maliyeti sıfır kayıtlı; kâr rakamı bu kadar şişkin.");
+                   + QStringLiteral(" satılan ürünün maliyeti sıfır kayıtlı; kâr rakamı bu kadar şişkin.");
     }
     return out;
 }

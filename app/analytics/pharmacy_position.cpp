@@ -60,7 +60,8 @@ PharmacyPosition buildPharmacyPosition(const std::vector<CreditCard>& cards,
     if (open > 0)
         p.receivables.push_back({open, QStringLiteral("SGK bekleyen alacak"), counted(openPeriods, " dönem")});
     if (returns > 0)
-        p.receivables.push_back({returns, QStringLiteral("İade bekleyen reçete"), QStringLiteral("iade tamamlanınca ödenir")});
+        p.receivables.push_back(
+            {returns, QStringLiteral("İade bekleyen reçete"), QStringLiteral("iade tamamlanınca ödenir")});
 
     double unpaid = 0;
     int unpaidCount = 0;
@@ -80,7 +81,8 @@ PharmacyPosition buildPharmacyPosition(const std::vector<CreditCard>& cards,
             ++cardCount;
         }
     if (cardCount > 0)
-        p.liabilities.push_back({statements, QStringLiteral("Kredi kartı (işletme)"), counted(cardCount, " kart ekstresi")});
+        p.liabilities.push_back(
+            {statements, QStringLiteral("Kredi kartı (işletme)"), counted(cardCount, " kart ekstresi")});
 
     // Business loan instalments are a monthly cost, not a liability.
     double instalments = 0;
@@ -91,7 +93,8 @@ PharmacyPosition buildPharmacyPosition(const std::vector<CreditCard>& cards,
             ++loanCount;
         }
     if (loanCount > 0)
-        p.monthlyFixed.push_back({instalments, QStringLiteral("Kredi taksiti (işletme)"), counted(loanCount, " kredi")});
+        p.monthlyFixed.push_back(
+            {instalments, QStringLiteral("Kredi taksiti (işletme)"), counted(loanCount, " kredi")});
 
     double rent = 0;
     for (const LeaseContract& c : leases)

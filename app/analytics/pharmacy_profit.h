@@ -22,7 +22,7 @@ struct NetProfit {
     double netSales = 0;
     double grossProfit = 0;
     double expenses = 0;
-    double months = 0; // the analysis's, 0 without a period
+    double months = 0;                                    // the analysis's, 0 without a period
     std::vector<std::pair<QString, double>> expenseLines; // by category, largest first
     std::optional<double> sgkReceivable;                  // information only
 

@@ -68,8 +68,7 @@ public:
     ReportWriter(PageFlow& flow, const PageFonts& fonts)
         : m_flow(flow), m_cell(reportFont(fonts, 8.5)), m_head(reportFont(fonts, 8.5, true)),
           m_heading(reportFont(fonts, 11, true))
-    {
-    }
+    {}
 
     const QFont& cellFont() const { return m_cell; }
 
@@ -189,7 +188,8 @@ std::vector<QStringList> pharmacyReportSummary(const PharmacyAnalysis& a, const 
 {
     std::vector<Row> rows;
     if (a.hasSales())
-        rows.push_back({QStringLiteral("Net satış"), tl(a.netSales()), formatUnits(a.soldUnits()) + QStringLiteral(" kutu")});
+        rows.push_back(
+            {QStringLiteral("Net satış"), tl(a.netSales()), formatUnits(a.soldUnits()) + QStringLiteral(" kutu")});
     if (a.hasChannels()) {
         rows.push_back({QStringLiteral("   reçeteli"), tl(a.rxNet()),
                         ratioNote(QStringLiteral("kâr oranı "), a.rxProfit(), a.rxNet())});
@@ -197,7 +197,8 @@ std::vector<QStringList> pharmacyReportSummary(const PharmacyAnalysis& a, const 
                         ratioNote(QStringLiteral("kâr oranı "), a.retailProfit(), a.retailNet())});
     }
     if (a.hasSales())
-        rows.push_back({QStringLiteral("Brüt kâr"), tl(a.grossProfit()), QStringLiteral("kâr oranı ") + pct(a.margin())});
+        rows.push_back(
+            {QStringLiteral("Brüt kâr"), tl(a.grossProfit()), QStringLiteral("kâr oranı ") + pct(a.margin())});
     // Without a period (months 0) a monthly figure would read "0 TL": the note stays empty.
     if (np.expenses > 0) {
         rows.push_back({QStringLiteral("Giderler"), tl(np.expenses),
@@ -241,7 +242,8 @@ std::vector<QStringList> pharmacyReportYears(const PharmacyTrends& trends)
         const Bucket* older = i + 1 < years.size() ? &years[i + 1] : nullptr;
         const double sales = y.rx + y.retail;
         rows.push_back({y.key + two + (older ? change(sales, older->rx + older->retail) : QString()), tl(sales),
-                        tl(y.rx), tl(y.retail), formatUnits(y.units) + two + (older ? change(y.units, older->units) : QString()),
+                        tl(y.rx), tl(y.retail),
+                        formatUnits(y.units) + two + (older ? change(y.units, older->units) : QString()),
                         formatUnits(y.count), tl(sales - y.cost)});
     }
     return rows;
@@ -251,8 +253,8 @@ std::vector<QStringList> pharmacyReportCash(const PharmacyTrends& trends)
 {
     std::vector<Row> rows;
     for (const Bucket& y : newestFirst(trends.cashYears()))
-        rows.push_back({y.key, tl(y.retail), tl(y.cash), tl(y.card), cardShare(y.cash, y.card),
-                        tl(y.retail - y.cash - y.card)});
+        rows.push_back(
+            {y.key, tl(y.retail), tl(y.cash), tl(y.card), cardShare(y.cash, y.card), tl(y.retail - y.cash - y.card)});
     return rows;
 }
 
@@ -264,7 +266,8 @@ std::vector<QStringList> pharmacyReportBestSellers(const PharmacyAnalysis& analy
     std::vector<Row> rows;
     for (size_t i = 0; i < sellers.size() && i < 10; ++i) {
         const ProductStat& p = *sellers[i];
-        rows.push_back({shortName(p.name), tl(p.netSales), formatUnits(p.soldUnits), tl(p.profit), formatUnits(p.stock)});
+        rows.push_back(
+            {shortName(p.name), tl(p.netSales), formatUnits(p.soldUnits), tl(p.profit), formatUnits(p.stock)});
     }
     return rows;
 }
@@ -305,8 +308,9 @@ QCoro::Task<QByteArray> buildPharmacyReportPdf(const PharmacyAnalysis& analysis,
     if (years.size() >= 2) {
         out.heading(QStringLiteral("Yıl karşılaştırma (aynı aralık, Ocak–") + trMonthName(trends.lastFullMonth())
                     + QLatin1Char(')'));
-        out.table({QStringLiteral("Yıl"), QStringLiteral("Ciro"), QStringLiteral("Reçeteli"), QStringLiteral("Perakende"),
-                   QStringLiteral("Kutu"), QStringLiteral("İşlem"), QStringLiteral("Brüt kâr")},
+        out.table({QStringLiteral("Yıl"), QStringLiteral("Ciro"), QStringLiteral("Reçeteli"),
+                   QStringLiteral("Perakende"), QStringLiteral("Kutu"), QStringLiteral("İşlem"),
+                   QStringLiteral("Brüt kâr")},
                   years);
     }
 

@@ -701,19 +701,18 @@ std::vector<ReconcileLine> PharmacyTrends::reconciliation() const
     const double expected = opening->value + purchases + taken - given - outAtCost - salesCost;
 
     QString outNote = QStringLiteral("maliyet değeriyle; fatura tutarı ") + wholeLira(periodOutInvoices())
-        + QStringLiteral(" TL");
+                      + QStringLiteral(" TL");
     if (passThrough > 0)
         outNote += QStringLiteral(". Geçiş (takas) çıkışları ") + wholeLira(passThrough)
-            + QStringLiteral(" TL hesaba katılmadı");
+                   + QStringLiteral(" TL hesaba katılmadı");
 
     std::vector<ReconcileLine> lines{
         {QStringLiteral("Dönem başı stok"), opening->value,
          opening->label + QStringLiteral(" sayımı, ") + QString::number(opening->items) + QStringLiteral(" kalem")},
         {QStringLiteral("+ Alımlar"), purchases,
-         a.passThroughValue() > 0
-             ? QStringLiteral("geçiş (takas) malları için ") + wholeLira(a.passThroughValue())
-                 + QStringLiteral(" TL alım düşüldü")
-             : QStringLiteral("silinmemiş giriş faturaları")},
+         a.passThroughValue() > 0 ? QStringLiteral("geçiş (takas) malları için ") + wholeLira(a.passThroughValue())
+                                        + QStringLiteral(" TL alım düşüldü")
+                                  : QStringLiteral("silinmemiş giriş faturaları")},
         {QStringLiteral("+ Alınan takas"), taken, {}},
         {kMinusSign + QStringLiteral(" Verilen takas"), -given, {}},
         {kMinusSign + QStringLiteral(" Çıkış faturaları"), -outAtCost, outNote},
@@ -723,7 +722,8 @@ std::vector<ReconcileLine> PharmacyTrends::reconciliation() const
     if (a.hasStock()) {
         const double onHand = a.stockValue();
         lines.push_back({QStringLiteral("Eldeki stok"), onHand, QStringLiteral("son alış fiyatıyla")});
-        lines.push_back({QStringLiteral("Fark (eldeki ") + kMinusSign + QStringLiteral(" beklenen)"), onHand - expected, {}});
+        lines.push_back(
+            {QStringLiteral("Fark (eldeki ") + kMinusSign + QStringLiteral(" beklenen)"), onHand - expected, {}});
     }
     return lines;
 }

@@ -14,7 +14,7 @@ using namespace tables;
 
 namespace {
 
-template<typename Measure>
+template <typename Measure>
 double largest(const std::vector<Bucket>& buckets, Measure measure)
 {
     double top = 0;
@@ -28,9 +28,9 @@ AnalysisRow cashRow(const QString& title, const Bucket& b, double top)
     const double rest = b.retail - b.cash - b.card;
     const QString other = std::abs(rest) >= 1 ? QStringLiteral(" · diğer ") + tl(rest) : QString();
     return row(title,
-               QStringLiteral("nakit ") + tl(b.cash) + QStringLiteral(" · kart ") + tl(b.card) + QStringLiteral(" (kart payı ")
-                   + pct(ratio(b.card, b.cash + b.card)) + QStringLiteral(")") + other + QStringLiteral(" · ")
-                   + formatUnits(b.count) + QStringLiteral(" fiş"),
+               QStringLiteral("nakit ") + tl(b.cash) + QStringLiteral(" · kart ") + tl(b.card)
+                   + QStringLiteral(" (kart payı ") + pct(ratio(b.card, b.cash + b.card)) + QStringLiteral(")") + other
+                   + QStringLiteral(" · ") + formatUnits(b.count) + QStringLiteral(" fiş"),
                tl(b.retail), share(b.retail, top));
 }
 
@@ -39,14 +39,14 @@ AnalysisRow creditRow(const QString& title, const Bucket& b, double top)
     const double d = b.given - b.taken;
     return row(title,
                QStringLiteral("verilen ") + tl(b.given) + QStringLiteral(" (") + formatUnits(b.units)
-                   + QStringLiteral(" fiş) · tahsil edilen ") + tl(b.taken) + QStringLiteral(" (") + formatUnits(b.count)
-                   + QStringLiteral(" fiş)"),
+                   + QStringLiteral(" fiş) · tahsil edilen ") + tl(b.taken) + QStringLiteral(" (")
+                   + formatUnits(b.count) + QStringLiteral(" fiş)"),
                d >= 0 ? QStringLiteral("+") + tl(d) : kMinus + tl(std::abs(d)), share(std::max(b.given, b.taken), top),
                b.given > b.taken);
 }
 
 // Rows newest first.
-template<typename Make>
+template <typename Make>
 std::vector<AnalysisRow> newestFirst(const std::vector<Bucket>& buckets, Make make)
 {
     std::vector<AnalysisRow> rows;
@@ -64,10 +64,12 @@ std::vector<AnalysisTab> profitTabs(const NetProfit& p)
     AnalysisTab tab;
     tab.title = QStringLiteral("Net kâr");
     tab.note = hasExpenses
-        ? QStringLiteral("Brüt kâr satış verisinden, giderler Masraf İşlemleri'nden. Yalnız seçili dönemin giderleri "
-                         "alınır; takas/geçiş malları hesap dışıdır. Vergi öncesi rakamdır.")
-        : QStringLiteral("Bu dönem için Masraf İşlemleri'nde gider kaydı yok; net kâr ve başabaş hesaplanamıyor. Kira, "
-                         "personel, vergi, fatura ve diğer giderleri Dodoz Odiroze → Masraf İşlemleri'ne girin.");
+                   ? QStringLiteral(
+                       "Brüt kâr satış verisinden, giderler Masraf İşlemleri'nden. Yalnız seçili dönemin giderleri "
+                       "alınır; takas/geçiş malları hesap dışıdır. Vergi öncesi rakamdır.")
+                   : QStringLiteral(
+                       "Bu dönem için Masraf İşlemleri'nde gider kaydı yok; net kâr ve başabaş hesaplanamıyor. Kira, "
+                       "personel, vergi, fatura ve diğer giderleri Dodoz Odiroze → Masraf İşlemleri'ne girin.");
     std::vector<AnalysisRow> rows;
     rows.push_back(row(QStringLiteral("Net satış"), {}, tl(p.netSales)));
     rows.push_back(row(QStringLiteral("Brüt kâr"), QStringLiteral("kâr oranı ") + pct(ratio(p.grossProfit, p.netSales)),
@@ -88,8 +90,8 @@ std::vector<AnalysisTab> profitTabs(const NetProfit& p)
             rows.push_back(row(QStringLiteral("Aylık ortalama ciro"), {}, tl(monthly)));
             if (const std::optional<double> breakEven = p.breakEvenMonthlySales()) {
                 rows.push_back(row(QStringLiteral("Başabaş aylık ciro"),
-                                   QStringLiteral("giderleri karşılamak için gereken ciro"), tl(*breakEven), std::nullopt,
-                                   monthly < *breakEven));
+                                   QStringLiteral("giderleri karşılamak için gereken ciro"), tl(*breakEven),
+                                   std::nullopt, monthly < *breakEven));
             }
             if (const std::optional<double> margin = p.safetyMargin()) {
                 rows.push_back(row(QStringLiteral("Güvenlik payı"),
@@ -117,16 +119,18 @@ std::vector<AnalysisTab> cashTabs(const PharmacyTrends& trends)
 
     AnalysisTab byMonth;
     byMonth.title = QStringLiteral("Aylar");
-    byMonth.note = QStringLiteral("Perakende (elden) satış tahsilatı. \"Diğer\", nakit ve kart dışında kalan tutardır "
-                                  "(veresiye, havale, yuvarlama). Reçeteli satışta hastanın ödediği pay bu tabloya dahil "
-                                  "değildir.");
-    byMonth.sorts.push_back(AnalysisSort{
-        QStringLiteral("Ay"), newestFirst(months, [&](const Bucket& b) { return cashRow(monthLabel(b.key), b, monthTop); })});
+    byMonth.note = QStringLiteral(
+        "Perakende (elden) satış tahsilatı. \"Diğer\", nakit ve kart dışında kalan tutardır "
+        "(veresiye, havale, yuvarlama). Reçeteli satışta hastanın ödediği pay bu tabloya dahil "
+        "değildir.");
+    byMonth.sorts.push_back(AnalysisSort{QStringLiteral("Ay"), newestFirst(months, [&](const Bucket& b) {
+                                             return cashRow(monthLabel(b.key), b, monthTop);
+                                         })});
 
     AnalysisTab byYear;
     byYear.title = QStringLiteral("Yıllar");
-    byYear.sorts.push_back(
-        AnalysisSort{QStringLiteral("Yıl"), newestFirst(years, [&](const Bucket& b) { return cashRow(b.key, b, yearTop); })});
+    byYear.sorts.push_back(AnalysisSort{
+        QStringLiteral("Yıl"), newestFirst(years, [&](const Bucket& b) { return cashRow(b.key, b, yearTop); })});
     return {std::move(byMonth), std::move(byYear)};
 }
 
@@ -145,8 +149,9 @@ std::vector<AnalysisTab> creditTabs(const PharmacyTrends& trends)
     AnalysisTab byMonth;
     byMonth.title = QStringLiteral("Veresiye (aylar)");
     byMonth.note = note;
-    byMonth.sorts.push_back(AnalysisSort{
-        QStringLiteral("Ay"), newestFirst(months, [&](const Bucket& b) { return creditRow(monthLabel(b.key), b, monthTop); })});
+    byMonth.sorts.push_back(AnalysisSort{QStringLiteral("Ay"), newestFirst(months, [&](const Bucket& b) {
+                                             return creditRow(monthLabel(b.key), b, monthTop);
+                                         })});
 
     AnalysisTab byYear;
     byYear.title = QStringLiteral("Veresiye (yıllar)");

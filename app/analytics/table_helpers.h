@@ -26,7 +26,7 @@ inline std::optional<double> share(double value, double top)
 }
 
 // The largest |measure| over items.
-template<typename List, typename Measure>
+template <typename List, typename Measure>
 double largestAbs(const List& items, Measure measure)
 {
     double top = 0;

@@ -28,7 +28,7 @@ double stockOf(const PharmacyAnalysis& a, const QString& key)
 }
 
 // Rows of buckets, newest (last) first.
-template<typename Make>
+template <typename Make>
 std::vector<AnalysisRow> newestWithPrevious(const std::vector<Bucket>& buckets, Make make)
 {
     std::vector<AnalysisRow> rows;
@@ -38,7 +38,10 @@ std::vector<AnalysisRow> newestWithPrevious(const std::vector<Bucket>& buckets, 
     return rows;
 }
 
-QString signedTl(double amount) { return amount >= 0 ? QStringLiteral("+") + tl(amount) : kMinus + tl(std::abs(amount)); }
+QString signedTl(double amount)
+{
+    return amount >= 0 ? QStringLiteral("+") + tl(amount) : kMinus + tl(std::abs(amount));
+}
 
 } // namespace
 
@@ -53,8 +56,9 @@ std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& a, const Pharmac
     AnalysisTab years;
     years.title = QStringLiteral("Yıllar");
     years.note = QStringLiteral("Yıllar aynı aralıkla karşılaştırılır (") + span
-        + QStringLiteral("); son yıl bitmediği için tam yıl toplamı yanıltır. Tutarlar TL olduğundan artışın içinde "
-                         "fiyat artışı da vardır; gerçek büyüme için kutu ve işlem sayısına bakın.");
+                 + QStringLiteral(
+                     "); son yıl bitmediği için tam yıl toplamı yanıltır. Tutarlar TL olduğundan artışın içinde "
+                     "fiyat artışı da vardır; gerçek büyüme için kutu ve işlem sayısına bakın.");
     const double spanTop = largestAbs(sameSpan, net);
     years.sorts.push_back(AnalysisSort{
         span, newestWithPrevious(sameSpan, [&](const Bucket& b, const Bucket* p) {
@@ -66,19 +70,19 @@ std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& a, const Pharmac
                            + c(b.retail, &Bucket::retail) + QLatin1Char('\n') + formatUnits(b.units)
                            + QStringLiteral(" kutu ") + c(b.units, &Bucket::units) + QStringLiteral(" · ")
                            + formatUnits(b.count) + QStringLiteral(" işlem ") + c(b.count, &Bucket::count)
-                           + QStringLiteral(" · brüt kâr ") + tl(net(b) - b.cost) + QStringLiteral(" (") + pct(margin(b))
-                           + QLatin1Char(')'),
+                           + QStringLiteral(" · brüt kâr ") + tl(net(b) - b.cost) + QStringLiteral(" (")
+                           + pct(margin(b)) + QLatin1Char(')'),
                        tl(net(b)), share(net(b), spanTop));
         })});
     const double fullTop = largestAbs(fullYears, net);
-    years.sorts.push_back(AnalysisSort{
-        QStringLiteral("Tam yıl"), newestWithPrevious(fullYears, [&](const Bucket& b, const Bucket*) {
-            return row(b.key,
-                       QStringLiteral("reçeteli ") + tl(b.rx) + QStringLiteral(" · perakende ") + tl(b.retail)
-                           + QStringLiteral(" · ") + formatUnits(b.units) + QStringLiteral(" kutu · brüt kâr ")
-                           + tl(net(b) - b.cost),
-                       tl(net(b)), share(net(b), fullTop));
-        })});
+    years.sorts.push_back(
+        AnalysisSort{QStringLiteral("Tam yıl"), newestWithPrevious(fullYears, [&](const Bucket& b, const Bucket*) {
+                         return row(b.key,
+                                    QStringLiteral("reçeteli ") + tl(b.rx) + QStringLiteral(" · perakende ")
+                                        + tl(b.retail) + QStringLiteral(" · ") + formatUnits(b.units)
+                                        + QStringLiteral(" kutu · brüt kâr ") + tl(net(b) - b.cost),
+                                    tl(net(b)), share(net(b), fullTop));
+                     })});
     tabs.push_back(std::move(years));
 
     // 2. Months against the same month a year earlier.
@@ -97,13 +101,13 @@ std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& a, const Pharmac
                            + tl(net(b) - b.cost) + QStringLiteral(" (") + pct(margin(b)) + QLatin1Char(')'),
                        tl(net(b)), share(net(b), netTop));
         })});
-    months.sorts.push_back(AnalysisSort{
-        QStringLiteral("Kutu"), newestWithPrevious(monthList, [&](const Bucket& b, const Bucket*) {
-            const Bucket before = t.previousYear(b.key).value_or(Bucket{});
-            return row(monthLabel(b.key) + QStringLiteral("  ") + change(b.units, before.units),
-                       formatUnits(b.count) + QStringLiteral(" işlem · ciro ") + tl(net(b)),
-                       formatUnits(b.units) + QStringLiteral(" kutu"), share(b.units, unitsTop));
-        })});
+    months.sorts.push_back(
+        AnalysisSort{QStringLiteral("Kutu"), newestWithPrevious(monthList, [&](const Bucket& b, const Bucket*) {
+                         const Bucket before = t.previousYear(b.key).value_or(Bucket{});
+                         return row(monthLabel(b.key) + QStringLiteral("  ") + change(b.units, before.units),
+                                    formatUnits(b.count) + QStringLiteral(" işlem · ciro ") + tl(net(b)),
+                                    formatUnits(b.units) + QStringLiteral(" kutu"), share(b.units, unitsTop));
+                     })});
     tabs.push_back(std::move(months));
 
     // 3. Weekdays.
@@ -116,8 +120,9 @@ std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& a, const Pharmac
         AnalysisSort sort{QStringLiteral("Gün"), {}};
         for (const Bucket& b : days) {
             sort.rows.push_back(row(b.key,
-                                    QStringLiteral("reçeteli ") + tl(b.rx) + QStringLiteral(" · perakende ") + tl(b.retail)
-                                        + QStringLiteral(" · ") + whole(b.count) + QStringLiteral(" işlem"),
+                                    QStringLiteral("reçeteli ") + tl(b.rx) + QStringLiteral(" · perakende ")
+                                        + tl(b.retail) + QStringLiteral(" · ") + whole(b.count)
+                                        + QStringLiteral(" işlem"),
                                     tl(net(b)), share(net(b), top)));
         }
         weekdays.sorts.push_back(std::move(sort));
@@ -131,7 +136,7 @@ std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& a, const Pharmac
         AnalysisTab byHour;
         byHour.title = QStringLiteral("Saat");
         byHour.note = (end ? QString::number(end->date().year()) : QString())
-            + QStringLiteral(" yılında saat dilimine göre toplam işlem (reçete + perakende fişi).");
+                      + QStringLiteral(" yılında saat dilimine göre toplam işlem (reçete + perakende fişi).");
         const double top = largestAbs(hours, [](const Bucket& b) { return b.count; });
         AnalysisSort sort{QStringLiteral("Saat"), {}};
         for (const Bucket& b : hours) {
@@ -160,14 +165,16 @@ std::vector<AnalysisTab> productClassTabs(const PharmacyAnalysis& a, const Pharm
     AnalysisTab abc;
     abc.title = QStringLiteral("ABC sınıfları");
     abc.note = QStringLiteral("Ürünler dönem cirosuna göre dizilir: cironun ilk %") + whole(s.abcA)
-        + QStringLiteral("'ini getirenler A, %") + whole(s.abcB)
-        + QStringLiteral("'e kadar olanlar B, kalanı C. A sınıfı yok satılmamalı; C sınıfında stok tutmak para bağlar.");
+               + QStringLiteral("'ini getirenler A, %") + whole(s.abcB)
+               + QStringLiteral(
+                   "'e kadar olanlar B, kalanı C. A sınıfı yok satılmamalı; C sınıfında stok tutmak para bağlar.");
     AnalysisSort overview{QStringLiteral("Özet"), {}};
     for (const Bucket& b : summary) {
         overview.rows.push_back(row(b.key + QStringLiteral(" sınıfı · ") + whole(b.count) + QStringLiteral(" ürün"),
                                     QStringLiteral("ciro payı ") + pct(ratio(b.rx, totalNet)) + QStringLiteral(" · ")
                                         + formatUnits(b.units) + QStringLiteral(" kutu · stok değeri ") + tl(b.cost)
-                                        + QStringLiteral(" (stoğun ") + pct(ratio(b.cost, totalStock)) + QStringLiteral("'i)"),
+                                        + QStringLiteral(" (stoğun ") + pct(ratio(b.cost, totalStock))
+                                        + QStringLiteral("'i)"),
                                     tl(b.rx), share(b.rx, totalNet)));
     }
     abc.sorts.push_back(std::move(overview));
@@ -183,9 +190,10 @@ std::vector<AnalysisTab> productClassTabs(const PharmacyAnalysis& a, const Pharm
                 top = p.netSales;
             QString subtitle = p.firm.isEmpty() ? p.type : p.firm + QStringLiteral(" · ") + p.type;
             subtitle += QStringLiteral(" · ") + formatUnits(p.soldUnits) + QStringLiteral(" kutu · stok ")
-                + formatUnits(p.stock);
+                        + formatUnits(p.stock);
             if (months && p.soldUnits > 0 && p.stock > 0)
-                subtitle += QStringLiteral(" (") + oneDecimal(p.stock / (p.soldUnits / *months)) + QStringLiteral(" aylık)");
+                subtitle += QStringLiteral(" (") + oneDecimal(p.stock / (p.soldUnits / *months))
+                            + QStringLiteral(" aylık)");
             sort.rows.push_back(row(p.name, subtitle, tl(p.netSales), share(p.netSales, top)));
         }
         abc.sorts.push_back(std::move(sort));
@@ -198,10 +206,11 @@ std::vector<AnalysisTab> productClassTabs(const PharmacyAnalysis& a, const Pharm
         const QString end = *t.trendEnd();
         AnalysisTab moving;
         moving.title = QStringLiteral("Yükselen ve düşen");
-        moving.note = QStringLiteral("Kutu satışı: ") + monthLabel(PharmacyTrends::ymAdd(end, -2)) + QStringLiteral(" – ")
-            + monthLabel(end)
-            + QStringLiteral(" arası, ondan önceki üç ayla karşılaştırılır. İki dönemde toplam 12 kutudan az satan "
-                             "ürünler alınmaz.");
+        moving.note = QStringLiteral("Kutu satışı: ") + monthLabel(PharmacyTrends::ymAdd(end, -2))
+                      + QStringLiteral(" – ") + monthLabel(end)
+                      + QStringLiteral(
+                          " arası, ondan önceki üç ayla karşılaştırılır. İki dönemde toplam 12 kutudan az satan "
+                          "ürünler alınmaz.");
         auto sortOf = [&](const QString& label, bool rising) {
             std::vector<MomentumEntry> list;
             for (const MomentumEntry& m : momentum) {
@@ -231,8 +240,9 @@ std::vector<AnalysisTab> productClassTabs(const PharmacyAnalysis& a, const Pharm
     if (!seasonal.empty()) {
         AnalysisTab tab;
         tab.title = QStringLiteral("Mevsimlik");
-        tab.note = QStringLiteral("Son iki yılda satışının yarıdan fazlası aynı üç aya düşen ürünler. Sezon öncesi alım, "
-                                  "sezon sonrası stok eritme için.");
+        tab.note = QStringLiteral(
+            "Son iki yılda satışının yarıdan fazlası aynı üç aya düşen ürünler. Sezon öncesi alım, "
+            "sezon sonrası stok eritme için.");
         AnalysisSort sort{QStringLiteral("Kutu"), {}};
         for (const SeasonalProduct& p : seasonal) {
             sort.rows.push_back(row(nameOf(a, p.key),
@@ -250,7 +260,8 @@ std::vector<AnalysisTab> productClassTabs(const PharmacyAnalysis& a, const Pharm
     if (!rare.empty()) {
         AnalysisTab tab;
         tab.title = QStringLiteral("Nadir satan");
-        tab.note = QStringLiteral("Stokta duran ve son 12 ayın en çok üçünde satılmış ürünler; stok değeri büyükten küçüğe.");
+        tab.note = QStringLiteral(
+            "Stokta duran ve son 12 ayın en çok üçünde satılmış ürünler; stok değeri büyükten küçüğe.");
         AnalysisSort sort{QStringLiteral("Stok değeri"), {}};
         for (const RareSeller& r : rare) {
             const ProductStat* p = a.stat(r.key);
@@ -298,8 +309,9 @@ std::vector<AnalysisTab> transferTabs(const PharmacyAnalysis& a, const PharmacyT
     if (std::any_of(products.begin(), products.end(), [](const Bucket& b) { return b.given > 0 || b.taken > 0; })) {
         AnalysisTab tab;
         tab.title = QStringLiteral("Takas ürünleri");
-        tab.note = QStringLiteral("Seçili dönemde. Çok verdiğiniz ürün stokta fazla tutuluyor, çok aldığınız ürün eksik "
-                                  "tutuluyor olabilir.");
+        tab.note = QStringLiteral(
+            "Seçili dönemde. Çok verdiğiniz ürün stokta fazla tutuluyor, çok aldığınız ürün eksik "
+            "tutuluyor olabilir.");
         auto sortBy = [&](const QString& label, double Bucket::*measure, bool given) {
             std::vector<Bucket> list;
             for (const Bucket& b : products) {
@@ -312,9 +324,9 @@ std::vector<AnalysisTab> transferTabs(const PharmacyAnalysis& a, const PharmacyT
             AnalysisSort sort{label, {}};
             for (const Bucket& b : list) {
                 const QString subtitle = given ? formatUnits(b.count) + QStringLiteral(" kutu verildi · ")
-                        + formatUnits(b.units) + QStringLiteral(" kutu alındı")
+                                                     + formatUnits(b.units) + QStringLiteral(" kutu alındı")
                                                : formatUnits(b.units) + QStringLiteral(" kutu alındı · ")
-                        + formatUnits(b.count) + QStringLiteral(" kutu verildi");
+                                                     + formatUnits(b.count) + QStringLiteral(" kutu verildi");
                 sort.rows.push_back(row(nameOf(a, b.key), subtitle, tl(b.*measure), share(b.*measure, top)));
             }
             return sort;
@@ -345,7 +357,8 @@ std::vector<AnalysisTab> transferTabs(const PharmacyAnalysis& a, const PharmacyT
         }
         tab.sorts.push_back(std::move(byParty));
         auto productSort = [&](const QString& label, std::vector<Bucket> list) {
-            std::stable_sort(list.begin(), list.end(), [](const Bucket& x, const Bucket& y) { return x.given > y.given; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Bucket& x, const Bucket& y) { return x.given > y.given; });
             const double first = list.empty() ? 0 : list.front().given;
             AnalysisSort sort{label, {}};
             for (const Bucket& b : list) {
@@ -371,16 +384,17 @@ std::vector<AnalysisTab> expiryTabs(const PharmacyAnalysis& a, const PharmacyTre
         for (const ExpiringProduct& e : t.expiringBy(PharmacyTrends::ymAdd(current, monthsAhead))) {
             const bool past = e.month < current;
             sort.rows.push_back(row(nameOf(a, e.key),
-                                    formatUnits(e.units) + QStringLiteral(" kutu · en yakın miad ") + monthLabel(e.month)
-                                        + (past ? QStringLiteral(" (GEÇMİŞ)") : QString()),
+                                    formatUnits(e.units) + QStringLiteral(" kutu · en yakın miad ")
+                                        + monthLabel(e.month) + (past ? QStringLiteral(" (GEÇMİŞ)") : QString()),
                                     tl(e.value), std::nullopt, past));
         }
         return sort;
     };
     AnalysisTab byProduct;
     byProduct.title = QStringLiteral("Ürünler");
-    byProduct.note = QStringLiteral("Karekodu stokta görünen kutulardan. Karekodsuz ürünler (itriyat, takviye, medikal) bu "
-                                    "listede yoktur. Değer son alış fiyatıyladır.");
+    byProduct.note = QStringLiteral(
+        "Karekodu stokta görünen kutulardan. Karekodsuz ürünler (itriyat, takviye, medikal) bu "
+        "listede yoktur. Değer son alış fiyatıyladır.");
     byProduct.sorts.push_back(products(QStringLiteral("3 ay içinde"), 3));
     byProduct.sorts.push_back(products(QStringLiteral("6 ay içinde"), 6));
     byProduct.sorts.push_back(products(QStringLiteral("12 ay içinde"), 12));
@@ -391,9 +405,10 @@ std::vector<AnalysisTab> expiryTabs(const PharmacyAnalysis& a, const PharmacyTre
     byMonth.title = QStringLiteral("Aylara göre");
     AnalysisSort sort{QStringLiteral("Miad ayı"), {}};
     for (const Bucket& b : months) {
-        sort.rows.push_back(row(monthLabel(b.key),
-                                formatUnits(b.units) + QStringLiteral(" kutu · ") + whole(b.count) + QStringLiteral(" ürün"),
-                                tl(b.cost), share(b.cost, top), b.key < current));
+        sort.rows.push_back(
+            row(monthLabel(b.key),
+                formatUnits(b.units) + QStringLiteral(" kutu · ") + whole(b.count) + QStringLiteral(" ürün"),
+                tl(b.cost), share(b.cost, top), b.key < current));
     }
     byMonth.sorts.push_back(std::move(sort));
     return {std::move(byProduct), std::move(byMonth)};

@@ -13,7 +13,8 @@ class PharmacyTrends;
 std::vector<AnalysisTab> salesTrendTabs(const PharmacyAnalysis& analysis, const PharmacyTrends& trends);
 std::vector<AnalysisTab> productClassTabs(const PharmacyAnalysis& analysis, const PharmacyTrends& trends);
 std::vector<AnalysisTab> transferTabs(const PharmacyAnalysis& analysis, const PharmacyTrends& trends);
-std::vector<AnalysisTab> expiryTabs(const PharmacyAnalysis& analysis, const PharmacyTrends& trends, const QDateTime& now);
+std::vector<AnalysisTab> expiryTabs(const PharmacyAnalysis& analysis, const PharmacyTrends& trends,
+                                    const QDateTime& now);
 std::vector<AnalysisTab> reconciliationTabs(const PharmacyTrends& trends);
 
 } // namespace rudo

@@ -27,8 +27,8 @@ AutoBackupPasswordNeed autoBackupPasswordNeed()
     try {
         if (backupPasswordStore().flagSet())
             return AutoBackupPasswordNeed::passwordSet;
-        bool sensitive = holdsSensitiveRecords(backupPersonalBoxNames()) ||
-                         holdsSensitiveRecords(backupPatientBoxNames());
+        bool sensitive = holdsSensitiveRecords(backupPersonalBoxNames())
+                         || holdsSensitiveRecords(backupPatientBoxNames());
         if (!sensitive && BoxStore::isBoxOpen(kSavedPasswordsBox) && !SavedPasswordRepository::hasPlaintextSecrets())
             sensitive = holdsSensitiveRecords(backupVaultBoxNames());
         return sensitive ? AutoBackupPasswordNeed::personalRecords : AutoBackupPasswordNeed::none;
@@ -43,16 +43,16 @@ std::optional<QString> autoBackupBlock(AutoBackupPasswordNeed need, bool keychai
     if (need == AutoBackupPasswordNeed::none)
         return std::nullopt;
     if (!keychainUsable)
-        return QStringLiteral("Otomatik yedek bu oturumda alınamıyor: ") +
-               (need == AutoBackupPasswordNeed::passwordSet ? QStringLiteral("bir yedek parolası belirlendiği")
-                                                            : kPersonalRecords) +
-               QStringLiteral(" için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de sistem "
-                              "anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar > Yedekleme'de "
-                              "\"Şimdi Al\" ya da \"Veritabanını Yedekle\" ile parolayı girerek alın.");
+        return QStringLiteral("Otomatik yedek bu oturumda alınamıyor: ")
+               + (need == AutoBackupPasswordNeed::passwordSet ? QStringLiteral("bir yedek parolası belirlendiği")
+                                                              : kPersonalRecords)
+               + QStringLiteral(" için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de sistem "
+                                "anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar > Yedekleme'de "
+                                "\"Şimdi Al\" ya da \"Veritabanını Yedekle\" ile parolayı girerek alın.");
     if (need == AutoBackupPasswordNeed::personalRecords)
-        return QStringLiteral("Otomatik yedek alınamıyor: ") + kPersonalRecords +
-               QStringLiteral(" için yedek parolası gerekiyor ve henüz belirlenmedi. Ayarlar > Yedekleme > Yedek "
-                              "parolası ile bir parola belirleyin; parolasız yedekte bu kayıtlar korunmasız kalır.");
+        return QStringLiteral("Otomatik yedek alınamıyor: ") + kPersonalRecords
+               + QStringLiteral(" için yedek parolası gerekiyor ve henüz belirlenmedi. Ayarlar > Yedekleme > Yedek "
+                                "parolası ile bir parola belirleyin; parolasız yedekte bu kayıtlar korunmasız kalır.");
     return std::nullopt;
 }
 

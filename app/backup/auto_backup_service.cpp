@@ -64,7 +64,8 @@ QCoro::Task<> runOnce()
         QStringList labels;
         for (const BackupDestination& d : destinations)
             labels << d.label();
-        repo.setLastAutoError(QStringLiteral("Hiçbir yedekleme konumuna yazılamadı: ") + labels.join(QStringLiteral(", ")));
+        repo.setLastAutoError(QStringLiteral("Hiçbir yedekleme konumuna yazılamadı: ")
+                              + labels.join(QStringLiteral(", ")));
     }
     for (const QString& folder : succeeded)
         co_await AutoBackupService::pruneOldBackups(folder);
@@ -93,8 +94,7 @@ QCoro::Task<> AutoBackupService::maybeRunAutoBackup()
 
 QString AutoBackupService::autoBackupFileName(const QDateTime& start, BackupScope scope)
 {
-    return kAutoBackupPrefix + QString::number(start.date().year())
-           + start.toString(QStringLiteral("MMdd'_'HHmm"))
+    return kAutoBackupPrefix + QString::number(start.date().year()) + start.toString(QStringLiteral("MMdd'_'HHmm"))
            + (scope == BackupScope::personal ? QStringLiteral("_kisisel") : QString()) + QStringLiteral(".zip");
 }
 

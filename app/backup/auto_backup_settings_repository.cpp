@@ -23,8 +23,7 @@ std::optional<QList<BackupDestination>>& pendingMigration()
 
 void keepPendingMigration(const QList<BackupDestination>& list)
 {
-    ServiceRegistry::add(QStringLiteral("AutoBackupSettingsRepository.migration"),
-                         [] { pendingMigration().reset(); });
+    ServiceRegistry::add(QStringLiteral("AutoBackupSettingsRepository.migration"), [] { pendingMigration().reset(); });
     pendingMigration() = list;
 }
 

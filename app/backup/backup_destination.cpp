@@ -39,8 +39,7 @@ BackupDestination::BackupDestination(QString id, QString label, BackupDestinatio
                                      bool manualEnabled, bool autoEnabled)
     : m_id(std::move(id)), m_label(std::move(label)), m_kind(kind), m_path(std::move(path)),
       m_manualEnabled(manualEnabled), m_autoEnabled(autoEnabled)
-{
-}
+{}
 
 BackupDestination BackupDestination::withLabel(const QString& label) const
 {

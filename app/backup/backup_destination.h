@@ -15,10 +15,10 @@ enum class BackupDestinationKind { cloud, computer, external };
 // What the screens show of a kind.
 struct BackupDestinationKindInfo {
     BackupDestinationKind kind;
-    const char* name;         // the stored name
-    QString displayName;      // on cards and chips
-    QString defaultLabel;     // the add dialog's label for a new destination
-    QString glyph;            // Material icon name
+    const char* name;     // the stored name
+    QString displayName;  // on cards and chips
+    QString defaultLabel; // the add dialog's label for a new destination
+    QString glyph;        // Material icon name
 };
 
 // The three kinds in their order.

@@ -46,8 +46,7 @@ class BackupFormatError : public FormatError {
 public:
     explicit BackupFormatError(const QString& reason)
         : FormatError(QStringLiteral("FormatException: ") + reason), m_reason(reason)
-    {
-    }
+    {}
     const QString& reason() const { return m_reason; }
 
 private:

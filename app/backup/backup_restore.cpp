@@ -88,9 +88,9 @@ struct ExtractJob {
 
 struct Extracted {
     Record data;
-    QHash<QString, QString> docPaths;  // "docdb/<id>" → extracted file
-    QHash<QString, QString> docHashes; // "docdb/<id>" → lower-case hex SHA-256
-    QHash<QString, qint64> docSizes;   // "docdb/<id>" → bytes
+    QHash<QString, QString> docPaths;               // "docdb/<id>" → extracted file
+    QHash<QString, QString> docHashes;              // "docdb/<id>" → lower-case hex SHA-256
+    QHash<QString, qint64> docSizes;                // "docdb/<id>" → bytes
     std::vector<std::pair<QString, QString>> files; // (relative path, extracted file)
     std::optional<QString> unsafePath;
 };
@@ -140,8 +140,7 @@ public:
     RecordBuilder(qint64 fileSize, const BackupRestoreLimits& limits)
         : m_fileSize(fileSize), m_maxValues(limits.maxDataValues), m_maxMemory(limits.maxDataMemoryBytes),
           m_maxValue(limits.maxValueBytes), m_maxRecord(limits.maxRecordBytes)
-    {
-    }
+    {}
 
     Record root;
 
@@ -215,8 +214,8 @@ public:
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override
     {
         const QString detail = static_cast<qint64>(position) >= m_fileSize
-            ? QStringLiteral("dosya beklenmedik yerde bitiyor")
-            : QStringLiteral("JSON sözdizimi hatası");
+                                   ? QStringLiteral("dosya beklenmedik yerde bitiyor")
+                                   : QStringLiteral("JSON sözdizimi hatası");
         refuse(QStringLiteral("Geçersiz yedek: data.json okunamadı (konum ") + QString::number(position)
                + QStringLiteral("): ") + detail + QStringLiteral("."));
     }
@@ -406,8 +405,8 @@ bool isAe2Entry(zip_t* za, zip_uint64_t index)
     if (zip_stat_index(za, index, 0, &st) != 0)
         return false;
     const bool aes = (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
-        && (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192
-            || st.encryption_method == ZIP_EM_AES_256);
+                     && (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192
+                         || st.encryption_method == ZIP_EM_AES_256);
     return aes && (st.valid & ZIP_STAT_CRC) && st.crc == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > 0;
 }
 
@@ -434,7 +433,8 @@ public:
         unsigned int size = 0;
         if (EVP_DigestFinal_ex(m_ctx, digest, &size) != 1)
             throw StorageError(QStringLiteral("Yedek açılamadı: SHA-256 hesaplanamadı."));
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(size)).toHex());
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(size)).toHex());
     }
 
 private:
@@ -508,8 +508,8 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
 class DataFileBuffer : public std::streambuf {
 public:
     DataFileBuffer(const QString& path, qint64 maxValue, const RecordBuilder& builder)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)), m_max(maxValue),
-          m_builder(builder), m_buffer(kPiece)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)), m_max(maxValue), m_builder(builder),
+          m_buffer(kPiece)
     {
         if (m_fd < 0)
             throw StorageError(QStringLiteral("Yedekteki data.json okunamadı."));
@@ -680,8 +680,8 @@ Extracted extractBackupZip(ExtractJob job)
     int error = 0;
     archive.za = zip_open(QFile::encodeName(job.zipPath).constData(), ZIP_RDONLY, &error);
     if (!archive.za)
-        throw BackupPasswordException(hasPassword ? wrongPassword
-                                                  : QStringLiteral("Bu yedek parolalı görünüyor; yedek parolasını girin."));
+        throw BackupPasswordException(
+            hasPassword ? wrongPassword : QStringLiteral("Bu yedek parolalı görünüyor; yedek parolasını girin."));
     // libzip takes a C string: a zero byte ends the password (it then fails as a wrong one).
     if (hasPassword && zip_set_default_password(archive.za, job.password.constData()) != 0)
         throw BackupPasswordException(wrongPassword);
@@ -698,13 +698,13 @@ Extracted extractBackupZip(ExtractJob job)
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive.za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            throw BackupPasswordException(hasPassword ? wrongPassword
-                                                      : QStringLiteral("Bu yedek parolalı görünüyor; yedek parolasını girin."));
+            throw BackupPasswordException(
+                hasPassword ? wrongPassword : QStringLiteral("Bu yedek parolalı görünüyor; yedek parolasını girin."));
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(QLatin1Char('/')))
             continue;
         const qint64 limit = name == QStringLiteral("data.json") ? job.limits.maxDataJsonBytes
-                                                                  : job.limits.maxEntryBytes;
+                                                                 : job.limits.maxEntryBytes;
         const qint64 size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
         if (size > limit)
             entryTooLarge(limit, name);
@@ -738,7 +738,7 @@ Extracted extractBackupZip(ExtractJob job)
             }
         }
         const QString out = job.outDir + (document ? QStringLiteral("/belge_") : QStringLiteral("/ek_"))
-            + QString::number(others.size());
+                            + QString::number(others.size());
         others.push_back({e.index, e.name, document, out, 0, QString()});
         otherBytes += e.size;
     }
@@ -755,9 +755,8 @@ Extracted extractBackupZip(ExtractJob job)
     for (size_t i = 1; i < failures.size(); ++i) {
         try {
             ExtractFailure* slot = &failures[i];
-            helpers.emplace_back([&job, &others, &next, &shared, slot] {
-                *slot = extractEntries(job, nullptr, others, next, shared);
-            });
+            helpers.emplace_back(
+                [&job, &others, &next, &shared, slot] { *slot = extractEntries(job, nullptr, others, next, shared); });
         } catch (...) {
             break; // no thread to be had: fewer helpers
         }
@@ -766,8 +765,8 @@ Extracted extractBackupZip(ExtractJob job)
     std::exception_ptr dataError;
     try {
         try {
-            extractEntry(archive.za, dataEntry->index, dataEntry->name, dataPath, job.limits.maxDataJsonBytes,
-                         shared, job.limits.maxTotalBytes, nullptr, EntryUse::dataFile);
+            extractEntry(archive.za, dataEntry->index, dataEntry->name, dataPath, job.limits.maxDataJsonBytes, shared,
+                         job.limits.maxTotalBytes, nullptr, EntryUse::dataFile);
         } catch (const ReadFailure& failure) {
             // An archive kind that libzip cannot read is not a password
             // problem: asking for the password again would not help.
@@ -1098,7 +1097,7 @@ public:
     // A new box beside `live` (empty, or starting with live's records) into
     // which `each` puts its records through the function it is given. The box
     // is forced to disk later, with the others.
-    template<typename Each>
+    template <typename Each>
     std::shared_ptr<BoxFile> write(const std::shared_ptr<Box>& live, bool withRecords, const Each& each)
     {
         const std::shared_ptr<BoxFile> staged = stage(live, withRecords);
@@ -1170,7 +1169,8 @@ void checkSwapPlaces(const std::vector<RestoreSwap>& swaps, const QString& stagi
     const dev_t device = st.st_dev;
     for (const RestoreSwap& s : swaps) {
         const QString folder = QFileInfo(s.live).path();
-        if (!s.live.startsWith(documents) || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || st.st_dev != device)
+        if (!s.live.startsWith(documents) || ::stat(QFile::encodeName(folder).constData(), &st) != 0
+            || st.st_dev != device)
             throw StorageError(QStringLiteral("Geri yükleme yapılamadı: ") + s.live
                                + QStringLiteral(" veri klasörünün dışında ya da başka bir diskte."));
     }
@@ -1242,7 +1242,7 @@ struct StageJob {
     std::optional<DocumentBlobStore> blobs;
     std::vector<std::shared_ptr<Box>> keptLive; // the box in use of each plan.boxes entry
     QHash<QString, Record> lockStates;          // lock box name → the device's lock state
-    bool wipedVault = false; // the archive's vault PIN was wiped on this device
+    bool wipedVault = false;                    // the archive's vault PIN was wiped on this device
 };
 
 // The new files, on disk in the staging folder, and the swaps that put them in place.
@@ -1269,9 +1269,13 @@ std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
     Staging& staging = *out->staging;
 
     std::vector<QString> written;
-    QSet<QString> folders{staging.root(), staging.docs(), staging.root() + QStringLiteral("/boxes"),
-                          staging.root() + QStringLiteral("/old"), staging.root() + QStringLiteral("/old/boxes"),
-                          staging.root() + QStringLiteral("/old/docs"), job->documents};
+    QSet<QString> folders{staging.root(),
+                          staging.docs(),
+                          staging.root() + QStringLiteral("/boxes"),
+                          staging.root() + QStringLiteral("/old"),
+                          staging.root() + QStringLiteral("/old/boxes"),
+                          staging.root() + QStringLiteral("/old/docs"),
+                          job->documents};
     for (const auto& [relative, file] : ex.files) {
         const QString target = staging.files() + QStringLiteral("/") + relative;
         moveOrCopy(file, target);

@@ -16,10 +16,10 @@ namespace rudo {
 
 struct BackupRestoreSummary {
     BackupScope scope = BackupScope::full;
-    int menus = 0;              // every node of the archive, kept ones included
-    int contents = 0;           // items + half the texts of each code list
+    int menus = 0;    // every node of the archive, kept ones included
+    int contents = 0; // items + half the texts of each code list
     int feedback = 0;
-    int files = 0;              // picked files restored
+    int files = 0; // picked files restored
     int boxes = 0;
     int records = 0;            // records written into those boxes
     int keptPublishedMenus = 0; // personal archive: device's published nodes left alone

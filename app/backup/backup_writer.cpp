@@ -6,13 +6,13 @@
 #include "backup/backup_zip_writer.h"
 #include "backup/restore_journal.h"
 #include "central/central_boxes.h"
+#include "core/app_paths.h"
 #include "core/app_version.h"
 #include "core/background_tasks.h"
 #include "core/record_time.h"
 #include "core/run_heavy.h"
 #include "core/service_registry.h"
 #include "core/storage_error.h"
-#include "core/app_paths.h"
 #include "patients/patient_boxes.h"
 #include "patients/saved_password_repository.h"
 #include "reference/content_store.h"
@@ -486,7 +486,8 @@ BackupZipJob prepare(const BuildArgs& args, const BackupWorkDir& work, bool* hea
     out.close();
     const qint64 dataJsonBytes = QFileInfo(dataJson).size();
     if (dataJsonBytes > lim.maxDataJsonBytes)
-        throw StateError(QStringLiteral("Yedek alınmadı: yedeğin açılmış boyutu geri yükleme sınırını aşıyor (512 MB)."));
+        throw StateError(
+            QStringLiteral("Yedek alınmadı: yedeğin açılmış boyutu geri yükleme sınırını aşıyor (512 MB)."));
 
     // Picked files: every regular file below rudo_files, links not followed.
     std::vector<std::pair<QString, QString>> fileEntries;
@@ -706,8 +707,8 @@ QCoro::Task<QByteArray> buildBackupZip(std::optional<QString> password, BackupSc
     co_return bytes;
 }
 
-QCoro::Task<QList<BackupWriteResult>> writeBackupToDestinations(QList<BackupDestination> destinations,
-                                                                QString archive, QString fileName)
+QCoro::Task<QList<BackupWriteResult>> writeBackupToDestinations(QList<BackupDestination> destinations, QString archive,
+                                                                QString fileName)
 {
     QList<BackupWriteResult> results;
     const qint64 size = QFileInfo(archive).size();
@@ -730,7 +731,8 @@ QCoro::Task<QList<BackupWriteResult>> writeBackupToDestinations(QList<BackupDest
             }
         } catch (...) {
             result.outcome = BackupWriteOutcome::error;
-            result.message = quoted + QStringLiteral(" konumuna yazılamadı: ") + exceptionText(std::current_exception());
+            result.message = quoted + QStringLiteral(" konumuna yazılamadı: ")
+                             + exceptionText(std::current_exception());
         }
         results << result;
     }
@@ -822,9 +824,9 @@ std::pair<std::vector<Record>, std::vector<Record>> unpublishedTree(const Box& c
         if (!node || !node->is_object())
             continue;
         const auto id = node->find("id");
-        const std::optional<QString> nodeId =
-            id != node->end() && id->is_string() ? std::optional(QString::fromStdString(id->get<std::string>()))
-                                                 : std::nullopt;
+        const std::optional<QString> nodeId = id != node->end() && id->is_string()
+                                                  ? std::optional(QString::fromStdString(id->get<std::string>()))
+                                                  : std::nullopt;
         if (!published(nodeId))
             nodes.push_back(*node);
     }
@@ -836,8 +838,9 @@ std::pair<std::vector<Record>, std::vector<Record>> unpublishedTree(const Box& c
         // An item without "menuNodeId" counts as published.
         if (menuId == item->end() || menuId->is_null())
             continue;
-        const std::optional<QString> nodeId =
-            menuId->is_string() ? std::optional(QString::fromStdString(menuId->get<std::string>())) : std::nullopt;
+        const std::optional<QString> nodeId = menuId->is_string()
+                                                  ? std::optional(QString::fromStdString(menuId->get<std::string>()))
+                                                  : std::nullopt;
         if (!nodeId || !published(nodeId))
             items.push_back(*item);
     }

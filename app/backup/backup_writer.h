@@ -32,9 +32,9 @@ struct BackupWriteResult {
 
 // What the builder refuses, so that the restore never refuses a backup.
 struct BackupSizeLimits {
-    qint64 maxEntryBytes = 26214400;          // a document or picked file (left out with a warning)
-    qint64 maxDataJsonBytes = 536870912;      // data.json (the build ends)
-    qint64 maxTotalBytes = 2147483648LL;      // every entry together (the build ends)
+    qint64 maxEntryBytes = 26214400;     // a document or picked file (left out with a warning)
+    qint64 maxDataJsonBytes = 536870912; // data.json (the build ends)
+    qint64 maxTotalBytes = 2147483648LL; // every entry together (the build ends)
 };
 // Tests lower the limits (the ServiceRegistry's reset returns to these).
 void setBackupSizeLimits(const BackupSizeLimits& limits);
@@ -53,8 +53,8 @@ QCoro::Task<QByteArray> buildBackupZip(std::optional<QString> password, BackupSc
 // Copies the archive into each destination folder as fileName (a file of that
 // name is replaced); one result per destination, in order; never throws for
 // one destination.
-QCoro::Task<QList<BackupWriteResult>> writeBackupToDestinations(QList<BackupDestination> destinations,
-                                                                QString archive, QString fileName);
+QCoro::Task<QList<BackupWriteResult>> writeBackupToDestinations(QList<BackupDestination> destinations, QString archive,
+                                                                QString fileName);
 
 // The published-chain test of one build over the menu box: null is published;
 // a missing or non-map node is not; "isPublished" false is not; otherwise as

@@ -24,8 +24,8 @@ namespace rudo {
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
-constexpr int kSaltBytes = 16;   // strength 3
-constexpr int kKeyBytes = 32;    // AES-256
+constexpr int kSaltBytes = 16; // strength 3
+constexpr int kKeyBytes = 32;  // AES-256
 constexpr int kAuthBytes = 10;
 constexpr uint16_t kMethodDeflate = 8;
 constexpr uint16_t kMethodAes = 99;
@@ -101,7 +101,8 @@ private:
         }
         int written = 0;
         if (EVP_EncryptUpdate(m_ctx.get(), m_stream.data(), &written, m_counters.data(),
-                              static_cast<int>(m_counters.size())) != 1
+                              static_cast<int>(m_counters.size()))
+                != 1
             || written != static_cast<int>(m_stream.size()))
             fail(QStringLiteral("Yedek şifrelenemedi (AES)."));
         m_pos = 0;
@@ -287,7 +288,8 @@ void writeEntry(ZipOut& out, const QString& name, const QString& source, const Q
     while (!done) {
         const qint64 got = in.read(inBuf.data(), kChunk);
         if (got < 0)
-            fail(QStringLiteral("Yedeğe eklenecek dosya okunamadı (") + name + QStringLiteral("): ") + in.errorString());
+            fail(QStringLiteral("Yedeğe eklenecek dosya okunamadı (") + name + QStringLiteral("): ")
+                 + in.errorString());
         size += got;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(inBuf.constData()), static_cast<uInt>(got));
         const bool last = got == 0 || in.atEnd();

@@ -9,9 +9,8 @@ namespace rudo {
 namespace {
 
 // The constants of the general formula, OIML R 22 (1975).
-constexpr std::array<double, 12> kA{998.20123,         -192.9769495,      389.1238958,  -1668.103923,
-                                    13522.15441,       -88292.78388,      306287.4042,  -613838.1234,
-                                    747017.2998,       -547846.1354,      223446.0334,  -39032.85426};
+constexpr std::array<double, 12> kA{998.20123,   -192.9769495, 389.1238958, -1668.103923, 13522.15441, -88292.78388,
+                                    306287.4042, -613838.1234, 747017.2998, -547846.1354, 223446.0334, -39032.85426};
 constexpr std::array<double, 6> kB{-0.20618513,   -0.0052682542, 0.000036130013,
                                    -3.8957702e-7, 7.169354e-9,   -9.9739231e-11};
 constexpr std::array<double, 11> kC1{0.1693443461530087, -10.46914743455169, 71.96353469546523, -704.7478054272792,
@@ -99,8 +98,8 @@ AlcoholmeterCorrection correctAlcoholmeterReading(double r, double t)
     if (!within(t, 0, 40))
         throw ArgumentError(QStringLiteral("Sıcaklık 0 ile 40 °C arasında olmalıdır."));
     // The density the reading stands for, the glass having expanded with t.
-    const double rhoReading =
-        ethanolWaterDensity(volumePercentToMassFraction(r), 20) * (1 - (t - 20) * kGlassExpansion);
+    const double rhoReading = ethanolWaterDensity(volumePercentToMassFraction(r), 20)
+                              * (1 - (t - 20) * kGlassExpansion);
     if (rhoReading > ethanolWaterDensity(0, t) || rhoReading < ethanolWaterDensity(1, t))
         throw ArgumentError(QStringLiteral("Bu okuma bu sıcaklıkta su-etanol karışımı için mümkün değildir."));
     double lo = 0;

@@ -12,13 +12,13 @@ struct AlcoholDilution {
     double targetPercent;
     double finalVolumeMl;
     double stockPercent;
-    double stockVolumeMl;  // stock alcohol to take
-    double waterVolumeMl;  // water to add in theory (no contraction)
+    double stockVolumeMl; // stock alcohol to take
+    double waterVolumeMl; // water to add in theory (no contraction)
 };
 
 struct AlcoholAlligation {
     double highPercent;
-    double lowPercent;  // 0 stands for water
+    double lowPercent; // 0 stands for water
     double targetPercent;
     double highParts;
     double lowParts;
@@ -27,11 +27,11 @@ struct AlcoholAlligation {
 };
 
 struct AlcoholmeterCorrection {
-    double readingPercent;       // what the alcoholmeter shows
-    double temperatureC;         // of the liquid
-    double truePercent;          // by volume at 20 °C
-    double massPercent;          // % w/w
-    double density20;            // kg/m³ at 20 °C
+    double readingPercent; // what the alcoholmeter shows
+    double temperatureC;   // of the liquid
+    double truePercent;    // by volume at 20 °C
+    double massPercent;    // % w/w
+    double density20;      // kg/m³ at 20 °C
 };
 
 // Mass fraction 0…1, temperature −20…40 °C → density.

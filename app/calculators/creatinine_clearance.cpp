@@ -33,9 +33,7 @@ CrClResult computeCrCl(int age, Sex sex, double actualWeightKg, double heightCm,
         basis = WeightBasis::actual;
     else if (actualWeightKg > 1.2 * ideal)
         basis = WeightBasis::adjusted;
-    const double used = basis == WeightBasis::actual ? actualWeightKg
-                        : basis == WeightBasis::ideal ? ideal
-                                                      : adjusted;
+    const double used = basis == WeightBasis::actual ? actualWeightKg : basis == WeightBasis::ideal ? ideal : adjusted;
     const double crcl = cockcroftGault(age, sex, scrMgDl, used);
     return CrClResult{
         .actualWeightKg = actualWeightKg,

@@ -8,11 +8,11 @@
 namespace rudo {
 namespace {
 
-constexpr double kHeightNotEntered = 100;  // cm; at or below it the height counts as missing
+constexpr double kHeightNotEntered = 100; // cm; at or below it the height counts as missing
 constexpr double kObeseBmi = 30;
 constexpr double kReferenceBmi = 25;
 constexpr double kExcessShare = 0.33;
-constexpr double kAdultMonths = 216;  // 18 years
+constexpr double kAdultMonths = 216; // 18 years
 constexpr double kBmiForAgeMonths = 60;
 // Keeps a result that is whole up to rounding noise from gaining a package,
 // and exactly 30 days from counting as more.

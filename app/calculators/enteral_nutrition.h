@@ -14,15 +14,15 @@
 namespace rudo {
 
 struct EspenWeightBasis {
-    double weightKg = 0;      // the weight the targets are multiplied by
-    bool isAdjusted = false;  // the ESPEN adjusted weight (BMI ≥ 30)
-    QString note;             // empty for a non-obese patient with a height
+    double weightKg = 0;     // the weight the targets are multiplied by
+    bool isAdjusted = false; // the ESPEN adjusted weight (BMI ≥ 30)
+    QString note;            // empty for a non-obese patient with a height
 };
 
 struct AdultWeightCriterion {
     double bmi = 0;
-    double bmiThreshold = 0;  // 20 below 70 years, 22 from 70
-    bool lowBmi = false;      // bmi < bmiThreshold
+    double bmiThreshold = 0; // 20 below 70 years, 22 from 70
+    bool lowBmi = false;     // bmi < bmiThreshold
     bool weightLossMet = false;
 };
 
@@ -30,32 +30,32 @@ enum class ChildBasis { weightForAge, bmiForAge };
 
 struct ChildCriterion {
     ChildBasis basis = ChildBasis::weightForAge;
-    double zScore = 0;      // rounded to two decimals
-    double percentile = 0;  // 0-100
-    bool meets = false;     // zScore < −2
-    double cutoff = 0;      // the weight (kg) or BMI at z = −2
-    double median = 0;      // the LMS M
-    std::optional<double> bmi;  // bmiForAge only
+    double zScore = 0;         // rounded to two decimals
+    double percentile = 0;     // 0-100
+    bool meets = false;        // zScore < −2
+    double cutoff = 0;         // the weight (kg) or BMI at z = −2
+    double median = 0;         // the LMS M
+    std::optional<double> bmi; // bmiForAge only
 };
 
-enum class ProductForm { liquid, powder };  // mL or g
+enum class ProductForm { liquid, powder }; // mL or g
 
 struct EnteralProduct {
     ProductForm form = ProductForm::liquid;
-    double energyPer100 = 0;  // kcal per 100 mL or per 100 g
-    std::optional<double> packageContent;  // mL or g of one package
+    double energyPer100 = 0;              // kcal per 100 mL or per 100 g
+    std::optional<double> packageContent; // mL or g of one package
 };
 
 struct EnteralPlan {
-    double dailyKcal = 0;      // energy the product supplies per day
-    double dailyAmount = 0;    // mL or g per day
-    double monthlyAmount = 0;  // mL or g for 30 days
+    double dailyKcal = 0;     // energy the product supplies per day
+    double dailyAmount = 0;   // mL or g per day
+    double monthlyAmount = 0; // mL or g for 30 days
     // Packages for 30 days, a whole number (held as a double so that absurd
     // inputs cannot overflow an integer); none without a package content.
     std::optional<double> packages;
     // Days the prescribed packages last; none without a count or a content.
     std::optional<double> prescriptionDays;
-    std::optional<bool> exceeds30Days;  // set exactly with prescriptionDays
+    std::optional<bool> exceeds30Days; // set exactly with prescriptionDays
 };
 
 // The actual weight, or the ESPEN adjusted weight (BMI-25 weight + 33 % of the

@@ -17,13 +17,13 @@ constexpr int kMaxSentences = 3;
 constexpr int kMaxHits = 10;
 
 const std::array<QLatin1StringView, 8> kOrganWords{
-    QLatin1StringView("bobrek"),    QLatin1StringView("renal"),    QLatin1StringView("klirens"),
-    QLatin1StringView("egfr"),      QLatin1StringView("karaciger"), QLatin1StringView("hepatik"),
+    QLatin1StringView("bobrek"),     QLatin1StringView("renal"),          QLatin1StringView("klirens"),
+    QLatin1StringView("egfr"),       QLatin1StringView("karaciger"),      QLatin1StringView("hepatik"),
     QLatin1StringView("child pugh"), QLatin1StringView("organ yetmezlig")};
 const std::array<QLatin1StringView, 9> kDoseWords{
-    QLatin1StringView("doz"),    QLatin1StringView("azalt"),   QLatin1StringView("kontrendike"),
-    QLatin1StringView("ayar"),   QLatin1StringView("kacin"),   QLatin1StringView("dikkat"),
-    QLatin1StringView("sinirla"), QLatin1StringView("dusur"),  QLatin1StringView("artir")};
+    QLatin1StringView("doz"),     QLatin1StringView("azalt"), QLatin1StringView("kontrendike"),
+    QLatin1StringView("ayar"),    QLatin1StringView("kacin"), QLatin1StringView("dikkat"),
+    QLatin1StringView("sinirla"), QLatin1StringView("dusur"), QLatin1StringView("artir")};
 
 template <std::size_t N>
 bool containsAny(const QString& text, const std::array<QLatin1StringView, N>& words)
@@ -110,8 +110,8 @@ QStringList organSentences(const QString& plain, const QString& key, bool titleH
     QStringList taken;
     for (const QString& sentence : sentencesOf(plain)) {
         const QString folded = foldSearch(sentence);
-        if (folded.size() < kMinSentenceLength || !containsAny(folded, kOrganWords)
-            || !containsAny(folded, kDoseWords) || (!titleHit && !folded.contains(key)))
+        if (folded.size() < kMinSentenceLength || !containsAny(folded, kOrganWords) || !containsAny(folded, kDoseWords)
+            || (!titleHit && !folded.contains(key)))
             continue;
         taken << sentence.trimmed();
         if (taken.size() == kMaxSentences)
@@ -123,8 +123,9 @@ QStringList organSentences(const QString& plain, const QString& key, bool titleH
 // Those with more sentences first, at most kMaxHits.
 QList<OrganNoteHit> ranked(QList<OrganNoteHit> hits)
 {
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const OrganNoteHit& a, const OrganNoteHit& b) { return a.sentences.size() > b.sentences.size(); });
+    std::stable_sort(hits.begin(), hits.end(), [](const OrganNoteHit& a, const OrganNoteHit& b) {
+        return a.sentences.size() > b.sentences.size();
+    });
     if (hits.size() > kMaxHits)
         hits.resize(kMaxHits);
     return hits;

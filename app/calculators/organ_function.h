@@ -16,15 +16,15 @@ namespace rudo {
 
 struct OrganNoteHit {
     ContentItem item;
-    QStringList sentences;  // 1 to 3, trimmed, unfolded, in note order
+    QStringList sentences; // 1 to 3, trimmed, unfolded, in note order
 };
 
 enum class Ascites { none, mild, moderateSevere };
 enum class Encephalopathy { none, grade12, grade34 };
 
 struct ChildPughResult {
-    int score;      // 5 to 15
-    QString grade;  // "A", "B" or "C"
+    int score;     // 5 to 15
+    QString grade; // "A", "B" or "C"
 };
 
 // At most 10 hits, those with more sentences first. The drug's key word is
@@ -56,9 +56,9 @@ public:
 
 private:
     std::weak_ptr<const std::vector<ContentItem>> m_items;
-    std::vector<int32_t> m_notes;   // the long notes' places in the list
-    std::vector<QString> m_titles;  // their folded titles
-    SubstringIndex m_texts;         // their folded plain texts
+    std::vector<int32_t> m_notes;  // the long notes' places in the list
+    std::vector<QString> m_titles; // their folded titles
+    SubstringIndex m_texts;        // their folded plain texts
 };
 
 // The one index kept for the dose screens (reset with the ServiceRegistry):

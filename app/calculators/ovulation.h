@@ -13,14 +13,14 @@
 namespace rudo {
 
 struct OvulationCycle {
-    QDate periodStart;      // first day of this cycle's period
-    QDate ovulation;        // nextPeriod − luteal days
-    QDate fertileStart;     // ovulation − 5 days
-    QDate fertileEnd;       // the ovulation day itself
-    QDate peakStart;        // ovulation − 2 days, first of the most fertile days
-    QDate nextPeriod;       // periodStart + cycle length
-    QDate dueDate;          // ovulation + 266 days
-    int ovulationCycleDay;  // cycle length − luteal days + 1 (day 1: first day of the period)
+    QDate periodStart;     // first day of this cycle's period
+    QDate ovulation;       // nextPeriod − luteal days
+    QDate fertileStart;    // ovulation − 5 days
+    QDate fertileEnd;      // the ovulation day itself
+    QDate peakStart;       // ovulation − 2 days, first of the most fertile days
+    QDate nextPeriod;      // periodStart + cycle length
+    QDate dueDate;         // ovulation + 266 days
+    int ovulationCycleDay; // cycle length − luteal days + 1 (day 1: first day of the period)
 };
 
 inline constexpr int kOvulationDefaultCycle = 28;

@@ -35,8 +35,9 @@ PediatricDoseResult computePediatricDose(const PediatricDoseInput& in)
     if (in.maxDailyMg && !positive(*in.maxDailyMg))
         throw ArgumentError(QStringLiteral("Maksimum günlük doz 0'dan büyük olmalıdır."));
     const bool liquid = in.form == DrugForm::liquid;
-    if (liquid && (!in.concentrationMg || !positive(*in.concentrationMg) || !in.concentrationMl
-                   || !positive(*in.concentrationMl)))
+    if (liquid
+        && (!in.concentrationMg || !positive(*in.concentrationMg) || !in.concentrationMl
+            || !positive(*in.concentrationMl)))
         throw ArgumentError(QStringLiteral("Sıvı konsantrasyonundaki mg ve mL değerleri 0'dan büyük olmalıdır."));
 
     const double base = in.weightKg * in.doseMgPerKg;
@@ -61,8 +62,8 @@ PediatricDoseResult computePediatricDose(const PediatricDoseInput& in)
         perDoseMl = *in.concentrationMl * perDose / *in.concentrationMg;
         dailyMl = *in.concentrationMl * daily / *in.concentrationMg;
     }
-    return {in.weightKg, in.doseMgPerKg, in.doseType, in.timesPerDay, in.form, uncappedDaily, perDose, daily,
-            perDoseMl,   dailyMl,        capped,     in.maxDailyMg};
+    return {in.weightKg, in.doseMgPerKg, in.doseType, in.timesPerDay, in.form, uncappedDaily,
+            perDose,     daily,          perDoseMl,   dailyMl,        capped,  in.maxDailyMg};
 }
 
 QString formatDoseNumber(double value, int maxDecimals) { return trimmedDecimals(value, maxDecimals); }

@@ -28,10 +28,10 @@ struct PediatricDoseResult {
     int timesPerDay;
     DrugForm form;
     double uncappedDailyMg;
-    double perDoseMg;                 // after the cap
-    double dailyMg;                   // after the cap
-    std::optional<double> perDoseMl;  // liquid only
-    std::optional<double> dailyMl;    // liquid only
+    double perDoseMg;                // after the cap
+    double dailyMg;                  // after the cap
+    std::optional<double> perDoseMl; // liquid only
+    std::optional<double> dailyMl;   // liquid only
     bool capped;
     std::optional<double> maxDailyMg;
 };
@@ -42,8 +42,8 @@ struct PediatricDoseInput {
     DoseType doseType;
     int timesPerDay;
     DrugForm form;
-    std::optional<double> concentrationMg{};  // the liquid holds this many mg …
-    std::optional<double> concentrationMl{};  // … in this many mL
+    std::optional<double> concentrationMg{}; // the liquid holds this many mg …
+    std::optional<double> concentrationMl{}; // … in this many mL
     std::optional<double> maxDailyMg{};
 };
 

@@ -145,8 +145,8 @@ Lms whoWfaLms(WhoSex sex, double months)
 {
     if (!(months >= 0 && months <= kLastUnderFiveMonth))
         throw RangeError(QStringLiteral("Yaş 0-60 ay arasında olmalıdır: ") + shortestDecimal(months));
-    const std::span<const double> table =
-        sex == WhoSex::boy ? std::span<const double>(kWhoWfaBoys0to60) : std::span<const double>(kWhoWfaGirls0to60);
+    const std::span<const double> table = sex == WhoSex::boy ? std::span<const double>(kWhoWfaBoys0to60)
+                                                             : std::span<const double>(kWhoWfaGirls0to60);
     const int m0 = int(std::floor(months));
     const int m1 = std::min(m0 + 1, kLastUnderFiveMonth);
     return blend(table, std::size_t(m0), std::size_t(m1), months - m0);

@@ -56,10 +56,10 @@ double normalCdf(double z);
 Lms whoWfaLms(WhoSex sex, double months);
 
 struct WfaResult {
-    double zScore = 0;        // rounded to two decimals, halves away from zero
-    double percentile = 0;    // 0-100, from the unrounded z-score
-    double median = 0;        // M, kg
-    double weightAtMinus2 = 0;  // kg at z = −2
+    double zScore = 0;         // rounded to two decimals, halves away from zero
+    double percentile = 0;     // 0-100, from the unrounded z-score
+    double median = 0;         // M, kg
+    double weightAtMinus2 = 0; // kg at z = −2
 };
 // ArgumentError "Ağırlık 0'dan büyük olmalıdır." for a weight not above 0 (before
 // the age is looked at), else the range error of whoWfaLms.
@@ -71,9 +71,9 @@ enum class MeasureMode { lying, standing };
 
 struct IndicatorResult {
     Lms lms;
-    double zScore = 0;      // rounded to two decimals
-    double percentile = 0;  // from the unrounded z-score
-    bool implausible = false;  // the unrounded z-score beyond the indicator's limits
+    double zScore = 0;        // rounded to two decimals
+    double percentile = 0;    // from the unrounded z-score
+    bool implausible = false; // the unrounded z-score beyond the indicator's limits
 };
 
 enum class WfaCategory { severelyUnderweight, underweight, normal, aboveOne, aboveTwo };
@@ -88,9 +88,9 @@ struct WeightAssessment {
 };
 
 struct HeightAssessment {
-    double entered = 0;     // the length/height as measured
-    double used = 0;        // entered + correction
-    double correction = 0;  // +0.7, −0.7 or 0 cm
+    double entered = 0;    // the length/height as measured
+    double used = 0;       // entered + correction
+    double correction = 0; // +0.7, −0.7 or 0 cm
     IndicatorResult heightForAge;
     HeightCategory category = HeightCategory::normal;
 };
@@ -100,8 +100,8 @@ struct GrowthAssessment {
     double used = 0;
     double correction = 0;
     double weight = 0;
-    double bmi = 0;  // from the length/height used
-    std::optional<IndicatorResult> weightForAge;  // none beyond 120 months
+    double bmi = 0;                              // from the length/height used
+    std::optional<IndicatorResult> weightForAge; // none beyond 120 months
     std::optional<WfaCategory> weightCategory;
     IndicatorResult heightForAge;
     HeightCategory heightCategory = HeightCategory::normal;
@@ -112,8 +112,8 @@ struct GrowthAssessment {
 
 struct BmiResult {
     double bmi = 0;
-    double zScore = 0;      // rounded to two decimals
-    double percentile = 0;  // from the unrounded z-score
+    double zScore = 0;     // rounded to two decimals
+    double percentile = 0; // from the unrounded z-score
     double median = 0;
     double bmiAtMinus2 = 0;
 };
@@ -148,8 +148,7 @@ std::optional<WeightAssessment> computeWeightForAgeAssessment(WhoSex sex, double
 // Length/height-for-age of the corrected length/height (plain z, −6…+6).
 HeightAssessment computeHeightForAge(MeasureMode mode, WhoSex sex, double days, double height);
 // All three indicators; BMI from the corrected length/height (adjusted z, −5…+5).
-GrowthAssessment computeGrowthAssessment(MeasureMode mode, WhoSex sex, double days, double height,
-                                         double weight);
+GrowthAssessment computeGrowthAssessment(MeasureMode mode, WhoSex sex, double days, double height, double weight);
 // BMI-for-age of a height as given (no position correction).
 BmiResult computeBmiForAge(WhoSex sex, double days, double height, double weight);
 

@@ -43,11 +43,11 @@ WhoLms::Registry& WhoLms::registry()
 const QStringList& WhoLms::names()
 {
     static const QStringList list{
-        QStringLiteral("bmi_boys_daily"), QStringLiteral("bmi_girls_daily"), QStringLiteral("bmi_boys_5to19"),
-        QStringLiteral("bmi_girls_5to19"), QStringLiteral("hfa_boys_daily"), QStringLiteral("hfa_girls_daily"),
-        QStringLiteral("hfa_boys_5to19"), QStringLiteral("hfa_girls_5to19"), QStringLiteral("hcfa_boys"),
-        QStringLiteral("hcfa_girls"), QStringLiteral("acfa_boys"), QStringLiteral("acfa_girls"),
-        QStringLiteral("wfl_boys"), QStringLiteral("wfl_girls"), QStringLiteral("wfh_boys"),
+        QStringLiteral("bmi_boys_daily"),  QStringLiteral("bmi_girls_daily"), QStringLiteral("bmi_boys_5to19"),
+        QStringLiteral("bmi_girls_5to19"), QStringLiteral("hfa_boys_daily"),  QStringLiteral("hfa_girls_daily"),
+        QStringLiteral("hfa_boys_5to19"),  QStringLiteral("hfa_girls_5to19"), QStringLiteral("hcfa_boys"),
+        QStringLiteral("hcfa_girls"),      QStringLiteral("acfa_boys"),       QStringLiteral("acfa_girls"),
+        QStringLiteral("wfl_boys"),        QStringLiteral("wfl_girls"),       QStringLiteral("wfh_boys"),
         QStringLiteral("wfh_girls")};
     return list;
 }

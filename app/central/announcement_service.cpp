@@ -14,8 +14,8 @@
 
 namespace rudo {
 
-const QString AnnouncementService::kNoCards =
-    QStringLiteral("Duyuru listesi okunamadı (sayfa yapısı değişmiş olabilir).");
+const QString AnnouncementService::kNoCards = QStringLiteral(
+    "Duyuru listesi okunamadı (sayfa yapısı değişmiş olabilir).");
 
 namespace {
 
@@ -26,10 +26,7 @@ struct PageText {
 
 QList<Announcement> parsePage(PageText page) { return parseAnnouncements(page.html, page.address); }
 
-std::shared_ptr<Box> settingsBox()
-{
-    return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
-}
+std::shared_ptr<Box> settingsBox() { return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr; }
 
 QString pageOf(AnnouncementKind kind)
 {

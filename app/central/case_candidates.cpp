@@ -73,9 +73,9 @@ Record searchBody(const QString& keyword)
     data["orKelimeler"] = Record::array();
     data["notAndKelimeler"] = Record::array();
     data["notOrKelimeler"] = Record::array();
-    for (const char* empty : {"birimAdi", "esasYil", "esasIlkSiraNo", "esasSonSiraNo", "kararYil", "kararIlkSiraNo",
-                              "kararSonSiraNo", "baslangicTarihi", "bitisTarihi", "mevzuatNumarasi", "mevzuatAdi",
-                              "madde"})
+    for (const char* empty :
+         {"birimAdi", "esasYil", "esasIlkSiraNo", "esasSonSiraNo", "kararYil", "kararIlkSiraNo", "kararSonSiraNo",
+          "baslangicTarihi", "bitisTarihi", "mevzuatNumarasi", "mevzuatAdi", "madde"})
         data[empty] = "";
     data["siralama"] = "3";
     data["siralamaDirection"] = "desc";
@@ -192,7 +192,8 @@ QCoro::Task<std::vector<CaseCandidate>> CaseCandidateService::search(QString key
     if (const auto meta = answer.find("metadata"); meta != answer.end() && meta->is_object()) {
         const auto fmty = meta->find("FMTY");
         if (fmty == meta->end() || !fmty->is_string() || fmty->get<std::string>() != "SUCCESS")
-            throw HttpFetchException(QStringLiteral("Karar arama hizmeti hata verdi (istek biçimi değişmiş olabilir)."));
+            throw HttpFetchException(
+                QStringLiteral("Karar arama hizmeti hata verdi (istek biçimi değişmiş olabilir)."));
     }
     const auto outer = answer.find("data");
     const Record* hits = nullptr;

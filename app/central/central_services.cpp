@@ -25,8 +25,7 @@ QCoro::Task<> syncAllWith(HttpFeedbackChannel feedback, LibraryChannel library)
 
 CentralServices::CentralServices(QString base, std::shared_ptr<CentralCache> cache)
     : m_cache(std::move(cache)), m_feedback(base), m_library(base, m_cache)
-{
-}
+{}
 
 CentralServices::~CentralServices() { FeedbackChannel::withdraw(&m_feedback); }
 

@@ -20,9 +20,9 @@ namespace rudo {
 
 struct ChamberNewsCache {
     std::optional<QString> feedUrl; // the address whose feed was read last time
-    QDateTime fetchedAt;             // local
-    QList<FeedEntry> entries;        // at most 20, in feed order
-    std::optional<QString> error;    // when no feed was found
+    QDateTime fetchedAt;            // local
+    QList<FeedEntry> entries;       // at most 20, in feed order
+    std::optional<QString> error;   // when no feed was found
 
     // {"feedUrl", "fetchedAt" (local ISO), "error", "entries": [{"title",
     // "link", "source", "date" (ISO with "Z", or null)}]}.

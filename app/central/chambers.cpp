@@ -19,7 +19,8 @@ std::optional<QList<Chamber>>& kept()
 
 QString searchTextOf(const Chamber& c)
 {
-    return foldSearch(c.name + QLatin1Char(' ') + c.provinces.join(QStringLiteral(", ")) + QLatin1Char(' ') + c.address);
+    return foldSearch(c.name + QLatin1Char(' ') + c.provinces.join(QStringLiteral(", ")) + QLatin1Char(' ')
+                      + c.address);
 }
 
 } // namespace

@@ -19,8 +19,8 @@ namespace rudo {
 const QString IzmirDutyProvider::kPath = QStringLiteral("/api/ibb/nobetcieczaneler");
 const QString KayseriDutyProvider::kPath = QStringLiteral("/api/kbb/eczane");
 const QString DutyPharmacyService::kFormatChangedWarning = QStringLiteral("Kaynağın yanıt biçimi değişmiş olabilir.");
-const QString DutyPharmacyService::kUnreadableMessage =
-    QStringLiteral("Kaynağın yanıt biçimi beklenenden farklı; liste okunamadı.");
+const QString DutyPharmacyService::kUnreadableMessage = QStringLiteral(
+    "Kaynağın yanıt biçimi beklenenden farklı; liste okunamadı.");
 const QString DutyPharmacyService::kEmptyAnswerWarning = QStringLiteral("Kaynak boş liste döndürdü.");
 
 namespace {
@@ -44,7 +44,10 @@ std::optional<QString> textForm(const Record* value)
 
 // Absent or null: empty; otherwise the text form with every run of white space
 // made one space, trimmed.
-QString cleaned(const Record& row, const char* key) { return textForm(valueOf(row, key)).value_or(QString()).simplified(); }
+QString cleaned(const Record& row, const char* key)
+{
+    return textForm(valueOf(row, key)).value_or(QString()).simplified();
+}
 
 std::optional<double> numberOf(const Record* value)
 {
@@ -297,7 +300,8 @@ QString formatTrPhone(const QString& text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digits += c;
     const auto grouped = [](const QString& d) {
-        return d.left(4) + QLatin1Char(' ') + d.mid(4, 3) + QLatin1Char(' ') + d.mid(7, 2) + QLatin1Char(' ') + d.mid(9, 2);
+        return d.left(4) + QLatin1Char(' ') + d.mid(4, 3) + QLatin1Char(' ') + d.mid(7, 2) + QLatin1Char(' ')
+               + d.mid(9, 2);
     };
     if (digits.size() == 11 && digits.startsWith(QLatin1Char('0')))
         return grouped(digits);
@@ -327,7 +331,10 @@ DutyPharmacyService& DutyPharmacyService::instance()
     return service;
 }
 
-QString DutyPharmacyService::settingsKey(const DutyProvider& provider) { return QStringLiteral("duty:") + provider.id(); }
+QString DutyPharmacyService::settingsKey(const DutyProvider& provider)
+{
+    return QStringLiteral("duty:") + provider.id();
+}
 
 std::optional<DutyList> DutyPharmacyService::cached(const DutyProvider& provider) const
 {

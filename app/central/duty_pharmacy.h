@@ -25,8 +25,8 @@ struct DutyPharmacy {
     QString district;
     QString neighborhood; // always empty from İzmir
     QString address;
-    QString phone; // formatTrPhone of the cleaned source text
-    QString note;  // the duty region (İzmir) or the kind of duty (Kayseri)
+    QString phone;             // formatTrPhone of the cleaned source text
+    QString note;              // the duty region (İzmir) or the kind of duty (Kayseri)
     std::optional<double> lat; // both coordinates or none
     std::optional<double> lon;
 

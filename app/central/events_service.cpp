@@ -36,10 +36,9 @@ const std::vector<PharmaEvent>& bundledWithoutLinks()
 {
     static const std::vector<PharmaEvent> events = [] {
         const BundledRow rows[] = {
-            {"cphi-milan-2026", "CPHI Worldwide 2026 (Milano)", EventKind::fuar, QDate(2026, 10, 6),
-             QDate(2026, 10, 8), true, false, "İtalya", "Milano", "CPHI / Informa Markets",
-             "ICE Pharma etkinlik sayfası", QDate(2026, 9, 20),
-             "İlaç hammaddesi, üretim ve tedarik zinciri fuarı; Fiera Milano."},
+            {"cphi-milan-2026", "CPHI Worldwide 2026 (Milano)", EventKind::fuar, QDate(2026, 10, 6), QDate(2026, 10, 8),
+             true, false, "İtalya", "Milano", "CPHI / Informa Markets", "ICE Pharma etkinlik sayfası",
+             QDate(2026, 9, 20), "İlaç hammaddesi, üretim ve tedarik zinciri fuarı; Fiera Milano."},
             {"tip-eczacilik-kongresi-2026", "4. Uluslararası Tıp ve Eczacılık Kongresi", EventKind::kongre,
              QDate(2026, 10, 10), QDate(2026, 10, 11), false, true, "Türkiye", "İstanbul",
              "Alanya Alaaddin Keykubat Üniversitesi, Sivas Cumhuriyet Üniversitesi", "Kongre resmî sitesi",
@@ -81,10 +80,7 @@ const std::vector<PharmaEvent>& bundledWithoutLinks()
     return events;
 }
 
-std::shared_ptr<Box> openBox(const QString& name)
-{
-    return BoxStore::isBoxOpen(name) ? BoxStore::box(name) : nullptr;
-}
+std::shared_ptr<Box> openBox(const QString& name) { return BoxStore::isBoxOpen(name) ? BoxStore::box(name) : nullptr; }
 
 // A stored JSON text of event maps; a closed box, a value that is not text or
 // a text that is not a JSON list gives none.

@@ -161,14 +161,14 @@ void FeedbackChannel::withdraw(const FeedbackChannel* channel)
         g_published = nullptr;
 }
 
-QCoro::Task<FeedbackItem> LocalFeedbackChannel::send(FeedbackCategory category, QString contextLabel,
-                                                     QString message, QString userId, QString username)
+QCoro::Task<FeedbackItem> LocalFeedbackChannel::send(FeedbackCategory category, QString contextLabel, QString message,
+                                                     QString userId, QString username)
 {
     co_return m_repository.add(category, contextLabel, message, userId, username);
 }
 
-QCoro::Task<FeedbackItem> HttpFeedbackChannel::send(FeedbackCategory category, QString contextLabel,
-                                                    QString message, QString userId, QString username)
+QCoro::Task<FeedbackItem> HttpFeedbackChannel::send(FeedbackCategory category, QString contextLabel, QString message,
+                                                    QString userId, QString username)
 {
     FeedbackItem item = m_repository.add(category, contextLabel, message, userId, username);
     const QString base = m_base;

@@ -39,8 +39,8 @@ protected:
 // Keeps the items on this device only.
 class LocalFeedbackChannel : public FeedbackChannel {
 public:
-    QCoro::Task<FeedbackItem> send(FeedbackCategory category, QString contextLabel, QString message,
-                                   QString userId, QString username) override;
+    QCoro::Task<FeedbackItem> send(FeedbackCategory category, QString contextLabel, QString message, QString userId,
+                                   QString username) override;
 };
 
 // Stores, then delivers each item to "/feedback"; sync retries the pending
@@ -49,8 +49,8 @@ class HttpFeedbackChannel : public FeedbackChannel {
 public:
     explicit HttpFeedbackChannel(QString base) : m_base(std::move(base)) {}
 
-    QCoro::Task<FeedbackItem> send(FeedbackCategory category, QString contextLabel, QString message,
-                                   QString userId, QString username) override;
+    QCoro::Task<FeedbackItem> send(FeedbackCategory category, QString contextLabel, QString message, QString userId,
+                                   QString username) override;
     // Delivers the pending items newest first, one at a time, and stops at the
     // first failure; then asks "/feedback/replies" for the replies of the
     // delivered, unanswered items and stores them. Never fails.

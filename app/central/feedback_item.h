@@ -24,7 +24,7 @@ struct FeedbackItem {
     QString username;
     QString contextLabel; // may be empty
     QString message;
-    QDateTime createdAt;  // local
+    QDateTime createdAt; // local
     FeedbackCategory category = FeedbackCategory::content;
     std::optional<QString> reply;
     std::optional<QString> repliedBy;

@@ -110,11 +110,11 @@ const QStringList& LegalCase::caseTypes()
 const QStringList& LegalCase::caseResults()
 {
     static const QStringList results = {
-        QStringLiteral("Kabul"),   QStringLiteral("Ret"),
+        QStringLiteral("Kabul"),        QStringLiteral("Ret"),
         QStringLiteral("Kısmen Kabul"), QStringLiteral("Beraat"),
-        QStringLiteral("Mahkûmiyet"), QStringLiteral("HAGB (hükmün açıklanmasının geri bırakılması)"),
-        QStringLiteral("İptal"),   QStringLiteral("Bozma"),
-        QStringLiteral("Onama"),   QStringLiteral("Düşme"),
+        QStringLiteral("Mahkûmiyet"),   QStringLiteral("HAGB (hükmün açıklanmasının geri bırakılması)"),
+        QStringLiteral("İptal"),        QStringLiteral("Bozma"),
+        QStringLiteral("Onama"),        QStringLiteral("Düşme"),
         QStringLiteral("Diğer"),
     };
     return results;

@@ -20,8 +20,7 @@ public:
 
     LibraryChannel(QString base, std::shared_ptr<CentralCache> cache)
         : m_base(std::move(base)), m_cache(std::move(cache))
-    {
-    }
+    {}
 
     // Queues the proposal of the user-library item `id` (replacing a queued
     // one of the same id, the new one last) and flushes the outbox. A failing

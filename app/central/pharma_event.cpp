@@ -212,10 +212,7 @@ std::optional<PharmaEvent> PharmaEvent::tryParse(const Record& value)
 
 bool PharmaEvent::isPast(const QDateTime& now) const { return end < now.toLocalTime().date(); }
 
-bool PharmaEvent::isOngoing(const QDateTime& now) const
-{
-    return !(start > now.toLocalTime().date()) && !isPast(now);
-}
+bool PharmaEvent::isOngoing(const QDateTime& now) const { return !(start > now.toLocalTime().date()) && !isPast(now); }
 
 qint64 PharmaEvent::daysUntil(const QDateTime& now) const { return daysBetween(now, start.startOfDay()); }
 

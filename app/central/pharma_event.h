@@ -44,7 +44,7 @@ struct PharmaEvent {
     static constexpr int kMaxIdLength = 64;
     static constexpr int kMaxTitleLength = 200;
     static constexpr int kMaxUrlLength = 300;
-    static constexpr int kMaxPlaceLength = 80;    // country, city
+    static constexpr int kMaxPlaceLength = 80;      // country, city
     static constexpr int kMaxOrganizerLength = 120; // organizer, source
     static constexpr int kMaxNoteLength = 500;
 

@@ -184,10 +184,9 @@ std::optional<FeedEntry> readEntry(const Document& doc, const Element& e)
 
 std::optional<QDateTime> parseIsoDate(const QString& text)
 {
-    static const QRegularExpression iso(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})"
-        "(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]+))?)?"
-        "\\s*(Z|[+-][0-9]{2}:?[0-9]{2})?)?$"));
+    static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+                                                       "(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]+))?)?"
+                                                       "\\s*(Z|[+-][0-9]{2}:?[0-9]{2})?)?$"));
     const QRegularExpressionMatch m = iso.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -195,9 +194,9 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
     int ms = 0;
     if (m.hasCaptured(7))
         ms = m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
-    const QTime time = m.hasCaptured(4)
-        ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms)
-        : QTime(0, 0);
+    const QTime time = m.hasCaptured(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                                                m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms)
+                                        : QTime(0, 0);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     const QString zone = m.captured(8);
@@ -214,16 +213,16 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
 
 std::optional<QDateTime> parseRfcDate(const QString& text)
 {
-    static const QRegularExpression rfc(QStringLiteral(
-        "([0-9]{1,2})\\s+([A-Za-z]{3})[a-z]*\\s+([0-9]{4})\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?"
-        "\\s*(GMT|UTC|UT|Z|[+-][0-9]{4})?"));
+    static const QRegularExpression rfc(
+        QStringLiteral("([0-9]{1,2})\\s+([A-Za-z]{3})[a-z]*\\s+([0-9]{4})\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?"
+                       "\\s*(GMT|UTC|UT|Z|[+-][0-9]{4})?"));
     const QRegularExpressionMatch m = rfc.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    static const QStringList months = {
-        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
-        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
-        QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    static const QStringList months = {QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
+                                       QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
+                                       QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
+                                       QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
     const qsizetype month = months.indexOf(m.captured(2).toLower());
     if (month < 0)
         return std::nullopt;

@@ -164,10 +164,7 @@ private:
     char m_buffer[64 * 1024];
 };
 
-bool isElement(const GumboNode* node)
-{
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
-}
+bool isElement(const GumboNode* node) { return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE; }
 
 const GumboVector& childrenOf(const GumboNode* node)
 {
@@ -210,7 +207,7 @@ bool hasClass(const GumboNode* element, const char* name)
 bool isCard(const GumboNode* n)
 {
     return n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == GUMBO_TAG_A
-        && gumbo_get_attribute(&n->v.element.attributes, "href") && hasClass(n, kCardClass);
+           && gumbo_get_attribute(&n->v.element.attributes, "href") && hasClass(n, kCardClass);
 }
 
 // The text of a fragment with a space at every element boundary; comments
@@ -372,7 +369,10 @@ std::optional<Announcement> announcementOf(QByteArrayView card, const QUrl& page
 
 QString titckAnnouncementsPage() { return TitckSite::base() + QStringLiteral("/duyuru"); }
 
-QList<Announcement> parseAnnouncements(const QString& html) { return parseAnnouncements(html, titckAnnouncementsPage()); }
+QList<Announcement> parseAnnouncements(const QString& html)
+{
+    return parseAnnouncements(html, titckAnnouncementsPage());
+}
 
 QList<Announcement> parseAnnouncements(const QString& html, const QString& pageAddress, PageParseBudget budget)
 {

@@ -11,8 +11,8 @@
 namespace rudo {
 
 // The failure of a page the parser could not finish within its budget.
-inline const QString kPageRefused =
-    QStringLiteral("Duyuru sayfası okunamadı (sayfa, işlenemeyecek kadar karmaşık ya da bozuk).");
+inline const QString kPageRefused = QStringLiteral(
+    "Duyuru sayfası okunamadı (sayfa, işlenemeyecek kadar karmaşık ya da bozuk).");
 
 // What parsing one page may take: wall time, and memory for the parser's tree.
 struct PageParseBudget {

@@ -3,7 +3,6 @@
 #include "core/asset_store.h"
 #include "core/service_registry.h"
 
-
 #include <algorithm>
 
 namespace rudo {
@@ -72,7 +71,7 @@ QString eysNormalize(const QString& text)
             out.append(QChar(u'ı'));
             break;
         default:
-            out.append(c.toLower());  // Ğ Ü Ş Ö Ç lower to their own small letters
+            out.append(c.toLower()); // Ğ Ü Ş Ö Ç lower to their own small letters
         }
     }
     return out;
@@ -121,7 +120,8 @@ QList<EysCutoff> parseCutoffList(const QString& text)
             continue;
         list.append({item.left(colon).trimmed(), score});
     }
-    std::stable_sort(list.begin(), list.end(), [](const EysCutoff& a, const EysCutoff& b) { return a.score < b.score; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const EysCutoff& a, const EysCutoff& b) { return a.score < b.score; });
     return list;
 }
 
@@ -129,8 +129,8 @@ const QList<SegeDistrict>& segeDistricts()
 {
     ReferenceState& s = state();
     if (!s.districts) {
-        const std::optional<QString> text =
-            s.overridden ? s.segeText : assetText(QStringLiteral("assets/eys/sege2022.txt"));
+        const std::optional<QString> text = s.overridden ? s.segeText
+                                                         : assetText(QStringLiteral("assets/eys/sege2022.txt"));
         s.districts = text ? parseSegeTable(*text) : QList<SegeDistrict>();
     }
     return *s.districts;

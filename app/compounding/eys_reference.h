@@ -13,9 +13,9 @@
 namespace rudo {
 
 struct SegeDistrict {
-    QString province;  // as stored, in Turkish capitals: "ADANA"
-    QString name;      // "Seyhan"; the central district is "Merkez"
-    int tier = 0;      // 1 (most developed) .. 6
+    QString province; // as stored, in Turkish capitals: "ADANA"
+    QString name;     // "Seyhan"; the central district is "Merkez"
+    int tier = 0;     // 1 (most developed) .. 6
     bool operator==(const SegeDistrict&) const = default;
 };
 
@@ -27,7 +27,7 @@ struct EysCutoffPeriod {
 };
 
 struct EysCutoff {
-    QString place;  // "Adana Sarıçam"
+    QString place; // "Adana Sarıçam"
     double score = 0;
 };
 

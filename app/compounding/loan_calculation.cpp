@@ -73,7 +73,7 @@ LoanResult calculateLoan(const LoanInput& in)
     const QDate first = in.firstDueDate.date();
     for (int i = 1; i <= n; ++i) {
         const double interest = balance * r;
-        const double principal = i == n ? balance
+        const double principal = i == n                                          ? balance
                                  : in.planType == LoanPlanType::equalInstallment ? annuity - interest
                                                                                  : p / n;
         balance = std::max(0.0, balance - principal);

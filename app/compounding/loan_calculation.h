@@ -14,12 +14,12 @@ enum class LoanPlanType { equalInstallment, equalPrincipal };
 struct LoanInput {
     double amount = 0;
     int termMonths = 0;
-    double rate = 0;  // percent, per month or per year by rateBasis
+    double rate = 0; // percent, per month or per year by rateBasis
     LoanRateBasis rateBasis = LoanRateBasis::monthly;
     LoanPlanType planType = LoanPlanType::equalInstallment;
-    double kkdfRate = 0;     // percent of the interest
-    double bsmvRate = 0;     // percent of the interest
-    double upfrontFees = 0;  // lira
+    double kkdfRate = 0;    // percent of the interest
+    double bsmvRate = 0;    // percent of the interest
+    double upfrontFees = 0; // lira
     QDateTime firstDueDate{};
 };
 
@@ -28,7 +28,7 @@ struct LoanInstallment {
     QDateTime dueDate{};
     double amount = 0;
     double principalPortion = 0;
-    double interestPortion = 0;  // taxes included
+    double interestPortion = 0; // taxes included
     double remainingPrincipal = 0;
 };
 
@@ -41,9 +41,9 @@ struct LoanResult {
     double taxShare = 0;
     double fees = 0;
     double netProceeds = 0;
-    double monthlyRate = 0;          // a fraction, taxes included
-    double annualEffectiveRate = 0;  // (1 + monthlyRate)^12 − 1
-    double annualCostRate = 0;       // from the monthly IRR, fees included
+    double monthlyRate = 0;         // a fraction, taxes included
+    double annualEffectiveRate = 0; // (1 + monthlyRate)^12 − 1
+    double annualCostRate = 0;      // from the monthly IRR, fees included
     double totalCost = 0;
 };
 

@@ -14,8 +14,7 @@ std::pair<int, double> majistralIscilik(const MajistralPreparat& p, double q)
     const double blocks = std::floor((q - p.ustLimit) / p.bolunmusMiktar);
     // A quantity too large to count its blocks: the count stops at the largest
     // int, and the fee follows the real count.
-    const int shown = blocks >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                        : int(blocks);
+    const int shown = blocks >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(blocks);
     return {shown, p.tutar + blocks * p.bolunmusTutar};
 }
 

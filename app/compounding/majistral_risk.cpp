@@ -81,8 +81,8 @@ MrSecenek mrSecenek(MrTedarik v)
 QList<MrPreparatTuru> mrPreparatTurleri()
 {
     using T = MrPreparatTuru;
-    return {T::parenteral, T::gozTravmaCerrahi, T::inhalasyon, T::sterilSindirim,
-            T::kutanTransdermal, T::sindirim, T::gozSaglam, T::kutanSterilDegil};
+    return {T::parenteral,       T::gozTravmaCerrahi, T::inhalasyon, T::sterilSindirim,
+            T::kutanTransdermal, T::sindirim,         T::gozSaglam,  T::kutanSterilDegil};
 }
 
 QList<MrFarmakolojikEtki> mrFarmakolojikEtkiler()

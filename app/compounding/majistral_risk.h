@@ -60,8 +60,7 @@ class ArgumentRangeError : public RangeError {
 public:
     ArgumentRangeError(const QString& name, int minimum, int maximum, const QString& message)
         : RangeError(message), m_name(name), m_minimum(minimum), m_maximum(maximum)
-    {
-    }
+    {}
     const QString& name() const { return m_name; }
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }

@@ -30,10 +30,7 @@ double numberOr(const Record& object, const char* key, double fallback)
     return it->get<double>();
 }
 
-std::shared_ptr<Box> settingsBox()
-{
-    return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
-}
+std::shared_ptr<Box> settingsBox() { return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr; }
 
 } // namespace
 
@@ -172,7 +169,7 @@ std::optional<double> readMajistralNumber(const QString& text)
         if (grouped.match(whole).hasMatch())
             whole.remove(QLatin1Char('.'));
         else if (comma >= 0 || whole.count(QLatin1Char('.')) > 1)
-            return std::nullopt;  // "1.5,2", "1.2.3": neither grouping nor one decimal point
+            return std::nullopt; // "1.5,2", "1.2.3": neither grouping nor one decimal point
     }
     QString number = whole;
     if (comma >= 0)

@@ -18,11 +18,11 @@ struct MajistralPreparat {
     QString id;
     QString ad;
     MajistralBirim birim = MajistralBirim::gram;
-    double tutar = 0;           // basic labour fee (gram: up to ustLimit; adet: per piece)
-    double ustLimit = 0;        // grams that the basic fee covers
-    double bolunmusMiktar = 0;  // grams of one additional block
-    double bolunmusTutar = 0;   // fee of each full additional block
-    double ggp = 0;             // general-overhead share, once per preparation
+    double tutar = 0;          // basic labour fee (gram: up to ustLimit; adet: per piece)
+    double ustLimit = 0;       // grams that the basic fee covers
+    double bolunmusMiktar = 0; // grams of one additional block
+    double bolunmusTutar = 0;  // fee of each full additional block
+    double ggp = 0;            // general-overhead share, once per preparation
 
     // A type is offered for pricing once it has a labour fee or an overhead share.
     bool filled() const { return tutar > 0 || ggp > 0; }
@@ -36,7 +36,7 @@ struct MajistralTarife {
     std::optional<QString> tarih;
     double sterilizasyon = 0;
     double tartiUcreti = 0;
-    double kdvOrani = 0.1;    // a fraction: 0.1 is 10 %
+    double kdvOrani = 0.1; // a fraction: 0.1 is 10 %
     double nobetCarpani = 1.5;
     QList<MajistralPreparat> preparatlar = majistralBuiltInPreparatlar();
 

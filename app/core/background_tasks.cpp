@@ -1,8 +1,8 @@
 #include "core/background_tasks.h"
 
+#include "core/mask_home_dir.h"
 #include "core/secure_store.h"
 #include "core/storage_error.h"
-#include "core/mask_home_dir.h"
 
 #include <QDebug>
 

@@ -16,10 +16,10 @@ inline constexpr char16_t kGs1Separator = 0x1D;
 
 // One element of a GS1 element string, as the walk meets it.
 struct Gs1Element {
-    QString ai;        // application identifier: "01", "17", "10" or "21"
-    QString value;     // "01" and "17": the fixed-length value as it stands;
-                       // "10" and "21": the value up to the next separator, trimmed
-    bool cut = false;  // a fixed-length value cut short by the end of the text (value empty)
+    QString ai;       // application identifier: "01", "17", "10" or "21"
+    QString value;    // "01" and "17": the fixed-length value as it stands;
+                      // "10" and "21": the value up to the next separator, trimmed
+    bool cut = false; // a fixed-length value cut short by the end of the text (value empty)
     friend bool operator==(const Gs1Element&, const Gs1Element&) = default;
 };
 

@@ -62,8 +62,7 @@ QString fixedDecimals(double x, int k)
     std::frexp(a, &exponent);
     const int exactDigits = std::clamp(53 - exponent, 0, 1074);
     std::array<char, 1500> buf{};
-    const auto [end, ec] =
-        std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::fixed, exactDigits);
+    const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::fixed, exactDigits);
     if (ec != std::errc())
         return QString::number(x, 'f', k);
     const std::string exact(buf.data(), end);

@@ -16,8 +16,7 @@ const std::vector<QRegularExpression>& titlePatterns()
         QRegularExpression(QStringLiteral("^([A-Z]\\d[0-9A-Z.]*(?:-[A-Z]?\\d[0-9A-Z.]*)?)\\b[\\s-]*(.*)$")),
         QRegularExpression(QStringLiteral("^(\\d+)\\.\\s+(.+)$")),
         QRegularExpression(QStringLiteral("^([A-Z]{1,4})\\s+-\\s+(.+)$")),
-        QRegularExpression(
-            QStringLiteral("^((?=[0-9A-Z.]*\\d)[0-9A-Z]{2,6}(?:\\.[0-9A-Z]{1,3})?)\\s+-\\s+(.+)$")),
+        QRegularExpression(QStringLiteral("^((?=[0-9A-Z.]*\\d)[0-9A-Z]{2,6}(?:\\.[0-9A-Z]{1,3})?)\\s+-\\s+(.+)$")),
     };
     return patterns;
 }

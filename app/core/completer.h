@@ -34,7 +34,8 @@ class Completer {
             waiters.clear();
             for (auto handle : waiting) {
                 if (auto* app = QCoreApplication::instance())
-                    QMetaObject::invokeMethod(app, [handle] { handle.resume(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        app, [handle] { handle.resume(); }, Qt::QueuedConnection);
                 else
                     handle.resume();
             }

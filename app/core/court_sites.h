@@ -10,8 +10,8 @@ namespace rudo {
 
 class CourtSites {
 public:
-    static const QString kDefaultDecisionSearch;   // "https://karararama.danistay.gov.tr"
-    static const QString kDefaultCassationSearch;  // "https://karararama.yargitay.gov.tr"
+    static const QString kDefaultDecisionSearch;  // "https://karararama.danistay.gov.tr"
+    static const QString kDefaultCassationSearch; // "https://karararama.yargitay.gov.tr"
 
     // The Council of State's decision search in force, without a trailing slash.
     static QString decisionSearch();

@@ -20,12 +20,12 @@ std::function<bool(const QUrl&)>& opener()
 bool DocumentLauncher::isOpenableDocument(const QString& path)
 {
     static const QSet<QString> allowed{
-        QStringLiteral("pdf"),  QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-        QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("webp"), QStringLiteral("heic"),
-        QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("doc"),  QStringLiteral("docx"),
-        QStringLiteral("xls"),  QStringLiteral("xlsx"), QStringLiteral("ppt"),  QStringLiteral("pptx"),
-        QStringLiteral("odt"),  QStringLiteral("ods"),  QStringLiteral("odp"),  QStringLiteral("txt"),
-        QStringLiteral("rtf"),  QStringLiteral("csv"),  QStringLiteral("epub"),
+        QStringLiteral("pdf"), QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("gif"), QStringLiteral("bmp"),  QStringLiteral("webp"), QStringLiteral("heic"),
+        QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("doc"),  QStringLiteral("docx"),
+        QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ppt"),  QStringLiteral("pptx"),
+        QStringLiteral("odt"), QStringLiteral("ods"),  QStringLiteral("odp"),  QStringLiteral("txt"),
+        QStringLiteral("rtf"), QStringLiteral("csv"),  QStringLiteral("epub"),
     };
     const QString name = QFileInfo(path).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));

@@ -32,8 +32,8 @@ void closeDescriptors(unsigned from, unsigned to)
     // Kernels before 5.9: one by one, up to the descriptor limit.
     rlimit files{};
     const rlim_t last = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
-        ? std::min<rlim_t>(files.rlim_cur, 1 << 20)
-        : 1 << 16;
+                            ? std::min<rlim_t>(files.rlim_cur, 1 << 20)
+                            : 1 << 16;
     for (unsigned fd = from; fd <= to && fd < last; ++fd)
         ::close(int(fd));
 }

@@ -94,12 +94,12 @@ bool nothingAnswers(const QDBusMessage& reply)
 {
     const QString name = reply.errorName();
     return name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-        || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
-        || name == QLatin1String("org.freedesktop.DBus.Error.NoServer")
-        || name == QLatin1String("org.freedesktop.DBus.Error.Disconnected")
-        || name == QLatin1String("org.freedesktop.DBus.Error.NoReply")
-        || name == QLatin1String("org.freedesktop.DBus.Error.TimedOut")
-        || name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn"));
+           || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+           || name == QLatin1String("org.freedesktop.DBus.Error.NoServer")
+           || name == QLatin1String("org.freedesktop.DBus.Error.Disconnected")
+           || name == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+           || name == QLatin1String("org.freedesktop.DBus.Error.TimedOut")
+           || name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn"));
 }
 
 constexpr int kProbeTimeoutMs = 10000;

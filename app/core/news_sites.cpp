@@ -39,7 +39,8 @@ QString NewsSites::magazineBase()
 
 QString NewsSites::newsSearchBase()
 {
-    return withoutTrailingSlash(newsOverrides().newsSearch.isEmpty() ? kDefaultNewsSearchBase : newsOverrides().newsSearch);
+    return withoutTrailingSlash(newsOverrides().newsSearch.isEmpty() ? kDefaultNewsSearchBase
+                                                                     : newsOverrides().newsSearch);
 }
 
 void NewsSites::setMagazineBase(const QString& base)

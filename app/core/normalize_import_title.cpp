@@ -8,8 +8,7 @@ namespace rudo {
 
 QString normalizeImportTitle(const QString& text)
 {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     return turkishLower(text.trimmed()).replace(spaces, QStringLiteral(" "));
 }
 

@@ -9,7 +9,15 @@
 
 namespace rudo {
 
-enum class PlatformService { fileDialogs, webView, notifications, secureStorage, barcodeScanner, printing, urlLauncher };
+enum class PlatformService {
+    fileDialogs,
+    webView,
+    notifications,
+    secureStorage,
+    barcodeScanner,
+    printing,
+    urlLauncher
+};
 
 struct PlatformServiceEntry {
     PlatformService service;

@@ -49,10 +49,7 @@ bool boolOr(const Record& map, const char* key, bool fallback)
     return it->get<bool>();
 }
 
-double numberOr(const Record& map, const char* key, double fallback)
-{
-    return optNumber(map, key).value_or(fallback);
-}
+double numberOr(const Record& map, const char* key, double fallback) { return optNumber(map, key).value_or(fallback); }
 
 std::optional<double> optNumber(const Record& map, const char* key)
 {
@@ -75,10 +72,7 @@ std::optional<QDateTime> optDateTime(const Record& map, const char* key)
     return parsed;
 }
 
-Record textOrNull(const std::optional<QString>& t)
-{
-    return t ? Record(t->toStdString()) : Record(nullptr);
-}
+Record textOrNull(const std::optional<QString>& t) { return t ? Record(t->toStdString()) : Record(nullptr); }
 
 std::optional<QString> asText(const Record& value)
 {

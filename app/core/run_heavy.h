@@ -64,8 +64,8 @@ QCoro::Task<std::invoke_result_t<Fn&, Arg>> runHeavy(Fn job, Arg arg, bool heavy
 
     // The exception is caught on the worker and rethrown on the caller's side,
     // so it keeps its own type rather than coming back wrapped by the pool.
-    return detail::awaitOutcome<R>(QtConcurrent::run(
-        [job = std::move(job), arg = std::move(arg)]() mutable -> std::shared_ptr<Outcome> {
+    return detail::awaitOutcome<R>(
+        QtConcurrent::run([job = std::move(job), arg = std::move(arg)]() mutable -> std::shared_ptr<Outcome> {
             auto out = std::make_shared<Outcome>();
             try {
                 if constexpr (std::is_void_v<R>)

@@ -28,15 +28,12 @@ QString keychainFailureText(KeychainFailure kind);
 // library's own text, when there is one, is kept apart as the detail.
 class KeychainError : public AppError {
 public:
-    explicit KeychainError(const QString& message, KeychainFailure kind = KeychainFailure::Other,
-                           QString detail = {})
+    explicit KeychainError(const QString& message, KeychainFailure kind = KeychainFailure::Other, QString detail = {})
         : AppError(message), m_kind(kind), m_detail(std::move(detail))
-    {
-    }
+    {}
     explicit KeychainError(KeychainFailure kind, QString detail = {})
         : KeychainError(keychainFailureText(kind), kind, std::move(detail))
-    {
-    }
+    {}
     KeychainFailure kind() const { return m_kind; }
     const QString& detail() const { return m_detail; }
 

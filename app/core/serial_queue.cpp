@@ -19,10 +19,7 @@ bool SerialQueue::Acquire::await_ready() noexcept
     return true;
 }
 
-void SerialQueue::Acquire::await_suspend(std::coroutine_handle<> handle)
-{
-    m_queue->m_waiters.push_back(handle);
-}
+void SerialQueue::Acquire::await_suspend(std::coroutine_handle<> handle) { m_queue->m_waiters.push_back(handle); }
 
 void SerialQueue::handOn(uint64_t generation)
 {
@@ -37,7 +34,8 @@ void SerialQueue::handOn(uint64_t generation)
     const std::coroutine_handle<> next = m_waiters.front();
     m_waiters.pop_front();
     if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
     else
         next.resume();
 }

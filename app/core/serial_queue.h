@@ -16,10 +16,8 @@ public:
     public:
         Turn() = default;
         Turn(SerialQueue* queue, uint64_t generation) : m_queue(queue), m_generation(generation) {}
-        Turn(Turn&& other) noexcept
-            : m_queue(std::exchange(other.m_queue, nullptr)), m_generation(other.m_generation)
-        {
-        }
+        Turn(Turn&& other) noexcept : m_queue(std::exchange(other.m_queue, nullptr)), m_generation(other.m_generation)
+        {}
         Turn& operator=(Turn&& other) noexcept
         {
             if (this != &other) {

@@ -83,10 +83,7 @@ void ServiceRegistry::shutdown()
     runNewestFirst(ending, &Entry::shutdown);
 }
 
-void ServiceRegistry::resetForTests(const QStringList& keep)
-{
-    runNewestFirst(snapshot(), &Entry::reset, keep);
-}
+void ServiceRegistry::resetForTests(const QStringList& keep) { runNewestFirst(snapshot(), &Entry::reset, keep); }
 
 bool ServiceRegistry::reset(const QString& name)
 {

@@ -93,16 +93,9 @@ void ensureRoom(std::vector<T>& v, std::size_t used)
 class Builder {
 public:
     Builder()
-        : m_slots(kStartSlots, 0)
-        , m_pool(kStartPool)
-        , m_starts(kStartWords)
-        , m_hashes(kStartWords)
-        , m_lastDoc(kStartWords)
-        , m_lastPosting(kStartWords)
-        , m_postings(kStartPostings)
-        , m_postingWord(kStartPostings)
-    {
-    }
+        : m_slots(kStartSlots, 0), m_pool(kStartPool), m_starts(kStartWords), m_hashes(kStartWords),
+          m_lastDoc(kStartWords), m_lastPosting(kStartWords), m_postings(kStartPostings), m_postingWord(kStartPostings)
+    {}
 
     void addDocument(int doc, const char16_t* text, std::size_t n)
     {
@@ -162,7 +155,7 @@ private:
     {
         const std::size_t start = std::size_t(m_starts[std::size_t(w)]);
         return start + len < m_poolLength && m_pool[start + len] == kWordEnd
-            && std::memcmp(m_pool.data() + start, word, len * sizeof(char16_t)) == 0;
+               && std::memcmp(m_pool.data() + start, word, len * sizeof(char16_t)) == 0;
     }
 
     void insertSlot(uint32_t hash, int32_t w)
@@ -251,11 +244,7 @@ private:
 
 } // namespace
 
-SubstringIndex::SubstringIndex()
-    : wordStarts{0}
-    , postingStarts{0}
-{
-}
+SubstringIndex::SubstringIndex() : wordStarts{0}, postingStarts{0} {}
 
 SubstringIndex SubstringIndex::build(int docCount, const std::function<QString(int)>& textOf)
 {
@@ -382,8 +371,8 @@ void SubstringIndex::setScanOnly(bool on) { g_scanOnly.store(on, std::memory_ord
 std::size_t SubstringIndex::memoryBytes() const
 {
     std::size_t bytes = pool.capacity() * sizeof(char16_t) + wordStarts.capacity() * sizeof(int32_t)
-        + postingStarts.capacity() * sizeof(int32_t) + postings.capacity() * sizeof(uint32_t)
-        + gramStarts.capacity() * sizeof(int32_t) + gramWords.capacity() * sizeof(int32_t);
+                        + postingStarts.capacity() * sizeof(int32_t) + postings.capacity() * sizeof(uint32_t)
+                        + gramStarts.capacity() * sizeof(int32_t) + gramWords.capacity() * sizeof(int32_t);
     for (const auto& entry : m_queryCache)
         bytes += entry.first.capacity() * sizeof(char16_t) + entry.second.capacity();
     return bytes;

@@ -93,7 +93,7 @@ QDateTime nextOccurrenceOfDay(int day)
 
 QString trMonthName(int month)
 {
-    static const char* const names[12] = {"Ocak",  "Şubat",  "Mart",    "Nisan", "Mayıs", "Haziran",
+    static const char* const names[12] = {"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
                                           "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
     const int i = month < 1 ? 0 : (month > 12 ? 11 : month - 1);
     return QString::fromUtf8(names[i]);
@@ -101,8 +101,7 @@ QString trMonthName(int month)
 
 QString trWeekdayName(const QDateTime& date)
 {
-    static const char* const names[7] = {"Pazartesi", "Salı", "Çarşamba", "Perşembe",
-                                         "Cuma",      "Cumartesi", "Pazar"};
+    static const char* const names[7] = {"Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi", "Pazar"};
     const int w = date.date().dayOfWeek(); // 1 = Monday .. 7 = Sunday; 0 when invalid
     return w >= 1 && w <= 7 ? QString::fromUtf8(names[w - 1]) : QString();
 }

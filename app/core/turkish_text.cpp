@@ -89,10 +89,7 @@ QString lowerText(const QString& text)
 }
 } // namespace
 
-QString turkishLower(const QString& text)
-{
-    return lowerText<Fold::turkish>(text);
-}
+QString turkishLower(const QString& text) { return lowerText<Fold::turkish>(text); }
 
 QString turkishUpper(const QString& text)
 {
@@ -102,10 +99,7 @@ QString turkishUpper(const QString& text)
     return s.toUpper();
 }
 
-QString searchLower(const QString& text)
-{
-    return lowerText<Fold::search>(text);
-}
+QString searchLower(const QString& text) { return lowerText<Fold::search>(text); }
 
 QString foldSearch(const QString& text)
 {
@@ -140,16 +134,35 @@ QString foldSearch(const QString& text)
         }
         cp = lowerCodePoint<Fold::turkish>(cp);
         switch (cp) {
-        case U'\u0131': cp = U'i'; break; // ı
-        case U'\u00FC': cp = U'u'; break; // ü
-        case U'\u00F6': cp = U'o'; break; // ö
-        case U'\u015F': cp = U's'; break; // ş
-        case U'\u00E7': cp = U'c'; break; // ç
-        case U'\u011F': cp = U'g'; break; // ğ
-        case U'\u00E2': cp = U'a'; break; // â
-        case U'\u00EE': cp = U'i'; break; // î
-        case U'\u00FB': cp = U'u'; break; // û
-        default: break;
+        case U'\u0131':
+            cp = U'i';
+            break; // ı
+        case U'\u00FC':
+            cp = U'u';
+            break; // ü
+        case U'\u00F6':
+            cp = U'o';
+            break; // ö
+        case U'\u015F':
+            cp = U's';
+            break; // ş
+        case U'\u00E7':
+            cp = U'c';
+            break; // ç
+        case U'\u011F':
+            cp = U'g';
+            break; // ğ
+        case U'\u00E2':
+            cp = U'a';
+            break; // â
+        case U'\u00EE':
+            cp = U'i';
+            break; // î
+        case U'\u00FB':
+            cp = U'u';
+            break; // û
+        default:
+            break;
         }
         if (!QChar::isLetterOrNumber(cp)) {
             pendingSpace = true;

@@ -279,15 +279,14 @@ QByteArray decryptBody(EVP_CIPHER_CTX*& ctx, bool& keyed, const VaultKey& key, Q
         ctx = EVP_CIPHER_CTX_new();
     int written = 0;
     int tail = 0;
-    const bool init = keyed
-        ? EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, raw) == 1
-        : ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-            && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-            && EVP_DecryptInit_ex(ctx, nullptr, nullptr, key.data(), raw) == 1;
+    const bool init = keyed ? EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, raw) == 1
+                            : ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+                                  && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
+                                  && EVP_DecryptInit_ex(ctx, nullptr, nullptr, key.data(), raw) == 1;
     keyed = init;
     const bool ok = init && EVP_DecryptUpdate(ctx, out, &written, raw + kNonceSize, n) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, raw + kNonceSize + n) == 1
-        && EVP_DecryptFinal_ex(ctx, out + written, &tail) == 1;
+                    && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, raw + kNonceSize + n) == 1
+                    && EVP_DecryptFinal_ex(ctx, out + written, &tail) == 1;
     if (!ok) {
         OPENSSL_cleanse(plain.data(), size_t(plain.size()));
         // A fresh context for the next text rather than one left mid-message.

@@ -55,7 +55,7 @@ public:
     {
         need(at, 4);
         return std::uint32_t(m_data[at]) | (std::uint32_t(m_data[at + 1]) << 8) | (std::uint32_t(m_data[at + 2]) << 16)
-            | (std::uint32_t(m_data[at + 3]) << 24);
+               | (std::uint32_t(m_data[at + 3]) << 24);
     }
     double f64(std::int64_t at) const
     {

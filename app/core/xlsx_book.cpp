@@ -157,40 +157,41 @@ QStringList parseSharedStrings(const Archive& archive, ReadBudget& budget)
     int siAt = -1;
     int tOpen = 0;
     QString current;
-    archive.parse(QString::fromLatin1(kSharedStrings), [&](const QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
-        switch (token) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            if (siAt < 0) {
-                if (xml.name() == QLatin1String("si")) {
-                    siAt = depth;
-                    current.clear();
-                    tOpen = 0;
-                }
-            } else if (xml.name() == QLatin1String("t")) {
-                ++tOpen;
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            if (siAt == depth) {
-                const qsizetype capacity = out.capacity();
-                out << current;
-                budget.spend(qint64(out.capacity() - capacity) * qint64(sizeof(QString)));
-                budget.text(current);
-                siAt = -1;
-            } else if (siAt >= 0 && tOpen > 0 && xml.name() == QLatin1String("t")) {
-                --tOpen;
-            }
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            if (tOpen > 0)
-                append(current, xml.text());
-            break;
-        default:
-            break;
-        }
-    });
+    archive.parse(QString::fromLatin1(kSharedStrings),
+                  [&](const QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
+                      switch (token) {
+                      case QXmlStreamReader::StartElement:
+                          ++depth;
+                          if (siAt < 0) {
+                              if (xml.name() == QLatin1String("si")) {
+                                  siAt = depth;
+                                  current.clear();
+                                  tOpen = 0;
+                              }
+                          } else if (xml.name() == QLatin1String("t")) {
+                              ++tOpen;
+                          }
+                          break;
+                      case QXmlStreamReader::EndElement:
+                          if (siAt == depth) {
+                              const qsizetype capacity = out.capacity();
+                              out << current;
+                              budget.spend(qint64(out.capacity() - capacity) * qint64(sizeof(QString)));
+                              budget.text(current);
+                              siAt = -1;
+                          } else if (siAt >= 0 && tOpen > 0 && xml.name() == QLatin1String("t")) {
+                              --tOpen;
+                          }
+                          --depth;
+                          break;
+                      case QXmlStreamReader::Characters:
+                          if (tOpen > 0)
+                              append(current, xml.text());
+                          break;
+                      default:
+                          break;
+                      }
+                  });
     return out;
 }
 

@@ -18,18 +18,18 @@ QString liste(const QStringList& names)
 {
     if (names.size() < 4)
         return names.join(QStringLiteral(", "));
-    return names.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" ve ") + num(names.size() - 3) +
-           QStringLiteral(" tane daha");
+    return names.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" ve ") + num(names.size() - 3)
+           + QStringLiteral(" tane daha");
 }
 
 HealthCheck storageCheck(int contentCount, int menuCount, qint64 bytes)
 {
     return {QStringLiteral("Veritabanı boyutu"), HealthLevel::ok,
             fixedDecimals(static_cast<double>(bytes) / 1048576.0, 0) + QStringLiteral(" MB"),
-            num(contentCount) + QStringLiteral(" içerik, ") + num(menuCount) +
-                QStringLiteral(" menü. Kayıtları güncellemek ve silmek dosyada atık bırakır; uygulama atık oranı "
-                               "%10'u geçince kutuyu kendiliğinden sıkıştırır. Aşağıdaki düğmeyle elle de "
-                               "sıkıştırabilirsiniz.")};
+            num(contentCount) + QStringLiteral(" içerik, ") + num(menuCount)
+                + QStringLiteral(" menü. Kayıtları güncellemek ve silmek dosyada atık bırakır; uygulama atık oranı "
+                                 "%10'u geçince kutuyu kendiliğinden sıkıştırır. Aşağıdaki düğmeyle elle de "
+                                 "sıkıştırabilirsiniz.")};
 }
 
 HealthCheck corruptRecordCheck(const QHash<QString, int>& counts)
@@ -47,9 +47,9 @@ HealthCheck corruptRecordCheck(const QHash<QString, int>& counts)
     for (const QString& box : boxes)
         parts << box + QStringLiteral(": ") + num(counts.value(box));
     return {title, HealthLevel::bad, num(total) + QStringLiteral(" kayıt okunamadı"),
-            QStringLiteral("Bozuk kayıtlar atlandı, liste yine de açılıyor (") + parts.join(QStringLiteral(", ")) +
-                QStringLiteral("). Bu kayıtlardaki veri görünmüyor; son sağlam yedeğinizden geri yükleme yapmayı "
-                               "değerlendirin.")};
+            QStringLiteral("Bozuk kayıtlar atlandı, liste yine de açılıyor (") + parts.join(QStringLiteral(", "))
+                + QStringLiteral("). Bu kayıtlardaki veri görünmüyor; son sağlam yedeğinizden geri yükleme yapmayı "
+                                 "değerlendirin.")};
 }
 
 HealthCheck provenanceCheck(int shortCount, int longCount, int missingCount)
@@ -57,8 +57,8 @@ HealthCheck provenanceCheck(int shortCount, int longCount, int missingCount)
     const QString title = QStringLiteral("Kaynak künyesi");
     const QString tail = shortCount == 0
                              ? QString()
-                             : QStringLiteral(" ") + num(shortCount) +
-                                   QStringLiteral(" kısa/liste kaydı künye gerektirmediği için sayılmadı.");
+                             : QStringLiteral(" ") + num(shortCount)
+                                   + QStringLiteral(" kısa/liste kaydı künye gerektirmediği için sayılmadı.");
     if (longCount == 0)
         return {title, HealthLevel::unknown, QStringLiteral("içerik yok"),
                 QStringLiteral("Künye denetlenecek uzun not bulunmuyor.") + tail};
@@ -66,10 +66,10 @@ HealthCheck provenanceCheck(int shortCount, int longCount, int missingCount)
         return {title, HealthLevel::ok, QStringLiteral("tamam"),
                 num(longCount) + QStringLiteral(" uzun notun tamamında kaynak bilgisi var.") + tail};
     return {title, HealthLevel::warn, num(missingCount) + QStringLiteral(" eksik"),
-            num(longCount) + QStringLiteral(" uzun notun %") + percent(missingCount, longCount) +
-                QStringLiteral(" kadarında kaynak bilgisi yok. Meslektaşa dağıtılan bir referansta bilginin nereden "
-                               "geldiği görünmelidir.") +
-                tail};
+            num(longCount) + QStringLiteral(" uzun notun %") + percent(missingCount, longCount)
+                + QStringLiteral(" kadarında kaynak bilgisi yok. Meslektaşa dağıtılan bir referansta bilginin nereden "
+                                 "geldiği görünmelidir.")
+                + tail};
 }
 
 HealthCheck emptyBranchCheck(int emptyCount, const QStringList& names, int menuCount)
@@ -110,10 +110,10 @@ HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& l
     const QString title = QStringLiteral("Yedek içeriği");
     if (!locked.isEmpty())
         return {title, HealthLevel::bad, QStringLiteral("yedek alınamıyor"),
-                QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu (") + num(locked.size()) +
-                    QStringLiteral(" kutu: ") + liste(locked) +
-                    QStringLiteral("). Boş yedek, sağlam yedeklerinizin yerine geçmesin diye bu bilinçli bir "
-                                   "durdurmadır. Anahtar zincirine erişimi düzeltin.")};
+                QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu (") + num(locked.size())
+                    + QStringLiteral(" kutu: ") + liste(locked)
+                    + QStringLiteral("). Boş yedek, sağlam yedeklerinizin yerine geçmesin diye bu bilinçli bir "
+                                     "durdurmadır. Anahtar zincirine erişimi düzeltin.")};
     if (warnings.isEmpty())
         return {title, HealthLevel::ok, QStringLiteral("eksiksiz"),
                 QStringLiteral("Son yedekte atlanan kutu yok; kişisel veriler yedeğe tam olarak giriyor.")};
@@ -148,8 +148,8 @@ HealthCheck backupScheduleBase(const BackupScheduleInputs& in)
                             : automatic ? QStringLiteral("Yedekleme konumuna erişilemiyor olabilir.")
                                         : manualOnly;
         return {title, HealthLevel::warn, num(days) + QStringLiteral(" gün önce"),
-                QStringLiteral("Son yedek beklenenden eski (her ") + num(in.frequencyDays) +
-                    QStringLiteral(" günde bir alınmalı). ") + why};
+                QStringLiteral("Son yedek beklenenden eski (her ") + num(in.frequencyDays)
+                    + QStringLiteral(" günde bir alınmalı). ") + why};
     }
     const QString when = days == 0 ? QStringLiteral("bugün") : num(days) + QStringLiteral(" gün önce");
     if (blocked)
@@ -161,8 +161,8 @@ HealthCheck backupScheduleBase(const BackupScheduleInputs& in)
     if (!automatic)
         return {title, HealthLevel::ok, when, manualOnly};
     return {title, HealthLevel::ok, when,
-            QStringLiteral("Otomatik yedek her ") + num(in.frequencyDays) + QStringLiteral(" günde bir alınıyor, ") +
-                num(in.autoDestinations) + QStringLiteral(" konuma yazılıyor.")};
+            QStringLiteral("Otomatik yedek her ") + num(in.frequencyDays) + QStringLiteral(" günde bir alınıyor, ")
+                + num(in.autoDestinations) + QStringLiteral(" konuma yazılıyor.")};
 }
 
 HealthCheck backupScheduleCheck(const BackupScheduleInputs& in)
@@ -172,8 +172,8 @@ HealthCheck backupScheduleCheck(const BackupScheduleInputs& in)
         return base;
     QString detail = base.detail + QStringLiteral("\n\nSon otomatik yedek denemesi başarısız");
     if (in.lastAutoErrorAt && in.lastAutoErrorAt->isValid())
-        detail += QStringLiteral(" (") + num(daysBetween(*in.lastAutoErrorAt, TrClock::now())) +
-                  QStringLiteral(" gün önce)");
+        detail += QStringLiteral(" (") + num(daysBetween(*in.lastAutoErrorAt, TrClock::now()))
+                  + QStringLiteral(" gün önce)");
     detail += QStringLiteral(": ") + *in.lastAutoError;
     return {base.title, base.level == HealthLevel::bad ? HealthLevel::bad : HealthLevel::warn, base.summary, detail};
 }

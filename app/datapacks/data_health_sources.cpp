@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-
 namespace rudo {
 
 namespace {
@@ -118,15 +117,15 @@ DataHealthEvaluation evaluateDataHealth(std::optional<bool> keychainUsable)
 {
     BackupScheduleInputs backup = readBackupSettings();
     const AutoBackupPasswordNeed need = backup.autoDestinations > 0 ? autoBackupPasswordNeed()
-                                                                     : AutoBackupPasswordNeed::none;
+                                                                    : AutoBackupPasswordNeed::none;
     const bool asksKeychain = need != AutoBackupPasswordNeed::none;
     if (asksKeychain && keychainUsable)
         backup.autoBlocked = autoBackupBlock(need, *keychainUsable);
     backup.autoChecking = asksKeychain && !keychainUsable;
     // The last run's failure that says the same as the known obstacle.
-    if (backup.autoBlocked && backup.lastAutoError &&
-        (*backup.lastAutoError == BackupKeyringRequiredException().message() ||
-         *backup.lastAutoError == BackupPasswordRequiredException().message()))
+    if (backup.autoBlocked && backup.lastAutoError
+        && (*backup.lastAutoError == BackupKeyringRequiredException().message()
+            || *backup.lastAutoError == BackupPasswordRequiredException().message()))
         backup.lastAutoError.reset();
     const FillInputs fill = readFill();
     const CitationInputs citations = scanContents();

@@ -19,9 +19,9 @@ struct SourceEntry {
     static constexpr qint64 kStaleAfterDays = 548;
     static const QString kNoStatus; // "(belirtilmemiş)"
 
-    QString source;                       // trimmed
-    int noteCount = 0;                    // items citing it
-    std::optional<QDateTime> latestDate;  // local midnight of the latest readable source date
+    QString source;                          // trimmed
+    int noteCount = 0;                       // items citing it
+    std::optional<QDateTime> latestDate;     // local midnight of the latest readable source date
     QList<QPair<QString, int>> statusCounts; // trimmed review status → items, first appearance first
     bool stale = false;
     bool undated = false;

@@ -1,12 +1,12 @@
 #include "datapacks/data_pack_auto_update.h"
 
-#include "datapacks/remote_notice_service.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/remote_notice_service.h"
 #include "storage/box.h"
 #include "system/usage_service.h"
 
@@ -175,7 +175,8 @@ QCoro::Task<> DataPackAutoUpdate::decide(std::optional<DataPackManifest> manifes
     }
 
     const QDateTime now = TrClock::now();
-    if (const auto attemptAt = text(*box, kAttemptAtKey); attemptAt && text(*box, kAttemptVersionKey) == manifest->version) {
+    if (const auto attemptAt = text(*box, kAttemptAtKey);
+        attemptAt && text(*box, kAttemptVersionKey) == manifest->version) {
         const QDateTime at = QDateTime::fromString(*attemptAt, Qt::ISODateWithMs);
         if (at.isValid() && at.msecsTo(now) < kRetryAfterMs)
             co_return;

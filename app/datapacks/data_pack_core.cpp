@@ -22,8 +22,8 @@ QString missingKeysMessage() { return QStringLiteral("Manifest eksik: version, f
 
 [[noreturn]] void typeError(const char* where, const QString& key, const char* expected)
 {
-    throw FormatError(QStringLiteral("%1 bozuk: \"%2\" %3 değil.")
-                          .arg(QString::fromUtf8(where), key, QString::fromUtf8(expected)));
+    throw FormatError(
+        QStringLiteral("%1 bozuk: \"%2\" %3 değil.").arg(QString::fromUtf8(where), key, QString::fromUtf8(expected)));
 }
 
 QString textOf(const Record& value) { return QString::fromStdString(value.get_ref<const std::string&>()); }
@@ -433,7 +433,7 @@ std::optional<QString> DataPackManifest::baseUrlOrNull(const Record& value)
         return std::nullopt;
     const QString scheme = url.scheme().toLower();
     const bool accepted = scheme == QLatin1String("https")
-        || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+                          || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
     if (!accepted)
         return std::nullopt;
     return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');

@@ -26,8 +26,8 @@ class Box;
 
 // A delta: the pack that leads from one installed version to the manifest's.
 struct DataPackDelta {
-    QString from;   // the installed version it starts from
-    QString file;   // absolute, or relative to the manifest's address
+    QString from; // the installed version it starts from
+    QString file; // absolute, or relative to the manifest's address
     qint64 bytes = 0;
     QString sha256; // lower case
 
@@ -45,9 +45,9 @@ struct DataPackExtra {
     QString sha256; // lower case
     QString root;
     QString version;
-    bool bundled = true; // the pack ships inside the application
+    bool bundled = true;                  // the pack ships inside the application
     std::optional<QString> contentSha256; // lower case
-    qint64 lazyFileCount = 0; // documents fetched on demand
+    qint64 lazyFileCount = 0;             // documents fetched on demand
     qint64 lazyFileBytes = 0;
     std::optional<QString> parent; // the extra inside whose branch this one lies
 
@@ -85,7 +85,7 @@ struct DataPackHeader {
     qint64 drugs = 0;
     qint64 codes = 0;
     qint64 files = 0;
-    bool filesCounted = false; // "counts" has the key "files"
+    bool filesCounted = false;   // "counts" has the key "files"
     std::optional<QString> id;   // of an extra pack
     std::optional<QString> root; // of an extra pack
 

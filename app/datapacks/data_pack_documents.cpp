@@ -85,7 +85,7 @@ QCoro::Task<bool> DataPackService::documentNeedsDownload(QString id)
     if (blobs.hasBytes(id))
         co_return false;
     const std::optional<Record> record = storedRecord(blobs, id);
-    co_return record && urlOf(*record).has_value();
+    co_return record&& urlOf(*record).has_value();
 }
 
 QCoro::Task<> DataPackService::ensureDocument(QString id, std::function<void(std::optional<double>)> onProgress)

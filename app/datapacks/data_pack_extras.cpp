@@ -193,9 +193,10 @@ void DataPackService::kokVarMi(const DataPackExtra& extra) const
     if (extraRootPresent(extra))
         return;
     if (const std::optional<DataPackExtra> parent = parentExtra(extra))
-        throw FormatError(extra.title + QStringLiteral(": önce «") + parent->title +
-                          QStringLiteral("» ek paketini kurun."));
-    throw FormatError(extra.title + QStringLiteral(": bu ek paketin menüsü cihazda yok; önce veri paketini güncelleyin."));
+        throw FormatError(extra.title + QStringLiteral(": önce «") + parent->title
+                          + QStringLiteral("» ek paketini kurun."));
+    throw FormatError(extra.title
+                      + QStringLiteral(": bu ek paketin menüsü cihazda yok; önce veri paketini güncelleyin."));
 }
 
 QCoro::Task<> DataPackService::adoptNestedExtras(std::optional<DataPackExtra> only)
@@ -228,8 +229,8 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtraBundled(DataPac
     const QByteArray bytes = *read;
     if (dataPackSha256(bytes) != extra.sha256.toLower())
         throw FormatError(QStringLiteral("Ek paketin sağlama toplamı tutmuyor; kurulmadı."));
-    DataPackInstallSummary summary =
-        co_await installExtra(std::make_unique<ByteChunks>(chunkedBytes(bytes)), extra, onProgress);
+    DataPackInstallSummary summary = co_await installExtra(std::make_unique<ByteChunks>(chunkedBytes(bytes)), extra,
+                                                           onProgress);
     co_return summary;
 }
 
@@ -252,14 +253,13 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtraRemote(QString 
         throw FormatError(QStringLiteral("Yayındaki ek paket bu menüye ait değil; kurulmadı."));
     QTemporaryFile download(AppPaths::cacheDir() + QStringLiteral("/rudo_data_pack_download_XXXXXX"));
     co_await downloadChecked(manifestAddress, entry->file, entry->bytes, entry->sha256, onProgress, &download);
-    DataPackInstallSummary summary =
-        co_await installExtra(std::make_unique<DeviceChunks>(&download), *entry, onProgress);
+    DataPackInstallSummary summary = co_await installExtra(std::make_unique<DeviceChunks>(&download), *entry,
+                                                           onProgress);
     co_return summary;
 }
 
 QCoro::Task<DataPackInstallSummary> DataPackService::installExtra(std::unique_ptr<DataPackChunkSource> source,
-                                                                  DataPackExtra extra,
-                                                                  DataPackStepProgress onProgress)
+                                                                  DataPackExtra extra, DataPackStepProgress onProgress)
 {
     co_await adoptNestedExtras(extra);
     QSet<QString> keep;

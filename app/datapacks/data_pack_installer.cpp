@@ -244,7 +244,7 @@ private:
         return i;
     }
 
-    int m_need = 0; // continuation bytes still to come
+    int m_need = 0;             // continuation bytes still to come
     unsigned char m_low = 0x80; // the range of the next one
     unsigned char m_high = 0xBF;
 };
@@ -645,7 +645,8 @@ private:
         stored["name"] = name ? *name : Record();
         stored["size"] = qint64(bytes.size());
         stored["sha256"] = given ? *given : actual ? *actual : sha256Hex(bytes).toStdString();
-        if (const Record* text = find(v, "text"); text && text->is_string() && !text->get_ref<const std::string&>().empty())
+        if (const Record* text = find(v, "text");
+            text && text->is_string() && !text->get_ref<const std::string&>().empty())
             stored["text"] = *text;
         stored["addedAt"] = nowLocalIso().toStdString();
         stored["bytes"] = bytesValue(bytes);
@@ -669,7 +670,8 @@ private:
         meta["name"] = name ? *name : Record();
         meta["size"] = size;
         meta["sha256"] = *sha;
-        if (const Record* text = find(v, "text"); text && text->is_string() && !text->get_ref<const std::string&>().empty())
+        if (const Record* text = find(v, "text");
+            text && text->is_string() && !text->get_ref<const std::string&>().empty())
             meta["text"] = *text;
         meta["addedAt"] = nowLocalIso().toStdString();
         meta["url"] = *url;
@@ -681,13 +683,13 @@ private:
     bool mainCountsMatch() const
     {
         return m_header->menus == m_seenMenus.size() && m_header->contents == m_seenContents.size()
-            && m_header->codes == m_seenCodes.size();
+               && m_header->codes == m_seenCodes.size();
     }
 
     void checkDeltaCounts() const
     {
-        if (!mainCountsMatch() || m_header->drugs != m_seenDrugs.size()
-            || m_header->files != m_seenDocuments.size() || m_deleteTotal != m_expectedDeletes)
+        if (!mainCountsMatch() || m_header->drugs != m_seenDrugs.size() || m_header->files != m_seenDocuments.size()
+            || m_deleteTotal != m_expectedDeletes)
             fail(kDeltaCounts);
     }
 
@@ -739,9 +741,9 @@ private:
             return n;
         };
         const bool ok = m_results.menus == unprotected(*m_menus, m_protectedMenus)
-            && m_results.contents == unprotected(*m_contents, m_protectedContents)
-            && m_results.codes == unprotected(*m_codeLists, m_protectedMenus)
-            && (m_results.drugs == 0 || m_results.drugs == m_drugs->length());
+                        && m_results.contents == unprotected(*m_contents, m_protectedContents)
+                        && m_results.codes == unprotected(*m_codeLists, m_protectedMenus)
+                        && (m_results.drugs == 0 || m_results.drugs == m_drugs->length());
         if (!ok)
             fail(kDeltaResult);
     }
@@ -907,20 +909,14 @@ LargeLine decodeLargeLine(const QByteArray& line)
 // ---- the install ----
 
 QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChunkSource> source,
-                                                    std::shared_ptr<Box> codeLists,
-                                                    std::shared_ptr<Box> contents,
-                                                    std::shared_ptr<Box> drugs,
-                                                    std::shared_ptr<Box> drugMeta,
-                                                    DocumentBlobStore blobs,
-                                                    std::shared_ptr<Box> menus,
-                                                    DataPackProgress progress,
-                                                    QSet<QString> keptRoots,
-                                                    std::shared_ptr<Box> versions,
-                                                    DataPackInstallMode mode)
+                                                    std::shared_ptr<Box> codeLists, std::shared_ptr<Box> contents,
+                                                    std::shared_ptr<Box> drugs, std::shared_ptr<Box> drugMeta,
+                                                    DocumentBlobStore blobs, std::shared_ptr<Box> menus,
+                                                    DataPackProgress progress, QSet<QString> keptRoots,
+                                                    std::shared_ptr<Box> versions, DataPackInstallMode mode)
 {
-    Installer run(std::move(codeLists), std::move(contents), std::move(drugs), std::move(drugMeta),
-                  std::move(blobs), std::move(menus), std::move(progress), std::move(keptRoots),
-                  std::move(versions), std::move(mode));
+    Installer run(std::move(codeLists), std::move(contents), std::move(drugs), std::move(drugMeta), std::move(blobs),
+                  std::move(menus), std::move(progress), std::move(keptRoots), std::move(versions), std::move(mode));
     run.prepare();
 
     GunzipStream gunzip;

@@ -89,16 +89,11 @@ struct DataPackInstallMode {
 // Runs on the calling (main) thread; only lines of 262,144 characters or more
 // are decoded on a worker thread.
 QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChunkSource> source,
-                                                    std::shared_ptr<Box> codeLists,
-                                                    std::shared_ptr<Box> contents,
-                                                    std::shared_ptr<Box> drugs,
-                                                    std::shared_ptr<Box> drugMeta,
-                                                    DocumentBlobStore blobs,
-                                                    std::shared_ptr<Box> menus,
-                                                    DataPackProgress progress,
-                                                    QSet<QString> keptRoots,
-                                                    std::shared_ptr<Box> versions,
-                                                    DataPackInstallMode mode = {});
+                                                    std::shared_ptr<Box> codeLists, std::shared_ptr<Box> contents,
+                                                    std::shared_ptr<Box> drugs, std::shared_ptr<Box> drugMeta,
+                                                    DocumentBlobStore blobs, std::shared_ptr<Box> menus,
+                                                    DataPackProgress progress, QSet<QString> keptRoots,
+                                                    std::shared_ptr<Box> versions, DataPackInstallMode mode = {});
 
 // Lines of this many characters (UTF-16 code units) or more are decoded on a
 // worker thread.

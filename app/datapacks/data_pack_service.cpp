@@ -40,8 +40,8 @@ const QString DataPackService::kSourceBundled = QStringLiteral("bundled");
 const QString DataPackService::kSourceRemote = QStringLiteral("remote");
 const QString DataPackService::kBundledManifestAsset = QStringLiteral("assets/data/manifest.json");
 const QString DataPackService::kBundledPackAsset = QStringLiteral("assets/data/rudo_data_pack.ndjson.gz");
-const QString DataPackService::kBusyMessage =
-    QStringLiteral("Başka bir veri paketi işlemi sürüyor; bitince yeniden deneyin.");
+const QString DataPackService::kBusyMessage = QStringLiteral(
+    "Başka bir veri paketi işlemi sürüyor; bitince yeniden deneyin.");
 
 namespace {
 
@@ -123,10 +123,10 @@ std::optional<QByteArrayView> DeviceChunks::next()
 QCoro::Task<DataPackInstallSummary> installJob(InstallArgs* args)
 {
     std::shared_ptr<Box> drugs = co_await PaidDrugRepository::openBox();
-    std::shared_ptr<Box> drugMeta =
-        BoxStore::isBoxOpen(kPaidDrugMetaBox) ? BoxStore::box(kPaidDrugMetaBox) : openPlainBox(kPaidDrugMetaBox);
-    std::shared_ptr<Box> versions =
-        BoxStore::isBoxOpen(kContentVersionsBox) ? BoxStore::box(kContentVersionsBox) : nullptr;
+    std::shared_ptr<Box> drugMeta = BoxStore::isBoxOpen(kPaidDrugMetaBox) ? BoxStore::box(kPaidDrugMetaBox)
+                                                                          : openPlainBox(kPaidDrugMetaBox);
+    std::shared_ptr<Box> versions = BoxStore::isBoxOpen(kContentVersionsBox) ? BoxStore::box(kContentVersionsBox)
+                                                                             : nullptr;
     std::shared_ptr<Box> contents = ContentStore::openBox();
     if (!contents)
         contents = BoxStore::box(kContentBox); // the registry's "not open" error
@@ -232,8 +232,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::downloadAndInstall(QString 
 
 QCoro::Task<DataPackInstallSummary> DataPackService::downloadThen(QString manifestAddress, QString file, qint64 bytes,
                                                                   QString sha256, DataPackStepProgress onProgress,
-                                                                  QSet<QString> keep,
-                                                                  std::optional<QString> deltaFrom)
+                                                                  QSet<QString> keep, std::optional<QString> deltaFrom)
 {
     // A file of this user's own, unique and readable by nobody else, removed
     // when this step ends whatever its outcome.
@@ -259,8 +258,9 @@ QCoro::Task<> DataPackService::downloadChecked(QString manifestAddress, QString 
         if (!onProgress)
             return;
         const qint64 expected = bytes >= 1 ? bytes : std::max<qint64>(contentLength, 0);
-        onProgress(kDownloading, expected > 0 ? std::optional<double>(std::clamp(double(total) / double(expected), 0.0, 1.0))
-                                              : std::nullopt);
+        onProgress(kDownloading, expected > 0
+                                     ? std::optional<double>(std::clamp(double(total) / double(expected), 0.0, 1.0))
+                                     : std::nullopt);
     };
     PackDownloadLimits limits;
     limits.maxBytes = bytes > 0 ? bytes : kDefaultMaxPackBytes;

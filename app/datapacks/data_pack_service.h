@@ -62,16 +62,16 @@ public:
     static DataPackService& instance();
 
     // Keys of data_pack_meta.
-    static const QString kInstalledVersionKey; // "installedVersion"
-    static const QString kInstalledAtKey;      // "installedAt"
-    static const QString kInstalledSourceKey;  // "installedSource"
+    static const QString kInstalledVersionKey;  // "installedVersion"
+    static const QString kInstalledAtKey;       // "installedAt"
+    static const QString kInstalledSourceKey;   // "installedSource"
     static const QString kRemoteManifestUrlKey; // "remoteManifestUrl"
     // Set when a delta failed after its header was accepted: until a full pack
     // is installed no delta is used.
     static const QString kFullRequiredKey; // "dataPackFullRequired"
 
-    static const QString kSourceBundled; // "bundled"
-    static const QString kSourceRemote;  // "remote"
+    static const QString kSourceBundled;        // "bundled"
+    static const QString kSourceRemote;         // "remote"
     static const QString kBundledManifestAsset; // "assets/data/manifest.json"
     static const QString kBundledPackAsset;     // "assets/data/rudo_data_pack.ndjson.gz"
     static const QString kBusyMessage;
@@ -129,7 +129,7 @@ public:
     static const QString kExtraShaPrefix;     // "extra_sha:"
     static const QString kExtraContentPrefix; // "extra_content:"
     // The file digest recorded for a nested extra that came inside its parent.
-    static const QString kAdoptedMarker; // "ust-paketle-geldi"
+    static const QString kAdoptedMarker;   // "ust-paketle-geldi"
     static const QString kBundledAssetDir; // "assets/data"
 
     // The extras of the built-in manifest, in its order.
@@ -191,8 +191,8 @@ private:
     QCoro::Task<> downloadChecked(QString manifestAddress, QString file, qint64 bytes, QString sha256,
                                   DataPackStepProgress onProgress, QTemporaryFile* into);
     QCoro::Task<DataPackInstallSummary> install(std::unique_ptr<DataPackChunkSource> source,
-                                                DataPackStepProgress onProgress, QSet<QString> keep,
-                                                QString source_, std::optional<QString> deltaFrom);
+                                                DataPackStepProgress onProgress, QSet<QString> keep, QString source_,
+                                                std::optional<QString> deltaFrom);
     void record(const DataPackInstallSummary& summary, const QString& source);
     void kokVarMi(const DataPackExtra& extra) const;
     QCoro::Task<DataPackInstallSummary> installExtra(std::unique_ptr<DataPackChunkSource> source, DataPackExtra extra,

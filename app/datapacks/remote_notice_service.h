@@ -24,14 +24,14 @@ class RemoteNoticeService : public QObject {
     Q_OBJECT
 public:
     // Keys of data_pack_meta.
-    static const QString kCacheKey;          // "noticeCache"
-    static const QString kRemoteVersionKey;  // "noticeRemoteVersion"
-    static const QString kEventsKey;         // "noticeEvents"
-    static const QString kAppVersionKey;     // "noticeAppVersion"
-    static const QString kMinAppVersionKey;  // "noticeMinAppVersion"
-    static const QString kAppUrlKey;         // "noticeAppUrl"
-    static const QString kCheckedAtKey;      // "noticeCheckedAt"
-    static const QString kDismissedKey;      // "noticeDismissed"
+    static const QString kCacheKey;         // "noticeCache"
+    static const QString kRemoteVersionKey; // "noticeRemoteVersion"
+    static const QString kEventsKey;        // "noticeEvents"
+    static const QString kAppVersionKey;    // "noticeAppVersion"
+    static const QString kMinAppVersionKey; // "noticeMinAppVersion"
+    static const QString kAppUrlKey;        // "noticeAppUrl"
+    static const QString kCheckedAtKey;     // "noticeCheckedAt"
+    static const QString kDismissedKey;     // "noticeDismissed"
     static constexpr int kShown = 3;
     static constexpr int kMaxDismissed = 200;
 

@@ -73,8 +73,8 @@ std::optional<CodeNodeInfo> buildCodeNodeInfo(const ContentList& allItems, const
 }
 
 std::optional<CodeNodeInfo> buildCodeNodeInfo(const ContentList& allItems, const std::vector<PaidDrug>& drugs,
-                                              bool /*includeUnpublished*/, const MenuList& menus,
-                                              const MenuNode& node, const SearchFunction& search)
+                                              bool /*includeUnpublished*/, const MenuList& menus, const MenuNode& node,
+                                              const SearchFunction& search)
 {
     QHash<QString, const MenuNode*> byId;
     if (menus) {

@@ -1,8 +1,8 @@
 #pragma once
 // What is known about a node of the ATC, ICD-10 and ICD-11 code trees.
 #include "core/code_title.h"
-#include "notes/global_search.h"
 #include "drugs/paid_drug_repository.h"
+#include "notes/global_search.h"
 #include "reference/content_item.h"
 #include "reference/menu_node.h"
 
@@ -21,7 +21,7 @@ struct CodeNodeInfo {
     CodeTree tree = CodeTree::atc;
     QString code;
     QString title;
-    QStringList path; // titles between the tree's root menu and the node, both excluded
+    QStringList path;               // titles between the tree's root menu and the node, both excluded
     std::vector<ContentItem> notes; // at most 8
     std::vector<PaidDrug> drugs;    // at most 15; ATC only
     bool hasAnything() const { return !notes.empty() || !drugs.empty(); }

@@ -32,20 +32,26 @@ QStringList longSubstances(const DrugIdentity& identity)
 const std::vector<DrugSectionDef>& drugSectionDefs()
 {
     static const std::vector<DrugSectionDef> defs = {
-        {QStringLiteral("offlabel"), QStringLiteral("Endikasyon dışı (ED) ve rapor"),
+        {QStringLiteral("offlabel"),
+         QStringLiteral("Endikasyon dışı (ED) ve rapor"),
          {QStringLiteral("ed normal"), QStringLiteral("ed onkoloji")}},
         {QStringLiteral("sut"), QStringLiteral("SUT maddeleri"), {QStringLiteral("sgk sut")}},
-        {QStringLiteral("rx"), QStringLiteral("Renkli reçete, sıralı/kısıtlı dağıtım, zorunlu bulundurma"),
+        {QStringLiteral("rx"),
+         QStringLiteral("Renkli reçete, sıralı/kısıtlı dağıtım, zorunlu bulundurma"),
          {QStringLiteral("renkli recete"), QStringLiteral("sirali dagitim"), QStringLiteral("kisitli dagitim"),
           QStringLiteral("zorunlu")}},
-        {QStringLiteral("pregnancy"), QStringLiteral("Gebelik ve laktasyon"),
+        {QStringLiteral("pregnancy"),
+         QStringLiteral("Gebelik ve laktasyon"),
          {QStringLiteral("gebelik"), QStringLiteral("laktasyon"), QStringLiteral("lactmed"), QStringLiteral("pllr")}},
-        {QStringLiteral("tox"), QStringLiteral("Toksikoloji ve doz aşımı"),
+        {QStringLiteral("tox"),
+         QStringLiteral("Toksikoloji ve doz aşımı"),
          {QStringLiteral("toksikoloji"), QStringLiteral("doping")}},
-        {QStringLiteral("otc"), QStringLiteral("OTC, takviye ve bitkisel ürünler"),
+        {QStringLiteral("otc"),
+         QStringLiteral("OTC, takviye ve bitkisel ürünler"),
          {QStringLiteral("takviye ve bitkisel"), QStringLiteral("otc")}},
         {QStringLiteral("lab"), QStringLiteral("Laboratuvar testlerine etkisi"), {QStringLiteral("laboratuvar")}},
-        {QStringLiteral("clinical"), QStringLiteral("Farmasötik bakım ve klinik notlar"),
+        {QStringLiteral("clinical"),
+         QStringLiteral("Farmasötik bakım ve klinik notlar"),
          {QStringLiteral("farmasotik bakim"), QStringLiteral("farmakoloji")}},
     };
     return defs;
@@ -127,10 +133,18 @@ DrugContext buildDrugContext(const PaidDrug& drug, const std::shared_ptr<const s
     const std::vector<InteractionRule> own = rulesForDrug(identity, rules);
     for (const InteractionRule& rule : own) {
         switch (rule.severity) {
-        case InteractionSeverity::x: ++context.summary.xCount; break;
-        case InteractionSeverity::d: ++context.summary.dCount; break;
-        case InteractionSeverity::c: ++context.summary.cCount; break;
-        default: ++context.summary.otherCount; break;
+        case InteractionSeverity::x:
+            ++context.summary.xCount;
+            break;
+        case InteractionSeverity::d:
+            ++context.summary.dCount;
+            break;
+        case InteractionSeverity::c:
+            ++context.summary.cCount;
+            break;
+        default:
+            ++context.summary.otherCount;
+            break;
         }
     }
 

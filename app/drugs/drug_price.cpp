@@ -33,9 +33,12 @@ QString textOrEmpty(const Record& map, const char* key) { return fields::optText
 QString marketStatusName(MarketStatus status)
 {
     switch (status) {
-    case MarketStatus::available: return QStringLiteral("available");
-    case MarketStatus::unavailable: return QStringLiteral("unavailable");
-    case MarketStatus::unknown: break;
+    case MarketStatus::available:
+        return QStringLiteral("available");
+    case MarketStatus::unavailable:
+        return QStringLiteral("unavailable");
+    case MarketStatus::unknown:
+        break;
     }
     return QStringLiteral("unknown");
 }
@@ -43,9 +46,12 @@ QString marketStatusName(MarketStatus status)
 QString marketStatusLabel(MarketStatus status)
 {
     switch (status) {
-    case MarketStatus::available: return QStringLiteral("Piyasada var");
-    case MarketStatus::unavailable: return QStringLiteral("Piyasada yok");
-    case MarketStatus::unknown: break;
+    case MarketStatus::available:
+        return QStringLiteral("Piyasada var");
+    case MarketStatus::unavailable:
+        return QStringLiteral("Piyasada yok");
+    case MarketStatus::unknown:
+        break;
     }
     return QStringLiteral("Piyasa durumu bildirilmiyor");
 }

@@ -21,7 +21,7 @@ QString marketStatusLabel(MarketStatus status);
 MarketStatus marketStatusFromName(const Record& value);
 
 struct DrugPrice {
-    QString b;   // barcode
+    QString b;    // barcode
     double f = 0; // firm sale price, without VAT, lira
     double d = 0; // wholesaler (depot) sale price, without VAT
     double e = 0; // pharmacist sale price, without VAT
@@ -64,7 +64,7 @@ struct DrugPriceMeta {
     QString file;
     std::optional<QDateTime> builtAt;
     double euroValue = kDefaultEuroValue; // kept with the list, used by no computation
-    bool computed = false; // prices computed by the decree's rules, not taken from the list
+    bool computed = false;                // prices computed by the decree's rules, not taken from the list
 
     // Lenient about builtAt (a text that does not parse reads as none); throws
     // RecordTypeError for texts, numbers or flags of another type.
@@ -82,7 +82,7 @@ struct EquivalentPriceRow {
     QString barcode;
     QString name;
     DrugPrice price;
-    double boxDiff = 0; // retail price minus the lowest retail price of the base
+    double boxDiff = 0;                    // retail price minus the lowest retail price of the base
     std::optional<double> unitDiffPercent; // unit price above the base's lowest, in percent
 };
 

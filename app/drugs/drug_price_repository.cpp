@@ -1,9 +1,9 @@
 #include "drugs/drug_price_repository.h"
 
-#include "core/service_registry.h"
 #include "core/asset_store.h"
 #include "core/gzip.h"
 #include "core/record_fields.h"
+#include "core/service_registry.h"
 #include "storage/box.h"
 #include "storage/box_files.h"
 #include "storage/safe_decode.h"
@@ -30,7 +30,8 @@ bool isValidUtf8(QByteArrayView bytes)
 
 bool isBlank(QByteArrayView line)
 {
-    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; });
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; });
 }
 
 // Calls f with each non-blank line; lines end in LF, CR LF or CR. Stops when f
@@ -178,8 +179,8 @@ void DrugPriceRepository::load()
 {
     if (BoxStore::isBoxOpen(kDrugPricesBox)) {
         m_released = false;
-        std::vector<DrugPrice> prices =
-            decodeAll<DrugPrice>(BoxStore::box(kDrugPricesBox)->values(), DrugPrice::fromMap, kDrugPricesBox);
+        std::vector<DrugPrice> prices = decodeAll<DrugPrice>(BoxStore::box(kDrugPricesBox)->values(),
+                                                             DrugPrice::fromMap, kDrugPricesBox);
         std::optional<DrugPriceMeta> meta;
         if (BoxStore::isBoxOpen(kDrugPriceMetaBox)) {
             int bad = 0;

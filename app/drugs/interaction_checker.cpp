@@ -34,12 +34,18 @@ QStringList withSpellingAliases(const QStringList& substances)
 InteractionSeverity severityOfLetter(const QString& letter)
 {
     switch (letter.isEmpty() ? u'?' : letter.at(0).unicode()) {
-    case u'X': return InteractionSeverity::x;
-    case u'D': return InteractionSeverity::d;
-    case u'C': return InteractionSeverity::c;
-    case u'B': return InteractionSeverity::b;
-    case u'A': return InteractionSeverity::a;
-    default: return InteractionSeverity::unknown;
+    case u'X':
+        return InteractionSeverity::x;
+    case u'D':
+        return InteractionSeverity::d;
+    case u'C':
+        return InteractionSeverity::c;
+    case u'B':
+        return InteractionSeverity::b;
+    case u'A':
+        return InteractionSeverity::a;
+    default:
+        return InteractionSeverity::unknown;
     }
 }
 
@@ -67,12 +73,18 @@ bool severityTitleLess(InteractionSeverity sa, const QString& ta, InteractionSev
 QString severityCode(InteractionSeverity severity)
 {
     switch (severity) {
-    case InteractionSeverity::x: return QStringLiteral("X");
-    case InteractionSeverity::d: return QStringLiteral("D");
-    case InteractionSeverity::c: return QStringLiteral("C");
-    case InteractionSeverity::b: return QStringLiteral("B");
-    case InteractionSeverity::a: return QStringLiteral("A");
-    case InteractionSeverity::unknown: break;
+    case InteractionSeverity::x:
+        return QStringLiteral("X");
+    case InteractionSeverity::d:
+        return QStringLiteral("D");
+    case InteractionSeverity::c:
+        return QStringLiteral("C");
+    case InteractionSeverity::b:
+        return QStringLiteral("B");
+    case InteractionSeverity::a:
+        return QStringLiteral("A");
+    case InteractionSeverity::unknown:
+        break;
     }
     return QStringLiteral("?");
 }
@@ -80,12 +92,18 @@ QString severityCode(InteractionSeverity severity)
 QString severityLabel(InteractionSeverity severity)
 {
     switch (severity) {
-    case InteractionSeverity::x: return QStringLiteral("Kaçının (kontrendike)");
-    case InteractionSeverity::d: return QStringLiteral("Tedaviyi değiştirin");
-    case InteractionSeverity::c: return QStringLiteral("Yakından izleyin");
-    case InteractionSeverity::b: return QStringLiteral("Genellikle sorun yok");
-    case InteractionSeverity::a: return QStringLiteral("Bilinen etkileşim yok");
-    case InteractionSeverity::unknown: break;
+    case InteractionSeverity::x:
+        return QStringLiteral("Kaçının (kontrendike)");
+    case InteractionSeverity::d:
+        return QStringLiteral("Tedaviyi değiştirin");
+    case InteractionSeverity::c:
+        return QStringLiteral("Yakından izleyin");
+    case InteractionSeverity::b:
+        return QStringLiteral("Genellikle sorun yok");
+    case InteractionSeverity::a:
+        return QStringLiteral("Bilinen etkileşim yok");
+    case InteractionSeverity::unknown:
+        break;
     }
     return QStringLiteral("Şiddet notta");
 }
@@ -93,12 +111,17 @@ QString severityLabel(InteractionSeverity severity)
 unsigned severityColor(InteractionSeverity severity)
 {
     switch (severity) {
-    case InteractionSeverity::x: return 0xC62828;
-    case InteractionSeverity::d: return 0xEF6C00;
-    case InteractionSeverity::c: return 0xF9A825;
+    case InteractionSeverity::x:
+        return 0xC62828;
+    case InteractionSeverity::d:
+        return 0xEF6C00;
+    case InteractionSeverity::c:
+        return 0xF9A825;
     case InteractionSeverity::b:
-    case InteractionSeverity::a: return 0x2E7D32;
-    case InteractionSeverity::unknown: break;
+    case InteractionSeverity::a:
+        return 0x2E7D32;
+    case InteractionSeverity::unknown:
+        break;
     }
     return 0x616161;
 }
@@ -115,28 +138,30 @@ DrugIdentity DrugIdentity::free(const QString& text)
 
 const DrugIdentity& DrugIdentity::alcohol()
 {
-    static const DrugIdentity id{QStringLiteral("Alkol"), {QStringLiteral("alkol"), QStringLiteral("etanol")},
-                                 {QStringLiteral("alkol")}, std::nullopt};
+    static const DrugIdentity id{QStringLiteral("Alkol"),
+                                 {QStringLiteral("alkol"), QStringLiteral("etanol")},
+                                 {QStringLiteral("alkol")},
+                                 std::nullopt};
     return id;
 }
 
 const QStringList& interactionMenuTitles()
 {
-    static const QStringList titles{QStringLiteral("İLAÇ - İLAÇ ETKİLEŞİMLERİ"),
-                                    QStringLiteral("ALKOL - İLAÇ ETKİLEŞİMLERİ"),
-                                    QStringLiteral("İLAÇ - BESİN ETKİLEŞİMLERİ"),
-                                    QStringLiteral("İLAÇ - HASTALIK ETKİLEŞİMLERİ")};
+    static const QStringList titles{
+        QStringLiteral("İLAÇ - İLAÇ ETKİLEŞİMLERİ"), QStringLiteral("ALKOL - İLAÇ ETKİLEŞİMLERİ"),
+        QStringLiteral("İLAÇ - BESİN ETKİLEŞİMLERİ"), QStringLiteral("İLAÇ - HASTALIK ETKİLEŞİMLERİ")};
     return titles;
 }
 
 const QStringList& saltAndFormWords()
 {
-    static const QStringList words = QStringLiteral(
-        "sodyum kalsiyum potasyum magnezyum demir cinko lityum hidroklorur hidroklorid hidrojen dihidrat "
-        "monohidrat trihidrat hemihidrat seskihidrat anhidr anhidrat susuz sulfat fosfat asetat sitrat tartarat "
-        "maleat fumarat suksinat mesilat besilat tosilat oksalat nitrat karbonat bikarbonat glukonat laktat "
-        "stearat palmitat propiyonat bromur klorur iyodur florur dipropiyonat valerat pivalat")
-                                         .split(u' ');
+    static const QStringList words =
+        QStringLiteral(
+            "sodyum kalsiyum potasyum magnezyum demir cinko lityum hidroklorur hidroklorid hidrojen dihidrat "
+            "monohidrat trihidrat hemihidrat seskihidrat anhidr anhidrat susuz sulfat fosfat asetat sitrat tartarat "
+            "maleat fumarat suksinat mesilat besilat tosilat oksalat nitrat karbonat bikarbonat glukonat laktat "
+            "stearat palmitat propiyonat bromur klorur iyodur florur dipropiyonat valerat pivalat")
+            .split(u' ');
     return words;
 }
 
@@ -298,8 +323,8 @@ std::vector<InteractionRule> buildInteractionRules(const std::vector<MenuNode>& 
         const std::optional<QString> severityText =
             riskIt != fields.cend() ? std::optional<QString>(*riskIt)
                                     : (fields.contains(QStringLiteral("Etkileşimin Şiddeti ve Toksikolojik Önemi"))
-                                           ? std::optional<QString>(
-                                                 fields.value(QStringLiteral("Etkileşimin Şiddeti ve Toksikolojik Önemi")))
+                                           ? std::optional<QString>(fields.value(
+                                               QStringLiteral("Etkileşimin Şiddeti ve Toksikolojik Önemi")))
                                            : std::nullopt);
         rules.push_back({item.id, item.title, severityOf(severityText), foldSearch(sideA), foldSearch(sideB)});
     }

@@ -9,8 +9,8 @@ namespace {
 
 const QString kContraindicatedSuffix = QStringLiteral(" KÜB'e göre birlikte kullanım KONTRENDİKEDİR.");
 const QString kContraindicatedAdvice = QStringLiteral("Birlikte kullanılmamalı; hekime danışılmalı.");
-const QString kDefaultInhibitionAdvice =
-    QStringLiteral("Doz azaltımı ya da alternatif gerekebilir; yan etki belirtileri izlenmeli.");
+const QString kDefaultInhibitionAdvice = QStringLiteral(
+    "Doz azaltımı ya da alternatif gerekebilir; yan etki belirtileri izlenmeli.");
 const QString kInductionAdvice = QStringLiteral("Tedavi yanıtı izlenmeli; doz ayarı gerekebilir.");
 
 bool matchesAny(const DrugIdentity& drug, const QStringList& keys)
@@ -61,8 +61,8 @@ bool isContraindicated(const EnzymeRole& role, const QString& substrate, const Q
 
 const std::vector<std::pair<QString, QString>>& prodrugAdvice()
 {
-    static const QString analgesic =
-        QStringLiteral("Ağrı kesici etki alınamayabilir; alternatif analjezik hekimle konuşulmalı.");
+    static const QString analgesic = QStringLiteral(
+        "Ağrı kesici etki alınamayabilir; alternatif analjezik hekimle konuşulmalı.");
     static const std::vector<std::pair<QString, QString>> rows{
         {QStringLiteral("kodein"), analgesic},
         {QStringLiteral("tramadol"), analgesic},
@@ -102,8 +102,8 @@ std::vector<DrugIdentity> collapseDuplicates(const std::vector<DrugIdentity>& id
 {
     std::vector<DrugIdentity> kept;
     for (const DrugIdentity& d : identities) {
-        const bool duplicate =
-            std::any_of(kept.begin(), kept.end(), [&d](const DrugIdentity& k) { return sameSubstance(k, d); });
+        const bool duplicate = std::any_of(kept.begin(), kept.end(),
+                                           [&d](const DrugIdentity& k) { return sameSubstance(k, d); });
         if (!duplicate)
             kept.push_back(d);
     }
@@ -172,13 +172,14 @@ namespace {
 QString inhibitionWhy(const EnzymeRole& role, const QString& inhibitor, const QString& substrate, bool prodrug)
 {
     if (prodrug)
-        return inhibitor + u' ' + role.name + QStringLiteral(" enzimini bloke eder. ") + substrate +
-               QStringLiteral(" bir ÖN İLAÇTIR: etkin biçime bu enzimle dönüşür, dolayısıyla etkisi AZALIR ya da hiç oluşmaz.");
+        return inhibitor + u' ' + role.name + QStringLiteral(" enzimini bloke eder. ") + substrate
+               + QStringLiteral(
+                   " bir ÖN İLAÇTIR: etkin biçime bu enzimle dönüşür, dolayısıyla etkisi AZALIR ya da hiç oluşmaz.");
     if (role.transporter)
-        return inhibitor + u' ' + role.name + QStringLiteral(" taşıyıcısını bloke eder; ") + substrate +
-               QStringLiteral(" bu taşıyıcıyla taşındığı için kan düzeyi ve yan etki riski yükselir.");
-    return inhibitor + u' ' + role.name + QStringLiteral(" enzimini bloke eder; ") + substrate +
-           QStringLiteral(" bu enzimle yıkıldığı için kan düzeyi ve yan etki riski yükselir.");
+        return inhibitor + u' ' + role.name + QStringLiteral(" taşıyıcısını bloke eder; ") + substrate
+               + QStringLiteral(" bu taşıyıcıyla taşındığı için kan düzeyi ve yan etki riski yükselir.");
+    return inhibitor + u' ' + role.name + QStringLiteral(" enzimini bloke eder; ") + substrate
+           + QStringLiteral(" bu enzimle yıkıldığı için kan düzeyi ve yan etki riski yükselir.");
 }
 
 } // namespace
@@ -201,7 +202,8 @@ std::vector<MechanismFinding> enzymeFindings(const std::vector<DrugIdentity>& id
                 if (contraindicated)
                     f.why += kContraindicatedSuffix;
                 f.advice = contraindicated ? kContraindicatedAdvice
-                                           : prodrug ? *prodrug : role.advice.value_or(kDefaultInhibitionAdvice);
+                           : prodrug       ? *prodrug
+                                           : role.advice.value_or(kDefaultInhibitionAdvice);
                 f.severity = contraindicated ? InteractionSeverity::x : InteractionSeverity::d;
                 f.id = role.name + QStringLiteral("-inh-") + i + u'-' + s;
                 f.title = role.name + QStringLiteral(": ") + iDrug->label + QStringLiteral(" → ") + sDrug->label;
@@ -213,10 +215,11 @@ std::vector<MechanismFinding> enzymeFindings(const std::vector<DrugIdentity>& id
                 if (sameSubstance(*nDrug, *sDrug))
                     continue;
                 MechanismFinding f;
-                f.why = prodrug ? nDrug->label + u' ' + role.name + QStringLiteral(" enzimini hızlandırır; ön ilaç olan ") +
-                                      sDrug->label + QStringLiteral(" daha hızlı etkin biçime döner, etki ve yan etki artabilir.")
-                                : nDrug->label + u' ' + role.name + QStringLiteral(" enzimini hızlandırır; ") + sDrug->label +
-                                      QStringLiteral(" daha çabuk yıkıldığı için etkisiz kalabilir.");
+                f.why = prodrug ? nDrug->label + u' ' + role.name
+                                      + QStringLiteral(" enzimini hızlandırır; ön ilaç olan ") + sDrug->label
+                                      + QStringLiteral(" daha hızlı etkin biçime döner, etki ve yan etki artabilir.")
+                                : nDrug->label + u' ' + role.name + QStringLiteral(" enzimini hızlandırır; ")
+                                      + sDrug->label + QStringLiteral(" daha çabuk yıkıldığı için etkisiz kalabilir.");
                 f.advice = kInductionAdvice;
                 f.severity = InteractionSeverity::d;
                 f.id = role.name + QStringLiteral("-ind-") + n + u'-' + s;
@@ -250,8 +253,13 @@ std::vector<MechanismFinding> pairFindings(const std::vector<DrugIdentity>& iden
                 if (reported.contains(key))
                     continue;
                 reported.insert(key);
-                out.push_back({rule.id + u'-' + a->label + u'-' + b->label, rule.title, rule.why, rule.advice,
-                               rule.severity, rule.source, {a->label, b->label}});
+                out.push_back({rule.id + u'-' + a->label + u'-' + b->label,
+                               rule.title,
+                               rule.why,
+                               rule.advice,
+                               rule.severity,
+                               rule.source,
+                               {a->label, b->label}});
             }
         }
     }

@@ -91,7 +91,8 @@ const Json* member(const Json& object, const char* key)
 
 FormatError kubWrongType(const char* key, const char* expected)
 {
-    return FormatError(QStringLiteral("KÜB dizininde \"%1\" %2 değil.").arg(QString::fromUtf8(key), QString::fromUtf8(expected)));
+    return FormatError(
+        QStringLiteral("KÜB dizininde \"%1\" %2 değil.").arg(QString::fromUtf8(key), QString::fromUtf8(expected)));
 }
 
 } // namespace
@@ -136,15 +137,16 @@ KubIndeksi KubIndeksi::fromJson(QByteArrayView utf8)
         for (auto it = ilac->begin(); it != ilac->end(); ++it) {
             const Json& value = it.value();
             if (!value.is_array())
-                throw FormatError(QStringLiteral("KÜB dizininde \"%1\" barkodunun değeri bir liste değil.")
-                                      .arg(fromStd(it.key())));
+                throw FormatError(
+                    QStringLiteral("KÜB dizininde \"%1\" barkodunun değeri bir liste değil.").arg(fromStd(it.key())));
             Giris giris;
             if (!value.empty())
                 giris.satir = rowNumber(value[0]);
             if (value.size() < 2)
                 giris.tur = QStringLiteral("ad");
             else
-                giris.tur = value[1].is_string() ? fromStd(value[1].get_ref<const std::string&>()) : fromStd(value[1].dump());
+                giris.tur = value[1].is_string() ? fromStd(value[1].get_ref<const std::string&>())
+                                                 : fromStd(value[1].dump());
             index.m_ilac.insert(fromStd(it.key()), std::move(giris));
         }
     }
@@ -154,7 +156,8 @@ KubIndeksi KubIndeksi::fromJson(QByteArrayView utf8)
         index.m_kub.reserve(kub->size());
         for (const Json& row : *kub) {
             if (!row.is_array())
-                throw FormatError(QStringLiteral("KÜB dizininde %1. satır bir liste değil.").arg(index.m_kub.size() + 1));
+                throw FormatError(
+                    QStringLiteral("KÜB dizininde %1. satır bir liste değil.").arg(index.m_kub.size() + 1));
             Satir satir;
             for (std::size_t i = 0; i < satir.size() && i < row.size(); ++i) {
                 if (i != 1)
@@ -253,8 +256,7 @@ KubIndirmeHatasi hataOf(const HttpFetchException& e)
     if (const auto status = e.statusCode()) {
         if (*status == 404 || *status == 410)
             return KubIndirmeHatasi(kYenilenmis, true);
-        return KubIndirmeHatasi(
-            QStringLiteral("TİTCK yanıtı: %1. Biraz sonra yeniden deneyin.").arg(*status), false);
+        return KubIndirmeHatasi(QStringLiteral("TİTCK yanıtı: %1. Biraz sonra yeniden deneyin.").arg(*status), false);
     }
     return KubIndirmeHatasi(kBaglanti + maskHomeDir(e.message()), false);
 }
@@ -341,7 +343,7 @@ std::optional<QString> KubRepository::cihazdaki(const QString& address) const
 QString KubRepository::dosyaAdi(const QString& address)
 {
     return QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex())
-        + QStringLiteral(".pdf");
+           + QStringLiteral(".pdf");
 }
 
 QString KubRepository::klasor() { return AppPaths::supportDir() + QStringLiteral("/kub"); }

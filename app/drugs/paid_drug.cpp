@@ -61,10 +61,14 @@ SgkCode SgkCode::fromMap(const Record& map)
 QString sgkMatchKey(SgkMatch match)
 {
     switch (match) {
-    case SgkMatch::pharmacy: return QStringLiteral("botanik"); // the key data packs carry
-    case SgkMatch::barcode: return QStringLiteral("barcode");
-    case SgkMatch::group: return QStringLiteral("group");
-    case SgkMatch::name: return QStringLiteral("name");
+    case SgkMatch::pharmacy:
+        return QStringLiteral("botanik"); // the key data packs carry
+    case SgkMatch::barcode:
+        return QStringLiteral("barcode");
+    case SgkMatch::group:
+        return QStringLiteral("group");
+    case SgkMatch::name:
+        return QStringLiteral("name");
     }
     return {};
 }
@@ -72,10 +76,14 @@ QString sgkMatchKey(SgkMatch match)
 QString sgkMatchLabel(SgkMatch match)
 {
     switch (match) {
-    case SgkMatch::pharmacy: return QStringLiteral("Barkod eşleşmesi (eczane veritabanı)");
-    case SgkMatch::barcode: return QStringLiteral("Barkod eşleşmesi (2011 listesi)");
-    case SgkMatch::group: return QStringLiteral("Grup çıkarımı");
-    case SgkMatch::name: return QStringLiteral("Ad eşleşmesi");
+    case SgkMatch::pharmacy:
+        return QStringLiteral("Barkod eşleşmesi (eczane veritabanı)");
+    case SgkMatch::barcode:
+        return QStringLiteral("Barkod eşleşmesi (2011 listesi)");
+    case SgkMatch::group:
+        return QStringLiteral("Grup çıkarımı");
+    case SgkMatch::name:
+        return QStringLiteral("Ad eşleşmesi");
     }
     return {};
 }
@@ -112,24 +120,58 @@ std::optional<SgkMatch> sgkMatchFromKey(const std::optional<QString>& key)
 namespace {
 
 enum class DrugField {
-    inEk4a, publicNo, barcode, name, oldBarcodes, equivalentGroup, trGroup, category, listedOn, activationDates,
-    deactivationDates, paymentActive, discounts, specialDiscount, pharmacistDiscount, activeSubstance, atc, atcName,
-    company, prescriptionType, eRxStatus, sgkCodes, sgkMatch, note
+    inEk4a,
+    publicNo,
+    barcode,
+    name,
+    oldBarcodes,
+    equivalentGroup,
+    trGroup,
+    category,
+    listedOn,
+    activationDates,
+    deactivationDates,
+    paymentActive,
+    discounts,
+    specialDiscount,
+    pharmacistDiscount,
+    activeSubstance,
+    atc,
+    atcName,
+    company,
+    prescriptionType,
+    eRxStatus,
+    sgkCodes,
+    sgkMatch,
+    note
 };
 
 const DrugField* drugField(const std::string& key)
 {
     static const std::unordered_map<std::string_view, DrugField> fields = {
-        {"inEk4a", DrugField::inEk4a}, {"publicNo", DrugField::publicNo}, {"barcode", DrugField::barcode},
-        {"name", DrugField::name}, {"oldBarcodes", DrugField::oldBarcodes},
-        {"equivalentGroup", DrugField::equivalentGroup}, {"trGroup", DrugField::trGroup},
-        {"category", DrugField::category}, {"listedOn", DrugField::listedOn},
-        {"activationDates", DrugField::activationDates}, {"deactivationDates", DrugField::deactivationDates},
-        {"paymentActive", DrugField::paymentActive}, {"discounts", DrugField::discounts},
-        {"specialDiscount", DrugField::specialDiscount}, {"pharmacistDiscount", DrugField::pharmacistDiscount},
-        {"activeSubstance", DrugField::activeSubstance}, {"atc", DrugField::atc}, {"atcName", DrugField::atcName},
-        {"company", DrugField::company}, {"prescriptionType", DrugField::prescriptionType},
-        {"eRxStatus", DrugField::eRxStatus}, {"sgkCodes", DrugField::sgkCodes}, {"sgkMatch", DrugField::sgkMatch},
+        {"inEk4a", DrugField::inEk4a},
+        {"publicNo", DrugField::publicNo},
+        {"barcode", DrugField::barcode},
+        {"name", DrugField::name},
+        {"oldBarcodes", DrugField::oldBarcodes},
+        {"equivalentGroup", DrugField::equivalentGroup},
+        {"trGroup", DrugField::trGroup},
+        {"category", DrugField::category},
+        {"listedOn", DrugField::listedOn},
+        {"activationDates", DrugField::activationDates},
+        {"deactivationDates", DrugField::deactivationDates},
+        {"paymentActive", DrugField::paymentActive},
+        {"discounts", DrugField::discounts},
+        {"specialDiscount", DrugField::specialDiscount},
+        {"pharmacistDiscount", DrugField::pharmacistDiscount},
+        {"activeSubstance", DrugField::activeSubstance},
+        {"atc", DrugField::atc},
+        {"atcName", DrugField::atcName},
+        {"company", DrugField::company},
+        {"prescriptionType", DrugField::prescriptionType},
+        {"eRxStatus", DrugField::eRxStatus},
+        {"sgkCodes", DrugField::sgkCodes},
+        {"sgkMatch", DrugField::sgkMatch},
         {"note", DrugField::note},
     };
     const auto it = fields.find(key);
@@ -201,8 +243,12 @@ PaidDrug PaidDrug::fromMap(const Record& map)
             continue;
         const Record& v = it.value();
         switch (*field) {
-        case DrugField::inEk4a: d.inEk4a = boolValue(v, "inEk4a", true); break;
-        case DrugField::publicNo: d.publicNo = textValue(v, "publicNo").value_or(QString()); break;
+        case DrugField::inEk4a:
+            d.inEk4a = boolValue(v, "inEk4a", true);
+            break;
+        case DrugField::publicNo:
+            d.publicNo = textValue(v, "publicNo").value_or(QString());
+            break;
         case DrugField::barcode:
             d.barcode = requiredText(v, "barcode");
             hasBarcode = true;
@@ -211,14 +257,30 @@ PaidDrug PaidDrug::fromMap(const Record& map)
             d.name = requiredText(v, "name");
             hasName = true;
             break;
-        case DrugField::oldBarcodes: d.oldBarcodes = textListValue(v, "oldBarcodes"); break;
-        case DrugField::equivalentGroup: d.equivalentGroup = textValue(v, "equivalentGroup"); break;
-        case DrugField::trGroup: d.trGroup = textValue(v, "trGroup"); break;
-        case DrugField::category: d.category = textValue(v, "category").value_or(QString()); break;
-        case DrugField::listedOn: d.listedOn = textValue(v, "listedOn"); break;
-        case DrugField::activationDates: d.activationDates = textListValue(v, "activationDates"); break;
-        case DrugField::deactivationDates: d.deactivationDates = textListValue(v, "deactivationDates"); break;
-        case DrugField::paymentActive: d.paymentActive = boolValue(v, "paymentActive", true); break;
+        case DrugField::oldBarcodes:
+            d.oldBarcodes = textListValue(v, "oldBarcodes");
+            break;
+        case DrugField::equivalentGroup:
+            d.equivalentGroup = textValue(v, "equivalentGroup");
+            break;
+        case DrugField::trGroup:
+            d.trGroup = textValue(v, "trGroup");
+            break;
+        case DrugField::category:
+            d.category = textValue(v, "category").value_or(QString());
+            break;
+        case DrugField::listedOn:
+            d.listedOn = textValue(v, "listedOn");
+            break;
+        case DrugField::activationDates:
+            d.activationDates = textListValue(v, "activationDates");
+            break;
+        case DrugField::deactivationDates:
+            d.deactivationDates = textListValue(v, "deactivationDates");
+            break;
+        case DrugField::paymentActive:
+            d.paymentActive = boolValue(v, "paymentActive", true);
+            break;
         case DrugField::discounts:
             if (const Record* list = listValue(v, "discounts")) {
                 // Four tiers; a shorter list leaves the last ones absent, further items are ignored.
@@ -226,14 +288,30 @@ PaidDrug PaidDrug::fromMap(const Record& map)
                     d.discounts[i] = optNumber((*list)[i], "discounts");
             }
             break;
-        case DrugField::specialDiscount: d.specialDiscount = optNumber(v, "specialDiscount"); break;
-        case DrugField::pharmacistDiscount: d.pharmacistDiscount = textValue(v, "pharmacistDiscount"); break;
-        case DrugField::activeSubstance: d.activeSubstance = textValue(v, "activeSubstance"); break;
-        case DrugField::atc: d.atc = textValue(v, "atc"); break;
-        case DrugField::atcName: d.atcName = textValue(v, "atcName"); break;
-        case DrugField::company: d.company = textValue(v, "company"); break;
-        case DrugField::prescriptionType: d.prescriptionType = textValue(v, "prescriptionType"); break;
-        case DrugField::eRxStatus: d.eRxStatus = textValue(v, "eRxStatus"); break;
+        case DrugField::specialDiscount:
+            d.specialDiscount = optNumber(v, "specialDiscount");
+            break;
+        case DrugField::pharmacistDiscount:
+            d.pharmacistDiscount = textValue(v, "pharmacistDiscount");
+            break;
+        case DrugField::activeSubstance:
+            d.activeSubstance = textValue(v, "activeSubstance");
+            break;
+        case DrugField::atc:
+            d.atc = textValue(v, "atc");
+            break;
+        case DrugField::atcName:
+            d.atcName = textValue(v, "atcName");
+            break;
+        case DrugField::company:
+            d.company = textValue(v, "company");
+            break;
+        case DrugField::prescriptionType:
+            d.prescriptionType = textValue(v, "prescriptionType");
+            break;
+        case DrugField::eRxStatus:
+            d.eRxStatus = textValue(v, "eRxStatus");
+            break;
         case DrugField::sgkCodes:
             if (const Record* list = listValue(v, "sgkCodes")) {
                 d.sgkCodes.reserve(list->size());
@@ -244,8 +322,12 @@ PaidDrug PaidDrug::fromMap(const Record& map)
                 }
             }
             break;
-        case DrugField::sgkMatch: d.sgkMatch = sgkMatchFromKey(textValue(v, "sgkMatch")); break;
-        case DrugField::note: d.note = textValue(v, "note"); break;
+        case DrugField::sgkMatch:
+            d.sgkMatch = sgkMatchFromKey(textValue(v, "sgkMatch"));
+            break;
+        case DrugField::note:
+            d.note = textValue(v, "note");
+            break;
         }
     }
     if (!hasBarcode)
@@ -264,8 +346,7 @@ PaidDrugMeta PaidDrugMeta::fromMap(const Record& map)
         for (const Record& item : *list) {
             if (!item.is_object())
                 throw RecordTypeError(paidWrongType("sources", "harita listesi"));
-            m.sources.push_back(
-                {fields::requireText(item, "name"), fields::optText(item, "info").value_or(QString())});
+            m.sources.push_back({fields::requireText(item, "name"), fields::optText(item, "info").value_or(QString())});
         }
     }
     if (const auto it = map.find("reimbursementData"); it != map.end() && !it->is_null()) {

@@ -24,8 +24,7 @@ void appendRaw(QString& out, const std::optional<QString>& text)
 // UTF-8 substring tests agree with code-point substring tests on valid UTF-8.
 bool contains(const QByteArray& haystack, const QByteArray& needle)
 {
-    return memmem(haystack.constData(), size_t(haystack.size()), needle.constData(), size_t(needle.size())) !=
-           nullptr;
+    return memmem(haystack.constData(), size_t(haystack.size()), needle.constData(), size_t(needle.size())) != nullptr;
 }
 
 } // namespace

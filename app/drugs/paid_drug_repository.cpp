@@ -1,15 +1,15 @@
 #include "drugs/paid_drug_repository.h"
 
-#include "core/service_registry.h"
 #include "core/barcode_code.h"
 #include "core/record_fields.h"
+#include "core/service_registry.h"
 #include "storage/box_file.h"
 #include "storage/box_files.h"
 #include "storage/safe_decode.h"
 
+#include <QCoroFuture>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QCoroFuture>
 #include <algorithm>
 
 namespace rudo {
@@ -39,14 +39,14 @@ void PaidDrugRepository::ensureLoaded()
 bool PaidDrugRepository::wantsBackgroundRead() const
 {
     return !m_loaded && BoxStore::isBoxOpen(kPaidDrugsBox)
-        && BoxStore::box(kPaidDrugsBox)->length() > kBackgroundReadRecords;
+           && BoxStore::box(kPaidDrugsBox)->length() > kBackgroundReadRecords;
 }
 
 void PaidDrugRepository::load()
 {
     if (BoxStore::isBoxOpen(kPaidDrugsBox)) {
-        const std::shared_ptr<Box> meta =
-            BoxStore::isBoxOpen(kPaidDrugMetaBox) ? BoxStore::box(kPaidDrugMetaBox) : std::shared_ptr<Box>();
+        const std::shared_ptr<Box> meta = BoxStore::isBoxOpen(kPaidDrugMetaBox) ? BoxStore::box(kPaidDrugMetaBox)
+                                                                                : std::shared_ptr<Box>();
         install(std::move(*readList(BoxStore::box(kPaidDrugsBox), meta)));
     } else if (!m_released) {
         install(derive({}, std::nullopt));
@@ -80,8 +80,8 @@ QCoro::Task<> PaidDrugRepository::ensureLoadedInBackground()
     }
     if (!m_pending) {
         std::shared_ptr<Box> drugs = BoxStore::box(kPaidDrugsBox);
-        std::shared_ptr<Box> meta =
-            BoxStore::isBoxOpen(kPaidDrugMetaBox) ? BoxStore::box(kPaidDrugMetaBox) : std::shared_ptr<Box>();
+        std::shared_ptr<Box> meta = BoxStore::isBoxOpen(kPaidDrugMetaBox) ? BoxStore::box(kPaidDrugMetaBox)
+                                                                          : std::shared_ptr<Box>();
         m_pending = startRead(&PaidDrugRepository::readList, std::move(drugs), std::move(meta));
         ++m_pendingId;
     }
@@ -156,8 +156,8 @@ PaidDrugRepository::ReadList PaidDrugRepository::derive(std::vector<PaidDrug> dr
     out.index = std::make_shared<const PaidDrugIndex>(std::move(drugs));
     const std::vector<PaidDrug>& list = out.index->drugs();
     out.reimbursementData = out.meta && out.meta->reimbursementData
-        ? *out.meta->reimbursementData
-        : std::any_of(list.begin(), list.end(), [](const PaidDrug& d) { return d.inEk4a; });
+                                ? *out.meta->reimbursementData
+                                : std::any_of(list.begin(), list.end(), [](const PaidDrug& d) { return d.inEk4a; });
     out.byBarcode.reserve(qsizetype(list.size()));
     for (size_t i = 0; i < list.size(); ++i) {
         const PaidDrug& d = list[i];

@@ -7,7 +7,6 @@ constexpr int kShownSgkCodes = 3;
 
 QString num(int n) { return QString::number(n); }
 
-
 } // namespace
 
 const QStringList& prescriptionColors()
@@ -70,16 +69,16 @@ std::vector<CheckItem> buildPrescriptionChecklist(const PaidDrug& drug, const Dr
         if (type.isEmpty()) {
             item.detail = QStringLiteral("Bu ürünün reçete türü veride yok. Seçilen: ") + colour + u'.';
         } else if (typeColoured && type != colour) {
-            item.detail = QStringLiteral("Bu ilaç ") + type + QStringLiteral(" reçeteye tabi; önünüzdeki reçete: ") +
-                          colour + QStringLiteral(". Renk/tür uyumunu kontrol edin.");
+            item.detail = QStringLiteral("Bu ilaç ") + type + QStringLiteral(" reçeteye tabi; önünüzdeki reçete: ")
+                          + colour + QStringLiteral(". Renk/tür uyumunu kontrol edin.");
             item.state = CheckState::warn;
         } else if (typeColoured || !chosenColoured) {
-            item.detail = QStringLiteral("İlaç türü (") + type + QStringLiteral(") ile reçete türü (") + colour +
-                          QStringLiteral(") uyumlu görünüyor.");
+            item.detail = QStringLiteral("İlaç türü (") + type + QStringLiteral(") ile reçete türü (") + colour
+                          + QStringLiteral(") uyumlu görünüyor.");
             item.state = CheckState::ok;
         } else {
-            item.detail = QStringLiteral("İlaç ") + type + QStringLiteral(" türünde; önünüzdeki reçete ") + colour +
-                          QStringLiteral(" renkli. Renkli reçete gerektirmeyen bir ilaç için beklenmedik.");
+            item.detail = QStringLiteral("İlaç ") + type + QStringLiteral(" türünde; önünüzdeki reçete ") + colour
+                          + QStringLiteral(" renkli. Renkli reçete gerektirmeyen bir ilaç için beklenmedik.");
         }
         items.push_back(std::move(item));
     }
@@ -94,8 +93,8 @@ std::vector<CheckItem> buildPrescriptionChecklist(const PaidDrug& drug, const Dr
             if (drug.sgkCodes.size() > std::size_t(kShownSgkCodes))
                 item.detail += u'…';
             if (drug.sgkMatch) {
-                item.detail += QStringLiteral(" — ") + sgkMatchLabel(*drug.sgkMatch) + QStringLiteral(": ") +
-                               sgkMatchNote(*drug.sgkMatch);
+                item.detail += QStringLiteral(" — ") + sgkMatchLabel(*drug.sgkMatch) + QStringLiteral(": ")
+                               + sgkMatchNote(*drug.sgkMatch);
                 if (*drug.sgkMatch == SgkMatch::name)
                     item.state = CheckState::warn;
             }
@@ -109,39 +108,40 @@ std::vector<CheckItem> buildPrescriptionChecklist(const PaidDrug& drug, const Dr
 
     if (const DrugSection* s = context.section(QStringLiteral("rx")))
         items.push_back({QStringLiteral("rx-lists"), QStringLiteral("Özel dağıtım / renkli reçete listeleri"),
-                         QStringLiteral("Bu ilaç/etken madde ") + num(s->count) +
-                             QStringLiteral(" kayıtta geçiyor; reçete grubu ve koşullar için açın."),
+                         QStringLiteral("Bu ilaç/etken madde ") + num(s->count)
+                             + QStringLiteral(" kayıtta geçiyor; reçete grubu ve koşullar için açın."),
                          CheckState::warn, s->hits});
     if (const DrugSection* s = context.section(QStringLiteral("offlabel")))
         items.push_back({QStringLiteral("offlabel"), QStringLiteral("Endikasyon dışı (ED) kullanım"),
-                         QStringLiteral("ED listelerinde ") + num(s->count) +
-                             QStringLiteral(" ilgili not var. Reçetedeki tanı endikasyon dışıysa rapor/başvuru "
-                                            "şartlarına bakın."),
+                         QStringLiteral("ED listelerinde ") + num(s->count)
+                             + QStringLiteral(" ilgili not var. Reçetedeki tanı endikasyon dışıysa rapor/başvuru "
+                                              "şartlarına bakın."),
                          CheckState::info, s->hits});
     if (const DrugSection* s = context.section(QStringLiteral("sut")))
         items.push_back({QStringLiteral("sut"), QStringLiteral("SUT maddeleri"),
-                         QStringLiteral("SUT'ta ") + num(s->count) +
-                             QStringLiteral(" ilgili madde bulundu (kullanım ilkeleri, rapor ve doz koşulları)."),
+                         QStringLiteral("SUT'ta ") + num(s->count)
+                             + QStringLiteral(" ilgili madde bulundu (kullanım ilkeleri, rapor ve doz koşulları)."),
                          CheckState::info, s->hits});
 
     {
         const DrugInteractionSummary& sum = context.summary;
         CheckItem item{QStringLiteral("interaction"), QStringLiteral("İlaç etkileşimleri"), {}, CheckState::info, {}};
         if (!data.interactionRules) {
-            item.detail = QStringLiteral("Etkileşim verisi kurulu değil: uygulamada hiç etkileşim notu yok, bu yüzden "
-                                         "kayıt çıkmaması etkileşim olmadığı anlamına gelmez. Hastanın kullandığı diğer "
-                                         "ilaçlarla birlikte güncel bir kaynaktan elle kontrol edin.");
+            item.detail = QStringLiteral(
+                "Etkileşim verisi kurulu değil: uygulamada hiç etkileşim notu yok, bu yüzden "
+                "kayıt çıkmaması etkileşim olmadığı anlamına gelmez. Hastanın kullandığı diğer "
+                "ilaçlarla birlikte güncel bir kaynaktan elle kontrol edin.");
             item.state = CheckState::manual;
         } else if (sum.xCount + sum.dCount >= 1) {
-            item.detail = QStringLiteral("Kayıtlı ") + num(sum.xCount) + QStringLiteral(" kesin kaçınılacak (X) ve ") +
-                          num(sum.dCount) +
-                          QStringLiteral(" tedaviyi değiştirmeyi gerektiren (D) etkileşim var. Hastanın diğer "
-                                         "ilaçlarıyla kontrol edin.");
+            item.detail = QStringLiteral("Kayıtlı ") + num(sum.xCount) + QStringLiteral(" kesin kaçınılacak (X) ve ")
+                          + num(sum.dCount)
+                          + QStringLiteral(" tedaviyi değiştirmeyi gerektiren (D) etkileşim var. Hastanın diğer "
+                                           "ilaçlarıyla kontrol edin.");
             item.state = CheckState::warn;
         } else if (sum.cCount + sum.otherCount >= 1) {
-            item.detail = num(sum.cCount + sum.otherCount) +
-                          QStringLiteral(" etkileşim kaydı var (izlem düzeyinde). Hastanın diğer ilaçlarıyla kontrol "
-                                         "edin.");
+            item.detail = num(sum.cCount + sum.otherCount)
+                          + QStringLiteral(" etkileşim kaydı var (izlem düzeyinde). Hastanın diğer ilaçlarıyla kontrol "
+                                           "edin.");
         } else {
             item.detail = QStringLiteral("Kayıtlı etkileşim notu bulunamadı; yine de hastanın kullandığı diğer "
                                          "ilaçlarla kontrol edin.");
@@ -150,10 +150,10 @@ std::vector<CheckItem> buildPrescriptionChecklist(const PaidDrug& drug, const Dr
     }
 
     if (const DrugSection* s = context.section(QStringLiteral("pregnancy")))
-        items.push_back({QStringLiteral("pregnancy"), QStringLiteral("Gebelik ve laktasyon"),
-                         QStringLiteral("İlgili ") + num(s->count) +
-                             QStringLiteral(" not var; hasta gebe/emziriyorsa inceleyin."),
-                         CheckState::info, s->hits});
+        items.push_back(
+            {QStringLiteral("pregnancy"), QStringLiteral("Gebelik ve laktasyon"),
+             QStringLiteral("İlgili ") + num(s->count) + QStringLiteral(" not var; hasta gebe/emziriyorsa inceleyin."),
+             CheckState::info, s->hits});
     return items;
 }
 

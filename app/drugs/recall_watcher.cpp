@@ -28,10 +28,7 @@ const QString kAtKey = QStringLiteral("recall:at");
 const QString kUnreadKey = QStringLiteral("recall:unread");
 const QString kTitle = QStringLiteral("TİTCK geri çekme duyurusu");
 
-std::shared_ptr<Box> settingsBox()
-{
-    return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
-}
+std::shared_ptr<Box> settingsBox() { return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr; }
 
 // "recall:seen" decoded: the JSON list it holds, or nothing when it is not a
 // text holding one.

@@ -99,7 +99,8 @@ QString foldSubstanceKey(const QString& text)
     out.reserve(folded.size());
     bool gap = false;
     for (const QChar c : folded) {
-        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                          || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
         if (keep) {
             if (gap && !out.isEmpty())
                 out.append(QLatin1Char(' '));

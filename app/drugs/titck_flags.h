@@ -21,8 +21,8 @@ struct VehicleWarningLevel {
 };
 
 struct VehicleWarning {
-    QString atc;       // as listed
-    QString substance; // as listed
+    QString atc;                             // as listed
+    QString substance;                       // as listed
     std::vector<VehicleWarningLevel> levels; // list order, at least one
 
     // The largest level (0 without levels).

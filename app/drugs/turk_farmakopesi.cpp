@@ -38,9 +38,9 @@ Index& index()
         if (f.size() < 7)
             continue;
         TfKayit k;
-        k.tur = f[0] == QLatin1String("TFM") ? TfTur::majistral
-            : f[0] == QLatin1String("TFA")   ? TfTur::genel
-                                             : TfTur::monograf;
+        k.tur = f[0] == QLatin1String("TFM")   ? TfTur::majistral
+                : f[0] == QLatin1String("TFA") ? TfTur::genel
+                                               : TfTur::monograf;
         k.tfNo = f[1];
         k.turkce = f[2];
         k.ingilizce = f[3];
@@ -48,7 +48,8 @@ Index& index()
         k.kaynak = f[5];
         if (!f[6].isEmpty())
             k.yayinYerleri = f[6].split(QLatin1Char(';'));
-        idx.aramaMetinleri.push_back(foldSearch(QStringList{k.turkce, k.ingilizce, k.latince, k.tfNo}.join(QLatin1Char(' '))));
+        idx.aramaMetinleri.push_back(
+            foldSearch(QStringList{k.turkce, k.ingilizce, k.latince, k.tfNo}.join(QLatin1Char(' '))));
         idx.kayitlar.push_back(std::move(k));
     }
     idx.generation = generation;
@@ -81,12 +82,13 @@ const QSet<QString>& saltWords()
     static const QSet<QString> set = [] {
         QSet<QString> s;
         for (const char* w :
-             {"hidroklorur", "hidrobromur", "sodyum", "potasyum", "kalsiyum", "magnezyum", "lityum", "disodyum",
-              "monosodyum", "dipotasyum", "sulfat", "fosfat", "maleat", "tartarat", "bitartarat", "mesilat",
-              "besilat", "asetat", "sitrat", "fumarat", "suksinat", "bromur", "klorur", "nitrat", "oksalat",
-              "laktat", "glukonat", "dekanoat", "enantat", "palmitat", "stearat", "propiyonat", "dipropiyonat",
-              "valerat", "butirat", "asetonit", "trometamol", "tosilat", "esilat", "edisilat", "izetionat",
-              "hidrojen", "dihidrojen"})
+             {"hidroklorur", "hidrobromur", "sodyum",     "potasyum",   "kalsiyum",     "magnezyum", "lityum",
+              "disodyum",    "monosodyum",  "dipotasyum", "sulfat",     "fosfat",       "maleat",    "tartarat",
+              "bitartarat",  "mesilat",     "besilat",    "asetat",     "sitrat",       "fumarat",   "suksinat",
+              "bromur",      "klorur",      "nitrat",     "oksalat",    "laktat",       "glukonat",  "dekanoat",
+              "enantat",     "palmitat",    "stearat",    "propiyonat", "dipropiyonat", "valerat",   "butirat",
+              "asetonit",    "trometamol",  "tosilat",    "esilat",     "edisilat",     "izetionat", "hidrojen",
+              "dihidrojen"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();

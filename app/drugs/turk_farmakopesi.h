@@ -25,11 +25,11 @@ QString kaynakAdi(const QString& kaynak);
 
 struct TfKayit {
     TfTur tur = TfTur::monograf;
-    QString tfNo;     // "TFB-01/2018:00001"; empty in a few entries
+    QString tfNo; // "TFB-01/2018:00001"; empty in a few entries
     QString turkce;
     QString ingilizce;
     QString latince;
-    QString kaynak;   // "EP-01/2017:2589", "USP", ...; may be empty
+    QString kaynak;           // "EP-01/2017:2589", "USP", ...; may be empty
     QStringList yayinYerleri; // newest first
 
     // turkce, or ingilizce when turkce is empty.

@@ -16,10 +16,10 @@ namespace rudo {
 struct CreditCard {
     QString id;
     QString bankId;
-    QString bankNameFallback; // the bank's name when the card was last saved: its display name
-    QString last4Digits;      // as typed (trimmed)
-    int statementDay = 1;     // 1 to 31
-    int dueDay = 1;           // 1 to 31
+    QString bankNameFallback;                // the bank's name when the card was last saved: its display name
+    QString last4Digits;                     // as typed (trimmed)
+    int statementDay = 1;                    // 1 to 31
+    int dueDay = 1;                          // 1 to 31
     std::optional<QString> lastPaidCycleKey; // the due-cycle key last marked as paid
     std::optional<double> statementAmount;   // estimated, lira
     bool includeInTotal = false;             // counted in the hubs' general total

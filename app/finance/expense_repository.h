@@ -25,9 +25,9 @@ struct NewExpense {
 
 // What the expense overview shows, from one pass over the decoded expenses.
 struct ExpenseOverview {
-    double includedTotal = 0;               // every month
-    QHash<QString, double> monthTotals;     // category id → this month's sum, included or not
-    std::vector<Expense> uncategorized;     // no category id, or one no category holds; latest first
+    double includedTotal = 0;           // every month
+    QHash<QString, double> monthTotals; // category id → this month's sum, included or not
+    std::vector<Expense> uncategorized; // no category id, or one no category holds; latest first
 };
 
 class ExpenseRepository {

@@ -17,7 +17,8 @@ InsuranceType insuranceTypeFromString(const std::optional<QString>& name)
 
 QString insuranceTypeLabel(InsuranceType type)
 {
-    return type == InsuranceType::eczane ? QStringLiteral("Eczane Sigortası") : QStringLiteral("Reçete Kesinti Sigortası");
+    return type == InsuranceType::eczane ? QStringLiteral("Eczane Sigortası")
+                                         : QStringLiteral("Reçete Kesinti Sigortası");
 }
 
 Record InsuranceRecord::toMap() const

@@ -16,7 +16,7 @@ namespace rudo {
 enum class InvestmentKind { tasinmaz, hisse, fon, doviz, altin, mevduat, arac, diger };
 
 inline constexpr InvestmentKind kInvestmentKinds[] = {
-    InvestmentKind::tasinmaz, InvestmentKind::hisse, InvestmentKind::fon,  InvestmentKind::doviz,
+    InvestmentKind::tasinmaz, InvestmentKind::hisse,   InvestmentKind::fon,  InvestmentKind::doviz,
     InvestmentKind::altin,    InvestmentKind::mevduat, InvestmentKind::arac, InvestmentKind::diger};
 
 // "tasinmaz", "hisse", …
@@ -34,7 +34,7 @@ struct Investment {
     std::optional<QDateTime> purchaseDate;
     std::optional<double> purchaseAmount;
     std::optional<double> currentAmount;
-    std::optional<QDateTime> valuedAt; // when currentAmount was last set
+    std::optional<QDateTime> valuedAt;   // when currentAmount was last set
     std::optional<double> monthlyIncome; // shown on the tile, never part of the value
     std::optional<double> quantity;      // units held; only the price refresh uses it
     std::optional<QString> symbol;       // quote symbol or currency code

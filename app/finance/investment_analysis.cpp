@@ -32,7 +32,8 @@ std::vector<AllocationSlice> investmentAllocation(const std::vector<Investment>&
         const double value = i.value();
         if (!(value > 0))
             continue;
-        auto it = std::find_if(slices.begin(), slices.end(), [&](const AllocationSlice& s) { return s.kind == i.kind; });
+        auto it = std::find_if(slices.begin(), slices.end(),
+                               [&](const AllocationSlice& s) { return s.kind == i.kind; });
         if (it == slices.end())
             it = slices.insert(slices.end(), AllocationSlice{i.kind, 0, 0, 0});
         it->value += value;
@@ -63,7 +64,7 @@ PortfolioReturn portfolioReturn(const std::vector<Investment>& investments)
 bool isMarketPriced(InvestmentKind kind)
 {
     return kind == InvestmentKind::doviz || kind == InvestmentKind::altin || kind == InvestmentKind::hisse
-        || kind == InvestmentKind::fon;
+           || kind == InvestmentKind::fon;
 }
 
 std::vector<Investment> staleValuations(const std::vector<Investment>& investments, const QDateTime& now)

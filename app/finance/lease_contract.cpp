@@ -14,7 +14,8 @@ Record LeaseContract::toMap() const
     map["currentRentAmount"] = currentRentAmount;
     map["startDate"] = fields::isoText(startDate).toStdString();
     map["rentIncreaseMonth"] = rentIncreaseMonth;
-    map["contractEndDate"] = contractEndDate ? Record(fields::isoText(*contractEndDate).toStdString()) : Record(nullptr);
+    map["contractEndDate"] = contractEndDate ? Record(fields::isoText(*contractEndDate).toStdString())
+                                             : Record(nullptr);
     map["includeInTotal"] = includeInTotal;
     attachment.writeTo(map);
     map["createdAt"] = fields::isoText(createdAt).toStdString();

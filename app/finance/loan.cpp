@@ -25,7 +25,8 @@ std::vector<T> childList(const Record& map, const char* key)
         throw RecordTypeError(QStringLiteral("Alan \"%1\" liste değil.").arg(QString::fromUtf8(key)));
     for (const Record& element : *it) {
         if (!element.is_object())
-            throw RecordTypeError(QStringLiteral("Alan \"%1\" içinde kayıt olmayan öğe var.").arg(QString::fromUtf8(key)));
+            throw RecordTypeError(
+                QStringLiteral("Alan \"%1\" içinde kayıt olmayan öğe var.").arg(QString::fromUtf8(key)));
         out.push_back(T::fromMap(element));
     }
     return out;
@@ -126,7 +127,7 @@ Loan Loan::fromMap(const Record& map)
 bool Loan::isFullyPaid() const
 {
     return !installments.empty()
-        && std::all_of(installments.begin(), installments.end(), [](const LoanInstallment& i) { return i.isPaid; });
+           && std::all_of(installments.begin(), installments.end(), [](const LoanInstallment& i) { return i.isPaid; });
 }
 
 int Loan::paidCount() const

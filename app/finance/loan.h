@@ -50,8 +50,8 @@ struct Loan {
     double monthlyInterestRatePercent = 0; // 1.89 means 1.89 % a month
     QDateTime firstInstallmentDate;
     std::optional<QDateTime> disbursementDate;
-    double downPaymentAmount = 0; // shown as "Peşin Ödeme"; not part of the balance
-    bool isBusiness = false;      // the pharmacy's loan (its financial position), else personal (net worth)
+    double downPaymentAmount = 0;            // shown as "Peşin Ödeme"; not part of the balance
+    bool isBusiness = false;                 // the pharmacy's loan (its financial position), else personal (net worth)
     std::vector<ExtraPayment> extraPayments; // in the order they were added
     std::vector<LoanInstallment> installments; // in index order
     QDateTime createdAt;

@@ -14,9 +14,9 @@ namespace rudo {
 
 // One row of a plan (never stored as such; the stored row is LoanInstallment).
 struct LoanInstallmentPreview {
-    int index = 0;      // from 1
-    QDateTime dueDate;  // local midnight
-    double amount = 0;  // principalPortion + interestPortion
+    int index = 0;     // from 1
+    QDateTime dueDate; // local midnight
+    double amount = 0; // principalPortion + interestPortion
     double principalPortion = 0;
     double interestPortion = 0;
 };

@@ -17,8 +17,7 @@ std::optional<double> NetWorth::debtRatio() const
 }
 
 NetWorth computeNetWorth(const std::vector<CreditCard>& cards, const std::vector<Investment>& investments,
-                         const std::vector<Loan>& loans, const std::vector<Vehicle>& vehicles,
-                         double businessPosition)
+                         const std::vector<Loan>& loans, const std::vector<Vehicle>& vehicles, double businessPosition)
 {
     NetWorth w;
     constexpr size_t kKinds = std::size(kInvestmentKinds);

@@ -78,7 +78,7 @@ QCoro::Task<PriceRefreshResult> refreshInvestmentPrices(std::vector<Investment> 
             ++result.updated;
         } catch (...) {
             result.failures << prefix + QStringLiteral("Kaydedilemedi: ")
-                    + maskHomeDir(exceptionText(std::current_exception()));
+                                   + maskHomeDir(exceptionText(std::current_exception()));
         }
     }
     co_return result;

@@ -45,11 +45,14 @@ QuoteService& QuoteService::instance()
 QString QuoteService::chartAddress(const QString& symbol)
 {
     return ServiceHosts::base(ServiceHost::yahooFinance) + QStringLiteral("/v8/finance/chart/")
-        + QString::fromLatin1(QUrl::toPercentEncoding(chartSymbol(symbol)))
-        + QStringLiteral("?interval=1d&range=1d");
+           + QString::fromLatin1(QUrl::toPercentEncoding(chartSymbol(symbol)))
+           + QStringLiteral("?interval=1d&range=1d");
 }
 
-QString QuoteService::bulletinAddress() { return ServiceHosts::base(ServiceHost::tcmb) + QStringLiteral("/kurlar/today.xml"); }
+QString QuoteService::bulletinAddress()
+{
+    return ServiceHosts::base(ServiceHost::tcmb) + QStringLiteral("/kurlar/today.xml");
+}
 
 QCoro::Task<QString> QuoteService::get(QString address)
 {

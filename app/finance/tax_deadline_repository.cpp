@@ -63,8 +63,8 @@ QCoro::Task<> TaxDeadlineRepository::seedDefaultsIfEmpty()
     if (repository.m_box.isLocked() || !repository.m_box.isEmpty())
         co_return;
     const std::vector<int> everyMonth{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    const std::optional<QString> note =
-        QStringLiteral("Genel bilgi amaçlıdır; güncel mevzuatı ve tarihi muhasebecinizle teyit edin.");
+    const std::optional<QString> note = QStringLiteral(
+        "Genel bilgi amaçlıdır; güncel mevzuatı ve tarihi muhasebecinizle teyit edin.");
     repository.add(QStringLiteral("KDV Beyannamesi"), everyMonth, 26, note);
     repository.add(QStringLiteral("Muhtasar ve Prim Hizmet Beyannamesi"), everyMonth, 26, note);
     repository.add(QStringLiteral("Geçici Vergi Beyannamesi"), {2, 5, 8, 11}, 17, note);

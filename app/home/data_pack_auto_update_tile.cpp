@@ -17,8 +17,8 @@ DataPackAutoUpdateTile::DataPackAutoUpdateTile(QWidget* parent)
 
 void DataPackAutoUpdateTile::change(bool on)
 {
-    const bool stored = guardedWriteSync(this, [on] { DataPackAutoUpdate::instance().setEnabled(on); },
-                                         QStringLiteral("Ayar kaydedilemedi"));
+    const bool stored = guardedWriteSync(
+        this, [on] { DataPackAutoUpdate::instance().setEnabled(on); }, QStringLiteral("Ayar kaydedilemedi"));
     // A failed write leaves the switch as it is stored.
     if (!stored)
         refresh();

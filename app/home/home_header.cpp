@@ -73,7 +73,11 @@ QFont clockFont(double size, QFont::Weight weight)
 QString headerDateText(const QDateTime& time)
 {
     const QDate d = time.date();
-    return QStringLiteral("%1 %2 %3 · %4").arg(d.day()).arg(trMonthName(d.month())).arg(d.year()).arg(trWeekdayName(time));
+    return QStringLiteral("%1 %2 %3 · %4")
+        .arg(d.day())
+        .arg(trMonthName(d.month()))
+        .arg(d.year())
+        .arg(trWeekdayName(time));
 }
 
 QString clockHoursMinutes(const QDateTime& time)
@@ -215,12 +219,13 @@ void HomeHeaderActions::rebuild()
             if (self)
                 self->pushScreen(new BackupSettingsScreen);
         });
-        tile("power_settings_new", QStringLiteral("Programdan çıkış (oturumu kapat)"),
-             [self] {
-                 if (self)
-                     self->confirmLogout();
-             },
-             kLogout, Qt::white);
+        tile(
+            "power_settings_new", QStringLiteral("Programdan çıkış (oturumu kapat)"),
+            [self] {
+                if (self)
+                    self->confirmLogout();
+            },
+            kLogout, Qt::white);
     }
 }
 

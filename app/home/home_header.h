@@ -54,7 +54,7 @@ class HeaderClock : public QWidget {
 public:
     explicit HeaderClock(QWidget* parent = nullptr);
 
-    QString timeText() const;   // "09:05:07" as shown on the first line
+    QString timeText() const; // "09:05:07" as shown on the first line
     QString dateText() const;
     void tick();
 
@@ -138,8 +138,8 @@ private:
     HomeHeaderActions* m_actions;
     HeaderClock* m_clock;
     QVBoxLayout* m_root;
-    QWidget* m_frame = nullptr;         // what the current layout built
-    ScaledBox* m_rowBox = nullptr;      // the row (row layouts)
+    QWidget* m_frame = nullptr;    // what the current layout built
+    ScaledBox* m_rowBox = nullptr; // the row (row layouts)
     Layout m_mode = Layout::row;
     bool m_laidOut = false;
 };

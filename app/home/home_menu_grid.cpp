@@ -118,8 +118,8 @@ FitTitle::FitTitle(const QString& title, const QColor& color, double maxSize, do
     setAccessibleName(title);
 }
 
-double FitTitle::fittingSize(Qt::LayoutDirection direction, const QString& title, double maxSize,
-                             double availableWidth, double minSize)
+double FitTitle::fittingSize(Qt::LayoutDirection direction, const QString& title, double maxSize, double availableWidth,
+                             double minSize)
 {
     for (double size = maxSize; size >= minSize; size -= kSizeStep) {
         if (!layOut(title, titleFont(size, true), availableWidth - 1, direction, kMaxLines).exceeded)
@@ -231,7 +231,8 @@ void HomeTileGrid::place()
         const double x = kPadding + col * (w + kGap);
         const int left = static_cast<int>(std::round(x));
         const int right = static_cast<int>(std::round(x + w));
-        m_tiles[static_cast<std::size_t>(i)]->setGeometry(left, row * (m_tileHeight + kGap), right - left, m_tileHeight);
+        m_tiles[static_cast<std::size_t>(i)]->setGeometry(left, row * (m_tileHeight + kGap), right - left,
+                                                          m_tileHeight);
     }
 }
 
@@ -368,10 +369,7 @@ struct ToolSpec {
     bool reloadOnReturn = false;
 };
 
-QString countText(int n, const char* text)
-{
-    return n >= 1 ? QString::number(n) + QString::fromUtf8(text) : QString();
-}
+QString countText(int n, const char* text) { return n >= 1 ? QString::number(n) + QString::fromUtf8(text) : QString(); }
 
 // A screen not built yet: a placeholder page under the card's title.
 std::function<QWidget*()> placeholder(const QString& title)
@@ -392,8 +390,7 @@ std::vector<ToolSpec> toolTable(bool loggedIn)
     // `key` names the page the shell registers for the card (its placeholder
     // while none is registered). The card given back is to be set at once: the
     // next add may move it.
-    auto add = [&](const char* title, QRgb rgb, std::vector<AppFeature> features, bool reload,
-                   QLatin1String key = {}) {
+    auto add = [&](const char* title, QRgb rgb, std::vector<AppFeature> features, bool reload, QLatin1String key = {}) {
         ToolSpec spec;
         spec.title = QString::fromUtf8(title);
         spec.base = QColor::fromRgb(rgb);

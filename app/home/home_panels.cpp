@@ -4,13 +4,13 @@
 #include "accounts/user_access.h"
 #include "central/ui/home_central_panels.h"
 #include "core/app_version.h"
+#include "home/home_header.h"
 #include "personal/reminder_service.h"
 #include "personal/ui/home_life_day_banner.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
 #include "reference/menu_store.h"
 #include "system/release_notes.h"
-#include "home/home_header.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
@@ -18,12 +18,12 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QHash>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -213,10 +213,7 @@ protected:
 
 } // namespace
 
-HomeCounts readHomeCounts()
-{
-    return {MenuStore::menuBox()->length(), ContentStore::totalEntries()};
-}
+HomeCounts readHomeCounts() { return {MenuStore::menuBox()->length(), ContentStore::totalEntries()}; }
 
 HomeStatsPanel::HomeStatsPanel(QWidget* parent) : QWidget(parent), m_counts(readHomeCounts())
 {
@@ -233,8 +230,8 @@ HomeStatsPanel::HomeStatsPanel(QWidget* parent) : QWidget(parent), m_counts(read
     auto* divider = new QFrame(block);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                               .arg(AppTheme::current().scheme.outlineVariant.name()));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(AppTheme::current().scheme.outlineVariant.name()));
     row->addWidget(divider);
     row->addWidget(countCell(QStringLiteral("description"), m_counts.data, QStringLiteral("Veri"), block), 1);
     column->addWidget(block);
@@ -247,10 +244,10 @@ RemindersInfoPanel::RemindersInfoPanel(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("remindersInfoPanel"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    const bool available =
-        UserAccess::instance().isEnabledFor(AppFeature::personal, AuthController::instance().currentUser().has_value());
-    const std::vector<ReminderEntry> entries =
-        available ? ReminderService().collectForDashboard() : std::vector<ReminderEntry>{};
+    const bool available = UserAccess::instance().isEnabledFor(AppFeature::personal,
+                                                               AuthController::instance().currentUser().has_value());
+    const std::vector<ReminderEntry> entries = available ? ReminderService().collectForDashboard()
+                                                         : std::vector<ReminderEntry>{};
     m_entries = static_cast<int>(entries.size());
     if (entries.empty()) {
         setFixedSize(0, 0);

@@ -3,9 +3,10 @@
 #include "accounts/auth_controller.h"
 #include "accounts/user_access.h"
 #include "calculators/ui/calculator_note_opener.h"
+#include "central/ui/home_central_panels.h"
 #include "central/ui/legal_case_brief.h"
-#include "core/background_tasks.h"
 #include "core/app_errors.h"
+#include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/ui/data_pack_screen.h"
@@ -17,34 +18,33 @@
 #include "drugs/ui/interaction_checker_screen.h"
 #include "drugs/ui/paid_drug_detail_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
+#include "home/home_header.h"
+#include "home/home_menu_grid.h"
+#include "home/home_panels.h"
+#include "home/tool_search_table.h"
 #include "notes/menu_search_controller.h"
+#include "notes/ui/favorite_button.h"
 #include "notes/ui/global_search_results.h"
-#include "notes/ui/related_notes_screen.h"
 #include "notes/ui/lab_param_view_screen.h"
 #include "notes/ui/note_link_handlers.h"
 #include "notes/ui/note_view_screen.h"
+#include "notes/ui/related_notes_screen.h"
 #include "reference/content_repository.h"
 #include "reference/library_service.h"
 #include "reference/menu_repository.h"
 #include "reference/ui/branch_export_sheet.h"
 #include "reference/ui/code_node_card.h"
 #include "reference/ui/content_opener.h"
-#include "notes/ui/favorite_button.h"
 #include "reference/ui/library_submissions_screen.h"
 #include "reference/ui/menu_actions.h"
 #include "reference/ui/menu_breadcrumb.h"
 #include "reference/ui/menu_list_view.h"
 #include "reference/ui/menu_opener.h"
-#include "home/tool_search_table.h"
+#include "reference/ui/quick_access.h"
 #include "reference/ui/tree_menu_screen.h"
 #include "system/badge_service.h"
 #include "system/nav_history.h"
 #include "system/ui/disclaimer_screen.h"
-#include "home/home_header.h"
-#include "home/home_panels.h"
-#include "central/ui/home_central_panels.h"
-#include "home/home_menu_grid.h"
-#include "reference/ui/quick_access.h"
 #include "system/usage_service.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -144,9 +144,8 @@ MenuScreen::MenuScreen(std::optional<QString> menuId, QString title, QWidget* pa
 
     // Every menu screen installs the same builders and handlers, so that note
     // links and drug-database notes can open screens they do not depend on.
-    setMenuScreenBuilder([](const QString& id, const QString& menuTitle) -> QWidget* {
-        return new MenuScreen(id, menuTitle);
-    });
+    setMenuScreenBuilder(
+        [](const QString& id, const QString& menuTitle) -> QWidget* { return new MenuScreen(id, menuTitle); });
     registerDefaultNoteLinkHandlers({&openMenuScreen, [](QWidget* context, ContentItem item) {
                                          return openContentItem(context, std::move(item));
                                      }});
@@ -310,12 +309,12 @@ void MenuScreen::buildAppBar(QLayout* root)
 {
     m_appBar = new AppBar(m_title, this);
     m_libraryButton = appBarGlyphButton(QStringLiteral("upload"), QStringLiteral("Eserimi gönder"),
-                                  QStringLiteral("kutuphane-gonderiler"), m_appBar);
+                                        QStringLiteral("kutuphane-gonderiler"), m_appBar);
     connect(m_libraryButton, &QToolButton::clicked, this, [this] { openSubmissions(); });
     m_libraryButton->hide();
     m_appBar->addAction(m_libraryButton);
     auto* exportButton = appBarGlyphButton(QStringLiteral("download"), QStringLiteral("Bu dalı dışa aktar"),
-                                     QStringLiteral("dali-disa-aktar"), m_appBar);
+                                           QStringLiteral("dali-disa-aktar"), m_appBar);
     connect(exportButton, &QToolButton::clicked, this, [this] {
         // Unpublished menus stay out: the publisher right is never granted.
         exportBranchFlow(this, ContentRepository::allList(), false, MenuRepository::allList(), *m_menuId, m_title);
@@ -525,14 +524,14 @@ QWidget* MenuScreen::buildHomeBody()
             column);
     });
     layout->addSpacing(4);
-    add("HomeQuickRow", [&] {
-        return new HomeQuickRow([this](MenuNode node) { return openMenuNode(std::move(node)); }, column);
-    });
+    add("HomeQuickRow",
+        [&] { return new HomeQuickRow([this](MenuNode node) { return openMenuNode(std::move(node)); }, column); });
     add("HomeCasesPanel", [&] {
         return new HomeCasesPanel(
             [self](const MenuNode& folder) {
                 if (self)
-                    startDetached(openMenuScreen(self, folder.id, folder.title), QStringLiteral("HomeCasesPanel.folder"));
+                    startDetached(openMenuScreen(self, folder.id, folder.title),
+                                  QStringLiteral("HomeCasesPanel.folder"));
             },
             column);
     });
@@ -611,8 +610,8 @@ void MenuScreen::updatePane()
     if (!m_paneItem) {
         drop(m_paneViewer);
         if (!m_panePlaceholder) {
-            m_panePlaceholder = centredText(QStringLiteral("Soldan bir içerik seçin"), QStringLiteral("panePlaceholder"),
-                                            m_paneHost);
+            m_panePlaceholder = centredText(QStringLiteral("Soldan bir içerik seçin"),
+                                            QStringLiteral("panePlaceholder"), m_paneHost);
             m_paneHost->layout()->addWidget(m_panePlaceholder);
         }
         return;
@@ -627,12 +626,13 @@ void MenuScreen::updatePane()
     if (m_paneItem->noteText.value_or(QString()).startsWith(kMenuLabMarker)) {
         viewer = new LabParamViewScreen(*m_paneItem, {}, m_paneHost);
     } else {
-        viewer = new NoteViewScreen(*m_paneItem, false, std::nullopt,
-                                    [self = QPointer<MenuScreen>(this)] {
-                                        if (self)
-                                            self->reload();
-                                    },
-                                    m_paneHost);
+        viewer = new NoteViewScreen(
+            *m_paneItem, false, std::nullopt,
+            [self = QPointer<MenuScreen>(this)] {
+                if (self)
+                    self->reload();
+            },
+            m_paneHost);
     }
     viewer->setObjectName(key);
     // Beside the list the viewer has no way back of its own: the screen's bar has it.
@@ -663,7 +663,8 @@ const CodeNodeInfo* MenuScreen::codeNodeInfo()
         m_codeInfoComputed = true;
         PaidDrugRepository& drugs = PaidDrugRepository::instance();
         drugs.ensureLoaded();
-        m_codeInfo = buildCodeNodeInfo(ContentRepository::allList(), drugs.all(), canEdit(), MenuRepository::allList(), *node);
+        m_codeInfo = buildCodeNodeInfo(ContentRepository::allList(), drugs.all(), canEdit(), MenuRepository::allList(),
+                                       *node);
         return m_codeInfo ? &*m_codeInfo : nullptr;
     }
     if (!m_codeInfoWaiting) {

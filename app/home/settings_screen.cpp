@@ -11,13 +11,13 @@
 #include "datapacks/ui/data_pack_screen.h"
 #include "datapacks/ui/service_health_screen.h"
 #include "drugs/recall_watcher.h"
+#include "home/data_pack_auto_update_tile.h"
 #include "notes/ui/annotations_screen.h"
 #include "notes/ui/recent_changes_screen.h"
 #include "notes/ui/source_registry_screen.h"
 #include "personal/notification_service.h"
 #include "reference/menu_seed_service.h"
 #include "system/ui/appearance_screen.h"
-#include "home/data_pack_auto_update_tile.h"
 #include "system/ui/net_traffic_screen.h"
 #include "system/ui/settings_tiles.h"
 #include "system/usage_service.h"
@@ -43,10 +43,7 @@
 namespace rudo {
 namespace {
 
-QCoro::Task<> pushPage(AppShell* shell, QWidget* page)
-{
-    co_await shell->push(page);
-}
+QCoro::Task<> pushPage(AppShell* shell, QWidget* page) { co_await shell->push(page); }
 
 // Pushes a page above the context's page; without a shell the page is dropped.
 void pushOn(QWidget* context, QWidget* page, const QString& label)
@@ -216,10 +213,12 @@ QWidget* SettingsScreen::buildLoggedOut()
     login->setProperty("key", QStringLiteral("login"));
     TextScale::setFont(login, 15, QFont::DemiBold);
     column->addWidget(login);
-    connect(login, &QPushButton::clicked, this, [this] { startDetached(this->login(), QStringLiteral("SettingsScreen.login")); });
+    connect(login, &QPushButton::clicked, this,
+            [this] { startDetached(this->login(), QStringLiteral("SettingsScreen.login")); });
 
     column->addSpacing(12);
-    auto* appearance = new WrappingButton(QStringLiteral("palette"), QStringLiteral("Görünüm (tema, yazı boyutu)"), host);
+    auto* appearance = new WrappingButton(QStringLiteral("palette"), QStringLiteral("Görünüm (tema, yazı boyutu)"),
+                                          host);
     column->addWidget(appearance);
     connect(appearance, &QPushButton::clicked, this,
             [this] { open(new AppearanceScreen, QStringLiteral("SettingsScreen.appearance")); });
@@ -238,7 +237,8 @@ QWidget* SettingsScreen::buildLoggedIn()
 
     // Account.
     column->addWidget(new SettingsSectionHeader(QStringLiteral("Hesap"), host));
-    auto* account = new SettingsTile(QStringLiteral("account_circle"), user.username, QStringLiteral("Kullanıcı"), host);
+    auto* account = new SettingsTile(QStringLiteral("account_circle"), user.username, QStringLiteral("Kullanıcı"),
+                                     host);
     account->setObjectName(QStringLiteral("account"));
     QPushButton* logout = makeTextButton(QStringLiteral("Çıkış Yap"));
     logout->setObjectName(QStringLiteral("logoutButton"));
@@ -251,7 +251,8 @@ QWidget* SettingsScreen::buildLoggedIn()
     column->addWidget(new PublisherKeyTile(host));
 
     SettingsTile* appearance = entry(QStringLiteral("palette"), QStringLiteral("Görünüm"),
-                                     QStringLiteral("Tema (açık/koyu) ve yazı boyutu"), QStringLiteral("appearance"), host);
+                                     QStringLiteral("Tema (açık/koyu) ve yazı boyutu"), QStringLiteral("appearance"),
+                                     host);
     connect(appearance, &SettingsTile::tapped, this,
             [this] { open(new AppearanceScreen, QStringLiteral("SettingsScreen.appearance")); });
     column->addWidget(appearance);
@@ -264,8 +265,9 @@ QWidget* SettingsScreen::buildLoggedIn()
     }
     auto* recovery = new SettingsTile(
         QStringLiteral("key"), QStringLiteral("Kurtarma Kodu"),
-        hasCode ? QStringLiteral("Oluşturuldu. Şifrenizi unutursanız giriş ekranındaki \"Şifremi unuttum\" ile kullanılır.")
-                : QStringLiteral("Henüz oluşturulmadı. Şifrenizi unutursanız hesabınıza dönmek için oluşturun."),
+        hasCode
+            ? QStringLiteral("Oluşturuldu. Şifrenizi unutursanız giriş ekranındaki \"Şifremi unuttum\" ile kullanılır.")
+            : QStringLiteral("Henüz oluşturulmadı. Şifrenizi unutursanız hesabınıza dönmek için oluşturun."),
         host);
     recovery->setObjectName(QStringLiteral("recovery-code"));
     QPushButton* renew = makeTextButton(hasCode ? QStringLiteral("Yenile") : QStringLiteral("Oluştur"));
@@ -308,8 +310,8 @@ QWidget* SettingsScreen::buildLoggedIn()
     // Content and data.
     column->addWidget(new SettingsSectionHeader(QStringLiteral("İçerik ve veri"), host));
     const PageEntry pages[] = {
-        {"source", "Kaynak Kayıt Defteri", "İçeriklerin kaynakları, tarihleri ve güncellik uyarıları", "source-registry",
-         [] { return static_cast<QWidget*>(new SourceRegistryScreen); }},
+        {"source", "Kaynak Kayıt Defteri", "İçeriklerin kaynakları, tarihleri ve güncellik uyarıları",
+         "source-registry", [] { return static_cast<QWidget*>(new SourceRegistryScreen); }},
         {"history", "Ne Değişti", "Son günlerde güncellenen notlar ve her birinde neyin değiştiği", "recent-changes",
          [] { return static_cast<QWidget*>(new RecentChangesScreen); }},
         {"edit_note", "Şerhlerim", "İçeriklere iliştirdiğiniz kişisel notlar; yalnızca size görünür", "my-annotations",
@@ -328,18 +330,18 @@ QWidget* SettingsScreen::buildLoggedIn()
     for (const auto& p : pages)
         addPage(p);
     column->addWidget(new EncryptionStatusTile(host));
-    addPage({"inventory_2", "Veri Paketi", "Menü, içerik ve ilaç veritabanı sürümü; güncelleme",
-                               "data-pack", [] { return static_cast<QWidget*>(new DataPackScreen); }});
+    addPage({"inventory_2", "Veri Paketi", "Menü, içerik ve ilaç veritabanı sürümü; güncelleme", "data-pack",
+             [] { return static_cast<QWidget*>(new DataPackScreen); }});
     column->addWidget(new DataPackAutoUpdateTile(host));
 
     // Backup and maintenance.
     column->addSpacing(8);
     column->addWidget(settingsDivider(host));
     column->addWidget(new SettingsSectionHeader(QStringLiteral("Yedekleme"), host));
-    addPage({"backup", "Yedekleme", "Yedek al, geri yükle, konumlar ve yedek parolası",
-                               "backup-settings", [] { return static_cast<QWidget*>(new BackupSettingsScreen); }});
-    addPage({"dns", "Servis Durumu", "Kur, haber, nöbetçi eczane gibi dış servisler çalışıyor mu",
-                               "servis-durumu", [] { return static_cast<QWidget*>(new ServiceHealthScreen); }});
+    addPage({"backup", "Yedekleme", "Yedek al, geri yükle, konumlar ve yedek parolası", "backup-settings",
+             [] { return static_cast<QWidget*>(new BackupSettingsScreen); }});
+    addPage({"dns", "Servis Durumu", "Kur, haber, nöbetçi eczane gibi dış servisler çalışıyor mu", "servis-durumu",
+             [] { return static_cast<QWidget*>(new ServiceHealthScreen); }});
     SettingsTile* traffic = entry(QStringLiteral("data_usage"), QStringLiteral("İnternet Trafiği"),
                                   QStringLiteral("Uygulamanın yaptığı istekler, indirilen veri ve hatalar"),
                                   QStringLiteral("internet-trafigi"), host);
@@ -371,8 +373,8 @@ void SettingsScreen::addMenuSeedResult(QVBoxLayout* column, QWidget* host)
     layout->addWidget(new SettingsSectionHeader(QStringLiteral("Menü Kurulumu"), block));
     QString text = QString::number(result->createdCount) + QStringLiteral(" yeni menü eklendi.");
     if (!result->missingRoots.isEmpty())
-        text += QStringLiteral(" Veri paketinde bulunmayan üst menülerin (") + result->missingRoots.join(QStringLiteral(", "))
-                + QStringLiteral(") alt menüleri eklenmedi.");
+        text += QStringLiteral(" Veri paketinde bulunmayan üst menülerin (")
+                + result->missingRoots.join(QStringLiteral(", ")) + QStringLiteral(") alt menüleri eklenmedi.");
     auto* created = textLabel(text, 14, block);
     created->setObjectName(QStringLiteral("menuSeedCreated"));
     created->setContentsMargins(16, 0, 16, 0);
@@ -385,9 +387,8 @@ void SettingsScreen::open(QWidget* page, const QString& label) { pushOn(this, pa
 QWidget* SettingsScreen::makeTrafficScreen()
 {
     auto* traffic = new NetTrafficScreen;
-    connect(traffic, &NetTrafficScreen::serviceHealthRequested, traffic, [traffic] {
-        pushOn(traffic, new ServiceHealthScreen, QStringLiteral("NetTrafficScreen.serviceHealth"));
-    });
+    connect(traffic, &NetTrafficScreen::serviceHealthRequested, traffic,
+            [traffic] { pushOn(traffic, new ServiceHealthScreen, QStringLiteral("NetTrafficScreen.serviceHealth")); });
     connect(traffic, &NetTrafficScreen::notice, traffic, [traffic](const QString& text) { notify(traffic, text); });
     return traffic;
 }
@@ -417,8 +418,8 @@ QCoro::Task<> SettingsScreen::renewRecoveryCode()
 QCoro::Task<> SettingsScreen::changeRecall(bool on)
 {
     QPointer<SettingsScreen> self(this);
-    const bool stored = guardedWriteSync(this, [on] { RecallWatcher::instance().setEnabled(on); },
-                                         QStringLiteral("Ayar kaydedilemedi"));
+    const bool stored = guardedWriteSync(
+        this, [on] { RecallWatcher::instance().setEnabled(on); }, QStringLiteral("Ayar kaydedilemedi"));
     if (stored && on) {
         const bool granted = co_await NotificationService::instance().requestPermission();
         if (!self)

@@ -55,8 +55,9 @@ ProductPurchases summarise(const ProductGroup& group)
     product.depots.reserve(group.depots.size());
     for (const DepotGroup& depot : group.depots)
         product.depots.push_back(summarise(depot));
-    std::stable_sort(product.depots.begin(), product.depots.end(),
-                     [](const DepotPurchase& a, const DepotPurchase& b) { return a.cheapest.amount < b.cheapest.amount; });
+    std::stable_sort(product.depots.begin(), product.depots.end(), [](const DepotPurchase& a, const DepotPurchase& b) {
+        return a.cheapest.amount < b.cheapest.amount;
+    });
     const PurchaseRow* newest = &product.depots.front().newest;
     const PurchaseRow* cheapest = &product.depots.front().cheapest;
     for (std::size_t i = 1; i < product.depots.size(); ++i) {
@@ -97,8 +98,7 @@ std::optional<QDateTime> purchasePeriodStart(const std::vector<PurchaseRow>& row
     return QDate(year, month, 1).addDays(latest.day() - 1).startOfDay();
 }
 
-std::vector<ProductPurchases> bestPurchases(const std::vector<PurchaseRow>& rows,
-                                            const std::optional<QDateTime>& start)
+std::vector<ProductPurchases> bestPurchases(const std::vector<PurchaseRow>& rows, const std::optional<QDateTime>& start)
 {
     std::vector<ProductGroup> groups;
     QHash<QString, std::size_t> productIndex;

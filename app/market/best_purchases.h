@@ -15,8 +15,8 @@ namespace rudo {
 
 // One depot's purchases of one product.
 struct DepotPurchase {
-    QString depot;       // the depot name, or "Depo belirsiz"
-    PurchaseRow newest;  // the latest invoice date (the first of equal dates)
+    QString depot;        // the depot name, or "Depo belirsiz"
+    PurchaseRow newest;   // the latest invoice date (the first of equal dates)
     PurchaseRow cheapest; // the lowest amount (of equal amounts the later date)
     int count = 0;
 };

@@ -31,11 +31,11 @@ inline bool isMarketAvailable(MarketAvailability availability)
 }
 
 struct MarketProduct {
-    QString barcode;  // the product's identity across providers
+    QString barcode; // the product's identity across providers
     QString name;
-    QString brand;    // may be empty
+    QString brand; // may be empty
     MarketCategory category = MarketCategory::other;
-    QString pack;     // "50 ml", may be empty
+    QString pack; // "50 ml", may be empty
     // The lowest unit price among the offers in stock (none when there is none).
     std::optional<double> minPrice;
     bool isSample = false;
@@ -47,7 +47,7 @@ struct MarketOffer {
     QString seller;
     double unitPrice = 0;
     MarketAvailability availability = MarketAvailability::inStock;
-    int minQty = 1;  // 1: no minimum
+    int minQty = 1; // 1: no minimum
     QString deliveryNote;
 };
 

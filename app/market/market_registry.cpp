@@ -80,14 +80,11 @@ MarketProduct merged(const MarketProduct& a, const MarketProduct& b)
 
 MarketRegistry::MarketRegistry(std::vector<std::shared_ptr<MarketProvider>> providers)
     : m_providers(std::move(providers))
-{
-}
+{}
 
 MarketRegistry& MarketRegistry::instance()
 {
-    return shared().get([] {
-        return new MarketRegistry({std::make_shared<SampleMarketProvider>()});
-    });
+    return shared().get([] { return new MarketRegistry({std::make_shared<SampleMarketProvider>()}); });
 }
 
 void MarketRegistry::setInstanceForTests(std::unique_ptr<MarketRegistry> registry)

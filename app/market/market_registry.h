@@ -14,7 +14,7 @@
 namespace rudo {
 
 struct MarketClick {
-    QDateTime at;  // local time of the click
+    QDateTime at; // local time of the click
     QString barcode;
     QString providerId;
 };

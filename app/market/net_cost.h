@@ -12,11 +12,11 @@
 namespace rudo {
 
 struct PurchaseCondition {
-    double price = 0;     // unit price in lira, above 0
-    qint64 paid = 1;      // a of "a+b", at least 1
-    qint64 free = 0;      // b of "a+b", 0 or more
-    double discount = 0;  // percent, 0 up to (not including) 100
-    qint64 termDays = 0;  // payment term, 0 or more
+    double price = 0;    // unit price in lira, above 0
+    qint64 paid = 1;     // a of "a+b", at least 1
+    qint64 free = 0;     // b of "a+b", 0 or more
+    double discount = 0; // percent, 0 up to (not including) 100
+    qint64 termDays = 0; // payment term, 0 or more
 };
 
 struct NetCostResult {
@@ -26,8 +26,8 @@ struct NetCostResult {
 };
 
 struct NetCostComparison {
-    std::vector<NetCostResult> results;  // in the order of the conditions
-    int cheapestIndex = 0;               // the first of the lowest net costs
+    std::vector<NetCostResult> results; // in the order of the conditions
+    int cheapestIndex = 0;              // the first of the lowest net costs
     // (net of i − net of the cheapest) ÷ net of the cheapest.
     double differenceRatio(int i) const;
 };

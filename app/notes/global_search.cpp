@@ -35,8 +35,7 @@ struct ListsKey {
     }
     bool operator==(const ListsKey& o) const
     {
-        return menus == o.menus && contents == o.contents && menuCount == o.menuCount
-            && contentCount == o.contentCount;
+        return menus == o.menus && contents == o.contents && menuCount == o.menuCount && contentCount == o.contentCount;
     }
 };
 
@@ -240,8 +239,7 @@ void setMenuSide(SearchCaches& c, const MenuList& menus, SubstringIndex index)
         c.menuShownAt.push_back(char(c.menuShown.value(m.id, false)));
 }
 
-void setContentSide(SearchCaches& c, const ContentList& contents, SubstringIndex index,
-                    std::vector<int32_t> groups)
+void setContentSide(SearchCaches& c, const ContentList& contents, SubstringIndex index, std::vector<int32_t> groups)
 {
     c.contents = contents;
     c.contentIndex = std::move(index);
@@ -417,7 +415,7 @@ GlobalSearchResult searchAllOnce(const ContentList& contents, const MenuList& me
         foundContents.push_back((*contents)[std::size_t(contentHits[k])]);
 
     result.moreTitles = menuHits.size() > std::size_t(kMaxMenuHits)
-        || contentHits.size() > std::size_t(kMaxContentHits);
+                        || contentHits.size() > std::size_t(kMaxContentHits);
     result.moreBodies = hits.size() > std::size_t(kMaxBodyHits);
     hits.resize(std::min(hits.size(), std::size_t(kMaxBodyHits)));
     result.menus = std::move(foundMenus);
@@ -485,7 +483,7 @@ GlobalSearchResult mergeResults(const GlobalSearchResult& a, const GlobalSearchR
             merged.tokens << token;
     }
     merged.moreTitles = a.moreTitles || b.moreTitles || merged.menus.size() > std::size_t(kMaxMenuHits)
-        || merged.contents.size() > std::size_t(kMaxContentHits);
+                        || merged.contents.size() > std::size_t(kMaxContentHits);
     merged.moreBodies = a.moreBodies || b.moreBodies || merged.bodyHits.size() > std::size_t(kMaxBodyHits);
     merged.menus.resize(std::min(merged.menus.size(), std::size_t(kMaxMenuHits)));
     merged.contents.resize(std::min(merged.contents.size(), std::size_t(kMaxContentHits)));
@@ -528,7 +526,8 @@ GlobalSearchResult searchAllSmart(const BrandMap& brands, const ContentList& con
         result = std::move(merged);
     }
     if (!used.isEmpty())
-        result = withHint(std::move(result), QStringLiteral("Eş anlamlılar da arandı: ") + used.join(QStringLiteral(", ")));
+        result = withHint(std::move(result),
+                          QStringLiteral("Eş anlamlılar da arandı: ") + used.join(QStringLiteral(", ")));
     if (!result.isEmpty())
         return result;
 
@@ -545,7 +544,7 @@ GlobalSearchResult searchAllSmart(const BrandMap& brands, const ContentList& con
     if (fixed.isEmpty())
         return result;
     const QString hint = u'"' + query.trimmed() + QStringLiteral("\" için sonuç yok; \"") + *corrected
-        + QStringLiteral("\" arandı.");
+                         + QStringLiteral("\" arandı.");
     return withHint(std::move(fixed), hint);
 }
 

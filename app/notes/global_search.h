@@ -43,14 +43,14 @@ inline constexpr HiddenSearchBranch kHiddenSearchBranches[] = {
 };
 
 struct GlobalSearchResult {
-    QStringList tokens;                   // the tokens searched (after a merge, their union)
-    std::vector<MenuNode> menus;          // at most 40, by title
-    std::vector<ContentItem> contents;    // at most 80, unverified last, then by title
-    std::vector<NoteSearchHit> bodyHits;  // at most 60, best first
-    bool moreTitles = false;              // more than 40 menus or more than 80 contents matched
-    bool moreBodies = false;              // more than 60 body hits matched
-    QHash<QString, MenuNode> menuById;    // every menu, for breadcrumbs
-    std::optional<QString> hint;          // a line above the results
+    QStringList tokens;                  // the tokens searched (after a merge, their union)
+    std::vector<MenuNode> menus;         // at most 40, by title
+    std::vector<ContentItem> contents;   // at most 80, unverified last, then by title
+    std::vector<NoteSearchHit> bodyHits; // at most 60, best first
+    bool moreTitles = false;             // more than 40 menus or more than 80 contents matched
+    bool moreBodies = false;             // more than 60 body hits matched
+    QHash<QString, MenuNode> menuById;   // every menu, for breadcrumbs
+    std::optional<QString> hint;         // a line above the results
 
     bool isEmpty() const { return menus.empty() && contents.empty() && bodyHits.empty(); }
     // The titles from the root down to that menu joined with " › " (at most the
@@ -67,8 +67,7 @@ GlobalSearchResult searchAll(const ContentList& contents, const MenuList& menus,
 // searchAll of the query, widened with its synonym and brand variants; when
 // nothing is found, the query with its spelling corrected. A hint tells which.
 GlobalSearchResult searchAllSmart(const BrandMap& brands, const ContentList& contents,
-                                  const DocumentTexts& documentTexts, const MenuList& menus,
-                                  const QString& query);
+                                  const DocumentTexts& documentTexts, const MenuList& menus, const QString& query);
 
 // A's hits, then what B adds (by id; a body hit also not among A's contents);
 // A itself when B adds nothing. The merged result has no hint.

@@ -14,7 +14,7 @@ namespace rudo {
 // in a line's own offsets once a caller assigns the link to a line.
 struct NoteLink {
     int start = 0;
-    int end = 0; // start plus the label's length
+    int end = 0;   // start plus the label's length
     QString label; // trimmed
     QString ref;   // "i:" + content id or "m:" + menu id, as written
 

@@ -10,7 +10,7 @@
 namespace rudo {
 
 struct NoteOutlineEntry {
-    int line = 0;  // index into the note's lines
+    int line = 0; // index into the note's lines
     QString title;
     int level = 0; // 0 (outermost) to 3
 

@@ -194,10 +194,7 @@ std::vector<std::pair<int, int>> highlightRanges(const QString& text, const QStr
     return merged;
 }
 
-NoteSearchIndex::NoteSearchIndex()
-{
-    m_data.index = SubstringIndex::empty();
-}
+NoteSearchIndex::NoteSearchIndex() { m_data.index = SubstringIndex::empty(); }
 
 bool NoteSearchIndex::isReady(const ContentList& contents, const DocumentTexts& documentTexts) const
 {
@@ -267,8 +264,8 @@ std::vector<NoteSearchHit> NoteSearchIndex::search(const ContentList& contents, 
                                                    const std::function<bool(const ContentItem&)>& accept,
                                                    std::size_t keep)
 {
-    return searchWith(contents, tokens, documentTexts, [&](std::size_t i) { return !accept || accept(m_items[i]); },
-                      keep, true);
+    return searchWith(
+        contents, tokens, documentTexts, [&](std::size_t i) { return !accept || accept(m_items[i]); }, keep, true);
 }
 
 std::vector<NoteSearchHit> NoteSearchIndex::searchAt(const ContentList& contents, const QStringList& tokens,
@@ -276,9 +273,9 @@ std::vector<NoteSearchHit> NoteSearchIndex::searchAt(const ContentList& contents
                                                      const std::function<bool(std::size_t position)>& acceptAt,
                                                      std::size_t keep, bool checkReady)
 {
-    return searchWith(contents, tokens, documentTexts,
-                      [&](std::size_t i) { return !acceptAt || acceptAt(std::size_t(m_positions[i])); }, keep,
-                      checkReady);
+    return searchWith(
+        contents, tokens, documentTexts,
+        [&](std::size_t i) { return !acceptAt || acceptAt(std::size_t(m_positions[i])); }, keep, checkReady);
 }
 
 template <typename Accept>

@@ -35,17 +35,17 @@ using DocumentTexts = QHash<QString, QString>;
 
 // What a build needs; a plain value that a worker thread can take.
 struct NoteIndexSource {
-    std::vector<QString> texts;  // a note's raw mark-up or a document's extracted text
-    std::vector<uint8_t> kinds;  // 1 = note text, 0 = document text
-    qint64 totalLength = 0;      // UTF-16 units of all texts
+    std::vector<QString> texts; // a note's raw mark-up or a document's extracted text
+    std::vector<uint8_t> kinds; // 1 = note text, 0 = document text
+    qint64 totalLength = 0;     // UTF-16 units of all texts
 };
 
 // What to install after a build.
 struct NoteIndexPlan {
     NoteIndexSource source;
-    ContentList contents;            // the list planned for, kept for the identity test
-    std::vector<ContentItem> items;  // the chosen items, in document order
-    std::vector<int32_t> positions;  // each chosen item's place in `contents`
+    ContentList contents;           // the list planned for, kept for the identity test
+    std::vector<ContentItem> items; // the chosen items, in document order
+    std::vector<int32_t> positions; // each chosen item's place in `contents`
     uint32_t stamp = 0;
     int documentTextCount = 0;
 };

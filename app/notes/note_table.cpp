@@ -98,7 +98,8 @@ std::vector<FieldSegment> segmentFields(const std::vector<NoteField>& fields)
                 rows.push_back(QStringList{fields[j].name} + valuesOf(*pairs));
             }
             if (rows.size() >= 3) {
-                segments.push_back({std::nullopt, NoteTable{QStringList{QStringLiteral("Konu")} + keys, std::move(rows)}});
+                segments.push_back(
+                    {std::nullopt, NoteTable{QStringList{QStringLiteral("Konu")} + keys, std::move(rows)}});
                 i = j;
                 continue;
             }

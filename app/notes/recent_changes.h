@@ -22,7 +22,7 @@ struct NoteChange {
 };
 
 struct ChangeDay {
-    QDateTime day; // local midnight
+    QDateTime day;                   // local midnight
     std::vector<NoteChange> changes; // newest first
 };
 

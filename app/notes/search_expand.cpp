@@ -47,9 +47,24 @@ qsizetype findRun(const QStringList& words, const QStringList& run)
 bool isTurkishLetter(char16_t c)
 {
     switch (c) {
-    case u'ç': case u'Ç': case u'ğ': case u'Ğ': case u'ı': case u'İ': case u'ö': case u'Ö':
-    case u'ş': case u'Ş': case u'ü': case u'Ü': case u'â': case u'Â': case u'î': case u'Î':
-    case u'û': case u'Û':
+    case u'ç':
+    case u'Ç':
+    case u'ğ':
+    case u'Ğ':
+    case u'ı':
+    case u'İ':
+    case u'ö':
+    case u'Ö':
+    case u'ş':
+    case u'Ş':
+    case u'ü':
+    case u'Ü':
+    case u'â':
+    case u'Â':
+    case u'î':
+    case u'Î':
+    case u'û':
+    case u'Û':
         return true;
     default:
         return false;
@@ -216,8 +231,8 @@ int editDistance(QStringView a, QStringView b, int limit)
         int rowMin = current[0];
         for (qsizetype j = 1; j <= m; ++j) {
             const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            int v = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1,
-                              previous[std::size_t(j - 1)] + cost});
+            int v = std::min(
+                {previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1, previous[std::size_t(j - 1)] + cost});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 v = std::min(v, before[std::size_t(j - 2)] + 1);
             current[std::size_t(j)] = v;

@@ -41,8 +41,8 @@ WarmupState& warmup()
 }
 
 // Builds the job on a worker and installs the parts on this thread.
-QCoro::Task<> runBuild(std::shared_ptr<SearchIndexPlan> plan, SearchIndexBuilder build, Completer<> done,
-                       quint64 id, std::weak_ptr<int> alive)
+QCoro::Task<> runBuild(std::shared_ptr<SearchIndexPlan> plan, SearchIndexBuilder build, Completer<> done, quint64 id,
+                       std::weak_ptr<int> alive)
 {
     try {
         SearchIndexJob job = std::move(plan->job);

@@ -95,10 +95,7 @@ QDate ExpiryItem::expiresOn() const
     return QDate(year > 0 ? year : year - 1, month, 1).addMonths(1).addDays(-1);
 }
 
-int ExpiryItem::daysLeft(const QDateTime& now) const
-{
-    return int(now.toLocalTime().date().daysTo(expiresOn()));
-}
+int ExpiryItem::daysLeft(const QDateTime& now) const { return int(now.toLocalTime().date().daysTo(expiresOn())); }
 
 ExpiryLevel ExpiryItem::level(const QDateTime& now) const { return expiryLevelFor(daysLeft(now)); }
 

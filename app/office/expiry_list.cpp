@@ -9,10 +9,14 @@ namespace {
 bool passes(ExpiryFilter filter, ExpiryLevel level)
 {
     switch (filter) {
-    case ExpiryFilter::all: return true;
-    case ExpiryFilter::expired: return level == ExpiryLevel::expired;
-    case ExpiryFilter::soon30: return level == ExpiryLevel::within30;
-    case ExpiryFilter::soon90: return level == ExpiryLevel::within90;
+    case ExpiryFilter::all:
+        return true;
+    case ExpiryFilter::expired:
+        return level == ExpiryLevel::expired;
+    case ExpiryFilter::soon30:
+        return level == ExpiryLevel::within30;
+    case ExpiryFilter::soon90:
+        return level == ExpiryLevel::within90;
     }
     return true;
 }
@@ -22,8 +26,8 @@ std::vector<QString> searchTextsOf(const std::vector<ExpiryItem>& items)
     std::vector<QString> texts;
     texts.reserve(items.size());
     for (const ExpiryItem& i : items)
-        texts.push_back(foldSearch(i.name + QLatin1Char(' ') + i.lot + QLatin1Char(' ') + i.barcode
-                                   + QLatin1Char(' ') + i.location));
+        texts.push_back(foldSearch(i.name + QLatin1Char(' ') + i.lot + QLatin1Char(' ') + i.barcode + QLatin1Char(' ')
+                                   + i.location));
     return texts;
 }
 
@@ -73,8 +77,8 @@ bool ExpiryListCache::refresh(const QDateTime& now)
     return true;
 }
 
-ExpiryListView buildExpiryList(std::vector<ExpiryItem> all, ExpiryFilter filter, bool history,
-                               const QString& search, const QDateTime& now)
+ExpiryListView buildExpiryList(std::vector<ExpiryItem> all, ExpiryFilter filter, bool history, const QString& search,
+                               const QDateTime& now)
 {
     ExpiryRegister r = ExpiryRegister::of(std::move(all), now);
     ExpiryListView view;

@@ -19,8 +19,8 @@ namespace rudo {
 enum class ExpiryFilter { all, expired, soon30, soon90 };
 
 struct ExpiryListView {
-    ExpiryCounts counts;           // always of the active records
-    std::vector<ExpiryItem> rows;  // resolved (history) or active records that pass
+    ExpiryCounts counts;            // always of the active records
+    std::vector<ExpiryItem> rows;   // resolved (history) or active records that pass
     std::vector<ExpiryItem> active; // every active record, for the copied summary
 };
 
@@ -28,11 +28,11 @@ struct ExpiryListView {
 // each with its folded search text (name, lot, barcode and location joined by
 // spaces) and, for the active ones, its level on that day.
 struct ExpiryRegister {
-    std::vector<ExpiryItem> active;    // the earliest expiry first
-    std::vector<ExpiryItem> resolved;  // the newest first
-    std::vector<QString> activeTexts;  // per active record
+    std::vector<ExpiryItem> active;     // the earliest expiry first
+    std::vector<ExpiryItem> resolved;   // the newest first
+    std::vector<QString> activeTexts;   // per active record
     std::vector<QString> resolvedTexts; // per resolved record
-    std::vector<ExpiryLevel> levels;   // per active record
+    std::vector<ExpiryLevel> levels;    // per active record
     ExpiryCounts counts;
     QDate day; // the local date of `now` the levels and counts are for
 
@@ -66,8 +66,8 @@ private:
 // History on: the resolved records, the filter not applied. Off: the active
 // records at the filter's level. Then, when the search folds to a text, those
 // whose name, lot, barcode and location (joined by spaces, folded) contain it.
-ExpiryListView buildExpiryList(std::vector<ExpiryItem> all, ExpiryFilter filter, bool history,
-                               const QString& search, const QDateTime& now);
+ExpiryListView buildExpiryList(std::vector<ExpiryItem> all, ExpiryFilter filter, bool history, const QString& search,
+                               const QDateTime& now);
 
 // The days-left text of an active record: "SKT 3 gün önce doldu",
 // "SKT bugün doluyor", "12 gün kaldı" (1..59), "2 ay kaldı" (60 and more, days

@@ -79,10 +79,17 @@ ExpiryCounts ExpiryRepository::countsOf(const std::vector<ExpiryItem>& active, c
     for (const ExpiryItem& i : active) {
         c.units += i.quantity;
         switch (expiryLevelFor(int(today.daysTo(i.expiresOn())))) {
-        case ExpiryLevel::expired: ++c.expired; break;
-        case ExpiryLevel::within30: ++c.within30; break;
-        case ExpiryLevel::within90: ++c.within90; break;
-        case ExpiryLevel::ok: break;
+        case ExpiryLevel::expired:
+            ++c.expired;
+            break;
+        case ExpiryLevel::within30:
+            ++c.within30;
+            break;
+        case ExpiryLevel::within90:
+            ++c.within90;
+            break;
+        case ExpiryLevel::ok:
+            break;
         }
     }
     return c;

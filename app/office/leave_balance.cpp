@@ -15,8 +15,7 @@ QDateTime serviceAnniversary(const QDateTime& hireDate, int n)
 
 AnnualLeaveBalance computeAnnualLeaveBalance(const std::vector<AnnualLeaveEntry>& annualLeaves, const QDateTime& asOf,
                                              const std::optional<QDateTime>& birthDate, int contractDays,
-                                             const QDateTime& hireDate,
-                                             const std::optional<QDateTime>& terminationDate)
+                                             const QDateTime& hireDate, const std::optional<QDateTime>& terminationDate)
 {
     const QDateTime hire = dateOnly(hireDate);
     QDateTime day = dateOnly(asOf);

@@ -15,8 +15,8 @@ QDateTime serviceAnniversary(const QDateTime& hireDate, int n);
 
 struct ServiceYearEntitlement {
     QDateTime anniversary;
-    int entitledDays = 0;   // the larger of the statutory and the contract days
-    int statutoryDays = 0;  // after the age floor
+    int entitledDays = 0;  // the larger of the statutory and the contract days
+    int statutoryDays = 0; // after the age floor
 };
 
 // One annual leave as counted (its days) and its start.

@@ -10,7 +10,7 @@ namespace rudo {
 QString leaveRowTitle(const StaffMember* member, LeaveType type)
 {
     return (member ? member->fullName : QStringLiteral("Bilinmeyen personel")) + QStringLiteral(" · ")
-        + leaveTypeLabel(type);
+           + leaveTypeLabel(type);
 }
 
 LeaveListRows::LeaveListRows(const std::vector<LeaveRecord>& records, const std::vector<StaffMember>& staff,
@@ -39,7 +39,7 @@ LeaveListRows::LeaveListRows(const std::vector<LeaveRecord>& records, const std:
         row.daysUsed = days[i];
         row.title = leaveRowTitle(member, r.leaveType);
         row.dates = formatDateShort(r.startDate) + QStringLiteral(" – ") + formatDateShort(r.endDate)
-            + QStringLiteral(" (") + QString::number(days[i]) + QStringLiteral(" gün)");
+                    + QStringLiteral(" (") + QString::number(days[i]) + QStringLiteral(" gün)");
         // The return day is the calendar day after the last day, whatever its weekday.
         const QDateTime back(r.endDate.date().addDays(1), QTime(0, 0));
         row.returnLine = QStringLiteral("Dönüş: ") + formatDateLong(back);
@@ -53,7 +53,7 @@ LeaveListRows::LeaveListRows(const std::vector<LeaveRecord>& records, const std:
         if (r.leaveType == LeaveType::yillik && member) {
             const int year = r.startDate.date().year();
             row.yearLine = QString::number(year) + QStringLiteral(" yılında kullanılan yıllık izin: ")
-                + QString::number(annualByYear[{r.staffId, year}]) + QStringLiteral(" gün");
+                           + QString::number(annualByYear[{r.staffId, year}]) + QStringLiteral(" gün");
         }
         m_rows.push_back(std::move(row));
     }

@@ -13,10 +13,10 @@
 namespace rudo {
 
 struct LeaveRowTexts {
-    QString title;                    // "<name> · <kind>", "Bilinmeyen personel · <kind>"
-    QString dates;                    // "01.03.2026 – 03.03.2026 (3 gün)"
-    QString returnLine;               // "Dönüş: 4 Mart 2026", then " · Bugün" within three days
-    std::optional<QString> yearLine;  // annual leave of a known member: "2026 yılında kullanılan yıllık izin: 9 gün"
+    QString title;                   // "<name> · <kind>", "Bilinmeyen personel · <kind>"
+    QString dates;                   // "01.03.2026 – 03.03.2026 (3 gün)"
+    QString returnLine;              // "Dönüş: 4 Mart 2026", then " · Bugün" within three days
+    std::optional<QString> yearLine; // annual leave of a known member: "2026 yılında kullanılan yıllık izin: 9 gün"
     int daysUsed = 0;
 };
 

@@ -9,11 +9,16 @@ namespace rudo {
 QString taskRepeatName(TaskRepeat repeat)
 {
     switch (repeat) {
-    case TaskRepeat::daily: return QStringLiteral("daily");
-    case TaskRepeat::workdays: return QStringLiteral("workdays");
-    case TaskRepeat::weekly: return QStringLiteral("weekly");
-    case TaskRepeat::monthly: return QStringLiteral("monthly");
-    case TaskRepeat::once: return QStringLiteral("once");
+    case TaskRepeat::daily:
+        return QStringLiteral("daily");
+    case TaskRepeat::workdays:
+        return QStringLiteral("workdays");
+    case TaskRepeat::weekly:
+        return QStringLiteral("weekly");
+    case TaskRepeat::monthly:
+        return QStringLiteral("monthly");
+    case TaskRepeat::once:
+        return QStringLiteral("once");
     }
     return QStringLiteral("daily");
 }
@@ -21,11 +26,16 @@ QString taskRepeatName(TaskRepeat repeat)
 QString taskRepeatLabelOf(TaskRepeat repeat)
 {
     switch (repeat) {
-    case TaskRepeat::daily: return QStringLiteral("Her gün");
-    case TaskRepeat::workdays: return QStringLiteral("Haftanın 6 günü (Pazar hariç)");
-    case TaskRepeat::weekly: return QStringLiteral("Haftada bir");
-    case TaskRepeat::monthly: return QStringLiteral("Ayda bir");
-    case TaskRepeat::once: return QStringLiteral("Tek seferlik");
+    case TaskRepeat::daily:
+        return QStringLiteral("Her gün");
+    case TaskRepeat::workdays:
+        return QStringLiteral("Haftanın 6 günü (Pazar hariç)");
+    case TaskRepeat::weekly:
+        return QStringLiteral("Haftada bir");
+    case TaskRepeat::monthly:
+        return QStringLiteral("Ayda bir");
+    case TaskRepeat::once:
+        return QStringLiteral("Tek seferlik");
     }
     return QStringLiteral("Her gün");
 }
@@ -33,9 +43,12 @@ QString taskRepeatLabelOf(TaskRepeat repeat)
 QString taskTimeName(TaskTime time)
 {
     switch (time) {
-    case TaskTime::morning: return QStringLiteral("morning");
-    case TaskTime::day: return QStringLiteral("day");
-    case TaskTime::evening: return QStringLiteral("evening");
+    case TaskTime::morning:
+        return QStringLiteral("morning");
+    case TaskTime::day:
+        return QStringLiteral("day");
+    case TaskTime::evening:
+        return QStringLiteral("evening");
     }
     return QStringLiteral("day");
 }
@@ -43,9 +56,12 @@ QString taskTimeName(TaskTime time)
 QString taskTimeLabel(TaskTime time)
 {
     switch (time) {
-    case TaskTime::morning: return QStringLiteral("Açılış");
-    case TaskTime::day: return QStringLiteral("Gün içi");
-    case TaskTime::evening: return QStringLiteral("Kapanış");
+    case TaskTime::morning:
+        return QStringLiteral("Açılış");
+    case TaskTime::day:
+        return QStringLiteral("Gün içi");
+    case TaskTime::evening:
+        return QStringLiteral("Kapanış");
     }
     return QStringLiteral("Gün içi");
 }
@@ -73,13 +89,20 @@ TaskTime taskTimeFromString(const std::optional<QString>& text)
 QString taskWeekdayName(int weekday)
 {
     switch (weekday) {
-    case 1: return QStringLiteral("Pazartesi");
-    case 2: return QStringLiteral("Salı");
-    case 3: return QStringLiteral("Çarşamba");
-    case 4: return QStringLiteral("Perşembe");
-    case 5: return QStringLiteral("Cuma");
-    case 6: return QStringLiteral("Cumartesi");
-    default: return QStringLiteral("Pazar");
+    case 1:
+        return QStringLiteral("Pazartesi");
+    case 2:
+        return QStringLiteral("Salı");
+    case 3:
+        return QStringLiteral("Çarşamba");
+    case 4:
+        return QStringLiteral("Perşembe");
+    case 5:
+        return QStringLiteral("Cuma");
+    case 6:
+        return QStringLiteral("Cumartesi");
+    default:
+        return QStringLiteral("Pazar");
     }
 }
 

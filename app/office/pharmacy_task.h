@@ -21,10 +21,10 @@ inline constexpr TaskRepeat kTaskRepeats[] = {TaskRepeat::daily, TaskRepeat::wor
                                               TaskRepeat::monthly, TaskRepeat::once};
 inline constexpr TaskTime kTaskTimes[] = {TaskTime::morning, TaskTime::day, TaskTime::evening};
 
-QString taskRepeatName(TaskRepeat repeat);   // "daily" …
+QString taskRepeatName(TaskRepeat repeat);    // "daily" …
 QString taskRepeatLabelOf(TaskRepeat repeat); // "Her gün" …
-QString taskTimeName(TaskTime time);         // "morning" …
-QString taskTimeLabel(TaskTime time);        // "Açılış", "Gün içi", "Kapanış"
+QString taskTimeName(TaskTime time);          // "morning" …
+QString taskTimeLabel(TaskTime time);         // "Açılış", "Gün içi", "Kapanış"
 // The kind whose stored name equals the text exactly; daily for any other text and none.
 TaskRepeat taskRepeatFromString(const std::optional<QString>& text);
 // The same over the parts of the day; day for any other text and none.
@@ -38,8 +38,8 @@ struct PharmacyTask {
     QString note;
     TaskRepeat repeat = TaskRepeat::daily;
     TaskTime time = TaskTime::day;
-    int weekday = 1;  // ISO, read by weekly tasks
-    int monthDay = 1; // read by monthly tasks
+    int weekday = 1;                 // ISO, read by weekly tasks
+    int monthDay = 1;                // read by monthly tasks
     std::optional<QDateTime> onDate; // read by one-time tasks
     bool active = true;
     QDateTime createdAt;

@@ -20,10 +20,7 @@ std::optional<QDateTime> optDate(const Record& map, const char* key)
 }
 
 // A required moment: missing or unparsable reads as now.
-QDateTime dateOrNow(const Record& map, const char* key)
-{
-    return optDate(map, key).value_or(TrClock::now());
-}
+QDateTime dateOrNow(const Record& map, const char* key) { return optDate(map, key).value_or(TrClock::now()); }
 
 Record dateOrNull(const std::optional<QDateTime>& time)
 {

@@ -16,8 +16,8 @@ namespace rudo {
 
 enum class LeaveType { yillik, mazeret, rapor, dogum, ucretsiz };
 
-inline constexpr LeaveType kLeaveTypes[] = {LeaveType::yillik, LeaveType::mazeret, LeaveType::rapor,
-                                            LeaveType::dogum, LeaveType::ucretsiz};
+inline constexpr LeaveType kLeaveTypes[] = {LeaveType::yillik, LeaveType::mazeret, LeaveType::rapor, LeaveType::dogum,
+                                            LeaveType::ucretsiz};
 
 // "Yıllık İzin", "Mazeret İzni", "Rapor", "Doğum İzni", "Ücretsiz İzin".
 QString leaveTypeLabel(LeaveType type);

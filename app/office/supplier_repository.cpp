@@ -13,9 +13,8 @@ SupplierRepository::SupplierRepository() : m_box(kSuppliersBox) {}
 std::vector<Supplier> SupplierRepository::all() const
 {
     auto list = m_box.decodeAll<Supplier>(Supplier::fromMap);
-    std::stable_sort(list.begin(), list.end(), [](const Supplier& a, const Supplier& b) {
-        return a.name.toLower() < b.name.toLower();
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Supplier& a, const Supplier& b) { return a.name.toLower() < b.name.toLower(); });
     return list;
 }
 

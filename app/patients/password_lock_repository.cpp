@@ -13,13 +13,20 @@ static_assert(sizeof(kPasswordLockMarker) == 23, "the marker has 22 characters")
 int passwordLockoutMinutesFor(int wrongPins)
 {
     switch (wrongPins) {
-    case 4: return 1;
-    case 5: return 5;
-    case 6: return 30;
-    case 7: return 60;
-    case 8: return 180;
-    case 9: return 1440;
-    default: return 0;
+    case 4:
+        return 1;
+    case 5:
+        return 5;
+    case 6:
+        return 30;
+    case 7:
+        return 60;
+    case 8:
+        return 180;
+    case 9:
+        return 1440;
+    default:
+        return 0;
     }
 }
 
@@ -100,10 +107,7 @@ QCoro::Task<bool> PasswordLockRepository::tryUnlock(QString pin) const
     return tryUnlockTask(m_store, std::move(pin));
 }
 
-QCoro::Task<bool> PasswordLockRepository::recordFailureAndCheckWipe() const
-{
-    co_return m_store.recordFailure() < 0;
-}
+QCoro::Task<bool> PasswordLockRepository::recordFailureAndCheckWipe() const { co_return m_store.recordFailure() < 0; }
 
 QCoro::Task<> PasswordLockRepository::recordSuccess() const
 {

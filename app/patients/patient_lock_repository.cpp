@@ -13,12 +13,18 @@ int patientLockoutMinutesFor(int wrongPins)
     if (wrongPins >= 9)
         return 1440;
     switch (wrongPins) {
-    case 4: return 1;
-    case 5: return 5;
-    case 6: return 30;
-    case 7: return 60;
-    case 8: return 180;
-    default: return 0;
+    case 4:
+        return 1;
+    case 5:
+        return 5;
+    case 6:
+        return 30;
+    case 7:
+        return 60;
+    case 8:
+        return 180;
+    default:
+        return 0;
     }
 }
 

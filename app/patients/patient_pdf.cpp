@@ -47,9 +47,9 @@ QString headingOf(const PatientVisit& v)
 // Writes the document in points: every length is scaled by the device's factor.
 class CardWriter {
 public:
-    CardWriter(QTextDocument& doc, const PdfFontSet& fonts, double k) : m_doc(doc), m_cursor(&doc), m_fonts(fonts), m_k(k)
-    {
-    }
+    CardWriter(QTextDocument& doc, const PdfFontSet& fonts, double k)
+        : m_doc(doc), m_cursor(&doc), m_fonts(fonts), m_k(k)
+    {}
 
     QTextCharFormat text(double size, bool bold = false, const QColor& color = Qt::black) const
     {
@@ -87,7 +87,8 @@ public:
     {
         paragraph(title, text(12, true, kSectionInk), 12, 0);
         QTextBlockFormat rule;
-        rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+        rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                         QTextLength(QTextLength::PercentageLength, 100));
         rule.setTopMargin(pt(2));
         rule.setBottomMargin(pt(4));
         m_cursor.insertBlock(rule);
@@ -141,8 +142,8 @@ public:
     void kv(const QString& label, const QString& value)
     {
         QTextTableFormat f = tableFormat(false);
-        f.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, pt(118)),
-                                     QTextLength(QTextLength::VariableLength, 0)});
+        f.setColumnWidthConstraints(
+            {QTextLength(QTextLength::FixedLength, pt(118)), QTextLength(QTextLength::VariableLength, 0)});
         f.setBottomMargin(pt(3));
         block();
         QTextTable* t = m_cursor.insertTable(1, 2, f);
@@ -252,8 +253,8 @@ PatientReportData buildPatientReportData(const Patient& patient, const std::vect
         table.headers << QStringLiteral("Tarih");
         for (size_t i = start; i < stop; ++i)
             table.headers << (columns[i]->unit.isEmpty() ? columns[i]->shortLabel
-                                                         : columns[i]->shortLabel + QStringLiteral(" (") +
-                                      columns[i]->unit + QLatin1Char(')'));
+                                                         : columns[i]->shortLabel + QStringLiteral(" (")
+                                                               + columns[i]->unit + QLatin1Char(')'));
         for (const PatientVisit& v : window) {
             QStringList row{formatDateShort(v.date)};
             bool any = false;
@@ -298,11 +299,12 @@ PatientReportData buildPatientReportData(const Patient& patient, const std::vect
             data.recommendations.emplace_back(headingOf(v), v.patientNote.trimmed());
     for (const PatientVisit& v : referring) {
         const QString reason = v.referralReason.trimmed();
-        data.referralLines << formatDateShort(v.date) + QStringLiteral(": ") +
-                (reason.isEmpty() ? QStringLiteral("Hekiminize başvurmanız önerilir.") : reason);
+        data.referralLines << formatDateShort(v.date) + QStringLiteral(": ")
+                                  + (reason.isEmpty() ? QStringLiteral("Hekiminize başvurmanız önerilir.") : reason);
     }
     if (next)
-        data.nextFollowUpText = formatDateLong(*next) + QStringLiteral(" tarihinde eczanemize kontrol için bekliyoruz.");
+        data.nextFollowUpText = formatDateLong(*next)
+                                + QStringLiteral(" tarihinde eczanemize kontrol için bekliyoruz.");
     return data;
 }
 
@@ -316,8 +318,8 @@ struct CardDocument {
     QTextTable* closingLast = nullptr;
 };
 
-CardDocument layCard(const PatientReportData& data, const PdfFontSet& fonts, QPaintDevice* device,
-                     const QSizeF& page, ClosingFit fit)
+CardDocument layCard(const PatientReportData& data, const PdfFontSet& fonts, QPaintDevice* device, const QSizeF& page,
+                     ClosingFit fit)
 {
     CardDocument card;
     card.doc = std::make_unique<QTextDocument>();
@@ -500,6 +502,9 @@ QCoro::Task<QByteArray> buildPatientReportPdf(Patient patient, std::vector<Patie
     co_return patientReportPdf(data);
 }
 
-QString patientReportFileName(const QString& code) { return QStringLiteral("Hasta Kartı ") + code + QStringLiteral(".pdf"); }
+QString patientReportFileName(const QString& code)
+{
+    return QStringLiteral("Hasta Kartı ") + code + QStringLiteral(".pdf");
+}
 
 } // namespace rudo

@@ -31,10 +31,7 @@ QDateTime timeOrNow(const Record& map, const char* key)
     return t ? *std::move(t) : TrClock::now();
 }
 
-Record timeOrNull(const std::optional<QDateTime>& t)
-{
-    return t ? fields::text(fields::isoText(*t)) : Record(nullptr);
-}
+Record timeOrNull(const std::optional<QDateTime>& t) { return t ? fields::text(fields::isoText(*t)) : Record(nullptr); }
 
 const Record* listOrNull(const Record& map, const char* key)
 {
@@ -50,8 +47,8 @@ const Record* listOrNull(const Record& map, const char* key)
 
 bool PatientMedication::isEmpty() const
 {
-    return name.trimmed().isEmpty() && dose.trimmed().isEmpty() && schedule.trimmed().isEmpty() &&
-        note.trimmed().isEmpty();
+    return name.trimmed().isEmpty() && dose.trimmed().isEmpty() && schedule.trimmed().isEmpty()
+           && note.trimmed().isEmpty();
 }
 
 Record PatientMedication::toMap() const
@@ -231,11 +228,19 @@ const std::vector<PatientMeasurementType>& patientMeasurementTypes()
 const QStringList& patientFollowTypes()
 {
     static const QStringList types = {
-        QStringLiteral("Hipertansiyon"), QStringLiteral("Diyabet"), QStringLiteral("Astım / KOAH"),
-        QStringLiteral("Antikoagülan (INR)"), QStringLiteral("Kalp hastalığı"), QStringLiteral("Tiroid"),
-        QStringLiteral("Gebelik / Emzirme"), QStringLiteral("Çocuk sağlığı"),
-        QStringLiteral("Yaşlı / çoklu ilaç kullanımı"), QStringLiteral("Sigara bırakma"),
-        QStringLiteral("Kilo yönetimi"), QStringLiteral("İlaç uyumu"), QStringLiteral("Ağrı / romatizma"),
+        QStringLiteral("Hipertansiyon"),
+        QStringLiteral("Diyabet"),
+        QStringLiteral("Astım / KOAH"),
+        QStringLiteral("Antikoagülan (INR)"),
+        QStringLiteral("Kalp hastalığı"),
+        QStringLiteral("Tiroid"),
+        QStringLiteral("Gebelik / Emzirme"),
+        QStringLiteral("Çocuk sağlığı"),
+        QStringLiteral("Yaşlı / çoklu ilaç kullanımı"),
+        QStringLiteral("Sigara bırakma"),
+        QStringLiteral("Kilo yönetimi"),
+        QStringLiteral("İlaç uyumu"),
+        QStringLiteral("Ağrı / romatizma"),
         QStringLiteral("Diğer"),
     };
     return types;

@@ -1,10 +1,10 @@
 #include "patients/patient_repository.h"
 
 #include "core/app_errors.h"
-#include "core/storage_error.h"
 #include "core/record_fields.h"
 #include "core/record_time.h"
 #include "core/service_registry.h"
+#include "core/storage_error.h"
 #include "core/tr_date.h"
 #include "core/turkish_text.h"
 #include "patients/patient_boxes.h"
@@ -50,10 +50,7 @@ const VaultKey& sectionKey()
     return *key;
 }
 
-QString encryptMap(const Record& map)
-{
-    return vaultEncrypt(sectionKey(), QString::fromStdString(map.dump()));
-}
+QString encryptMap(const Record& map) { return vaultEncrypt(sectionKey(), QString::fromStdString(map.dump())); }
 
 // Only the "enc1:" form is read: a plain JSON "d" (a crafted backup) is
 // unreadable. The JSON is parsed straight from the decrypted bytes, which are

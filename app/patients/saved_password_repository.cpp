@@ -124,9 +124,9 @@ QCoro::Task<> SavedPasswordRepository::seedDefaultsIfEmpty()
     // The stamps rise in list order even when the clock does not move between writes.
     const QDateTime now = TrClock::now();
     int step = 0;
-    for (const QString& label : {QStringLiteral("Modem"), QStringLiteral("Medula"),
-                                 QStringLiteral("İlaç Takip Sistemi (İTS)"),
-                                 QStringLiteral("Ürün Takip Sistemi (ÜTS)")}) {
+    for (const QString& label :
+         {QStringLiteral("Modem"), QStringLiteral("Medula"), QStringLiteral("İlaç Takip Sistemi (İTS)"),
+          QStringLiteral("Ürün Takip Sistemi (ÜTS)")}) {
         SavedPassword record;
         record.id = newRecordId();
         record.label = label;

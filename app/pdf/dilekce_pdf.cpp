@@ -33,14 +33,16 @@ const QRegularExpression cutPattern(QString::fromUtf8(R"(^\s*(BİLİNMESİ GEREK
 const QRegularExpression imagePattern(QString::fromUtf8(R"(\[\[resim:[^\]]*\]\])"));
 const QRegularExpression listLine(QString::fromUtf8(R"(^\s*\d+[.)]\s)"));
 const QRegularExpression attachmentsTitle(QString::fromUtf8(R"(^EKLER\s*:?$)"));
-const QRegularExpression signatureLine(QString::fromUtf8(R"(^(Ecz\.|İmza|Kaşe|T\.C\.|Telefon|Adres|Diploma|Sicil|GLN|Ruhsat|\[ECZANE ADI\]))"));
+const QRegularExpression signatureLine(
+    QString::fromUtf8(R"(^(Ecz\.|İmza|Kaşe|T\.C\.|Telefon|Adres|Diploma|Sicil|GLN|Ruhsat|\[ECZANE ADI\]))"));
 const QRegularExpression partyLine(QString::fromUtf8(R"(^[A-ZÇĞİÖŞÜ][A-ZÇĞİÖŞÜ .]{2,30}\s*\d*\s*:)"));
 const QRegularExpression fieldSeparator(QString::fromUtf8(R"(\s+[·—]\s+(?=\[|[^\[\]·—:\n]{1,40}:))"));
 const QRegularExpression letter(QString::fromUtf8("[A-Za-zÇĞİIÖŞÜçğıöşü]"));
 const QRegularExpression lowercase(QString::fromUtf8("[a-zçğıöşü]"));
 const QRegularExpression separatorCell(QString::fromUtf8("^:?-{2,}:?$"));
 const QRegularExpression colonWithText(QString::fromUtf8(R"(:\s*\S)"));
-const QRegularExpression narrowColumn(QString::fromUtf8(R"(^(Gün|No|Sıra|S\.? ?No|#)$)"), QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression narrowColumn(QString::fromUtf8(R"(^(Gün|No|Sıra|S\.? ?No|#)$)"),
+                                      QRegularExpression::CaseInsensitiveOption);
 
 const QRegularExpression longBlank(QString::fromUtf8("ADRES|AÇIKLAMA|GEREKÇE|NEDEN|KONU|BİLGİ"));
 const QRegularExpression nameBlank(QString::fromUtf8("ADI|SOYAD|UNVAN|ECZANE|MERKEZ|KURUM|İLAÇ"));
@@ -327,9 +329,8 @@ std::vector<DilekceBlock> parseDilekce(const QString& text)
                 DilekceBlock block{DilekceBlockKind::table, {}, {}};
                 for (const QString& row : run) {
                     const QStringList cells = tableCells(row);
-                    const bool separator = std::all_of(cells.begin(), cells.end(), [](const QString& c) {
-                        return separatorCell.match(c).hasMatch();
-                    });
+                    const bool separator = std::all_of(
+                        cells.begin(), cells.end(), [](const QString& c) { return separatorCell.match(c).hasMatch(); });
                     if (!separator)
                         block.rows.push_back(cells);
                 }
@@ -375,9 +376,8 @@ struct Style {
 class DilekceRenderer {
 public:
     DilekceRenderer(bool landscape, const DilekceFontSet& fonts, QTextDocument& doc, double textWidthPoints,
-              double deviceScale)
-        : landscape(landscape), m_fonts(fonts), m_cursor(&doc), m_textWidth(textWidthPoints),
-          m_deviceScale(deviceScale)
+                    double deviceScale)
+        : landscape(landscape), m_fonts(fonts), m_cursor(&doc), m_textWidth(textWidthPoints), m_deviceScale(deviceScale)
     {
         // One edit block: the layout runs once at the end, not after every
         // cell (a long table would cost seconds).
@@ -401,7 +401,7 @@ public:
             for (const QString& line : b.lines)
                 fieldLines += splitDilekceFieldLine(line);
             const bool justify = fieldLines.size() == 1 && fieldLines.constFirst().size() > 90
-                && !fieldLines.constFirst().contains(QLatin1Char('['));
+                                 && !fieldLines.constFirst().contains(QLatin1Char('['));
             for (qsizetype i = 0; i < fieldLines.size(); ++i) {
                 if (i > 0 && partyLine.match(fieldLines.at(i)).hasMatch())
                     m_pending += 10;
@@ -658,10 +658,10 @@ private:
 
     const DilekceFontSet& m_fonts;
     QTextCursor m_cursor;
-    double m_textWidth; // points
-    double m_deviceScale; // writer units per point
-    double m_pending = 0; // space owed above the next paragraph, in points
-    bool m_reuse = true;  // the cursor's paragraph is still empty and unused
+    double m_textWidth;                // points
+    double m_deviceScale;              // writer units per point
+    double m_pending = 0;              // space owed above the next paragraph, in points
+    bool m_reuse = true;               // the cursor's paragraph is still empty and unused
     QTextTable* m_lastTable = nullptr; // the table just before the cursor's paragraph
 };
 
@@ -700,7 +700,8 @@ std::vector<PageFoot> pageFeet(const QTextDocument& doc, int pages, double pageH
     }
     for (int p = 0; p < pages; ++p) {
         PageFoot& foot = feet[size_t(p)];
-        if (foot.table && layout->frameBoundingRect(const_cast<QTextTable*>(foot.table)).bottom() <= (p + 1) * pageHeight)
+        if (foot.table
+            && layout->frameBoundingRect(const_cast<QTextTable*>(foot.table)).bottom() <= (p + 1) * pageHeight)
             foot.table = nullptr; // the table ends on this page
     }
     return feet;
@@ -711,7 +712,7 @@ QByteArray renderDilekce(const QString& text, const DilekceFonts& files, const Q
     const std::vector<DilekceBlock> blocks = parseDilekce(text);
     const bool landscape = std::any_of(blocks.begin(), blocks.end(), [](const DilekceBlock& b) {
         return b.kind == DilekceBlockKind::table
-            && std::any_of(b.rows.begin(), b.rows.end(), [](const QStringList& row) { return row.size() > 6; });
+               && std::any_of(b.rows.begin(), b.rows.end(), [](const QStringList& row) { return row.size() > 6; });
     });
     const DilekceFontSet fonts(files);
 
@@ -720,8 +721,8 @@ QByteArray renderDilekce(const QString& text, const DilekceFonts& files, const Q
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                     QPageLayout::Point));
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("RUDO"));
 

@@ -20,8 +20,8 @@ enum class DilekceBlockKind { heading, paragraph, signature, attachmentsTitle, l
 
 struct DilekceBlock {
     DilekceBlockKind kind = DilekceBlockKind::paragraph;
-    QStringList lines;              // the text lines (empty for a table)
-    std::vector<QStringList> rows;  // a table's cells, header first (empty otherwise)
+    QStringList lines;             // the text lines (empty for a table)
+    std::vector<QStringList> rows; // a table's cells, header first (empty otherwise)
 
     bool operator==(const DilekceBlock&) const = default;
 };

@@ -150,7 +150,8 @@ QStringList chunkTextForPdf(const QString& text)
     }
     if (lines > 0)
         close();
-    const bool blank = std::all_of(chunks.begin(), chunks.end(), [](const QString& c) { return c.trimmed().isEmpty(); });
+    const bool blank = std::all_of(chunks.begin(), chunks.end(),
+                                   [](const QString& c) { return c.trimmed().isEmpty(); });
     if (blank)
         return {QString()};
     return chunks;
@@ -289,8 +290,8 @@ QByteArray buildTablePdf(const QStringList& headers, const std::vector<QStringLi
     const auto makeCells = [&](const QStringList& texts, const QFont& font) {
         std::vector<Cell> cells;
         for (qsizetype c = 0; c < columns; ++c)
-            cells.push_back({cellText(c < texts.size() ? texts[c] : QString(), font, widths[size_t(c)] - 2 * padX,
-                                      flow.device())});
+            cells.push_back(
+                {cellText(c < texts.size() ? texts[c] : QString(), font, widths[size_t(c)] - 2 * padX, flow.device())});
         return cells;
     };
     const auto wholeHeight = [&](const std::vector<Cell>& cells) {

@@ -13,10 +13,7 @@ namespace {
 
 QString textOrEmpty(const Record& map, const char* key) { return fields::optText(map, key).value_or(QString()); }
 
-QDateTime timeOrNow(const Record& map, const char* key)
-{
-    return storedTime(map, key).value_or(TrClock::now());
-}
+QDateTime timeOrNow(const Record& map, const char* key) { return storedTime(map, key).value_or(TrClock::now()); }
 
 // Those not before now, the earliest first; stable for equal times.
 template <typename T>
@@ -153,9 +150,9 @@ std::vector<DoctorAppointment> DoctorAppointmentRepository::upcoming() const
     return upcomingOf(all(), TrClock::now());
 }
 
-DoctorAppointment DoctorAppointmentRepository::add(const QString& hospitalName, const std::optional<QString>& personName,
-                                                   const QString& doctorName, const QString& department,
-                                                   const QDateTime& appointmentDateTime,
+DoctorAppointment DoctorAppointmentRepository::add(const QString& hospitalName,
+                                                   const std::optional<QString>& personName, const QString& doctorName,
+                                                   const QString& department, const QDateTime& appointmentDateTime,
                                                    const std::optional<QString>& note) const
 {
     DoctorAppointment a;
@@ -218,8 +215,8 @@ QString RandevuKaydi::aramaMetni() const
             .join(blank);
     }
     const DoctorAppointment& d = *doctorAppointment;
-    return QStringList{baslik(), d.doctorName, d.note.value_or(QString()), randevuTuruLabel(RandevuTuru::doktor)}
-        .join(blank);
+    return QStringList{baslik(), d.doctorName, d.note.value_or(QString()), randevuTuruLabel(RandevuTuru::doktor)}.join(
+        blank);
 }
 
 std::vector<RandevuKaydi> CombinedAppointments::hepsi() const

@@ -87,8 +87,8 @@ public:
     // A fresh id; hospital, doctor and department trimmed, person and note as
     // given, created now.
     DoctorAppointment add(const QString& hospitalName, const std::optional<QString>& personName,
-                          const QString& doctorName, const QString& department,
-                          const QDateTime& appointmentDateTime, const std::optional<QString>& note) const;
+                          const QString& doctorName, const QString& department, const QDateTime& appointmentDateTime,
+                          const std::optional<QString>& note) const;
     void update(const DoctorAppointment& appointment) const;
     void remove(const QString& id) const;
 

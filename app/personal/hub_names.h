@@ -17,7 +17,7 @@ inline QString personalHubTitle() { return kPharmacyHubName + QStringLiteral(" /
 inline QString includeInTotalNote()
 {
     return QStringLiteral("İşaretlenirse ") + kPharmacyHubName + QLatin1Char('/') + kLifeHubName
-        + QStringLiteral(" ana ekranındaki toplama eklenir");
+           + QStringLiteral(" ana ekranındaki toplama eklenir");
 }
 
 } // namespace rudo

@@ -20,7 +20,7 @@
 namespace rudo {
 
 struct NamedType {
-    QString id;          // UUID version 4
+    QString id; // UUID version 4
     QString name;
     QDateTime createdAt; // local time
 

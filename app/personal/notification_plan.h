@@ -13,7 +13,7 @@
 namespace rudo {
 
 struct PlannedNotification {
-    QString kind;  // "lead3", "due" or "now"
+    QString kind; // "lead3", "due" or "now"
     QString title;
     QString body;
     QDateTime date; // the day it is for, local midnight

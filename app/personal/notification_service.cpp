@@ -49,8 +49,8 @@ QCoro::Task<bool> notificationServiceAnswers()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         co_return false;
-    const QDBusPendingReply<QString, QString, QString, QString> reply =
-        co_await askNotificationService(bus, kServerInformation);
+    const QDBusPendingReply<QString, QString, QString, QString> reply = co_await askNotificationService(
+        bus, kServerInformation);
     co_return reply.isValid() && !reply.isError();
 }
 
@@ -97,8 +97,8 @@ public:
         QDBusConnection bus = connection();
         if (!bus.isConnected() || serverId == 0)
             return;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("CloseNotification"));
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService,
+                                                           QStringLiteral("CloseNotification"));
         call << serverId;
         bus.send(call);
     }
@@ -116,10 +116,8 @@ private:
 // Hands every notification to a function (tests).
 class RecordingNotifier : public DesktopNotifier {
 public:
-    explicit RecordingNotifier(std::function<void(const LocalNotification&)> recorder)
-        : m_recorder(std::move(recorder))
-    {
-    }
+    explicit RecordingNotifier(std::function<void(const LocalNotification&)> recorder) : m_recorder(std::move(recorder))
+    {}
     QCoro::Task<quint32> notify(int id, QString title, QString body, quint32) override
     {
         m_recorder(LocalNotification{std::move(title), std::move(body), id});

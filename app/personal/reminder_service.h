@@ -20,9 +20,9 @@ namespace rudo {
 enum class ReminderUrgency { overdue = 0, today = 1, soon = 2 };
 
 struct ReminderEntry {
-    QString id;       // kind prefix + record id ("kkart_…"): the dashboard and notification key
-    QString module;   // the owning module's title
-    QString icon;     // a Material glyph name
+    QString id;     // kind prefix + record id ("kkart_…"): the dashboard and notification key
+    QString module; // the owning module's title
+    QString icon;   // a Material glyph name
     QColor color;
     QString subtitle; // names the record
     QString message;  // the full sentence

@@ -36,8 +36,8 @@ struct SpecialDay {
     std::optional<QString> note;
     std::optional<QString> trackingTypeId;
     SpecialDayRepeatMode repeatMode = SpecialDayRepeatMode::yearly;
-    int day = 1;   // 1..31 as entered
-    int month = 1; // 1..12
+    int day = 1;                              // 1..31 as entered
+    int month = 1;                            // 1..12
     std::optional<int> year;                  // oneTime only
     std::optional<QDateTime> periodStartDate; // periodic only
     std::optional<PeriodUnit> periodUnit;     // periodic only

@@ -104,7 +104,7 @@ void financialDocuments(Collector& c)
         if (note)
             message = d < 0 ? name + u" firmasına ait senedin ödeme süresi (3 günlük esneklikle) geçti."_s
                             : name + u" firmasına ait senedin son ödeme tarihine (3 gün esneklikle) "_s + num(d)
-                    + u" gün kaldı."_s;
+                                  + u" gün kaldı."_s;
         else if (d < 0)
             message = name + u" firmasına ait çekin ödeme tarihi geçti."_s;
         else if (d == 0)
@@ -155,9 +155,9 @@ void leases(Collector& c)
         const qint64 d = c.daysTo(*lease.contractEndDate);
         if (d > 30)
             continue;
-        const QString message = d < 0
-            ? lease.landlordName + u" ile olan kira sözleşmesinin bitiş tarihi geçti."_s
-            : lease.landlordName + u" ile olan kira sözleşmesinin bitiş tarihine "_s + num(d) + u" gün kaldı."_s;
+        const QString message = d < 0 ? lease.landlordName + u" ile olan kira sözleşmesinin bitiş tarihi geçti."_s
+                                      : lease.landlordName + u" ile olan kira sözleşmesinin bitiş tarihine "_s + num(d)
+                                            + u" gün kaldı."_s;
         c.add(u"kira_"_s + lease.id + u"_bitis"_s, kLease, lease.landlordName, message, *lease.contractEndDate);
     }
 }
@@ -170,10 +170,9 @@ void scaleCalibrations(Collector& c)
         const qint64 d = c.daysTo(date);
         if (d > 30)
             continue;
-        const QString message = d < 0
-            ? u"Terazi kalibrasyon beyanname süreniz geçti ("_s + s.brandModel + u")."_s
-            : u"Terazi kalibrasyon beyanname süreniz yaklaşıyor: "_s + num(d) + u" gün kaldı ("_s + s.brandModel
-                + u")."_s;
+        const QString message = d < 0 ? u"Terazi kalibrasyon beyanname süreniz geçti ("_s + s.brandModel + u")."_s
+                                      : u"Terazi kalibrasyon beyanname süreniz yaklaşıyor: "_s + num(d)
+                                            + u" gün kaldı ("_s + s.brandModel + u")."_s;
         c.add(u"terazi_"_s + s.id, kScale, s.brandModel, message, date);
     }
 }
@@ -186,8 +185,8 @@ void fireExtinguishers(Collector& c)
         if (d > 15)
             continue;
         const QString message = f.location
-            + (d < 0 ? u" bölümündeki yangın tüpünün bakım süresi geçti."_s
-                     : u" bölümündeki yangın tüpünün bakım zamanı geldi."_s);
+                                + (d < 0 ? u" bölümündeki yangın tüpünün bakım süresi geçti."_s
+                                         : u" bölümündeki yangın tüpünün bakım zamanı geldi."_s);
         c.add(u"yangin_"_s + f.id, kExtinguisher, f.location, message, f.expiryDate);
     }
 }
@@ -204,10 +203,9 @@ void staffLeave(Collector& c)
         const std::optional<StaffMember> member = StaffRepository::byId(leave.staffId);
         const QString name = member ? member->fullName : u"Personel"_s;
         const QDate day = returnDay.date();
-        const QString message = d == 0
-            ? u"Bugün "_s + name + u" adlı personelin izinden dönüş günü."_s
-            : name + u" adlı personel izinden döndü ("_s + num(day.day()) + u' ' + trMonthName(day.month()) + u' '
-                + num(day.year()) + u")."_s;
+        const QString message = d == 0 ? u"Bugün "_s + name + u" adlı personelin izinden dönüş günü."_s
+                                       : name + u" adlı personel izinden döndü ("_s + num(day.day()) + u' '
+                                             + trMonthName(day.month()) + u' ' + num(day.year()) + u")."_s;
         c.add(u"izin_"_s + leave.id, kLeave, name, message, returnDay);
     }
 }
@@ -217,8 +215,7 @@ void vehicles(Collector& c)
 {
     for (const Vehicle& v : VehicleRepository().all()) {
         std::vector<std::tuple<QString, QString, QDateTime>> deadlines{
-            {u"muayene"_s, u"muayene"_s, v.inspectionEnd},
-            {u"trafik"_s, u"trafik sigortası"_s, v.trafficInsuranceEnd}};
+            {u"muayene"_s, u"muayene"_s, v.inspectionEnd}, {u"trafik"_s, u"trafik sigortası"_s, v.trafficInsuranceEnd}};
         if (v.kaskoEnd)
             deadlines.emplace_back(u"kasko"_s, u"kasko"_s, *v.kaskoEnd);
         for (const auto& [key, label, date] : deadlines) {
@@ -226,8 +223,8 @@ void vehicles(Collector& c)
             if (d > 30)
                 continue;
             const QString message = d < 0 ? v.plate + u" plakalı aracın "_s + label + u" süresi geçti."_s
-                                           : v.plate + u" plakalı aracın "_s + label + u" süresine "_s + num(d)
-                    + u" gün kaldı."_s;
+                                          : v.plate + u" plakalı aracın "_s + label + u" süresine "_s + num(d)
+                                                + u" gün kaldı."_s;
             c.add(u"arac_"_s + v.id + u'_' + key, kVehicle, v.plate + kDot + label, message, date);
         }
     }
@@ -258,7 +255,7 @@ void doctorAppointments(Collector& c)
             // Later today or tomorrow, by the calendar.
             const QString when = c.daysTo(a.appointmentDateTime) <= 0 ? u"Bugün"_s : u"Yarın"_s;
             message = when + u" randevunuz var: "_s + a.hospitalName + u" ("_s + formatTime(a.appointmentDateTime)
-                + u")."_s;
+                      + u")."_s;
         } else {
             // Under h + 1 hours: the whole hours rounded up.
             message = u"Randevunuza "_s + num(h + 1) + u" saatten az kaldı: "_s + a.hospitalName + u"."_s;
@@ -316,9 +313,9 @@ void birthdays(Collector& c)
         const qint64 d = c.daysTo(next);
         if (d < 0 || d > 7)
             continue;
-        const QString message = d > 0
-            ? b.fullName + u" adlı kişinin doğum gününe "_s + num(d) + u" gün kaldı."_s
-            : u"Bugün "_s + b.fullName + u" adlı kişinin doğum günü! ("_s + num(b.ageAt(next)) + u" yaşında oluyor)"_s;
+        const QString message = d > 0 ? b.fullName + u" adlı kişinin doğum gününe "_s + num(d) + u" gün kaldı."_s
+                                      : u"Bugün "_s + b.fullName + u" adlı kişinin doğum günü! ("_s + num(b.ageAt(next))
+                                            + u" yaşında oluyor)"_s;
         c.add(u"dogumgunu_"_s + b.id, kBirthday, b.fullName, message, next);
     }
 }
@@ -340,9 +337,9 @@ void appointments(Collector& c)
         if (h > 24)
             continue;
         // "Under an hour" only below 60 minutes.
-        const QString message = h < 1
-            ? u"Randevunuza 1 saatten az kaldı: "_s + a.title + u"."_s
-            : u"Yaklaşan randevunuz var: "_s + a.title + u" ("_s + formatTime(a.appointmentDateTime) + u")."_s;
+        const QString message = h < 1 ? u"Randevunuza 1 saatten az kaldı: "_s + a.title + u"."_s
+                                      : u"Yaklaşan randevunuz var: "_s + a.title + u" ("_s
+                                            + formatTime(a.appointmentDateTime) + u")."_s;
         c.add(u"randevu_"_s + a.id, kAppointment, a.title, message, a.appointmentDateTime);
     }
 }
@@ -355,7 +352,8 @@ void specialDays(Collector& c)
         const qint64 d = c.daysTo(next);
         if (d < 0 || d > 7)
             continue;
-        const QString message = d > 0 ? s.title + u" için "_s + num(d) + u" gün kaldı."_s : u"Bugün: "_s + s.title + u"."_s;
+        const QString message = d > 0 ? s.title + u" için "_s + num(d) + u" gün kaldı."_s
+                                      : u"Bugün: "_s + s.title + u"."_s;
         c.add(u"ozelgun_"_s + s.id, kSpecialDay, s.title, message, next);
     }
 }
@@ -369,9 +367,9 @@ void officialDocuments(Collector& c)
         const qint64 d = c.daysTo(*doc.validUntil);
         if (d > 30)
             continue;
-        const QString message = d < 0
-            ? doc.documentName + u" belgesinin geçerlilik süresi geçti."_s
-            : doc.documentName + u" belgesinin geçerlilik süresine "_s + num(d) + u" gün kaldı."_s;
+        const QString message = d < 0 ? doc.documentName + u" belgesinin geçerlilik süresi geçti."_s
+                                      : doc.documentName + u" belgesinin geçerlilik süresine "_s + num(d)
+                                            + u" gün kaldı."_s;
         c.add(u"belge_"_s + doc.id, kDocument, doc.documentName, message, *doc.validUntil);
     }
 }

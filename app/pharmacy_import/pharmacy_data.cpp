@@ -131,10 +131,10 @@ const std::array<PharmacyDataKind, kPharmacyDataKindCount>& allPharmacyDataKinds
 
 const std::array<PharmacyDataKind, 8>& factKinds()
 {
-    static const std::array<PharmacyDataKind, 8> kinds{
-        PharmacyDataKind::salesMonthly, PharmacyDataKind::salesDaily,  PharmacyDataKind::salesHourly,
-        PharmacyDataKind::transfers,    PharmacyDataKind::outInvoices, PharmacyDataKind::inventory,
-        PharmacyDataKind::expiry,       PharmacyDataKind::credit};
+    static const std::array<PharmacyDataKind, 8> kinds{PharmacyDataKind::salesMonthly, PharmacyDataKind::salesDaily,
+                                                       PharmacyDataKind::salesHourly,  PharmacyDataKind::transfers,
+                                                       PharmacyDataKind::outInvoices,  PharmacyDataKind::inventory,
+                                                       PharmacyDataKind::expiry,       PharmacyDataKind::credit};
     return kinds;
 }
 
@@ -156,40 +156,42 @@ bool isFactKind(PharmacyDataKind kind) { return kindIndex(kind) >= kindIndex(Pha
 bool isExcelSalesKind(PharmacyDataKind kind)
 {
     return kind == PharmacyDataKind::salesAll || kind == PharmacyDataKind::salesRx
-        || kind == PharmacyDataKind::salesRetail;
+           || kind == PharmacyDataKind::salesRetail;
 }
 
 ProductRow ProductRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
-    return {textAt(row, 0, pool), textAt(row, 1, pool), textAt(row, 2, pool), textAt(row, 3, pool), real(row, 4),
-            real(row, 5), textAt(row, 6, pool), textAt(row, 7, pool), textAt(row, 8, pool), optionalReal(row, 9)};
+    return {textAt(row, 0, pool), textAt(row, 1, pool), textAt(row, 2, pool), textAt(row, 3, pool),
+            real(row, 4),         real(row, 5),         textAt(row, 6, pool), textAt(row, 7, pool),
+            textAt(row, 8, pool), optionalReal(row, 9)};
 }
 
 Record ProductRow::toRow() const
 {
-    return Record::array({str(barcode), str(name), str(firm), str(type), num(labelPrice), num(vatRate),
-                          str(ingredient), str(atc), str(category), stock ? num(*stock) : Record(nullptr)});
+    return Record::array({str(barcode), str(name), str(firm), str(type), num(labelPrice), num(vatRate), str(ingredient),
+                          str(atc), str(category), stock ? num(*stock) : Record(nullptr)});
 }
 
 SaleRow SaleRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
     return {textAt(row, 0, pool), textAt(row, 1, pool), textAt(row, 2, pool), textAt(row, 3, pool), real(row, 4),
-            real(row, 5), real(row, 6), real(row, 7), real(row, 8), real(row, 9)};
+            real(row, 5),         real(row, 6),         real(row, 7),         real(row, 8),         real(row, 9)};
 }
 
 Record SaleRow::toRow() const
 {
-    return Record::array({str(barcode), str(name), str(firm), str(type), num(transactions), num(units),
-                          num(gross), num(net), num(cost), num(profit)});
+    return Record::array({str(barcode), str(name), str(firm), str(type), num(transactions), num(units), num(gross),
+                          num(net), num(cost), num(profit)});
 }
 
 PurchaseRow PurchaseRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
-    return {textAt(row, 0, pool), dateOr2000(row, 1), textAt(row, 2, pool), textAt(row, 3, pool), textAt(row, 4, pool), real(row, 5),
-            real(row, 6), real(row, 7), real(row, 8), real(row, 9), date(row, 10)};
+    return {textAt(row, 0, pool), dateOr2000(row, 1), textAt(row, 2, pool), textAt(row, 3, pool),
+            textAt(row, 4, pool), real(row, 5),       real(row, 6),         real(row, 7),
+            real(row, 8),         real(row, 9),       date(row, 10)};
 }
 
 Record PurchaseRow::toRow() const
@@ -203,7 +205,7 @@ InvoiceRow InvoiceRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
     return {textAt(row, 0, pool), textAt(row, 1, pool), dateOr2000(row, 2), textAt(row, 3, pool), real(row, 4),
-            real(row, 5), real(row, 6), real(row, 7), real(row, 8)};
+            real(row, 5),         real(row, 6),         real(row, 7),       real(row, 8)};
 }
 
 Record InvoiceRow::toRow() const
@@ -223,7 +225,8 @@ Record DepotMonthRow::toRow() const { return Record::array({str(depot), str(mont
 FactRow FactRow::fromRow(const Record& row, StoredTextPool* pool)
 {
     requireFields(row, kFieldCount);
-    return {textAt(row, 0, pool), textAt(row, 1, pool), textAt(row, 2, pool), real(row, 3), real(row, 4), real(row, 5), real(row, 6)};
+    return {textAt(row, 0, pool), textAt(row, 1, pool), textAt(row, 2, pool), real(row, 3),
+            real(row, 4),         real(row, 5),         real(row, 6)};
 }
 
 Record FactRow::toRow() const
@@ -233,8 +236,8 @@ Record FactRow::toRow() const
 
 int ParsedPharmacyFile::rowCount() const
 {
-    return static_cast<int>(products.size() + sales.size() + purchases.size() + invoices.size()
-                            + depotMonths.size() + facts.size());
+    return static_cast<int>(products.size() + sales.size() + purchases.size() + invoices.size() + depotMonths.size()
+                            + facts.size());
 }
 
 bool PharmacyData::hasSales() const { return !salesAll.empty() || !salesRx.empty() || !salesRetail.empty(); }

@@ -12,7 +12,7 @@ namespace rudo {
 QString PharmacyDataStale::message() const
 {
     return QStringLiteral("Eczane verisi ") + QString::number(days)
-        + QStringLiteral(" gün önce yüklendi — eczane programının yeni yedeğiyle güncelleyin.");
+           + QStringLiteral(" gün önce yüklendi — eczane programının yeni yedeğiyle güncelleyin.");
 }
 
 std::optional<PharmacyDataStale> PharmacyDataReminder::current(const QDateTime& now)

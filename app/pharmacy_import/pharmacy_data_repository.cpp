@@ -386,8 +386,8 @@ PharmacyData PharmacyDataRepository::load(std::optional<DateSpan> period) const
     if (monthly.empty() && period) {
         data.salesAll = decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesAll, period->from, period->to)), bad, pool);
         data.salesRx = decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesRx, period->from, period->to)), bad, pool);
-        data.salesRetail =
-            decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesRetail, period->from, period->to)), bad, pool);
+        data.salesRetail = decodeRows<SaleRow>(mapAt(*box, salesKey(K::salesRetail, period->from, period->to)), bad,
+                                               pool);
     }
     data.purchases = decodeRows<PurchaseRow>(mapAt(*box, kindName(K::purchases)), bad, pool);
     data.invoices = decodeRows<InvoiceRow>(mapAt(*box, kindName(K::invoices)), bad, pool);

@@ -16,10 +16,7 @@ QString oneDecimal(double value) { return QString::number(value, 'f', 1).replace
 
 QString pct(double ratio) { return QLatin1Char('%') + oneDecimal(ratio * 100); }
 
-QString tl(double amount)
-{
-    return formatMoneyDisplay(std::round(amount)).remove(QStringLiteral(",00"));
-}
+QString tl(double amount) { return formatMoneyDisplay(std::round(amount)).remove(QStringLiteral(",00")); }
 
 QString formatUnits(double count)
 {

@@ -442,7 +442,9 @@ void readFacts(PharmacyDataKind kind, const Reader& r, RowIt begin, RowIt end, s
         break;
     }
     const auto value = [&](const PharmacyRow& row, int column) { return column < 0 ? 0.0 : r.num(row, column); };
-    const auto textAt = [&](const PharmacyRow& row, int column) { return column < 0 ? QString() : r.text(row, column); };
+    const auto textAt = [&](const PharmacyRow& row, int column) {
+        return column < 0 ? QString() : r.text(row, column);
+    };
 
     for (auto it = begin; it != end; ++it) {
         const PharmacyRow& row = *it;
@@ -639,8 +641,7 @@ public:
                     // A field starting with a byte order mark keeps it, as decoding
                     // the whole file did; broken sequences become U+FFFD as there.
                     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
-    {
-    }
+    {}
 
     // The record's cells: an empty field an empty text, another its shared text.
     // The lookups go in stages over the whole record (hash every field and fetch
@@ -724,7 +725,10 @@ private:
     };
     static constexpr int kBlockBits = 10;
 
-    Entry& entry(qint32 index) { return m_blocks[size_t(index) >> kBlockBits][size_t(index) & ((1 << kBlockBits) - 1)]; }
+    Entry& entry(qint32 index)
+    {
+        return m_blocks[size_t(index) >> kBlockBits][size_t(index) & ((1 << kBlockBits) - 1)];
+    }
 
     qint32 add(QByteArrayView field, quint32 hash)
     {
@@ -925,18 +929,31 @@ QString normalizeHeader(const PharmacyCell& cell)
         s = *text;
     else if (const auto* number = std::get_if<double>(&cell))
         s = isWhole(*number) ? wholeText(*number) + QStringLiteral(".0") : shortestText(*number);
-    s.replace(QChar(0x0130), QLatin1Char('i')).replace(QLatin1Char('I'), QLatin1Char('i')).replace(QChar(0x0131), QLatin1Char('i'));
+    s.replace(QChar(0x0130), QLatin1Char('i'))
+        .replace(QLatin1Char('I'), QLatin1Char('i'))
+        .replace(QChar(0x0131), QLatin1Char('i'));
     s = s.toLower();
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
         switch (c.unicode()) {
-        case 0x015F: c = QLatin1Char('s'); break; // ş
-        case 0x011F: c = QLatin1Char('g'); break; // ğ
-        case 0x00FC: c = QLatin1Char('u'); break; // ü
-        case 0x00F6: c = QLatin1Char('o'); break; // ö
-        case 0x00E7: c = QLatin1Char('c'); break; // ç
-        default: break;
+        case 0x015F:
+            c = QLatin1Char('s');
+            break; // ş
+        case 0x011F:
+            c = QLatin1Char('g');
+            break; // ğ
+        case 0x00FC:
+            c = QLatin1Char('u');
+            break; // ü
+        case 0x00F6:
+            c = QLatin1Char('o');
+            break; // ö
+        case 0x00E7:
+            c = QLatin1Char('c');
+            break; // ç
+        default:
+            break;
         }
         const char16_t u = c.unicode();
         if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-')

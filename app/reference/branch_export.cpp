@@ -124,15 +124,15 @@ QString escapeRtf(const QString& text)
 QString buildBranchRtf(const std::vector<BranchExportEntry>& entries, const QString& rootTitle)
 {
     QString out = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Calibri;}}\\fs28\\b ") + escapeRtf(rootTitle)
-        + QStringLiteral("\\b0\\fs20\\par\\par ");
+                  + QStringLiteral("\\b0\\fs20\\par\\par ");
     for (const BranchExportEntry& e : entries) {
         if (!e.isContent()) {
             out += QStringLiteral("\\par\\fs%1\\b ").arg(headingSize(e.depth)) + escapeRtf(e.title)
-                + QStringLiteral("\\b0\\fs20\\par ");
+                   + QStringLiteral("\\b0\\fs20\\par ");
             continue;
         }
-        out += QStringLiteral("\\fs22\\b ") + escapeRtf(e.title) + QStringLiteral("\\b0\\fs20\\par ") + escapeRtf(*e.text)
-            + QStringLiteral("\\par ");
+        out += QStringLiteral("\\fs22\\b ") + escapeRtf(e.title) + QStringLiteral("\\b0\\fs20\\par ")
+               + escapeRtf(*e.text) + QStringLiteral("\\par ");
         if (e.source)
             out += QStringLiteral("\\i\\fs16 Kaynak: ") + escapeRtf(*e.source) + QStringLiteral("\\i0\\fs20\\par ");
         out += QStringLiteral("\\par ");

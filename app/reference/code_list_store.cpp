@@ -1,9 +1,9 @@
 #include "reference/code_list_store.h"
 
-#include "reference/store_state.h"
 #include "core/record_fields.h"
-#include "storage/safe_decode.h"
 #include "reference/reference_boxes.h"
+#include "reference/store_state.h"
+#include "storage/safe_decode.h"
 
 #include <QTimeZone>
 
@@ -132,16 +132,15 @@ BoxOptions boxOptions(bool lazy)
 
 StoreStateMachine& st()
 {
-    static StoreStateMachine s(boxName(),
-                               {.options = boxOptions,
-                                .load =
-                                    [](const Box& box) {
-                                        cache().groups = readGroups(box);
-                                        reindexGroups();
-                                    },
-                                .applyWrite = applyGroup,
-                                .stateChanged = CodeListStore::dropItemIndex,
-                                .makeView = {}});
+    static StoreStateMachine s(boxName(), {.options = boxOptions,
+                                           .load =
+                                               [](const Box& box) {
+                                                   cache().groups = readGroups(box);
+                                                   reindexGroups();
+                                               },
+                                           .applyWrite = applyGroup,
+                                           .stateChanged = CodeListStore::dropItemIndex,
+                                           .makeView = {}});
     return s;
 }
 
@@ -151,10 +150,7 @@ bool CodeListStore::isReleased() { return st().isReleased(); }
 bool CodeListStore::inBulkJob() { return st().inBulkJob(); }
 bool CodeListStore::isOpenState() { return st().isOpenState(); }
 
-QDateTime CodeListStore::syntheticCreatedAt()
-{
-    return QDateTime(QDate(2026, 9, 1), QTime(0, 0), QTimeZone::utc());
-}
+QDateTime CodeListStore::syntheticCreatedAt() { return QDateTime(QDate(2026, 9, 1), QTime(0, 0), QTimeZone::utc()); }
 
 std::optional<std::vector<ContentItem>> CodeListStore::readGroup(const QString& menuId, const Record& value)
 {

@@ -1,11 +1,11 @@
 #include "reference/content_repository.h"
 
-#include "storage/box_decode.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
 #include "reference/note_versions.h"
-#include "storage/safe_decode.h"
 #include "reference/reference_boxes.h"
+#include "storage/box_decode.h"
+#include "storage/safe_decode.h"
 #include "system/usage_service.h"
 
 #include <QHash>
@@ -150,8 +150,7 @@ QCoro::Task<ContentItem> ContentRepository::addLink(QString menuId, QString titl
     co_return co_await store(std::move(c));
 }
 
-QCoro::Task<ContentItem> ContentRepository::addDocument(QString menuId, QString title, QString fileId,
-                                                        QString fileName)
+QCoro::Task<ContentItem> ContentRepository::addDocument(QString menuId, QString title, QString fileId, QString fileName)
 {
     ContentItem c = newItem(menuId, ContentType::document, title);
     c.fileId = fileId;

@@ -1,12 +1,12 @@
 #include "reference/content_store.h"
 
-#include "storage/box_compaction_rule.h"
+#include "core/record_fields.h"
+#include "core/serial_queue.h"
 #include "reference/code_list_store.h"
 #include "reference/menu_store.h"
-#include "reference/store_state.h"
-#include "core/record_fields.h"
 #include "reference/reference_boxes.h"
-#include "core/serial_queue.h"
+#include "reference/store_state.h"
+#include "storage/box_compaction_rule.h"
 
 namespace rudo {
 
@@ -22,13 +22,14 @@ ContentStore::Cache& contentStoreCache()
 
 StoreStateMachine& contentStoreState()
 {
-    static StoreStateMachine s(contentStoreBoxName(),
-                               {.options = mainBoxOptions,
-                                .load = [](const Box& box) { contentStoreCache().reload(box); },
-                                .applyWrite = [](const QString& id,
-                                                 const std::optional<Record>& map) { contentStoreCache().applyWrite(id, *map); },
-                                .stateChanged = {},
-                                .makeView = {}});
+    static StoreStateMachine s(contentStoreBoxName(), {.options = mainBoxOptions,
+                                                       .load = [](const Box& box) { contentStoreCache().reload(box); },
+                                                       .applyWrite =
+                                                           [](const QString& id, const std::optional<Record>& map) {
+                                                               contentStoreCache().applyWrite(id, *map);
+                                                           },
+                                                       .stateChanged = {},
+                                                       .makeView = {}});
     return s;
 }
 
@@ -45,7 +46,8 @@ QCoro::Task<> runAllLevels(ContentStore::Job job)
     // Named, not a temporary of the co_await expression (GCC 12 may destroy
     // such a temporary twice).
     const ContentStore::Job levels([job] {
-        return CodeListStore::withFullBox(ContentStore::Job([job] { return ContentStore::withFullBoxContentLevel(job); }));
+        return CodeListStore::withFullBox(
+            ContentStore::Job([job] { return ContentStore::withFullBoxContentLevel(job); }));
     });
     co_await MenuStore::withFullBox(levels);
 }
@@ -74,7 +76,10 @@ QCoro::Task<> ContentStore::release()
     co_return;
 }
 
-QCoro::Task<> ContentStore::write(QString id, Record map) { return contentStoreState().write(std::move(id), std::move(map)); }
+QCoro::Task<> ContentStore::write(QString id, Record map)
+{
+    return contentStoreState().write(std::move(id), std::move(map));
+}
 
 QCoro::Task<std::optional<Record>> ContentStore::read(QString id)
 {

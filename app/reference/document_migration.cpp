@@ -1,12 +1,12 @@
 #include "reference/document_migration.h"
 
+#include "core/app_paths.h"
+#include "core/storage_error.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
 #include "reference/document_store.h"
-#include "core/app_paths.h"
-#include "core/storage_error.h"
-#include "storage/safe_decode.h"
 #include "reference/reference_boxes.h"
+#include "storage/safe_decode.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -51,8 +51,8 @@ QString librarySubmissionStatusLabel(LibrarySubmissionStatus status)
 std::optional<LibrarySubmissionStatus> tryParseLibrarySubmissionStatus(const QString& text)
 {
     const QString t = text.trimmed();
-    for (auto s : {LibrarySubmissionStatus::pending, LibrarySubmissionStatus::approved,
-                   LibrarySubmissionStatus::rejected}) {
+    for (auto s :
+         {LibrarySubmissionStatus::pending, LibrarySubmissionStatus::approved, LibrarySubmissionStatus::rejected}) {
         if (librarySubmissionStatusLabel(s) == t)
             return s;
     }
@@ -61,16 +61,15 @@ std::optional<LibrarySubmissionStatus> tryParseLibrarySubmissionStatus(const QSt
 
 const QStringList& LibraryResource::types()
 {
-    static const QStringList list = {QStringLiteral("Kitap"), QStringLiteral("Tez"),
-                                     QStringLiteral("Kılavuz / Rehber"), QStringLiteral("Makale / Dergi"),
-                                     QStringLiteral("Proje / Rapor")};
+    static const QStringList list = {QStringLiteral("Kitap"), QStringLiteral("Tez"), QStringLiteral("Kılavuz / Rehber"),
+                                     QStringLiteral("Makale / Dergi"), QStringLiteral("Proje / Rapor")};
     return list;
 }
 
 const QString& LibraryResource::rightsStatement()
 {
-    static const QString text =
-        QStringLiteral("Bu eserin hak sahibiyim ya da burada paylaşmak için hak sahibinden izin aldım.");
+    static const QString text = QStringLiteral(
+        "Bu eserin hak sahibiyim ya da burada paylaşmak için hak sahibinden izin aldım.");
     return text;
 }
 

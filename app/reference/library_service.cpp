@@ -85,7 +85,8 @@ std::vector<LibraryEntry> LibraryService::all()
             known = inLibrary.insert(item.menuNodeId, isInLibrary(item.menuNodeId));
         if (!known.value())
             continue;
-        if (std::optional<LibraryResource> work = LibraryResource::tryParse(item.noteText.value_or(QString()), item.title))
+        if (std::optional<LibraryResource> work = LibraryResource::tryParse(item.noteText.value_or(QString()),
+                                                                            item.title))
             out.push_back({item, std::move(*work)});
     }
     std::stable_sort(out.begin(), out.end(), [](const LibraryEntry& a, const LibraryEntry& b) {
@@ -104,9 +105,8 @@ std::vector<LibraryEntry> LibraryService::submissionsBy(const QString& userName)
         if (entry.resource.isSubmission() && entry.resource.submittedBy.toLower() == user)
             out.push_back(std::move(entry));
     }
-    std::stable_sort(out.begin(), out.end(), [](const LibraryEntry& a, const LibraryEntry& b) {
-        return a.item.createdAt > b.item.createdAt;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LibraryEntry& a, const LibraryEntry& b) { return a.item.createdAt > b.item.createdAt; });
     return out;
 }
 
@@ -155,7 +155,8 @@ QCoro::Task<ContentItem> LibraryService::submit(LibraryResource work, std::optio
     work.rights = LibraryResource::rightsStatement();
     work.status = LibrarySubmissionStatus::pending;
     work.reviewNote.clear();
-    ContentItem stored = co_await save(std::move(work), std::nullopt, std::move(documentBytes), std::move(documentName));
+    ContentItem stored = co_await save(std::move(work), std::nullopt, std::move(documentBytes),
+                                       std::move(documentName));
     co_return stored;
 }
 

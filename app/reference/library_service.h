@@ -44,8 +44,7 @@ public:
     // Checks the submitter and the rights, marks the work pending and saves it as
     // a new item. ArgumentError with the Turkish reason; nothing is stored then.
     static QCoro::Task<ContentItem> submit(LibraryResource work, std::optional<QByteArray> documentBytes,
-                                           std::optional<QString> documentName, bool rightsAccepted,
-                                           QString submitter);
+                                           std::optional<QString> documentName, bool rightsAccepted, QString submitter);
     // Publish or reject a submission; both need the publishing right
     // (ArgumentError "Bu işlem için yayın yetkisi gerekir." and nothing changes).
     static QCoro::Task<ContentItem> approve(ContentItem item, LibraryResource work);

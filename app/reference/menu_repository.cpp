@@ -1,9 +1,9 @@
 #include "reference/menu_repository.h"
 
-#include "storage/box_decode.h"
 #include "reference/menu_store.h"
-#include "storage/safe_decode.h"
 #include "reference/reference_boxes.h"
+#include "storage/box_decode.h"
+#include "storage/safe_decode.h"
 
 #include <QUuid>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "reference/menu_seed_service.h"
 
-#include "reference/menu_repository.h"
 #include "core/record_fields.h"
-#include "storage/box.h"
 #include "core/turkish_text.h"
+#include "reference/menu_repository.h"
+#include "storage/box.h"
 #include "system/system_boxes.h"
 
 namespace rudo {
@@ -62,10 +62,7 @@ const std::vector<SeedGroup>& seedGroups()
     return groups;
 }
 
-bool titlesMatch(const QString& a, const QString& b)
-{
-    return turkishLower(a.trimmed()) == turkishLower(b.trimmed());
-}
+bool titlesMatch(const QString& a, const QString& b) { return turkishLower(a.trimmed()) == turkishLower(b.trimmed()); }
 
 std::optional<MenuNode> findChild(const std::optional<QString>& parentId, const QString& title)
 {

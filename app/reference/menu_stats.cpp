@@ -26,8 +26,7 @@ QHash<QString, const MenuNode*> indexById(const std::vector<MenuNode>& menus)
 bool isIntentionalTitle(const QString& title)
 {
     static const QSet<QString> names = {QStringLiteral("ATC"), QStringLiteral("ICD-10"), QStringLiteral("ICD-11"),
-                                        QStringLiteral("NFC"),
-                                        QStringLiteral("SIRALI DAĞITIMA TABİ İLAÇ LİSTESİ")};
+                                        QStringLiteral("NFC"), QStringLiteral("SIRALI DAĞITIMA TABİ İLAÇ LİSTESİ")};
     return names.contains(title);
 }
 

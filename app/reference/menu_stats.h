@@ -14,8 +14,8 @@
 namespace rudo {
 
 struct MenuStats {
-    int subMenus = 0;  // direct child menus
-    int contents = 0;  // content items in the subtree, its own included
+    int subMenus = 0;   // direct child menus
+    int contents = 0;   // content items in the subtree, its own included
     int emptyMenus = 0; // menus below without content that are not empty by intention
     QString toString() const;
     friend bool operator==(const MenuStats&, const MenuStats&) = default;
@@ -35,7 +35,8 @@ struct FillSummary {
 
 QHash<QString, int> subtreeContentCounts(const std::vector<MenuNode>& menus, const std::vector<ContentItem>& contents);
 QSet<QString> intentionallyEmptyIds(const std::vector<MenuNode>& menus);
-QHash<QString, MenuStats> computeMenuStats(const std::vector<MenuNode>& menus, const std::vector<ContentItem>& contents);
+QHash<QString, MenuStats> computeMenuStats(const std::vector<MenuNode>& menus,
+                                           const std::vector<ContentItem>& contents);
 FillSummary computeFillSummary(const std::vector<MenuNode>& menus, const std::vector<ContentItem>& contents);
 // The menu and its ancestors from the root down (at most 64, stopping at a
 // repeated id); empty when the id is nothing or unknown.

@@ -1,8 +1,8 @@
 #include "reference/menu_store.h"
 
-#include "storage/box_compaction_rule.h"
-#include "reference/store_state.h"
 #include "reference/reference_boxes.h"
+#include "reference/store_state.h"
+#include "storage/box_compaction_rule.h"
 
 namespace rudo {
 
@@ -18,15 +18,14 @@ MenuStore::Cache& menuStoreCache()
 
 StoreStateMachine& menuStoreState()
 {
-    static StoreStateMachine s(menuStoreBoxName(),
-                               {.options = mainBoxOptions,
-                                .load = [](const Box& box) { menuStoreCache().reload(box); },
-                                .applyWrite = [](const QString& id,
-                                                 const std::optional<Record>& map) { menuStoreCache().applyWrite(id, *map); },
-                                .stateChanged = {},
-                                .makeView = [](const Box& box) -> std::shared_ptr<Box> {
-                                    return std::make_shared<MenuBoxView>(box.path());
-                                }});
+    static StoreStateMachine s(
+        menuStoreBoxName(),
+        {.options = mainBoxOptions,
+         .load = [](const Box& box) { menuStoreCache().reload(box); },
+         .applyWrite = [](const QString& id,
+                          const std::optional<Record>& map) { menuStoreCache().applyWrite(id, *map); },
+         .stateChanged = {},
+         .makeView = [](const Box& box) -> std::shared_ptr<Box> { return std::make_shared<MenuBoxView>(box.path()); }});
     return s;
 }
 
@@ -114,14 +113,11 @@ Record MenuBoxView::toMap() const
 QString MenuBoxView::refusal(const QString& operation)
 {
     return QStringLiteral("Menü kutusu bellekten bırakıldı; bu işlem (") + operation
-        + QStringLiteral(") salt okunur görünümde yok. Yazmak için MenuStore.write / deleteAll, "
-                         "toplu iş için ContentStore.withFullBox kullanın.");
+           + QStringLiteral(") salt okunur görünümde yok. Yazmak için MenuStore.write / deleteAll, "
+                            "toplu iş için ContentStore.withFullBox kullanın.");
 }
 
-void MenuBoxView::refuse(const char* operation)
-{
-    throw StorageError(refusal(QString::fromLatin1(operation)));
-}
+void MenuBoxView::refuse(const char* operation) { throw StorageError(refusal(QString::fromLatin1(operation))); }
 
 int MenuBoxView::deletedEntries() const { refuse("deletedEntries"); }
 void MenuBoxView::put(const BoxKey&, const Record&) { refuse("put"); }

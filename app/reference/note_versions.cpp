@@ -47,10 +47,7 @@ std::shared_ptr<Box> NoteVersions::openBox()
     return BoxStore::box(kContentVersionsBox);
 }
 
-QString NoteVersions::pack(const QString& text)
-{
-    return QString::fromLatin1(gzip(text.toUtf8(), 6).toBase64());
-}
+QString NoteVersions::pack(const QString& text) { return QString::fromLatin1(gzip(text.toUtf8(), 6).toBase64()); }
 
 QString NoteVersions::unpack(const QString& gz)
 {

@@ -31,8 +31,8 @@ struct NoteVersionStamp {
 
 class NoteVersions {
 public:
-    static constexpr int kMinLength = 200;  // shorter old texts are not kept
-    static constexpr int kMaxVersions = 8;  // per note, by recordIfChanged
+    static constexpr int kMinLength = 200;                       // shorter old texts are not kept
+    static constexpr int kMaxVersions = 8;                       // per note, by recordIfChanged
     static constexpr qsizetype kMaxTextBytes = 16 * 1024 * 1024; // a longer version is left out
 
     // The content_versions box when it is open, else null.
@@ -42,8 +42,7 @@ public:
     // characters and differs from the new one (absent texts count as empty);
     // yields whether a version was stored. A write error reaches the caller.
     static QCoro::Task<bool> recordIfChanged(std::shared_ptr<Box> box, QString contentItemId,
-                                             std::optional<QString> newText,
-                                             std::optional<QString> previousText);
+                                             std::optional<QString> newText, std::optional<QString> previousText);
     // The versions of an id, newest first. Entries whose text is missing, does
     // not decode or is larger than kMaxTextBytes are left out and counted in
     // CorruptRecords under "content_versions".

@@ -6,8 +6,7 @@ namespace rudo {
 
 StoreStateMachine::StoreStateMachine(QString boxName, Hooks hooks)
     : m_name(std::move(boxName)), m_hooks(std::move(hooks))
-{
-}
+{}
 
 std::shared_ptr<Box> StoreStateMachine::openFullBox() const
 {

@@ -6,8 +6,8 @@ namespace rudo {
 
 namespace {
 
-constexpr auto kDotAllNoCase =
-    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+constexpr auto kDotAllNoCase = QRegularExpression::CaseInsensitiveOption
+                               | QRegularExpression::DotMatchesEverythingOption;
 
 } // namespace
 
@@ -69,7 +69,8 @@ std::optional<HtmlTable> findTableWith(const std::vector<HtmlTable>& tables, con
     for (const HtmlTable& table : tables) {
         for (std::size_t r = 0; r < 3 && r + 1 < table.size(); ++r) {
             const SgkHeaderMap map = mapSgkCsvHeader(table[r]);
-            const bool all = std::all_of(keys.begin(), keys.end(), [&map](const QString& k) { return map.contains(k); });
+            const bool all = std::all_of(keys.begin(), keys.end(),
+                                         [&map](const QString& k) { return map.contains(k); });
             if (all)
                 return HtmlTable(table.begin() + std::ptrdiff_t(r), table.end());
         }
@@ -83,7 +84,8 @@ QString tableToCsv(const HtmlTable& table)
     for (const QStringList& row : table) {
         QStringList cells;
         for (const QString& cell : row) {
-            if (cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n'))) {
+            if (cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"'))
+                || cell.contains(QLatin1Char('\n'))) {
                 QString quoted = cell;
                 quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
                 cells.append(QLatin1Char('"') + quoted + QLatin1Char('"'));

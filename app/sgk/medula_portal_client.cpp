@@ -11,8 +11,8 @@ namespace {
 const QString kOpening = QStringLiteral("Medula portalı ayrı bir pencerede açılıyor…");
 const QString kOpen = QStringLiteral("Medula portalı ayrı bir pencerede açık: girişi ve fatura listesini orada açın, "
                                      "sonra \"Bu sayfadaki faturaları al\" düğmesine basın.");
-const QString kMissing =
-    QStringLiteral("Medula penceresi açılamadı: RUDO-medula programı RUDO'nun yanında bulunamadı.");
+const QString kMissing = QStringLiteral(
+    "Medula penceresi açılamadı: RUDO-medula programı RUDO'nun yanında bulunamadı.");
 const QString kNotStarted = QStringLiteral("Medula penceresi açılamadı: RUDO-medula programı başlatılamadı.");
 const QString kCrashed = QStringLiteral("Medula penceresi beklenmedik biçimde kapandı.");
 const QString kClosed = QStringLiteral("Medula penceresi kapatıldı.");
@@ -56,9 +56,7 @@ MedulaPortalClient::MedulaPortalClient(QString program, QUrl start, int readTime
     : QObject(parent),
       m_program(program.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + kMedulaPortalProgram
                                   : std::move(program)),
-      m_start(std::move(start)),
-      m_readTimeoutMs(readTimeoutMs),
-      m_closeGraceMs(closeGraceMs),
+      m_start(std::move(start)), m_readTimeoutMs(readTimeoutMs), m_closeGraceMs(closeGraceMs),
       m_readTimer(new QTimer(this))
 {
     m_readTimer->setSingleShot(true);
@@ -76,10 +74,7 @@ MedulaPortalClient::~MedulaPortalClient()
     closeWindow(process, m_closeGraceMs);
 }
 
-bool MedulaPortalClient::isRunning() const
-{
-    return m_process && m_process->state() != QProcess::NotRunning;
-}
+bool MedulaPortalClient::isRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }
 
 void MedulaPortalClient::open()
 {

@@ -16,7 +16,7 @@ struct SgkDueDocument {
 };
 
 struct SgkCashFlowWindow {
-    QDate date; // the expected payment date
+    QDate date;        // the expected payment date
     double amount = 0; // the period's open amount
     QString period;
     std::vector<SgkDueDocument> documents; // by due date

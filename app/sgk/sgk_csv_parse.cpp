@@ -93,9 +93,8 @@ std::optional<QDate> parseFlexibleDate(const QString& text)
     const auto m = dmy.match(t);
     if (m.hasMatch()) {
         // Day and month roll over into the following month or year (31.02.2024 -> 2 March 2024).
-        const QDate d = QDate(m.captured(3).toInt(), 1, 1)
-                            .addMonths(m.captured(2).toInt() - 1)
-                            .addDays(m.captured(1).toInt() - 1);
+        const QDate d =
+            QDate(m.captured(3).toInt(), 1, 1).addMonths(m.captured(2).toInt() - 1).addDays(m.captured(1).toInt() - 1);
         if (d.isValid())
             return d;
         return std::nullopt;
@@ -112,9 +111,9 @@ std::optional<QDate> parseFlexibleDate(const QString& text)
 QString sgkNormalizeHeader(const QString& cell)
 {
     QString t = cell.toLower();
-    static const std::pair<QChar, QChar> map[] = {
-        {QChar(0x0131), QLatin1Char('i')}, {QChar(0x011F), QLatin1Char('g')}, {QChar(0x00FC), QLatin1Char('u')},
-        {QChar(0x015F), QLatin1Char('s')}, {QChar(0x00F6), QLatin1Char('o')}, {QChar(0x00E7), QLatin1Char('c')}};
+    static const std::pair<QChar, QChar> map[] = {{QChar(0x0131), QLatin1Char('i')}, {QChar(0x011F), QLatin1Char('g')},
+                                                  {QChar(0x00FC), QLatin1Char('u')}, {QChar(0x015F), QLatin1Char('s')},
+                                                  {QChar(0x00F6), QLatin1Char('o')}, {QChar(0x00E7), QLatin1Char('c')}};
     for (const auto& [from, to] : map)
         t.replace(from, to);
     static const QRegularExpression other(QStringLiteral("[^a-z0-9]"));
@@ -133,9 +132,8 @@ SgkHeaderMap mapSgkCsvHeader(const std::vector<std::optional<QString>>& row)
             const QString key = QString::fromLatin1(k.key);
             if (map.contains(key))
                 continue;
-            const bool matches = std::any_of(k.synonyms.begin(), k.synonyms.end(), [&norm](const char* s) {
-                return norm.startsWith(QLatin1String(s));
-            });
+            const bool matches = std::any_of(k.synonyms.begin(), k.synonyms.end(),
+                                             [&norm](const char* s) { return norm.startsWith(QLatin1String(s)); });
             if (matches) {
                 map.insert(key, col);
                 break;

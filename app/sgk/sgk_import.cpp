@@ -24,15 +24,9 @@ int countOf(const std::vector<SgkInvoiceImportRow>& rows, SgkImportAction action
 
 } // namespace
 
-int SgkImportPreview::invoicesToAdd() const
-{
-    return countOf(invoices, SgkImportAction::add);
-}
+int SgkImportPreview::invoicesToAdd() const { return countOf(invoices, SgkImportAction::add); }
 
-int SgkImportPreview::invoicesToUpdate() const
-{
-    return countOf(invoices, SgkImportAction::update);
-}
+int SgkImportPreview::invoicesToUpdate() const { return countOf(invoices, SgkImportAction::update); }
 
 int SgkImportPreview::paymentsToAdd() const
 {
@@ -40,10 +34,7 @@ int SgkImportPreview::paymentsToAdd() const
                                           [](const auto& r) { return r.action == SgkImportAction::add; }));
 }
 
-int SgkImportPreview::paymentsSkipped() const
-{
-    return static_cast<int>(payments.size()) - paymentsToAdd();
-}
+int SgkImportPreview::paymentsSkipped() const { return static_cast<int>(payments.size()) - paymentsToAdd(); }
 
 bool sameInvoice(const ParsedInvoice& parsed, const SgkInvoice& stored)
 {

@@ -24,16 +24,10 @@ std::optional<QString> g(const QRegularExpression& re, const QString& text)
     return m.captured(1).trimmed();
 }
 
-double amount(const QRegularExpression& re, const QString& text)
-{
-    return parseTrAmount(g(re, text)).value_or(0);
-}
+double amount(const QRegularExpression& re, const QString& text) { return parseTrAmount(g(re, text)).value_or(0); }
 
 // Year, month and day with roll-over of day and month.
-QDate rolledDate(int day, int month, int year)
-{
-    return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
-}
+QDate rolledDate(int day, int month, int year) { return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1); }
 
 // Whether the character is a digit that QString::toInt reads.
 int asciiInt(const QString& text, bool* ok)
@@ -130,7 +124,8 @@ QStringList sgkStatementRecords(const QStringList& pages)
         bool lastWasDate = false;
         const auto close = [&] {
             if (!current.isEmpty()) {
-                const QString joined = current.join(QLatin1Char(' ')).split(space, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+                const QString joined =
+                    current.join(QLatin1Char(' ')).split(space, Qt::SkipEmptyParts).join(QLatin1Char(' '));
                 records.append(joined);
             }
             current.clear();
@@ -156,8 +151,8 @@ std::vector<ParsedPayment> parseSgkStatement(const QStringList& pages)
 {
     static const QRegularExpression reMoney = pattern("(\\d{1,3}(?:\\.\\d{3})*,\\d{2})");
     static const QRegularExpression reInvoice = pattern("SGK\\d{10,}");
-    static const QRegularExpression reReceipt =
-        pattern("(\\d{3,5})\\s+[A-ZÇĞİÖŞÜa-zçğıöşü]+\\s*[A-ZÇĞİÖŞÜa-zçğıöşü]*\\s*$");
+    static const QRegularExpression reReceipt = pattern(
+        "(\\d{3,5})\\s+[A-ZÇĞİÖŞÜa-zçğıöşü]+\\s*[A-ZÇĞİÖŞÜa-zçğıöşü]*\\s*$");
 
     std::vector<ParsedPayment> out;
     for (const QString& record : sgkStatementRecords(pages)) {

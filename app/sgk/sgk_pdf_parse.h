@@ -11,7 +11,7 @@ namespace rudo {
 // One SGK transfer found in a bank statement.
 struct ParsedPayment {
     QDate date;
-    double amount = 0; // above 0
+    double amount = 0;   // above 0
     QString description; // the whole record, white space collapsed
     std::optional<QString> invoiceNo;
     std::optional<QString> receiptNo;

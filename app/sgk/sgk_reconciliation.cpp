@@ -11,10 +11,7 @@
 
 namespace rudo {
 
-bool sgkBelow(double amount, double bound)
-{
-    return std::abs(amount) < bound - 1e-9;
-}
+bool sgkBelow(double amount, double bound) { return std::abs(amount) < bound - 1e-9; }
 
 double InvoiceReconciliation::received() const
 {
@@ -197,8 +194,7 @@ std::vector<PeriodReconciliation> reconcileSgk(const std::vector<SgkInvoice>& in
             if (p->period && *p->period == period.period)
                 period.poolPayments.push_back(*p);
     }
-    std::stable_sort(periods.begin(), periods.end(),
-                     [](const auto& a, const auto& b) { return a.period > b.period; });
+    std::stable_sort(periods.begin(), periods.end(), [](const auto& a, const auto& b) { return a.period > b.period; });
     return periods;
 }
 

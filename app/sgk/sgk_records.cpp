@@ -80,20 +80,11 @@ std::optional<QDateTime> optTime(const Record& map, const char* key)
     return t.toLocalTime();
 }
 
-QDateTime timeOrNow(const Record& map, const char* key)
-{
-    return optTime(map, key).value_or(TrClock::now());
-}
+QDateTime timeOrNow(const Record& map, const char* key) { return optTime(map, key).value_or(TrClock::now()); }
 
-Record timeValue(const QDateTime& t)
-{
-    return fields::text(fields::isoText(t));
-}
+Record timeValue(const QDateTime& t) { return fields::text(fields::isoText(t)); }
 
-Record optTimeValue(const std::optional<QDateTime>& t)
-{
-    return t ? timeValue(*t) : Record(nullptr);
-}
+Record optTimeValue(const std::optional<QDateTime>& t) { return t ? timeValue(*t) : Record(nullptr); }
 
 const Record* listField(const Record& map, const char* key)
 {
@@ -108,13 +99,20 @@ const Record* listField(const Record& map, const char* key)
 QString label(SgkInvoiceGroup group)
 {
     switch (group) {
-    case SgkInvoiceGroup::aGrubu: return QStringLiteral("A Grubu");
-    case SgkInvoiceGroup::bGrubu: return QStringLiteral("B Grubu");
-    case SgkInvoiceGroup::cSiraliDagitim: return QStringLiteral("C Grubu Sıralı Dağıtım");
-    case SgkInvoiceGroup::cKanUrunu: return QStringLiteral("C Grubu Kan Ürünü");
-    case SgkInvoiceGroup::yurtdisi: return QStringLiteral("Yurt Dışı Sigortalı");
-    case SgkInvoiceGroup::geciciKoruma: return QStringLiteral("Geçici Koruma");
-    case SgkInvoiceGroup::diger: break;
+    case SgkInvoiceGroup::aGrubu:
+        return QStringLiteral("A Grubu");
+    case SgkInvoiceGroup::bGrubu:
+        return QStringLiteral("B Grubu");
+    case SgkInvoiceGroup::cSiraliDagitim:
+        return QStringLiteral("C Grubu Sıralı Dağıtım");
+    case SgkInvoiceGroup::cKanUrunu:
+        return QStringLiteral("C Grubu Kan Ürünü");
+    case SgkInvoiceGroup::yurtdisi:
+        return QStringLiteral("Yurt Dışı Sigortalı");
+    case SgkInvoiceGroup::geciciKoruma:
+        return QStringLiteral("Geçici Koruma");
+    case SgkInvoiceGroup::diger:
+        break;
     }
     return QStringLiteral("Diğer");
 }
@@ -122,13 +120,20 @@ QString label(SgkInvoiceGroup group)
 QString sgkName(SgkInvoiceGroup group)
 {
     switch (group) {
-    case SgkInvoiceGroup::aGrubu: return QStringLiteral("aGrubu");
-    case SgkInvoiceGroup::bGrubu: return QStringLiteral("bGrubu");
-    case SgkInvoiceGroup::cSiraliDagitim: return QStringLiteral("cSiraliDagitim");
-    case SgkInvoiceGroup::cKanUrunu: return QStringLiteral("cKanUrunu");
-    case SgkInvoiceGroup::yurtdisi: return QStringLiteral("yurtdisi");
-    case SgkInvoiceGroup::geciciKoruma: return QStringLiteral("geciciKoruma");
-    case SgkInvoiceGroup::diger: break;
+    case SgkInvoiceGroup::aGrubu:
+        return QStringLiteral("aGrubu");
+    case SgkInvoiceGroup::bGrubu:
+        return QStringLiteral("bGrubu");
+    case SgkInvoiceGroup::cSiraliDagitim:
+        return QStringLiteral("cSiraliDagitim");
+    case SgkInvoiceGroup::cKanUrunu:
+        return QStringLiteral("cKanUrunu");
+    case SgkInvoiceGroup::yurtdisi:
+        return QStringLiteral("yurtdisi");
+    case SgkInvoiceGroup::geciciKoruma:
+        return QStringLiteral("geciciKoruma");
+    case SgkInvoiceGroup::diger:
+        break;
     }
     return QStringLiteral("diger");
 }
@@ -136,12 +141,18 @@ QString sgkName(SgkInvoiceGroup group)
 QString sgkName(SgkPaymentKind kind)
 {
     switch (kind) {
-    case SgkPaymentKind::hizmetBedeli: return QStringLiteral("hizmetBedeli");
-    case SgkPaymentKind::receteBedeli: return QStringLiteral("receteBedeli");
-    case SgkPaymentKind::aySonuKatilimPayi: return QStringLiteral("aySonuKatilimPayi");
-    case SgkPaymentKind::iadeRecete: return QStringLiteral("iadeRecete");
-    case SgkPaymentKind::kesinOdeme: return QStringLiteral("kesinOdeme");
-    case SgkPaymentKind::diger: break;
+    case SgkPaymentKind::hizmetBedeli:
+        return QStringLiteral("hizmetBedeli");
+    case SgkPaymentKind::receteBedeli:
+        return QStringLiteral("receteBedeli");
+    case SgkPaymentKind::aySonuKatilimPayi:
+        return QStringLiteral("aySonuKatilimPayi");
+    case SgkPaymentKind::iadeRecete:
+        return QStringLiteral("iadeRecete");
+    case SgkPaymentKind::kesinOdeme:
+        return QStringLiteral("kesinOdeme");
+    case SgkPaymentKind::diger:
+        break;
     }
     return QStringLiteral("diger");
 }

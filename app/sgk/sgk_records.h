@@ -15,13 +15,13 @@ namespace rudo {
 enum class SgkInvoiceGroup { aGrubu, bGrubu, cSiraliDagitim, cKanUrunu, yurtdisi, geciciKoruma, diger };
 enum class SgkPaymentKind { hizmetBedeli, receteBedeli, aySonuKatilimPayi, iadeRecete, kesinOdeme, diger };
 
-inline constexpr SgkInvoiceGroup kSgkInvoiceGroups[] = {
-    SgkInvoiceGroup::aGrubu,    SgkInvoiceGroup::bGrubu,       SgkInvoiceGroup::cSiraliDagitim,
-    SgkInvoiceGroup::cKanUrunu, SgkInvoiceGroup::yurtdisi,     SgkInvoiceGroup::geciciKoruma,
-    SgkInvoiceGroup::diger};
-inline constexpr SgkPaymentKind kSgkPaymentKinds[] = {
-    SgkPaymentKind::hizmetBedeli, SgkPaymentKind::receteBedeli, SgkPaymentKind::aySonuKatilimPayi,
-    SgkPaymentKind::iadeRecete,   SgkPaymentKind::kesinOdeme,   SgkPaymentKind::diger};
+inline constexpr SgkInvoiceGroup kSgkInvoiceGroups[] = {SgkInvoiceGroup::aGrubu,         SgkInvoiceGroup::bGrubu,
+                                                        SgkInvoiceGroup::cSiraliDagitim, SgkInvoiceGroup::cKanUrunu,
+                                                        SgkInvoiceGroup::yurtdisi,       SgkInvoiceGroup::geciciKoruma,
+                                                        SgkInvoiceGroup::diger};
+inline constexpr SgkPaymentKind kSgkPaymentKinds[] = {SgkPaymentKind::hizmetBedeli,      SgkPaymentKind::receteBedeli,
+                                                      SgkPaymentKind::aySonuKatilimPayi, SgkPaymentKind::iadeRecete,
+                                                      SgkPaymentKind::kesinOdeme,        SgkPaymentKind::diger};
 
 // "A Grubu", "B Grubu", "C Grubu Sıralı Dağıtım", …
 QString label(SgkInvoiceGroup group);

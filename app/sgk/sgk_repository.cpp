@@ -128,9 +128,6 @@ void SgkRepository::deleteInvoice(const QString& id) const
         removeReleasingAttachment(box, id);
 }
 
-QString SgkRepository::newId()
-{
-    return newRecordId();
-}
+QString SgkRepository::newId() { return newRecordId(); }
 
 } // namespace rudo

@@ -4,8 +4,8 @@
 #include "accounts/user_repository.h"
 #include "backup/backup_boxes.h"
 #include "backup/restore_journal.h"
-#include "central/central_boxes.h"
 #include "central/canned_reply_repository.h"
+#include "central/central_boxes.h"
 #include "core/app_paths.h"
 #include "core/app_version.h"
 #include "core/background_tasks.h"
@@ -47,18 +47,15 @@ QCoro::Task<> openDocumentStore()
 
 // Records an earlier version left open to others become this user's alone; on
 // a worker, since the walk reads every entry of the data folder.
-QCoro::Task<> narrowDataFolder(QString path)
-{
-    co_await runHeavy(&narrowToOwner, std::move(path), true);
-}
+QCoro::Task<> narrowDataFolder(QString path) { co_await runHeavy(&narrowToOwner, std::move(path), true); }
 } // namespace
 
 const QStringList& AppDatabase::plainBoxNames()
 {
     static const QStringList names{
-        kMenuBox, kContentBox, kFeedbackBox, kCannedRepliesBox, kAutoBackupSettingsBox,
-        kSettingsBox, kDataPackMetaBox, kCodeListBox, kUserActivityBox, kUsageStatsBox,
-        kNetLogBox, kContentVersionsBox, kSchemaBox};
+        kMenuBox,     kContentBox,         kFeedbackBox, kCannedRepliesBox, kAutoBackupSettingsBox,
+        kSettingsBox, kDataPackMetaBox,    kCodeListBox, kUserActivityBox,  kUsageStatsBox,
+        kNetLogBox,   kContentVersionsBox, kSchemaBox};
     return names;
 }
 

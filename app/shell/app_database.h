@@ -15,7 +15,6 @@ namespace rudo {
 
 class AppDatabase {
 public:
-
     // Finishes or undoes a restore that a crash interrupted, then opens every
     // box of the registry in order (the personal boxes through PersonalBoxes).
     // Throws the first failure; a plain box that cannot be opened (a file

@@ -2,24 +2,24 @@
 
 #include "core/app_version.h"
 
+#include "core/background_tasks.h"
+#include "core/service_registry.h"
+#include "core/system_theme.h"
 #include "reference/menu_store.h"
-#include "system/personal_boxes.h"
 #include "shell/error_recording.h"
 #include "shell/startup.h"
 #include "shell/startup_screen.h"
 #include "storage/box.h"
-#include "core/system_theme.h"
-#include "core/background_tasks.h"
-#include "core/service_registry.h"
+#include "system/personal_boxes.h"
 #include "widgets/wheel_guard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QPointer>
 #include <QWidget>
 
 namespace rudo {

@@ -1,11 +1,11 @@
 #include "shell/error_recording.h"
 
-#include "storage/box.h"
-#include "system/system_boxes.h"
-#include "system/usage_service.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/service_registry.h"
+#include "storage/box.h"
+#include "system/system_boxes.h"
+#include "system/usage_service.h"
 
 #include <QDebug>
 
@@ -122,7 +122,8 @@ void handleFrameworkError(const std::exception_ptr& error)
         // the place is the library alone.
         if (g_installed)
             record(maskHomeDir(message), std::nullopt, maskHomeDir(kFrameworkLibrary));
-        qWarning().noquote() << QStringLiteral("Olay işlenirken hata (%1): %2").arg(kFrameworkLibrary, maskHomeDir(message));
+        qWarning().noquote()
+            << QStringLiteral("Olay işlenirken hata (%1): %2").arg(kFrameworkLibrary, maskHomeDir(message));
     } catch (...) {
     }
 }

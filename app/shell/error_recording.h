@@ -15,7 +15,8 @@ namespace rudo {
 
 // Where recorded errors go: (message, stack or nothing, place). By default the
 // usage records' error list; the ServiceRegistry's reset returns to it.
-using ErrorSink = std::function<void(const QString& message, const std::optional<QString>& stack, const QString& where)>;
+using ErrorSink =
+    std::function<void(const QString& message, const std::optional<QString>& stack, const QString& where)>;
 void setErrorSink(ErrorSink sink);
 
 // Installs both handlers (start-up step "_installErrorRecording"). The

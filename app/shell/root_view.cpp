@@ -1,8 +1,8 @@
 #include "shell/root_view.h"
 
-#include "system/personal_boxes.h"
-#include "shell/rudo_app.h"
 #include "core/mask_home_dir.h"
+#include "shell/rudo_app.h"
+#include "system/personal_boxes.h"
 
 namespace rudo {
 

@@ -1,15 +1,15 @@
 #include "shell/rudo_app.h"
 
-#include "system/app_settings.h"
 #include "accounts/auth_controller.h"
-#include "system/disclaimer.h"
-#include "accounts/user_access.h"
-#include "accounts/user_repository.h"
-#include "system/ui/disclaimer_screen.h"
 #include "accounts/ui/first_run_screen.h"
 #include "accounts/ui/membership_gate_screen.h"
-#include "home/menu_screen.h"
 #include "accounts/ui/setup_tampered_screen.h"
+#include "accounts/user_access.h"
+#include "accounts/user_repository.h"
+#include "home/menu_screen.h"
+#include "system/app_settings.h"
+#include "system/disclaimer.h"
+#include "system/ui/disclaimer_screen.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -185,8 +185,8 @@ void RudoApp::applyAppearance()
         QPixmapCache::setCacheLimit(0);
         // The toolkit's own texts (standard buttons, context menus) in Turkish.
         auto* translator = new QTranslator(app);
-        if (translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
-                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        if (translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(translator);
         else
             delete translator;

@@ -1,35 +1,35 @@
 #include "shell/startup.h"
 
 #include "accounts/account_backend.h"
-#include "shell/app_database.h"
-#include "system/app_settings.h"
 #include "accounts/auth_controller.h"
 #include "backup/auto_backup_service.h"
 #include "central/case_candidates.h"
 #include "central/central_services.h"
-#include "reference/code_list_store.h"
-#include "reference/content_store.h"
+#include "core/background_tasks.h"
+#include "core/completer.h"
+#include "core/mask_home_dir.h"
+#include "core/service_registry.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/remote_notice_service.h"
+#include "datapacks/ui/data_pack_install_app.h"
+#include "drugs/recall_watcher.h"
+#include "personal/notification_service.h"
+#include "reference/code_list_store.h"
+#include "reference/content_store.h"
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
-#include "personal/notification_service.h"
 #include "reference/menu_seed_service.h"
 #include "reference/menu_store.h"
-#include "system/nav_history.h"
-#include "drugs/recall_watcher.h"
-#include "system/usage_service.h"
-#include "system/usage_tracker.h"
+#include "shell/app_database.h"
 #include "shell/error_recording.h"
 #include "shell/page_registry.h"
 #include "shell/root_view.h"
 #include "shell/startup_failure_app.h"
-#include "core/completer.h"
-#include "datapacks/ui/data_pack_install_app.h"
-#include "core/background_tasks.h"
-#include "core/mask_home_dir.h"
-#include "core/service_registry.h"
+#include "system/app_settings.h"
+#include "system/nav_history.h"
+#include "system/usage_service.h"
+#include "system/usage_tracker.h"
 
 #include <QDebug>
 #include <QMainWindow>
@@ -39,7 +39,10 @@ namespace {
 QString g_step;
 StartupState g_state = StartupState::NotStarted;
 
-void step(int number, const char* name) { g_step = QString::number(number) + QStringLiteral(". ") + QLatin1String(name); }
+void step(int number, const char* name)
+{
+    g_step = QString::number(number) + QStringLiteral(". ") + QLatin1String(name);
+}
 
 QCoro::Task<> pruneUsage()
 {
@@ -49,10 +52,7 @@ QCoro::Task<> pruneUsage()
 
 // The legacy documents that content records still name by a file path move
 // into the document store.
-QCoro::Task<> migrateLegacyDocuments()
-{
-    co_await migrateContentDocuments(DocumentStore::blobs());
-}
+QCoro::Task<> migrateLegacyDocuments() { co_await migrateContentDocuments(DocumentStore::blobs()); }
 
 QCoro::Task<> refreshNoticesThenUpdate()
 {

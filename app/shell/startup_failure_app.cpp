@@ -72,7 +72,8 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& st
     layout->addWidget(error);
 
     m_copy = makeFilledButton(QStringLiteral("Hata metnini kopyala"), content);
-    m_copy->setIcon(MaterialIcons::icon(QStringLiteral("content_copy"), palette().color(QPalette::HighlightedText), 18));
+    m_copy->setIcon(
+        MaterialIcons::icon(QStringLiteral("content_copy"), palette().color(QPalette::HighlightedText), 18));
     connect(m_copy, &QPushButton::clicked, this, &StartupFailureApp::copyErrorText);
     layout->addWidget(m_copy, 0, Qt::AlignLeft);
 

@@ -5,9 +5,9 @@
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace rudo {

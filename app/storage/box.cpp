@@ -45,10 +45,7 @@ Registry& registry()
     return r;
 }
 
-QString boxDirectory(const QString& directory)
-{
-    return directory.isEmpty() ? BoxStore::directory() : directory;
-}
+QString boxDirectory(const QString& directory) { return directory.isEmpty() ? BoxStore::directory() : directory; }
 
 // A box file in the given directory, or in the store's when none is given.
 QString fileIn(const QString& directory, const QString& name, QLatin1StringView extension)
@@ -175,8 +172,7 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
         lockFd = ::open(lockNative.constData(), O_RDWR | O_CLOEXEC);
         if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
             ::close(lockFd);
-            throw StorageError(
-                QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(name));
+            throw StorageError(QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(name));
         }
     }
     QString failed;
@@ -222,7 +218,7 @@ void reportBoxDamage(const BoxDamage& damage) noexcept
 bool BoxStore::boxExists(const QString& name, const QString& directory)
 {
     return QFile::exists(fileIn(directory, name, kBoxFileExtension))
-        || QFile::exists(fileIn(directory, name, kCompactFileExtension));
+           || QFile::exists(fileIn(directory, name, kCompactFileExtension));
 }
 
 } // namespace rudo

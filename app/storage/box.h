@@ -23,9 +23,9 @@ namespace rudo {
 // Integer keys sort before text keys; texts sort by their UTF-16 code units.
 class BoxKey {
 public:
-    BoxKey(const QString& text) : m_text(text) {}           // NOLINT(implicit)
-    BoxKey(const char* text) : m_text(QString::fromUtf8(text)) {} // NOLINT(implicit)
-    BoxKey(uint32_t value) : m_isInt(true), m_int(value) {}  // NOLINT(implicit)
+    BoxKey(const QString& text) : m_text(text) {}                             // NOLINT(implicit)
+    BoxKey(const char* text) : m_text(QString::fromUtf8(text)) {}             // NOLINT(implicit)
+    BoxKey(uint32_t value) : m_isInt(true), m_int(value) {}                   // NOLINT(implicit)
     BoxKey(int value) : m_isInt(true), m_int(static_cast<uint32_t>(value)) {} // NOLINT(implicit)
 
     bool isInt() const { return m_isInt; }
@@ -85,10 +85,10 @@ struct BoxOptions {
 // whole file aside.
 struct BoxDamage {
     QString name;
-    QString path;      // the box file
-    QString copyPath;  // the damaged file as it was: "<box file>.corrupt-<time>[-n]"
-    qint64 offset = 0; // where the file was cut: the start of its first bad frame
-    qint64 fileSize = 0; // the damaged file's length
+    QString path;          // the box file
+    QString copyPath;      // the damaged file as it was: "<box file>.corrupt-<time>[-n]"
+    qint64 offset = 0;     // where the file was cut: the start of its first bad frame
+    qint64 fileSize = 0;   // the damaged file's length
     bool tornTail = false; // the only damage was a last frame the file ends inside
 };
 using BoxDamageHook = std::function<void(const BoxDamage&)>;

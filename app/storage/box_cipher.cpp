@@ -153,18 +153,14 @@ BoxCipher::BoxCipher(const QByteArray& key) : m_key(key)
     m_ctx->enc = EVP_CIPHER_CTX_new();
     m_ctx->dec = EVP_CIPHER_CTX_new();
     const auto* k = reinterpret_cast<const unsigned char*>(m_key.constData());
-    if (!m_ctx->enc || !m_ctx->dec
-        || EVP_EncryptInit_ex(m_ctx->enc, EVP_aes_256_cbc(), nullptr, k, nullptr) != 1
+    if (!m_ctx->enc || !m_ctx->dec || EVP_EncryptInit_ex(m_ctx->enc, EVP_aes_256_cbc(), nullptr, k, nullptr) != 1
         || EVP_DecryptInit_ex(m_ctx->dec, EVP_aes_256_cbc(), nullptr, k, nullptr) != 1)
         throw StorageError(QStringLiteral("Şifreleme başlatılamadı."));
 }
 
 BoxCipher::~BoxCipher() = default;
 
-QByteArray BoxCipher::generateKey()
-{
-    return secureRandomBytes(32);
-}
+QByteArray BoxCipher::generateKey() { return secureRandomBytes(32); }
 
 void BoxCipher::encrypt(const char* plain, size_t length, std::string& out)
 {
@@ -203,7 +199,8 @@ size_t BoxCipher::update(const char* plain, size_t length, char* out)
     int n = 0;
     if (length > kMaxValue - m_fed
         || EVP_EncryptUpdate(m_ctx->enc, reinterpret_cast<unsigned char*>(out), &n,
-                             reinterpret_cast<const unsigned char*>(plain), static_cast<int>(length)) != 1)
+                             reinterpret_cast<const unsigned char*>(plain), static_cast<int>(length))
+               != 1)
         throw StorageError(QStringLiteral("Değer şifrelenemedi."));
     m_fed += length;
     return static_cast<size_t>(n);

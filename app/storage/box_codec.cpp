@@ -18,10 +18,7 @@ namespace {
 // malicious file from exhausting the stack).
 constexpr int kMaxDepth = 512;
 
-QString encodeError()
-{
-    return QStringLiteral("Değer kaydedilemiyor: desteklenmeyen değer türü.");
-}
+QString encodeError() { return QStringLiteral("Değer kaydedilemiyor: desteklenmeyen değer türü."); }
 
 // ---- writing ----
 
@@ -154,10 +151,7 @@ struct Fault {
 // Reads one value into a Record.
 class Reader {
 public:
-    Reader(const char* data, size_t length)
-        : m_p(reinterpret_cast<const uint8_t*>(data)), m_end(m_p + length)
-    {
-    }
+    Reader(const char* data, size_t length) : m_p(reinterpret_cast<const uint8_t*>(data)), m_end(m_p + length) {}
 
     Record value(int depth)
     {
@@ -401,8 +395,8 @@ private:
         case ByteList: {
             const uint32_t n = u32();
             const char* p = bytes(n);
-            return Record::binary(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(p),
-                                                       reinterpret_cast<const uint8_t*>(p) + n));
+            return Record::binary(
+                std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(p), reinterpret_cast<const uint8_t*>(p) + n));
         }
         case IntList:
         case IntSet:
@@ -493,10 +487,7 @@ namespace {
 // a box is opened.
 class Skipper {
 public:
-    Skipper(const char* data, size_t length)
-        : m_p(reinterpret_cast<const uint8_t*>(data)), m_end(m_p + length)
-    {
-    }
+    Skipper(const char* data, size_t length) : m_p(reinterpret_cast<const uint8_t*>(data)), m_end(m_p + length) {}
     DecodeFault fault = DecodeFault::None;
 
     bool value(int depth)

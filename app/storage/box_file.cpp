@@ -13,17 +13,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <utility>
 #include <fcntl.h>
+#include <new>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <climits>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace rudo {
 
@@ -34,15 +34,9 @@ constexpr size_t kMaxKeyBytes = 255;
 
 std::atomic<qint64> g_failNextWrite{-1};
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
-QString errnoText(int err)
-{
-    return QString::fromLocal8Bit(strerror(err));
-}
+QString errnoText(int err) { return QString::fromLocal8Bit(strerror(err)); }
 
 inline uint32_t rd32(const char* p)
 {
@@ -59,10 +53,7 @@ bool isAscii(const char* p, size_t n)
     return any < 0x80;
 }
 
-inline void wr32(char* p, uint32_t v)
-{
-    memcpy(p, &v, 4);
-}
+inline void wr32(char* p, uint32_t v) { memcpy(p, &v, 4); }
 
 // Writes all of data at offset; false with errno set on failure.
 bool pwriteAll(int fd, const char* data, size_t length, qint64 offset)
@@ -338,11 +329,8 @@ void BoxFile::ValueStore::reset()
 // ---- opening ----
 
 BoxFile::BoxFile(const QString& name, const QString& directory, const BoxOptions& options)
-    : m_name(name),
-      m_directory(QDir::cleanPath(directory)),
-      m_lazy(options.lazy),
-      m_crashRecovery(options.crashRecovery),
-      m_cutTornTail(options.cutTornTail),
+    : m_name(name), m_directory(QDir::cleanPath(directory)), m_lazy(options.lazy),
+      m_crashRecovery(options.crashRecovery), m_cutTornTail(options.cutTornTail),
       m_rule(options.compactionRule ? options.compactionRule : CompactionRule(defaultCompactionRule)),
       m_defaultRule(!options.compactionRule)
 {
@@ -356,23 +344,16 @@ BoxFile::BoxFile(const QString& name, const QString& directory, const BoxOptions
     }
 }
 
-std::shared_ptr<BoxFile> BoxFile::open(const QString& name, const QString& directory,
-                                       const BoxOptions& options)
+std::shared_ptr<BoxFile> BoxFile::open(const QString& name, const QString& directory, const BoxOptions& options)
 {
     std::shared_ptr<BoxFile> box(new BoxFile(name, directory, options));
     box->openFiles();
     return box;
 }
 
-BoxFile::~BoxFile()
-{
-    releaseFiles();
-}
+BoxFile::~BoxFile() { releaseFiles(); }
 
-void BoxFile::fail(const QString& what) const
-{
-    throw StorageError(what);
-}
+void BoxFile::fail(const QString& what) const { throw StorageError(what); }
 
 void BoxFile::failErrno(const QString& what, int err) const
 {
@@ -408,8 +389,8 @@ void BoxFile::openFiles()
         // for it: the lock must be on the file that is at the path now.
         struct stat held;
         struct stat current;
-        if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &current) == 0
-            && held.st_ino == current.st_ino && held.st_dev == current.st_dev) {
+        if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &current) == 0 && held.st_ino == current.st_ino
+            && held.st_dev == current.st_dev) {
             m_lockFd = fd;
         } else {
             ::close(fd);
@@ -528,15 +509,12 @@ void BoxFile::reload()
     touch();
 }
 
-bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
-                         uint32_t keyHash)
+bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase, uint32_t keyHash)
 {
     const uint32_t stored = rd32(frame + length - 4);
     if (boxCrc32(m_seed, frame, length - 4) != stored)
         return false;
-    const auto cut = [this]() {
-        fail(QStringLiteral("Kutu dosyası bozuk (eksik değer): %1").arg(m_name));
-    };
+    const auto cut = [this]() { fail(QStringLiteral("Kutu dosyası bozuk (eksik değer): %1").arg(m_name)); };
     const uint8_t keyType = static_cast<uint8_t>(frame[4]);
     uint32_t headerLength = 0;
     BoxIndex::KeyRef key;
@@ -710,8 +688,8 @@ void BoxFile::readStreamed(size_t bufferSize)
             return true;
         // Keeps the unread rest of the buffer (none after a frame read on its own).
         const size_t keep = start >= 0 && static_cast<size_t>(start) < bufLength
-            ? bufLength - static_cast<size_t>(start)
-            : 0;
+                                ? bufLength - static_cast<size_t>(start)
+                                : 0;
         if (keep > 0)
             memmove(buf.get(), buf.get() + start, keep);
         bufStart = pos;
@@ -948,15 +926,9 @@ qint64 BoxFile::fileSize() const
 
 // ---- writing ----
 
-void BoxFile::failNextWriteForTesting(qint64 bytes)
-{
-    g_failNextWrite.store(bytes);
-}
+void BoxFile::failNextWriteForTesting(qint64 bytes) { g_failNextWrite.store(bytes); }
 
-void BoxFile::put(const BoxKey& key, const Record& value)
-{
-    writeBatch({Op{&key, &value}});
-}
+void BoxFile::put(const BoxKey& key, const Record& value) { writeBatch({Op{&key, &value}}); }
 
 void BoxFile::putAll(const std::vector<std::pair<BoxKey, Record>>& entries)
 {
@@ -967,10 +939,7 @@ void BoxFile::putAll(const std::vector<std::pair<BoxKey, Record>>& entries)
     writeBatch(ops);
 }
 
-void BoxFile::remove(const BoxKey& key)
-{
-    writeBatch({Op{&key, nullptr}});
-}
+void BoxFile::remove(const BoxKey& key) { writeBatch({Op{&key, nullptr}}); }
 
 void BoxFile::removeAll(const std::vector<BoxKey>& keys)
 {
@@ -1020,8 +989,8 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         if (!op.value) {
             const auto p = present.find(key);
             QByteArray bytes;
-            const bool isPresent =
-                p != present.end() ? p->second : m_index.find(BoxIndex::keyOf(key, bytes)) != nullptr;
+            const bool isPresent = p != present.end() ? p->second
+                                                      : m_index.find(BoxIndex::keyOf(key, bytes)) != nullptr;
             if (!isPresent)
                 continue;
             present[key] = false;
@@ -1268,8 +1237,7 @@ void BoxFile::compactLocked()
     } reset{m_compacting};
 
     std::vector<Entry*> live = m_index.entries();
-    std::sort(live.begin(), live.end(),
-              [](const Entry* a, const Entry* b) { return a->frameOffset < b->frameOffset; });
+    std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->frameOffset < b->frameOffset; });
 
     const QByteArray compactPath = nativePath(m_compactPath);
     const int out = ::open(compactPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

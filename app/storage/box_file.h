@@ -23,8 +23,7 @@ public:
     // Opens (creating when missing) the box `name` in `directory`: resolves an
     // interrupted compaction, takes the lock and reads the frames. Throws
     // StorageError (held lock, file error, damaged frame).
-    static std::shared_ptr<BoxFile> open(const QString& name, const QString& directory,
-                                         const BoxOptions& options);
+    static std::shared_ptr<BoxFile> open(const QString& name, const QString& directory, const BoxOptions& options);
     ~BoxFile() override;
 
     QString name() const override { return m_name; }
@@ -125,8 +124,7 @@ private:
     // Checks and applies one frame read from `offset`; false when its checksum
     // does not match. Throws StorageError for a damaged frame.
     // keyHash: the key's hash when already known (else 0).
-    bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase,
-                    uint32_t keyHash = 0);
+    bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase, uint32_t keyHash = 0);
     // Cuts the file at the first bad frame after copying it aside, or fails
     // when the box may not be repaired.
     void recoverAt(qint64 offset, bool tornTail, qint64 fileSize);
@@ -154,7 +152,7 @@ private:
     bool m_cutTornTail = true;
     CompactionRule m_rule;
     bool m_defaultRule = true; // no rule was given
-    QByteArray m_key; // for openSibling
+    QByteArray m_key;          // for openSibling
     std::unique_ptr<BoxCipher> m_cipher;
     uint32_t m_seed = 0;
 

@@ -15,8 +15,8 @@ std::shared_ptr<Box> openPlainBox(const QString& name, const BoxOptions& options
         return BoxStore::openBox(name, options);
     } catch (const StorageError& e) {
         const QString directory = options.directory.isEmpty() ? BoxStore::directory() : options.directory;
-        throw StorageError(QStringLiteral("%1 kutusu açılamadı (%2): %3")
-                               .arg(name, boxFilePath(directory, name), e.message()));
+        throw StorageError(
+            QStringLiteral("%1 kutusu açılamadı (%2): %3").arg(name, boxFilePath(directory, name), e.message()));
     }
 }
 

@@ -16,8 +16,7 @@ inline constexpr QLatin1StringView kLockFileExtension(".lock");
 
 // The path of a box's file: the cleaned directory, the box name in lower case
 // and the extension.
-QString boxFilePath(const QString& directory, const QString& name,
-                    QLatin1StringView extension = kBoxFileExtension);
+QString boxFilePath(const QString& directory, const QString& name, QLatin1StringView extension = kBoxFileExtension);
 
 // Opens a plain box of the start-up. A failure (a file error, a lock held by
 // another process) is thrown again as StorageError naming the box and its file:

@@ -82,7 +82,7 @@ bool BoxIndex::matches(const Node& node, const KeyRef& key, uint32_t hash) const
     if (key.isInt)
         return node.kind == kInt && node.intValue == key.intValue;
     return node.kind == kText && node.keyLength == key.length
-        && memcmp(m_keys.data() + node.keyOffset, key.text, key.length) == 0;
+           && memcmp(m_keys.data() + node.keyOffset, key.text, key.length) == 0;
 }
 
 size_t BoxIndex::probe(const KeyRef& key, uint32_t hash, bool& found) const
@@ -148,10 +148,7 @@ BoxIndex::Entry* BoxIndex::find(const KeyRef& key)
     return found ? &m_nodes[m_slots[i].node - 1].entry : nullptr;
 }
 
-const BoxIndex::Entry* BoxIndex::find(const KeyRef& key) const
-{
-    return const_cast<BoxIndex*>(this)->find(key);
-}
+const BoxIndex::Entry* BoxIndex::find(const KeyRef& key) const { return const_cast<BoxIndex*>(this)->find(key); }
 
 bool BoxIndex::put(const KeyRef& key, const Entry& entry, Entry* replaced)
 {
@@ -237,8 +234,7 @@ void BoxIndex::dropDeadNodes()
         Node copy = node;
         if (node.kind == kText) {
             copy.keyOffset = static_cast<uint32_t>(keys.size());
-            keys.insert(keys.end(), m_keys.begin() + node.keyOffset,
-                        m_keys.begin() + node.keyOffset + node.keyLength);
+            keys.insert(keys.end(), m_keys.begin() + node.keyOffset, m_keys.begin() + node.keyOffset + node.keyLength);
         }
         nodes.push_back(copy);
     }

@@ -8,10 +8,7 @@
 namespace rudo::boxmemory {
 
 namespace {
-size_t mappedSize(size_t bytes)
-{
-    return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
-}
+size_t mappedSize(size_t bytes) { return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock; }
 } // namespace
 
 void* allocate(size_t bytes)

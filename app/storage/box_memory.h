@@ -24,8 +24,7 @@ struct Allocator {
     Allocator() = default;
     template <typename U>
     Allocator(const Allocator<U>&) noexcept // NOLINT(implicit)
-    {
-    }
+    {}
     T* allocate(size_t n) { return static_cast<T*>(boxmemory::allocate(n * sizeof(T))); }
     void deallocate(T* p, size_t n) noexcept { boxmemory::release(p, n * sizeof(T)); }
     template <typename U>

@@ -36,19 +36,21 @@ QByteArray readWholeFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("Belge dosyası okunamadı (%1): %2").arg(QFileInfo(path).fileName(), f.errorString()));
+        throw StorageError(
+            QStringLiteral("Belge dosyası okunamadı (%1): %2").arg(QFileInfo(path).fileName(), f.errorString()));
     return f.readAll();
 }
 } // namespace
 
 bool isSafeStoredId(const QString& id)
 {
-    if (id.isEmpty() || id.size() > kMaxStoredIdLength || id.startsWith(QLatin1Char('.')) || id.contains(QLatin1String("..")))
+    if (id.isEmpty() || id.size() > kMaxStoredIdLength || id.startsWith(QLatin1Char('.'))
+        || id.contains(QLatin1String("..")))
         return false;
     for (const QChar c : id) {
         const ushort u = c.unicode();
         const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'
-            || u == '.' || u == '-';
+                        || u == '.' || u == '-';
         if (!ok)
             return false;
     }
@@ -93,8 +95,7 @@ Record bytesValue(const QByteArray& bytes)
 
 DocumentBlobStore::DocumentBlobStore(std::shared_ptr<Box> box, std::optional<QString> folder)
     : m_box(std::move(box)), m_folder(std::move(folder))
-{
-}
+{}
 
 std::optional<QString> DocumentBlobStore::file(const QString& id) const
 {
@@ -168,8 +169,7 @@ void DocumentBlobStore::writeFiles(const std::vector<FileRecord>& records)
             // Another file system: copied beside the target, then renamed over it.
             const QString temp = path + QStringLiteral(".yazilan");
             QFile::remove(temp);
-            if (!QFile::copy(r.path, temp)
-                || std::rename(QFile::encodeName(temp).constData(), to.constData()) != 0) {
+            if (!QFile::copy(r.path, temp) || std::rename(QFile::encodeName(temp).constData(), to.constData()) != 0) {
                 QFile::remove(temp);
                 throw StorageError(QStringLiteral("Belge dosyası yerine konamadı (%1).").arg(r.id));
             }

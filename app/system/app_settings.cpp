@@ -1,9 +1,9 @@
 #include "system/app_settings.h"
 
-#include "storage/box.h"
-#include "core/system_theme.h"
-#include "system/system_boxes.h"
 #include "core/service_registry.h"
+#include "core/system_theme.h"
+#include "storage/box.h"
+#include "system/system_boxes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +15,7 @@ const QString kThemeKey = QStringLiteral("app_theme_mode");
 const QString kScaleKey = QStringLiteral("app_text_scale");
 const QString kBannerKey = QStringLiteral("app_life_day_banner");
 
-
-std::shared_ptr<Box> settingsBox()
-{
-    return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
-}
+std::shared_ptr<Box> settingsBox() { return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr; }
 
 // A factor that is not a number counts as the default 1.0 (clamping keeps NaN).
 double clampScale(double f)

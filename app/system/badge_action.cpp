@@ -36,10 +36,7 @@ QString badgeActionLabel(BadgeAction action)
     return {};
 }
 
-int badgeActionPoints(BadgeAction)
-{
-    return 0;
-}
+int badgeActionPoints(BadgeAction) { return 0; }
 
 int badgeActionMaxPerDay(BadgeAction action)
 {
@@ -54,9 +51,6 @@ int badgeActionMaxPerDay(BadgeAction action)
     return 0;
 }
 
-bool badgeActionOncePerKey(BadgeAction action)
-{
-    return action != BadgeAction::login;
-}
+bool badgeActionOncePerKey(BadgeAction action) { return action != BadgeAction::login; }
 
 } // namespace rudo

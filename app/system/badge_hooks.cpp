@@ -1,9 +1,9 @@
 #include "system/badge_hooks.h"
 
+#include "core/mask_home_dir.h"
+#include "core/storage_error.h"
 #include "system/badge_service.h"
 #include "system/usage_service.h"
-#include "core/storage_error.h"
-#include "core/mask_home_dir.h"
 
 namespace rudo {
 

@@ -1,11 +1,11 @@
 #include "system/badge_service.h"
 
+#include "core/service_registry.h"
+#include "core/tr_date.h"
+#include "storage/box.h"
+#include "system/system_boxes.h"
 #include "system/usage_service.h"
 #include "system/user_rank.h"
-#include "storage/box.h"
-#include "core/tr_date.h"
-#include "system/system_boxes.h"
-#include "core/service_registry.h"
 
 #include <cmath>
 #include <memory>
@@ -54,10 +54,7 @@ BadgeService& BadgeService::instance()
     return s.get([] { return new BadgeService; });
 }
 
-QString BadgeService::dayKey(const QDate& date)
-{
-    return UsageService::usageDayKey(date);
-}
+QString BadgeService::dayKey(const QDate& date) { return UsageService::usageDayKey(date); }
 
 std::vector<qint64> BadgeService::thresholds()
 {

@@ -119,7 +119,7 @@ bool isLoopbackHost(const QString& host)
 {
     const QString h = host.toLower();
     return h == QLatin1String("localhost") || h == QLatin1String("127.0.0.1") || h == QLatin1String("[::1]")
-        || h == QLatin1String("::1");
+           || h == QLatin1String("::1");
 }
 
 bool isSourceAddressUnset(const QString& text)
@@ -152,7 +152,8 @@ QString clientErrorText(QNetworkReply* reply, const QUrl& address) { return desc
 
 bool isHandshakeError(const QString& text)
 {
-    return text.contains(QLatin1String("HandshakeException")) || text.contains(QLatin1String("CERTIFICATE_VERIFY_FAILED"));
+    return text.contains(QLatin1String("HandshakeException"))
+           || text.contains(QLatin1String("CERTIFICATE_VERIFY_FAILED"));
 }
 
 QCoro::Task<QByteArray> sendRaw(QUrl address, std::optional<QByteArray> body, HttpHeaders headers, qint64 maxBytes,
@@ -192,15 +193,15 @@ QCoro::Task<QByteArray> sendRaw(QUrl address, std::optional<QByteArray> body, Ht
         const QUrl origin = address;
         QObject::connect(reply, &QNetworkReply::redirected, waiter,
                          [reply, refusal, checkRedirect, origin](const QUrl& target) {
-            if (refusal->has_value())
-                return;
-            if (auto refused = checkRedirect(origin.resolved(target))) {
-                *refusal = std::move(refused);
-                reply->abort();
-            } else {
-                emit reply->redirectAllowed();
-            }
-        });
+                             if (refusal->has_value())
+                                 return;
+                             if (auto refused = checkRedirect(origin.resolved(target))) {
+                                 *refusal = std::move(refused);
+                                 reply->abort();
+                             } else {
+                                 emit reply->redirectAllowed();
+                             }
+                         });
     }
 
     // Whether a wait that started at `since` has used up its limit.

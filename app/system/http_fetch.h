@@ -24,8 +24,7 @@ class HttpFetchException : public AppError {
 public:
     explicit HttpFetchException(const QString& message, std::optional<int> statusCode = std::nullopt)
         : AppError(message), m_statusCode(statusCode)
-    {
-    }
+    {}
     // The HTTP status when the server answered with one other than 200.
     std::optional<int> statusCode() const { return m_statusCode; }
     // The request was not made because no address of its source is set up.
@@ -92,9 +91,8 @@ bool isLoopbackHost(const QString& host);
 namespace http::detail {
 // One request with its network-log entry.
 QCoro::Task<QByteArray> send(QUrl address, HttpHeaders headers, QString job, std::chrono::milliseconds limit,
-                             std::optional<QByteArray> body = std::nullopt,
-                             qint64 maxBytes = kDefaultMaxBytes, QByteArray method = "GET",
-                             HttpRedirectCheck checkRedirect = {});
+                             std::optional<QByteArray> body = std::nullopt, qint64 maxBytes = kDefaultMaxBytes,
+                             QByteArray method = "GET", HttpRedirectCheck checkRedirect = {});
 // The request itself; reports the status and the running byte count. The
 // limit applies to the response headers and to each wait for the next piece of
 // the body, or with `limitWholeBody` to the whole body after the headers.

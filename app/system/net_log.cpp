@@ -1,10 +1,10 @@
 #include "system/net_log.h"
 
 #include "core/app_errors.h"
-#include "system/http_fetch.h"
 #include "core/mask_home_dir.h"
-#include "system/system_boxes.h"
 #include "core/service_registry.h"
+#include "system/http_fetch.h"
+#include "system/system_boxes.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -95,8 +95,8 @@ NetLog& NetLog::instance()
     return log.get([] { return new NetLog; });
 }
 
-void NetLog::record(const QString& job, qint64 elapsedMs, std::optional<int> status, const QUrl& address,
-                    qint64 bytes, std::optional<QString> error)
+void NetLog::record(const QString& job, qint64 elapsedMs, std::optional<int> status, const QUrl& address, qint64 bytes,
+                    std::optional<QString> error)
 {
     auto box = openLogBox();
     if (!box)

@@ -52,8 +52,8 @@ public:
 
     // Appends one entry; does nothing while the box is not open. Box errors
     // reach the caller.
-    void record(const QString& job, qint64 elapsedMs, std::optional<int> status, const QUrl& address,
-                qint64 bytes = 0, std::optional<QString> error = std::nullopt);
+    void record(const QString& job, qint64 elapsedMs, std::optional<int> status, const QUrl& address, qint64 bytes = 0,
+                std::optional<QString> error = std::nullopt);
     // Oldest first; empty when the box is not open or holds no list.
     std::vector<NetLogEntry> all() const;
     void clear();

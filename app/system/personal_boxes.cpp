@@ -1,15 +1,15 @@
 #include "system/personal_boxes.h"
 
+#include "core/app_paths.h"
+#include "core/background_tasks.h"
+#include "core/keyring_wait.h"
+#include "core/secure_store.h"
+#include "core/service_registry.h"
+#include "core/storage_error.h"
 #include "storage/box.h"
 #include "storage/box_cipher.h"
-#include "core/app_paths.h"
-#include "core/secure_store.h"
-#include "core/storage_error.h"
-#include "core/keyring_wait.h"
-#include "core/background_tasks.h"
-#include "system/system_boxes.h"
 #include "storage/box_files.h"
-#include "core/service_registry.h"
+#include "system/system_boxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,10 +89,7 @@ void copyFile(const QString& from, const QString& to)
 
 // The personal boxes whose values are read from the file when asked for:
 // attachments keep up to 25 MiB each and cost nothing until shown.
-bool opensLazily(const QString& name)
-{
-    return name == QStringLiteral("be_attachments");
-}
+bool opensLazily(const QString& name) { return name == QStringLiteral("be_attachments"); }
 
 // Crash recovery off: a damaged encrypted file is never cut short; it stays on
 // disk and the opening fails. Only a torn last frame (a write cut short, never
@@ -198,24 +195,50 @@ void openPlaceholder(const QString& name)
 
 const QStringList& encryptedBoxNames()
 {
-    static const QStringList names{
-        QStringLiteral("be_access"), QStringLiteral("be_annotations"), QStringLiteral("be_appointments"),
-        QStringLiteral("be_attachments"), QStringLiteral("be_banks"), QStringLiteral("be_birthdays"),
-        QStringLiteral("be_credit_cards"), QStringLiteral("be_dashboard_hidden_reminders"),
-        QStringLiteral("be_doctor_appointments"), QStringLiteral("be_expense_categories"),
-        QStringLiteral("be_expenses"), QStringLiteral("be_expiry"), QStringLiteral("be_financial_documents"),
-        QStringLiteral("be_fire_extinguishers"), QStringLiteral("be_insurance_records"),
-        QStringLiteral("be_investments"), QStringLiteral("be_lease_contracts"), QStringLiteral("be_leave_records"),
-        QStringLiteral("be_loans"), QStringLiteral("be_net_worth"), QStringLiteral("be_official_documents"),
-        QStringLiteral("be_pharmacy_data"), QStringLiteral("be_pharmacy_task_done"),
-        QStringLiteral("be_pharmacy_tasks"), QStringLiteral("be_scale_calibrations"),
-        QStringLiteral("be_sgk_countries"), QStringLiteral("be_sgk_invoices"), QStringLiteral("be_sgk_medula"),
-        QStringLiteral("be_sgk_payments"), QStringLiteral("be_special_days"),
-        QStringLiteral("be_special_tracking_types"), QStringLiteral("be_staff"), QStringLiteral("be_suppliers"),
-        QStringLiteral("be_tax_deadlines"), QStringLiteral("be_trash"), QStringLiteral("be_vehicle_types"),
-        QStringLiteral("be_vehicles"), QStringLiteral("be_saved_passwords"), QStringLiteral("be_password_lock"),
-        QStringLiteral("be_patients"), QStringLiteral("be_patient_visits"), QStringLiteral("be_patient_lock"),
-        QStringLiteral("app_users"), QStringLiteral("rudo_central")};
+    static const QStringList names{QStringLiteral("be_access"),
+                                   QStringLiteral("be_annotations"),
+                                   QStringLiteral("be_appointments"),
+                                   QStringLiteral("be_attachments"),
+                                   QStringLiteral("be_banks"),
+                                   QStringLiteral("be_birthdays"),
+                                   QStringLiteral("be_credit_cards"),
+                                   QStringLiteral("be_dashboard_hidden_reminders"),
+                                   QStringLiteral("be_doctor_appointments"),
+                                   QStringLiteral("be_expense_categories"),
+                                   QStringLiteral("be_expenses"),
+                                   QStringLiteral("be_expiry"),
+                                   QStringLiteral("be_financial_documents"),
+                                   QStringLiteral("be_fire_extinguishers"),
+                                   QStringLiteral("be_insurance_records"),
+                                   QStringLiteral("be_investments"),
+                                   QStringLiteral("be_lease_contracts"),
+                                   QStringLiteral("be_leave_records"),
+                                   QStringLiteral("be_loans"),
+                                   QStringLiteral("be_net_worth"),
+                                   QStringLiteral("be_official_documents"),
+                                   QStringLiteral("be_pharmacy_data"),
+                                   QStringLiteral("be_pharmacy_task_done"),
+                                   QStringLiteral("be_pharmacy_tasks"),
+                                   QStringLiteral("be_scale_calibrations"),
+                                   QStringLiteral("be_sgk_countries"),
+                                   QStringLiteral("be_sgk_invoices"),
+                                   QStringLiteral("be_sgk_medula"),
+                                   QStringLiteral("be_sgk_payments"),
+                                   QStringLiteral("be_special_days"),
+                                   QStringLiteral("be_special_tracking_types"),
+                                   QStringLiteral("be_staff"),
+                                   QStringLiteral("be_suppliers"),
+                                   QStringLiteral("be_tax_deadlines"),
+                                   QStringLiteral("be_trash"),
+                                   QStringLiteral("be_vehicle_types"),
+                                   QStringLiteral("be_vehicles"),
+                                   QStringLiteral("be_saved_passwords"),
+                                   QStringLiteral("be_password_lock"),
+                                   QStringLiteral("be_patients"),
+                                   QStringLiteral("be_patient_visits"),
+                                   QStringLiteral("be_patient_lock"),
+                                   QStringLiteral("app_users"),
+                                   QStringLiteral("rudo_central")};
     return names;
 }
 

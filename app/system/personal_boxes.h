@@ -18,10 +18,10 @@ namespace rudo {
 const QStringList& encryptedBoxNames();
 
 struct PersonalBoxesReport {
-    QStringList encrypted; // opened encrypted, the migrated ones included
-    QStringList migrated;  // plain records moved into the encrypted form in this run
-    QStringList locked;    // replaced by a placeholder
-    QStringList plain;     // left plain because no key was available
+    QStringList encrypted;        // opened encrypted, the migrated ones included
+    QStringList migrated;         // plain records moved into the encrypted form in this run
+    QStringList locked;           // replaced by a placeholder
+    QStringList plain;            // left plain because no key was available
     std::optional<QString> error; // the first error of the opening
     // The keychain library's own text of a key-store failure (shown only as
     // technical detail; the error holds the Turkish sentence).

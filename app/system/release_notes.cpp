@@ -7,7 +7,8 @@ namespace rudo {
 const QStringList& releaseNotes()
 {
     static const QStringList lines{
-        QStringLiteral("DİLEKÇE ŞABLONLARI: Sık kullanılan dilekçeler artık hazır şablon olarak notlar arasında; boş alanları doldurup yazdırabilirsiniz."),
+        QStringLiteral("DİLEKÇE ŞABLONLARI: Sık kullanılan dilekçeler artık hazır şablon olarak notlar arasında; boş "
+                       "alanları doldurup yazdırabilirsiniz."),
         QStringLiteral("DİLEKÇE ŞABLONLARI: Şablonlar bağlı oldukları menünün yolunu başlıkta gösterir."),
         QStringLiteral("DİLEKÇE ŞABLONLARI: Şablon metni kopyalanırken biçim işaretleri temizlenir."),
         QStringLiteral("ANA EKRAN: Üst bantta saat ve tarih satırı artık saniyesiyle birlikte canlı gösterilir."),
@@ -15,7 +16,8 @@ const QStringList& releaseNotes()
         QStringLiteral("ANA EKRAN: Dar pencerede üst bant üç satıra bölünür, hiçbir düğme kaybolmaz."),
         QStringLiteral("ANA EKRAN: Geniş pencerede üst bant tek satırdır ve pencereye göre ölçeklenir."),
         QStringLiteral("ANA EKRAN: Araçlar bölümündeki kartlar cihazın özellik ayarlarına göre gösterilir."),
-        QStringLiteral("ANA EKRAN: SKT, hasta takibi ve hatırlatma kartları güncel sayılarını kartın altında gösterir."),
+        QStringLiteral(
+            "ANA EKRAN: SKT, hasta takibi ve hatırlatma kartları güncel sayılarını kartın altında gösterir."),
         QStringLiteral("ANA EKRAN: Bir araçtan dönüldüğünde kart sayıları kendiliğinden yenilenir."),
         QStringLiteral("ANA EKRAN: Kart başlıkları sığmadığında yazı boyu küçültülerek iki satıra yerleştirilir."),
         QStringLiteral("ANA EKRAN: Bilgi Bankası kartları pencere genişliğine göre üç ile beş sütun arasında dizilir."),
@@ -93,11 +95,14 @@ const QStringList& releaseNotes()
         QStringLiteral("ETKİNLİK TAKVİMİ: Etkinlik ayrıntısında yer ve saat bilgisi gösterilir."),
         QStringLiteral("ÖNERİLER VE İSTEKLER: Uygulama için öneri ve isteklerinizi iletebilirsiniz."),
         QStringLiteral("ÖNERİLER VE İSTEKLER: Gönderdiğiniz önerilerin durumu listede izlenebilir."),
-        QStringLiteral("GERİ BİLDİRİM: İçerik görüntülerken üstteki simgeyle o içerik hakkında geri bildirim gönderilebilir."),
-        QStringLiteral("GERİ BİLDİRİM: İnternet bağlantısı yokken yazılan geri bildirimler bekletilir, bağlantı gelince gönderilir."),
+        QStringLiteral(
+            "GERİ BİLDİRİM: İçerik görüntülerken üstteki simgeyle o içerik hakkında geri bildirim gönderilebilir."),
+        QStringLiteral("GERİ BİLDİRİM: İnternet bağlantısı yokken yazılan geri bildirimler bekletilir, bağlantı "
+                       "gelince gönderilir."),
         QStringLiteral("GERİ BİLDİRİM: Geri bildirimlere verilen yanıtlar uygulamada görünür."),
         QStringLiteral("SKT / STOK TAKİBİ: Son kullanma tarihi yaklaşan ürünler listede renkle ayrılır."),
-        QStringLiteral("SKT / STOK TAKİBİ: Süresi dolmuş ve 30 gün içinde dolacak ürünler ana ekrandaki kartta sayılır."),
+        QStringLiteral(
+            "SKT / STOK TAKİBİ: Süresi dolmuş ve 30 gün içinde dolacak ürünler ana ekrandaki kartta sayılır."),
         QStringLiteral("SKT / STOK TAKİBİ: Ürün eklerken son kullanma tarihi takvimden seçilir."),
         QStringLiteral("SKT / STOK TAKİBİ: Miktar ve parti numarası kaydedilebilir."),
         QStringLiteral("SKT / STOK TAKİBİ: Stok listesi tarihe göre sıralanır."),
@@ -245,9 +250,6 @@ const QStringList& releaseNotes()
     return lines;
 }
 
-QString versionDialogTitle()
-{
-    return QStringLiteral("Sürüm ") + appVersion() + QStringLiteral("  ·  6 Ekim 2026");
-}
+QString versionDialogTitle() { return QStringLiteral("Sürüm ") + appVersion() + QStringLiteral("  ·  6 Ekim 2026"); }
 
 } // namespace rudo

@@ -1,10 +1,10 @@
 #include "system/usage_service.h"
 
-#include "core/storage_error.h"
 #include "core/mask_home_dir.h"
+#include "core/service_registry.h"
+#include "core/storage_error.h"
 #include "core/tr_date.h"
 #include "system/system_boxes.h"
-#include "core/service_registry.h"
 
 #include <QCryptographicHash>
 #include <memory>
@@ -35,21 +35,12 @@ std::optional<QString> stringField(const Record& map, const char* key)
     return text(*it);
 }
 
-std::string utf8(const QString& s)
-{
-    return s.toStdString();
-}
+std::string utf8(const QString& s) { return s.toStdString(); }
 
 // Stored values are read leniently: a non-map reads as an empty map.
-Record asMap(const std::optional<Record>& value)
-{
-    return value && value->is_object() ? *value : Record::object();
-}
+Record asMap(const std::optional<Record>& value) { return value && value->is_object() ? *value : Record::object(); }
 
-Record asList(const std::optional<Record>& value)
-{
-    return value && value->is_array() ? *value : Record::array();
-}
+Record asList(const std::optional<Record>& value) { return value && value->is_array() ? *value : Record::array(); }
 
 // A missing or non-numeric counter counts as 0.
 qint64 counterValue(const Record& map, const std::string& key)
@@ -83,10 +74,7 @@ QString cut(const QString& s, int max)
     return s.left(n);
 }
 
-QString nowText()
-{
-    return TrClock::now().toString(Qt::ISODateWithMs);
-}
+QString nowText() { return TrClock::now().toString(Qt::ISODateWithMs); }
 
 void keepNewest(Record& list, size_t max)
 {
@@ -112,10 +100,7 @@ UsageService& UsageService::instance()
     return s.get([] { return new UsageService; });
 }
 
-void UsageService::setCurrentUserProvider(UserProvider provider)
-{
-    m_userProvider = std::move(provider);
-}
+void UsageService::setCurrentUserProvider(UserProvider provider) { m_userProvider = std::move(provider); }
 
 std::optional<QString> UsageService::currentUserId() const
 {
@@ -127,15 +112,9 @@ std::optional<QString> UsageService::currentUserId() const
     return id;
 }
 
-void UsageService::setContentLookup(RecordLookup lookup)
-{
-    m_contentLookup = std::move(lookup);
-}
+void UsageService::setContentLookup(RecordLookup lookup) { m_contentLookup = std::move(lookup); }
 
-void UsageService::setMenuLookup(RecordLookup lookup)
-{
-    m_menuLookup = std::move(lookup);
-}
+void UsageService::setMenuLookup(RecordLookup lookup) { m_menuLookup = std::move(lookup); }
 
 void UsageService::addToUserCounter(const QString& userId, const char* counter, qint64 amount)
 {

@@ -6,8 +6,8 @@
 //
 // Callers never wait for these writes: no operation throws. A failed write is
 // recorded through recordError, which itself swallows everything.
-#include "system/badge_action.h"
 #include "storage/box.h"
+#include "system/badge_action.h"
 
 #include <QDate>
 #include <QString>

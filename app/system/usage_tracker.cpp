@@ -1,8 +1,8 @@
 #include "system/usage_tracker.h"
 
-#include "system/usage_service.h"
-#include "core/tr_date.h"
 #include "core/service_registry.h"
+#include "core/tr_date.h"
+#include "system/usage_service.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -23,8 +23,7 @@ void UsageTracker::start()
     if (m_timer)
         return;
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::applicationStateChanged, this,
-                &UsageTracker::handleApplicationStateChange);
+        connect(app, &QGuiApplication::applicationStateChanged, this, &UsageTracker::handleApplicationStateChange);
     m_lastTick = TrClock::now();
     m_timer = new QTimer(this);
     m_timer->setInterval(kTickMs);
@@ -32,10 +31,7 @@ void UsageTracker::start()
     m_timer->start();
 }
 
-bool UsageTracker::isRunning() const
-{
-    return m_timer != nullptr;
-}
+bool UsageTracker::isRunning() const { return m_timer != nullptr; }
 
 void UsageTracker::tick()
 {

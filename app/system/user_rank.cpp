@@ -36,8 +36,8 @@ bool isValidRankThresholds(const std::vector<qint64>& thresholds)
 
 std::vector<UserRank> buildUserRanks(const std::optional<std::vector<qint64>>& thresholds)
 {
-    const std::vector<qint64>& t =
-        thresholds && isValidRankThresholds(*thresholds) ? *thresholds : defaultRankThresholds();
+    const std::vector<qint64>& t = thresholds && isValidRankThresholds(*thresholds) ? *thresholds
+                                                                                    : defaultRankThresholds();
     std::vector<UserRank> ranks;
     ranks.reserve(15);
     for (int i = 0; i < 15; ++i)

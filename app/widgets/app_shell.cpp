@@ -28,8 +28,8 @@ AppShell::AppShell(QWidget* parent)
     m_noticeBar->setAttribute(Qt::WA_StyledBackground);
     auto* noticeLayout = new QHBoxLayout(m_noticeBar);
     noticeLayout->setContentsMargins(16, 8, 16, 8);
-    noticeLayout->addWidget(MaterialIcons::label(QStringLiteral("warning_amber"), 20, QColor(0xE6, 0x51, 0x00)),
-                            0, Qt::AlignTop);
+    noticeLayout->addWidget(MaterialIcons::label(QStringLiteral("warning_amber"), 20, QColor(0xE6, 0x51, 0x00)), 0,
+                            Qt::AlignTop);
     m_noticeText->setWordWrap(true);
     m_noticeText->setTextFormat(Qt::PlainText);
     m_noticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);

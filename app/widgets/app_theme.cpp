@@ -134,11 +134,10 @@ QString AppTheme::styleSheet(double textScale) const
     const QColor fabBg = isDark() ? s.primaryContainer : s.primary;
     const QColor fabFg = isDark() ? s.onPrimaryContainer : QColor(Qt::white);
     QString css;
-    css += QStringLiteral(
-               "QWidget#appBar { background: %1; }"
-               "QWidget#appBar > QLabel { color: %2; font-size: %3pt; font-weight: 700;"
-               " qproperty-alignment: AlignCenter; }"
-               "QWidget#appBar QToolButton { color: %2; }")
+    css += QStringLiteral("QWidget#appBar { background: %1; }"
+                          "QWidget#appBar > QLabel { color: %2; font-size: %3pt; font-weight: 700;"
+                          " qproperty-alignment: AlignCenter; }"
+                          "QWidget#appBar QToolButton { color: %2; }")
                .arg(rgb(appBarBg), rgb(appBarFg), QString::number(titlePoints, 'f', 1));
     // Cards and list tiles.
     css += QStringLiteral("QFrame[card=\"true\"] { background: %1; border: none; border-radius: 16px; }"
@@ -164,9 +163,8 @@ QString AppTheme::styleSheet(double textScale) const
                "QPushButton#outlinedButton:disabled { color: %5; border-color: %4; }")
                .arg(rgb(s.primary), rgb(s.onPrimary), rgb(s.primary.lighter(isDark() ? 108 : 115)),
                     rgba(s.onSurface, 0.12), rgba(s.onSurface, 0.38), rgb(s.outline));
-    css += QStringLiteral(
-               "QPushButton#fab { background: %1; color: %2; border: none; border-radius: 18px;"
-               " padding: 16px; }")
+    css += QStringLiteral("QPushButton#fab { background: %1; color: %2; border: none; border-radius: 18px;"
+                          " padding: 16px; }")
                .arg(rgb(fabBg), rgb(fabFg));
     css += QStringLiteral("QDialog { background: %1; border-radius: 18px; }").arg(rgb(s.surfaceContainerHigh));
     css += QStringLiteral("QFrame[divider=\"true\"] { background: %1; max-height: 1px; min-height: 1px;"

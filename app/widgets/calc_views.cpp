@@ -157,8 +157,7 @@ CalcNumberField::CalcNumberField(const QString& label, bool decimal, CalcFieldOp
     TextScale::setFont(m_edit, 16);
     m_edit->setPlaceholderText(options.hint);
     // Only a hint for an on-screen keyboard; typing is never filtered.
-    m_edit->setInputMethodHints((decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly)
-                                | Qt::ImhNoPredictiveText);
+    m_edit->setInputMethodHints((decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly) | Qt::ImhNoPredictiveText);
     m_edit->setAccessibleName(label);
     column->addWidget(m_edit);
     setFocusProxy(m_edit);
@@ -251,14 +250,16 @@ void CalcSubmitButton::restyle()
                                  " padding: 10px 24px; }"
                                  "QPushButton:hover { background: %3; }"
                                  "QPushButton:pressed { background: %4; }")
-                      .arg(rgb(s.primary), rgb(s.onPrimary), rgb(s.primary.lighter(AppTheme::current().isDark() ? 108 : 115)),
+                      .arg(rgb(s.primary), rgb(s.onPrimary),
+                           rgb(s.primary.lighter(AppTheme::current().isDark() ? 108 : 115)),
                            rgb(s.primary.darker(110))));
 }
 
 // ----------------------------------------------------------------- CalcErrorBox
 
 CalcErrorBox::CalcErrorBox(const QString& message, bool emphasised, QWidget* parent)
-    : QFrame(parent), m_icon(new QLabel(this)), m_text(plainLabel(message, 14, this, emphasised ? QFont::DemiBold : QFont::Normal))
+    : QFrame(parent), m_icon(new QLabel(this)),
+      m_text(plainLabel(message, 14, this, emphasised ? QFont::DemiBold : QFont::Normal))
 {
     setObjectName(QStringLiteral("calc-error"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -329,18 +330,23 @@ void CalcResultCard::addChild(QWidget* child)
     // A wrapping text or a widget that wants the width takes the full width
     // (its content starts at the left); anything else keeps its own width.
     auto* label = qobject_cast<QLabel*>(child);
-    const bool fills = (label && label->wordWrap()) || (child->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
+    const bool fills = (label && label->wordWrap())
+                       || (child->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
     column->addWidget(child, 0, fills ? Qt::Alignment() : Qt::AlignLeft);
 }
 
 QColor CalcResultCard::accent() const { return m_accent.isValid() ? m_accent : scheme().primary; }
 
-void CalcResultCard::paintEvent(QPaintEvent*) { paintCard(this, scheme().surfaceContainerLow, accent(), m_borderWidth); }
+void CalcResultCard::paintEvent(QPaintEvent*)
+{
+    paintCard(this, scheme().surfaceContainerLow, accent(), m_borderWidth);
+}
 
 // -------------------------------------------------------------- CalcSourcesCard
 
 CalcSourcesCard::CalcSourcesCard(const QStringList& sources, QWidget* parent)
-    : QFrame(parent), m_icon(new QLabel(this)), m_heading(plainLabel(QStringLiteral("Kaynaklar"), 14, this, QFont::Bold))
+    : QFrame(parent), m_icon(new QLabel(this)),
+      m_heading(plainLabel(QStringLiteral("Kaynaklar"), 14, this, QFont::Bold))
 {
     setObjectName(QStringLiteral("calc-sources"));
     auto* column = new QVBoxLayout(this);

@@ -27,8 +27,7 @@ namespace rudo {
 class LabUnitButton : public QToolButton {
     Q_OBJECT
 public:
-    LabUnitButton(LabAnalyte analyte, bool si, std::function<void(bool si)> onChanged,
-                  QWidget* parent = nullptr);
+    LabUnitButton(LabAnalyte analyte, bool si, std::function<void(bool si)> onChanged, QWidget* parent = nullptr);
 
     LabAnalyte analyte() const { return m_analyte; }
     bool si() const { return m_si; }
@@ -45,12 +44,12 @@ private:
 
 // What a number field may be given besides its label and decimal flag.
 struct CalcFieldOptions {
-    QString hint{};                                    // shown inside the empty field, "örn. 70"
-    QString help{};                                    // a line below the field
-    LabUnitButton* unitButton = nullptr;               // the trailing suffix; the field takes it
-    std::function<void()> onSubmit{};                  // Enter in the field runs it
-    std::function<void(const QString&)> onChanged{};   // every edit, with the new text
-    QString key{};                                     // object name, for tests and focus
+    QString hint{};                                  // shown inside the empty field, "örn. 70"
+    QString help{};                                  // a line below the field
+    LabUnitButton* unitButton = nullptr;             // the trailing suffix; the field takes it
+    std::function<void()> onSubmit{};                // Enter in the field runs it
+    std::function<void(const QString&)> onChanged{}; // every edit, with the new text
+    QString key{};                                   // object name, for tests and focus
 };
 
 // A one-line outlined text field with its label above and the help line

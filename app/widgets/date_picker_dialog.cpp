@@ -15,9 +15,8 @@
 
 namespace rudo {
 
-DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, const QDate& last,
-                                   const QString& helpText, QWidget* parent, const QString& cancelText,
-                                   const QString& confirmText)
+DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, const QDate& last, const QString& helpText,
+                                   QWidget* parent, const QString& cancelText, const QString& confirmText)
     : QDialog(parent), m_calendar(new QCalendarWidget(this)), m_ok(makeFilledButton(confirmText, this)),
       m_cancel(makeTextButton(cancelText, this))
 {
@@ -62,8 +61,8 @@ QDate DatePickerDialog::selectedDate() const { return m_calendar->selectedDate()
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last, QString helpText,
                                            QString cancelText, QString confirmText)
 {
-    QPointer<DatePickerDialog> dialog =
-        new DatePickerDialog(initial, first, last, helpText, dialogParent(context), cancelText, confirmText);
+    QPointer<DatePickerDialog> dialog = new DatePickerDialog(initial, first, last, helpText, dialogParent(context),
+                                                             cancelText, confirmText);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     const int code = co_await showDialog(dialog);
     std::optional<QDate> picked;

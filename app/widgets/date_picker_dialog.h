@@ -37,8 +37,8 @@ private:
 
 // Opens the picker over the context's window; the chosen day, or nothing when
 // it was cancelled or closed.
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last,
-                                           QString helpText, QString cancelText = QStringLiteral("İptal"),
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last, QString helpText,
+                                           QString cancelText = QStringLiteral("İptal"),
                                            QString confirmText = QStringLiteral("Tamam"));
 
 // The time picker: hours and minutes in 24-hour form ("HH:mm"), "Vazgeç" and

@@ -12,8 +12,7 @@ class QWidget;
 namespace rudo {
 
 // Yes only when the user presses "Sil"; any other way of closing gives no.
-QCoro::Task<bool> showDeleteConfirm(QWidget* context, QString itemName,
-                                    QString title = QStringLiteral("Silinsin mi?"),
+QCoro::Task<bool> showDeleteConfirm(QWidget* context, QString itemName, QString title = QStringLiteral("Silinsin mi?"),
                                     std::optional<QString> extra = std::nullopt);
 
 // The content text of the delete confirmation.

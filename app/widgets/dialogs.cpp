@@ -19,7 +19,10 @@ namespace {
 // Recomputes the dialog's minimum height from its layout at its width.
 class HeightForWidthFit : public QObject {
 public:
-    explicit HeightForWidthFit(QDialog* dialog) : QObject(dialog), m_dialog(dialog) { dialog->installEventFilter(this); }
+    explicit HeightForWidthFit(QDialog* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

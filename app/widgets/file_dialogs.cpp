@@ -5,8 +5,8 @@
 #include "widgets/dialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -205,7 +205,8 @@ QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request)
     // short leaves no partial file under the chosen name.
     QSaveFile file(*path);
     const auto failed = [&file, &path] {
-        return StorageError(QStringLiteral("Dosya yazılamadı (%1): %2").arg(QFileInfo(*path).fileName(), file.errorString()));
+        return StorageError(
+            QStringLiteral("Dosya yazılamadı (%1): %2").arg(QFileInfo(*path).fileName(), file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
@@ -215,8 +216,8 @@ QCoro::Task<std::optional<QString>> saveFileWithDialog(SaveFileRequest request)
     } else {
         QFile source(request.sourceFile);
         if (!source.open(QIODevice::ReadOnly))
-            throw StorageError(QStringLiteral("Dosya okunamadı (%1): %2").arg(QFileInfo(request.sourceFile).fileName(),
-                                                                             source.errorString()));
+            throw StorageError(QStringLiteral("Dosya okunamadı (%1): %2")
+                                   .arg(QFileInfo(request.sourceFile).fileName(), source.errorString()));
         QByteArray chunk(1 << 20, Qt::Uninitialized);
         while (true) {
             const qint64 got = source.read(chunk.data(), chunk.size());

@@ -2,8 +2,8 @@
 
 #include "core/app_errors.h"
 #include "core/app_paths.h"
-#include "widgets/file_dialogs.h"
 #include "core/storage_error.h"
+#include "widgets/file_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +11,14 @@
 
 namespace rudo {
 
-const QStringList kDocumentExtensions{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+const QStringList kDocumentExtensions{QStringLiteral("pdf"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
                                       QStringLiteral("png"), QStringLiteral("heic"), QStringLiteral("webp")};
 const QStringList kImageExtensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                    QStringLiteral("heic"), QStringLiteral("webp")};
-const QStringList kAttachmentExtensions{QStringLiteral("pdf"),  QStringLiteral("xlsx"), QStringLiteral("xls"),
-                                        QStringLiteral("csv"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                        QStringLiteral("png"),  QStringLiteral("heic"), QStringLiteral("webp"),
-                                        QStringLiteral("doc"),  QStringLiteral("docx")};
+const QStringList kAttachmentExtensions{QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("xls"),
+                                        QStringLiteral("csv"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                        QStringLiteral("png"), QStringLiteral("heic"), QStringLiteral("webp"),
+                                        QStringLiteral("doc"), QStringLiteral("docx")};
 
 QString filesFolder() { return AppPaths::documentsDir() + QStringLiteral("/rudo_files"); }
 
@@ -30,7 +30,8 @@ QCoro::Task<std::optional<StoredFile>> pickAndStoreFile(QStringList extensions, 
     if (!picked)
         co_return std::nullopt;
     // The sub-folder is the caller's own fixed name; it must stay inside the files folder.
-    if (subFolder.contains(QLatin1Char('/')) || subFolder.contains(QLatin1Char('\\')) || subFolder.startsWith(QLatin1Char('.')))
+    if (subFolder.contains(QLatin1Char('/')) || subFolder.contains(QLatin1Char('\\'))
+        || subFolder.startsWith(QLatin1Char('.')))
         throw ArgumentError(QStringLiteral("Geçersiz klasör adı."));
     // The stored files are records: their folders and the files are this user's alone.
     const QString folder = filesFolder() + QLatin1Char('/') + subFolder;

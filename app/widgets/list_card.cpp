@@ -51,7 +51,8 @@ private:
 // colour, then the rest; cut with an ellipsis where it does not fit.
 class TitleLine : public QWidget {
 public:
-    TitleLine(QString code, QString text, QWidget* parent) : QWidget(parent), m_code(std::move(code)), m_text(std::move(text))
+    TitleLine(QString code, QString text, QWidget* parent)
+        : QWidget(parent), m_code(std::move(code)), m_text(std::move(text))
     {
         TextScale::setFont(this, kTitleSize, m_code.isEmpty() ? QFont::DemiBold : QFont::Normal);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -28,7 +28,10 @@ constexpr int kTrailingGlyph = 24;
 constexpr int kHeaderTop = 16;
 constexpr int kHeaderBottom = 6;
 
-QFont cardTitleFont(bool withCode) { return TextScale::font(kRowTitleSize, withCode ? QFont::Normal : QFont::DemiBold); }
+QFont cardTitleFont(bool withCode)
+{
+    return TextScale::font(kRowTitleSize, withCode ? QFont::Normal : QFont::DemiBold);
+}
 QFont codeFont() { return TextScale::font(kRowCodeSize, QFont::ExtraBold); }
 QFont cardSubtitleFont() { return TextScale::font(kRowSubtitleSize); }
 
@@ -155,8 +158,8 @@ void ListCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     paintCardBackground(p, card, cardFill(index.data(ListCardRole::RowPosition)), option.state);
 
     // Avatar: the icon in the row's colour on a disc of that colour at 15 %.
-    const QRect disc =
-        paintAvatar(p, card, index.data(ListCardRole::Icon).toString(), index.data(ListCardRole::Color).value<QColor>());
+    const QRect disc = paintAvatar(p, card, index.data(ListCardRole::Icon).toString(),
+                                   index.data(ListCardRole::Color).value<QColor>());
 
     // Trailing glyph.
     int right = card.right() - kRightPadding;

@@ -23,14 +23,28 @@ struct Row {
 const std::vector<Row>& table()
 {
     static const std::vector<Row> rows{
-        {false, {QStringLiteral("hukuk"), QStringLiteral("kanun"), QStringLiteral("yasalar"), QStringLiteral("yönetmelik"), QStringLiteral("tüzük"), QStringLiteral("mevzuat"), QStringLiteral("yönerge")}, QStringLiteral("balance"), 0xFF8D6E63},
-        {false, {QStringLiteral("eczane"), QStringLiteral("kısıtlı dağıtım")}, QStringLiteral("local_pharmacy"), 0xFF2E7D32},
-        {false, {QStringLiteral("sgk"), QStringLiteral("sosyal güvenlik"), QStringLiteral("sut"), QStringLiteral("protokol"), QStringLiteral("resmi yazışma")}, QStringLiteral("health_and_safety"), 0xFF00897B},
+        {false,
+         {QStringLiteral("hukuk"), QStringLiteral("kanun"), QStringLiteral("yasalar"), QStringLiteral("yönetmelik"),
+          QStringLiteral("tüzük"), QStringLiteral("mevzuat"), QStringLiteral("yönerge")},
+         QStringLiteral("balance"),
+         0xFF8D6E63},
+        {false,
+         {QStringLiteral("eczane"), QStringLiteral("kısıtlı dağıtım")},
+         QStringLiteral("local_pharmacy"),
+         0xFF2E7D32},
+        {false,
+         {QStringLiteral("sgk"), QStringLiteral("sosyal güvenlik"), QStringLiteral("sut"), QStringLiteral("protokol"),
+          QStringLiteral("resmi yazışma")},
+         QStringLiteral("health_and_safety"),
+         0xFF00897B},
         {false, {QStringLiteral("sık sorulan"), QStringLiteral("sss")}, QStringLiteral("help_outline"), 0xFFFB8C00},
         {false, {QStringLiteral("laboratuvar")}, QStringLiteral("biotech"), 0xFF00838F},
         {false, {QStringLiteral("biyokimya")}, QStringLiteral("science"), 0xFF6A1B9A},
         {false, {QStringLiteral("endokrin"), QStringLiteral("hormon")}, QStringLiteral("monitor_heart"), 0xFFAD1457},
-        {false, {QStringLiteral("hemogram"), QStringLiteral("kan gazı"), QStringLiteral("pıhtılaşma")}, QStringLiteral("bloodtype"), 0xFFC62828},
+        {false,
+         {QStringLiteral("hemogram"), QStringLiteral("kan gazı"), QStringLiteral("pıhtılaşma")},
+         QStringLiteral("bloodtype"),
+         0xFFC62828},
         {false, {QStringLiteral("idrar")}, QStringLiteral("water_drop"), 0xFFF9A825},
         {false, {QStringLiteral("immünoloji"), QStringLiteral("otoimmün")}, QStringLiteral("shield"), 0xFF1565C0},
         {false, {QStringLiteral("mikrobiyoloji")}, QStringLiteral("coronavirus"), 0xFF2E7D32},
@@ -41,7 +55,10 @@ const std::vector<Row>& table()
         {false, {QStringLiteral("radyoloji")}, QStringLiteral("camera_alt"), 0xFF546E7A},
         {false, {QStringLiteral("farmakoloji"), QStringLiteral("moleküler")}, QStringLiteral("medication"), 0xFF5E35B1},
         {false, {QStringLiteral("seroloji")}, QStringLiteral("opacity"), 0xFF00ACC1},
-        {false, {QStringLiteral("icd"), QStringLiteral("atc"), QStringLiteral("nfc"), QStringLiteral("bilimsel")}, QStringLiteral("science"), 0xFF3949AB},
+        {false,
+         {QStringLiteral("icd"), QStringLiteral("atc"), QStringLiteral("nfc"), QStringLiteral("bilimsel")},
+         QStringLiteral("science"),
+         0xFF3949AB},
         {false, {QStringLiteral("aşılar")}, QStringLiteral("vaccines"), 0xFF00838F},
         {false, {QStringLiteral("soğuk zincir")}, QStringLiteral("ac_unit"), 0xFF1E88E5},
         {false, {QStringLiteral("majistral")}, QStringLiteral("medication_liquid"), 0xFF6D4C41},
@@ -61,10 +78,19 @@ const std::vector<Row>& table()
         {false, {QStringLiteral("bitkisel")}, QStringLiteral("grass"), 0xFF2E7D32},
         {false, {QStringLiteral("tıbbi veriler")}, QStringLiteral("analytics"), 0xFF3949AB},
         {true, {QStringLiteral("biyotikler")}, QStringLiteral("bubble_chart"), 0xFF2E7D32},
-        {false, {QStringLiteral("prebiyotik"), QStringLiteral("probiyotik"), QStringLiteral("postbiyotik")}, QStringLiteral("bubble_chart"), 0xFF2E7D32},
+        {false,
+         {QStringLiteral("prebiyotik"), QStringLiteral("probiyotik"), QStringLiteral("postbiyotik")},
+         QStringLiteral("bubble_chart"),
+         0xFF2E7D32},
         {false, {QStringLiteral("akut zehirlenmeler")}, QStringLiteral("report_problem"), 0xFFD32F2F},
-        {false, {QStringLiteral("uyarıcı"), QStringLiteral("uyuşturucu"), QStringLiteral("halüsinojen")}, QStringLiteral("psychology"), 0xFF6A1B9A},
-        {false, {QStringLiteral("etkileşimler"), QStringLiteral("etkileşimi")}, QStringLiteral("swap_horiz"), 0xFFEF6C00},
+        {false,
+         {QStringLiteral("uyarıcı"), QStringLiteral("uyuşturucu"), QStringLiteral("halüsinojen")},
+         QStringLiteral("psychology"),
+         0xFF6A1B9A},
+        {false,
+         {QStringLiteral("etkileşimler"), QStringLiteral("etkileşimi")},
+         QStringLiteral("swap_horiz"),
+         0xFFEF6C00},
     };
     return rows;
 }
@@ -72,11 +98,16 @@ const std::vector<Row>& table()
 const QStringList& fallbackIcons()
 {
     static const QStringList icons{
-        QStringLiteral("folder_outlined"),     QStringLiteral("category_outlined"),
-        QStringLiteral("bookmark_border"),     QStringLiteral("layers_outlined"),
-        QStringLiteral("now_widgets_outlined"), QStringLiteral("grid_view_outlined"),
-        QStringLiteral("apps_outlined"),       QStringLiteral("style_outlined"),
-        QStringLiteral("auto_awesome_mosaic_outlined"), QStringLiteral("dashboard_customize_outlined"),
+        QStringLiteral("folder_outlined"),
+        QStringLiteral("category_outlined"),
+        QStringLiteral("bookmark_border"),
+        QStringLiteral("layers_outlined"),
+        QStringLiteral("now_widgets_outlined"),
+        QStringLiteral("grid_view_outlined"),
+        QStringLiteral("apps_outlined"),
+        QStringLiteral("style_outlined"),
+        QStringLiteral("auto_awesome_mosaic_outlined"),
+        QStringLiteral("dashboard_customize_outlined"),
     };
     return icons;
 }
@@ -131,8 +162,8 @@ Hsl toHsl(const QColor& color)
             out.hue += 360.0;
     }
     out.lightness = (max + min) / 2.0;
-    out.saturation =
-        out.lightness >= 1.0 ? 0.0 : std::clamp(delta / (1.0 - std::abs(2.0 * out.lightness - 1.0)), 0.0, 1.0);
+    out.saturation = out.lightness >= 1.0 ? 0.0
+                                          : std::clamp(delta / (1.0 - std::abs(2.0 * out.lightness - 1.0)), 0.0, 1.0);
     return out;
 }
 
@@ -155,9 +186,8 @@ MenuVisual visualForMenuTitle(const QString& title)
 {
     const QString t = turkishLower(title);
     for (const Row& row : table()) {
-        const bool match = std::any_of(row.keywords.begin(), row.keywords.end(), [&](const QString& k) {
-            return row.wholeTitle ? t == k : t.contains(k);
-        });
+        const bool match = std::any_of(row.keywords.begin(), row.keywords.end(),
+                                       [&](const QString& k) { return row.wholeTitle ? t == k : t.contains(k); });
         if (match)
             return {row.icon, QColor::fromRgba(row.color)};
     }

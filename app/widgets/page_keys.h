@@ -9,61 +9,61 @@
 #include <array>
 
 // KEY(constant, key), grouped by the area that owns the screen.
-#define RUDO_PAGE_KEYS(KEY) \
-    /* accounts/ui */ \
-    KEY(LoginScreen, "LoginScreen") \
-    /* analytics/ui */ \
-    KEY(PharmacyAnalysisScreen, "PharmacyAnalysisScreen") \
-    KEY(PharmacyPositionScreen, "PharmacyPositionScreen") \
-    /* central/ui: the agenda opens on its announcements, or on the chamber or news tab */ \
-    KEY(ChambersScreen, "ChambersScreen") \
-    KEY(DutyPharmacyScreen, "DutyPharmacyScreen") \
-    KEY(EventsScreen, "EventsScreen") \
-    KEY(GundemScreen, "GundemScreen") \
-    KEY(GundemScreenOda, "GundemScreen:oda") \
-    KEY(GundemScreenHaberler, "GundemScreen:haberler") \
-    KEY(SuggestionsScreen, "SuggestionsScreen") \
-    /* datapacks/ui */ \
-    KEY(DataPackScreen, "DataPackScreen") \
-    /* finance/ui */ \
-    KEY(BankListScreen, "BankListScreen") \
-    KEY(CreditCardListScreen, "CreditCardListScreen") \
-    KEY(ExpenseListScreen, "ExpenseListScreen") \
-    KEY(FinancialDocumentsScreen, "FinancialDocumentsScreen") \
-    KEY(InsuranceHubScreen, "InsuranceHubScreen") \
-    KEY(InvestmentListScreen, "InvestmentListScreen") \
-    KEY(LeaseContractListScreen, "LeaseContractListScreen") \
-    KEY(LoanListScreen, "LoanListScreen") \
-    KEY(TaxDeadlineListScreen, "TaxDeadlineListScreen") \
-    /* market/ui */ \
-    KEY(AlislarimdaEnUcuzScreen, "AlislarimdaEnUcuzScreen") \
-    KEY(NetMaliyetScreen, "NetMaliyetScreen") \
-    KEY(PazarHubScreen, "PazarHubScreen") \
-    KEY(PazaryeriScreen, "PazaryeriScreen") \
-    /* office/ui */ \
-    KEY(ExpiryScreen, "ExpiryScreen") \
-    KEY(FireExtinguisherListScreen, "FireExtinguisherListScreen") \
-    KEY(LeaveRecordListScreen, "LeaveRecordListScreen") \
-    KEY(OfficialDocumentListScreen, "OfficialDocumentListScreen") \
-    KEY(PharmacyTasksScreen, "PharmacyTasksScreen") \
-    KEY(ScaleCalibrationListScreen, "ScaleCalibrationListScreen") \
-    KEY(StaffListScreen, "StaffListScreen") \
-    KEY(SupplierListScreen, "SupplierListScreen") \
-    KEY(VehicleListScreen, "VehicleListScreen") \
-    /* patients/ui */ \
-    KEY(PasswordGateScreen, "PasswordGateScreen") \
-    KEY(PatientGateScreen, "PatientGateScreen") \
-    /* personal/ui */ \
-    KEY(AppointmentListScreen, "AppointmentListScreen") \
-    KEY(SpecialDayListScreen, "SpecialDayListScreen") \
-    /* personal_hub/ui */ \
-    KEY(BenimHayatimScreen, "BenimHayatimScreen") \
-    KEY(DodozOdirozeHayatimHubScreen, "DodozOdirozeHayatimHubScreen") \
-    KEY(DodozOdirozeScreen, "DodozOdirozeScreen") \
-    KEY(HatirlatmaListemScreen, "HatirlatmaListemScreen") \
-    KEY(LifePositionScreen, "LifePositionScreen") \
-    KEY(RemindersScreen, "RemindersScreen") \
-    /* sgk/ui */ \
+#define RUDO_PAGE_KEYS(KEY)                                                                                            \
+    /* accounts/ui */                                                                                                  \
+    KEY(LoginScreen, "LoginScreen")                                                                                    \
+    /* analytics/ui */                                                                                                 \
+    KEY(PharmacyAnalysisScreen, "PharmacyAnalysisScreen")                                                              \
+    KEY(PharmacyPositionScreen, "PharmacyPositionScreen")                                                              \
+    /* central/ui: the agenda opens on its announcements, or on the chamber or news tab */                             \
+    KEY(ChambersScreen, "ChambersScreen")                                                                              \
+    KEY(DutyPharmacyScreen, "DutyPharmacyScreen")                                                                      \
+    KEY(EventsScreen, "EventsScreen")                                                                                  \
+    KEY(GundemScreen, "GundemScreen")                                                                                  \
+    KEY(GundemScreenOda, "GundemScreen:oda")                                                                           \
+    KEY(GundemScreenHaberler, "GundemScreen:haberler")                                                                 \
+    KEY(SuggestionsScreen, "SuggestionsScreen")                                                                        \
+    /* datapacks/ui */                                                                                                 \
+    KEY(DataPackScreen, "DataPackScreen")                                                                              \
+    /* finance/ui */                                                                                                   \
+    KEY(BankListScreen, "BankListScreen")                                                                              \
+    KEY(CreditCardListScreen, "CreditCardListScreen")                                                                  \
+    KEY(ExpenseListScreen, "ExpenseListScreen")                                                                        \
+    KEY(FinancialDocumentsScreen, "FinancialDocumentsScreen")                                                          \
+    KEY(InsuranceHubScreen, "InsuranceHubScreen")                                                                      \
+    KEY(InvestmentListScreen, "InvestmentListScreen")                                                                  \
+    KEY(LeaseContractListScreen, "LeaseContractListScreen")                                                            \
+    KEY(LoanListScreen, "LoanListScreen")                                                                              \
+    KEY(TaxDeadlineListScreen, "TaxDeadlineListScreen")                                                                \
+    /* market/ui */                                                                                                    \
+    KEY(AlislarimdaEnUcuzScreen, "AlislarimdaEnUcuzScreen")                                                            \
+    KEY(NetMaliyetScreen, "NetMaliyetScreen")                                                                          \
+    KEY(PazarHubScreen, "PazarHubScreen")                                                                              \
+    KEY(PazaryeriScreen, "PazaryeriScreen")                                                                            \
+    /* office/ui */                                                                                                    \
+    KEY(ExpiryScreen, "ExpiryScreen")                                                                                  \
+    KEY(FireExtinguisherListScreen, "FireExtinguisherListScreen")                                                      \
+    KEY(LeaveRecordListScreen, "LeaveRecordListScreen")                                                                \
+    KEY(OfficialDocumentListScreen, "OfficialDocumentListScreen")                                                      \
+    KEY(PharmacyTasksScreen, "PharmacyTasksScreen")                                                                    \
+    KEY(ScaleCalibrationListScreen, "ScaleCalibrationListScreen")                                                      \
+    KEY(StaffListScreen, "StaffListScreen")                                                                            \
+    KEY(SupplierListScreen, "SupplierListScreen")                                                                      \
+    KEY(VehicleListScreen, "VehicleListScreen")                                                                        \
+    /* patients/ui */                                                                                                  \
+    KEY(PasswordGateScreen, "PasswordGateScreen")                                                                      \
+    KEY(PatientGateScreen, "PatientGateScreen")                                                                        \
+    /* personal/ui */                                                                                                  \
+    KEY(AppointmentListScreen, "AppointmentListScreen")                                                                \
+    KEY(SpecialDayListScreen, "SpecialDayListScreen")                                                                  \
+    /* personal_hub/ui */                                                                                              \
+    KEY(BenimHayatimScreen, "BenimHayatimScreen")                                                                      \
+    KEY(DodozOdirozeHayatimHubScreen, "DodozOdirozeHayatimHubScreen")                                                  \
+    KEY(DodozOdirozeScreen, "DodozOdirozeScreen")                                                                      \
+    KEY(HatirlatmaListemScreen, "HatirlatmaListemScreen")                                                              \
+    KEY(LifePositionScreen, "LifePositionScreen")                                                                      \
+    KEY(RemindersScreen, "RemindersScreen")                                                                            \
+    /* sgk/ui */                                                                                                       \
     KEY(SgkReceivablesScreen, "SgkReceivablesScreen")
 
 namespace rudo::PageKey {

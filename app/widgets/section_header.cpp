@@ -12,8 +12,7 @@ constexpr double kSize = 14;
 constexpr double kLetterSpacing = 0.8;
 } // namespace
 
-SectionHeader::SectionHeader(const QString& title, QWidget* parent)
-    : QLabel(displayText(title), parent), m_title(title)
+SectionHeader::SectionHeader(const QString& title, QWidget* parent) : QLabel(displayText(title), parent), m_title(title)
 {
     setObjectName(QStringLiteral("sectionHeader"));
     setTextFormat(Qt::PlainText);

@@ -3,9 +3,9 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QEvent>
-#include <QBoxLayout>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -159,7 +159,9 @@ void SegmentSelector::restyle()
         const QString bottomRight = end ? r : o;
         const QString topRight = column ? topLeft : bottomRight;
         const QString bottomLeft = column ? bottomRight : topLeft;
-        const QString joint = first ? QString() : column ? QStringLiteral(" border-top: none;") : QStringLiteral(" border-left: none;");
+        const QString joint = first    ? QString()
+                              : column ? QStringLiteral(" border-top: none;")
+                                       : QStringLiteral(" border-left: none;");
         m_buttons[i]->setStyleSheet(
             QStringLiteral("QToolButton { background: transparent; color: %1; border: 1px solid %2;%3"
                            " border-top-left-radius: %4; border-top-right-radius: %5;"
@@ -169,7 +171,9 @@ void SegmentSelector::restyle()
                            "QToolButton:hover:!checked { background: %10; }")
                 .arg(s.onSurface.name(), s.outline.name(), joint, topLeft, topRight, bottomLeft, bottomRight,
                      s.primaryContainer.name(), s.onPrimaryContainer.name(),
-                     QStringLiteral("rgba(%1, %2, %3, 20)").arg(s.onSurface.red()).arg(s.onSurface.green())
+                     QStringLiteral("rgba(%1, %2, %3, 20)")
+                         .arg(s.onSurface.red())
+                         .arg(s.onSurface.green())
                          .arg(s.onSurface.blue())));
         auto* segment = static_cast<SegmentButton*>(m_buttons[i]);
         segment->textColour = s.onSurface;

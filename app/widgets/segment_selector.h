@@ -21,7 +21,7 @@ class SegmentSelector : public QWidget {
 public:
     struct Segment {
         QString label;
-        QString icon{};  // a Material glyph name before the label, or none
+        QString icon{}; // a Material glyph name before the label, or none
     };
 
     SegmentSelector(const QList<Segment>& segments, int selected, std::function<void(int index)> onChosen,
@@ -48,7 +48,7 @@ private:
     QList<QToolButton*> m_buttons;
     QList<QString> m_icons;
     std::function<void(int)> m_onChosen;
-    int m_selected;  // the segment the last choice (or setSelected) left selected
+    int m_selected; // the segment the last choice (or setSelected) left selected
     QString m_appearance;
 };
 

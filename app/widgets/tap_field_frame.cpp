@@ -29,8 +29,8 @@ void TapFieldFrame::restyle()
     // Setting a sheet changes the palette again: only a new look is applied.
     if (styleSheet() != css)
         setStyleSheet(css);
-    m_icon->setPixmap(MaterialIcons::pixmap(m_glyph, m_iconSize, AppTheme::current().scheme.onSurfaceVariant,
-                                            devicePixelRatioF()));
+    m_icon->setPixmap(
+        MaterialIcons::pixmap(m_glyph, m_iconSize, AppTheme::current().scheme.onSurfaceVariant, devicePixelRatioF()));
 }
 
 void TapFieldFrame::keyPressEvent(QKeyEvent* event)

@@ -28,7 +28,8 @@ DiffColors diffColors()
     // takes no alpha reliably).
     const QColor ink = theme.scheme.onSurface;
     const auto mix = [](int a, int b) { return int(0.7 * a + 0.3 * b + 0.5); };
-    const QColor text(mix(ink.red(), removed.red()), mix(ink.green(), removed.green()), mix(ink.blue(), removed.blue()));
+    const QColor text(mix(ink.red(), removed.red()), mix(ink.green(), removed.green()),
+                      mix(ink.blue(), removed.blue()));
     return {added, removed, text};
 }
 
@@ -174,8 +175,7 @@ void TextDiffView::showChunks(const std::vector<DiffChunk>& chunks)
         m_shown.push_back({c.op, shown});
         const QString escaped = shown.toHtmlEscaped();
         if (c.op > 0)
-            html += QStringLiteral("<span style=\"background-color: %1;\">%2</span>")
-                        .arg(colors.added.name(), escaped);
+            html += QStringLiteral("<span style=\"background-color: %1;\">%2</span>").arg(colors.added.name(), escaped);
         else if (c.op < 0)
             html += QStringLiteral("<span style=\"background-color: %1; color: %2; text-decoration: line-through;\">"
                                    "%3</span>")

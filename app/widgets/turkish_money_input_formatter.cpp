@@ -6,8 +6,7 @@
 
 namespace rudo {
 
-TurkishMoneyInputFormatter::TurkishMoneyInputFormatter(QLineEdit* field)
-    : QObject(field), m_field(field)
+TurkishMoneyInputFormatter::TurkishMoneyInputFormatter(QLineEdit* field) : QObject(field), m_field(field)
 {
     // textEdited fires for the user's edits (typing, deleting, pasting) only,
     // not for the text set below, so reformatting does not recurse.

@@ -25,8 +25,8 @@ void passOn(QWidget* from, const QWheelEvent* event)
     QPointF position = event->position();
     for (QWidget* w = from; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
         position = w->mapToParent(position);
-        QWheelEvent copy(position, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                         event->buttons(), event->modifiers(), event->phase(), event->inverted(), event->source(),
+        QWheelEvent copy(position, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
+                         event->modifiers(), event->phase(), event->inverted(), event->source(),
                          event->pointingDevice());
         QCoreApplication::sendEvent(w->parentWidget(), &copy);
         if (copy.isAccepted())

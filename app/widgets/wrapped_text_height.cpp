@@ -30,7 +30,7 @@ int WrappedTextHeight::of(const QString& text, int width)
         int16_t& advance = m_advances[u];
         if (advance == kUnknown)
             advance = c.isPrint() && !c.isMark() && m_metrics.inFont(c) ? int16_t(m_metrics.horizontalAdvance(c))
-                                                                          : kOther;
+                                                                        : kOther;
         if (advance == kOther)
             return laidOut(text, width);
         sum += advance;

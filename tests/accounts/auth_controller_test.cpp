@@ -1,11 +1,11 @@
 #include "common/account_test_support.h"
 
 #include "accounts/account_backend.h"
-#include "system/disclaimer.h"
-#include "accounts/user_access.h"
 #include "accounts/account_boxes.h"
-#include "system/system_boxes.h"
+#include "accounts/user_access.h"
 #include "core/service_registry.h"
+#include "system/disclaimer.h"
+#include "system/system_boxes.h"
 
 #include <QSignalSpy>
 
@@ -168,7 +168,7 @@ TEST_F(AccountFixture, FeatureSwitchesFollowTheDefaultsTheBoxAndTheLogin)
     access->put(UserAccess::featureKey(AppFeature::market), Record(false));
     access->put(UserAccess::featureKey(AppFeature::personal), Record(true));
     access->put(UserAccess::featureKey(AppFeature::news), Record("hayır")); // not a yes/no: absent
-    access->put(UserAccess::featureKey(AppFeature::events), Record()); // null: absent
+    access->put(UserAccess::featureKey(AppFeature::events), Record());      // null: absent
     access->put(UserAccess::kRequireMembershipKey, Record(true));
     EXPECT_FALSE(ua.isEnabledFor(AppFeature::market, false));
     EXPECT_TRUE(ua.isEnabledFor(AppFeature::market, true));
@@ -199,7 +199,7 @@ TEST_F(AccountFixture, OldAccessKeysMoveOutOfTheSettingsOnce)
     EXPECT_EQ(settings->get(QStringLiteral("app_theme_mode")), Record("dark"));
     EXPECT_EQ(access->get(QStringLiteral("access_feature_market")), Record(false));
     EXPECT_EQ(access->get(QStringLiteral("access_require_membership")), Record(true));
-    EXPECT_EQ(access->get(QStringLiteral("access_feature_news")), Record(true)); // be_access wins
+    EXPECT_EQ(access->get(QStringLiteral("access_feature_news")), Record(true));    // be_access wins
     EXPECT_EQ(access->get(QStringLiteral("access_feature_events")), Record(false)); // null counts as absent
 
     const auto before = access->values();
@@ -210,8 +210,8 @@ TEST_F(AccountFixture, OldAccessKeysMoveOutOfTheSettingsOnce)
 TEST_F(AccountFixture, TermsCountAsAcceptedFromVersionOneOn)
 {
     const std::vector<std::pair<std::optional<Record>, bool>> cases = {
-        {std::nullopt, false}, {Record(0), false},  {Record("1"), false}, {Record(1.0), false},
-        {Record(1), true},     {Record(2), true},   {Record(), false},
+        {std::nullopt, false}, {Record(0), false}, {Record("1"), false}, {Record(1.0), false},
+        {Record(1), true},     {Record(2), true},  {Record(), false},
     };
     for (const auto& [value, accepted] : cases) {
         if (value)

@@ -1,16 +1,13 @@
 #include "accounts/member_validation.h"
-#include "core/normalize_import_title.h"
 #include "accounts/pharmacy_faculties.h"
+#include "core/normalize_import_title.h"
 
 #include <gtest/gtest.h>
 
 using namespace rudo;
 
 namespace {
-QString msg(const std::optional<QString>& m)
-{
-    return m.value_or(QStringLiteral("<ok>"));
-}
+QString msg(const std::optional<QString>& m) { return m.value_or(QStringLiteral("<ok>")); }
 const QString kOk = QStringLiteral("<ok>");
 } // namespace
 
@@ -67,7 +64,8 @@ TEST(MemberValidationTest, EmailAddresses)
 {
     const QString invalid = QStringLiteral("Geçerli bir e-posta adresi girin.");
     EXPECT_EQ(msg(validateEmail(QStringLiteral("  "))), QStringLiteral("E-posta adresi boş bırakılamaz."));
-    for (const QString& good : {QStringLiteral("ayse.yilmaz+eczane@posta.example.com.tr"), QStringLiteral(" a_b%c@x-y.co ")})
+    for (const QString& good :
+         {QStringLiteral("ayse.yilmaz+eczane@posta.example.com.tr"), QStringLiteral(" a_b%c@x-y.co ")})
         EXPECT_EQ(msg(validateEmail(good)), kOk) << good.toStdString();
     for (const QString& bad : {QStringLiteral("ayse@example"), QStringLiteral("ayse..y@example.com"),
                                QStringLiteral("ayşe@example.com"), QStringLiteral("a@b.c"), QStringLiteral("a@@b.com"),
@@ -85,8 +83,10 @@ TEST(MemberValidationTest, GlnNumbersAndTheirCheckDigit)
     EXPECT_TRUE(isValidGln(QStringLiteral("4012345000009")));
 
     EXPECT_EQ(msg(validateGln(QStringLiteral(" \t"))), QStringLiteral("GLN numarası boş bırakılamaz."));
-    EXPECT_EQ(msg(validateGln(QStringLiteral("86900000000a2"))), QStringLiteral("GLN numarası yalnızca rakamlardan oluşmalı."));
-    EXPECT_EQ(msg(validateGln(QStringLiteral("٨٦٩٠٠٠٠٠٠٠٠١٢"))), QStringLiteral("GLN numarası yalnızca rakamlardan oluşmalı."));
+    EXPECT_EQ(msg(validateGln(QStringLiteral("86900000000a2"))),
+              QStringLiteral("GLN numarası yalnızca rakamlardan oluşmalı."));
+    EXPECT_EQ(msg(validateGln(QStringLiteral("٨٦٩٠٠٠٠٠٠٠٠١٢"))),
+              QStringLiteral("GLN numarası yalnızca rakamlardan oluşmalı."));
     EXPECT_EQ(msg(validateGln(QStringLiteral("869000000001"))), QStringLiteral("GLN numarası 13 haneli olmalı."));
     EXPECT_EQ(msg(validateGln(QStringLiteral("8690000000013"))),
               QStringLiteral("GLN numarasının kontrol basamağı geçersiz; lütfen kontrol edin."));
@@ -117,7 +117,8 @@ TEST(MemberValidationTest, NewPasswordsHintsAndAnswers)
     EXPECT_EQ(msg(validateHintAnswer(QStringLiteral("  a   "))), QStringLiteral("Cevap en az 2 karakter olmalı."));
     EXPECT_EQ(msg(validateHintAnswer(QStringLiteral(" a b "))), kOk);
 
-    EXPECT_EQ(msg(validateHint(QStringLiteral(" "), QStringLiteral("x"))), QStringLiteral("Şifre ipucu boş bırakılamaz."));
+    EXPECT_EQ(msg(validateHint(QStringLiteral(" "), QStringLiteral("x"))),
+              QStringLiteral("Şifre ipucu boş bırakılamaz."));
     EXPECT_EQ(msg(validateHint(QStringLiteral("benim IŞIK2024 şifrem"), QStringLiteral("ışık2024"))),
               QStringLiteral("İpucu şifrenizin kendisini içermemeli."));
     EXPECT_EQ(msg(validateHint(QStringLiteral("kedimin adı"), QString())), kOk);

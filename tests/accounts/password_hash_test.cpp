@@ -1,6 +1,6 @@
-#include "core/vault_crypto.h"
 #include "accounts/password_hash.h"
 #include "accounts/recovery_code.h"
+#include "core/vault_crypto.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -36,7 +36,8 @@ TEST(PasswordHashTest, HashesInTheCurrentFormAndVerifies)
     EXPECT_NE(hashPassword(QStringLiteral("Eczane2024"), generateSalt()), hash);
     EXPECT_FALSE(passwordNeedsRehash(hash));
     // The derivation takes the salt text's bytes, not the decoded bytes.
-    EXPECT_EQ(hash.mid(14), QString::fromLatin1(deriveVaultKey(QStringLiteral("Eczane2024"), salt.toUtf8(), 100000).toHex()));
+    EXPECT_EQ(hash.mid(14),
+              QString::fromLatin1(deriveVaultKey(QStringLiteral("Eczane2024"), salt.toUtf8(), 100000).toHex()));
 }
 
 TEST(PasswordHashTest, LegacyHashVerifiesAndAsksForRehash)
@@ -44,9 +45,9 @@ TEST(PasswordHashTest, LegacyHashVerifiesAndAsksForRehash)
     const QString salt = QStringLiteral("tuz");
     const QString legacy = legacyHashPassword(QStringLiteral("şifre1"), salt);
     // SHA-256 of "tuz:şifre1" in UTF-8.
-    EXPECT_EQ(legacy, QString::fromLatin1(QCryptographicHash::hash(QStringLiteral("tuz:şifre1").toUtf8(),
-                                                                   QCryptographicHash::Sha256)
-                                              .toHex()));
+    EXPECT_EQ(legacy,
+              QString::fromLatin1(
+                  QCryptographicHash::hash(QStringLiteral("tuz:şifre1").toUtf8(), QCryptographicHash::Sha256).toHex()));
     EXPECT_TRUE(verifyPassword(QStringLiteral("şifre1"), salt, legacy));
     EXPECT_FALSE(verifyPassword(QStringLiteral("şifre2"), salt, legacy));
     EXPECT_TRUE(passwordNeedsRehash(legacy));
@@ -66,8 +67,8 @@ TEST(PasswordHashTest, MalformedOrOutOfRangeStoredHashesNeverVerify)
         QStringLiteral("pbkdf2$-1$") + hex1,
         QStringLiteral("pbkdf2$5000001$") + hex1,
         QStringLiteral("pbkdf2$99999999999999999999$") + hex1,
-        QStringLiteral("pbkdf2$01$") + hex1,          // leading zero rebuilds differently
-        QStringLiteral("pbkdf2$+1$") + hex1,          // sign rebuilds differently
+        QStringLiteral("pbkdf2$01$") + hex1,                       // leading zero rebuilds differently
+        QStringLiteral("pbkdf2$+1$") + hex1,                       // sign rebuilds differently
         QStringLiteral("pbkdf2$1$") + hex1 + QStringLiteral("$x"), // four parts
         QStringLiteral("pbkdf2$abc$") + hex1,
         QStringLiteral("pbkdf2$1$") + hex1.toUpper(),

@@ -1,7 +1,7 @@
 #include "common/account_test_support.h"
 
-#include "accounts/recovery_code.h"
 #include "accounts/account_boxes.h"
+#include "accounts/recovery_code.h"
 
 using namespace rudo;
 using rudo::test::AccountFixture;
@@ -54,10 +54,10 @@ TEST(AppUserTest, MapFormKeepsTheKeyOrderAndWritesTheLoginLockOnlyWhenSet)
     std::vector<std::string> keys;
     for (auto it = m.begin(); it != m.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "username", "passwordHash", "passwordSalt", "role",
-                                              "rememberUntil", "recoveryHash", "recoverySalt", "recoveryFailed",
-                                              "recoveryLockUntil", "profile", "disabled", "answerHash", "answerSalt",
-                                              "answerFailed", "loginFailed", "answerLockUntil"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "username", "passwordHash", "passwordSalt", "role", "rememberUntil",
+                                              "recoveryHash", "recoverySalt", "recoveryFailed", "recoveryLockUntil",
+                                              "profile", "disabled", "answerHash", "answerSalt", "answerFailed",
+                                              "loginFailed", "answerLockUntil"}));
     EXPECT_EQ(m["role"], "user");
     EXPECT_TRUE(m["profile"].is_null());
     u.loginLockUntil = QStringLiteral("2026-10-06T12:01:00.000");
@@ -78,8 +78,8 @@ TEST(AppUserTest, DecodingFillsDefaultsAndRefusesRecordsWithoutTheFourTexts)
     EXPECT_FALSE(u.disabled);
     EXPECT_FALSE(u.profile);
     EXPECT_EQ(u.displayName(), QStringLiteral("Ali"));
-    EXPECT_EQ(AppUser::fromMap(Record::parse(
-                  R"({"id":"a","username":"u","passwordHash":"h","passwordSalt":"s","role":"admin"})"))
+    EXPECT_EQ(AppUser::fromMap(
+                  Record::parse(R"({"id":"a","username":"u","passwordHash":"h","passwordSalt":"s","role":"admin"})"))
                   .role,
               UserRole::admin);
     for (const char* bad : {R"({"username":"u","passwordHash":"h","passwordSalt":"s"})",
@@ -241,9 +241,10 @@ TEST_F(AccountFixture, RecoveryCodeResetsThePasswordOnceAndLocksAfterFiveWrongCo
     const AppUser ali = addUser(QStringLiteral("ali"), kUserPassword);
     UserRepository repo;
     EXPECT_FALSE(repo.hasRecoveryCode(ali.id));
-    EXPECT_EQ(repo.resetPasswordWithRecoveryCode(QStringLiteral("x"), QStringLiteral("Yeni12345"), QStringLiteral("ali"))
-                  .status,
-              RecoveryStatus::noCode);
+    EXPECT_EQ(
+        repo.resetPasswordWithRecoveryCode(QStringLiteral("x"), QStringLiteral("Yeni12345"), QStringLiteral("ali"))
+            .status,
+        RecoveryStatus::noCode);
     EXPECT_THROW(repo.createRecoveryCode(QStringLiteral("yok")), std::runtime_error);
     const QString code = repo.createRecoveryCode(ali.id);
     EXPECT_TRUE(repo.hasRecoveryCode(ali.id));
@@ -257,7 +258,8 @@ TEST_F(AccountFixture, RecoveryCodeResetsThePasswordOnceAndLocksAfterFiveWrongCo
     AppUser remembered = stored(ali.id);
     remembered.rememberUntil = UserRepository::timeStamp(TrClock::now().addSecs(100));
     users->put(ali.id, remembered.toMap());
-    const RecoveryOutcome ok = repo.resetPasswordWithRecoveryCode(typed, QStringLiteral("Yeni12345"), QStringLiteral("ALI"));
+    const RecoveryOutcome ok = repo.resetPasswordWithRecoveryCode(typed, QStringLiteral("Yeni12345"),
+                                                                  QStringLiteral("ALI"));
     EXPECT_EQ(ok.status, RecoveryStatus::ok);
     ASSERT_TRUE(ok.newCode);
     EXPECT_NE(*ok.newCode, code);
@@ -268,8 +270,8 @@ TEST_F(AccountFixture, RecoveryCodeResetsThePasswordOnceAndLocksAfterFiveWrongCo
               RecoveryStatus::invalid);
 
     for (int i = 2; i <= 4; ++i)
-        EXPECT_EQ(repo.resetPasswordWithRecoveryCode(QStringLiteral("AAAA-BBBB-CCCC-DDDD"), QStringLiteral("Baska12345"),
-                                                     QStringLiteral("ali"))
+        EXPECT_EQ(repo.resetPasswordWithRecoveryCode(QStringLiteral("AAAA-BBBB-CCCC-DDDD"),
+                                                     QStringLiteral("Baska12345"), QStringLiteral("ali"))
                       .status,
                   RecoveryStatus::invalid);
     const RecoveryOutcome locked = repo.resetPasswordWithRecoveryCode(
@@ -278,13 +280,14 @@ TEST_F(AccountFixture, RecoveryCodeResetsThePasswordOnceAndLocksAfterFiveWrongCo
     EXPECT_EQ(locked.minutesLeft, 15);
     EXPECT_EQ(stored(ali.id).recoveryFailed, 0);
     advanceSeconds(61);
-    const RecoveryOutcome later =
-        repo.resetPasswordWithRecoveryCode(*ok.newCode, QStringLiteral("Baska12345"), QStringLiteral("ali"));
+    const RecoveryOutcome later = repo.resetPasswordWithRecoveryCode(*ok.newCode, QStringLiteral("Baska12345"),
+                                                                     QStringLiteral("ali"));
     EXPECT_EQ(later.status, RecoveryStatus::locked);
     EXPECT_EQ(later.minutesLeft, 14);
-    EXPECT_EQ(repo.resetPasswordWithRecoveryCode(QStringLiteral("x"), QStringLiteral("Baska12345"), QStringLiteral("kimse"))
-                  .status,
-              RecoveryStatus::invalid);
+    EXPECT_EQ(
+        repo.resetPasswordWithRecoveryCode(QStringLiteral("x"), QStringLiteral("Baska12345"), QStringLiteral("kimse"))
+            .status,
+        RecoveryStatus::invalid);
 }
 
 TEST_F(AccountFixture, RegistrationValidatesInOrderAndStoresANormalisedMember)
@@ -298,9 +301,9 @@ TEST_F(AccountFixture, RegistrationValidatesInOrderAndStoresANormalisedMember)
     std::vector<QString> keys;
     for (const auto& e : errors)
         keys.push_back(e.first);
-    EXPECT_EQ(keys, (std::vector<QString>{"firstName", "lastName", "birthDate", "birthPlace", "email",
-                                          "graduationDate", "faculty", "pharmacyName", "gln", "district",
-                                          "password", "hintQuestion", "hintAnswer", "hint", "consent"}));
+    EXPECT_EQ(keys, (std::vector<QString>{"firstName", "lastName", "birthDate", "birthPlace", "email", "graduationDate",
+                                          "faculty", "pharmacyName", "gln", "district", "password", "hintQuestion",
+                                          "hintAnswer", "hint", "consent"}));
     EXPECT_EQ(errors[9].second, QStringLiteral("Seçilen ilçe bu ile ait değil."));
     try {
         repo.registerMember(bad);
@@ -328,7 +331,8 @@ TEST_F(AccountFixture, RegistrationValidatesInOrderAndStoresANormalisedMember)
     // The same address again: only the duplicate message, last.
     const FieldErrors again = repo.validateRegistration(r);
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(again[0], std::make_pair(QStringLiteral("email"), QStringLiteral("Bu e-posta adresiyle zaten bir hesap var.")));
+    EXPECT_EQ(again[0],
+              std::make_pair(QStringLiteral("email"), QStringLiteral("Bu e-posta adresiyle zaten bir hesap var.")));
 
     // The hint answer resets the password, in other letter cases and spacing too.
     EXPECT_EQ(repo.hintFor(QStringLiteral("AYSE@example.com")),
@@ -343,16 +347,17 @@ TEST_F(AccountFixture, RegistrationValidatesInOrderAndStoresANormalisedMember)
                                                QStringLiteral("Yepyeni99"))
                       .status,
                   RecoveryStatus::invalid);
-    const RecoveryOutcome locked = repo.resetPasswordWithAnswer(QStringLiteral("köpek"), QStringLiteral("ayse@example.com"),
-                                                                QStringLiteral("Yepyeni99"));
+    const RecoveryOutcome locked = repo.resetPasswordWithAnswer(
+        QStringLiteral("köpek"), QStringLiteral("ayse@example.com"), QStringLiteral("Yepyeni99"));
     EXPECT_EQ(locked.status, RecoveryStatus::locked);
     EXPECT_EQ(locked.minutesLeft, 15);
 
     // Without a stored answer: no hint and noCode.
     addUser(QStringLiteral("sahip"), kUserPassword);
     EXPECT_FALSE(repo.hintFor(QStringLiteral("sahip")));
-    EXPECT_EQ(repo.resetPasswordWithAnswer(QStringLiteral("x"), QStringLiteral("sahip"), QStringLiteral("Yepyeni99")).status,
-              RecoveryStatus::noCode);
+    EXPECT_EQ(
+        repo.resetPasswordWithAnswer(QStringLiteral("x"), QStringLiteral("sahip"), QStringLiteral("Yepyeni99")).status,
+        RecoveryStatus::noCode);
 }
 
 TEST_F(AccountFixture, FirstOwnerIsRefusedForEachRuleAndThenCreatedWithTheMarker)
@@ -365,7 +370,8 @@ TEST_F(AccountFixture, FirstOwnerIsRefusedForEachRuleAndThenCreatedWithTheMarker
     const std::vector<std::tuple<QString, QString, QString>> refused = {
         {QStringLiteral(" ab "), kUserPassword, QStringLiteral("Kullanıcı adı en az 3 karakter olmalı.")},
         {QStringLiteral("eczaci"), QStringLiteral("kisa1"), QStringLiteral("Şifre en az 8 karakter olmalı.")},
-        {QStringLiteral("eczaci"), QStringLiteral("12345678"), QStringLiteral("Şifre en az bir harf ve bir rakam içermeli.")},
+        {QStringLiteral("eczaci"), QStringLiteral("12345678"),
+         QStringLiteral("Şifre en az bir harf ve bir rakam içermeli.")},
         {QStringLiteral("eczaci"), QStringLiteral("kavun742"),
          QStringLiteral("Bu şifre herkesçe bilinen varsayılan şifredir; başka bir şifre seçin.")},
     };

@@ -29,10 +29,8 @@ TEST(PharmacyAnalysisTest, MonthsOfThePeriod)
         std::optional<double> months;
     };
     const Case cases[] = {
-        {day(2024, 3, 1), day(2024, 3, 3), 0.25},
-        {day(2024, 3, 1), day(2024, 3, 7), 7 / 30.44},
-        {day(2024, 1, 1), day(2024, 12, 31), 366 / 30.44},
-        {day(2023, 1, 1), day(2023, 12, 31), 365 / 30.44},
+        {day(2024, 3, 1), day(2024, 3, 3), 0.25},          {day(2024, 3, 1), day(2024, 3, 7), 7 / 30.44},
+        {day(2024, 1, 1), day(2024, 12, 31), 366 / 30.44}, {day(2023, 1, 1), day(2023, 12, 31), 365 / 30.44},
         {std::nullopt, day(2024, 3, 7), std::nullopt},
     };
     for (const Case& c : cases) {
@@ -130,8 +128,8 @@ TEST(PharmacyAnalysisTest, ProductsCostsAndOffers)
     data.products = {listed, typed};
     const PharmacyAnalysis a(data, {});
 
-    EXPECT_FALSE(a.stat(QStringLiteral("4")));   // only on the product list
-    EXPECT_FALSE(a.stat(QStringLiteral("9")));   // only bought before the period
+    EXPECT_FALSE(a.stat(QStringLiteral("4"))); // only on the product list
+    EXPECT_FALSE(a.stat(QStringLiteral("9"))); // only bought before the period
     ASSERT_TRUE(a.stat(QStringLiteral("ad:Barkodsuz")));
     EXPECT_EQ(a.stat(QStringLiteral("1"))->lastCost, 12); // the later purchase before the period
     EXPECT_EQ(a.stat(QStringLiteral("2"))->lastCost, 12); // cost / boxes when never bought
@@ -154,8 +152,8 @@ TEST(PharmacyAnalysisTest, ProblemLists)
     PharmacyData data = periodData(day(2024, 1, 1), day(2024, 6, 30));
     data.stock = {stockRow("dead1", "", 2, 10), stockRow("dead2", "", 5, 10), stockRow("neg1", "", -1),
                   stockRow("neg2", "", -3), stockRow("over", "", 100, 2)};
-    data.salesAll = {saleRow("over", 6, 60, 30), saleRow("lossA", 1, 10, 10.004), saleRow("lossB", 1, 10, 10.006),
-                     saleRow("lossC", 1, 10, 15), saleRow("free", 1, 100, 0), saleRow("zero", 1, 0, 0)};
+    data.salesAll = {saleRow("over", 6, 60, 30),  saleRow("lossA", 1, 10, 10.004), saleRow("lossB", 1, 10, 10.006),
+                     saleRow("lossC", 1, 10, 15), saleRow("free", 1, 100, 0),      saleRow("zero", 1, 0, 0)};
     PharmacySettings settings;
     const PharmacyAnalysis a(data, settings);
     EXPECT_EQ(keys(a.deadStock()), (QStringList{"dead2", "dead1"}));

@@ -97,10 +97,12 @@ TEST(PharmacyPosition, BuildsTheLinesInOrderFromTheQualifyingRecords)
     returned.returnAmount = 200;
     SgkInvoice withDetail = invoice(QStringLiteral("A"), 1200);
     withDetail.fileNo = QStringLiteral("f");
-    PeriodReconciliation open{QStringLiteral("2025-01"), {{withDetail, returned, {payment(QStringLiteral("A"), 200)}}}, {}};
-    PeriodReconciliation overpaid{QStringLiteral("2025-02"),
-                                  {{invoice(QStringLiteral("B"), 100), std::nullopt, {payment(QStringLiteral("B"), 150)}}},
-                                  {}};
+    PeriodReconciliation open{
+        QStringLiteral("2025-01"), {{withDetail, returned, {payment(QStringLiteral("A"), 200)}}}, {}};
+    PeriodReconciliation overpaid{
+        QStringLiteral("2025-02"),
+        {{invoice(QStringLiteral("B"), 100), std::nullopt, {payment(QStringLiteral("B"), 150)}}},
+        {}};
     CreditCard businessCard;
     businessCard.isBusiness = true;
     businessCard.statementAmount = 0.0;

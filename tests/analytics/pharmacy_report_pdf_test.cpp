@@ -61,7 +61,8 @@ TEST(PharmacyReportTest, StockOnlyGivesOnlyTheStockValueAndNoSections)
     EXPECT_TRUE(text.contains(QStringLiteral("Eczane Yönetim Raporu")));
     EXPECT_TRUE(text.contains(QStringLiteral("Stok değeri")));
     EXPECT_TRUE(text.contains(QStringLiteral("etiket fiyatıyla 200 TL")));
-    for (const char* absent : {"Yıl karşılaştırma", "Perakende tahsilat", "En çok satan", "Net satış", "Giderler", "SGK"})
+    for (const char* absent :
+         {"Yıl karşılaştırma", "Perakende tahsilat", "En çok satan", "Net satış", "Giderler", "SGK"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
 }
 
@@ -111,7 +112,8 @@ TEST(PharmacyReportTest, YearComparisonRowsNewestFirstWithChangesAgainstTheOlder
     const std::vector<Case> cases = {
         {"one year", {fact("2024-01", "P", "1", 2, 100, 60), fact("2024-02", "R", "1", 1, 50, 30)}, {}},
         {"two years",
-         {fact("2023-01", "P", "1", 4, 80, 50), fact("2024-01", "P", "1", 5, 90, 60), fact("2024-01", "R", "1", 1, 10, 5)},
+         {fact("2023-01", "P", "1", 4, 80, 50), fact("2024-01", "P", "1", 5, 90, 60),
+          fact("2024-01", "R", "1", 1, 10, 5)},
          {{"2024  +%25,0", "100 TL", "10 TL", "90 TL", "6  +%50,0", "0", "35 TL"},
           {"2023  ", "80 TL", "0 TL", "80 TL", "4  ", "0", "30 TL"}}},
         {"older year without sales",
@@ -144,7 +146,8 @@ TEST(PharmacyReportTest, EverySectionOfAFullReport)
     data.salesRetail = {saleRow("1", 4, 400, 250), saleRow("2", 2, 50, 80)};
     data.stock = {stockRow("1", "Şurup çocuk İğne Ölçekli", 3, 120), stockRow("2", "Ürün 2", -2, 40)};
     const PharmacyAnalysis analysis(data, {});
-    const NetProfit profit = computeNetProfit(analysis, {ExpenseEntry{300, QStringLiteral("Kira"), day(2024, 2, 1)}}, 900.0);
+    const NetProfit profit = computeNetProfit(analysis, {ExpenseEntry{300, QStringLiteral("Kira"), day(2024, 2, 1)}},
+                                              900.0);
     const PharmacyTrends trends(analysis);
     const auto cash = pharmacyReportCash(trends);
     ASSERT_EQ(cash.size(), 2u);

@@ -60,13 +60,16 @@ TEST(PharmacyTrendsTest, LastFullMonthAndTrendEnd)
         int lastFullMonth;
         const char* trendEnd;
     };
-    const Case cases[] = {{"2024-04-30", 4, "2024-02"}, {"2024-04-29", 3, "2024-03"},
-                          {"2024-01-15", 12, "2024-02"}, {"2024-03-20", 2, "2024-02"},
+    const Case cases[] = {{"2024-04-30", 4, "2024-02"},
+                          {"2024-04-29", 3, "2024-03"},
+                          {"2024-01-15", 12, "2024-02"},
+                          {"2024-03-20", 2, "2024-02"},
                           {"2024-03-31", 3, "2024-03"}};
     for (const Case& c : cases) {
         PharmacyData data = periodData(day(2024, 1, 1), day(2024, 3, 31));
         data = withFacts(data, PharmacyDataKind::salesMonthly, monthly("1", monthsOf("2024-01", 3, 1)));
-        data = withFacts(data, PharmacyDataKind::salesDaily, {fact("2024-01-02", "P", "", 1), fact(c.lastDay, "P", "", 1)});
+        data = withFacts(data, PharmacyDataKind::salesDaily,
+                         {fact("2024-01-02", "P", "", 1), fact(c.lastDay, "P", "", 1)});
         const PharmacyAnalysis a(data, {});
         const PharmacyTrends t(a);
         EXPECT_EQ(t.lastFullMonth(), c.lastFullMonth) << c.lastDay;
@@ -133,9 +136,9 @@ TEST(PharmacyTrendsTest, SalesSeries)
 TEST(PharmacyTrendsTest, ExchangesAndCredit)
 {
     PharmacyData data = periodData(day(2024, 1, 1), day(2024, 12, 31));
-    data = withFacts(data, PharmacyDataKind::transfers,
-                     {fact("2024-02", "A", "1", 3, 300), fact("2024-02", "V", "1", 5, 500),
-                      fact("2023-11", "V", "2", 1, 70)});
+    data = withFacts(
+        data, PharmacyDataKind::transfers,
+        {fact("2024-02", "A", "1", 3, 300), fact("2024-02", "V", "1", 5, 500), fact("2023-11", "V", "2", 1, 70)});
     data = withFacts(data, PharmacyDataKind::credit, {fact("2024-01", "", "", 500, 800, 4, 6)});
     const PharmacyAnalysis a(data, {});
     const PharmacyTrends t(a);
@@ -315,7 +318,8 @@ TEST(PharmacyTrendsTest, Reconciliation)
         if (stock)
             data.stock = {stockRow("1", "", 30, 2)};
         data = withFacts(data, PharmacyDataKind::inventory, {fact("2024-03-01", "Açılış", "1", 40, 1)});
-        data = withFacts(data, PharmacyDataKind::transfers, {fact("2024-05", "A", "1", 1, 7), fact("2024-05", "V", "1", 1, 3)});
+        data = withFacts(data, PharmacyDataKind::transfers,
+                         {fact("2024-05", "A", "1", 1, 7), fact("2024-05", "V", "1", 1, 3)});
         data = withFacts(data, PharmacyDataKind::outInvoices,
                          {fact("2024-05", "Depo", "1", 2, 9, 0), fact("2024-05", "Geçiş", "2", 1, 12.5, 1)});
         const PharmacyAnalysis a(data, {});

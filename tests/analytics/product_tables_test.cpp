@@ -30,7 +30,8 @@ QStringList rowTitles(const AnalysisSort& sort)
 TEST(ProductTablesTest, RankRowsAndGroupRows)
 {
     PharmacyData data = periodData(day(2024, 1, 1), day(2024, 12, 31));
-    data.stock = {stockRow("1", "Bir", -1), stockRow("2", "İki", -4), stockRow("", "Barkodsuz", 0), stockRow("3", "Sıfır", 0)};
+    data.stock = {stockRow("1", "Bir", -1), stockRow("2", "İki", -4), stockRow("", "Barkodsuz", 0),
+                  stockRow("3", "Sıfır", 0)};
     const PharmacyAnalysis a(data, {});
     auto stock = [](const ProductStat& p) { return p.stock; };
     auto text = [](const ProductStat& p) { return QString::number(p.stock); };
@@ -62,7 +63,8 @@ TEST(ProductTablesTest, RankRowsAndGroupRows)
 TEST(ProductTablesTest, StockAndSales)
 {
     PharmacyData data = periodData(day(2024, 1, 1), day(2024, 12, 31));
-    data.stock = {stockRow("1", "Parol", 10, 5, QStringLiteral("İlaç")), stockRow("2", "Krem", 2, 50, QStringLiteral("Kozmetik"))};
+    data.stock = {stockRow("1", "Parol", 10, 5, QStringLiteral("İlaç")),
+                  stockRow("2", "Krem", 2, 50, QStringLiteral("Kozmetik"))};
     data.salesAll = {saleRow("1", 4, 100, 60), saleRow("3", 1, 0, 5)};
     data.purchases = {purchaseRow("1", day(2024, 2, 1), 1, 0, 4)};
     PharmacyAnalysis a(data, {});
@@ -85,7 +87,8 @@ TEST(ProductTablesTest, StockAndSales)
 
     data.salesRx = {saleRow("1", 1, 10, 5)};
     sales = salesTabs(PharmacyAnalysis(data, {}));
-    EXPECT_EQ(titles(sales), (QStringList{QStringLiteral("Tümü"), QStringLiteral("Reçeteli"), QStringLiteral("Türe göre")}));
+    EXPECT_EQ(titles(sales),
+              (QStringList{QStringLiteral("Tümü"), QStringLiteral("Reçeteli"), QStringLiteral("Türe göre")}));
 }
 
 TEST(ProductTablesTest, PurchaseNoteAndFreeGoods)
@@ -95,8 +98,9 @@ TEST(ProductTablesTest, PurchaseNoteAndFreeGoods)
     data.facts[PharmacyDataKind::outInvoices] = {fact("2024-03", "Depo", "1", 3, 30, 1)};
     auto tabs = purchaseTabs(PharmacyAnalysis(data, {}));
     ASSERT_EQ(tabs.size(), 1u);
-    EXPECT_EQ(*tabs[0].note, QStringLiteral("Satış dönemi içindeki alımlar. Tutar = (adet + mal fazlası) × kutu başına alış, "
-                                            "KDV dahil. Takas/geçiş niteliğinde çıkan 3 kutunun alımı (30 TL) düşülmüştür."));
+    EXPECT_EQ(*tabs[0].note,
+              QStringLiteral("Satış dönemi içindeki alımlar. Tutar = (adet + mal fazlası) × kutu başına alış, "
+                             "KDV dahil. Takas/geçiş niteliğinde çıkan 3 kutunun alımı (30 TL) düşülmüştür."));
     ASSERT_EQ(tabs[0].sorts.size(), 3u);
     EXPECT_EQ(rowTitles(tabs[0].sorts[2]), QStringList{QStringLiteral("Ürün 1")});
     EXPECT_EQ(tabs[0].sorts[2].rows[0].value, QStringLiteral("0,50 MF"));
@@ -138,7 +142,8 @@ TEST(ProductTablesTest, BalanceIdleAndIssues)
     EXPECT_EQ(titles(balance), (QStringList{"Satıştan fazla alınan", "Stoktan eriyen"}));
     EXPECT_EQ(rowTitles(balance[0].sorts[0]), QStringList{"Duran"});
     EXPECT_EQ(balance[0].sorts[1].rows[0].value, QStringLiteral("+4 kutu"));
-    EXPECT_EQ(balance[0].sorts[0].rows[0].subtitle, QStringLiteral("Tipi belirsiz · dead · alınan 4 · satılan 0 · stok 4"));
+    EXPECT_EQ(balance[0].sorts[0].rows[0].subtitle,
+              QStringLiteral("Tipi belirsiz · dead · alınan 4 · satılan 0 · stok 4"));
     EXPECT_EQ(rowTitles(balance[1].sorts[0]), (QStringList{"Eksi", "Fazla"}));
 
     const auto idle = idleTabs(a);

@@ -40,7 +40,8 @@ TEST(ProfitTablesTest, WithoutExpensesOnlySalesProfitAndTheReceivable)
 
     p.sgkReceivable = 4321;
     tabs = profitTabs(p);
-    EXPECT_EQ(titles(tabs[0].sorts[0]), (QStringList{"Net satış", QStringLiteral("Brüt kâr"), "SGK'dan bekleyen alacak"}));
+    EXPECT_EQ(titles(tabs[0].sorts[0]),
+              (QStringList{"Net satış", QStringLiteral("Brüt kâr"), "SGK'dan bekleyen alacak"}));
     EXPECT_EQ(tabs[0].sorts[0].rows[2].value, QStringLiteral("4.321 TL"));
 }
 
@@ -54,9 +55,9 @@ TEST(ProfitTablesTest, ExpensesNetProfitAndBreakEven)
     p.expenseLines = {{QStringLiteral("Kira"), 20000}, {QStringLiteral("Kategorisiz"), 10000}};
     const auto rows = profitTabs(p)[0].sorts[0].rows;
     EXPECT_EQ(titles(profitTabs(p)[0].sorts[0]),
-              (QStringList{"Net satış", QStringLiteral("Brüt kâr"), kProfitMinus + " Giderler", "    Kira", "    Kategorisiz",
-                           QStringLiteral("= Net kâr"), "Aylık ortalama ciro", QStringLiteral("Başabaş aylık ciro"),
-                           QStringLiteral("Güvenlik payı")}));
+              (QStringList{"Net satış", QStringLiteral("Brüt kâr"), kProfitMinus + " Giderler", "    Kira",
+                           "    Kategorisiz", QStringLiteral("= Net kâr"), "Aylık ortalama ciro",
+                           QStringLiteral("Başabaş aylık ciro"), QStringLiteral("Güvenlik payı")}));
     EXPECT_EQ(rows[2].subtitle, QStringLiteral("ayda ortalama 2.500 TL"));
     EXPECT_DOUBLE_EQ(*rows[3].bar, 20000.0 / 30000);
     EXPECT_EQ(rows[5].value, QStringLiteral("-6.000 TL"));
@@ -101,7 +102,8 @@ TEST(CashTablesTest, MonthsAndYearsNewestFirst)
 TEST(CreditTablesTest, TheOpenBalanceChange)
 {
     PharmacyData data = periodData(day(2024, 1, 1), day(2024, 12, 31));
-    data.facts[PharmacyDataKind::credit] = {fact("2024-01", "", "", 500, 800, 3, 4), fact("2024-02", "", "", 800, 500, 1, 2),
+    data.facts[PharmacyDataKind::credit] = {fact("2024-01", "", "", 500, 800, 3, 4),
+                                            fact("2024-02", "", "", 800, 500, 1, 2),
                                             fact("2024-03", "", "", 200, 200, 1, 1)};
     const PharmacyAnalysis a(data, {});
     const auto tabs = creditTabs(PharmacyTrends(a));

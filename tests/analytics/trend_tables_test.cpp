@@ -35,8 +35,9 @@ TEST(TrendTablesTest, YearsOverTheSameSpanAndMonths)
 {
     PharmacyData data = periodData(day(2024, 1, 1), day(2024, 3, 31));
     data.facts[PharmacyDataKind::salesMonthly] = {
-        fact("2023-01", "R", "1", 10, 100, 50), fact("2023-02", "P", "1", 10, 100, 50), fact("2023-03", "P", "1", 10, 900, 50),
-        fact("2024-01", "R", "1", 12, 150, 75), fact("2024-02", "P", "1", 12, 150, 75), fact("2024-03", "P", "1", 6, 80, 40)};
+        fact("2023-01", "R", "1", 10, 100, 50), fact("2023-02", "P", "1", 10, 100, 50),
+        fact("2023-03", "P", "1", 10, 900, 50), fact("2024-01", "R", "1", 12, 150, 75),
+        fact("2024-02", "P", "1", 12, 150, 75), fact("2024-03", "P", "1", 6, 80, 40)};
     data.facts[PharmacyDataKind::salesDaily] = {fact("2024-03-20", "P", "", 4)}; // no takings: no weekday tab
     const PharmacyAnalysis a(data, {});
     const PharmacyTrends t(a);
@@ -85,7 +86,8 @@ TEST(TrendTablesTest, WeekdaysAndHoursOnlyWithTheirData)
 TEST(TrendTablesTest, ProductClasses)
 {
     PharmacyData data = periodData(day(2024, 1, 1), day(2024, 12, 31));
-    data.salesAll = {saleRow("a", 12, 80, 40, "Ürün A"), saleRow("b", 1, 15, 10, "Ürün B"), saleRow("c", 1, 5, 1, "Ürün C")};
+    data.salesAll = {saleRow("a", 12, 80, 40, "Ürün A"), saleRow("b", 1, 15, 10, "Ürün B"),
+                     saleRow("c", 1, 5, 1, "Ürün C")};
     data.salesAll[0].firm = QStringLiteral("Firma");
     data.salesAll[1].type = QStringLiteral("İlaç");
     data.stock = {stockRow("a", "", 6, 1)};
@@ -128,8 +130,9 @@ TEST(TrendTablesTest, MomentumSortsLeaveOutNoChange)
     const auto tabs = productClassTabs(a, PharmacyTrends(a));
     const AnalysisTab* moving = tabNamed(tabs, QStringLiteral("Yükselen ve düşen"));
     ASSERT_TRUE(moving);
-    EXPECT_EQ(*moving->note, QStringLiteral("Kutu satışı: Nisan 2024 – Haziran 2024 arası, ondan önceki üç ayla "
-                                            "karşılaştırılır. İki dönemde toplam 12 kutudan az satan ürünler alınmaz."));
+    EXPECT_EQ(*moving->note,
+              QStringLiteral("Kutu satışı: Nisan 2024 – Haziran 2024 arası, ondan önceki üç ayla "
+                             "karşılaştırılır. İki dönemde toplam 12 kutudan az satan ürünler alınmaz."));
     ASSERT_EQ(moving->sorts[0].rows.size(), 1u);
     EXPECT_EQ(moving->sorts[0].rows[0].title, QStringLiteral("up"));
     EXPECT_EQ(moving->sorts[0].rows[0].value, QStringLiteral("+%100,0"));
@@ -143,11 +146,12 @@ TEST(TrendTablesTest, ExchangesAndOutgoingInvoices)
     PharmacyData data = periodData(day(2024, 1, 1), day(2024, 12, 31));
     data.facts[PharmacyDataKind::transfers] = {fact("2024-02", "A", "1", 3, 300), fact("2024-02", "V", "1", 5, 500),
                                                fact("2024-03", "A", "2", 1, 100), fact("2024-03", "V", "2", 1, 100)};
-    data.facts[PharmacyDataKind::outInvoices] = {fact("2024-02", "Depo", "1", 2, 30, 0), fact("2024-03", "Depo", "1", 5, 200, 1)};
+    data.facts[PharmacyDataKind::outInvoices] = {fact("2024-02", "Depo", "1", 2, 30, 0),
+                                                 fact("2024-03", "Depo", "1", 5, 200, 1)};
     const PharmacyAnalysis a(data, {});
     const auto tabs = transferTabs(a, PharmacyTrends(a));
     EXPECT_EQ(tabTitles(tabs), (QStringList{"Takas (yıllar)", "Takas (aylar)", QStringLiteral("Takas ürünleri"),
-                                         QStringLiteral("Çıkış faturaları")}));
+                                            QStringLiteral("Çıkış faturaları")}));
     const auto& months = tabs[1].sorts[0].rows;
     EXPECT_EQ(months[0].title, QStringLiteral("Mart 2024"));
     EXPECT_EQ(months[0].value, QStringLiteral("+0 TL"));
@@ -165,7 +169,8 @@ TEST(TrendTablesTest, ExchangesAndOutgoingInvoices)
     const auto& parties = invoices.sorts[0].rows;
     ASSERT_EQ(parties.size(), 2u);
     EXPECT_EQ(parties[0].title, QStringLiteral("Depo"));
-    EXPECT_EQ(parties[0].subtitle, QStringLiteral("Takas/geçiş: kârlılık ve alım–satım dışında · 5 kutu · 1 ürün-ay satırı"));
+    EXPECT_EQ(parties[0].subtitle,
+              QStringLiteral("Takas/geçiş: kârlılık ve alım–satım dışında · 5 kutu · 1 ürün-ay satırı"));
     EXPECT_EQ(parties[1].subtitle, QStringLiteral("2 kutu · 1 ürün-ay satırı"));
     EXPECT_EQ(invoices.sorts[1].label, QStringLiteral("Takas/geçiş ürünleri"));
     EXPECT_EQ(invoices.sorts[2].label, QStringLiteral("Diğer ürünler"));

@@ -40,7 +40,10 @@ protected:
     {
         return BackupDestination(label, label, BackupDestinationKind::computer, path, true, autoOn);
     }
-    static QStringList files(const QString& path) { return QDir(path).entryList(QDir::Files | QDir::System, QDir::Name); }
+    static QStringList files(const QString& path)
+    {
+        return QDir(path).entryList(QDir::Files | QDir::System, QDir::Name);
+    }
     static void run() { runTask(AutoBackupService::maybeRunAutoBackup()); }
 
     AutoBackupSettingsRepository repo;
@@ -124,10 +127,10 @@ TEST_F(AutoBackupServiceTest, AMissingFolderIsRecordedAndTheOtherStillReceivesAn
     EXPECT_EQ(kept.last(), "rudo_otomatik_yedek_20260310_0905.zip");
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_TRUE(repo.lastBackupAt());
-    EXPECT_EQ(repo.lastAutoError(), QStringLiteral("Bazı yedekleme konumlarına yazılamadı: \"Flash\" klasörü bulunamadı (")
-                                        + missing
-                                        + QStringLiteral("). Bağlı/açık mı ya da yolu değişmiş mi kontrol edin; gerekirse "
-                                                         "konumun yolunu güncelleyin."));
+    EXPECT_EQ(repo.lastAutoError(),
+              QStringLiteral("Bazı yedekleme konumlarına yazılamadı: \"Flash\" klasörü bulunamadı (") + missing
+                  + QStringLiteral("). Bağlı/açık mı ya da yolu değişmiş mi kontrol edin; gerekirse "
+                                   "konumun yolunu güncelleyin."));
 }
 
 TEST_F(AutoBackupServiceTest, NoDestinationReachedNamesThemAllAndKeepsTheLastBackup)
@@ -185,7 +188,9 @@ TEST_F(AutoBackupServiceTest, WithoutAKeychainOnlyABackupThatNeedsNoPasswordIsTa
     // Personal records, or a password the owner set: the stored outcome says
     // a keychain is needed, and no file is written.
     const std::function<void()> needsPassword[] = {
-        [] { box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}}); },
+        [] {
+            box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}});
+        },
         [] {
             box(QStringLiteral("be_banks"))->clear();
             box(kSettingsBox)->put(SecureBackupPasswordStore::kFlagKey, true);
@@ -211,16 +216,18 @@ TEST_F(AutoBackupServiceTest, PruningDeletesOnlyGeneratedNamesBeyondTheNewestEig
     QDir(ofis).mkdir(QStringLiteral("rudo_otomatik_yedek_20000101_0000.zip"));
     QFile::link(tempDir(), ofis + QStringLiteral("/rudo_otomatik_yedek_20000102_0000.zip"));
     for (int i = 0; i < 7; ++i)
-        QFile(ofis + QStringLiteral("/rudo_otomatik_yedek_2025010%1_0900%2.zip")
-                         .arg(i + 1)
-                         .arg(i % 2 ? QStringLiteral("_kisisel") : QString()))
+        QFile(ofis
+              + QStringLiteral("/rudo_otomatik_yedek_2025010%1_0900%2.zip")
+                    .arg(i + 1)
+                    .arg(i % 2 ? QStringLiteral("_kisisel") : QString()))
             .open(QIODevice::WriteOnly);
     runTask(AutoBackupService::pruneOldBackups(ofis));
     // Eight or fewer: all kept.
     for (int i = 0; i < 7; ++i)
-        EXPECT_TRUE(QFileInfo::exists(ofis + QStringLiteral("/rudo_otomatik_yedek_2025010%1_0900%2.zip")
-                                                 .arg(i + 1)
-                                                 .arg(i % 2 ? QStringLiteral("_kisisel") : QString())));
+        EXPECT_TRUE(QFileInfo::exists(ofis
+                                      + QStringLiteral("/rudo_otomatik_yedek_2025010%1_0900%2.zip")
+                                            .arg(i + 1)
+                                            .arg(i % 2 ? QStringLiteral("_kisisel") : QString())));
 
     for (int i = 0; i < 4; ++i)
         QFile(ofis + QStringLiteral("/rudo_otomatik_yedek_2025020%1_0900.zip").arg(i + 1)).open(QIODevice::WriteOnly);

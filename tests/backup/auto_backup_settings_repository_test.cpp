@@ -164,7 +164,8 @@ TEST_F(AutoBackupSettingsRepositoryTest, TimesAndTheAutomaticErrorRoundTrip)
     repo.setLastBackupAt(at);
     repo.setFrequencyDays(1);
     EXPECT_EQ(repo.lastBackupAt(), at);
-    EXPECT_EQ(QString::fromStdString(get("lastBackupAt")->get<std::string>()), QStringLiteral("2026-01-02T03:04:05.000"));
+    EXPECT_EQ(QString::fromStdString(get("lastBackupAt")->get<std::string>()),
+              QStringLiteral("2026-01-02T03:04:05.000"));
     EXPECT_EQ(repo.frequencyDays(), 1);
 
     repo.setLastAutoError(QStringLiteral("Hiçbir yedekleme konumuna yazılamadı: Ofis"));

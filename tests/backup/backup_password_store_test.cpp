@@ -53,20 +53,13 @@ TEST(BackupPasswordRule, EveryBranch)
     const QString mix = QStringLiteral("Parola hem harf hem rakam içermeli.");
     const QString character = QStringLiteral("Parolada kullanılamayan bir karakter var.");
     const std::vector<std::pair<QString, std::optional<QString>>> cases{
-        {QStringLiteral("abc1234"), length},
-        {QStringLiteral("       "), length},
-        {QStringLiteral("ĀĀĀ1"), length},
-        {QStringLiteral("abcdefgh"), mix},
-        {QStringLiteral("12345678"), mix},
-        {QStringLiteral("        "), mix},
-        {QStringLiteral("éééé1111"), mix},
-        {QStringLiteral("ßßßß1111"), mix},
-        {QStringLiteral("ğğğğ1111"), std::nullopt},
-        {QStringLiteral("ıııı2222"), std::nullopt},
-        {QStringLiteral("İÇÖŞÜ123"), std::nullopt},
-        {QStringLiteral(" abc1234"), std::nullopt},
-        {QStringLiteral("Zz000000"), std::nullopt},
-        {QStringLiteral("ĀĀĀĀ1111"), character},
+        {QStringLiteral("abc1234"), length},        {QStringLiteral("       "), length},
+        {QStringLiteral("ĀĀĀ1"), length},           {QStringLiteral("abcdefgh"), mix},
+        {QStringLiteral("12345678"), mix},          {QStringLiteral("        "), mix},
+        {QStringLiteral("éééé1111"), mix},          {QStringLiteral("ßßßß1111"), mix},
+        {QStringLiteral("ğğğğ1111"), std::nullopt}, {QStringLiteral("ıııı2222"), std::nullopt},
+        {QStringLiteral("İÇÖŞÜ123"), std::nullopt}, {QStringLiteral(" abc1234"), std::nullopt},
+        {QStringLiteral("Zz000000"), std::nullopt}, {QStringLiteral("ĀĀĀĀ1111"), character},
         {QStringLiteral("abcd123─"), character},
     };
     for (const auto& [password, expected] : cases)

@@ -6,6 +6,7 @@
 #include "backup/backup_work_dir.h"
 #include "backup/backup_writer.h"
 #include "backup/backup_zip_writer.h"
+#include "backup/restore_journal.h"
 #include "backup_test_support.h"
 #include "core/steady_clock.h"
 #include "core/tr_date.h"
@@ -13,7 +14,6 @@
 #include "patients/patient_session.h"
 #include "patients/saved_password_repository.h"
 #include "patients/vault_session.h"
-#include "backup/restore_journal.h"
 #include "storage/document_blob_store.h"
 
 #include <QCoreApplication>
@@ -76,7 +76,6 @@ protected:
         writeBackupZip(job);
         return job.zipPath;
     }
-
 };
 
 // Every file below the folder (hidden ones too): relative path → SHA-256.
@@ -88,7 +87,8 @@ QMap<QString, QByteArray> folderDigest(const QString& root)
         const QString path = it.next();
         QFile f(path);
         f.open(QIODevice::ReadOnly);
-        out.insert(QDir(root).relativeFilePath(path), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+        out.insert(QDir(root).relativeFilePath(path),
+                   QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
     }
     return out;
 }
@@ -258,23 +258,32 @@ TEST_F(BackupRestoreTest, UnsafeOrDamagedContentIsRefusedAndNothingChanges)
         QString message;
     };
     const std::vector<Case> cases{
-        {menus, {{"files/ok.txt", "1"}, {"files/../x", "2"}},
-         "Geçersiz yedek: güvenli olmayan dosya yolu (\"../x\")."},
+        {menus, {{"files/ok.txt", "1"}, {"files/../x", "2"}}, "Geçersiz yedek: güvenli olmayan dosya yolu (\"../x\")."},
         {menus, {{"files/a\\b", "2"}}, "Geçersiz yedek: güvenli olmayan dosya yolu (\"a\\b\")."},
         {withDocs({{"..", {{"name", "x"}}}}), {{"docdb/..", pdf}}, "Geçersiz yedek: güvenli olmayan belge kimliği."},
         {withDocs({{"a/b", {{"name", "x"}}}}), {{"docdb/a/b", pdf}}, "Geçersiz yedek: güvenli olmayan belge kimliği."},
-        {withDocs({{"d1", {{"name", "fatura.pdf"}, {"sha256", std::string(64, '0')}}}}), {{"docdb/d1", pdf}},
+        {withDocs({{"d1", {{"name", "fatura.pdf"}, {"sha256", std::string(64, '0')}}}}),
+         {{"docdb/d1", pdf}},
          "Geçersiz yedek: \"fatura.pdf\" belgesi bozuk (sağlama toplamı tutmuyor)."},
-        {withDocs({{"d1", {{"name", "fatura.pdf"}, {"sha256", sha}}}}), {},
+        {withDocs({{"d1", {{"name", "fatura.pdf"}, {"sha256", sha}}}}),
+         {},
          "Geçersiz yedek: \"docdb/d1\" belgesi zip içinde yok."},
-        {Record{{"formatVersion", 3}}, {}, "Bu yedek daha yeni bir uygulama sürümüyle alınmış (biçim 3). Lütfen uygulamayı güncelleyin."},
-        {Record{{"menuNodes", Record::array({Record{{"id", ""}}})}}, {},
+        {Record{{"formatVersion", 3}},
+         {},
+         "Bu yedek daha yeni bir uygulama sürümüyle alınmış (biçim 3). Lütfen uygulamayı güncelleyin."},
+        {Record{{"menuNodes", Record::array({Record{{"id", ""}}})}},
+         {},
          "Geçersiz yedek: \"menuNodes\" içinde kimliği (id) olmayan kayıt var."},
-        {Record{{"contentItems", Record::array({"metin"})}}, {}, "Geçersiz yedek: \"contentItems\" içinde kayıt nesnesi değil."},
-        {Record{{"codeLists", {{"m", Record::array({1})}}}}, {},
+        {Record{{"contentItems", Record::array({"metin"})}},
+         {},
+         "Geçersiz yedek: \"contentItems\" içinde kayıt nesnesi değil."},
+        {Record{{"codeLists", {{"m", Record::array({1})}}}},
+         {},
          "Geçersiz yedek: \"codeLists[m]\" metin olmayan değer içeriyor."},
         {Record{{"codeLists", {{"m", "x"}}}}, {}, "Geçersiz yedek: \"codeLists[m]\" bir liste değil."},
-        {Record{{"boxes", {{"be_banks", Record::array()}}}}, {}, "Geçersiz yedek: \"boxes.be_banks\" beklenen türde değil."},
+        {Record{{"boxes", {{"be_banks", Record::array()}}}},
+         {},
+         "Geçersiz yedek: \"boxes.be_banks\" beklenen türde değil."},
         {Record{{"formatVersion", "2"}}, {}, "Geçersiz yedek: \"formatVersion\" beklenen türde değil."},
         {Record::array(), {}, "Geçersiz yedek: \"data.json\" beklenen türde değil."},
     };
@@ -322,10 +331,11 @@ TEST_F(BackupRestoreTest, ADocumentListedTwiceIsRestoredOnceUnderItsLastName)
     };
     BackupZipJob job;
     job.zipPath = archive(QStringLiteral("iki.zip"));
-    job.entries.emplace_back(QStringLiteral("data.json"),
-                             file(QStringLiteral("data.json"),
-                                  QByteArray("{\"menuNodes\":[") + QByteArray::fromStdString(menuNode("m").dump())
-                                      + "],\"documentFiles\":{\"d1\":{\"name\":\"a.pdf\"},\"d1\":{\"name\":\"b.pdf\"}}}"));
+    job.entries.emplace_back(
+        QStringLiteral("data.json"),
+        file(QStringLiteral("data.json"),
+             QByteArray("{\"menuNodes\":[") + QByteArray::fromStdString(menuNode("m").dump())
+                 + "],\"documentFiles\":{\"d1\":{\"name\":\"a.pdf\"},\"d1\":{\"name\":\"b.pdf\"}}}"));
     job.entries.emplace_back(QStringLiteral("docdb/d1"), file(QStringLiteral("d1"), QByteArray("pdf")));
     writeBackupZip(job);
 
@@ -347,7 +357,8 @@ TEST_F(BackupRestoreTest, EntrySizesAreLimitedByWhatReallyDecompresses)
     // A directory that claims 100 bytes for an entry that inflates to 30 MB.
     fillDevice();
     const std::string before = snapshot();
-    const QString bomb = handMade(data, {{"files/bomba.bin", QByteArray(30 * 1048576, '\0')}}, QStringLiteral("bomba.zip"));
+    const QString bomb = handMade(data, {{"files/bomba.bin", QByteArray(30 * 1048576, '\0')}},
+                                  QStringLiteral("bomba.zip"));
     QFile f(bomb);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray bytes = f.readAll();
@@ -409,7 +420,8 @@ TEST_F(BackupRestoreTest, AFailureAtAnyStepLeavesEveryStoreAsItWas)
             if (journalStep == 0 && QFileInfo::exists(restoreJournalPath()))
                 journalStep = n;
             const bool first = failedAt == 0
-                && (n == c.beforeCommit || (c.afterCommit >= 0 && journalStep > 0 && n == journalStep + c.afterCommit));
+                               && (n == c.beforeCommit
+                                   || (c.afterCommit >= 0 && journalStep > 0 && n == journalStep + c.afterCommit));
             if (first || (failedAt > 0 && c.again > 0 && n == failedAt + c.again)) {
                 if (first)
                     failedAt = n;
@@ -450,8 +462,9 @@ TEST_F(BackupRestoreTest, ARestoreIntoAPersonalBoxThatFailedToOpenIsRefused)
     ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_banks"});
     putRecord(kMenuBox, menuNode("sonradan"));
     const std::string before = snapshot();
-    EXPECT_TRUE(refusal(archive(), QStringLiteral("Parola123"))
-                    .startsWith(QStringLiteral("Kişisel veriler açılamadı (1 kutu), bu yüzden geri yükleme yapılmadı")));
+    EXPECT_TRUE(
+        refusal(archive(), QStringLiteral("Parola123"))
+            .startsWith(QStringLiteral("Kişisel veriler açılamadı (1 kutu), bu yüzden geri yükleme yapılmadı")));
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -516,7 +529,8 @@ TEST_F(BackupRestoreTest, CraftedDataFilesAreRefusedAndNothingChanges)
                         "uygulamayı güncelleyin.")},
         {"{\"menuNodes\":[tru]}",
          QStringLiteral("Geçersiz yedek: data.json okunamadı (konum 18): JSON sözdizimi hatası.")},
-        {"{\"menuNodes\":[", QStringLiteral("Geçersiz yedek: data.json okunamadı (konum 15): dosya beklenmedik yerde bitiyor.")},
+        {"{\"menuNodes\":[",
+         QStringLiteral("Geçersiz yedek: data.json okunamadı (konum 15): dosya beklenmedik yerde bitiyor.")},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -531,7 +545,8 @@ TEST_F(BackupRestoreTest, CraftedDataFilesAreRefusedAndNothingChanges)
     BackupRestoreLimits limits;
     limits.maxDataMemoryBytes = 1048576;
     setBackupRestoreLimits(limits);
-    const QString bigText = handMadeText(inBanks("\"" + QByteArray(2 * 1048576, 'a') + "\""), {}, QStringLiteral("m.zip"));
+    const QString bigText = handMadeText(inBanks("\"" + QByteArray(2 * 1048576, 'a') + "\""), {},
+                                         QStringLiteral("m.zip"));
     EXPECT_EQ(refusal(bigText),
               QStringLiteral("FormatException: Geçersiz yedek: data.json açıldığında 1 MB'tan fazla bellek tutardı."));
     EXPECT_EQ(snapshot(), before);
@@ -552,7 +567,8 @@ TEST_F(BackupRestoreTest, LongByteListsComeBackAsByteLists)
 {
     const QByteArray bytes = QCryptographicHash::hash("ek", QCryptographicHash::Sha512).repeated(40);
     box(QStringLiteral("be_attachments"))
-        ->put(QStringLiteral("a1"), Record{{"id", "a1"}, {"bytes", bytesValue(bytes)}, {"small", Record::array({1, 2, 300})}});
+        ->put(QStringLiteral("a1"),
+              Record{{"id", "a1"}, {"bytes", bytesValue(bytes)}, {"small", Record::array({1, 2, 300})}});
     build(QStringLiteral("Parola123"), BackupScope::full);
     box(QStringLiteral("be_attachments"))->clear();
     restore(archive(), QStringLiteral("Parola123"));
@@ -577,7 +593,8 @@ TEST_F(BackupRestoreTest, ARestoreKeepsTheDevicesWrongPinCountAndLockout)
          {{"be_password_lock", {{"check", "yedek"}, {"kdfSalt", "c2FsdA=="}, {"failedAttempts", 0}}},
           {"be_patient_lock", {{"check", "yedek"}, {"failedAttempts", 7}, {"lockoutUntil", "2098-01-01T10:00:00"}}}}}};
     restore(handMade(data));
-    const Record expectedVault{{"check", "yedek"}, {"failedAttempts", 9}, {"kdfSalt", "c2FsdA=="}, {"lockoutUntil", until}};
+    const Record expectedVault{
+        {"check", "yedek"}, {"failedAttempts", 9}, {"kdfSalt", "c2FsdA=="}, {"lockoutUntil", until}};
     EXPECT_EQ(dumpBox(kPasswordLockBox), expectedVault);
     EXPECT_EQ(dumpBox(kPatientLockBox), (Record{{"check", "yedek"}}));
 }
@@ -666,8 +683,9 @@ TEST_F(BackupRestoreTest, OversizedValuesAndRecordsAreRefusedAndTheDataFolderSta
     const QByteArray byteList = "[" + QByteArray("7,").repeated(1048576) + "7]";
 
     const QString huge = handMadeText(inBox("be_access", text(64 * 1048576 + 1)), {}, QStringLiteral("buyuk.zip"));
-    EXPECT_EQ(refusal(huge),
-              QStringLiteral("FormatException: Geçersiz yedek: \"boxes.be_access\" içinde 64 MB'tan büyük bir değer var."));
+    EXPECT_EQ(
+        refusal(huge),
+        QStringLiteral("FormatException: Geçersiz yedek: \"boxes.be_access\" içinde 64 MB'tan büyük bir değer var."));
     EXPECT_EQ(folderDigest(AppPaths::documentsDir()), before);
 
     BackupRestoreLimits limits;
@@ -687,7 +705,8 @@ TEST_F(BackupRestoreTest, OversizedValuesAndRecordsAreRefusedAndTheDataFolderSta
         {inBox("be_banks", record(4)), "Geçersiz yedek: \"boxes.be_banks\" içinde 4 MB'tan büyük bir kayıt var."},
         {"{\"menuNodes\":[{\"id\":\"m\",\"title\":" + text(1048577) + "}]}",
          "Geçersiz yedek: \"menuNodes\" içinde 1 MB'tan büyük bir değer var."},
-        {"{\"contentItems\":[" + record(4) + "]}", "Geçersiz yedek: \"contentItems\" içinde 4 MB'tan büyük bir kayıt var."},
+        {"{\"contentItems\":[" + record(4) + "]}",
+         "Geçersiz yedek: \"contentItems\" içinde 4 MB'tan büyük bir kayıt var."},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -700,7 +719,7 @@ TEST_F(BackupRestoreTest, OversizedValuesAndRecordsAreRefusedAndTheDataFolderSta
     // takes 2 MB in the file and decodes to exactly the limit.
     const QByteArray escaped = "\"" + QByteArray("\\n").repeated(1048574) + "\\u00e7\"";
     const QByteArray atLimits = "{\"menuNodes\":[" + node + "],\"boxes\":{\"be_access\":{\"k\":" + text(1048576)
-        + ",\"e\":" + escaped + "},\"be_banks\":{\"k\":" + record(3) + "}}}";
+                                + ",\"e\":" + escaped + "},\"be_banks\":{\"k\":" + record(3) + "}}}";
     restore(handMadeText(atLimits, {}, QStringLiteral("sinirda.zip")));
     EXPECT_EQ((*box(QStringLiteral("be_access"))->get(QStringLiteral("k"))).get_ref<const std::string&>().size(),
               1048576u);
@@ -811,7 +830,9 @@ TEST_F(BackupRestoreTest, AnAe2ArchiveIsRefusedAsAnUnsupportedKind)
     const auto u16 = [&bytes](qsizetype at) {
         return static_cast<quint16>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1]) << 8);
     };
-    const auto u32 = [&](qsizetype at) { return static_cast<quint32>(u16(at) | static_cast<quint32>(u16(at + 2)) << 16); };
+    const auto u32 = [&](qsizetype at) {
+        return static_cast<quint32>(u16(at) | static_cast<quint32>(u16(at + 2)) << 16);
+    };
     // Sets the AES extra field's version to 2 and clears the CRC-32 of one header.
     const auto toAe2 = [&](qsizetype header, qsizetype crcAt, qsizetype nameLengthAt, qsizetype extraStart) {
         bytes.replace(header + crcAt, 4, QByteArray(4, '\0'));
@@ -835,6 +856,7 @@ TEST_F(BackupRestoreTest, AnAe2ArchiveIsRefusedAsAnUnsupportedKind)
     const std::string before = snapshot();
     EXPECT_EQ(refusal(archive(), QStringLiteral("Parola123")),
               QStringLiteral("FormatException: Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
-    EXPECT_EQ(refusal(archive(), QStringLiteral("Yanlis123")), QStringLiteral("Yedek açılamadı: parola yanlış olabilir."));
+    EXPECT_EQ(refusal(archive(), QStringLiteral("Yanlis123")),
+              QStringLiteral("Yedek açılamadı: parola yanlış olabilir."));
     EXPECT_EQ(snapshot(), before);
 }

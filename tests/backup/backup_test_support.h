@@ -8,9 +8,9 @@
 #include "central/central_boxes.h"
 #include "common/print_qstring.h"
 #include "common/test_support.h"
-#include "patients/patient_boxes.h"
 #include "core/app_paths.h"
 #include "core/service_registry.h"
+#include "patients/patient_boxes.h"
 #include "reference/document_store.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
@@ -139,10 +139,10 @@ inline std::string snapshot()
     for (const QString& id : blobs.keys()) {
         const auto doc = blobs.read(id);
         all["docs"][id.toStdString()] = (*doc)["name"];
-        all["docBytes"][id.toStdString()] =
-            QCryptographicHash::hash(*bytesFromValue((*doc)["bytes"]), QCryptographicHash::Sha256)
-                .toHex()
-                .toStdString();
+        all["docBytes"][id.toStdString()] = QCryptographicHash::hash(*bytesFromValue((*doc)["bytes"]),
+                                                                     QCryptographicHash::Sha256)
+                                                .toHex()
+                                                .toStdString();
     }
     for (auto [path, bytes] : pickedFiles().asKeyValueRange())
         all["files"][path.toStdString()] =

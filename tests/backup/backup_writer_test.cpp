@@ -89,14 +89,13 @@ TEST_F(BackupWriterTest, APlainArchiveHoldsTheDataFileDocumentsAndPickedFilesInO
     for (auto it = data.begin(); it != data.end(); ++it)
         members.push_back(it.key());
     EXPECT_EQ(members, (std::vector<std::string>{"formatVersion", "scope", "exportedAt", "appVersion", "menuNodes",
-                                                 "contentItems", "codeLists", "feedbackItems", "cannedReplies",
-                                                 "boxes", "documentFiles"}));
+                                                 "contentItems", "codeLists", "feedbackItems", "cannedReplies", "boxes",
+                                                 "documentFiles"}));
     EXPECT_EQ(data["appVersion"], "1.50.0");
     const Record& meta = data["documentFiles"][doc.toStdString()];
     EXPECT_EQ(meta["name"], "ruhsat.pdf");
     EXPECT_EQ(meta["size"], pdf.size());
-    EXPECT_EQ(meta["sha256"],
-              QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex().toStdString());
+    EXPECT_EQ(meta["sha256"], QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex().toStdString());
     EXPECT_TRUE(data["boxes"].contains("content_versions"));
     EXPECT_FALSE(data["boxes"].contains("be_auto_backup_settings"));
     EXPECT_FALSE(data["boxes"].contains("app_users"));
@@ -143,7 +142,8 @@ TEST_F(BackupWriterTest, PersonalBoxesThatFailedToOpenRefuseTheBuildAndLeaveTheR
         build(QStringLiteral("Parola123"));
         FAIL() << "expected the refusal";
     } catch (const BackupLockedBoxException& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Kişisel veriler açılamadı (2 kutu), bu yüzden yedek alınmadı")));
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Kişisel veriler açılamadı (2 kutu), bu yüzden yedek alınmadı")));
         EXPECT_EQ(e.boxes(), (QStringList{"be_banks", "be_loans"}));
     }
     EXPECT_EQ(BackupReport::scope(), BackupScope::personal);
@@ -154,8 +154,8 @@ TEST_F(BackupWriterTest, AnEncryptedArchiveIsAes256ThatOtherToolsOpenOnlyWithThe
 {
     const QString doc = DocumentStore::put(QByteArray(3000, 'd'), QStringLiteral("fatura.pdf"));
     writePickedFile(QStringLiteral("a/b.png"), QByteArray("kısa")); // shorter than 20 bytes: CRC kept
-    box(QStringLiteral("be_attachments"))->put(QStringLiteral("e1"),
-                                               Record{{"id", "e1"}, {"bytes", Record::binary({1, 2, 255})}});
+    box(QStringLiteral("be_attachments"))
+        ->put(QStringLiteral("e1"), Record{{"id", "e1"}, {"bytes", Record::binary({1, 2, 255})}});
     build(QStringLiteral("Gizli2024"));
 
     bool ok = false;
@@ -340,8 +340,8 @@ TEST_F(BackupWriterTest, SizeLimitsLeaveOutLargeFilesAndStopOversizedBuilds)
 TEST_F(BackupWriterTest, AValueThatJsonCannotHoldEndsTheBuild)
 {
     const std::string cut("ila\xC3", 4); // a text cut inside a character
-    const std::vector<Record> values{Record(std::nan("")), Record(std::numeric_limits<double>::infinity()),
-                                     Record(cut), Record{{cut, 1}}};
+    const std::vector<Record> values{Record(std::nan("")), Record(std::numeric_limits<double>::infinity()), Record(cut),
+                                     Record{{cut, 1}}};
     for (const Record& value : values) {
         SCOPED_TRACE(value.type_name());
         box(QStringLiteral("be_access"))->put(QStringLiteral("oran"), value);
@@ -364,13 +364,13 @@ TEST_F(BackupWriterTest, DestinationsAreWrittenOneByOneAndAMissingFolderDoesNotS
     const QList<BackupDestination> destinations{
         BackupDestination("d1", "Flash", BackupDestinationKind::external, missing, true, false),
         BackupDestination("d2", "Ofis", BackupDestinationKind::computer, ofis, true, false)};
-    const auto results =
-        runTask(writeBackupToDestinations(destinations, target(), QStringLiteral("rudo_yedek_x.zip")));
+    const auto results = runTask(writeBackupToDestinations(destinations, target(), QStringLiteral("rudo_yedek_x.zip")));
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].outcome, BackupWriteOutcome::missingFolder);
-    EXPECT_EQ(results[0].message, QStringLiteral("\"Flash\" klasörü bulunamadı (") + missing
-                                      + QStringLiteral("). Bağlı/açık mı ya da yolu değişmiş mi kontrol edin; gerekirse "
-                                                       "konumun yolunu güncelleyin."));
+    EXPECT_EQ(results[0].message,
+              QStringLiteral("\"Flash\" klasörü bulunamadı (") + missing
+                  + QStringLiteral("). Bağlı/açık mı ya da yolu değişmiş mi kontrol edin; gerekirse "
+                                   "konumun yolunu güncelleyin."));
     EXPECT_EQ(results[1].outcome, BackupWriteOutcome::success);
     EXPECT_FALSE(results[1].message);
     QFile copied(ofis + QStringLiteral("/rudo_yedek_x.zip"));
@@ -402,8 +402,7 @@ TEST_F(BackupWriterTest, ACopyRemovesThePartialFilesThatInterruptedCopiesLeft)
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     const QList<BackupDestination> destinations{
         BackupDestination("d1", "Ofis", BackupDestinationKind::computer, ofis, true, false)};
-    const auto results =
-        runTask(writeBackupToDestinations(destinations, target(), QStringLiteral("rudo_yedek_x.zip")));
+    const auto results = runTask(writeBackupToDestinations(destinations, target(), QStringLiteral("rudo_yedek_x.zip")));
     ::close(held);
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].outcome, BackupWriteOutcome::success);
@@ -418,6 +417,7 @@ TEST_F(BackupWriterTest, ACopyRemovesThePartialFilesThatInterruptedCopiesLeft)
 
 TEST(BackupZipWriter, ThePasswordTakesTheLowByteOfEachUnit)
 {
-    EXPECT_EQ(backupPasswordBytes(QStringLiteral("aé1")), QByteArray("a\xe9" "1"));
+    EXPECT_EQ(backupPasswordBytes(QStringLiteral("aé1")), QByteArray("a\xe9"
+                                                                     "1"));
     EXPECT_EQ(backupPasswordBytes(QStringLiteral("ş")), QByteArray("_"));
 }

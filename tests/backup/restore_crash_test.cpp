@@ -72,8 +72,8 @@ void copyTree(const QString& from, const QString& to)
 
 struct ChildRun {
     bool killed = false;
-    int steps = 0;       // steps of a run that ended
-    int commitStep = 0;  // the step at which the journal was first on disk
+    int steps = 0;        // steps of a run that ended
+    int commitStep = 0;   // the step at which the journal was first on disk
     qint64 restoreMs = 0; // how long the restore or backup itself took
     qint64 commitMs = 0;  // when the journal was first on disk
 };
@@ -299,14 +299,9 @@ TEST_F(RestoreCrashTest, AKilledRestoreLeavesTheOldOrTheNewStateAfterTheNextStar
         bool expectNew;
     };
     const Point points[] = {
-        {1, false},
-        {m_commitStep / 2, false},
-        {m_commitStep - 1, false},
-        {m_commitStep, true},
-        {m_commitStep + 1, true},
-        {(m_commitStep + m_steps) / 2, true},
-        {m_steps - 1, true},
-        {m_steps, true},
+        {1, false},           {m_commitStep / 2, false}, {m_commitStep - 1, false},
+        {m_commitStep, true}, {m_commitStep + 1, true},  {(m_commitStep + m_steps) / 2, true},
+        {m_steps - 1, true},  {m_steps, true},
     };
     for (const Point& p : points) {
         const QString root = freshRoot();
@@ -409,9 +404,10 @@ TEST_F(RestoreCrashTest, DISABLED_RandomKills)
         else
             ++mixed;
         leftovers += next.leftovers ? 1 : 0;
-        std::printf("geri yükleme %d: %d ms'de %s; %s%s\n", kills + finished, delay,
-                    run.killed ? "öldürüldü" : "bitti",
-                    next.state == m_old ? "eski" : next.state == m_new ? "yeni" : "KARIŞIK",
+        std::printf("geri yükleme %d: %d ms'de %s; %s%s\n", kills + finished, delay, run.killed ? "öldürüldü" : "bitti",
+                    next.state == m_old   ? "eski"
+                    : next.state == m_new ? "yeni"
+                                          : "KARIŞIK",
                     next.leftovers ? ", artık klasör" : "");
         std::fflush(stdout);
         std::filesystem::remove_all(QFile::encodeName(root).toStdString());
@@ -423,8 +419,8 @@ TEST_F(RestoreCrashTest, DISABLED_RandomKills)
     std::filesystem::remove_all(QFile::encodeName(wholeRoot).toStdString());
     int backupWindow = static_cast<int>(whole.restoreMs) + 20;
     int backupKills = 0;
-    int workFoldersLeft = 0;  // by the killed run, before the next start
-    int backupLeftovers = 0;  // after the next start
+    int workFoldersLeft = 0; // by the killed run, before the next start
+    int backupLeftovers = 0; // after the next start
     const int wantedBackups = wantedKills("RUDO_CRASH_BACKUP_KILLS");
     while (backupKills < wantedBackups) {
         const QString root = freshRoot();
@@ -449,8 +445,8 @@ TEST_F(RestoreCrashTest, DISABLED_RandomKills)
                 "eski %d, yeni %d, karışık %d; artık klasör %d\n"
                 "yedek: %lld ms; %d öldürme; öldürülen çalışmanın bıraktığı klasör %d, sonraki açılıştan sonra %d\n",
                 m_steps, static_cast<long long>(m_restoreMs), static_cast<long long>(m_commitMs), kills, journalAtKill,
-                finished, oldState, newState, mixed, leftovers,
-                static_cast<long long>(whole.restoreMs), backupKills, workFoldersLeft, backupLeftovers);
+                finished, oldState, newState, mixed, leftovers, static_cast<long long>(whole.restoreMs), backupKills,
+                workFoldersLeft, backupLeftovers);
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(leftovers, 0);
     EXPECT_EQ(backupLeftovers, 0);

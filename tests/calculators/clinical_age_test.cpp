@@ -27,7 +27,8 @@ TEST(ClinicalAge, CalendarAgeAcrossShortMonthsAndLeapDays)
         {QDate(2024, 1, 1), QDate(2024, 7, 9), "0 Yıl, 6 Ay, 8 Gün", 6, 190},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.birth.toString(Qt::ISODate).toStdString() + " → " + c.measurement.toString(Qt::ISODate).toStdString());
+        SCOPED_TRACE(c.birth.toString(Qt::ISODate).toStdString() + " → "
+                     + c.measurement.toString(Qt::ISODate).toStdString());
         const ClinicalAge age = calculateClinicalAge(c.birth, c.measurement);
         EXPECT_EQ(age.text(), QString::fromUtf8(c.text));
         EXPECT_EQ(age.totalMonths, c.totalMonths);

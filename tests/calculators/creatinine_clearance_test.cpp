@@ -76,10 +76,17 @@ TEST(CreatinineClearance, StageIsTakenOnTheOneDecimalValue)
         double value;
         RenalStage stage;
     } cases[] = {
-        {89.95, RenalStage::normal},   {89.96, RenalStage::normal},   {89.94, RenalStage::mild},
-        {59.95, RenalStage::mild},     {30.0, RenalStage::moderate},  {14.95, RenalStage::severe},
-        {14.94, RenalStage::endStage}, {-3.0, RenalStage::endStage},  {inf, RenalStage::normal},
-        {-inf, RenalStage::endStage},  {std::numeric_limits<double>::quiet_NaN(), RenalStage::endStage},
+        {89.95, RenalStage::normal},
+        {89.96, RenalStage::normal},
+        {89.94, RenalStage::mild},
+        {59.95, RenalStage::mild},
+        {30.0, RenalStage::moderate},
+        {14.95, RenalStage::severe},
+        {14.94, RenalStage::endStage},
+        {-3.0, RenalStage::endStage},
+        {inf, RenalStage::normal},
+        {-inf, RenalStage::endStage},
+        {std::numeric_limits<double>::quiet_NaN(), RenalStage::endStage},
     };
     for (const auto& c : cases)
         EXPECT_EQ(classifyRenal(c.value), c.stage) << c.value;

@@ -27,8 +27,7 @@ std::string errorOf(F&& f)
     return "(no error)";
 }
 
-const std::string kNoHeight =
-    "Boy girilmedi: hedef gerçek ağırlıkla hesaplandı. Obez hastada bu değer YÜKSEK çıkar.";
+const std::string kNoHeight = "Boy girilmedi: hedef gerçek ağırlıkla hesaplandı. Obez hastada bu değer YÜKSEK çıkar.";
 
 // The weight at which a 200 cm adult has exactly the BMI (h² = 4 keeps it exact).
 double weightAtBmi(double bmi) { return bmi * 4; }
@@ -93,8 +92,8 @@ TEST(AdultWeightCriterion, ThresholdByAgeAndWeightLossByPeriod)
         bool longPeriod;
         std::optional<double> loss;
         bool met;
-    } losses[] = {{false, 5.0, false}, {false, 5.01, true}, {true, 10.0, false}, {true, 10.01, true},
-                  {true, 7.0, false}, {false, std::nullopt, false}, {true, std::nullopt, false}};
+    } losses[] = {{false, 5.0, false}, {false, 5.01, true},          {true, 10.0, false},        {true, 10.01, true},
+                  {true, 7.0, false},  {false, std::nullopt, false}, {true, std::nullopt, false}};
     for (const auto& c : losses) {
         SCOPED_TRACE(testing::Message() << c.longPeriod << " " << c.loss.value_or(-1));
         EXPECT_EQ(adultWeightCriterion(40, c.longPeriod, c.loss, 170, 70).weightLossMet, c.met);
@@ -183,8 +182,9 @@ TEST(ChildSutCriterion, GrowthFailuresPassThrough)
     EXPECT_EQ(errorOf<ArgumentError>([] { childSutCriterion(WhoSex::boy, 3000, 130, -1); }),
               "Ağırlık 0'dan büyük olmalıdır.");
     // An age that is not a number reaches the weight-for-age lookup, which refuses it.
-    EXPECT_NE(errorOf<RangeError>([] { childSutCriterion(WhoSex::girl, std::numeric_limits<double>::quiet_NaN(), 60, 5); }),
-              "(no error)");
+    EXPECT_NE(
+        errorOf<RangeError>([] { childSutCriterion(WhoSex::girl, std::numeric_limits<double>::quiet_NaN(), 60, 5); }),
+        "(no error)");
 }
 
 TEST(PlanEnteral, DailyMonthlyPackagesAndPrescriptionDays)

@@ -9,7 +9,7 @@ using namespace rudo;
 
 namespace {
 
-const QString kKidney = QStringLiteral("Böbrek yetmezliğinde doz azaltılmalıdır.");  // 39 folded characters
+const QString kKidney = QStringLiteral("Böbrek yetmezliğinde doz azaltılmalıdır."); // 39 folded characters
 
 ContentItem note(const QString& id, const QString& title, QString body)
 {
@@ -48,13 +48,13 @@ TEST(OrganFunctionNotes, ShortNotesAreNeverSearched)
 TEST(OrganFunctionNotes, TitleHitTakesEveryOrganDoseSentence)
 {
     const ContentItem titled = note(QStringLiteral("1"), QStringLiteral("Metformin kullanımı"),
-                                    kKidney + QStringLiteral(" Renal doz azalt. Karaciğer hastalığında dikkat edilmeli!"
-                                                             " Yemekle alınır."));
+                                    kKidney
+                                        + QStringLiteral(" Renal doz azalt. Karaciğer hastalığında dikkat edilmeli!"
+                                                         " Yemekle alınır."));
     const QList<OrganNoteHit> hits = findOrganFunctionNotes(QStringLiteral("metformin"), {titled});
     ASSERT_EQ(hits.size(), 1);
     // "Renal doz azalt." folds to 16 characters and is not taken.
-    EXPECT_EQ(hits[0].sentences,
-              (QStringList{kKidney, QStringLiteral("Karaciğer hastalığında dikkat edilmeli!")}));
+    EXPECT_EQ(hits[0].sentences, (QStringList{kKidney, QStringLiteral("Karaciğer hastalığında dikkat edilmeli!")}));
     EXPECT_EQ(hits[0].item.id, QStringLiteral("1"));
 }
 
@@ -101,15 +101,14 @@ namespace {
 // longer words, or not at all.
 std::shared_ptr<const std::vector<ContentItem>> mixedNotes(unsigned seed)
 {
-    const QStringList sentences{
-        QStringLiteral("Metformin böbrek yetmezliğinde doz azaltılmalıdır."),
-        QStringLiteral("Metformin, eGFR 30 altında kontrendikedir!"),
-        QStringLiteral("Karaciğer yetmezliğinde metformin kullanımından kaçınılmalı."),
-        QStringLiteral("Metforminli tedavide renal klirens izlenir, doz ayarı yapılır."),
-        QStringLiteral("Sülfametoksazol hepatik yetmezlikte dikkatle; doz düşürülür."),
-        QStringLiteral("Yemekle alınır ve bol su içilir, Metformin için de geçerlidir."),
-        QStringLiteral("Genel bilgi: ilaç saklama koşullarına dikkat edilir."),
-        QStringLiteral("METFORMİN-HCl renal klirens düşükse doz azaltılır.")};
+    const QStringList sentences{QStringLiteral("Metformin böbrek yetmezliğinde doz azaltılmalıdır."),
+                                QStringLiteral("Metformin, eGFR 30 altında kontrendikedir!"),
+                                QStringLiteral("Karaciğer yetmezliğinde metformin kullanımından kaçınılmalı."),
+                                QStringLiteral("Metforminli tedavide renal klirens izlenir, doz ayarı yapılır."),
+                                QStringLiteral("Sülfametoksazol hepatik yetmezlikte dikkatle; doz düşürülür."),
+                                QStringLiteral("Yemekle alınır ve bol su içilir, Metformin için de geçerlidir."),
+                                QStringLiteral("Genel bilgi: ilaç saklama koşullarına dikkat edilir."),
+                                QStringLiteral("METFORMİN-HCl renal klirens düşükse doz azaltılır.")};
     auto items = std::make_shared<std::vector<ContentItem>>();
     unsigned state = seed;
     const auto next = [&state](unsigned n) {
@@ -120,8 +119,11 @@ std::shared_ptr<const std::vector<ContentItem>> mixedNotes(unsigned seed)
         QString body;
         const unsigned count = next(4);
         for (unsigned k = 0; k < count; ++k)
-            body += sentences[qsizetype(next(unsigned(sentences.size())))] + (next(3) == 0 ? QStringLiteral("\n") : QStringLiteral(" "));
-        ContentItem item = note(QString::number(i), next(25) == 0 ? QStringLiteral("Metformin notu") : QStringLiteral("Not %1").arg(i), body);
+            body += sentences[qsizetype(next(unsigned(sentences.size())))]
+                    + (next(3) == 0 ? QStringLiteral("\n") : QStringLiteral(" "));
+        ContentItem item = note(QString::number(i),
+                                next(25) == 0 ? QStringLiteral("Metformin notu") : QStringLiteral("Not %1").arg(i),
+                                body);
         if (next(10) == 0)
             item.noteText = body.left(150); // short: never searched
         items->push_back(item);
@@ -141,10 +143,15 @@ QStringList described(const QList<OrganNoteHit>& hits)
 
 TEST(OrganNoteIndex, FindsWhatTheNotesThemselvesGive)
 {
-    const QStringList drugs{QStringLiteral("Metformin"), QStringLiteral("metformin hidroklorür"),
-                            QStringLiteral("Sülfametoksazol + Trimetoprim"), QStringLiteral("formin"),
-                            QStringLiteral("Metforminli"), QStringLiteral("ASA"), QStringLiteral("Parasetamol"),
-                            QStringLiteral("HCl"), QStringLiteral("renal")};
+    const QStringList drugs{QStringLiteral("Metformin"),
+                            QStringLiteral("metformin hidroklorür"),
+                            QStringLiteral("Sülfametoksazol + Trimetoprim"),
+                            QStringLiteral("formin"),
+                            QStringLiteral("Metforminli"),
+                            QStringLiteral("ASA"),
+                            QStringLiteral("Parasetamol"),
+                            QStringLiteral("HCl"),
+                            QStringLiteral("renal")};
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         const auto items = mixedNotes(seed);
         OrganNoteIndex index(items);

@@ -62,9 +62,9 @@ TEST(Ovulation, ValidationInOrder)
         int luteal;
         std::optional<QString> message;
     } cases[] = {
-        {28, QDate(2025, 3, 20), 14, std::nullopt},  // today itself
+        {28, QDate(2025, 3, 20), 14, std::nullopt}, // today itself
         {28, QDate(2025, 3, 21), 14, future},
-        {99, QDate(2025, 3, 21), 99, future},        // the date is checked first
+        {99, QDate(2025, 3, 21), 99, future}, // the date is checked first
         {28, today.date().addDays(-365), 14, std::nullopt},
         {28, today.date().addDays(-366), 14, old},
         {20, QDate(2025, 3, 1), 14, cycle},

@@ -10,8 +10,11 @@ using namespace rudo;
 
 TEST(PediatricDose, PerDoseAndPerDayWithLiquidVolumes)
 {
-    const PediatricDoseResult tablet = computePediatricDose(
-        {.weightKg = 12.5, .doseMgPerKg = 15, .doseType = DoseType::perDose, .timesPerDay = 3, .form = DrugForm::solid});
+    const PediatricDoseResult tablet = computePediatricDose({.weightKg = 12.5,
+                                                             .doseMgPerKg = 15,
+                                                             .doseType = DoseType::perDose,
+                                                             .timesPerDay = 3,
+                                                             .form = DrugForm::solid});
     EXPECT_DOUBLE_EQ(tablet.perDoseMg, 187.5);
     EXPECT_DOUBLE_EQ(tablet.dailyMg, 562.5);
     EXPECT_DOUBLE_EQ(tablet.uncappedDailyMg, 562.5);
@@ -19,9 +22,13 @@ TEST(PediatricDose, PerDoseAndPerDayWithLiquidVolumes)
     EXPECT_FALSE(tablet.dailyMl);
     EXPECT_FALSE(tablet.capped);
 
-    const PediatricDoseResult syrup =
-        computePediatricDose({.weightKg = 12.5, .doseMgPerKg = 15, .doseType = DoseType::perDose, .timesPerDay = 3,
-                              .form = DrugForm::liquid, .concentrationMg = 250, .concentrationMl = 5});
+    const PediatricDoseResult syrup = computePediatricDose({.weightKg = 12.5,
+                                                            .doseMgPerKg = 15,
+                                                            .doseType = DoseType::perDose,
+                                                            .timesPerDay = 3,
+                                                            .form = DrugForm::liquid,
+                                                            .concentrationMg = 250,
+                                                            .concentrationMl = 5});
     EXPECT_DOUBLE_EQ(*syrup.perDoseMl, 3.75);
     EXPECT_DOUBLE_EQ(*syrup.dailyMl, 11.25);
     EXPECT_EQ(formatMl(*syrup.perDoseMl), QStringLiteral("3.8 mL"));
@@ -37,10 +44,14 @@ TEST(PediatricDose, PerDoseAndPerDayWithLiquidVolumes)
 
 TEST(PediatricDose, CapAppliesOnlyAboveTheMaximumAndVolumesFollowIt)
 {
-    const PediatricDoseResult capped =
-        computePediatricDose({.weightKg = 40, .doseMgPerKg = 15, .doseType = DoseType::perDose, .timesPerDay = 4,
-                              .form = DrugForm::liquid, .concentrationMg = 250, .concentrationMl = 5,
-                              .maxDailyMg = 2000});
+    const PediatricDoseResult capped = computePediatricDose({.weightKg = 40,
+                                                             .doseMgPerKg = 15,
+                                                             .doseType = DoseType::perDose,
+                                                             .timesPerDay = 4,
+                                                             .form = DrugForm::liquid,
+                                                             .concentrationMg = 250,
+                                                             .concentrationMl = 5,
+                                                             .maxDailyMg = 2000});
     EXPECT_TRUE(capped.capped);
     EXPECT_DOUBLE_EQ(capped.uncappedDailyMg, 2400);
     EXPECT_DOUBLE_EQ(capped.dailyMg, 2000);
@@ -49,9 +60,12 @@ TEST(PediatricDose, CapAppliesOnlyAboveTheMaximumAndVolumesFollowIt)
     EXPECT_DOUBLE_EQ(*capped.dailyMl, 40);
     EXPECT_EQ(*capped.maxDailyMg, 2000);
 
-    const PediatricDoseResult equal = computePediatricDose({.weightKg = 40, .doseMgPerKg = 15,
-                                                            .doseType = DoseType::perDose, .timesPerDay = 4,
-                                                            .form = DrugForm::solid, .maxDailyMg = 2400});
+    const PediatricDoseResult equal = computePediatricDose({.weightKg = 40,
+                                                            .doseMgPerKg = 15,
+                                                            .doseType = DoseType::perDose,
+                                                            .timesPerDay = 4,
+                                                            .form = DrugForm::solid,
+                                                            .maxDailyMg = 2400});
     EXPECT_FALSE(equal.capped);
     EXPECT_DOUBLE_EQ(equal.dailyMg, 2400);
     EXPECT_DOUBLE_EQ(equal.perDoseMg, 600);
@@ -60,8 +74,8 @@ TEST(PediatricDose, CapAppliesOnlyAboveTheMaximumAndVolumesFollowIt)
 TEST(PediatricDose, RefusesBadArgumentsWithTheirMessages)
 {
     const double nan = std::nan("");
-    const PediatricDoseInput ok{.weightKg = 10, .doseMgPerKg = 10, .doseType = DoseType::perDose, .timesPerDay = 2,
-                                .form = DrugForm::solid};
+    const PediatricDoseInput ok{
+        .weightKg = 10, .doseMgPerKg = 10, .doseType = DoseType::perDose, .timesPerDay = 2, .form = DrugForm::solid};
     const struct {
         PediatricDoseInput input;
         const char* message;
@@ -74,14 +88,27 @@ TEST(PediatricDose, RefusesBadArgumentsWithTheirMessages)
          "Doz (mg/kg) 0'dan büyük olmalıdır."},
         {{.weightKg = 10, .doseMgPerKg = 10, .doseType = DoseType::perDose, .timesPerDay = 5, .form = DrugForm::solid},
          "Geçersiz kullanım sıklığı: 5"},
-        {{.weightKg = 10, .doseMgPerKg = 10, .doseType = DoseType::perDose, .timesPerDay = 2, .form = DrugForm::solid,
+        {{.weightKg = 10,
+          .doseMgPerKg = 10,
+          .doseType = DoseType::perDose,
+          .timesPerDay = 2,
+          .form = DrugForm::solid,
           .maxDailyMg = 0},
          "Maksimum günlük doz 0'dan büyük olmalıdır."},
-        {{.weightKg = 10, .doseMgPerKg = 10, .doseType = DoseType::perDose, .timesPerDay = 2, .form = DrugForm::liquid,
+        {{.weightKg = 10,
+          .doseMgPerKg = 10,
+          .doseType = DoseType::perDose,
+          .timesPerDay = 2,
+          .form = DrugForm::liquid,
           .concentrationMg = 250},
          "Sıvı konsantrasyonundaki mg ve mL değerleri 0'dan büyük olmalıdır."},
-        {{.weightKg = 10, .doseMgPerKg = 10, .doseType = DoseType::perDose, .timesPerDay = 2, .form = DrugForm::liquid,
-          .concentrationMg = nan, .concentrationMl = 5},
+        {{.weightKg = 10,
+          .doseMgPerKg = 10,
+          .doseType = DoseType::perDose,
+          .timesPerDay = 2,
+          .form = DrugForm::liquid,
+          .concentrationMg = nan,
+          .concentrationMl = 5},
          "Sıvı konsantrasyonundaki mg ve mL değerleri 0'dan büyük olmalıdır."},
     };
     for (const auto& c : cases) {

@@ -81,8 +81,8 @@ TEST(WhoZScore, BeyondThreeSdTheWhoRuleApplies)
     EXPECT_NEAR(whoAdjustedZ(lms, y), 3 + (y - sd3) / (sd3 - sd2), 1e-12);
     EXPECT_GT(std::fabs(whoAdjustedZ(lms, y) - 3.5), 0.05);
     const double low = lmsValueAtZ(lms, -3.5);
-    EXPECT_NEAR(whoAdjustedZ(lms, low), -3 + (low - lmsValueAtZ(lms, -3)) / (lmsValueAtZ(lms, -2) - lmsValueAtZ(lms, -3)),
-                1e-12);
+    EXPECT_NEAR(whoAdjustedZ(lms, low),
+                -3 + (low - lmsValueAtZ(lms, -3)) / (lmsValueAtZ(lms, -2) - lmsValueAtZ(lms, -3)), 1e-12);
     // Within ±3 the plain z-score stands; L = 1 makes both rules one.
     EXPECT_DOUBLE_EQ(whoAdjustedZ(lms, lmsValueAtZ(lms, 2.5)), lmsZScore(lms, lmsValueAtZ(lms, 2.5)));
     const Lms plain{1, 100, 0.1};
@@ -136,7 +136,8 @@ TEST(WhoWeightForAge, ResultAndErrors)
     EXPECT_EQ(r.median, lms.m);
     EXPECT_DOUBLE_EQ(r.weightAtMinus2, lmsValueAtZ(lms, -2));
 
-    EXPECT_EQ(growthErrorOf([] { computeWeightForAge(WhoSex::boy, 100, 0); }), std::string("Ağırlık 0'dan büyük olmalıdır."));
+    EXPECT_EQ(growthErrorOf([] { computeWeightForAge(WhoSex::boy, 100, 0); }),
+              std::string("Ağırlık 0'dan büyük olmalıdır."));
     EXPECT_THROW(computeWeightForAge(WhoSex::boy, 10, -1), ArgumentError);
     EXPECT_EQ(growthErrorOf([] { computeWeightForAge(WhoSex::boy, 60.01, 10); }),
               std::string("Yaş 0-60 ay arasında olmalıdır: 60.01"));

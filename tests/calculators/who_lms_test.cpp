@@ -20,7 +20,7 @@ namespace {
 // Reads through the asset store and notes every path read.
 struct ReadLog {
     std::shared_ptr<QStringList> paths = std::make_shared<QStringList>();
-    QStringList missing;  // table names the reader cannot provide
+    QStringList missing; // table names the reader cannot provide
     std::function<QByteArray(const QString& name, QByteArray bytes)> change;
 
     WhoLms::Reader reader() const
@@ -86,7 +86,9 @@ TEST(WhoLmsAssets, TheCommittedFilesHaveTheWhoSizesAndLoadWhole)
 
     runTask(WhoLms::load());
     // Rows as the WHO text files have them: the layout and the byte order hold.
-    const auto row = [](std::span<const double> t, int r) { return std::vector<double>(t.begin() + 3 * r, t.begin() + 3 * r + 3); };
+    const auto row = [](std::span<const double> t, int r) {
+        return std::vector<double>(t.begin() + 3 * r, t.begin() + 3 * r + 3);
+    };
     EXPECT_EQ(row(WhoLms::hfaBoysDaily(), 365), (std::vector<double>{1, 75.7391, 0.03137}));
     EXPECT_EQ(row(WhoLms::bmiGirls5to19(), 120 - 61), (std::vector<double>{-1.4864, 16.6133, 0.12307}));
     EXPECT_EQ(row(WhoLms::bmiBoys5to19(), 150 - 61), (std::vector<double>{-1.7511, 17.8704, 0.11720}));
@@ -128,8 +130,7 @@ TEST(WhoLmsLoad, AMissingFileKeepsTheTablesBeforeItAndTheNextLoadReadsTheRest)
         WhoLms::hcfaGirls();
         FAIL() << "a table that failed to load must not be there";
     } catch (const StateError& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("DSÖ LMS tablosu yüklenmedi (hcfa_girls). Önce WhoLms.load() bekleyin."));
+        EXPECT_EQ(e.message(), QStringLiteral("DSÖ LMS tablosu yüklenmedi (hcfa_girls). Önce WhoLms.load() bekleyin."));
     }
 
     ReadLog retry;
@@ -148,9 +149,9 @@ TEST(WhoLmsLoad, TrailingBytesAreIgnoredAndAShortTableIsRefused)
     ReadLog log;
     log.change = [](const QString& name, QByteArray bytes) {
         if (name == QLatin1String("bmi_boys_daily"))
-            bytes.append("\x01\x02", 2);  // 44,570 bytes
+            bytes.append("\x01\x02", 2); // 44,570 bytes
         if (name == QLatin1String("hfa_boys_daily"))
-            bytes.chop(24);  // one row short
+            bytes.chop(24); // one row short
         return bytes;
     };
     WhoLms::setReader(log.reader());
@@ -190,8 +191,8 @@ TEST(WhoLmsLookup, MonthlyRowsStartAtMonth61AndStopAtTheLastMonth)
         double months;
         double row;
     };
-    for (const Case c : {Case{61, 0}, Case{60.4, 0}, Case{0, 0}, Case{61.5, 0.5}, Case{227.25, 166.25},
-                         Case{228, 167}, Case{240, 167}}) {
+    for (const Case c : {Case{61, 0}, Case{60.4, 0}, Case{0, 0}, Case{61.5, 0.5}, Case{227.25, 166.25}, Case{228, 167},
+                         Case{240, 167}}) {
         SCOPED_TRACE(c.months);
         lmsExpectRow(whoMonthlyLmsLookup(table, 228, c.months), c.row);
     }

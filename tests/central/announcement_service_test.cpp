@@ -76,8 +76,8 @@ TEST_F(AnnouncementServiceTest, EachKindHasItsPageAndItsCache)
     };
     for (const Case& c : cases) {
         const QString title = announcementKindLabel(c.kind);
-        answer = pageAnswer(test::titckPage({{QStringLiteral("/duyuru/1"), title},
-                                             {QStringLiteral("/duyuru/2"), QStringLiteral("İki")}}));
+        answer = pageAnswer(test::titckPage(
+            {{QStringLiteral("/duyuru/1"), title}, {QStringLiteral("/duyuru/2"), QStringLiteral("İki")}}));
         const AnnouncementResult result = load(c.kind);
         const HttpRequestSeen& request = server.requests().back();
         EXPECT_EQ(request.target, c.target);
@@ -157,9 +157,13 @@ TEST_F(AnnouncementServiceTest, AnUnreadableCacheCountsAsNone)
     answer = pageAnswer("<html></html>");
     Record good = Record::object();
     good["at"] = "2026-03-01T08:00:00.000";
-    good["items"] = Record::array({Record{{"url", "https://a.b/1"}, {"title", "Bir"}, {"date", nullptr}},
-                                   Record{{"url", "https://a.b/2"}, {"title", "İki"}, {"tags", Record::array({"x"})},
-                                          {"unit", "Birim"}, {"summary", "Özet"}, {"date", "bozuk"}}});
+    good["items"] = Record::array(
+        {Record{{"url", "https://a.b/1"}, {"title", "Bir"}, {"date", nullptr}}, Record{{"url", "https://a.b/2"},
+                                                                                       {"title", "İki"},
+                                                                                       {"tags", Record::array({"x"})},
+                                                                                       {"unit", "Birim"},
+                                                                                       {"summary", "Özet"},
+                                                                                       {"date", "bozuk"}}});
     auto with = [&](const char* key, Record value) {
         Record r = good;
         r[key] = std::move(value);
@@ -179,11 +183,11 @@ TEST_F(AnnouncementServiceTest, AnUnreadableCacheCountsAsNone)
         {"time unreadable", Record(with("at", "dün").dump())},
         {"an item not a map", Record(withItem(Record("metin")).dump())},
         {"an item without url", Record(withItem(Record{{"title", "Adressiz"}}).dump())},
-        {"a tag that is a number", Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"},
-                                                            {"tags", Record::array({"x", 5})}}).dump())},
+        {"a tag that is a number",
+         Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"}, {"tags", Record::array({"x", 5})}}).dump())},
         {"tags not a list", Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"}, {"tags", "x"}}).dump())},
-        {"a summary that is a number", Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"},
-                                                                {"summary", 3}}).dump())},
+        {"a summary that is a number",
+         Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"}, {"summary", 3}}).dump())},
     };
     for (const auto& [name, value] : unusable) {
         settings->put(kCacheKey, value);

@@ -38,8 +38,8 @@ HttpAnswer json(const Record& body, int status = 200)
 Record hit(const Record& id, const char* chamber, const char* date, const char* caseNo = "2023/1",
            const char* decisionNo = "2024/2")
 {
-    return Record{{"id", id}, {"daireKurul", chamber}, {"esasNo", caseNo}, {"kararNo", decisionNo},
-                  {"kararTarihi", date}};
+    return Record{
+        {"id", id}, {"daireKurul", chamber}, {"esasNo", caseNo}, {"kararNo", decisionNo}, {"kararTarihi", date}};
 }
 
 Record answerOf(const Record& hits)
@@ -69,7 +69,8 @@ protected:
     {
         QStringList out;
         for (const HttpRequestSeen& r : server.requests())
-            out << QString::fromStdString(Record::parse(r.body.toStdString())["data"]["andKelimeler"][0].get<std::string>());
+            out << QString::fromStdString(
+                Record::parse(r.body.toStdString())["data"]["andKelimeler"][0].get<std::string>());
         return out;
     }
     static QStringList keysOf(const std::vector<CaseCandidate>& items)
@@ -84,8 +85,9 @@ protected:
     QHash<QString, HttpAnswer> answers;
     LocalHttpServer server{[this](const HttpRequestSeen& r) {
         const Record body = Record::parse(r.body.toStdString(), nullptr, false);
-        const QString keyword = body.is_discarded() ? QString()
-                                                    : QString::fromStdString(body["data"]["andKelimeler"][0].get<std::string>());
+        const QString keyword = body.is_discarded()
+                                    ? QString()
+                                    : QString::fromStdString(body["data"]["andKelimeler"][0].get<std::string>());
         return answers.value(keyword, json(Record::object(), 500));
     }};
     std::shared_ptr<Box> settings;
@@ -166,18 +168,19 @@ TEST_F(CaseCandidatesTest, AnAnswerOfTheWrongShapeFailsWithoutStatus)
 TEST_F(CaseCandidatesTest, AScanSearchesTheFirstFourKeywordsMergesFiltersAndSorts)
 {
     answers[u8("eczacı")] = json(answerOf(Record::array({
-        hit("a", "1. Daire", "4.3.2024"),  // before the window
-        hit("b", "2. Daire", "5.3.2024"),  // the window's first day
-        hit("c", "3. Daire", ""),          // undated: kept, last
+        hit("a", "1. Daire", "4.3.2024"), // before the window
+        hit("b", "2. Daire", "5.3.2024"), // the window's first day
+        hit("c", "3. Daire", ""),         // undated: kept, last
         hit("d", "4. Daire", "9.3.2024"),
     })));
-    answers[u8("eczane")] = json(answerOf(Record::array({hit("d", "4. Daire", "9.3.2024"), hit("e", "5. Daire", "7.3.2024")})));
+    answers[u8("eczane")] = json(
+        answerOf(Record::array({hit("d", "4. Daire", "9.3.2024"), hit("e", "5. Daire", "7.3.2024")})));
     answers[u8("ilaç")] = json(answerOf(Record::array()));
-    const CaseScan scan = runTask(service().scan({u8(" eczacı "), QString(), u8("  "), u8("eczane"), u8("ilaç"),
-                                                   u8("reçete"), u8("hasta")},
-                                                  QDate(2024, 3, 5)));
+    const CaseScan scan = runTask(service().scan(
+        {u8(" eczacı "), QString(), u8("  "), u8("eczane"), u8("ilaç"), u8("reçete"), u8("hasta")}, QDate(2024, 3, 5)));
     EXPECT_EQ(searched(), (QStringList{u8("eczacı"), u8("eczane"), u8("ilaç"), u8("reçete")}));
-    EXPECT_EQ(keysOf(scan.items), (QStringList{u8("danistay:d"), u8("danistay:e"), u8("danistay:b"), u8("danistay:c")}));
+    EXPECT_EQ(keysOf(scan.items),
+              (QStringList{u8("danistay:d"), u8("danistay:e"), u8("danistay:b"), u8("danistay:c")}));
     EXPECT_EQ(scan.items[0].keyword, u8("eczacı")); // the first keyword keeps a shared decision
     EXPECT_EQ(scan.at, kNow);
     ASSERT_EQ(scan.errors.size(), 1);

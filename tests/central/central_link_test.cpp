@@ -6,8 +6,8 @@
 #include "common/local_http_server.h"
 #include "common/test_support.h"
 #include "core/app_paths.h"
-#include "core/record_fields.h"
 #include "core/central_site.h"
+#include "core/record_fields.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
 #include "storage/box.h"
@@ -190,7 +190,8 @@ TEST_F(CentralLinkTest, CannedRepliesAreSeededOnlyIntoAnEmptyBox)
     for (const Record& value : box->values())
         texts.insert(QString::fromStdString(value.get<std::string>()));
     EXPECT_EQ(texts, QSet<QString>(CannedReplyRepository::defaults().begin(), CannedReplyRepository::defaults().end()));
-    EXPECT_EQ(CannedReplyRepository::defaults().front(), QStringLiteral("Teşekkürler, geri bildiriminiz değerlendirmeye alındı."));
+    EXPECT_EQ(CannedReplyRepository::defaults().front(),
+              QStringLiteral("Teşekkürler, geri bildiriminiz değerlendirmeye alındı."));
 
     box->clear();
     box->put("kalan", "Tek yanıt");
@@ -271,13 +272,14 @@ TEST_F(CentralLinkTest, SyncDeliversPendingItemsAndStoresTheRepliesAskedFor)
     handler = [&](const HttpRequestSeen& r) {
         if (!r.target.endsWith("/replies"))
             return linkJson("{}");
-        const std::string body = Record{{"replies", Record::array({
-            "metin",
-            Record{{"id", x.toStdString()}, {"reply", "Tamam"}},
-            Record{{"id", answered.id.toStdString()}, {"reply", "Yeniden"}},
-            Record{{"id", blank.id.toStdString()}, {"reply", 5}},
-            Record{{"id", unanswered.id.toStdString()}, {"reply", "Bakıyoruz"}, {"repliedBy", "Ece"}},
-        })}}.dump();
+        const std::string body = Record{
+            {"replies", Record::array({
+                            "metin",
+                            Record{{"id", x.toStdString()}, {"reply", "Tamam"}},
+                            Record{{"id", answered.id.toStdString()}, {"reply", "Yeniden"}},
+                            Record{{"id", blank.id.toStdString()}, {"reply", 5}},
+                            Record{{"id", unanswered.id.toStdString()}, {"reply", "Bakıyoruz"}, {"repliedBy", "Ece"}},
+                        })}}.dump();
         return linkJson(QByteArray::fromStdString(body));
     };
     runTask(feedback().sync());
@@ -308,11 +310,12 @@ TEST_F(CentralLinkTest, AMistypedRepliedByEndsTheRepliesOfThatAnswer)
     const FeedbackItem second = stored("ikinci", 10, true);
     const FeedbackItem third = stored("üçüncü", 15, true);
     handler = [&](const HttpRequestSeen&) {
-        const std::string body = Record{{"replies", Record::array({
-            Record{{"id", first.id.toStdString()}, {"reply", "Bir"}, {"repliedBy", nullptr}},
-            Record{{"id", second.id.toStdString()}, {"reply", "İki"}, {"repliedBy", 3}},
-            Record{{"id", third.id.toStdString()}, {"reply", "Üç"}},
-        })}}.dump();
+        const std::string body = Record{
+            {"replies", Record::array({
+                            Record{{"id", first.id.toStdString()}, {"reply", "Bir"}, {"repliedBy", nullptr}},
+                            Record{{"id", second.id.toStdString()}, {"reply", "İki"}, {"repliedBy", 3}},
+                            Record{{"id", third.id.toStdString()}, {"reply", "Üç"}},
+                        })}}.dump();
         return linkJson(QByteArray::fromStdString(body));
     };
     runTask(feedback().sync());
@@ -337,9 +340,9 @@ TEST_F(CentralLinkTest, AProposalQueuedAgainKeepsOneEntryAtTheEnd)
     std::vector<std::string> keys;
     for (auto it = last.begin(); it != last.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "type", "authors", "year", "publisher", "summary",
-                                              "audience", "access", "url", "source", "submittedBy", "rights", "app",
-                                              "sentAt"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"id", "title", "type", "authors", "year", "publisher", "summary", "audience",
+                                        "access", "url", "source", "submittedBy", "rights", "app", "sentAt"}));
 
     // Once the last entry is accepted the key is deleted, not stored as [].
     handler = [](const HttpRequestSeen&) { return linkJson("{}"); };
@@ -386,7 +389,8 @@ TEST_F(CentralLinkTest, AFlushDropsAcceptedAndRefusedEntriesAndStopsAtOtherFailu
 TEST_F(CentralLinkTest, StartPublishesTheChannelsAndSyncAllRunsBoth)
 {
     const FeedbackItem pending = stored("bekleyen", 1);
-    centralBox->put("v_library_outbox", Record::array({LibraryChannel::proposalBody(QStringLiteral("k1"), work("Kitap"))}));
+    centralBox->put("v_library_outbox",
+                    Record::array({LibraryChannel::proposalBody(QStringLiteral("k1"), work("Kitap"))}));
     CentralServices* services = runTask(CentralServices::start());
     ASSERT_EQ(CentralServices::instance(), services);
     EXPECT_EQ(runTask(CentralServices::start()), services);

@@ -100,7 +100,8 @@ TEST_F(ChamberNewsTest, AHostileFeedIsPassedOver)
     pages.insert("/feed/", okAnswer("<!DOCTYPE rss [<!ENTITY e \"" + QByteArray(4000, 'x')
                                     + "\">]><rss><channel><item><title>" + QByteArray("&e;").repeated(100000)
                                     + "</title><link>https://a.b/</link></item></channel></rss>"));
-    pages.insert("/rss", okAnswer("<rss><channel>" + QByteArray("<item><link>https://a.b/</link><title>t").repeated(100000)));
+    pages.insert("/rss",
+                 okAnswer("<rss><channel>" + QByteArray("<item><link>https://a.b/</link><title>t").repeated(100000)));
     pages.insert("/rss.xml", okAnswer(rssFeed(entries(2))));
     const ChamberNewsCache found = load(site());
     EXPECT_EQ(found.feedUrl, server.url(QStringLiteral("/rss.xml")));
@@ -187,10 +188,11 @@ TEST_F(ChamberNewsTest, AnOutageKeepsTheFoundFeed)
 
 TEST_F(ChamberNewsTest, OnlyAWebSiteIsSearched)
 {
-    EXPECT_EQ(ChamberNewsService::candidates(chamber(QStringLiteral(" https://oda.example// ")), std::nullopt),
-              (QStringList{QStringLiteral("https://oda.example/feed/"), QStringLiteral("https://oda.example/rss"),
-                           QStringLiteral("https://oda.example/rss.xml"), QStringLiteral("https://oda.example/feed.xml"),
-                           QStringLiteral("https://oda.example/atom.xml")}));
+    EXPECT_EQ(
+        ChamberNewsService::candidates(chamber(QStringLiteral(" https://oda.example// ")), std::nullopt),
+        (QStringList{QStringLiteral("https://oda.example/feed/"), QStringLiteral("https://oda.example/rss"),
+                     QStringLiteral("https://oda.example/rss.xml"), QStringLiteral("https://oda.example/feed.xml"),
+                     QStringLiteral("https://oda.example/atom.xml")}));
     for (const char* bad : {"", "javascript:alert(1)", "mailto:oda@example.org", "oda.example"})
         EXPECT_TRUE(ChamberNewsService::candidates(chamber(QString::fromUtf8(bad)), std::nullopt).isEmpty()) << bad;
     EXPECT_EQ(ChamberNewsService::candidates(chamber(QString()), QStringLiteral("https://a.b/rss")),

@@ -21,7 +21,8 @@ QStringList names(const QList<Chamber>& chambers)
 const QString kFixture = QStringLiteral(
     "Antalya Eczacı Odası|Antalya|0242 000 00 01||https://antalya.example/|Meltem Mah. Deneme Sok. No 1|\n"
     "\n"
-    "Ankara Eczacı Odası|Ankara, Kırıkkale|0(312) 000 00 02|ankara@example.org|https://ankara.example|Kızılay Cad. 5|Ayşe Yılmaz|fazla|alan\n"
+    "Ankara Eczacı Odası|Ankara, Kırıkkale|0(312) 000 00 02|ankara@example.org|https://ankara.example|Kızılay Cad. "
+    "5|Ayşe Yılmaz|fazla|alan\n"
     "Eksik Eczacı Odası|Eksik|1|2|3|4\n"
     "   |Boş|1|2|3|4|5\n"
     "Elazığ Eczacı Odası|Bingöl, ,Elazığ|||| Çarşı Mah. |\n");
@@ -64,7 +65,8 @@ TEST(ChambersTest, TheBuiltInTableServesEveryProvinceOnce)
     };
     for (const Case& c : cases) {
         const auto found = chamberForProvince(c.province);
-        EXPECT_EQ(found ? found->name : QString(), c.chamber) << c.province.value_or(QStringLiteral("<yok>")).toStdString();
+        EXPECT_EQ(found ? found->name : QString(), c.chamber)
+            << c.province.value_or(QStringLiteral("<yok>")).toStdString();
     }
 }
 
@@ -97,8 +99,9 @@ TEST(ChambersTest, Search)
 TEST(ChambersTest, ReadingTheTableText)
 {
     const QList<Chamber> chambers = parseChamberTable(kFixture);
-    ASSERT_EQ(names(chambers), (QStringList{QStringLiteral("Antalya Eczacı Odası"), QStringLiteral("Ankara Eczacı Odası"),
-                                            QStringLiteral("Elazığ Eczacı Odası")}));
+    ASSERT_EQ(names(chambers),
+              (QStringList{QStringLiteral("Antalya Eczacı Odası"), QStringLiteral("Ankara Eczacı Odası"),
+                           QStringLiteral("Elazığ Eczacı Odası")}));
     EXPECT_TRUE(chambers[0].email.isEmpty());
     EXPECT_EQ(chambers[0].website, QStringLiteral("https://antalya.example/"));
     EXPECT_EQ(chambers[1].provinces, (QStringList{QStringLiteral("Ankara"), QStringLiteral("Kırıkkale")}));

@@ -92,8 +92,14 @@ TEST(DutyPharmacy, ProvidersReadTheirRowsAndDays)
     const Record izmirAnswer = Record::array({
         5,
         {{"Adi", "  "}, {"Tarih", "2025-03-13T00:00:00"}},
-        {{"Adi", "Ege\t Eczanesi"}, {"Bolge", "Konak"}, {"Adres", "Cumhuriyet\n Blv. 1"}, {"Telefon", "(232) 123-4567"},
-         {"BolgeAciklama", "Alsancak bölgesi"}, {"LokasyonX", 27.14}, {"LokasyonY", "38.42"}, {"Tarih", nullptr}},
+        {{"Adi", "Ege\t Eczanesi"},
+         {"Bolge", "Konak"},
+         {"Adres", "Cumhuriyet\n Blv. 1"},
+         {"Telefon", "(232) 123-4567"},
+         {"BolgeAciklama", "Alsancak bölgesi"},
+         {"LokasyonX", 27.14},
+         {"LokasyonY", "38.42"},
+         {"Tarih", nullptr}},
         {{"Adi", 12}, {"Telefon", nullptr}},
     });
     const std::vector<DutyPharmacy> rows = izmir().parse(izmirAnswer);
@@ -113,8 +119,14 @@ TEST(DutyPharmacy, ProvidersReadTheirRowsAndDays)
     EXPECT_EQ(izmir().listDate(zoned), QDate(2025, 3, 15)); // read in UTC
 
     const Record kayseriAnswer = Record::array({
-        {{"name", "Erciyes"}, {"district", "Melikgazi"}, {"neighborhood", "Gesi"}, {"address", "Sivas Cd."},
-         {"phone", "3521234567"}, {"watchType", "24 saat"}, {"latitude", 38.72}, {"longitude", 35.48},
+        {{"name", "Erciyes"},
+         {"district", "Melikgazi"},
+         {"neighborhood", "Gesi"},
+         {"address", "Sivas Cd."},
+         {"phone", "3521234567"},
+         {"watchType", "24 saat"},
+         {"latitude", 38.72},
+         {"longitude", 35.48},
          {"watchDate", "2025-03-14"}},
         {{"name", "Talas"}, {"watchDate", "14.03.2025"}},
     });
@@ -198,10 +210,7 @@ protected:
             list.items.push_back(DutyPharmacy{QStringLiteral("Kayıtlı %1").arg(i), {}, {}, {}, {}, {}, {}, {}});
         settings->put(u"duty:izmir"_s, list.toMap().dump());
     }
-    DutyLoad load(bool force = false)
-    {
-        return runTask(DutyPharmacyService::instance().load(&izmir(), force));
-    }
+    DutyLoad load(bool force = false) { return runTask(DutyPharmacyService::instance().load(&izmir(), force)); }
     QString fetchErrorOfLoad()
     {
         try {

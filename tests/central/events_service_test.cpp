@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace rudo;
 using namespace Qt::Literals::StringLiterals;
 
@@ -64,9 +63,9 @@ protected:
 TEST_F(EventsServiceTest, BuiltInEventsComeFirstInStartOrder)
 {
     const std::vector<PharmaEvent> all = service.all();
-    EXPECT_EQ(ids(all), (QStringList{u"cphi-milan-2026"_s, u"tip-eczacilik-kongresi-2026"_s,
-                                     u"farmasotik-kimya-kongresi-2026"_s, u"tuked-2027"_s,
-                                     u"fip-kuala-lumpur-2027"_s}));
+    EXPECT_EQ(ids(all),
+              (QStringList{u"cphi-milan-2026"_s, u"tip-eczacilik-kongresi-2026"_s, u"farmasotik-kimya-kongresi-2026"_s,
+                           u"tuked-2027"_s, u"fip-kuala-lumpur-2027"_s}));
     EXPECT_FALSE(all.back().verifiedAt);
     // No official page has been checked: no built-in event carries an address
     // until its setting is given.

@@ -8,13 +8,13 @@
 #include "system/system_boxes.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QList>
-#include <QString>
-#include <gtest/gtest.h>
 
 namespace rudo::test {
 

@@ -41,7 +41,8 @@ TEST(LegalCaseTest, NoteTextWritesFilledFieldsInTheFixedOrderAndReadsBack)
     LegalCase minimal;
     minimal.court = u8("Asliye Ceza Mahkemesi");
     minimal.parties = u8("   ");
-    EXPECT_EQ(minimal.toNoteText(), u8("§§LAB§§\nDava Türü|Ceza Davaları\nMahkeme / Yargı Mercii|Asliye Ceza Mahkemesi"));
+    EXPECT_EQ(minimal.toNoteText(),
+              u8("§§LAB§§\nDava Türü|Ceza Davaları\nMahkeme / Yargı Mercii|Asliye Ceza Mahkemesi"));
 
     const LegalCase c = fullCase();
     const QString text = c.toNoteText();
@@ -96,10 +97,17 @@ TEST(LegalCaseTest, ReadingIsLenientButNeedsTypeAndCourt)
 TEST(LegalCaseTest, DatesReadDayMonthYearWithCarry)
 {
     const std::pair<const char*, std::optional<QDate>> cases[] = {
-        {"5.3.2024", QDate(2024, 3, 5)},   {"05.03.2024", QDate(2024, 3, 5)}, {" 5.03.2024 ", QDate(2024, 3, 5)},
-        {"31.02.2024", QDate(2024, 3, 2)}, {"1.13.2024", QDate(2025, 1, 1)},  {"0.3.2024", QDate(2024, 2, 29)},
-        {"2024-03-05", std::nullopt},      {"05.03", std::nullopt},           {"5.3.24", std::nullopt},
-        {"123.3.2024", std::nullopt},      {"", std::nullopt},
+        {"5.3.2024", QDate(2024, 3, 5)},
+        {"05.03.2024", QDate(2024, 3, 5)},
+        {" 5.03.2024 ", QDate(2024, 3, 5)},
+        {"31.02.2024", QDate(2024, 3, 2)},
+        {"1.13.2024", QDate(2025, 1, 1)},
+        {"0.3.2024", QDate(2024, 2, 29)},
+        {"2024-03-05", std::nullopt},
+        {"05.03", std::nullopt},
+        {"5.3.24", std::nullopt},
+        {"123.3.2024", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& [text, date] : cases)
         EXPECT_EQ(LegalCase::parseDate(u8(text)), date) << text;
@@ -174,10 +182,7 @@ protected:
     {
         return LegalCaseService::childTitled(parent, u8(title));
     }
-    static MenuNode archive()
-    {
-        return child(child(std::nullopt, "HUKUK")->id, "ECZACI DAVALARI").value();
-    }
+    static MenuNode archive() { return child(child(std::nullopt, "HUKUK")->id, "ECZACI DAVALARI").value(); }
     static ContentItem save(const LegalCase& c, std::optional<QByteArray> bytes = std::nullopt,
                             std::optional<ContentItem> item = std::nullopt, bool remove = false,
                             std::optional<QString> name = std::nullopt)

@@ -1,6 +1,6 @@
 // Gathering pharmacy news from the web feeds into the stored list.
-#include "central/news_service.h"
 #include "central/feed_test_support.h"
+#include "central/news_service.h"
 #include "common/test_support.h"
 #include "core/news_sites.h"
 #include "core/record_fields.h"
@@ -175,7 +175,8 @@ TEST_F(NewsServiceTest, HostileFeedsFailTheirSourceAndStoreNothing)
     const NewsRefreshResult result = refresh();
     ASSERT_EQ(result.errors.size(), 2);
     EXPECT_EQ(result.errors[0],
-              qMakePair(kMagazine, QStringLiteral("Akış okunamadı; kendi tanımlarını (DTD) içeren akışlar kabul edilmiyor.")));
+              qMakePair(kMagazine,
+                        QStringLiteral("Akış okunamadı; kendi tanımlarını (DTD) içeren akışlar kabul edilmiyor.")));
     EXPECT_EQ(result.errors[1], qMakePair(kSearch, QStringLiteral("Akış okunamadı; iç içe öğeleri çok derin.")));
     EXPECT_EQ(stored(NewsService::kItemsKey), itemsBefore);
     EXPECT_EQ(stored(NewsService::kAtKey), atBefore);
@@ -184,10 +185,10 @@ TEST_F(NewsServiceTest, HostileFeedsFailTheirSourceAndStoreNothing)
 TEST_F(NewsServiceTest, SourcesAndTheirSwitches)
 {
     const QString ownUrl = server.url(QStringLiteral("/kendi"));
-    Record switches = Record::array(
-        {Record{{"builtin", true}, {"id", "gnews-eczaci"}, {"enabled", false}},
-         Record{{"id", "kendi"}, {"name", "Kendi Akışım"}, {"url", ownUrl.toStdString()}},
-         Record{{"name", "Adressiz"}}, Record{{"url", "https://a.b/kapali"}, {"enabled", false}}, Record(5)});
+    Record switches = Record::array({Record{{"builtin", true}, {"id", "gnews-eczaci"}, {"enabled", false}},
+                                     Record{{"id", "kendi"}, {"name", "Kendi Akışım"}, {"url", ownUrl.toStdString()}},
+                                     Record{{"name", "Adressiz"}},
+                                     Record{{"url", "https://a.b/kapali"}, {"enabled", false}}, Record(5)});
     settings->put(NewsService::kSourcesKey, Record(switches.dump()));
     const QList<NewsSource> sources = news().sources();
     ASSERT_EQ(sources.size(), 4);
@@ -220,8 +221,9 @@ TEST_F(NewsServiceTest, SourcesAndTheirSwitches)
 TEST_F(NewsServiceTest, NoEnabledSourceFetchesNothing)
 {
     NewsSites::setMagazineBase(QString()); // not known: off
-    settings->put(NewsService::kSourcesKey,
-                  Record(Record::array({Record{{"builtin", true}, {"id", "gnews-eczaci"}, {"enabled", false}}}).dump()));
+    settings->put(
+        NewsService::kSourcesKey,
+        Record(Record::array({Record{{"builtin", true}, {"id", "gnews-eczaci"}, {"enabled", false}}}).dump()));
     EXPECT_FALSE(news().sources()[0].enabled);
     EXPECT_TRUE(news().sources()[0].url.isEmpty());
     const NewsRefreshResult result = refresh();
@@ -241,9 +243,16 @@ TEST_F(NewsServiceTest, UnreadableStoredItems)
 
     // Elements are read one by one.
     Record list = Record::array({
-        Record{{"title", "Tam"}, {"link", "https://a.b/1"}, {"fetchedAt", "2026-03-01T10:00:00.000"},
-               {"date", "2026-03-02T08:00:00.000Z"}, {"source", "S"}, {"sourceId", "s"}, {"id", "abc"}},
-        Record{{"title", "Kimliksiz"}, {"link", "https://a.b/2"}, {"fetchedAt", "2026-03-01T09:00:00.000"},
+        Record{{"title", "Tam"},
+               {"link", "https://a.b/1"},
+               {"fetchedAt", "2026-03-01T10:00:00.000"},
+               {"date", "2026-03-02T08:00:00.000Z"},
+               {"source", "S"},
+               {"sourceId", "s"},
+               {"id", "abc"}},
+        Record{{"title", "Kimliksiz"},
+               {"link", "https://a.b/2"},
+               {"fetchedAt", "2026-03-01T09:00:00.000"},
                {"date", "dün"}},
         Record("metin"),
         Record{{"title", "Zamansız"}, {"link", "https://a.b/3"}, {"fetchedAt", "bozuk"}},

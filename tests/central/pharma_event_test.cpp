@@ -5,16 +5,12 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace rudo;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-Record base()
-{
-    return Record{{"id", "e1"}, {"title", "Kongre"}, {"start", "2026-10-06"}};
-}
+Record base() { return Record{{"id", "e1"}, {"title", "Kongre"}, {"start", "2026-10-06"}}; }
 
 Record with(std::initializer_list<std::pair<const char*, Record>> changes)
 {
@@ -51,7 +47,8 @@ TEST(PharmaEvent, StrictReaderRejectsWithTheFirstBrokenRule)
         {"id of 65", with({{"id", std::string(65, 'x')}}), QStringLiteral("\"id\" en çok 64 karakter olabilir")},
         {"no start", Record{{"id", "e"}, {"title", "t"}},
          QStringLiteral("\"start\" geçerli bir tarih değil (yyyy-MM-dd)")},
-        {"start not text", with({{"start", 20261006}}), QStringLiteral("\"start\" geçerli bir tarih değil (yyyy-MM-dd)")},
+        {"start not text", with({{"start", 20261006}}),
+         QStringLiteral("\"start\" geçerli bir tarih değil (yyyy-MM-dd)")},
         {"start with spaces is not trimmed", with({{"start", " 2026-10-06"}}),
          QStringLiteral("\"start\" geçerli bir tarih değil (yyyy-MM-dd)")},
         {"empty end", with({{"end", ""}}), QStringLiteral("\"end\" geçerli bir tarih değil (yyyy-MM-dd)")},
@@ -66,7 +63,8 @@ TEST(PharmaEvent, StrictReaderRejectsWithTheFirstBrokenRule)
         {"title of 201", with({{"title", std::string(201, 'a')}}),
          QStringLiteral("\"title\" en çok 200 karakter olabilir")},
         {"no title", Record{{"id", "e"}, {"start", "2026-10-06"}}, QStringLiteral("\"title\" boş olamaz")},
-        {"note of 501", with({{"note", std::string(501, 'n')}}), QStringLiteral("\"note\" en çok 500 karakter olabilir")},
+        {"note of 501", with({{"note", std::string(501, 'n')}}),
+         QStringLiteral("\"note\" en çok 500 karakter olabilir")},
         {"city of 81 (UTF-16 units)", with({{"city", QString(81, QChar(0x130)).toStdString()}}),
          QStringLiteral("\"city\" en çok 80 karakter olabilir")},
     };
@@ -88,13 +86,14 @@ TEST(PharmaEvent, StrictReaderFillsDefaults)
         EXPECT_FALSE(e.toMap().contains("verifiedAt"));
     }
 
-    const PharmaEvent e = PharmaEvent::parseStrict(with({{"international", "true"},
-                                                         {"online", 1},
-                                                         {"url", "   "},
-                                                         {"title", (u"  "_s + QString(200, u'a') + u" "_s).toStdString()},
-                                                         {"kind", nullptr},
-                                                         {"city", 5},
-                                                         {"end", "2026-10-08T10:00:00"}}));
+    const PharmaEvent e = PharmaEvent::parseStrict(
+        with({{"international", "true"},
+              {"online", 1},
+              {"url", "   "},
+              {"title", (u"  "_s + QString(200, u'a') + u" "_s).toStdString()},
+              {"kind", nullptr},
+              {"city", 5},
+              {"end", "2026-10-08T10:00:00"}}));
     EXPECT_FALSE(e.international);
     EXPECT_FALSE(e.online);
     EXPECT_EQ(e.url, QString());

@@ -109,8 +109,8 @@ QString nestedFeed(int depth)
 {
     const int wraps = depth - 4;
     return QStringLiteral("<rss><channel>") + QStringLiteral("<x>").repeated(wraps)
-        + QStringLiteral("<item><title>Derin</title><link>https://a.b/</link></item>") + QStringLiteral("</x>").repeated(wraps)
-        + QStringLiteral("</channel></rss>");
+           + QStringLiteral("<item><title>Derin</title><link>https://a.b/</link></item>")
+           + QStringLiteral("</x>").repeated(wraps) + QStringLiteral("</channel></rss>");
 }
 
 } // namespace
@@ -118,12 +118,13 @@ QString nestedFeed(int depth)
 TEST(RssParserTest, HostileFeedsAreRefusedBeforeTheyGrow)
 {
     const QString entity = QStringLiteral("<!DOCTYPE rss [<!ENTITY e \"") + QString(4000, QLatin1Char('x'))
-        + QStringLiteral("\">]><rss><channel><item><title>") + QStringLiteral("&e;").repeated(100000)
-        + QStringLiteral("</title><link>https://a.b/</link></item></channel></rss>");
+                           + QStringLiteral("\">]><rss><channel><item><title>") + QStringLiteral("&e;").repeated(100000)
+                           + QStringLiteral("</title><link>https://a.b/</link></item></channel></rss>");
     // Items each inside the title of the one before: every title spans the rest.
     const QString nestedItems = QStringLiteral("<rss><channel>")
-        + QStringLiteral("<item><link>https://a.b/</link><title>t").repeated(100000);
-    const QString declarations = QStringLiteral("Akış okunamadı; kendi tanımlarını (DTD) içeren akışlar kabul edilmiyor.");
+                                + QStringLiteral("<item><link>https://a.b/</link><title>t").repeated(100000);
+    const QString declarations = QStringLiteral(
+        "Akış okunamadı; kendi tanımlarını (DTD) içeren akışlar kabul edilmiyor.");
     const QString tooDeep = QStringLiteral("Akış okunamadı; iç içe öğeleri çok derin.");
     const struct {
         const char* label;
@@ -193,7 +194,8 @@ TEST(RssParserTest, FeedDates)
         EXPECT_EQ(parseFeedDate(QString::fromUtf8(c.text)), c.expected) << c.text;
 
     // An unreadable date keeps the entry.
-    const auto entries = parse("<rss><item><title>T</title><link>https://a.b/</link><pubDate>yarın</pubDate></item></rss>");
+    const auto entries = parse(
+        "<rss><item><title>T</title><link>https://a.b/</link><pubDate>yarın</pubDate></item></rss>");
     ASSERT_EQ(entries.size(), 1);
     EXPECT_FALSE(entries[0].date.has_value());
 }

@@ -98,14 +98,17 @@ TEST(TitckFeedTest, CardsAreReadFromTheTreeWhateverTheirMarkup)
         std::optional<QString> title; // nothing: the card is left out
     };
     const Case cases[] = {
-        {"escaped ampersand and bold", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
-                                                      R"(<h2 class="announcement-v2-title"> A &amp; <b>B</b> </h2></a>)"),
+        {"escaped ampersand and bold",
+         QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
+                        R"(<h2 class="announcement-v2-title"> A &amp; <b>B</b> </h2></a>)"),
          QStringLiteral("A & B")},
-        {"references decoded once", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
-                                                   R"(<h2 class="announcement-v2-title">&amp;lt;b&amp;gt; &quot;x&#039;</h2></a>)"),
+        {"references decoded once",
+         QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
+                        R"(<h2 class="announcement-v2-title">&amp;lt;b&amp;gt; &quot;x&#039;</h2></a>)"),
          QStringLiteral("&lt;b&gt; \"x'")},
-        {"comment dropped", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
-                                           R"(<h2 class="announcement-v2-title">Bir<!-- <b>iç</b> -->İki</h2></a>)"),
+        {"comment dropped",
+         QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
+                        R"(<h2 class="announcement-v2-title">Bir<!-- <b>iç</b> -->İki</h2></a>)"),
          QStringLiteral("Birİki")},
         {"extra classes, single quotes, other title element",
          QStringLiteral(R"(<a data-id=7 class='x announcement-v2-card  y' href='/d/1'>)"
@@ -115,8 +118,9 @@ TEST(TitckFeedTest, CardsAreReadFromTheTreeWhateverTheirMarkup)
          QStringLiteral("<a href=/d/1 class=announcement-v2-card><h2 class=announcement-v2-title>Açık kalan"),
          QStringLiteral("Açık kalan")},
         {"no title", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card"><p>metin</p></a>)"), std::nullopt},
-        {"empty title", QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
-                                       R"(<h2 class="announcement-v2-title"> <b> </b>&nbsp;</h2></a>)"),
+        {"empty title",
+         QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card">)"
+                        R"(<h2 class="announcement-v2-title"> <b> </b>&nbsp;</h2></a>)"),
          std::nullopt},
         {"no link", QStringLiteral(R"(<a class="announcement-v2-card"><h2 class="announcement-v2-title">X</h2></a>)"),
          std::nullopt},
@@ -124,8 +128,9 @@ TEST(TitckFeedTest, CardsAreReadFromTheTreeWhateverTheirMarkup)
          QStringLiteral(R"(<a href="/d/1" class="announcement-v2-card-wide">)"
                         R"(<h2 class="announcement-v2-title">X</h2></a>)"),
          std::nullopt},
-        {"not a link element", QStringLiteral(R"(<div href="/d/1" class="announcement-v2-card">)"
-                                              R"(<h2 class="announcement-v2-title">X</h2></div>)"),
+        {"not a link element",
+         QStringLiteral(R"(<div href="/d/1" class="announcement-v2-card">)"
+                        R"(<h2 class="announcement-v2-title">X</h2></div>)"),
          std::nullopt},
     };
     for (const Case& c : cases) {

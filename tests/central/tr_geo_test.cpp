@@ -61,16 +61,14 @@ TEST_F(TrGeoTest, DistrictsAndTheDistrictRule)
         const char* province;
         const char* district;
         bool valid;
-    } cases[] = {
-        {"Adana", "Seyhan", true},
-        {"İstanbul", "Kadıköy", true},
-        {"Adana", "Kadıköy", false},  // another province's district
-        {"Adana", "seyhan", false},   // exact text only
-        {"Adana", "Seyhan ", false},
-        {"ADANA", "Seyhan", false},
-        {"Atlantis", "Seyhan", false},
-        {"Adana", "", false},
-    };
+    } cases[] =
+        {
+            {"Adana", "Seyhan", true},     {"İstanbul", "Kadıköy", true},
+            {"Adana", "Kadıköy", false}, // another province's district
+            {"Adana", "seyhan", false},  // exact text only
+            {"Adana", "Seyhan ", false},   {"ADANA", "Seyhan", false},
+            {"Atlantis", "Seyhan", false}, {"Adana", "", false},
+        };
     for (const Case& c : cases)
         EXPECT_EQ(geo.isValid(QString::fromUtf8(c.province), QString::fromUtf8(c.district)), c.valid)
             << c.province << " / " << c.district;
@@ -90,10 +88,10 @@ TEST_F(TrGeoTest, FailsAndKeepsNothingForAMissingOrMisshapenAsset)
     EXPECT_THROW(runTask(TrGeo::load()), AppError);
 
     const QByteArray bad[] = {
-        R"(["Adana", "Adıyaman"])",            // an array, not an object
-        R"({"Adana": "Seyhan"})",              // a value that is not an array
-        R"({"Adana": ["Seyhan", 3]})",         // a district that is not a text
-        R"({"Adana": ["Seyhan"])",             // cut short
+        R"(["Adana", "Adıyaman"])",    // an array, not an object
+        R"({"Adana": "Seyhan"})",      // a value that is not an array
+        R"({"Adana": ["Seyhan", 3]})", // a district that is not a text
+        R"({"Adana": ["Seyhan"])",     // cut short
         "",
     };
     for (const QByteArray& content : bad) {

@@ -2,20 +2,20 @@
 // Shared pieces of the account tests: the account, access and settings boxes in
 // the test's documents folder and a fixed clock. The account state is fresh
 // through the shared test main's reset of the ServiceRegistry.
-#include "common/test_support.h"
-#include "accounts/auth_controller.h"
-#include "system/badge_service.h"
-#include "accounts/password_hash.h"
-#include "system/personal_boxes.h"
-#include "system/usage_service.h"
-#include "accounts/user_repository.h"
-#include "core/app_paths.h"
-#include "storage/box.h"
-#include "core/secure_store.h"
-#include "storage/safe_decode.h"
-#include "core/tr_date.h"
 #include "accounts/account_boxes.h"
+#include "accounts/auth_controller.h"
+#include "accounts/password_hash.h"
+#include "accounts/user_repository.h"
+#include "common/test_support.h"
+#include "core/app_paths.h"
+#include "core/secure_store.h"
+#include "core/tr_date.h"
+#include "storage/box.h"
+#include "storage/safe_decode.h"
+#include "system/badge_service.h"
+#include "system/personal_boxes.h"
 #include "system/system_boxes.h"
+#include "system/usage_service.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>

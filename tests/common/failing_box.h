@@ -12,7 +12,10 @@ public:
     explicit FailingBox(std::shared_ptr<Box> inner) : m_inner(std::move(inner)) {}
 
     // Puts a failing view over the open box of that name.
-    static void install(const QString& name) { BoxStore::registerBox(name, std::make_shared<FailingBox>(BoxStore::box(name))); }
+    static void install(const QString& name)
+    {
+        BoxStore::registerBox(name, std::make_shared<FailingBox>(BoxStore::box(name)));
+    }
 
     QString name() const override { return m_inner->name(); }
     QString path() const override { return m_inner->path(); }

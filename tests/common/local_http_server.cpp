@@ -32,13 +32,20 @@ namespace {
 const char* reasonFor(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -101,10 +108,10 @@ void LocalHttpServer::onConnection()
             for (const auto& c : answer->chunks)
                 total += c.size();
             QByteArray head = "HTTP/1.1 " + QByteArray::number(answer->status) + ' ' + reasonFor(answer->status)
-                + "\r\nConnection: close\r\n";
+                              + "\r\nConnection: close\r\n";
             if (answer->contentLength >= -1)
                 head += "Content-Length: "
-                    + QByteArray::number(answer->contentLength >= 0 ? answer->contentLength : total) + "\r\n";
+                        + QByteArray::number(answer->contentLength >= 0 ? answer->contentLength : total) + "\r\n";
             for (const auto& h : answer->headers)
                 head += h.first + ": " + h.second + "\r\n";
             head += "\r\n";

@@ -27,8 +27,7 @@ QString fixture(const QString& name);
 
 namespace detail {
 template <typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T>* out, std::exception_ptr* err, bool* done,
-                    QEventLoop* loop)
+QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T>* out, std::exception_ptr* err, bool* done, QEventLoop* loop)
 {
     try {
         out->emplace(co_await std::move(task));

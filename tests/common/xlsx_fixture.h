@@ -41,14 +41,15 @@ inline QByteArray sheetXml(const QByteArray& rows)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-        + rows + "</sheetData></worksheet>";
+           + rows + "</sheetData></worksheet>";
 }
 
 // A workbook of one sheet whose rows each hold a single cell in the last
 // column (XFD): a few hundred bytes that stand for 16,384 cells a row.
 inline QByteArray farColumnWorkbook(int rows)
 {
-    return zipOf({{"xl/worksheets/sheet1.xml", sheetXml(QByteArray("<row><c r=\"XFD1\"><v>1</v></c></row>").repeated(rows))}});
+    return zipOf(
+        {{"xl/worksheets/sheet1.xml", sheetXml(QByteArray("<row><c r=\"XFD1\"><v>1</v></c></row>").repeated(rows))}});
 }
 
 } // namespace rudo::test

@@ -17,7 +17,8 @@ const QString kSege = QStringLiteral(
     "Karaisalı:5|Karataş:5|Aladağ:5|Saimbeyli:6|Feke:6; "
     "ADIYAMAN>Merkez:2|Gölbaşı:3|Besni:4|Kahta:5|Çelikhan:5|Samsat:6|Tut:6|Sincik:6|Gerger:6; "
     "BAYBURT>Merkez:3|Aydıntepe:5|Demirözü:5; BOZUK GİRDİ; ÖRNEKİL>Yeni  Yerleşim:2|Kademesiz|Harfli:x; ");
-const QString kFirst = QStringLiteral("Adana Saimbeyli:6.9205|Adana Sarıçam:19.4219|Bitlis Mutki:2|Hatay Belen:87.3452");
+const QString kFirst = QStringLiteral(
+    "Adana Saimbeyli:6.9205|Adana Sarıçam:19.4219|Bitlis Mutki:2|Hatay Belen:87.3452");
 const QString kSecond = QStringLiteral(
     "Adana Sarıçam:24.326|Ağrı Merkez:61.3178|Diyarbakır Bağlar:90.345|Elazığ Baskil:1.3315|İstanbul "
     "Arnavutköy:147.312|Bozuk|Yer:sayı değil");
@@ -86,14 +87,16 @@ TEST(EysReference, FoldingAndSearch)
     EXPECT_EQ(names(searchDistricts(QStringLiteral("İMAMOĞLU"))), QStringList{QStringLiteral("ADANA/İmamoğlu")});
     EXPECT_TRUE(searchDistricts(QStringLiteral("IMAMOĞLU")).isEmpty());
     EXPECT_TRUE(searchDistricts(QStringLiteral("Cukurova")).isEmpty()); // the cedilla counts
-    EXPECT_EQ(names(searchDistricts(QStringLiteral("yeni    yerleşim"))), QStringList{QStringLiteral("ÖRNEKİL/Yeni  Yerleşim")});
+    EXPECT_EQ(names(searchDistricts(QStringLiteral("yeni    yerleşim"))),
+              QStringList{QStringLiteral("ÖRNEKİL/Yeni  Yerleşim")});
     // Prefix matches first, then inner ones; a province lists its districts by folded name.
     EXPECT_EQ(names(searchDistricts(QStringLiteral("ova"))), QStringList{QStringLiteral("ADANA/Çukurova")});
     const QStringList bayburt = names(searchDistricts(QStringLiteral("bayburt")));
     EXPECT_EQ(bayburt, (QStringList{QStringLiteral("BAYBURT/Aydıntepe"), QStringLiteral("BAYBURT/Demirözü"),
                                     QStringLiteral("BAYBURT/Merkez")}));
     EXPECT_EQ(names(searchDistricts(QStringLiteral("ka"))).mid(0, 3),
-              (QStringList{QStringLiteral("ADANA/Karaisalı"), QStringLiteral("ADANA/Karataş"), QStringLiteral("ADIYAMAN/Kahta")}));
+              (QStringList{QStringLiteral("ADANA/Karaisalı"), QStringLiteral("ADANA/Karataş"),
+                           QStringLiteral("ADIYAMAN/Kahta")}));
 
     useFixture(withManyMerkez());
     const QList<SegeDistrict> merkez = searchDistricts(QStringLiteral("Merkez"));
@@ -121,7 +124,7 @@ TEST(EysReference, CutoffsSortedCachedAndReached)
     ASSERT_EQ(placesWithin(first, 2).size(), 1);
     EXPECT_EQ(placesWithin(first, 2).first().place, QStringLiteral("Bitlis Mutki"));
     EXPECT_EQ(placesWithin(first, 19.4219 - 1e-12).size(), 3); // equal up to floating noise
-    EXPECT_EQ(placesWithin(second, 150).size(), 5);             // the malformed items were skipped
+    EXPECT_EQ(placesWithin(second, 150).size(), 5);            // the malformed items were skipped
     EXPECT_EQ(eysCutoffParseCount(), 2);
 
     // A release without the tables.
@@ -141,16 +144,17 @@ TEST(EysTablesTool, WritesWhatTheAppReadsAndRefusesBadTables)
         f.write(text.toUtf8());
         return f.fileName();
     };
-    const QString districts = write(QStringLiteral("ilceler.csv"),
-                                    QStringLiteral("il;ilçe;kademe\nBayburt;Demirözü;5\nAdıyaman;Gölbaşı;3\n"
-                                                   "Bayburt;Merkez;3\n\nAdana;Seyhan;1\nAğrı;Merkez;4\nAydın;Efeler;2\n"));
+    const QString districts = write(
+        QStringLiteral("ilceler.csv"),
+        QStringLiteral("il;ilçe;kademe\nBayburt;Demirözü;5\nAdıyaman;Gölbaşı;3\n"
+                       "Bayburt;Merkez;3\n\nAdana;Seyhan;1\nAğrı;Merkez;4\nAydın;Efeler;2\n"));
     const QString places = write(QStringLiteral("taban.csv"),
                                  QStringLiteral("yer;puan\nÇorum Merkez;12,5\nAdana Sarıçam;19.4219\nBitlis Mutki;2\n"
                                                 "Ağrı Merkez;61.31780\n"));
     const QString out = dir + QStringLiteral("/assets");
-    const test::ToolRun ok = test::runTool(QStringLiteral("eys_tables"),
-                                           {QStringLiteral("--out"), out, QStringLiteral("--sege"), districts,
-                                            QStringLiteral("--taban-2026-1"), places, QStringLiteral("--allow-partial")});
+    const test::ToolRun ok = test::runTool(
+        QStringLiteral("eys_tables"), {QStringLiteral("--out"), out, QStringLiteral("--sege"), districts,
+                                       QStringLiteral("--taban-2026-1"), places, QStringLiteral("--allow-partial")});
     ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     QFile sege(out + QStringLiteral("/sege2022.txt"));
     ASSERT_TRUE(sege.open(QIODevice::ReadOnly));
@@ -179,6 +183,8 @@ TEST(EysTablesTool, WritesWhatTheAppReadsAndRefusesBadTables)
             QStringLiteral("tier.csv:2: kademe 1-6 arasında olmalı: Adana;Feke;7"));
     refused(QStringLiteral("twice.csv"), QStringLiteral("Adana;Seyhan;1\nADANA;Seyhan;2\n"), true,
             QStringLiteral("twice.csv:2: ilçe iki kez var"));
-    refused(QStringLiteral("short.csv"), QStringLiteral("Adana;Seyhan\n"), true, QStringLiteral("short.csv:1: satır okunamadı"));
-    refused(QStringLiteral("total.csv"), QStringLiteral("Adana;Seyhan;1\n"), false, QStringLiteral("1 ilçe var, 973 olmalı"));
+    refused(QStringLiteral("short.csv"), QStringLiteral("Adana;Seyhan\n"), true,
+            QStringLiteral("short.csv:1: satır okunamadı"));
+    refused(QStringLiteral("total.csv"), QStringLiteral("Adana;Seyhan;1\n"), false,
+            QStringLiteral("1 ilçe var, 973 olmalı"));
 }

@@ -120,15 +120,28 @@ TEST(LoanCalculation, ChecksInOrder)
         {with([](LoanInput& in) { in.rate = -1; }), QStringLiteral("Faiz oranı negatif olamaz.")},
         {with([](LoanInput& in) { in.rate = 50.01; }), monthlyCap},
         {with([](LoanInput& in) { in.rate = 50; }), {}},
-        {with([](LoanInput& in) { in.rateBasis = LoanRateBasis::annual; in.rate = 600; }), {}},
-        {with([](LoanInput& in) { in.rateBasis = LoanRateBasis::annual; in.rate = 600.01; }), monthlyCap},
+        {with([](LoanInput& in) {
+             in.rateBasis = LoanRateBasis::annual;
+             in.rate = 600;
+         }),
+         {}},
+        {with([](LoanInput& in) {
+             in.rateBasis = LoanRateBasis::annual;
+             in.rate = 600.01;
+         }),
+         monthlyCap},
         {with([](LoanInput& in) { in.bsmvRate = 100.5; }), QStringLiteral("Vergi oranları %0-100 arasında olmalı.")},
         {with([](LoanInput& in) { in.kkdfRate = -1; }), QStringLiteral("Vergi oranları %0-100 arasında olmalı.")},
         {with([](LoanInput& in) { in.upfrontFees = -1; }), QStringLiteral("Masraf negatif olamaz.")},
-        {with([](LoanInput& in) { in.upfrontFees = 100000; }), QStringLiteral("Peşin masraflar kredi tutarından küçük olmalı.")},
+        {with([](LoanInput& in) { in.upfrontFees = 100000; }),
+         QStringLiteral("Peşin masraflar kredi tutarından küçük olmalı.")},
         {with([](LoanInput& in) { in.upfrontFees = 99999.99; }), {}},
         // The first failing check is reported.
-        {with([](LoanInput& in) { in.termMonths = 0; in.rate = -5; }), QStringLiteral("Vade 1 ile 360 ay arasında olmalı.")},
+        {with([](LoanInput& in) {
+             in.termMonths = 0;
+             in.rate = -5;
+         }),
+         QStringLiteral("Vade 1 ile 360 ay arasında olmalı.")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(checkLoanInput(c.input), c.error);

@@ -53,8 +53,8 @@ TEST(MajistralTarife, ReadsWhatItCanOfAStoredText)
         EXPECT_EQ(MajistralTarife::fromJson(QString::fromUtf8(broken)), MajistralTarife()) << broken;
     EXPECT_EQ(MajistralTarife::fromJson(std::nullopt), MajistralTarife());
 
-    const MajistralTarife surup =
-        MajistralTarife::fromJson(QStringLiteral(R"({"preparatlar":[{"id":"surup","tutar":12}]})"));
+    const MajistralTarife surup = MajistralTarife::fromJson(
+        QStringLiteral(R"({"preparatlar":[{"id":"surup","tutar":12}]})"));
     EXPECT_EQ(surup.preparat(QStringLiteral("surup"))->tutar, 12.0);
     EXPECT_EQ(surup.preparat(QStringLiteral("surup"))->ggp, 0);
     EXPECT_EQ(surup.kdvOrani, 0.1);
@@ -66,8 +66,8 @@ TEST(MajistralTarife, ReadsWhatItCanOfAStoredText)
         R"({"kdvOrani":"0.2","nobetCarpani":0,"tartiUcreti":2.5,"preparatlar":[
             {"id":7,"tutar":9},{"id":"yok","tutar":9},5,
             {"id":"sert_kapsul","tutar":1,"ggp":1},{"id":"sert_kapsul","tutar":2,"ustLimit":"x"}]})"));
-    EXPECT_EQ(mixed.kdvOrani, 0.1);      // a string is no number
-    EXPECT_EQ(mixed.nobetCarpani, 0);    // a stored 0 stays 0
+    EXPECT_EQ(mixed.kdvOrani, 0.1);   // a string is no number
+    EXPECT_EQ(mixed.nobetCarpani, 0); // a stored 0 stays 0
     EXPECT_EQ(mixed.tartiUcreti, 2.5);
     EXPECT_EQ(mixed.preparat(QStringLiteral("sert_kapsul"))->tutar, 2);
     EXPECT_EQ(mixed.preparat(QStringLiteral("sert_kapsul"))->ggp, 0); // the second element counts whole
@@ -93,9 +93,10 @@ TEST(MajistralTarife, WriteReadRoundTripAndClearInTheSettingsBox)
     ASSERT_TRUE(stored && stored->is_string());
     // The stored keys in their fixed order; labels and units are never stored.
     EXPECT_TRUE(QString::fromStdString(stored->get<std::string>())
-                    .startsWith(QStringLiteral(R"({"tarih":"29.08.2026","sterilizasyon":30.0,"tartiUcreti":0.0,)"
-                                               R"("kdvOrani":0.2,"nobetCarpani":1.25,"preparatlar":[{"id":"yagli_yari_kati","tutar":0.0,)"
-                                               R"("ustLimit":0.0,"bolunmusMiktar":0.0,"bolunmusTutar":0.0,"ggp":0.0})")));
+                    .startsWith(QStringLiteral(
+                        R"({"tarih":"29.08.2026","sterilizasyon":30.0,"tartiUcreti":0.0,)"
+                        R"("kdvOrani":0.2,"nobetCarpani":1.25,"preparatlar":[{"id":"yagli_yari_kati","tutar":0.0,)"
+                        R"("ustLimit":0.0,"bolunmusMiktar":0.0,"bolunmusTutar":0.0,"ggp":0.0})")));
     // copyWith never drops the date.
     EXPECT_EQ(t.copyWith(t.preparatlar, std::nullopt, 0.1, 1.5, 0, 0).tarih, t.tarih);
     repo.clear();
@@ -114,10 +115,12 @@ TEST(MajistralTarife, MoneyTextAndNumberReading)
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"", 0.0},         {"  ", 0.0},          {"1,5", 1.5},        {"1.5", 1.5},      {"2.5", 2.5},
-        {"1.250", 1250.0}, {"1.250,5", 1250.5},  {"12.345", 12345.0}, {"1.234.567,89", 1234567.89},
-        {"0,50", 0.5},     {"10,00", 10.0},      {"1.2345", 1.2345},  {"1,2,3", {}},      {"1.2.3", {}},
-        {"1.5,2", {}},     {"abc", {}},          {",", {}},           {"1e999", {}},
+        {"", 0.0},           {"  ", 0.0},         {"1,5", 1.5},
+        {"1.5", 1.5},        {"2.5", 2.5},        {"1.250", 1250.0},
+        {"1.250,5", 1250.5}, {"12.345", 12345.0}, {"1.234.567,89", 1234567.89},
+        {"0,50", 0.5},       {"10,00", 10.0},     {"1.2345", 1.2345},
+        {"1,2,3", {}},       {"1.2.3", {}},       {"1.5,2", {}},
+        {"abc", {}},         {",", {}},           {"1e999", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readMajistralNumber(QString::fromUtf8(c.text)), c.value) << c.text;
@@ -128,7 +131,8 @@ TEST(MajistralTarife, MoneyTextAndNumberReading)
 
 TEST(MajistralHesap, LabourRule)
 {
-    const MajistralPreparat gram = *withType(QStringLiteral("surup"), 100, 100, 50, 20).preparat(QStringLiteral("surup"));
+    const MajistralPreparat gram =
+        *withType(QStringLiteral("surup"), 100, 100, 50, 20).preparat(QStringLiteral("surup"));
     const struct {
         double q;
         int blocks;
@@ -143,7 +147,8 @@ TEST(MajistralHesap, LabourRule)
     MajistralPreparat noBlock = gram;
     noBlock.bolunmusMiktar = 0;
     EXPECT_EQ(majistralIscilik(noBlock, 1000), std::make_pair(0, 100.0));
-    MajistralPreparat adet = *withType(QStringLiteral("sert_kapsul"), 2, 5, 1, 9).preparat(QStringLiteral("sert_kapsul"));
+    MajistralPreparat adet =
+        *withType(QStringLiteral("sert_kapsul"), 2, 5, 1, 9).preparat(QStringLiteral("sert_kapsul"));
     EXPECT_EQ(majistralIscilik(adet, 30), std::make_pair(0, 60.0));
 }
 
@@ -187,8 +192,9 @@ TEST(MajistralHesap, PriceBreakdownAndMessages)
     in.preparatId = QStringLiteral("yok");
     EXPECT_EQ(std::get<QString>(majistralHesapla(t, in)), QStringLiteral("Preparat türü bulunamadı: yok"));
     in.preparatId = QStringLiteral("surup");
-    EXPECT_EQ(std::get<QString>(majistralHesapla(t, in)),
-              QStringLiteral("\"Şurup / süspansiyon\" için tarife tutarı girilmemiş. Ayarlar > Majistral Tarife'den girin."));
+    EXPECT_EQ(
+        std::get<QString>(majistralHesapla(t, in)),
+        QStringLiteral("\"Şurup / süspansiyon\" için tarife tutarı girilmemiş. Ayarlar > Majistral Tarife'den girin."));
     in.preparatId = QStringLiteral("diger");
     in.miktar = 0;
     EXPECT_EQ(std::get<QString>(majistralHesapla(t, in)), QStringLiteral("Miktar 0'dan büyük olmalı."));

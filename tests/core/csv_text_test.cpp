@@ -12,9 +12,8 @@ using Rows = std::vector<QStringList>;
 TEST(CsvTextTest, QuotedFieldsHoldDelimitersLineBreaksAndQuotes)
 {
     const QString text = QStringLiteral("a;\"b;c\nd\";\"say \"\"hi\"\"\"\r\n\"x\"y;;z;");
-    EXPECT_EQ(parseCsv(text, u';'),
-              (Rows{{QStringLiteral("a"), QStringLiteral("b;c\nd"), QStringLiteral("say \"hi\"")},
-                    {QStringLiteral("xy"), QString(), QStringLiteral("z"), QString()}}));
+    EXPECT_EQ(parseCsv(text, u';'), (Rows{{QStringLiteral("a"), QStringLiteral("b;c\nd"), QStringLiteral("say \"hi\"")},
+                                          {QStringLiteral("xy"), QString(), QStringLiteral("z"), QString()}}));
     // An unclosed quote runs to the end.
     EXPECT_EQ(parseCsv(QStringLiteral("\"a;b\nc"), u';'), (Rows{{QStringLiteral("a;b\nc")}}));
 }
@@ -27,7 +26,8 @@ TEST(CsvTextTest, RecordEndsByteOrderMarkAndEmptyRecords)
                                 QStringLiteral("1,2\r\n\r\n3,4\r\n"), QStringLiteral("1,2\n,\n;\n3,4")}) {
         const auto rows = parseCsv(text, u',');
         if (text.contains(u';'))
-            EXPECT_EQ(rows, (Rows{{QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral(";")},
+            EXPECT_EQ(rows, (Rows{{QStringLiteral("1"), QStringLiteral("2")},
+                                  {QStringLiteral(";")},
                                   {QStringLiteral("3"), QStringLiteral("4")}}));
         else
             EXPECT_EQ(rows, expected) << text.toStdString();
@@ -41,10 +41,9 @@ TEST(CsvTextTest, RecordEndsByteOrderMarkAndEmptyRecords)
 TEST(CsvTextTest, Utf8SplitterMatchesTheTextSplitter)
 {
     const QString bom(QChar(0xFEFF));
-    for (const QString& text :
-         {QStringLiteral("a;\"b;c\nd\";\"say \"\"hi\"\"\"\r\n\"x\"y;;z;"), QStringLiteral("\"a;b\nc"),
-          bom + QStringLiteral("İLAÇ;Şurup\nçay;\"ğ\"\"ü\"ö\n"), QStringLiteral("1;2\r3;4\r\n\r\n;\n\"\";\"\"\nx"), bom,
-          QString()}) {
+    for (const QString& text : {QStringLiteral("a;\"b;c\nd\";\"say \"\"hi\"\"\"\r\n\"x\"y;;z;"),
+                                QStringLiteral("\"a;b\nc"), bom + QStringLiteral("İLAÇ;Şurup\nçay;\"ğ\"\"ü\"ö\n"),
+                                QStringLiteral("1;2\r3;4\r\n\r\n;\n\"\";\"\"\nx"), bom, QString()}) {
         Rows fromBytes;
         const QByteArray utf8 = text.toUtf8();
         forEachCsvRecordUtf8(utf8, ';', [&fromBytes](const std::vector<QByteArrayView>& fields) {

@@ -33,11 +33,22 @@ TEST(ForkedJobTest, OnlyAJobThatSucceedsInItsLimitsGivesItsOutput)
         {"empty", [](int) { return true; }, QByteArray()},
         {"large", [&large](int out) { return writeText(out, large); }, QByteArray::fromStdString(large)},
         {"failed", [](int out) { return writeText(out, "yarım") && false; }, std::nullopt},
-        {"threw", [](int out) -> bool { writeText(out, "a"); throw std::runtime_error("x"); }, std::nullopt},
-        {"exited", [](int out) -> bool { writeText(out, "a"); ::_exit(3); }, std::nullopt},
+        {"threw",
+         [](int out) -> bool {
+             writeText(out, "a");
+             throw std::runtime_error("x");
+         },
+         std::nullopt},
+        {"exited",
+         [](int out) -> bool {
+             writeText(out, "a");
+             ::_exit(3);
+         },
+         std::nullopt},
         {"crashed", [](int) -> bool { std::abort(); }, std::nullopt},
         {"over the output", [&large](int out) { return writeText(out, large + 'y'); }, std::nullopt},
-        {"out of time", [](int out) -> bool {
+        {"out of time",
+         [](int out) -> bool {
              writeText(out, "a");
              for (;;)
                  ::pause();
@@ -63,7 +74,8 @@ TEST(ForkedJobTest, TheChildHoldsNoFileOfTheCallerAndHasDefaultSignals)
             struct sigaction now {};
             ::sigaction(SIGUSR1, nullptr, &now);
             const bool closed = ::fcntl(held[0], F_GETFD) < 0 && ::fcntl(held[1], F_GETFD) < 0;
-            return writeText(out, std::string(closed ? "closed" : "open") + (now.sa_handler == SIG_DFL ? " default" : " handled"));
+            return writeText(out, std::string(closed ? "closed" : "open")
+                                      + (now.sa_handler == SIG_DFL ? " default" : " handled"));
         },
         ForkedLimits{});
     ::sigaction(SIGUSR1, &before, nullptr);

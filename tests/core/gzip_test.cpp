@@ -74,20 +74,20 @@ TEST(GzipTest, RefusesDataThatIsNotGzipOrCutShort)
     flipped[good.size() - 6] = char(flipped[good.size() - 6] ^ 0x55); // the CRC-32 of the trailer
     QByteArray zlibWrapped(64, Qt::Uninitialized);
     uLongf zlen = uLongf(zlibWrapped.size());
-    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(zlibWrapped.data()), &zlen,
-                       reinterpret_cast<const Bytef*>("abc"), 3), Z_OK);
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(zlibWrapped.data()), &zlen, reinterpret_cast<const Bytef*>("abc"), 3),
+              Z_OK);
     zlibWrapped.resize(qsizetype(zlen));
 
     const QByteArray bad[] = {
-        QByteArray(),                    // nothing at all
-        QByteArray("just some text"),    // not gzip
-        zlibWrapped,                     // zlib, not gzip
-        good.left(5),                    // header cut
-        good.left(good.size() / 2),      // body cut
-        good.left(good.size() - 1),      // trailer cut
-        flipped,                         // checksum mismatch
-        good + QByteArray("garbage!"),   // a second "member" that is not gzip
-        good + good.left(3),             // a second member cut short
+        QByteArray(),                  // nothing at all
+        QByteArray("just some text"),  // not gzip
+        zlibWrapped,                   // zlib, not gzip
+        good.left(5),                  // header cut
+        good.left(good.size() / 2),    // body cut
+        good.left(good.size() - 1),    // trailer cut
+        flipped,                       // checksum mismatch
+        good + QByteArray("garbage!"), // a second "member" that is not gzip
+        good + good.left(3),           // a second member cut short
     };
     for (const QByteArray& b : bad) {
         try {

@@ -101,8 +101,7 @@ TEST(KeyringWaitTest, TheProbeTellsWhetherTheKeyringWillAskTheUser)
         test::SecretServiceDouble service(serviceSide, c.hasDefault, c.locked);
         EXPECT_EQ(test::runTask(probeSecretService(client)), c.expected) << c.hasDefault << c.locked;
     }
-    EXPECT_EQ(test::runTask(probeSecretService(QDBusConnection(QStringLiteral("bagli-degil")))),
-              KeyringState::NoBus);
+    EXPECT_EQ(test::runTask(probeSecretService(QDBusConnection(QStringLiteral("bagli-degil")))), KeyringState::NoBus);
 }
 
 TEST(KeyringWaitTest, TheLimitHoldsOnlyWhileNothingAnswers)

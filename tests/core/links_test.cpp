@@ -10,8 +10,8 @@ TEST(SafeLinkTest, AcceptsOnlyHttpAddressesWithAHost)
 {
     EXPECT_EQ(safeHttpLink(QStringLiteral(" https://a.b/x?q=1 ")), QStringLiteral("https://a.b/x?q=1"));
     EXPECT_EQ(safeHttpLink(QStringLiteral("HTTP://Ornek.Example/a b")), QStringLiteral("http://ornek.example/a%20b"));
-    for (const char* text : {"mailto:x@y.z", "javascript:alert(1)", "file:///etc/passwd", "https://", "https:///x",
-                             "", "   ", "ornek.example/x", "ftp://a.b/"})
+    for (const char* text : {"mailto:x@y.z", "javascript:alert(1)", "file:///etc/passwd", "https://", "https:///x", "",
+                             "   ", "ornek.example/x", "ftp://a.b/"})
         EXPECT_EQ(safeHttpLink(QString::fromUtf8(text)), std::nullopt) << text;
     EXPECT_EQ(safeHttpLink(std::nullopt), std::nullopt);
 }

@@ -1,14 +1,13 @@
-#include "core/money_format.h"
 #include "common/utf8_text.h"
+#include "core/money_format.h"
 
 #include <cmath>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace rudo;
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 TEST(MoneyFormatTest, FromCentsGroupsThousands)
 {
@@ -16,10 +15,17 @@ TEST(MoneyFormatTest, FromCentsGroupsThousands)
         qint64 in;
         const char* out;
     } cases[] = {
-        {0, "0,00"},          {5, "0,05"},           {99, "0,99"},
-        {-5, "-0,05"},        {-1500, "-15,00"},     {123456, "1.234,56"},
-        {100000, "1.000,00"}, {10000000, "100.000,00"}, {100000000, "1.000.000,00"},
-        {99999999, "999.999,99"}, {999999999999999, "9.999.999.999.999,99"},
+        {0, "0,00"},
+        {5, "0,05"},
+        {99, "0,99"},
+        {-5, "-0,05"},
+        {-1500, "-15,00"},
+        {123456, "1.234,56"},
+        {100000, "1.000,00"},
+        {10000000, "100.000,00"},
+        {100000000, "1.000.000,00"},
+        {99999999, "999.999,99"},
+        {999999999999999, "9.999.999.999.999,99"},
         {std::numeric_limits<qint64>::min(), "-92.233.720.368.547.758,08"},
     };
     for (const auto& c : cases)

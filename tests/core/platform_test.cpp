@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 using namespace rudo;
 
@@ -143,7 +143,8 @@ TEST(AppPathsTest, TheTemporaryFolderIsPrivateAndNotStoppedByTheOldFixedName)
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     // The fixed name of earlier versions taken by a file (and, when this runs
     // as root, a runtime folder that belongs to another user).
-    const QString fixedName = QDir::tempPath() + QStringLiteral("/rudo-") + qEnvironmentVariable("USER", QStringLiteral("user"));
+    const QString fixedName = QDir::tempPath() + QStringLiteral("/rudo-")
+                              + qEnvironmentVariable("USER", QStringLiteral("user"));
     const bool madeFixed = !QFileInfo::exists(fixedName);
     if (madeFixed) {
         QFile f(fixedName);

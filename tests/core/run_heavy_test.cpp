@@ -1,6 +1,6 @@
 #include "common/test_support.h"
-#include "core/storage_error.h"
 #include "core/run_heavy.h"
+#include "core/storage_error.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -19,7 +19,12 @@ QByteArray repeatOn(const QByteArray& part) { return part.repeated(3); }
 TEST(RunHeavyTest, LightJobRunsAtOnceOnTheCallingThread)
 {
     QThread* ranOn = nullptr;
-    auto task = runHeavy([&ranOn](int x) { ranOn = QThread::currentThread(); return x * 2; }, 21, false);
+    auto task = runHeavy(
+        [&ranOn](int x) {
+            ranOn = QThread::currentThread();
+            return x * 2;
+        },
+        21, false);
     // Already done before anything awaits it.
     EXPECT_EQ(ranOn, QThread::currentThread());
     EXPECT_EQ(test::runTask(std::move(task)), 42);
@@ -58,9 +63,9 @@ TEST(RunHeavyTest, ErrorsKeepTheirTypeOnBothPaths)
             EXPECT_EQ(e.code, 9);
             EXPECT_STREQ(e.what(), "bozuk");
         }
-        EXPECT_THROW(test::runTask(runHeavy(
-                         [](QString m) { throw StorageError(m); }, QStringLiteral("Yazılamadı"), heavy)),
-                     StorageError);
+        EXPECT_THROW(
+            test::runTask(runHeavy([](QString m) { throw StorageError(m); }, QStringLiteral("Yazılamadı"), heavy)),
+            StorageError);
     }
 }
 

@@ -47,8 +47,8 @@ TEST(ServiceRegistryTest, ResetsAndEndsNewestFirstAndKeepsTheFirstRegistration)
     // Resetting keeps the entries; the shutdown ends them newest first and forgets them.
     log->clear();
     ServiceRegistry::shutdown();
-    EXPECT_EQ(*log,
-              (QStringList{QStringLiteral("end order.c"), QStringLiteral("end order.b"), QStringLiteral("end order.a")}));
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("end order.c"), QStringLiteral("end order.b"),
+                                 QStringLiteral("end order.a")}));
     EXPECT_TRUE(ServiceRegistry::names().filter(QStringLiteral("order.")).isEmpty());
 }
 

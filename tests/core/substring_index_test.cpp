@@ -65,7 +65,7 @@ TEST(SubstringIndex, CountsWeighMatchesByOccurrences)
 
 TEST(SubstringIndex, EveryWhitespaceKindSplitsAlike)
 {
-    const QString kinds[] = {QStringLiteral("\t"), QStringLiteral("\u00A0"), QStringLiteral("\u3000"),
+    const QString kinds[] = {QStringLiteral("\t"),     QStringLiteral("\u00A0"), QStringLiteral("\u3000"),
                              QStringLiteral("\u2028"), QStringLiteral("\uFEFF"), QStringLiteral(" \r\n")};
     QStringList docs;
     for (const QString& space : kinds)
@@ -133,11 +133,16 @@ TEST(SubstringIndex, OddTextsBuildAndAnswer)
 TEST(SubstringIndex, PieceListsAnswerLikeAPlainScan)
 {
     const QStringList stems = {QStringLiteral("amoksisilin"), QStringLiteral("parasetamol"), QStringLiteral("böbrek"),
-                               QStringLiteral("karaciğer"), QStringLiteral("şurup"), QStringLiteral("ilaç"),
-                               QStringLiteral("kılavuz"), QStringLiteral("etkileşim"), QStringLiteral("aaa"),
-                               QStringLiteral("mg"), QStringLiteral("(doz),"), QStringLiteral("ığüşöç")};
-    const QStringList suffixes = {QString(), QStringLiteral("lar"), QStringLiteral("ları"), QStringLiteral("ın"),
-                                  QStringLiteral("ğı"), QStringLiteral("aaa"), QStringLiteral("nın")};
+                               QStringLiteral("karaciğer"),   QStringLiteral("şurup"),       QStringLiteral("ilaç"),
+                               QStringLiteral("kılavuz"),     QStringLiteral("etkileşim"),   QStringLiteral("aaa"),
+                               QStringLiteral("mg"),          QStringLiteral("(doz),"),      QStringLiteral("ığüşöç")};
+    const QStringList suffixes = {QString(),
+                                  QStringLiteral("lar"),
+                                  QStringLiteral("ları"),
+                                  QStringLiteral("ın"),
+                                  QStringLiteral("ğı"),
+                                  QStringLiteral("aaa"),
+                                  QStringLiteral("nın")};
     QStringList docs;
     for (int d = 0; d < 60; ++d) {
         QString text;
@@ -170,12 +175,13 @@ TEST(SubstringIndex, PieceListsAnswerLikeAPlainScan)
     scan.gramStarts.clear();
     scan.gramWords.clear();
     const QStringList queries = {
-        QStringLiteral("amoks"),   QStringLiteral("sisilin"), QStringLiteral("lar"),  QStringLiteral("ları"),
-        QStringLiteral("ğer"),     QStringLiteral("şur"),     QStringLiteral("ilaç"), QStringLiteral("ığü"),
-        QStringLiteral("aaa"),     QStringLiteral("aaaa"),    QStringLiteral("(doz),"), QStringLiteral("doz)"),
-        QStringLiteral("mg2"),     QStringLiteral("n1"),      QStringLiteral("ğı"),   QStringLiteral("a"),
-        QStringLiteral("kılavuz"), QStringLiteral("kilavuz"), QStringLiteral("yok"),  QStringLiteral("rek\nkar"),
-        QStringLiteral("etkileşimlar5"),
+        QStringLiteral("amoks"), QStringLiteral("sisilin"),  QStringLiteral("lar"),
+        QStringLiteral("ları"),  QStringLiteral("ğer"),      QStringLiteral("şur"),
+        QStringLiteral("ilaç"),  QStringLiteral("ığü"),      QStringLiteral("aaa"),
+        QStringLiteral("aaaa"),  QStringLiteral("(doz),"),   QStringLiteral("doz)"),
+        QStringLiteral("mg2"),   QStringLiteral("n1"),       QStringLiteral("ğı"),
+        QStringLiteral("a"),     QStringLiteral("kılavuz"),  QStringLiteral("kilavuz"),
+        QStringLiteral("yok"),   QStringLiteral("rek\nkar"), QStringLiteral("etkileşimlar5"),
     };
     for (const QString& q : queries) {
         const std::vector<uint8_t> expected = plain(q);

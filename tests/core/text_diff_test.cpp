@@ -47,10 +47,10 @@ void expectSound(const QString& a, const QString& b, std::chrono::milliseconds l
 // that two draws share much.
 QString randomText(QRandomGenerator& gen, int words)
 {
-    static const QStringList vocabulary = {QStringLiteral("ilaç"), QStringLiteral("rapor"), QStringLiteral("SUT"),
-                                           QStringLiteral("4.2.1"), QStringLiteral("😀"), QStringLiteral("𝒜bc"),
-                                           QStringLiteral("doz"), QStringLiteral("\n"), QStringLiteral("\n\n"),
-                                           QStringLiteral("."), QStringLiteral("ödenir"), QStringLiteral("İ")};
+    static const QStringList vocabulary = {QStringLiteral("ilaç"),  QStringLiteral("rapor"),  QStringLiteral("SUT"),
+                                           QStringLiteral("4.2.1"), QStringLiteral("😀"),      QStringLiteral("𝒜bc"),
+                                           QStringLiteral("doz"),   QStringLiteral("\n"),     QStringLiteral("\n\n"),
+                                           QStringLiteral("."),     QStringLiteral("ödenir"), QStringLiteral("İ")};
     QString out;
     for (int i = 0; i < words; ++i) {
         out += vocabulary[int(gen.bounded(vocabulary.size()))];
@@ -70,8 +70,11 @@ TEST(TextDiffTest, SmallCasesGiveTheExpectedPieces)
     EXPECT_EQ(diffTexts({QString(), QStringLiteral("yeni")}), (C{{1, QStringLiteral("yeni")}}));
     EXPECT_EQ(diffTexts({QStringLiteral("eski"), QString()}), (C{{-1, QStringLiteral("eski")}}));
     EXPECT_EQ(diffTexts({QStringLiteral("Rapor gerekir."), QStringLiteral("Uzman raporu gerekir.")}),
-              (C{{-1, QStringLiteral("R")}, {1, QStringLiteral("Uzman r")}, {0, QStringLiteral("apor")},
-                 {1, QStringLiteral("u")}, {0, QStringLiteral(" gerekir.")}}));
+              (C{{-1, QStringLiteral("R")},
+                 {1, QStringLiteral("Uzman r")},
+                 {0, QStringLiteral("apor")},
+                 {1, QStringLiteral("u")},
+                 {0, QStringLiteral(" gerekir.")}}));
     // The semantic clean-up folds scattered one-letter equalities into one replacement.
     EXPECT_EQ(diffTexts({QStringLiteral("mouse"), QStringLiteral("sofas")}),
               (C{{-1, QStringLiteral("mouse")}, {1, QStringLiteral("sofas")}}));

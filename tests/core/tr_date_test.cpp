@@ -1,5 +1,5 @@
-#include "core/tr_date.h"
 #include "common/utf8_text.h"
+#include "core/tr_date.h"
 #include "core/tr_holidays.h"
 
 #include <QTimeZone>

@@ -1,13 +1,12 @@
-#include "core/turkish_text.h"
 #include "common/utf8_text.h"
+#include "core/turkish_text.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace rudo;
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 TEST(TurkishTextTest, CaseRulesKeepTheDotsOfI)
 {
@@ -47,10 +46,10 @@ TEST(TurkishTextTest, FoldSearchTable)
         {"Ürün  Öğesi", "urun ogesi"},
         {"Kâğıt, îmân, ûlû", "kagit iman ulu"},
         {"  Parasetamol--500mg / tablet!! ", "parasetamol 500mg tablet"},
-        {"a_b.c", "a b c"},          // underscore is not a letter
+        {"a_b.c", "a b c"},           // underscore is not a letter
         {"café Ñandú", "café ñandú"}, // other accents stay after lower-casing
-        {"ΑΒΓ Ωμέγα", "αβγ ωμέγα"},  // other scripts too
-        {"x²½", "x²½"},              // digits of every kind are kept
+        {"ΑΒΓ Ωμέγα", "αβγ ωμέγα"},   // other scripts too
+        {"x²½", "x²½"},               // digits of every kind are kept
         {"tab\tnew\nline", "tab new line"},
     };
     for (const auto& c : cases)
@@ -67,8 +66,7 @@ TEST(TurkishTextTest, FoldSearchKeepsLettersOutsideTheBasicPlane)
 TEST(TurkishTextTest, FoldSearchMatchesTheRegexForm)
 {
     // The hand-written loop must agree with the literal definition.
-    const QRegularExpression sep(QStringLiteral("[^\\p{L}\\p{N}]+"),
-                                 QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression sep(QStringLiteral("[^\\p{L}\\p{N}]+"), QRegularExpression::UseUnicodePropertiesOption);
     const char* samples[] = {"  Ağrı Dağı'nın  ETEĞİNDE...", "İlaç-Etkileşimi (2025)", "ÂLÎ ÛMRAN", "--x--"};
     for (const char* s : samples) {
         QString ref = turkishLower(q(s));

@@ -5,8 +5,8 @@
 #include "core/vault_crypto.h"
 
 #include <QTimer>
-#include <openssl/evp.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 using namespace rudo;
 
@@ -42,7 +42,8 @@ QString encryptRaw(const VaultKey& key, const QByteArray& plain)
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
     int tail = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), reinterpret_cast<const unsigned char*>(raw.constData()));
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(),
+                       reinterpret_cast<const unsigned char*>(raw.constData()));
     auto* out = reinterpret_cast<unsigned char*>(raw.data()) + 12;
     EVP_EncryptUpdate(ctx, out, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
                       static_cast<int>(plain.size()));
@@ -92,8 +93,8 @@ TEST(VaultCrypto, AsyncDerivationGivesTheSyncBytesWhileTheEventLoopTurns)
 TEST(VaultCrypto, EncryptedTextsRoundTripAndDiffer)
 {
     const VaultKey key = keyOf('k');
-    for (const QString& text : {QStringLiteral("Şifre İĞÜ çöş ı"), QString::fromUtf8("emoji \xF0\x9F\x98\x80 x"),
-                                QStringLiteral("a")}) {
+    for (const QString& text :
+         {QStringLiteral("Şifre İĞÜ çöş ı"), QString::fromUtf8("emoji \xF0\x9F\x98\x80 x"), QStringLiteral("a")}) {
         const QString a = vaultEncrypt(key, text);
         const QString b = vaultEncrypt(key, text);
         EXPECT_TRUE(isVaultEncrypted(a));
@@ -129,7 +130,8 @@ TEST(VaultCrypto, DecryptionFailuresAreFormatErrorsWithTheirMessages)
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
     ASSERT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(),
-                                 reinterpret_cast<const unsigned char*>(raw.constData())), 1);
+                                 reinterpret_cast<const unsigned char*>(raw.constData())),
+              1);
     unsigned char tail[16];
     ASSERT_EQ(EVP_EncryptFinal_ex(ctx, tail, &len), 1);
     ASSERT_EQ(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, raw.data() + 12), 1);
@@ -163,7 +165,8 @@ TEST(VaultCrypto, TheBytePathsDecryptAndFailExactlyAsTheStringPath)
     const VaultKey noKey;
     const QString gizli = vaultEncrypt(key, QStringLiteral("gizli"));
     const QString json = vaultEncrypt(key, QStringLiteral("{\"ad\":\"Ayşe Öztürk\",\"not\":\"İĞÜŞÇÖ ığüşçö\"}"));
-    const QString loneContinuation = encryptRaw(key, QByteArray("a\x80" "b"));
+    const QString loneContinuation = encryptRaw(key, QByteArray("a\x80"
+                                                                "b"));
     struct Case {
         const char* name;
         const VaultKey& key;
@@ -223,15 +226,18 @@ TEST(VaultCrypto, TheBase64BodyIsReadAsQtsStrictDecoderReadsIt)
     const QString middle = padded.left(8) + QStringLiteral("=") + padded.mid(9);
     const QString notLast = padded.chopped(4) + QStringLiteral("a=b=");
     const QString spaced = padded.left(8) + QStringLiteral(" ") + padded.mid(9);
-    for (const QString& body : {padded, leftoverBits, middle, notLast, spaced, padded.chopped(4) + QStringLiteral("===="),
-                                padded.chopped(4) + QStringLiteral("a==="), QStringLiteral("QQ=="),
-                                QStringLiteral("QUI="), QString()}) {
+    for (const QString& body :
+         {padded, leftoverBits, middle, notLast, spaced, padded.chopped(4) + QStringLiteral("===="),
+          padded.chopped(4) + QStringLiteral("a==="), QStringLiteral("QQ=="), QStringLiteral("QUI="), QString()}) {
         const auto qt = QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         const bool readable = qt && body.size() % 4 == 0;
         const QString result = outcome([&] { return vaultDecrypt(key, QStringLiteral("enc1:") + body); });
         EXPECT_EQ(result == QStringLiteral("error:Geçersiz Base64 metni."), !readable) << body.toStdString();
-        EXPECT_EQ(outcome([&] { return QString::fromUtf8(vaultDecryptBytes(key, (QStringLiteral("enc1:") + body).toUtf8())); }),
+        EXPECT_EQ(outcome([&] {
+                      return QString::fromUtf8(vaultDecryptBytes(key, (QStringLiteral("enc1:") + body).toUtf8()));
+                  }),
                   result);
     }
-    EXPECT_EQ(outcome([&] { return vaultDecrypt(key, QStringLiteral("enc1:") + leftoverBits); }), QStringLiteral("ok:abcd"));
+    EXPECT_EQ(outcome([&] { return vaultDecrypt(key, QStringLiteral("enc1:") + leftoverBits); }),
+              QStringLiteral("ok:abcd"));
 }

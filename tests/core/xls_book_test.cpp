@@ -54,13 +54,13 @@ TEST(XlsBookTest, RecognisesTheSignatureOnlyWithMoreThanEightBytes)
 TEST(XlsBookTest, ReadsEveryKindOfCellRecord)
 {
     const QByteArray cells = labelSst(0, 0, 1) + labelSst(0, 1, 7) // index 7 lies outside the table
-        + label(0, 2, QStringLiteral("Ürün Adı"), true) + label(0, 3, QStringLiteral("Barkod"))
-        + number(1, 0, 12.5) + rk(1, 1, 0x000001EF) + mulRk(1, 2, {0x3FF00000, 0x000001EE})
-        + boolErr(2, 0, 1, false) + boolErr(2, 1, 0x07, true) // an error value is skipped
-        + formulaNumber(2, 2, 3.25) + formulaSpecial(2, 3, 1, 1)
-        + formulaSpecial(3, 0, 0) + stringRecord(QStringLiteral("sonuç"), true)
-        + stringRecord(QStringLiteral("sahipsiz")) // no formula waits for it
-        + number(3, 1, 1) + number(3, 1, 2); // a later value replaces an earlier one
+                             + label(0, 2, QStringLiteral("Ürün Adı"), true) + label(0, 3, QStringLiteral("Barkod"))
+                             + number(1, 0, 12.5) + rk(1, 1, 0x000001EF) + mulRk(1, 2, {0x3FF00000, 0x000001EE})
+                             + boolErr(2, 0, 1, false) + boolErr(2, 1, 0x07, true) // an error value is skipped
+                             + formulaNumber(2, 2, 3.25) + formulaSpecial(2, 3, 1, 1) + formulaSpecial(3, 0, 0)
+                             + stringRecord(QStringLiteral("sonuç"), true)
+                             + stringRecord(QStringLiteral("sahipsiz")) // no formula waits for it
+                             + number(3, 1, 1) + number(3, 1, 2);       // a later value replaces an earlier one
     const QByteArray sst = sharedStringTable({QStringLiteral("Depo"), QStringLiteral("İlaç ğüşöç")});
     const XlsBook book = XlsBook::read(xlsFile(cells, sst));
     ASSERT_EQ(book.sheets.size(), 1u);
@@ -90,10 +90,8 @@ TEST(XlsBookTest, GridShapeSheetsAndFirstRows)
     EXPECT_EQ(single.sheets[0], (XlsBook::Sheet{{}, {}, {kNothing, num(7)}}));
 
     // An empty first sheet, a chart (never read), a hidden sheet with cells.
-    const QByteArray stream = workbookStream({{QByteArray()},
-                                              {number(0, 0, 1), 2},
-                                              {label(0, 0, QStringLiteral("gizli")), 0, 1},
-                                              {number(0, 0, 9)}});
+    const QByteArray stream = workbookStream(
+        {{QByteArray()}, {number(0, 0, 1), 2}, {label(0, 0, QStringLiteral("gizli")), 0, 1}, {number(0, 0, 9)}});
     const XlsBook book = XlsBook::read(compoundFile({{QStringLiteral("Workbook"), stream}}).bytes);
     ASSERT_EQ(book.sheets.size(), 3u);
     EXPECT_TRUE(book.sheets[0].empty());
@@ -107,7 +105,7 @@ TEST(XlsBookTest, GridShapeSheetsAndFirstRows)
 TEST(XlsBookTest, CellsOfAnEmbeddedSubstreamAreNotRead)
 {
     const QByteArray cells = number(0, 0, 1) + bof(0x0020) + number(0, 1, 99) + stringRecord(QStringLiteral("x"))
-        + eof() + number(0, 2, 3);
+                             + eof() + number(0, 2, 3);
     const XlsBook book = XlsBook::read(xlsFile(cells));
     EXPECT_EQ(book.sheets[0], (XlsBook::Sheet{{num(1), kNothing, num(3)}}));
 }
@@ -119,7 +117,7 @@ TEST(XlsBookTest, SharedStringsAcrossContinueRecords)
     // bytes of extended data, both straddling the next CONTINUE. String 3 follows.
     const QByteArray first = sstHeader(3, 3) + u16(6) + char(0x01) + u16(0x011E) + u16(0x00DC);
     const QByteArray second = QByteArray(1, char(0x00)) + char(0xDE) + "abc" // string 1 goes on in 8 bits
-        + u16(4) + char(0x0C) + u16(2) + u32(5) + "depo" + QByteArray(6, '\x55');
+                              + u16(4) + char(0x0C) + u16(2) + u32(5) + "depo" + QByteArray(6, '\x55');
     const QByteArray third = QByteArray(7, '\x66') + u16(2) + char(0x00) + "ok";
     // The runs and extended data make 13 bytes: 6 in the second piece, 7 in the third.
     const QByteArray sst = sharedStringPieces({first, second, third});
@@ -188,7 +186,8 @@ TEST(XlsBookTest, LargeFilesUseDifatSectorsAndLargerSectors)
     QByteArray filler;
     for (int i = 0; i < 120; ++i)
         filler += record(0x0099, QByteArray(60000, '\0'));
-    const QByteArray stream = workbookStream({{number(0, 0, 5) + label(1, 1, QStringLiteral("son satır"), true)}}, filler);
+    const QByteArray stream = workbookStream({{number(0, 0, 5) + label(1, 1, QStringLiteral("son satır"), true)}},
+                                             filler);
     const CfbFile small = compoundFile({{QStringLiteral("Workbook"), stream}});
     ASSERT_GT(small.fatSectors.size(), 109u);
     const CfbFile large = compoundFile({{QStringLiteral("Workbook"), stream}}, {12, 6, 4096});
@@ -241,16 +240,20 @@ TEST(XlsBookTest, DamagedFilesGiveTheirMessage)
         // A directory beyond the FAT, or inside its range but past the file's end, lists nothing.
         f = layout;
         f.setU32(48, 0x00FFFFFF);
-        cases.push_back({"directory past the FAT", f.bytes, QStringLiteral("Dosyada Excel çalışma kitabı bulunamadı.")});
+        cases.push_back(
+            {"directory past the FAT", f.bytes, QStringLiteral("Dosyada Excel çalışma kitabı bulunamadı.")});
         f = layout;
         f.setU32(48, 100);
-        cases.push_back({"directory past the end", f.bytes, QStringLiteral("Dosyada Excel çalışma kitabı bulunamadı.")});
+        cases.push_back(
+            {"directory past the end", f.bytes, QStringLiteral("Dosyada Excel çalışma kitabı bulunamadı.")});
     }
     // An SST that ends inside a string header, and inside its own counts.
-    cases.push_back({"SST cut in a string header",
-                     xlsFile(labelSst(0, 0, 0), sharedStringPieces({sstHeader(2, 2) + u16(1) + char(0) + "a" + u16(3)})),
-                     kSstShort});
-    cases.push_back({"SST cut in its counts", xlsFile(labelSst(0, 0, 0), sharedStringPieces({u32(1) + u16(1)})), kSstShort});
+    cases.push_back(
+        {"SST cut in a string header",
+         xlsFile(labelSst(0, 0, 0), sharedStringPieces({sstHeader(2, 2) + u16(1) + char(0) + "a" + u16(3)})),
+         kSstShort});
+    cases.push_back(
+        {"SST cut in its counts", xlsFile(labelSst(0, 0, 0), sharedStringPieces({u32(1) + u16(1)})), kSstShort});
     // Books whose cells would pass the reading budget are refused as too large.
     const QString tooBig = QStringLiteral("Dosya açılamadı; içeriği çok büyük.");
     // A sheet whose grid would pass the format's limit.
@@ -260,8 +263,8 @@ TEST(XlsBookTest, DamagedFilesGiveTheirMessage)
     cases.push_back({"oversized grid", xlsFile(wide), tooBig});
     // A far cell in each of many sheets: a few kilobytes for 16 million slots.
     const std::vector<SheetSpec> farSheets(250, SheetSpec{number(65535, 255, 1)});
-    cases.push_back({"far cells in many sheets", compoundFile({{QStringLiteral("Workbook"), workbookStream(farSheets)}}).bytes,
-                     tooBig});
+    cases.push_back({"far cells in many sheets",
+                     compoundFile({{QStringLiteral("Workbook"), workbookStream(farSheets)}}).bytes, tooBig});
     // One wide row, then rows of one cell each made as wide as it.
     QByteArray narrowAfterWide = number(0, 255, 1);
     for (int r = 1; r < 65536; ++r)

@@ -75,8 +75,8 @@ TEST(XlsxBookTest, SheetsListInTextOrderAndABookWithoutSharedStringsReads)
                                                 {"xl/worksheets/sheet1.xml", one},
                                                 {"xl/worksheets/_rels/sheet1.xml.rels", "<x/>"},
                                                 {"xl/workbook.xml", "<workbook/>"}}));
-    EXPECT_EQ(book.sheetNames(), (QStringList{"xl/worksheets/sheet1.xml", "xl/worksheets/sheet10.xml",
-                                              "xl/worksheets/sheet2.xml"}));
+    EXPECT_EQ(book.sheetNames(),
+              (QStringList{"xl/worksheets/sheet1.xml", "xl/worksheets/sheet10.xml", "xl/worksheets/sheet2.xml"}));
     EXPECT_EQ(book.rows(QStringLiteral("xl/worksheets/sheet1.xml")), (std::vector<Row>{{none, s("3.5")}}));
     EXPECT_TRUE(book.rows(QStringLiteral("xl/worksheets/sheet10.xml")).empty());
 }
@@ -97,8 +97,8 @@ TEST(XlsxBookTest, PrefixedElementsReadLikeUnprefixedOnes)
     prefixedShared.replace("<t xml", "<x:t xml").replace("<rPh>", "<x:rPh>").replace("</rPh>", "</x:rPh>");
     const XlsxBook plain = XlsxBook::read(
         zipOf({{"xl/sharedStrings.xml", kShared}, {"xl/worksheets/sheet1.xml", sheetXml(plainRows)}}));
-    const XlsxBook withPrefix =
-        XlsxBook::read(zipOf({{"xl/sharedStrings.xml", prefixedShared}, {"xl/worksheets/sheet1.xml", prefixed}}));
+    const XlsxBook withPrefix = XlsxBook::read(
+        zipOf({{"xl/sharedStrings.xml", prefixedShared}, {"xl/worksheets/sheet1.xml", prefixed}}));
     const auto expected = plain.rows(QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_EQ(expected, (std::vector<Row>{{s("Parasetamol x"), none, s("7")}, {none, s("iç")}}));
     EXPECT_EQ(withPrefix.rows(QStringLiteral("xl/worksheets/sheet1.xml")), expected);
@@ -129,7 +129,8 @@ TEST(XlsxBookTest, BrokenInputGivesTheReadersOwnErrors)
 
 TEST(XlsxBookTest, MalformedUtf8BecomesReplacementCharacters)
 {
-    const QByteArray rows = "<row><c r=\"A1\" t=\"inlineStr\"><is><t>a\xff" "b</t></is></c></row>";
+    const QByteArray rows = "<row><c r=\"A1\" t=\"inlineStr\"><is><t>a\xff"
+                            "b</t></is></c></row>";
     const XlsxBook book = XlsxBook::read(zipOf({{"xl/worksheets/sheet1.xml", sheetXml(rows)}}));
     EXPECT_EQ(book.rows(QStringLiteral("xl/worksheets/sheet1.xml")),
               (std::vector<Row>{{QStringLiteral("a") + QChar(0xFFFD) + QStringLiteral("b")}}));

@@ -43,7 +43,7 @@ protected:
 
     void menu(const char* id, const char* parent = nullptr, bool published = true)
     {
-        Record m = {{"id", id}, {"title", id}, {"parentId", parent ? Record(parent) : Record(nullptr)},
+        Record m = {{"id", id},       {"title", id},         {"parentId", parent ? Record(parent) : Record(nullptr)},
                     {"sortOrder", 0}, {"colorHex", nullptr}, {"isPublished", published}};
         menus->put(qs(id), m);
     }

@@ -62,8 +62,8 @@ TEST(DataHealthSourcesTest, CompactionShrinksTheMainBoxesAndKeepsTheirRecords)
     EXPECT_LT(after, before);
     EXPECT_EQ(BoxStore::box(kContentBox)->length(), 10);
     EXPECT_EQ(BoxStore::box(kContentBox)->deletedEntries(), 0);
-    EXPECT_EQ(compactionMessage(before - after), QStringLiteral("Sıkıştırıldı: %1 KB yer kazanıldı.")
-                                                     .arg(qRound((before - after) / 1024.0)));
+    EXPECT_EQ(compactionMessage(before - after),
+              QStringLiteral("Sıkıştırıldı: %1 KB yer kazanıldı.").arg(qRound((before - after) / 1024.0)));
     ServiceRegistry::resetForTests();
     BoxStore::closeAll();
 }

@@ -204,8 +204,8 @@ TEST_F(DataHealthTest, TheScheduleSaysOnlyWhatTheAutomaticBackupWillDo)
         {old, HealthLevel::warn, "9 gün önce",
          QStringLiteral("Son yedek beklenenden eski (her 7 günde bir alınmalı). ") + reason},
         {std::nullopt, HealthLevel::bad, "hiç alınmadı",
-         QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar > Şimdi yedekle ile ilk yedeğinizi alın.\n\n") +
-             reason},
+         QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar > Şimdi yedekle ile ilk yedeğinizi alın.\n\n")
+             + reason},
     };
     for (const Case& c : cases) {
         BackupScheduleInputs in = autoSchedule(1, 7, c.last);
@@ -228,20 +228,23 @@ TEST_F(DataHealthTest, AFailedAutomaticBackupIsAddedToTheSchedule)
 {
     const QDateTime lastBackup(kNow.date().addDays(-2), QTime(9, 0));
     const QDateTime failedAt(kNow.date().addDays(-1), QTime(8, 0));
-    const HealthCheck warned = backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), failedAt));
+    const HealthCheck warned = backupScheduleCheck(
+        withFailure(autoSchedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), failedAt));
     EXPECT_EQ(warned.level, HealthLevel::warn);
     EXPECT_EQ(warned.summary, QStringLiteral("2 gün önce"));
     EXPECT_EQ(warned.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 1 konuma yazılıyor.\n\nSon "
                                             "otomatik yedek denemesi başarısız (1 gün önce): Disk dolu"));
-    EXPECT_TRUE(backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), std::nullopt))
-                    .detail.endsWith(QStringLiteral("başarısız: Disk dolu")));
+    EXPECT_TRUE(
+        backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), QStringLiteral("Disk dolu"), std::nullopt))
+            .detail.endsWith(QStringLiteral("başarısız: Disk dolu")));
 
-    const HealthCheck stillBad =
-        backupScheduleCheck(withFailure(autoSchedule(1, 7, std::nullopt), QStringLiteral("Disk dolu"), failedAt));
+    const HealthCheck stillBad = backupScheduleCheck(
+        withFailure(autoSchedule(1, 7, std::nullopt), QStringLiteral("Disk dolu"), failedAt));
     EXPECT_EQ(stillBad.level, HealthLevel::bad);
     EXPECT_EQ(stillBad.summary, QStringLiteral("hiç alınmadı"));
 
-    for (const std::optional<QString>& blank : {std::optional<QString>(), std::optional<QString>(QStringLiteral(" \n\t"))}) {
+    for (const std::optional<QString>& blank :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral(" \n\t"))}) {
         const HealthCheck same = backupScheduleCheck(withFailure(autoSchedule(1, 7, lastBackup), blank, failedAt));
         EXPECT_EQ(same.level, HealthLevel::ok);
         EXPECT_EQ(same.detail, QStringLiteral("Otomatik yedek her 7 günde bir alınıyor, 1 konuma yazılıyor."));

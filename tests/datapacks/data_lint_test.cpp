@@ -113,9 +113,9 @@ TEST(SourceRegistryTest, StaleAfter548DaysAndUndatedFirst)
         cited(QStringLiteral("taze-cok"), QStringLiteral("2024-12")),
     };
     const std::vector<SourceEntry> registry = buildSourceRegistry(items);
-    EXPECT_EQ(sourcesOf(registry), (QStringList{QStringLiteral("tarihsiz"), QStringLiteral("eski"),
-                                                QStringLiteral("sinirda"), QStringLiteral("taze-cok"),
-                                                QStringLiteral("taze-az")}));
+    EXPECT_EQ(sourcesOf(registry),
+              (QStringList{QStringLiteral("tarihsiz"), QStringLiteral("eski"), QStringLiteral("sinirda"),
+                           QStringLiteral("taze-cok"), QStringLiteral("taze-az")}));
     EXPECT_TRUE(registry[0].undated);
     EXPECT_FALSE(registry[0].stale);
     EXPECT_FALSE(registry[0].latestDate.has_value());

@@ -1,4 +1,3 @@
-#include "datapacks/remote_notice_service.h"
 #include "common/local_http_server.h"
 #include "common/test_support.h"
 #include "common/utf8_text.h"
@@ -8,8 +7,9 @@
 #include "core/tr_date.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_boxes.h"
-#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/data_pack_test_fixture.h"
+#include "datapacks/remote_notice_service.h"
 #include "drugs/drug_boxes.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
@@ -56,8 +56,11 @@ std::string sha(const QByteArray& bytes)
 // "d2.gz" from v1 when deltaBytes is given.
 Json manifest(const char* version, qint64 bytes, const QByteArray& pack, std::optional<qint64> deltaBytes = {})
 {
-    Json m = {{"format", "rudo-data-pack-manifest"}, {"version", version}, {"file", "p2.gz"},
-              {"bytes", bytes}, {"sha256", sha(pack)}};
+    Json m = {{"format", "rudo-data-pack-manifest"},
+              {"version", version},
+              {"file", "p2.gz"},
+              {"bytes", bytes},
+              {"sha256", sha(pack)}};
     if (deltaBytes)
         m["deltas"] = Json::array({{{"from", "v1"}, {"file", "d2.gz"}, {"bytes", *deltaBytes}, {"sha256", sha("x")}}});
     return m;
@@ -82,10 +85,7 @@ protected:
         TrClock::setNow(now);
         meta()->put(DataPackService::kInstalledVersionKey, "v1");
     }
-    void TearDown() override
-    {
-        closeDataPackTestBoxes();
-    }
+    void TearDown() override { closeDataPackTestBoxes(); }
 
     static DataPackAutoUpdate& update() { return DataPackAutoUpdate::instance(); }
     static std::shared_ptr<Box> meta() { return BoxStore::box(kDataPackMetaBox); }
@@ -184,7 +184,8 @@ TEST_F(DataPackAutoUpdateTest, NewerVersionInstallsAtOnceOnAnUnmeteredConnection
     offer(manifest("v2", 3 * kMB, pack));
 
     std::vector<bool> installingAtChange;
-    QObject::connect(&update(), &DataPackAutoUpdate::changed, [&] { installingAtChange.push_back(update().installing()); });
+    QObject::connect(&update(), &DataPackAutoUpdate::changed,
+                     [&] { installingAtChange.push_back(update().installing()); });
     QSignalSpy notices(&RemoteNoticeService::instance(), &RemoteNoticeService::changed);
     runTask(update().run());
 
@@ -222,8 +223,8 @@ TEST_F(DataPackAutoUpdateTest, AVersionIsTriedAgainOnlyADayAfterItsLastAttempt)
         attemptAtRequest.reset();
         runTask(update().run());
         EXPECT_EQ(attemptAtRequest.has_value(), c.tried) << c.label;
-        EXPECT_EQ(stored(DataPackAutoUpdate::kAttemptAtKey),
-                  c.tried ? now.toString(Qt::ISODateWithMs) : c.attemptAt) << c.label;
+        EXPECT_EQ(stored(DataPackAutoUpdate::kAttemptAtKey), c.tried ? now.toString(Qt::ISODateWithMs) : c.attemptAt)
+            << c.label;
         EXPECT_FALSE(update().installing()) << c.label;
     }
     // The failures reached the usage error list only.
@@ -249,8 +250,11 @@ TEST_F(DataPackAutoUpdateTest, OnAMeteredConnectionOnlyLargeDownloadsWaitForCons
         {"3 MB", manifest("v2", 3 * kMB, pack), false, DataPackPendingUpdate{3 * kMB, qs("v2")}, {}},
         {"exactly 2 MiB", manifest("v2", 2097152, pack), false, std::nullopt, kPackPath},
         {"1 MB delta of a 50 MB pack", manifest("v2", 50 * kMB, pack, 1 * kMB), false, std::nullopt, kDeltaPath},
-        {"delta while a full pack is required", manifest("v2", 50 * kMB, pack, 1 * kMB), true,
-         DataPackPendingUpdate{50 * kMB, qs("v2")}, {}},
+        {"delta while a full pack is required",
+         manifest("v2", 50 * kMB, pack, 1 * kMB),
+         true,
+         DataPackPendingUpdate{50 * kMB, qs("v2")},
+         {}},
     };
     for (const auto& c : cases) {
         meta()->remove(DataPackAutoUpdate::kAttemptAtKey);

@@ -7,8 +7,8 @@
 #include "core/app_paths.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
-#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "drugs/drug_boxes.h"
 #include "reference/document_store.h"
 #include "reference/menu_store.h"
@@ -54,10 +54,7 @@ protected:
         useTestDocumentsFolder();
         service().setRemoteManifestUrl(server.url(qs("/manifest.json")));
     }
-    void TearDown() override
-    {
-        closeDataPackTestBoxes();
-    }
+    void TearDown() override { closeDataPackTestBoxes(); }
 
     static DataPackService& service() { return DataPackService::instance(); }
 
@@ -86,9 +83,7 @@ protected:
     }
 
     QHash<QByteArray, HttpAnswer> answers;
-    LocalHttpServer server{[this](const HttpRequestSeen& r) {
-        return answerOrMissing(answers, r.target);
-    }};
+    LocalHttpServer server{[this](const HttpRequestSeen& r) { return answerOrMissing(answers, r.target); }};
 };
 
 TEST_F(DocumentDownloadTest, RecordedSizeCapsTheTransferAndOnlyCheckedBytesAreStored)
@@ -158,8 +153,11 @@ TEST_F(DocumentDownloadTest, RelativeAddressesResolveAgainstTheFilesBaseOrTheMan
     runTask(service().ensureDocument(qs("a"))); // no manifest to be had: the manifest's address
     EXPECT_EQ(requestsFor("/belge.pdf"), 1);
 
-    const Json manifest = {{"format", "rudo-data-pack-manifest"}, {"version", "v1"}, {"file", "p.gz"},
-                           {"bytes", 1}, {"sha256", "ab"},
+    const Json manifest = {{"format", "rudo-data-pack-manifest"},
+                           {"version", "v1"},
+                           {"file", "p.gz"},
+                           {"bytes", 1},
+                           {"sha256", "ab"},
                            {"filesBaseUrl", server.url(qs("/dosyalar/")).toStdString()}};
     serve("/manifest.json", QByteArray::fromStdString(manifest.dump()));
     remote("b", "belge.pdf", body, std::nullopt);
@@ -215,9 +213,12 @@ TEST_F(DocumentDownloadTest, AllDocumentsOfAnExtraOneAfterAnother)
     const char* docs[] = {"d1", "d2", "d3", "bos", "yerel", "d1"};
     for (int i = 0; i < 6; ++i) {
         const std::string id = (qs("c") + QString::number(i)).toStdString();
-        BoxStore::box(kContentBox)->put(QString::fromStdString(id),
-                                        Json{{"id", id}, {"menuNodeId", i % 2 ? "alt" : "kok"}, {"type", "document"},
-                                             {"title", id}, {"fileId", docs[i]}});
+        BoxStore::box(kContentBox)
+            ->put(QString::fromStdString(id), Json{{"id", id},
+                                                   {"menuNodeId", i % 2 ? "alt" : "kok"},
+                                                   {"type", "document"},
+                                                   {"title", id},
+                                                   {"fileId", docs[i]}});
     }
     for (const char* id : {"d1", "d2", "d3"}) {
         const QByteArray body = QByteArray("belge ") + id;

@@ -8,8 +8,8 @@
 #include "core/asset_store.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
-#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
 #include "reference/code_list_store.h"
@@ -58,9 +58,13 @@ struct ExtraPack {
 Json extraEntry(const char* id, const char* title, const char* root, const QByteArray& pack, const char* file,
                 std::optional<const char*> parent = std::nullopt, std::optional<const char*> content = std::nullopt)
 {
-    Json e = {{"id", id},     {"title", title},        {"file", file},
-              {"bytes", pack.size()}, {"sha256", dataPackSha256(pack).toStdString()},
-              {"root", root}, {"version", "e1"}};
+    Json e = {{"id", id},
+              {"title", title},
+              {"file", file},
+              {"bytes", pack.size()},
+              {"sha256", dataPackSha256(pack).toStdString()},
+              {"root", root},
+              {"version", "e1"}};
     if (parent)
         e["parent"] = *parent;
     if (content)
@@ -76,10 +80,7 @@ protected:
         useTestDocumentsFolder();
         m_root = useTempAssetRoot();
     }
-    void TearDown() override
-    {
-        closeDataPackTestBoxes();
-    }
+    void TearDown() override { closeDataPackTestBoxes(); }
 
     static DataPackService& service() { return DataPackService::instance(); }
     static std::shared_ptr<Box> meta() { return BoxStore::box(kDataPackMetaBox); }
@@ -98,8 +99,12 @@ protected:
     }
     void writeManifest(const Json& extras) const
     {
-        Json m = {{"format", "rudo-data-pack-manifest"}, {"version", "v1"}, {"file", "ana.gz"}, {"bytes", 1},
-                  {"sha256", "ab"}, {"extras", extras}};
+        Json m = {{"format", "rudo-data-pack-manifest"},
+                  {"version", "v1"},
+                  {"file", "ana.gz"},
+                  {"bytes", 1},
+                  {"sha256", "ab"},
+                  {"extras", extras}};
         writeAsset("manifest.json", QByteArray::fromStdString(m.dump()));
     }
     DataPackExtra extra(const char* id) const
@@ -156,11 +161,10 @@ TEST_F(ExtraPackTest, NestingFollowsAtMost64ParentLinksOrTheNamedParent)
     }
     // z64's 64th ancestor is x-kok; z65's is z1.
     const QByteArray pack = ExtraPack{"x", "x-kok", {}, {}}.build();
-    writeManifest(Json::array({extraEntry("x", "X", "x-kok", pack, "x.gz"),
-                               extraEntry("y64", "Y64", "z64", pack, "y.gz"),
-                               extraEntry("y65", "Y65", "z65", pack, "y.gz"),
-                               extraEntry("w", "W", "yok-kok", pack, "w.gz", "x"),
-                               extraEntry("v", "V", "yok-kok-2", pack, "v.gz")}));
+    writeManifest(
+        Json::array({extraEntry("x", "X", "x-kok", pack, "x.gz"), extraEntry("y64", "Y64", "z64", pack, "y.gz"),
+                     extraEntry("y65", "Y65", "z65", pack, "y.gz"), extraEntry("w", "W", "yok-kok", pack, "w.gz", "x"),
+                     extraEntry("v", "V", "yok-kok-2", pack, "v.gz")}));
     EXPECT_EQ(ids(service().nestedExtras(extra("x"))), (QStringList{qs("y64"), qs("w")}));
     EXPECT_EQ(service().parentExtra(extra("y64"))->id, qs("x"));
     EXPECT_EQ(service().parentExtra(extra("y65"))->id, qs("y64")); // z65 lies right under z64
@@ -186,13 +190,13 @@ TEST_F(ExtraPackTest, RemoteInstallChecksTheServersEntryAndRecordsItsDigests)
         return a;
     });
     auto manifestWith = [](const Json& extras) {
-        return QByteArray::fromStdString(Json{{"format", "rudo-data-pack-manifest"},
-                                              {"version", "v1"},
-                                              {"file", "ana.gz"},
-                                              {"bytes", 1},
-                                              {"sha256", "ab"},
-                                              {"extras", extras}}
-                                             .dump());
+        return QByteArray::fromStdString(Json{
+            {"format", "rudo-data-pack-manifest"},
+            {"version", "v1"},
+            {"file", "ana.gz"},
+            {"bytes", 1},
+            {"sha256", "ab"},
+            {"extras", extras}}.dump());
     };
     DataPackExtra local = *DataPackExtra::tryParse(served);
     const QString address = server.url(qs("/m.json"));
@@ -258,8 +262,8 @@ TEST_F(ExtraPackTest, NestedExtraThatCameWithItsParentIsAdoptedAndRemovedWithIt)
     const QByteArray pack =
         ExtraPack{"p", "p-kok", {{"p-a", "p-kok"}, {"n-kok", "p-a"}, {"n-alt", "n-kok"}}, {{"c-n", "n-alt"}}}.build();
     const QByteArray nestedPack = ExtraPack{"n", "n-kok", {{"n-alt", "n-kok"}}, {{"c-n", "n-alt"}}}.build();
-    writeManifest(Json::array({extraEntry("p", "Üst", "p-kok", pack, "p.gz"),
-                               extraEntry("n", "Alt", "n-kok", nestedPack, "n.gz")}));
+    writeManifest(Json::array(
+        {extraEntry("p", "Üst", "p-kok", pack, "p.gz"), extraEntry("n", "Alt", "n-kok", nestedPack, "n.gz")}));
     writeAsset("p.gz", pack);
     const DataPackExtra parent = extra("p");
     const DataPackExtra nested = extra("n");

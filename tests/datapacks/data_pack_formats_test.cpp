@@ -93,8 +93,7 @@ TEST(DataPackManifest, BadTextsFailWithTheirMessages)
         {R"({"format":"rudo-data-pack-manifest","version":1,"file":"f","sha256":"s"})", missing},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(formatErrorOf([&] { DataPackManifest::parse(QString::fromStdString(c.text)); }), c.message)
-            << c.text;
+        EXPECT_EQ(formatErrorOf([&] { DataPackManifest::parse(QString::fromStdString(c.text)); }), c.message) << c.text;
 
     // Type errors have a Turkish text that names the key.
     const Record typeErrors[] = {
@@ -272,9 +271,17 @@ TEST(DataPackAnnouncements, TrimCutLevelAndDates)
     const std::string id70(70, 'i');
     const std::string id64(64, 'j');
     const Record list = Record::array({
-        {{"id", "  " + id70 + " "}, {"title", std::string(130, 't')}, {"text", std::string(1200, 'm')},
-         {"level", "WARNING"}, {"date", "2025-03-07T23:30:00"}, {"until", "dün"}},
-        {{"id", id64}, {"title", " Uyarı "}, {"text", "Metin"}, {"level", "warning"}, {"date", "2025-03-07"},
+        {{"id", "  " + id70 + " "},
+         {"title", std::string(130, 't')},
+         {"text", std::string(1200, 'm')},
+         {"level", "WARNING"},
+         {"date", "2025-03-07T23:30:00"},
+         {"until", "dün"}},
+        {{"id", id64},
+         {"title", " Uyarı "},
+         {"text", "Metin"},
+         {"level", "warning"},
+         {"date", "2025-03-07"},
          {"until", "2025-04-01T08:00:00Z"}},
         {{"id", 5}, {"title", "Sayı"}, {"text", "Metin"}},
     });

@@ -23,10 +23,13 @@ namespace {
 std::string installerNumbered(const char* prefix, int n) { return (qs(prefix) + QString::number(n)).toStdString(); }
 
 Record installerMenuRecord(const std::string& id, const char* parent = nullptr, bool published = true,
-                  const char* title = "Başlık")
+                           const char* title = "Başlık")
 {
-    return {{"id", id}, {"title", title}, {"parentId", parent ? Record(parent) : Record(nullptr)},
-            {"sortOrder", 0}, {"isPublished", published}};
+    return {{"id", id},
+            {"title", title},
+            {"parentId", parent ? Record(parent) : Record(nullptr)},
+            {"sortOrder", 0},
+            {"isPublished", published}};
 }
 
 Record contentRecord(const std::string& id, const char* menu, const char* fileId = nullptr)
@@ -103,8 +106,8 @@ protected:
         DataPackProgress progress;
         if (calls)
             progress = [calls](qint64 read, qint64 expected) { calls->emplace_back(read, expected); };
-        return test::runTask(installDataPack(std::make_unique<Pieces>(pack, piece), codes, contents, drugs,
-                                             drugMeta, blobs(), menus, progress, kept, versions, mode));
+        return test::runTask(installDataPack(std::make_unique<Pieces>(pack, piece), codes, contents, drugs, drugMeta,
+                                             blobs(), menus, progress, kept, versions, mode));
     }
 
     // The message of the failed install; empty when it did not fail.
@@ -286,8 +289,11 @@ TEST_F(InstallerTest, DraftBranchesAndKeptBranchesSurviveAFullInstall)
 
 Record deltaHeader(const char* from, Record result, std::optional<int> deletes, Record c)
 {
-    Record h = {{"format", "rudo-data-pack-delta"}, {"version", "2025.11.01"}, {"from", from},
-                {"counts", std::move(c)}, {"result", std::move(result)}};
+    Record h = {{"format", "rudo-data-pack-delta"},
+                {"version", "2025.11.01"},
+                {"from", from},
+                {"counts", std::move(c)},
+                {"result", std::move(result)}};
     if (deletes)
         h["deletes"] = *deletes;
     return h;
@@ -350,7 +356,9 @@ TEST_F(InstallerTest, DeltaAndExtraHeadersAreChecked)
         {"no result", deltaHeader("2025.10.01", nullptr, 0, counts(0, 0, 0, 0)), delta,
          "Fark paketi bozuk: sonuç sayıları yok."},
         {"full pack as delta", fullHeader(counts(0, 0, 0, 0)), delta, "Bu bir RUDO fark paketi değil."},
-        {"delta as full", deltaHeader("2025.10.01", anyResult, 0, counts(0, 0, 0, 0)), {},
+        {"delta as full",
+         deltaHeader("2025.10.01", anyResult, 0, counts(0, 0, 0, 0)),
+         {},
          "Bu bir RUDO veri paketi değil."},
         {"extra as full", extraHeader, {}, "Bu bir EK pakettir; ana paket olarak kurulamaz (mevcut veriyi silerdi)."},
         {"extra as delta", extraDelta, delta,
@@ -409,8 +417,8 @@ TEST_F(InstallerTest, ExtraWritesEverywhereButDeletesOnlyInsideItsScope)
     w.record("c", contentRecord("c-yeni", "yeni"));
     install(w.finish(), DataPackInstallMode::extra(qs("kok")), {qs("nested")});
 
-    const Keys expectedMenus = {qs("elsewhere"), qs("kok"), qs("nested"), qs("nested-child"), qs("outside"),
-                                qs("yeni")};
+    const Keys expectedMenus = {qs("elsewhere"),    qs("kok"),     qs("nested"),
+                                qs("nested-child"), qs("outside"), qs("yeni")};
     EXPECT_EQ(keys(*menus), expectedMenus);
     EXPECT_EQ(menus->get(qs("kok"))->at("title"), "Kök");
     const Keys expectedContents = {qs("c-nested"), qs("c-out"), qs("c-yeni")};
@@ -482,8 +490,9 @@ TEST_F(InstallerTest, RemoteDocumentsKeepTheirMetadata)
         w.record("fr", fr);
         return w.finish();
     };
-    const Record fr = {{"id", "uzak"}, {"url", "belgeler/uzak.pdf"}, {"sha256", "ab12"}, {"name", "Uzak.pdf"},
-                       {"size", 2048.7}, {"text", ""}};
+    const Record fr = {{"id", "uzak"},     {"url", "belgeler/uzak.pdf"},
+                       {"sha256", "ab12"}, {"name", "Uzak.pdf"},
+                       {"size", 2048.7},   {"text", ""}};
     install(pack(fr));
     const Record stored = *blobs().raw(qs("uzak"));
     EXPECT_EQ(stored.at("url"), "belgeler/uzak.pdf");
@@ -552,20 +561,28 @@ TEST_F(InstallerTest, BadInputFailsInTurkishAndLosesNothing)
         {"not JSON", withHeader([](PackWriter& w) { w.line("{\"k\": "); }), "Veri paketi bozuk: geçersiz satır."},
         {"long line not JSON", withHeader([&](PackWriter& w) { w.line(longBad); }),
          "Veri paketi bozuk: geçersiz satır."},
-        {"document id ../x",
-         withHeader([](PackWriter& w) { w.record("f", {{"id", "../x"}, {"b64", "YWJj"}, {"name", "x"}}); }),
+        {"document id ../x", withHeader([](PackWriter& w) {
+             w.record("f", {{"id", "../x"}, {"b64", "YWJj"}, {"name", "x"}});
+         }),
          "Veri paketi bozuk: geçersiz belge kimliği."},
         {"remote document id ../x", withHeader([](PackWriter& w) {
              w.record("fr", {{"id", "../x"}, {"url", "u"}, {"sha256", "ab"}});
          }),
          "Veri paketi bozuk: geçersiz belge kimliği."},
-        {"bad base64", withHeader([](PackWriter& w) { w.record("f", {{"id", "x"}, {"b64", "YW*j"}}); }),
+        {"bad base64", withHeader([](PackWriter& w) {
+             w.record("f", {{"id", "x"}, {"b64", "YW*j"}});
+         }),
          "Veri paketi bozuk: belge dosyasının base64 metni geçersiz."},
-        {"menu id not text", withHeader([](PackWriter& w) { w.record("m", {{"id", 5}}); }),
+        {"menu id not text", withHeader([](PackWriter& w) {
+             w.record("m", {{"id", 5}});
+         }),
          "Veri paketi satırı bozuk: \"id\" bir metin değil."},
-        {"code list not texts", withHeader([](PackWriter& w) { w.record("x", {{"m", "a"}, {"e", {1, 2}}}); }),
+        {"code list not texts", withHeader([](PackWriter& w) {
+             w.record("x", {{"m", "a"}, {"e", {1, 2}}});
+         }),
          "Veri paketi satırı bozuk: \"e\" bir metin listesi değil."},
-        {"empty pack", [] {
+        {"empty pack",
+         [] {
              PackWriter w;
              w.line("  ");
              return w.finish();
@@ -593,7 +610,8 @@ TEST_F(InstallerTest, BadInputFailsInTurkishAndLosesNothing)
     PackWriter del;
     del.header(deltaHeader("1", {{"menus", 0}}, 1, counts(0, 0, 0, 0)));
     del.record("del", {{"t", "fr"}, {"ids", {"../x"}}});
-    EXPECT_EQ(failure(del.finish(), DataPackInstallMode::delta(qs("1"))), qs("Veri paketi bozuk: geçersiz belge kimliği."));
+    EXPECT_EQ(failure(del.finish(), DataPackInstallMode::delta(qs("1"))),
+              qs("Veri paketi bozuk: geçersiz belge kimliği."));
 }
 
 // The text is checked as UTF-8 without being decoded: a sequence passes or
@@ -603,12 +621,28 @@ TEST_F(InstallerTest, Utf8IsJudgedAsTheDecoderJudgesIt)
 {
     const QByteArray sequences[] = {
         // valid: two, three and four bytes, the last below the surrogates, a noncharacter, U+10FFFF
-        "\xc3\xa7", "\xe2\x82\xac", "\xed\x9f\xbf", "\xef\xbf\xbf", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf",
+        "\xc3\xa7",
+        "\xe2\x82\xac",
+        "\xed\x9f\xbf",
+        "\xef\xbf\xbf",
+        "\xf0\x9f\x98\x80",
+        "\xf4\x8f\xbf\xbf",
         // overlong forms, surrogates, past U+10FFFF, bytes that never lead or never follow
-        "\xc0\xaf", "\xc1\xbf", "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf", "\xed\xa0\x80", "\xed\xbf\xbf",
-        "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xff", "\x80", "\xbf",
+        "\xc0\xaf",
+        "\xc1\xbf",
+        "\xe0\x9f\xbf",
+        "\xf0\x8f\xbf\xbf",
+        "\xed\xa0\x80",
+        "\xed\xbf\xbf",
+        "\xf4\x90\x80\x80",
+        "\xf5\x80\x80\x80",
+        "\xff",
+        "\x80",
+        "\xbf",
         // a sequence cut short by an ASCII byte
-        "\xc3(", "\xe2\x82(", "\xf0\x9f\x98(",
+        "\xc3(",
+        "\xe2\x82(",
+        "\xf0\x9f\x98(",
     };
     const QString bad = qs("Veri paketi bozuk: metin geçerli UTF-8 değil.");
     for (const QByteArray& sequence : sequences) {
@@ -647,7 +681,8 @@ TEST_F(InstallerTest, InstallsFromAFileInPieces)
         PackWriter w(path, PackWriter::Options{});
         w.header(fullHeader(counts(800, 0, 0, 0)));
         for (int i = 0; i < 800; ++i)
-            w.record("m", installerMenuRecord(installerNumbered("menu-", i), nullptr, true, "Dosyadan okunan menü başlığı"));
+            w.record("m",
+                     installerMenuRecord(installerNumbered("menu-", i), nullptr, true, "Dosyadan okunan menü başlığı"));
         w.finish();
     }
     const auto summary = test::runTask(installDataPack(std::make_unique<FileChunks>(path), codes, contents, drugs,

@@ -1,4 +1,3 @@
-#include "datapacks/remote_notice_service.h"
 #include "common/local_http_server.h"
 #include "common/test_support.h"
 #include "common/utf8_text.h"
@@ -8,8 +7,9 @@
 #include "core/data_site.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
-#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/data_pack_test_fixture.h"
+#include "datapacks/remote_notice_service.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
 #include "reference/code_list_store.h"
@@ -39,8 +39,11 @@ using Json = nlohmann::ordered_json;
 
 Json serviceMenuRecord(const std::string& id, const char* parent = nullptr)
 {
-    return {{"id", id}, {"title", "Menü " + id}, {"parentId", parent ? Json(parent) : Json(nullptr)},
-            {"sortOrder", 0}, {"isPublished", true}};
+    return {{"id", id},
+            {"title", "Menü " + id},
+            {"parentId", parent ? Json(parent) : Json(nullptr)},
+            {"sortOrder", 0},
+            {"isPublished", true}};
 }
 
 Json counts(int menus, int contents, int drugs)
@@ -59,7 +62,10 @@ QByteArray serviceFullPack(const char* version, int menuCount = 2)
     w.record("m", serviceMenuRecord("m1"));
     for (int i = 2; i <= menuCount; ++i)
         w.record("m", serviceMenuRecord(QStringLiteral("m%1").arg(i).toStdString(), "m1"));
-    w.record("c", {{"id", "c1"}, {"menuNodeId", "m1"}, {"type", "note"}, {"title", "Şurup"},
+    w.record("c", {{"id", "c1"},
+                   {"menuNodeId", "m1"},
+                   {"type", "note"},
+                   {"title", "Şurup"},
                    {"noteText", std::string(3000, 'x')}});
     w.record("d", {{"barcode", "8690001"}, {"name", "Ağrı Kesici"}});
     return w.finish();
@@ -69,7 +75,10 @@ QByteArray serviceFullPack(const char* version, int menuCount = 2)
 QByteArray deltaPack(const char* from, const char* version, int resultMenus = 3)
 {
     PackWriter w;
-    w.header({{"format", "rudo-data-pack-delta"}, {"version", version}, {"from", from}, {"deletes", 0},
+    w.header({{"format", "rudo-data-pack-delta"},
+              {"version", version},
+              {"from", from},
+              {"deletes", 0},
               {"counts", counts(1, 0, 0)},
               {"result", {{"menus", resultMenus}, {"contents", 1}, {"codes", 0}, {"drugs", 1}}}});
     w.record("m", serviceMenuRecord("m3", "m1"));
@@ -91,9 +100,7 @@ HttpAnswer ok(const QByteArray& body)
 // A data server on 127.0.0.1 answering fixed paths, 404 elsewhere.
 struct Site {
     QHash<QByteArray, HttpAnswer> answers;
-    LocalHttpServer server{[this](const HttpRequestSeen& r) {
-        return answerOrMissing(answers, r.target);
-    }};
+    LocalHttpServer server{[this](const HttpRequestSeen& r) { return answerOrMissing(answers, r.target); }};
     QString url(const char* path) const { return server.url(qs(path)); }
     void serve(const char* path, const QByteArray& body) { answers.insert(path, ok(body)); }
     QStringList seen() const
@@ -113,10 +120,15 @@ struct Entry {
 Json manifestFor(const char* version, const Entry& full, std::optional<Entry> delta = std::nullopt,
                  const char* deltaFrom = "v1")
 {
-    Json m = {{"format", "rudo-data-pack-manifest"}, {"version", version}, {"file", full.file},
-              {"bytes", full.bytes.size()}, {"sha256", serviceSha(full.bytes)}};
+    Json m = {{"format", "rudo-data-pack-manifest"},
+              {"version", version},
+              {"file", full.file},
+              {"bytes", full.bytes.size()},
+              {"sha256", serviceSha(full.bytes)}};
     if (delta)
-        m["deltas"] = Json::array({{{"from", deltaFrom}, {"file", delta->file}, {"bytes", delta->bytes.size()},
+        m["deltas"] = Json::array({{{"from", deltaFrom},
+                                    {"file", delta->file},
+                                    {"bytes", delta->bytes.size()},
                                     {"sha256", serviceSha(delta->bytes)}}});
     return m;
 }
@@ -130,10 +142,7 @@ protected:
         openDataPackTestBoxes();
         useTestDocumentsFolder();
     }
-    void TearDown() override
-    {
-        closeDataPackTestBoxes();
-    }
+    void TearDown() override { closeDataPackTestBoxes(); }
 
     static DataPackService& service() { return DataPackService::instance(); }
     static std::shared_ptr<Box> meta() { return BoxStore::box(kDataPackMetaBox); }
@@ -160,8 +169,7 @@ protected:
         return QDir(AppPaths::cacheDir()).entryList({QStringLiteral("rudo_data_pack_download*")}, QDir::Files);
     }
 
-    DataPackInstallSummary install(const Site& site, const Json& manifest,
-                                   DataPackStepProgress progress = {})
+    DataPackInstallSummary install(const Site& site, const Json& manifest, DataPackStepProgress progress = {})
     {
         return runTask(service().downloadAndInstall(site.url("/manifest.json"), serviceParsed(manifest), progress));
     }
@@ -327,9 +335,8 @@ TEST_F(DataPackServiceTest, FullPackIsCheckedInstalledRecordedAndTheDrugListRelo
     manifest["sha256"] = QString::fromStdString(serviceSha(pack)).toUpper().toStdString();
 
     std::vector<std::pair<QString, std::optional<double>>> steps;
-    const auto summary = install(site, manifest, [&steps](const QString& step, std::optional<double> f) {
-        steps.emplace_back(step, f);
-    });
+    const auto summary = install(
+        site, manifest, [&steps](const QString& step, std::optional<double> f) { steps.emplace_back(step, f); });
     EXPECT_EQ(summary.header.version, qs("v1"));
     EXPECT_EQ(summary.menus, 2);
     EXPECT_EQ(service().installedVersion(), qs("v1"));
@@ -500,8 +507,13 @@ protected:
     void writeManifest(const char* version) const
     {
         Json m = manifestFor(version, {"rudo_data_pack.ndjson.gz", "x"});
-        m["extras"] = Json::array({{{"id", "ek"}, {"title", "Ek"}, {"file", "ek.gz"}, {"bytes", 1}, {"sha256", "ab"},
-                                    {"root", "ek-kok"}, {"version", "1"}}});
+        m["extras"] = Json::array({{{"id", "ek"},
+                                    {"title", "Ek"},
+                                    {"file", "ek.gz"},
+                                    {"bytes", 1},
+                                    {"sha256", "ab"},
+                                    {"root", "ek-kok"},
+                                    {"version", "1"}}});
         writeAsset("manifest.json", QByteArray::fromStdString(m.dump()));
     }
     QString m_root;

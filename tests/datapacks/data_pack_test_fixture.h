@@ -89,8 +89,11 @@ using Json = nlohmann::ordered_json;
 
 inline Json menuRecord(const std::string& id, const std::optional<std::string>& parent = std::nullopt)
 {
-    return {{"id", id}, {"title", "Menü " + id}, {"parentId", parent ? Json(*parent) : Json(nullptr)},
-            {"sortOrder", 0}, {"isPublished", true}};
+    return {{"id", id},
+            {"title", "Menü " + id},
+            {"parentId", parent ? Json(*parent) : Json(nullptr)},
+            {"sortOrder", 0},
+            {"isPublished", true}};
 }
 
 inline Json contentRecord(const std::string& id, const std::string& menu, const char* fileId = nullptr)

@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-
 using namespace rudo;
 using namespace rudo::test;
 
@@ -20,7 +19,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json noticeAnnouncement(const std::string& id, std::optional<std::string> date = {}, std::optional<std::string> until = {})
+Json noticeAnnouncement(const std::string& id, std::optional<std::string> date = {},
+                        std::optional<std::string> until = {})
 {
     Json a = {{"id", id}, {"title", "Başlık " + id}, {"text", "Metin " + id}, {"level", "info"}};
     if (date)
@@ -135,10 +135,11 @@ protected:
 
 TEST_F(RemoteNoticeTest, ShowsTheThreeNewestAndClosingOneBringsTheNext)
 {
-    serve(manifest({{"announcements",
-                     Json::array({noticeAnnouncement("eski", "2026-01-01"), noticeAnnouncement("tarihsiz"),
-                                  noticeAnnouncement("yeni", "2026-03-01"), noticeAnnouncement("ayni1", "2026-02-01"),
-                                  noticeAnnouncement("ayni2", "2026-02-01"), noticeAnnouncement("gelecek", "2026-12-01")})}}));
+    serve(manifest(
+        {{"announcements",
+          Json::array({noticeAnnouncement("eski", "2026-01-01"), noticeAnnouncement("tarihsiz"),
+                       noticeAnnouncement("yeni", "2026-03-01"), noticeAnnouncement("ayni1", "2026-02-01"),
+                       noticeAnnouncement("ayni2", "2026-02-01"), noticeAnnouncement("gelecek", "2026-12-01")})}}));
     QSignalSpy changed(&notices(), &RemoteNoticeService::changed);
     refresh();
     EXPECT_EQ(changed.count(), 1);

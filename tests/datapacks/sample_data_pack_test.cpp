@@ -6,8 +6,8 @@
 #include "core/build_info.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
-#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_index.h"
 #include "drugs/paid_drug_repository.h"
@@ -37,10 +37,7 @@ protected:
         openDataPackTestBoxes();
         useTestDocumentsFolder();
     }
-    void TearDown() override
-    {
-        closeDataPackTestBoxes();
-    }
+    void TearDown() override { closeDataPackTestBoxes(); }
     static DataPackService& service() { return DataPackService::instance(); }
 };
 
@@ -115,13 +112,12 @@ TEST_F(SamplePackTest, CommittedPackInstallsTheFirstMenusTheSampleBranchAndTheDr
     EXPECT_EQ(titlesUnder(menus, Record(nullptr)),
               (QStringList{QStringLiteral("HUKUK"), QStringLiteral("SGK"), QStringLiteral("BİLİMSEL"),
                            QStringLiteral("ECZANE"), QStringLiteral("EDEBİYAT"), kMark}));
-    EXPECT_EQ(titlesUnder(menus, Record("m-sgk")),
-              (QStringList{QStringLiteral("PROTOKOL"), QStringLiteral("SUT"), QStringLiteral("SUT EKLERİ"),
-                           QStringLiteral("ED-NORMAL"), QStringLiteral("ED-ONKOLOJİ"),
-                           QStringLiteral("RESMİ YAZIŞMALAR")}));
-    EXPECT_EQ(titlesUnder(menus, Record("m-bilimsel")),
-              (QStringList{QStringLiteral("ICD-10"), QStringLiteral("ICD-11"), QStringLiteral("ATC"),
-                           QStringLiteral("NFC")}));
+    EXPECT_EQ(
+        titlesUnder(menus, Record("m-sgk")),
+        (QStringList{QStringLiteral("PROTOKOL"), QStringLiteral("SUT"), QStringLiteral("SUT EKLERİ"),
+                     QStringLiteral("ED-NORMAL"), QStringLiteral("ED-ONKOLOJİ"), QStringLiteral("RESMİ YAZIŞMALAR")}));
+    EXPECT_EQ(titlesUnder(menus, Record("m-bilimsel")), (QStringList{QStringLiteral("ICD-10"), QStringLiteral("ICD-11"),
+                                                                     QStringLiteral("ATC"), QStringLiteral("NFC")}));
     EXPECT_EQ(menus.length(), 21 + 4);
     for (const Record& m : menus.values()) {
         EXPECT_EQ(m["isPublished"], Record(true));
@@ -185,11 +181,10 @@ TEST_F(SamplePackTest, ToolSkipsAndCountsUnusableRowsAndTakesOnlyAnUnambiguousSu
                                "\t8690000000031\tA01\tx\tFirma\tNormal\tAktif\n"
                                "ALFA TEKRAR\t8690000000017\tA01\tx\tFirma\tNormal\tAktif\n"
                                "DELTA\t86900000000A1\tA01\tx\tFirma\tNormal\tAktif\n");
-    const QString ruhsat = write("ruhsat.tsv",
-                                 "sira_no\tbarkod\turun_adi\tetkin_madde\n"
-                                 "1\t8690000000017\tALFA\tparasetamol\n"
-                                 "2\t869000000002\tBETA\tamlodipin\n"
-                                 "3\t869000000002\tBETA HASTANE\tamlodipin besilat\n");
+    const QString ruhsat = write("ruhsat.tsv", "sira_no\tbarkod\turun_adi\tetkin_madde\n"
+                                               "1\t8690000000017\tALFA\tparasetamol\n"
+                                               "2\t869000000002\tBETA\tamlodipin\n"
+                                               "3\t869000000002\tBETA HASTANE\tamlodipin besilat\n");
     const QString out = tempDir() + QStringLiteral("/assets/data");
     const ToolRun run = runTool(QStringLiteral("sample_data_pack"), {skrs, ruhsat, out});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();

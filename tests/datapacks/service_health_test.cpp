@@ -82,11 +82,11 @@ TEST(ServiceHealthTest, ProbesAreTheSevenServicesOnTheirHosts)
         run(p);
         targets << QString::fromUtf8(server.requests().last().target);
     }
-    EXPECT_EQ(targets, (QStringList{QStringLiteral("/kurlar/today.xml"),
-                                    QStringLiteral("/v8/finance/chart/GC=F?interval=1d&range=1d"), QStringLiteral("/"),
-                                    QStringLiteral("/"), QStringLiteral("/feed/"),
-                                    QStringLiteral("/api/ibb/nobetcieczaneler"),
-                                    QStringLiteral("/api/3/action/package_list")}));
+    EXPECT_EQ(
+        targets,
+        (QStringList{QStringLiteral("/kurlar/today.xml"), QStringLiteral("/v8/finance/chart/GC=F?interval=1d&range=1d"),
+                     QStringLiteral("/"), QStringLiteral("/"), QStringLiteral("/feed/"),
+                     QStringLiteral("/api/ibb/nobetcieczaneler"), QStringLiteral("/api/3/action/package_list")}));
     ServiceHosts::setBase(ServiceHost::titck, QString());
     EXPECT_EQ(ServiceHosts::base(ServiceHost::titck), QStringLiteral("https://www.titck.gov.tr"));
 }

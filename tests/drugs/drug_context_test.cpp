@@ -70,12 +70,12 @@ QStringList keys(const DrugContext& c)
 TEST(DrugContext, SortsHitsIntoTheFirstMatchingSectionByPath)
 {
     Tree t;
-    t.menus = {menu("tox", "TOKSİKOLOJİ"), menu("dop", "Doping", "tox"), menu("gl", "Gebelik ve Laboratuvar"),
-               menu("ia", "İLAÇ - İLAÇ ETKİLEŞİMLERİ"), menu("iag", "Gebelik", "ia"), menu("misc", "Diğer")};
+    t.menus = {menu("tox", "TOKSİKOLOJİ"),           menu("dop", "Doping", "tox"),
+               menu("gl", "Gebelik ve Laboratuvar"), menu("ia", "İLAÇ - İLAÇ ETKİLEŞİMLERİ"),
+               menu("iag", "Gebelik", "ia"),         menu("misc", "Diğer")};
     t.contents = {note("n1", "dop", "Yasaklı maddeler", "levotiroksin listede"),
                   note("n2", "gl", "Tiroid testleri", "levotiroksin etkisi"),
-                  note("n3", "iag", "Levotiroksin etkileşimleri"),
-                  note("n4", "misc", "Levotiroksin genel"),
+                  note("n3", "iag", "Levotiroksin etkileşimleri"), note("n4", "misc", "Levotiroksin genel"),
                   // Found by the substance and by the barcode: listed once.
                   note("n5", "dop", "Barkodlu kayıt", "levotiroksin 8699999000011")};
     const DrugContext c = t.build(levo());

@@ -14,10 +14,10 @@ DrugPrice price(const char* text) { return DrugPrice::fromMap(json(text)); }
 QByteArray priceLine(const char* barcode, double retail, const char* extra = "")
 {
     return QStringLiteral(R"({"k":"p","v":{"b":"%1","f":1,"d":2,"e":3,"p":%2%3}})")
-               .arg(QString::fromUtf8(barcode))
-               .arg(retail)
-               .arg(QString::fromUtf8(extra))
-               .toUtf8();
+        .arg(QString::fromUtf8(barcode))
+        .arg(retail)
+        .arg(QString::fromUtf8(extra))
+        .toUtf8();
 }
 
 QByteArray metaLine(const char* builtAt)
@@ -42,7 +42,8 @@ TEST(DrugPriceTest, DerivedValuesBracketsAndStoredForm)
         EXPECT_EQ(p.priceBracket(), b.bracket) << b.f;
     }
 
-    const DrugPrice tablet = price(R"({"b":"1","f":50,"d":60,"e":75,"p":100,"s":500,"su":"MG","a":20,"fm":"Film Kaplı Tablet"})");
+    const DrugPrice tablet = price(
+        R"({"b":"1","f":50,"d":60,"e":75,"p":100,"s":500,"su":"MG","a":20,"fm":"Film Kaplı Tablet"})");
     ASSERT_TRUE(tablet.unitPrice());
     EXPECT_DOUBLE_EQ(*tablet.unitPrice(), 0.01);
     EXPECT_DOUBLE_EQ(*tablet.pharmacyMarginPercent(), 25.0);
@@ -54,7 +55,8 @@ TEST(DrugPriceTest, DerivedValuesBracketsAndStoredForm)
     EXPECT_EQ(price(R"({"b":"1"})").depotMarginPercent(), std::nullopt);
 
     // Unknown market status, missing g; a and su unset are not written.
-    const DrugPrice plain = price(R"({"b":"1","f":1,"d":2,"e":3,"p":4,"a":0,"su":"","m":"bilinmez","v":"2025-02-03T10:00:00"})");
+    const DrugPrice plain = price(
+        R"({"b":"1","f":1,"d":2,"e":3,"p":4,"a":0,"su":"","m":"bilinmez","v":"2025-02-03T10:00:00"})");
     EXPECT_EQ(plain.m, MarketStatus::unknown);
     EXPECT_TRUE(plain.g);
     EXPECT_EQ(plain.toMap().dump(),
@@ -129,9 +131,9 @@ TEST_F(DrugPriceRepositoryTest, ComparesEquivalentsAgainstTheAvailableOnes)
 
 TEST_F(DrugPriceRepositoryTest, SeedsAnEmptyStoreOnceAndReleasesTheBox)
 {
-    test::installPriceLines(lines({metaLine("2025-03-01T08:00:00"), "", priceLine("8690000000001", 10),
-                                   priceLine("8690000000002", 20) + "\r", "{\"k\":\"x\",\"v\":{}}",
-                                   "{\"k\":\"p\",\"v\":5}"}));
+    test::installPriceLines(
+        lines({metaLine("2025-03-01T08:00:00"), "", priceLine("8690000000001", 10),
+               priceLine("8690000000002", 20) + "\r", "{\"k\":\"x\",\"v\":{}}", "{\"k\":\"p\",\"v\":5}"}));
     BoxStore::openBox(kDrugPricesBox);
     BoxStore::openBox(kDrugPriceMetaBox);
     auto& repo = DrugPriceRepository::instance();
@@ -173,8 +175,8 @@ TEST_F(DrugPriceRepositoryTest, SeedsAnEmptyStoreOnceAndReleasesTheBox)
     EXPECT_TRUE(DrugPriceRepository::instance().forBarcode(QStringLiteral("8690000000003")));
 
     // An older or undated list, or one whose first line is no meta, does not.
-    for (const QByteArray& first : {metaLine("2025-03-07T00:00:00"), QByteArray(R"({"k":"pm","v":{}})"),
-                                    priceLine("8690000000009", 1)}) {
+    for (const QByteArray& first :
+         {metaLine("2025-03-07T00:00:00"), QByteArray(R"({"k":"pm","v":{}})"), priceLine("8690000000009", 1)}) {
         test::installPriceLines(lines({first, metaLine("2026-01-01T00:00:00"), priceLine("8690000000004", 40)}));
         EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 0) << first.toStdString();
     }
@@ -196,8 +198,8 @@ TEST_F(DrugPriceRepositoryTest, BadAssetsSeedNothingAndBadLinesAreSkippedAndCoun
     EXPECT_TRUE(BoxStore::box(kDrugPricesBox)->isEmpty());
 
     // One line that is no JSON and one price whose v is no date: the rest is stored.
-    test::installPriceLines(lines({priceLine("1", 1), "{bozuk", priceLine("2", 2, R"(,"v":"dün")"), "[1]",
-                                   priceLine("3", 3)}));
+    test::installPriceLines(
+        lines({priceLine("1", 1), "{bozuk", priceLine("2", 2, R"(,"v":"dün")"), "[1]", priceLine("3", 3)}));
     EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 2);
     EXPECT_EQ(CorruptRecords::counts().value(QStringLiteral("drug_prices")), 3);
     EXPECT_TRUE(repo.forBarcode(QStringLiteral("3")));

@@ -1,13 +1,13 @@
 #pragma once
 // Shared set-up of the drug tests: closed boxes around each test, and drug
 // records as data packs carry them.
-#include "common/test_support.h"
 #include "common/print_qstring.h"
-#include "drugs/price_asset_support.h"
+#include "common/test_support.h"
 #include "core/record_fields.h"
 #include "core/service_registry.h"
 #include "drugs/drug_price_repository.h"
 #include "drugs/paid_drug_repository.h"
+#include "drugs/price_asset_support.h"
 #include "storage/box.h"
 #include "storage/safe_decode.h"
 

@@ -45,16 +45,15 @@ void writeAsset(const QByteArray& bytes)
 
 TEST(Icd11UriTest, ParsesLinesOfEveryEndingAndSkipsTheRest)
 {
-    const auto table = Icd11UriRepository::parse(gzip(QByteArrayLiteral(
-        "# yorum\tsatırı\n"
-        "1A00\t257068234  \r\n"
-        "1A03.Y\t344162786/other\r"
-        "\n"
-        "  1B10\t111\n"
-        "\tsekmeyle başlıyor\n"
-        "sekmesiz satır\n"
-        "1A00\t999\n"
-        "XN8P1\t 12/unspecified ")));
+    const auto table = Icd11UriRepository::parse(gzip(QByteArrayLiteral("# yorum\tsatırı\n"
+                                                                        "1A00\t257068234  \r\n"
+                                                                        "1A03.Y\t344162786/other\r"
+                                                                        "\n"
+                                                                        "  1B10\t111\n"
+                                                                        "\tsekmeyle başlıyor\n"
+                                                                        "sekmesiz satır\n"
+                                                                        "1A00\t999\n"
+                                                                        "XN8P1\t 12/unspecified ")));
     EXPECT_EQ(table.size(), 4);
     EXPECT_EQ(table.value(QStringLiteral("1A00")), QStringLiteral("999")); // the later line wins
     EXPECT_EQ(table.value(QStringLiteral("1A03.Y")), QStringLiteral("344162786/other"));

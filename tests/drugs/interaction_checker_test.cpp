@@ -40,8 +40,12 @@ TEST(InteractionRulesTest, SidesComeFromScopeFieldTitleOrMenuTitle)
         checkerMenu("near", QStringLiteral("İLAÇ - İLAÇ")),
     };
     const std::vector<ContentItem> contents{
-        checkerNote("1", "grape", "G", QStringLiteral("§§LAB§§\nKapsam | Greyfurt ↔ Simvastatin\nEtkileşimin Şiddeti ve Risk Kategorisi | Kategori X")),
-        checkerNote("2", "dd", QStringLiteral("Warfarin + Aspirin"), QStringLiteral("§§LAB§§\nEtkileşimin Şiddeti ve Toksikolojik Önemi | Orta")),
+        checkerNote(
+            "1", "grape", "G",
+            QStringLiteral(
+                "§§LAB§§\nKapsam | Greyfurt ↔ Simvastatin\nEtkileşimin Şiddeti ve Risk Kategorisi | Kategori X")),
+        checkerNote("2", "dd", QStringLiteral("Warfarin + Aspirin"),
+                    QStringLiteral("§§LAB§§\nEtkileşimin Şiddeti ve Toksikolojik Önemi | Orta")),
         checkerNote("3", "wn", QStringLiteral("Başlık"), QStringLiteral("§§LAB§§\nNot | x")),
         checkerNote("4", "dd", QStringLiteral("Tek başlık"), QStringLiteral("§§LAB§§\nNot | yan yok")),
         checkerNote("5", "near", QStringLiteral("A + B"), QStringLiteral("§§LAB§§\n")),
@@ -82,7 +86,10 @@ TEST(InteractionRulesTest, RepeatedKeyKeepsFirstValueAndTakesLaterContinuations)
 {
     const std::vector<MenuNode> menus{checkerMenu("dd", kDrugDrug)};
     const auto rules = buildInteractionRules(
-        menus, {checkerNote("n", "dd", "T", QStringLiteral("§§LAB§§\n\nkopuk satır\nKapsam | Warfarin\nDiğer | z\nKapsam | Başka ↔ Yok\n ↔ Aspirin"))});
+        menus,
+        {checkerNote(
+            "n", "dd", "T",
+            QStringLiteral("§§LAB§§\n\nkopuk satır\nKapsam | Warfarin\nDiğer | z\nKapsam | Başka ↔ Yok\n ↔ Aspirin"))});
     ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0].sideA, "warfarin");
     EXPECT_EQ(rules[0].sideB, "aspirin");
@@ -123,7 +130,8 @@ TEST(DrugIdentityTest, SubstancesAliasesAndClassKeywords)
     const auto lw = identityOf(QStringLiteral("lewotiroksin sodyum"), std::nullopt, QStringLiteral("  "), "L");
     EXPECT_EQ(lw.substances, (QStringList{"lewotiroksin", "levotiroksin"}));
     EXPECT_FALSE(lw.group);
-    const auto lv = identityOf(QStringLiteral("Levotiroksin + warfarin, lityum karbonat"), std::nullopt, QStringLiteral(" G1 "), "L");
+    const auto lv = identityOf(QStringLiteral("Levotiroksin + warfarin, lityum karbonat"), std::nullopt,
+                               QStringLiteral(" G1 "), "L");
     EXPECT_EQ(lv.substances, (QStringList{"levotiroksin", "lewotiroksin", "warfarin", "varfarin", "lityum"}));
     EXPECT_EQ(lv.group, QStringLiteral("G1"));
 

@@ -16,13 +16,15 @@ DrugIdentity drug(const char* substance, const char* label, std::optional<QStrin
 
 const MechanismFinding* findById(const std::vector<MechanismFinding>& findings, const QString& id)
 {
-    const auto it = std::find_if(findings.begin(), findings.end(), [&](const MechanismFinding& f) { return f.id == id; });
+    const auto it = std::find_if(findings.begin(), findings.end(),
+                                 [&](const MechanismFinding& f) { return f.id == id; });
     return it == findings.end() ? nullptr : &*it;
 }
 
 bool anyIdStartsWith(const std::vector<MechanismFinding>& findings, const QString& prefix)
 {
-    return std::any_of(findings.begin(), findings.end(), [&](const MechanismFinding& f) { return f.id.startsWith(prefix); });
+    return std::any_of(findings.begin(), findings.end(),
+                       [&](const MechanismFinding& f) { return f.id.startsWith(prefix); });
 }
 
 } // namespace
@@ -76,7 +78,8 @@ TEST(InteractionMechanismsTest, PairsAlcoholAndOrdering)
 {
     EXPECT_TRUE(mechanismFindings({}, true, dietaryTriggers()).empty());
     EXPECT_FALSE(anyIdStartsWith(mechanismFindings({drug("fenelzin sülfat", "Nardil")}, false, {}), "fenelzin-maoi"));
-    EXPECT_TRUE(findById(pairFindings({drug("fenelzin", "Nardil"), drug("moklobemid", "Mok")}), "fenelzin-maoi-Nardil-Mok"));
+    EXPECT_TRUE(
+        findById(pairFindings({drug("fenelzin", "Nardil"), drug("moklobemid", "Mok")}), "fenelzin-maoi-Nardil-Mok"));
 
     const std::vector<DrugIdentity> mw{drug("metronidazol", "Metro"), drug("varfarin sodyum", "Coumadin")};
     const auto sober = mechanismFindings({mw[0]}, false, {});
@@ -89,8 +92,8 @@ TEST(InteractionMechanismsTest, PairsAlcoholAndOrdering)
     for (std::size_t i = 1; i < drinking.size(); ++i) {
         const auto& a = drinking[i - 1];
         const auto& b = drinking[i];
-        EXPECT_TRUE(severityPosition(a.severity) < severityPosition(b.severity) ||
-                    (a.severity == b.severity && a.title <= b.title));
+        EXPECT_TRUE(severityPosition(a.severity) < severityPosition(b.severity)
+                    || (a.severity == b.severity && a.title <= b.title));
     }
 
     // A ticked food that matches no drug gives nothing; a matching one does.

@@ -106,7 +106,11 @@ TEST_F(KubRepositoryTest, MatchKindsRowNumbersAndCellsByTheirTextForm)
 {
     nlohmann::json index = {
         {"ilac",
-         {{"1", {0, "ad"}}, {"2", {1.9, "olcu_etken"}}, {"3", {"2", "baska"}}, {"4", {-1}}, {"5", {"x"}},
+         {{"1", {0, "ad"}},
+          {"2", {1.9, "olcu_etken"}},
+          {"3", {"2", "baska"}},
+          {"4", {-1}},
+          {"5", {"x"}},
           {"6", {0, nullptr}}}},
         {"kub",
          {{"A", 0, 12.5, "2024-02-29T10:00:00", "2024-13-01", "https://titck.gov.tr/a.pdf", 7},
@@ -210,7 +214,8 @@ TEST_F(KubRepositoryTest, TheIndexIsReadOncePerRunAlsoByConcurrentCallers)
         const std::string digest = sha1Hex(QString::number(i)).toStdString();
         index["ilac"][std::to_string(8680000000000LL + i)] = {i};
         index["kub"].push_back({"ÜRÜN " + digest.substr(0, 8), nullptr, "", "2024-01-01", "2024-01-02",
-                                "https://titck.gov.tr/k/" + digest + ".pdf", "https://titck.gov.tr/t/" + digest + ".pdf"});
+                                "https://titck.gov.tr/k/" + digest + ".pdf",
+                                "https://titck.gov.tr/t/" + digest + ".pdf"});
     }
     test::installKubIndex(index);
 
@@ -234,7 +239,8 @@ TEST_F(KubRepositoryTest, TheIndexIsReadOncePerRunAlsoByConcurrentCallers)
 
 TEST_F(KubRepositoryTest, FileNamesAndPdfCheck)
 {
-    EXPECT_EQ(KubRepository::dosyaAdi(QStringLiteral("abc")), QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d.pdf"));
+    EXPECT_EQ(KubRepository::dosyaAdi(QStringLiteral("abc")),
+              QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d.pdf"));
     EXPECT_EQ(KubRepository::dosyaAdi(QStringLiteral("https://titck.gov.tr/ğ.pdf")),
               sha1Hex(QStringLiteral("https://titck.gov.tr/ğ.pdf")) + QStringLiteral(".pdf"));
     EXPECT_TRUE(KubRepository::pdfMi("%PDF-"));
@@ -269,9 +275,11 @@ TEST_F(KubRepositoryTest, OnlyHttpsAddressesOnTheAgencysHostsAreFetched)
     // The local server is the agency's site only once the base points at it,
     // and then only under its own host name.
     TitckSite::setBase(server.url(QString()));
-    EXPECT_EQ(failureOf(server.url(QStringLiteral("/a.pdf")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")))
-                  .mesaj(),
-              text);
+    EXPECT_EQ(
+        failureOf(
+            server.url(QStringLiteral("/a.pdf")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")))
+            .mesaj(),
+        text);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(test::storedKubFiles().isEmpty());
     EXPECT_TRUE(test::runTask(repo().indir(server.url(QStringLiteral("/a.pdf")))).endsWith(QStringLiteral(".pdf")));
@@ -342,7 +350,8 @@ TEST_F(KubRepositoryTest, FailedDownloadsStoreNothing)
         EXPECT_EQ(e.aramaOner(), c.offer) << c.path;
     }
     const auto cutShort = failureOf(server.url(QStringLiteral("/yarim")));
-    EXPECT_TRUE(cutShort.mesaj().startsWith(QStringLiteral("Belge indirilemedi (bağlantı): "))) << cutShort.mesaj().toStdString();
+    EXPECT_TRUE(cutShort.mesaj().startsWith(QStringLiteral("Belge indirilemedi (bağlantı): ")))
+        << cutShort.mesaj().toStdString();
     EXPECT_FALSE(cutShort.aramaOner());
     EXPECT_TRUE(test::storedKubFiles().isEmpty());
     EXPECT_TRUE(QDir(KubRepository::klasor()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -369,7 +378,8 @@ TEST_F(KubRepositoryTest, BodyCapAndRedirectsToOtherHosts)
 
     // A redirect on the same host is followed.
     const QString moved = server.url(QStringLiteral("/tasindi"));
-    EXPECT_EQ(test::runTask(repo().indir(moved)), KubRepository::klasor() + QLatin1Char('/') + KubRepository::dosyaAdi(moved));
+    EXPECT_EQ(test::runTask(repo().indir(moved)),
+              KubRepository::klasor() + QLatin1Char('/') + KubRepository::dosyaAdi(moved));
     ASSERT_EQ(server.requests().size(), 3);
     EXPECT_EQ(server.requests()[2].target, QByteArray("/yeni.pdf"));
 }
@@ -377,7 +387,8 @@ TEST_F(KubRepositoryTest, BodyCapAndRedirectsToOtherHosts)
 TEST_F(KubRepositoryTest, ARedirectToAnotherHostIsRefused)
 {
     LocalHttpServer other([](const HttpRequestSeen&) { return test::answerWith(200, test::samplePdf()); });
-    const QString elsewhere = other.url(QStringLiteral("/baska.pdf")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    const QString elsewhere =
+        other.url(QStringLiteral("/baska.pdf")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     LocalHttpServer server([&elsewhere](const HttpRequestSeen& r) {
         HttpAnswer a;
         a.status = 302;

@@ -2,9 +2,9 @@
 // Small KÜB/KT indexes for the tests: built as JSON, gzip-compressed into a test
 // asset folder that the asset store is pointed at, with document addresses on
 // a local server that stands in for the agency.
-#include "drugs/drug_test_support.h"
 #include "common/local_http_server.h"
 #include "core/titck_site.h"
+#include "drugs/drug_test_support.h"
 #include "drugs/kub_repository.h"
 
 #include <QDir>
@@ -24,7 +24,10 @@ inline void installKubAsset(const QByteArray& fileBytes)
     AssetStore::setRootOverride(root);
 }
 
-inline void installKubIndex(const nlohmann::json& index) { installKubAsset(gzipBytes(QByteArray::fromStdString(index.dump()))); }
+inline void installKubIndex(const nlohmann::json& index)
+{
+    installKubAsset(gzipBytes(QByteArray::fromStdString(index.dump())));
+}
 
 // An index of 13 rows (0 … 12) under the base address:
 //   "8690000000012": row 12, kind "marka" (to be checked), both documents
@@ -40,8 +43,8 @@ inline nlohmann::json sampleKubIndex(const QString& base)
     nlohmann::json rows = nlohmann::json::array();
     for (int i = 0; i < 13; ++i)
         rows.push_back({"DOLGU ÜRÜN " + std::to_string(i), nullptr, "", nullptr, nullptr, nullptr, nullptr});
-    rows[3] = {"DENEME İLAÇ 10 MG 30 TABLET", 1, "Deneme Firma", "2024-03-05", "2024-03-06",
-               url("/belge/kub-3.pdf"), url("/belge/kt-3.pdf")};
+    rows[3] = {"DENEME İLAÇ 10 MG 30 TABLET", 1, "Deneme Firma", "2024-03-05", "2024-03-06", url("/belge/kub-3.pdf"),
+               url("/belge/kt-3.pdf")};
     rows[4] = {"ÖRNEK ŞURUP 100 ML", nullptr, "", "2023-11-20", "2023-11-21", "", url("/belge/kt-4.pdf")};
     rows[5] = {"SINAMA KREM 50 G", nullptr, nullptr, "tarih değil", 20240101, url("/belge/kub-5.pdf")};
     rows[12] = {"MARKA ÜRÜN 5 MG 28 TABLET", nullptr, "", "2022-01-31", nullptr, url("/belge/kub-12.pdf"),
@@ -74,10 +77,7 @@ inline void installSampleKubIndex(const LocalHttpServer& server)
 inline QByteArray samplePdf() { return QByteArrayLiteral("%PDF-1.4\n% deneme belgesi\n%%EOF\n"); }
 
 // The files stored under the support folder's "kub".
-inline QStringList storedKubFiles()
-{
-    return QDir(KubRepository::klasor()).entryList(QDir::Files | QDir::Hidden);
-}
+inline QStringList storedKubFiles() { return QDir(KubRepository::klasor()).entryList(QDir::Files | QDir::Hidden); }
 
 inline HttpAnswer answerWith(int status, QByteArray body = {})
 {

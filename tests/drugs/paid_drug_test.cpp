@@ -56,14 +56,14 @@ TEST(PaidDrugRecordTest, ReadsFieldsDefaultsAndDiscountTiers)
     EXPECT_TRUE(nulls.sgkCodes.empty());
 
     // Each of these makes the record unreadable.
-    for (const char* bad : {R"({"barcode": "1"})", R"({"name": "X"})", R"({"barcode": null, "name": "X"})",
-                            R"({"barcode": 1, "name": "X"})", R"({"barcode": "1", "name": "X", "atc": 5})",
-                            R"({"barcode": "1", "name": "X", "specialDiscount": "1"})",
-                            R"({"barcode": "1", "name": "X", "discounts": ["0.1"]})",
-                            R"({"barcode": "1", "name": "X", "oldBarcodes": [1]})",
-                            R"({"barcode": "1", "name": "X", "sgkCodes": [{"code": "S"}]})",
-                            R"({"barcode": "1", "name": "X", "sgkCodes": ["S"]})",
-                            R"({"barcode": "1", "name": "X", "inEk4a": "true"})"})
+    for (const char* bad :
+         {R"({"barcode": "1"})", R"({"name": "X"})", R"({"barcode": null, "name": "X"})",
+          R"({"barcode": 1, "name": "X"})", R"({"barcode": "1", "name": "X", "atc": 5})",
+          R"({"barcode": "1", "name": "X", "specialDiscount": "1"})",
+          R"({"barcode": "1", "name": "X", "discounts": ["0.1"]})",
+          R"({"barcode": "1", "name": "X", "oldBarcodes": [1]})",
+          R"({"barcode": "1", "name": "X", "sgkCodes": [{"code": "S"}]})",
+          R"({"barcode": "1", "name": "X", "sgkCodes": ["S"]})", R"({"barcode": "1", "name": "X", "inEk4a": "true"})"})
         EXPECT_THROW(PaidDrug::fromMap(json(bad)), RecordTypeError) << bad;
 }
 
@@ -82,8 +82,10 @@ TEST(PaidDrugRecordTest, FormatsRatesAndDates)
 TEST_F(PaidDrugRepositoryTest, LoadSkipsBadRecordsAndBadMetaAndAnswersLookups)
 {
     test::putDrugs({
-        drugMap("8690000000001", "ZETA", json(R"({"equivalentGroup": "G", "category": "B", "oldBarcodes": ["8690000000099"]})")),
-        drugMap("8690000000002", "ALFA", json(R"({"equivalentGroup": "G", "category": "A", "prescriptionType": "Kırmızı"})")),
+        drugMap("8690000000001", "ZETA",
+                json(R"({"equivalentGroup": "G", "category": "B", "oldBarcodes": ["8690000000099"]})")),
+        drugMap("8690000000002", "ALFA",
+                json(R"({"equivalentGroup": "G", "category": "A", "prescriptionType": "Kırmızı"})")),
         drugMap("8690000000003", "YALNIZ", json(R"({"equivalentGroup": "H"})")),
         // Has the first drug's old barcode as its current one.
         drugMap("8690000000004", "BETA", json(R"({"oldBarcodes": ["8690000000001", "8690000000005"]})")),
@@ -204,8 +206,9 @@ TEST_F(PaidDrugRepositoryTest, TheStreamedAndTheBackgroundLoadGiveTheListOfTheDe
     std::vector<Record> maps;
     for (int i = 0; i < 240; ++i) {
         const QString barcode = QStringLiteral("869%1").arg((i * 7919) % 100000, 10, 10, QLatin1Char('0'));
-        Record m = drugMap(barcode.toUtf8().constData(),
-                           QStringLiteral("%1 %2 MG").arg(QString::fromUtf8(stems[i % 7])).arg(i % 13 * 50).toUtf8().constData());
+        Record m = drugMap(
+            barcode.toUtf8().constData(),
+            QStringLiteral("%1 %2 MG").arg(QString::fromUtf8(stems[i % 7])).arg(i % 13 * 50).toUtf8().constData());
         m["activeSubstance"] = i % 3 == 0 ? Record("PARASETAMOL") : Record(nullptr);
         m["company"] = i % 5 == 0 ? "ŞİFA İLAÇ" : "Öz Ecza";
         m["oldBarcodes"] = Record::array({QStringLiteral("868%1").arg(i, 10, 10, QLatin1Char('0')).toStdString()});
@@ -217,8 +220,9 @@ TEST_F(PaidDrugRepositoryTest, TheStreamedAndTheBackgroundLoadGiveTheListOfTheDe
     box->put(QStringLiteral("zz-bad-2"), json(R"({"barcode": "zz"})"));
     const PaidDrugIndex reference(decodeAll<PaidDrug>(box->values(), PaidDrug::fromMap, kPaidDrugsBox));
 
-    const QStringList queries = {QString(), "parol", "PAROL 500", "isik", "IŞIK", "cilek", "alfa beta", "parasetamol",
-                                 "sifa", "öz", "8680000000007", "8690000007919", "50 mg", "delta 2", "yok"};
+    const QStringList queries = {QString(),       "parol",         "PAROL 500",   "isik",    "IŞIK",
+                                 "cilek",         "alfa beta",     "parasetamol", "sifa",    "öz",
+                                 "8680000000007", "8690000007919", "50 mg",       "delta 2", "yok"};
     const auto sameAsReference = [&](const PaidDrugRepository& repo) {
         std::vector<QString> got, want;
         for (const PaidDrug& d : repo.all())
@@ -262,14 +266,16 @@ std::vector<PaidDrug> searchFixture()
 {
     const std::vector<Record> maps = {
         drugMap("8690000000010", "PAROL 500 MG TABLET", json(R"({"activeSubstance": "PARASETAMOL"})")),
-        drugMap("8690000000011", "MİNOSET PLUS", json(R"({"activeSubstance": "PARASETAMOL", "oldBarcodes": ["8690000000010111"],
+        drugMap("8690000000011", "MİNOSET PLUS",
+                json(R"({"activeSubstance": "PARASETAMOL", "oldBarcodes": ["8690000000010111"],
                  "company": "PAROL İLAÇ"})")),
         drugMap("8690000000012", "ALFA TABLET PAROL", json(R"({"inEk4a": true, "paymentActive": false,
                  "sgkCodes": [{"code": "SGKF01", "name": "PARASETAMOL"}]})")),
         drugMap("8690000000013", "ınterferon", json(R"({"inEk4a": false, "paymentActive": false})")),
         drugMap("8690000000014", "BETA", json(R"({"inEk4a": true, "paymentActive": false, "category": "K"})")),
         drugMap("8690000000015", "DELTA", json(R"({"inEk4a": false, "sgkCodes": [{"code": "S", "name": "N"}]})")),
-        drugMap("8690000000016", "GAMA", json(R"({"activeSubstance": "8690000000010111", "prescriptionType": "Yeşil"})")),
+        drugMap("8690000000016", "GAMA",
+                json(R"({"activeSubstance": "8690000000010111", "prescriptionType": "Yeşil"})")),
     };
     std::vector<PaidDrug> drugs;
     for (const Record& m : maps)

@@ -59,8 +59,8 @@ TEST(PrescriptionChecklist, SectionsAddTheirItemsInFixedOrder)
     for (const char* key : {"offlabel", "sut", "rx", "pregnancy", "lab"})
         c.sections.push_back(section(key, 7));
     const auto items = buildPrescriptionChecklist(drug(), c, "Normal");
-    EXPECT_EQ(ids(items), QStringList({"ek4a", "erx", "color", "sgk", "rx-lists", "offlabel", "sut", "interaction",
-                                       "pregnancy"}));
+    EXPECT_EQ(ids(items),
+              QStringList({"ek4a", "erx", "color", "sgk", "rx-lists", "offlabel", "sut", "interaction", "pregnancy"}));
     EXPECT_EQ(item(items, "rx-lists").state, CheckState::warn);
     EXPECT_EQ(item(items, "rx-lists").detail,
               QStringLiteral("Bu ilaç/etken madde 7 kayıtta geçiyor; reçete grubu ve koşullar için açın."));
@@ -84,11 +84,10 @@ TEST(PrescriptionChecklist, PaymentAndEPrescription)
     EXPECT_EQ(paid.detail, QStringLiteral("Listede ve ödeniyor (Reçeteli)."));
     EXPECT_EQ(paid.state, CheckState::ok);
 
-    const std::vector<std::pair<std::optional<QString>, CheckState>> erx = {
-        {QStringLiteral("Aktif"), CheckState::ok},
-        {QStringLiteral("Pasif"), CheckState::warn},
-        {QStringLiteral("aktif"), CheckState::info},
-        {std::nullopt, CheckState::info}};
+    const std::vector<std::pair<std::optional<QString>, CheckState>> erx = {{QStringLiteral("Aktif"), CheckState::ok},
+                                                                            {QStringLiteral("Pasif"), CheckState::warn},
+                                                                            {QStringLiteral("aktif"), CheckState::info},
+                                                                            {std::nullopt, CheckState::info}};
     for (const auto& [status, state] : erx) {
         d.eRxStatus = status;
         EXPECT_EQ(item(buildPrescriptionChecklist(d, {}, "Normal"), "erx").state, state)
@@ -135,8 +134,8 @@ TEST(PrescriptionChecklist, SgkCodes)
     EXPECT_EQ(i.state, CheckState::info);
     d.sgkMatch = SgkMatch::name;
     i = item(buildPrescriptionChecklist(d, {}, "Normal"), "sgk");
-    EXPECT_EQ(i.detail, QStringLiteral("SGKA1, SGKA2, SGKA3… — ") + sgkMatchLabel(SgkMatch::name) + ": " +
-                            sgkMatchNote(SgkMatch::name));
+    EXPECT_EQ(i.detail, QStringLiteral("SGKA1, SGKA2, SGKA3… — ") + sgkMatchLabel(SgkMatch::name) + ": "
+                            + sgkMatchNote(SgkMatch::name));
     EXPECT_EQ(i.state, CheckState::warn);
     d.sgkMatch = SgkMatch::barcode;
     EXPECT_EQ(item(buildPrescriptionChecklist(d, {}, "Normal"), "sgk").state, CheckState::info);

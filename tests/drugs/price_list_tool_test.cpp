@@ -21,9 +21,9 @@ TEST_F(PriceListToolTest, ConvertsATsvListIntoAnAssetThatSeedsThePrices)
 {
     const QString root = test::tempDir() + QStringLiteral("/assets");
     const QString output = root + QStringLiteral("/data/rudo_prices.ndjson.gz");
-    const ToolRun run = runPriceTool({test::fixture(QStringLiteral("drugs/price_list.tsv")), QStringLiteral("-o"), output,
-                                 QStringLiteral("--source"), QStringLiteral("Deneme"), QStringLiteral("--built-at"),
-                                 QStringLiteral("2025-01-03T10:00:00")});
+    const ToolRun run = runPriceTool({test::fixture(QStringLiteral("drugs/price_list.tsv")), QStringLiteral("-o"),
+                                      output, QStringLiteral("--source"), QStringLiteral("Deneme"),
+                                      QStringLiteral("--built-at"), QStringLiteral("2025-01-03T10:00:00")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("aciklama")));
 
@@ -53,7 +53,8 @@ TEST_F(PriceListToolTest, ConvertsATsvListIntoAnAssetThatSeedsThePrices)
 TEST_F(PriceListToolTest, ABadRowStopsTheToolWithItsLineAndWritesNothing)
 {
     const QString output = test::tempDir() + QStringLiteral("/out.ndjson.gz");
-    const ToolRun run = runPriceTool({test::fixture(QStringLiteral("drugs/price_list_bad.csv")), QStringLiteral("-o"), output});
+    const ToolRun run = runPriceTool(
+        {test::fixture(QStringLiteral("drugs/price_list_bad.csv")), QStringLiteral("-o"), output});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Satır 3"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(output));

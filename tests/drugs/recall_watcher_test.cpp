@@ -40,9 +40,9 @@ TEST_F(RecallWatcherTest, TheSwitchIsOnUnlessTheBooleanFalseIsStored)
     auto settings = BoxStore::openBox(kSettingsBox);
     EXPECT_TRUE(watcher.isEnabled()); // absent
     const std::pair<Record, bool> cases[] = {
-        {Record(nullptr), true},       {Record(true), true},
-        {Record(false), false},        {Record("false"), true}, // a text is not a yes/no value
-        {Record(0), true},             {Record::object(), true},
+        {Record(nullptr), true}, {Record(true), true},
+        {Record(false), false},  {Record("false"), true}, // a text is not a yes/no value
+        {Record(0), true},       {Record::object(), true},
     };
     for (const auto& [stored, expected] : cases) {
         settings->put(QStringLiteral("recall:enabled"), stored);
@@ -206,7 +206,7 @@ TEST_F(RecallCheckTest, TheFirstCheckOnlyRecordsThenNewRecallsAreNotified)
     publish(17);
     EXPECT_EQ(check().size(), 5);
     EXPECT_EQ(shown, (QList<LocalNotification>{{QStringLiteral("TİTCK: 5 yeni geri çekme duyurusu"),
-                                                 QStringLiteral("Geri çekme 17 · Geri çekme 16"), 0x52454341}}));
+                                                QStringLiteral("Geri çekme 17 · Geri çekme 16"), 0x52454341}}));
     EXPECT_EQ(watcher.unreadCount(), 7);
     EXPECT_EQ(changed.count(), 2);
 
@@ -293,7 +293,8 @@ TEST_F(RecallCheckTest, BadPagesLeaveTheStateAsItWas)
     serverError.status = 500;
     serverError.chunks = {"Sunucu hatası"};
     HttpAnswer tooLarge;
-    tooLarge.chunks = {QByteArray(4 * 1024 * 1024, ' '), test::titckPage({{QStringLiteral("/d/9"), QStringLiteral("X")}})};
+    tooLarge.chunks = {QByteArray(4 * 1024 * 1024, ' '),
+                       test::titckPage({{QStringLiteral("/d/9"), QStringLiteral("X")}})};
     HttpAnswer cut;
     cut.chunks = {"<html><body><a href=\"/d/9\" class=\"announcement-v2-card\">"};
     cut.contentLength = 100000;

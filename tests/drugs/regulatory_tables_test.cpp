@@ -19,8 +19,9 @@ TEST(AtcChangesTest, CurrentCodeAndCodesOfTheSameGroup)
         const char* in;
         const char* out; // nullptr: nothing
     } current[] = {
-        {" l04aa10 ", "L04AH01"}, {"L04AH01", "L04AH01"}, {"n02 be01", "N02BE01"}, {"N03AX16", "N02BF02"},
-        {"", nullptr},           {"  \t", nullptr},      {nullptr, nullptr},
+        {" l04aa10 ", "L04AH01"}, {"L04AH01", "L04AH01"}, {"n02 be01", "N02BE01"},
+        {"N03AX16", "N02BF02"},   {"", nullptr},          {"  \t", nullptr},
+        {nullptr, nullptr},
     };
     for (const auto& c : current)
         EXPECT_EQ(atcGuncel(text(c.in)), text(c.out)) << (c.in ? c.in : "(yok)");
@@ -40,7 +41,8 @@ TEST(AtcChangesTest, CodeNodeListsDrugsUnderTheirCurrentCode)
             n.parentId = QString::fromUtf8(parent);
         return n;
     };
-    const std::vector<MenuNode> menus = {menu("atc", "ATC", nullptr), menu("l04ah", "L04AH - mTOR kinaz inhibitörleri", "atc")};
+    const std::vector<MenuNode> menus = {menu("atc", "ATC", nullptr),
+                                         menu("l04ah", "L04AH - mTOR kinaz inhibitörleri", "atc")};
     auto drug = [](const char* name, const char* atc) {
         PaidDrug d;
         d.name = QString::fromUtf8(name);
@@ -51,8 +53,8 @@ TEST(AtcChangesTest, CodeNodeListsDrugsUnderTheirCurrentCode)
     const SearchFunction none = [](const ContentList&, const MenuList&, const QString&) {
         return GlobalSearchResult{};
     };
-    const auto info =
-        buildCodeNodeInfo({}, drugs, false, std::make_shared<const std::vector<MenuNode>>(menus), menus[1], none);
+    const auto info = buildCodeNodeInfo({}, drugs, false, std::make_shared<const std::vector<MenuNode>>(menus),
+                                        menus[1], none);
     ASSERT_TRUE(info);
     ASSERT_EQ(info->drugs.size(), 1u);
     EXPECT_EQ(info->drugs[0].name, QStringLiteral("Eski kodlu"));

@@ -31,8 +31,8 @@ TEST(TurkFarmakopesiTest, BuiltInIndexIsPartialAndHoldsItsTellingLines)
     EXPECT_EQ(abakavir.tur, TfTur::monograf);
     EXPECT_EQ(abakavir.tfNo, QStringLiteral("TFB-01/2018:00001"));
     EXPECT_EQ(abakavir.latince, QStringLiteral("Abacaviri sulfas"));
-    EXPECT_EQ(abakavir.yayinYerleri, (QStringList{"Ek 7.1 s. 383 (TFB-01/2018:00001)",
-                                                   "TF 2017 Cilt III s. 1495 (TFB-01/2016:00001)"}));
+    EXPECT_EQ(abakavir.yayinYerleri,
+              (QStringList{"Ek 7.1 s. 383 (TFB-01/2018:00001)", "TF 2017 Cilt III s. 1495 (TFB-01/2016:00001)"}));
     EXPECT_EQ(all[2].tur, TfTur::majistral);
     EXPECT_EQ(all[2].kaynakAdi(), QStringLiteral("İngiliz Farmakopesi (BP)"));
 }
@@ -100,9 +100,11 @@ TEST(TurkFarmakopesiTest, DrugSubstancesMatchAtTheFirstLevelThatFinds)
         {"DEKSTROZ", TfEslesme::tam, {"Glukoz"}},
         {"SODYUM VALPROAD", TfEslesme::tam, {"Sodyum valproat"}}, // a final "d" reads as "t"
         {"AMPİSİLİN", TfEslesme::hidrat, {"Ampisilin trihidrat", "Ampisilin, susuz"}},
-        {"KLOPİDOGREL", TfEslesme::tuz,
+        {"KLOPİDOGREL",
+         TfEslesme::tuz,
          {"Klopidogrel besilat", "Klopidogrel hidrojen sülfat", "Klopidogrel hidroklorür"}},
-        {"ÇİNKO", TfEslesme::tuz,
+        {"ÇİNKO",
+         TfEslesme::tuz,
          {"Çinko asetat dihidrat", "Çinko glukonat", "Çinko klorür", "Çinko stearat", "Çinko sülfat heptahidrat"}},
     };
     for (const auto& c : cases) {

@@ -52,8 +52,8 @@ TEST_F(FinanceAttachmentTest, UpdatesAndRemovalsReleaseWhatTheRecordNoLongerName
         input.landlordName = QStringLiteral("Ayşe Hanım");
         input.startDate = day;
         test::expectAttachmentsReleased<LeaseContract>(
-            repository.add(input), nameAttachment<LeaseContract>,
-            [&](const LeaseContract& c) { repository.update(c); }, [&](const QString& id) { repository.remove(id); });
+            repository.add(input), nameAttachment<LeaseContract>, [&](const LeaseContract& c) { repository.update(c); },
+            [&](const QString& id) { repository.remove(id); });
     }
     {
         SCOPED_TRACE("çek");
@@ -64,6 +64,7 @@ TEST_F(FinanceAttachmentTest, UpdatesAndRemovalsReleaseWhatTheRecordNoLongerName
         draft.dueDate = day.addDays(30);
         test::expectAttachmentsReleased<FinancialDocument>(
             repository.add(FinancialDocumentRepository::newDraft(draft)), nameAttachment<FinancialDocument>,
-            [&](const FinancialDocument& d) { repository.update(d); }, [&](const QString& id) { repository.remove(id); });
+            [&](const FinancialDocument& d) { repository.update(d); },
+            [&](const QString& id) { repository.remove(id); });
     }
 }

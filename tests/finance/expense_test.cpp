@@ -1,9 +1,9 @@
 // Expenses and expense categories: reading, totals, the seed and the export rows.
+#include "common/test_support.h"
 #include "core/tr_date.h"
 #include "finance/expense_category_repository.h"
 #include "finance/expense_repository.h"
 #include "finance_test_support.h"
-#include "common/test_support.h"
 #include "storage/box.h"
 #include "storage/safe_decode.h"
 
@@ -44,11 +44,11 @@ TEST_F(ExpenseTest, TheSeedWritesSixteenDefaultsIntoAnEmptyBoxOnlyListedByCodeUn
     QStringList names;
     for (const ExpenseCategory& c : ExpenseCategoryRepository().all())
         names << c.name;
-    EXPECT_EQ(names, (QStringList{u"Bağ-Kur Primi"_s, u"Cep Telefonu Gideri"_s, u"Cezalar"_s, u"Doğal Gaz Gideri"_s,
-                                  u"Elektrik Gideri"_s, u"KDV"_s, u"Kırtasiye Giderleri"_s, u"Muhasebe Ücreti"_s,
-                                  u"Personel Maaşları"_s, u"Sabit Telefon Gideri"_s, u"SGK Primi"_s, u"Stopaj"_s,
-                                  u"Su Gideri"_s, u"Temsil ve Ağırlama Giderleri"_s, u"Vergi"_s,
-                                  u"Yemek Giderleri"_s}));
+    EXPECT_EQ(names,
+              (QStringList{u"Bağ-Kur Primi"_s, u"Cep Telefonu Gideri"_s, u"Cezalar"_s, u"Doğal Gaz Gideri"_s,
+                           u"Elektrik Gideri"_s, u"KDV"_s, u"Kırtasiye Giderleri"_s, u"Muhasebe Ücreti"_s,
+                           u"Personel Maaşları"_s, u"Sabit Telefon Gideri"_s, u"SGK Primi"_s, u"Stopaj"_s,
+                           u"Su Gideri"_s, u"Temsil ve Ağırlama Giderleri"_s, u"Vergi"_s, u"Yemek Giderleri"_s}));
 
     const auto box = BoxStore::box(kExpenseCategoriesBox);
     box->clear();
@@ -65,9 +65,9 @@ TEST_F(ExpenseTest, ReadingTotalsAndMonthSumsFollowTheDateAndTheIncludeFlag)
     // An amount stored as text fails the record everywhere.
     box->put(QStringLiteral("t"), Record{{"id", "t"}, {"categoryId", "c1"}, {"amount", "12"}});
     const Expense notIncluded = store(QStringLiteral("c1"), 10, kNow.addDays(-3), false);
-    store(QStringLiteral("c1"), 100, kNow.addMonths(-1), true);      // last month, included
-    store(QStringLiteral("c2"), 1000, kNow.addYears(-1), true);      // last year, included
-    store(QStringLiteral("gone"), 5, kNow.addDays(-1), true);        // a deleted category
+    store(QStringLiteral("c1"), 100, kNow.addMonths(-1), true); // last month, included
+    store(QStringLiteral("c2"), 1000, kNow.addYears(-1), true); // last year, included
+    store(QStringLiteral("gone"), 5, kNow.addDays(-1), true);   // a deleted category
 
     const ExpenseRepository repo;
     const std::vector<Expense> all = repo.all();
@@ -108,9 +108,9 @@ TEST_F(ExpenseTest, StoredMapKeepsTwelveKeysInOrderAndARenameKeepsTheFallback)
     QStringList keys;
     for (auto it = stored.begin(); it != stored.end(); ++it)
         keys << QString::fromStdString(it.key());
-    EXPECT_EQ(keys, (QStringList{u"id"_s, u"categoryId"_s, u"categoryNameFallback"_s, u"description"_s,
-                                 u"amount"_s, u"date"_s, u"includeInTotal"_s, u"isRecurring"_s,
-                                 u"attachmentFileId"_s, u"attachmentPath"_s, u"attachmentName"_s, u"createdAt"_s}));
+    EXPECT_EQ(keys, (QStringList{u"id"_s, u"categoryId"_s, u"categoryNameFallback"_s, u"description"_s, u"amount"_s,
+                                 u"date"_s, u"includeInTotal"_s, u"isRecurring"_s, u"attachmentFileId"_s,
+                                 u"attachmentPath"_s, u"attachmentName"_s, u"createdAt"_s}));
     EXPECT_TRUE(stored["amount"].is_number_float());
     EXPECT_TRUE(stored["attachmentFileId"].is_null());
     EXPECT_EQ(ExpenseRepository().all().front().categoryNameFallback, QStringLiteral("Su Gideri"));
@@ -121,8 +121,7 @@ TEST_F(ExpenseTest, ExportRowsAreLatestFirstWithShortDatesMoneyAndYesNo)
 {
     store(QStringLiteral("c"), 1250, QDateTime(QDate(2025, 1, 5), QTime(9, 0)), true);
     store(QStringLiteral("c"), 3.5, QDateTime(QDate(2025, 4, 2), QTime(9, 0)), false);
-    EXPECT_EQ(expenseTableHeads(),
-              (QStringList{u"Tarih"_s, u"Tür"_s, u"Açıklama"_s, u"Tutar"_s, u"Dahil mi"_s}));
+    EXPECT_EQ(expenseTableHeads(), (QStringList{u"Tarih"_s, u"Tür"_s, u"Açıklama"_s, u"Tutar"_s, u"Dahil mi"_s}));
     const std::vector<QStringList> rows = expenseTableRows(ExpenseRepository().all());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (QStringList{u"02.04.2025"_s, u"Tür"_s, u"açıklama"_s, u"3,50 TL"_s, u"Hayır"_s}));

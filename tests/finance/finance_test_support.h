@@ -18,9 +18,10 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        for (const QString& name : {kBanksBox, kLoansBox, kCreditCardsBox, kTaxDeadlinesBox, kInvestmentsBox, kExpensesBox,
-                                    kExpenseCategoriesBox, kAttachmentsBox, kFinancialDocumentsBox, kSuppliersBox, kInsuranceRecordsBox, kLeaseContractsBox,
-                                    kDashboardHiddenRemindersBox, kSettingsBox})
+        for (const QString& name :
+             {kBanksBox, kLoansBox, kCreditCardsBox, kTaxDeadlinesBox, kInvestmentsBox, kExpensesBox,
+              kExpenseCategoriesBox, kAttachmentsBox, kFinancialDocumentsBox, kSuppliersBox, kInsuranceRecordsBox,
+              kLeaseContractsBox, kDashboardHiddenRemindersBox, kSettingsBox})
             BoxStore::openBox(name);
     }
     void TearDown() override

@@ -63,9 +63,9 @@ TEST_F(FinancialDocumentTest, StoresThirteenKeysAndReadsOddValuesAsThePartSays)
     QStringList keys;
     for (const auto& [key, value] : map.items())
         keys << QString::fromStdString(key);
-    EXPECT_EQ(keys, QStringList({"id", "docType", "supplierId", "supplierNameFallback", "issueDate", "dueDate", "amount",
-                                 "attachmentFileId", "attachmentPath", "attachmentName", "isPaid", "paidAt",
-                                 "createdAt"}));
+    EXPECT_EQ(keys,
+              QStringList({"id", "docType", "supplierId", "supplierNameFallback", "issueDate", "dueDate", "amount",
+                           "attachmentFileId", "attachmentPath", "attachmentName", "isPaid", "paidAt", "createdAt"}));
     EXPECT_EQ(map["docType"], "senet");
     EXPECT_TRUE(map["amount"].is_null());
     EXPECT_TRUE(map["paidAt"].is_null());
@@ -73,8 +73,8 @@ TEST_F(FinancialDocumentTest, StoresThirteenKeysAndReadsOddValuesAsThePartSays)
 
     auto box = BoxStore::box(kFinancialDocumentsBox);
     box->clear();
-    box->put(QStringLiteral("a"), Record{{"id", "a"}, {"docType", "Senet"}, {"dueDate", "yarın"}, {"paidAt", "dün"},
-                                         {"isPaid", true}});
+    box->put(QStringLiteral("a"),
+             Record{{"id", "a"}, {"docType", "Senet"}, {"dueDate", "yarın"}, {"paidAt", "dün"}, {"isPaid", true}});
     box->put(QStringLiteral("b1"), Record{{"id", "b1"}, {"amount", "100"}});
     box->put(QStringLiteral("b2"), Record{{"id", "b2"}, {"isPaid", "evet"}});
     box->put(QStringLiteral("b3"), Record{{"id", "b3"}, {"attachmentName", 4}});
@@ -104,11 +104,15 @@ TEST_F(FinancialDocumentTest, PendingRecentAndArchivedSplitAtThirtyDaysAndMarkin
 {
     store(QStringLiteral("later"), FinancialDocType::cek, kDocumentNow.addDays(10));
     store(QStringLiteral("overdue"), FinancialDocType::senet, kDocumentNow.addDays(-40));
-    store(QStringLiteral("paid29"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true, kDocumentNow.addDays(-29));
-    store(QStringLiteral("paid31"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true, kDocumentNow.addDays(-31));
-    store(QStringLiteral("paid45"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true, kDocumentNow.addDays(-45));
+    store(QStringLiteral("paid29"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true,
+          kDocumentNow.addDays(-29));
+    store(QStringLiteral("paid31"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true,
+          kDocumentNow.addDays(-31));
+    store(QStringLiteral("paid45"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true,
+          kDocumentNow.addDays(-45));
     store(QStringLiteral("paidNoDate"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true);
-    store(QStringLiteral("paid1"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true, kDocumentNow.addDays(-1));
+    store(QStringLiteral("paid1"), FinancialDocType::cek, kDocumentNow.addDays(-60), 10, true,
+          kDocumentNow.addDays(-1));
 
     const FinancialDocumentRepository repo;
     EXPECT_EQ(names(repo.pending()), QStringList({"overdue", "later"}));
@@ -124,7 +128,8 @@ TEST_F(FinancialDocumentTest, PendingRecentAndArchivedSplitAtThirtyDaysAndMarkin
     repo.markPaid(d);
     EXPECT_EQ(d.paidAt, kDocumentNow);
     const std::vector<FinancialDocument> recent = repo.paidRecent();
-    EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [&](const auto& r) { return r.id == d.id && r.paidAt == kDocumentNow; }));
+    EXPECT_TRUE(std::any_of(recent.begin(), recent.end(),
+                            [&](const auto& r) { return r.id == d.id && r.paidAt == kDocumentNow; }));
     repo.remove(d.id);
     EXPECT_EQ(repo.all().size(), 6u);
 }
@@ -136,7 +141,8 @@ TEST_F(FinancialDocumentTest, TheMonthlySummaryCountsThisMonthsPaymentsAndDueUnp
           200, true, kDocumentNow.addDays(-3));
     store(QStringLiteral("no amount"), FinancialDocType::cek, kDocumentNow.addDays(1));
     store(QStringLiteral("overdue from April"), FinancialDocType::cek, QDateTime(QDate(2025, 4, 2), QTime(0, 0)), 900);
-    store(QStringLiteral("paid in April, due now"), FinancialDocType::cek, kDocumentNow, 50, true, kDocumentNow.addMonths(-1));
+    store(QStringLiteral("paid in April, due now"), FinancialDocType::cek, kDocumentNow, 50, true,
+          kDocumentNow.addMonths(-1));
     store(QStringLiteral("due next month"), FinancialDocType::cek, kDocumentNow.addMonths(1), 70);
     store(QStringLiteral("paid without date"), FinancialDocType::cek, kDocumentNow, 40, true);
 
@@ -144,5 +150,6 @@ TEST_F(FinancialDocumentTest, TheMonthlySummaryCountsThisMonthsPaymentsAndDueUnp
     EXPECT_DOUBLE_EQ(s.paid, 200);
     EXPECT_DOUBLE_EQ(s.total, 500);
     EXPECT_DOUBLE_EQ(s.remaining, 300);
-    EXPECT_EQ(FinancialDocumentRepository().pending().front().supplierNameFallback, QStringLiteral("overdue from April"));
+    EXPECT_EQ(FinancialDocumentRepository().pending().front().supplierNameFallback,
+              QStringLiteral("overdue from April"));
 }

@@ -86,9 +86,12 @@ TEST_F(InsuranceLeaseTest, InsuranceRecordsStoreThirteenKeysAndReadMissingValues
 
 TEST_F(InsuranceLeaseTest, InsuranceTabsOrderByDueAndPaidTimesAndTheMonthSummaryCountsThisMonth)
 {
-    const InsuranceRecord dueThisMonth = insurance(QStringLiteral("A"), QDateTime(QDate(2025, 5, 30), QTime(0, 0)), 1000);
-    setPaid(insurance(QStringLiteral("B"), QDateTime(QDate(2025, 4, 20), QTime(0, 0)), 500), kInsuranceNow.addSecs(-3600));
-    setPaid(insurance(QStringLiteral("C"), QDateTime(QDate(2025, 5, 2), QTime(0, 0)), 300), kInsuranceNow.addMonths(-1));
+    const InsuranceRecord dueThisMonth = insurance(QStringLiteral("A"), QDateTime(QDate(2025, 5, 30), QTime(0, 0)),
+                                                   1000);
+    setPaid(insurance(QStringLiteral("B"), QDateTime(QDate(2025, 4, 20), QTime(0, 0)), 500),
+            kInsuranceNow.addSecs(-3600));
+    setPaid(insurance(QStringLiteral("C"), QDateTime(QDate(2025, 5, 2), QTime(0, 0)), 300),
+            kInsuranceNow.addMonths(-1));
     insurance(QStringLiteral("D"), kInsuranceNow, std::nullopt);
     setPaid(insurance(QStringLiteral("E"), kInsuranceNow, 80), std::nullopt);
     insurance(QStringLiteral("F"), kInsuranceNow.addDays(-3), 50, InsuranceType::receteKesinti);
@@ -121,9 +124,9 @@ TEST_F(InsuranceLeaseTest, LeasesSortByPlainLowerCasedNamesAndTotalTheIncludedRe
 {
     NewLeaseContract in;
     in.startDate = kInsuranceNow;
-    for (const auto& [name, rent, included] : {std::tuple{"ahmet", 100.0, true}, std::tuple{"Zeynep", 50.5, true},
-                                               std::tuple{"AHMET", 1000.0, false}, std::tuple{"Çiğdem", 7.0, false},
-                                               std::tuple{"Bora", 25000.6, true}}) {
+    for (const auto& [name, rent, included] :
+         {std::tuple{"ahmet", 100.0, true}, std::tuple{"Zeynep", 50.5, true}, std::tuple{"AHMET", 1000.0, false},
+          std::tuple{"Çiğdem", 7.0, false}, std::tuple{"Bora", 25000.6, true}}) {
         in.landlordName = QString::fromUtf8(name);
         in.currentRentAmount = rent;
         in.includeInTotal = included;

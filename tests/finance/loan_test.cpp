@@ -1,15 +1,15 @@
 // Banks and loans: the equal-installment plan, the stored loan's map form and
 // derived values, the repository's writes and this month's summary.
 #include "common/test_support.h"
+#include "core/storage_error.h"
 #include "core/tr_date.h"
 #include "finance/bank_repository.h"
 #include "finance/finance_boxes.h"
 #include "finance/loan_repository.h"
 #include "finance/loan_schedule.h"
 #include "finance_test_support.h"
-#include "personal/record_box.h"
 #include "personal/locked_box.h"
-#include "core/storage_error.h"
+#include "personal/record_box.h"
 #include "storage/safe_decode.h"
 
 #include <gtest/gtest.h>
@@ -209,11 +209,11 @@ TEST_F(LoanTest, MonthlySummaryCountsTicksByTheirMonthAndDueInstallmentsByTheirs
     Loan loan;
     loan.id = QStringLiteral("l1");
     loan.installments = {
-        {1, at(2025, 5, 5), 100, 90, 10, true, at(2025, 6, 2)},      // due last month, ticked this month
-        {2, at(2025, 6, 5), 200, 190, 10, true, at(2025, 5, 30)},    // due this month, ticked last month
-        {3, at(2025, 6, 25), 400, 390, 10, false, std::nullopt},     // due this month, unpaid
-        {4, at(2025, 4, 5), 800, 790, 10, false, std::nullopt},      // overdue from an earlier month
-        {5, at(2025, 6, 1), 1600, 1590, 10, true, std::nullopt},     // paid without paidAt
+        {1, at(2025, 5, 5), 100, 90, 10, true, at(2025, 6, 2)},   // due last month, ticked this month
+        {2, at(2025, 6, 5), 200, 190, 10, true, at(2025, 5, 30)}, // due this month, ticked last month
+        {3, at(2025, 6, 25), 400, 390, 10, false, std::nullopt},  // due this month, unpaid
+        {4, at(2025, 4, 5), 800, 790, 10, false, std::nullopt},   // overdue from an earlier month
+        {5, at(2025, 6, 1), 1600, 1590, 10, true, std::nullopt},  // paid without paidAt
     };
     LoanRepository repo;
     repo.update(loan);

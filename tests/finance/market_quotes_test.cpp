@@ -33,7 +33,8 @@ QString quoteMessage(const QString& body)
 
 QByteArray chartBody(double price)
 {
-    return QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":%1,"regularMarketTime":1748851200}}],"error":null}})")
+    return QStringLiteral(
+               R"({"chart":{"result":[{"meta":{"regularMarketPrice":%1,"regularMarketTime":1748851200}}],"error":null}})")
         .arg(price)
         .toUtf8();
 }
@@ -117,7 +118,8 @@ TEST(ChartQuote, AnswersAndTheirMessages)
         QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":3}}]}})"), kQuotesNow);
     EXPECT_EQ(undated.time, kQuotesNow);
     const MarketQuote fractional = parseChartQuote(
-        QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":3,"regularMarketTime":100.9}}]}})"), kQuotesNow);
+        QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":3,"regularMarketTime":100.9}}]}})"),
+        kQuotesNow);
     EXPECT_EQ(fractional.time.toSecsSinceEpoch(), 100);
 
     const QString format = QStringLiteral("Fiyat yanıtı okunamadı (biçim değişmiş olabilir).");
@@ -134,7 +136,8 @@ TEST(ChartQuote, AnswersAndTheirMessages)
         {R"({"chart":{"result":[5]}})", format},
         {R"({"chart":{"result":[{"meta":{"regularMarketPrice":3,"regularMarketTime":"dün"}}]}})", format},
         {R"({"chart":{"result":[{"meta":{"regularMarketPrice":0}}]}})", QStringLiteral("Geçerli bir fiyat gelmedi.")},
-        {R"({"chart":{"result":[{"meta":{"regularMarketPrice":"12"}}]}})", QStringLiteral("Geçerli bir fiyat gelmedi.")},
+        {R"({"chart":{"result":[{"meta":{"regularMarketPrice":"12"}}]}})",
+         QStringLiteral("Geçerli bir fiyat gelmedi.")},
         {R"({"chart":{"result":[{"meta":{}}]}})", QStringLiteral("Geçerli bir fiyat gelmedi.")},
     };
     for (const auto& [body, message] : cases)
@@ -153,9 +156,10 @@ TEST(TcmbBulletinText, RatesPerUnitAndTheDate)
     EXPECT_EQ(parseTcmbDate(QString::fromUtf8(kBulletin)), QDate(2025, 5, 30).startOfDay());
     EXPECT_FALSE(parseTcmbDate(QStringLiteral("<Tarih_Date Date=\"05/30/2025\">")));
     // A later block of the same code wins; lower-case codes are no codes.
-    const auto twice = parseTcmbRates(QStringLiteral("<Currency Kod=\"USD\"><ForexSelling>1</ForexSelling></Currency>"
-                                                     "<Currency Kod=\"USD\"><ForexSelling>2</ForexSelling></Currency>"
-                                                     "<Currency Kod=\"usd\"><ForexSelling>3</ForexSelling></Currency>"));
+    const auto twice = parseTcmbRates(
+        QStringLiteral("<Currency Kod=\"USD\"><ForexSelling>1</ForexSelling></Currency>"
+                       "<Currency Kod=\"USD\"><ForexSelling>2</ForexSelling></Currency>"
+                       "<Currency Kod=\"usd\"><ForexSelling>3</ForexSelling></Currency>"));
     EXPECT_EQ(twice.size(), 1u);
     EXPECT_EQ(twice.at(QStringLiteral("USD")), 2.0);
 }
@@ -166,7 +170,8 @@ TEST_F(QuoteServerTest, ChartRequestsAskForTheIstanbulListingOfABareTicker)
     EXPECT_EQ(test::runTask(quotes.stock(QStringLiteral(" thyao "))).price, 250.5);
     EXPECT_EQ(server.requests().back().target, QByteArray("/v8/finance/chart/THYAO.IS?interval=1d&range=1d"));
     EXPECT_EQ(test::runTask(quotes.stock(QStringLiteral("GC=F"))).price, 2000.0);
-    EXPECT_TRUE(QuoteService::chartAddress(QStringLiteral("abc.de")).endsWith(QStringLiteral("/v8/finance/chart/ABC.DE?interval=1d&range=1d")));
+    EXPECT_TRUE(QuoteService::chartAddress(QStringLiteral("abc.de"))
+                    .endsWith(QStringLiteral("/v8/finance/chart/ABC.DE?interval=1d&range=1d")));
     const auto before = server.requests().size();
     try {
         test::runTask(quotes.stock(QStringLiteral("   ")));
@@ -245,7 +250,8 @@ TEST_F(QuoteServerTest, TheRefreshPricesWhatItCanAndListsTheRestWithoutStopping)
     for (const char* untouched : {"Ev", "Akbank", "Fon boş", "Dolar sıfır"})
         EXPECT_FALSE(stored.at(QString::fromUtf8(untouched)).currentAmount) << untouched;
 
-    EXPECT_EQ(priceRefreshMessage({}), QStringLiteral("Güncellenecek varlık yok: fiyat çekmek için miktar ve sembol gerekir."));
+    EXPECT_EQ(priceRefreshMessage({}),
+              QStringLiteral("Güncellenecek varlık yok: fiyat çekmek için miktar ve sembol gerekir."));
     EXPECT_EQ(priceRefreshMessage({0, {QStringLiteral("a"), QStringLiteral("b")}}),
               QStringLiteral("0 varlık güncellendi, 2 tanesi alınamadı."));
     EXPECT_EQ(priceRefreshMessage({2, {}}), QStringLiteral("2 varlık güncellendi."));
@@ -258,8 +264,8 @@ TEST_F(QuoteServerTest, AFailedWriteIsAFailureLineAndThePlainHttpChartBaseIsRefu
     test::FailingBox::install(kInvestmentsBox);
     PriceRefreshResult result = test::runTask(refreshInvestmentPrices({thy, fund}));
     EXPECT_EQ(result.updated, 0);
-    EXPECT_EQ(result.failures,
-              (QStringList{QStringLiteral("THY: Kaydedilemedi: Disk dolu."), QStringLiteral("Fon: Kaydedilemedi: Disk dolu.")}));
+    EXPECT_EQ(result.failures, (QStringList{QStringLiteral("THY: Kaydedilemedi: Disk dolu."),
+                                            QStringLiteral("Fon: Kaydedilemedi: Disk dolu.")}));
     EXPECT_EQ(requestsTo("/v8/finance/chart/FONX.IS"), 1);
 
     const auto before = server.requests().size();

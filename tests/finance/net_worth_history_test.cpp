@@ -35,8 +35,7 @@ protected:
     static Record stored() { return *BoxStore::box(kNetWorthBox)->get(NetWorthHistoryRepository::kSnapshotsKey); }
 };
 
-Investment asset(InvestmentKind kind, std::optional<double> purchase, std::optional<double> current,
-                 QString title = {})
+Investment asset(InvestmentKind kind, std::optional<double> purchase, std::optional<double> current, QString title = {})
 {
     Investment i;
     i.id = title.isEmpty() ? QStringLiteral("id") : title;
@@ -84,7 +83,9 @@ TEST(NetWorthSnapshots, UpsertKeepsOnePerMonthInOrder)
 TEST(NetWorthSnapshots, OverallChange)
 {
     EXPECT_FALSE(overallChange({{historyDay(2025, 1, 1), 100000, 0}}));
-    const auto up = overallChange({{historyDay(2025, 1, 1), 150000, 50000}, {historyDay(2025, 2, 1), 1, 1}, {historyDay(2025, 3, 1), 130000, 10000}});
+    const auto up = overallChange({{historyDay(2025, 1, 1), 150000, 50000},
+                                   {historyDay(2025, 2, 1), 1, 1},
+                                   {historyDay(2025, 3, 1), 130000, 10000}});
     ASSERT_TRUE(up);
     EXPECT_DOUBLE_EQ(up->change, 20000);
     EXPECT_DOUBLE_EQ(*up->percent, 20);
@@ -183,10 +184,9 @@ TEST(AverageMonthlyExpense, DividesByTheMonthsThatHaveExpenses)
 
 TEST(LiquidityCushion, CountsQuickAssetsAgainstTheExpense)
 {
-    std::vector<Investment> assets{asset(InvestmentKind::mevduat, std::nullopt, 50000),
-                                   asset(InvestmentKind::fon, 20000, std::nullopt),
-                                   asset(InvestmentKind::tasinmaz, 800000, 1000000),
-                                   asset(InvestmentKind::altin, std::nullopt, 40000)};
+    std::vector<Investment> assets{
+        asset(InvestmentKind::mevduat, std::nullopt, 50000), asset(InvestmentKind::fon, 20000, std::nullopt),
+        asset(InvestmentKind::tasinmaz, 800000, 1000000), asset(InvestmentKind::altin, std::nullopt, 40000)};
     assets.back().includeInNetWorth = false;
     const LiquidityCushion thin = computeLiquidityCushion(assets, 35000);
     EXPECT_EQ(thin.immediateAmount, 50000);
@@ -208,11 +208,10 @@ TEST(LiquidityCushion, CountsQuickAssetsAgainstTheExpense)
 
 TEST(InvestmentAnalysis, AllocationGroupsPositiveValuesByKind)
 {
-    const std::vector<Investment> list{asset(InvestmentKind::mevduat, 1000, std::nullopt),
-                                       asset(InvestmentKind::tasinmaz, std::nullopt, 6000),
-                                       asset(InvestmentKind::mevduat, std::nullopt, 3000),
-                                       asset(InvestmentKind::altin, 500, 0),
-                                       asset(InvestmentKind::hisse, std::nullopt, std::nullopt)};
+    const std::vector<Investment> list{
+        asset(InvestmentKind::mevduat, 1000, std::nullopt), asset(InvestmentKind::tasinmaz, std::nullopt, 6000),
+        asset(InvestmentKind::mevduat, std::nullopt, 3000), asset(InvestmentKind::altin, 500, 0),
+        asset(InvestmentKind::hisse, std::nullopt, std::nullopt)};
     const auto slices = investmentAllocation(list);
     ASSERT_EQ(slices.size(), 2u);
     EXPECT_EQ(slices[0].kind, InvestmentKind::tasinmaz);

@@ -12,7 +12,7 @@ using namespace rudo;
 namespace {
 
 Investment worthAsset(InvestmentKind kind, std::optional<double> purchase, std::optional<double> current,
-                 bool included = true)
+                      bool included = true)
 {
     Investment i;
     i.kind = kind;
@@ -97,8 +97,8 @@ TEST(NetWorth, AssetLinesInKindOrder)
         worthAsset(InvestmentKind::tasinmaz, std::nullopt, -50),       // a negative sum still gives a line
     };
     const NetWorth w = computeNetWorth({}, investments, {}, {vehicle(300000), vehicle(std::nullopt)});
-    EXPECT_EQ(labels(w.assets), QStringList({"Taşınmaz=-50", "Mevduat=15000", "Araç=400000", "Diğer=10",
-                                             "Araçlar=300000"}));
+    EXPECT_EQ(labels(w.assets),
+              QStringList({"Taşınmaz=-50", "Mevduat=15000", "Araç=400000", "Diğer=10", "Araçlar=300000"}));
     EXPECT_EQ(w.totalAssets, 714960);
 }
 

@@ -47,7 +47,7 @@ TEST(TaxDeadline, NextOccurrenceOverTheMonthsDue)
         {{2, 5, 8, 11}, 17, {2025, 2, 18}, {2025, 5, 17}},
         {{2, 5, 8, 11}, 17, {2025, 2, 17}, {2025, 2, 17}},
         {{2, 5, 8, 11}, 17, {2025, 11, 18}, {2026, 2, 17}},
-        {{}, 10, {2025, 3, 20}, {2026, 3, 10}}, // no month: the start's month a year on
+        {{}, 10, {2025, 3, 20}, {2026, 3, 10}},   // no month: the start's month a year on
         {{13}, 10, {2025, 3, 20}, {2027, 1, 10}}, // outside 1-12: the fallback step, month 13 carrying on
     };
     for (const Case& c : cases)
@@ -121,7 +121,8 @@ TEST_F(TaxDeadlineTest, TheSeedFillsOnlyAnEmptyBoxInItsOrder)
               QStringLiteral("Genel bilgi amaçlıdır; güncel mevzuatı ve tarihi muhasebecinizle teyit edin."));
     QStringList titles{items[0].title, items[1].title};
     titles.sort();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("KDV Beyannamesi"), QStringLiteral("Muhtasar ve Prim Hizmet Beyannamesi")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("KDV Beyannamesi"), QStringLiteral("Muhtasar ve Prim Hizmet Beyannamesi")}));
 
     // One record left stops the seed; none left lets it run again.
     repo.remove(items[0].id);

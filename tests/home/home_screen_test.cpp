@@ -4,37 +4,36 @@
 #include "accounts/account_boxes.h"
 #include "accounts/member_validation.h"
 #include "accounts/user_access.h"
+#include "calculators/ui/hesaplamalar_screen.h"
 #include "common/themed_look.h"
-#include "drugs/ui/prescription_check_screen.h"
 #include "core/tr_date.h"
-#include "patients/patient_boxes.h"
+#include "drugs/ui/prescription_check_screen.h"
+#include "home/home_header.h"
 #include "home/home_menu_grid.h"
+#include "home/home_panels.h"
+#include "home/new_password_dialog.h"
+#include "patients/patient_boxes.h"
+#include "personal/ui/home_life_day_banner.h"
 #include "reference/ui/quick_access.h"
 #include "system/app_settings.h"
 #include "system/release_notes.h"
-#include "home/home_header.h"
-#include "personal/ui/home_life_day_banner.h"
-#include "home/home_panels.h"
-#include "home/new_password_dialog.h"
 #include "widgets/app_theme.h"
 #include "widgets/header_icon_box.h"
 #include "widgets/material_icons.h"
 #include "widgets/section_header.h"
-#include "calculators/ui/hesaplamalar_screen.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QTest>
-#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 using namespace rudo;
@@ -160,10 +159,11 @@ TEST(FitTitleTest, TheTitleShrinksToTwoLinesThenIsCutAtTheMinimum)
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
     // The measurement ignores the text scale.
     TextScale::apply(1.3);
-    const double atLarge = FitTitle::fittingSize(Qt::LeftToRight, QStringLiteral("ETKİLEŞİM DENETLEYİCİ"), 11.5, 120, 9);
+    const double atLarge = FitTitle::fittingSize(Qt::LeftToRight, QStringLiteral("ETKİLEŞİM DENETLEYİCİ"), 11.5, 120,
+                                                 9);
     TextScale::apply(1.0);
-    EXPECT_DOUBLE_EQ(atLarge, FitTitle::fittingSize(Qt::LeftToRight, QStringLiteral("ETKİLEŞİM DENETLEYİCİ"), 11.5,
-                                                    120, 9));
+    EXPECT_DOUBLE_EQ(atLarge,
+                     FitTitle::fittingSize(Qt::LeftToRight, QStringLiteral("ETKİLEŞİM DENETLEYİCİ"), 11.5, 120, 9));
 }
 
 TEST_F(HomeScreenTest, ToolCardsFollowTheLoginAndTheSwitches)
@@ -265,8 +265,12 @@ TEST_F(HomeScreenTest, HeaderTilesFollowTheLoginAndLogoutAsksFirst)
     MenuScreen* home = startHome();
     HomeHeader* header = home->homeHeader();
     ASSERT_NE(header, nullptr);
-    const QStringList loggedOut{QStringLiteral("Ara"), kRefresh, QString(), QStringLiteral("Ayarlar ve Yetkilendirme"),
-                                QStringLiteral("Geri Bildirimler"), QStringLiteral("Yardım ve SSS")};
+    const QStringList loggedOut{QStringLiteral("Ara"),
+                                kRefresh,
+                                QString(),
+                                QStringLiteral("Ayarlar ve Yetkilendirme"),
+                                QStringLiteral("Geri Bildirimler"),
+                                QStringLiteral("Yardım ve SSS")};
     EXPECT_EQ(header->actions()->tileTooltips(), loggedOut);
     EXPECT_FALSE(header->userName()->isVisibleTo(header));
 
@@ -342,8 +346,7 @@ TEST_F(HomeScreenTest, HeaderTilesOpenTheirPagesOnTheFirstClickThroughTheWindow)
         HeaderIconBox* tile = nullptr;
         EXPECT_TRUE(waitFor([&] {
             return (tile = header->actions()->tile(tooltip)) && tile->isVisible() && tile->x() > 0;
-        }))
-            << tooltip.toStdString();
+        })) << tooltip.toStdString();
         return tile;
     };
     const auto clickOpens = [&](const QString& tooltip, const QString& page) {
@@ -365,7 +368,8 @@ TEST_F(HomeScreenTest, HeaderTilesOpenTheirPagesOnTheFirstClickThroughTheWindow)
         clickOpens(QStringLiteral("Ayarlar ve Yetkilendirme"), QStringLiteral("settingsScreen"));
         clickOpens(QStringLiteral("Geri Bildirimler"), QStringLiteral("feedbackScreen"));
         logIn();
-        ASSERT_TRUE(waitFor([&] { return header->actions()->tile(QStringLiteral("Yedekleme ve Eski Versiyona Dön")); }));
+        ASSERT_TRUE(
+            waitFor([&] { return header->actions()->tile(QStringLiteral("Yedekleme ve Eski Versiyona Dön")); }));
         clickOpens(QStringLiteral("Yedekleme ve Eski Versiyona Dön"), QStringLiteral("backupSettingsScreen"));
         clickOpens(QStringLiteral("Ayarlar ve Yetkilendirme"), QStringLiteral("settingsScreen"));
     }
@@ -485,8 +489,8 @@ TEST_F(HomeScreenTest, TheNewPasswordDialogChecksTheRuleTheRepetitionAndTheWrite
 TEST_F(HomeScreenTest, QuickAccessShowsResolvingEntriesOnTheCardAndAllOfThemOnTheScreen)
 {
     for (int i = 1; i <= 7; ++i)
-        putMenu(menu(QStringLiteral("m%1").arg(i).toUtf8().constData(), QStringLiteral("Menü %1").arg(i).toUtf8().constData(),
-                     {}, i));
+        putMenu(menu(QStringLiteral("m%1").arg(i).toUtf8().constData(),
+                     QStringLiteral("Menü %1").arg(i).toUtf8().constData(), {}, i));
     MenuScreen* home = startHome();
     // A fresh install: no quick row at all.
     EXPECT_EQ(shown<QuickAccessCard>(home), nullptr);
@@ -586,8 +590,13 @@ TEST_F(HomeScreenTest, CodeListEntriesCountAsData)
 
 TEST_F(HomeScreenTest, HomeLooksRightLoggedOutLoggedInNarrowAndLarge)
 {
-    const char* titles[] = {"Mevzuat",       "Kardiyoloji", "Dilekçe Şablonları", "Laboratuvar Parametreleri",
-                            "ATC",           "İlaç Bilgileri ve Uzun Başlıklı Bir Kılavuz Menüsü", "SSS",
+    const char* titles[] = {"Mevzuat",
+                            "Kardiyoloji",
+                            "Dilekçe Şablonları",
+                            "Laboratuvar Parametreleri",
+                            "ATC",
+                            "İlaç Bilgileri ve Uzun Başlıklı Bir Kılavuz Menüsü",
+                            "SSS",
                             "Eczane Yönetimi"};
     for (int i = 0; i < 8; ++i)
         putMenu(menu(QStringLiteral("r%1").arg(i).toUtf8().constData(), titles[i], {}, i));
@@ -644,8 +653,7 @@ TEST_F(HomeScreenTest, HomeLooksRightLoggedOutLoggedInNarrowAndLarge)
     window.resize(420, 760);
     {
         ThemedLook large(1.3);
-        EXPECT_TRUE(test::waitFor(
-            [&] { return home->homeHeader()->layoutMode() == HomeHeader::Layout::threeLines; }));
+        EXPECT_TRUE(test::waitFor([&] { return home->homeHeader()->layoutMode() == HomeHeader::Layout::threeLines; }));
         EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_narrow_large_text_420")));
         auto* quick2 = new QuickAccessScreen([](MenuNode) -> QCoro::Task<> { co_return; });
         shell->push(quick2);
@@ -677,9 +685,26 @@ TEST(HomeGlyphsTest, EveryIconOfTheHomeScreenIsInTheIconFont)
 {
     if (!MaterialIcons::isAvailable())
         GTEST_SKIP() << "no icon font";
-    for (const char* name : {"local_pharmacy", "search", "refresh", "settings", "vpn_key", "mail_outline", "help_outline",
-                             "backup", "power_settings_new", "close", "folder_copy", "description", "star", "history",
-                             "chevron_right", "forum", "checklist", "content_copy", "add", "remove"})
+    for (const char* name : {"local_pharmacy",
+                             "search",
+                             "refresh",
+                             "settings",
+                             "vpn_key",
+                             "mail_outline",
+                             "help_outline",
+                             "backup",
+                             "power_settings_new",
+                             "close",
+                             "folder_copy",
+                             "description",
+                             "star",
+                             "history",
+                             "chevron_right",
+                             "forum",
+                             "checklist",
+                             "content_copy",
+                             "add",
+                             "remove"})
         EXPECT_TRUE(MaterialIcons::hasGlyph(MaterialIcons::resolve(QString::fromLatin1(name)))) << name;
 }
 
@@ -695,7 +720,7 @@ TEST_F(HomeScreenTest, AHeaderNarrowedWhileHiddenStillDrawsItsTiles)
     HomeHeader* header = home->homeHeader();
     EXPECT_TRUE(test::waitFor([&] {
         return header->layoutMode() == HomeHeader::Layout::threeLines
-            && header->findChild<QGraphicsView*>(QStringLiteral("headerActionsBox"));
+               && header->findChild<QGraphicsView*>(QStringLiteral("headerActionsBox"));
     }));
     EXPECT_EQ(header->layoutMode(), HomeHeader::Layout::threeLines);
     auto* tiles = header->findChild<QGraphicsView*>(QStringLiteral("headerActionsBox"));
@@ -746,7 +771,8 @@ TEST_F(HomeScreenTest, TheLifeDayBannerGreetsAMemberLightAndDarkNarrowAndLarge)
             // Nothing of the wrapped sentences is cut: each label is as tall as its text needs.
             for (QLabel* label : banner->findChildren<QLabel*>()) {
                 if (label->wordWrap()) {
-                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                        << label->objectName().toStdString();
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "calculators/ui/calculator_note_opener.h"
 #include "common/themed_look.h"
 #include "drugs/ui/paid_drugs_screen.h"
+#include "home/home_header.h"
 #include "notes/menu_search_controller.h"
 #include "notes/ui/global_search_results.h"
 #include "notes/ui/lab_param_view_screen.h"
@@ -14,10 +15,9 @@
 #include "reference/ui/menu_opener.h"
 #include "reference/ui/tree_menu_screen.h"
 #include "system/ui/disclaimer_screen.h"
-#include "home/home_header.h"
-#include "widgets/header_icon_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/header_icon_box.h"
 #include "widgets/list_card.h"
 #include "widgets/material_icons.h"
 #include "widgets/section_header.h"
@@ -345,8 +345,10 @@ TEST_F(MenuScreenTest, NobodyGetsEditingControlsAndMenuActionsChangeNothing)
         for (QAbstractButton* b : screen->findChildren<QAbstractButton*>())
             EXPECT_NE(b->toolTip(), QStringLiteral("Ekle")) << b->objectName().toStdString();
 
-        runTask(screen->actions().onMenuAction(QStringLiteral("delete"), MenuRepository::findById(QStringLiteral("k1")).value()));
-        runTask(screen->actions().onMenuAction(QStringLiteral("rename"), MenuRepository::findById(QStringLiteral("k1")).value()));
+        runTask(screen->actions().onMenuAction(QStringLiteral("delete"),
+                                               MenuRepository::findById(QStringLiteral("k1")).value()));
+        runTask(screen->actions().onMenuAction(QStringLiteral("rename"),
+                                               MenuRepository::findById(QStringLiteral("k1")).value()));
         EXPECT_TRUE(MenuRepository::findById(QStringLiteral("k1")));
         EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("k")).size(), 2u);
         EXPECT_EQ(rows(screen).size(), 5);
@@ -462,7 +464,8 @@ TEST_F(MenuScreenTest, ACaseNoteOffersItsBriefSheetAndAnOrdinaryNoteNone)
     processEventsFor(10);
     QDialog* sheet = window.findChild<QDialog*>(QStringLiteral("legalCaseBriefSheet"));
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("brief-takeaways"))->text(), QStringLiteral("Beraat kararı verildi."));
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("brief-takeaways"))->text(),
+              QStringLiteral("Beraat kararı verildi."));
     test::saveScreenshot(sheet, QStringLiteral("menu_case_brief_sheet"));
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("dava-kaydi-ac")), Qt::LeftButton);
     processEventsFor(20);

@@ -12,8 +12,8 @@
 #include "core/document_launcher.h"
 #include "core/url_launcher.h"
 #include "home/home_menu_grid.h"
-#include "reference/ui/menu_list_view.h"
 #include "home/menu_screen.h"
+#include "reference/ui/menu_list_view.h"
 #include "system/nav_history.h"
 #include "system/usage_service.h"
 #include "widgets/app_shell.h"
@@ -104,7 +104,10 @@ protected:
     }
 
     QWidget* top() const { return shell->currentPage(); }
-    QString snack() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString snack() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
     static QString firstRecent()
     {
         const QStringList recents = appNavHistory().recents();
@@ -134,7 +137,8 @@ protected:
         for (int r = 0; r < model->rowCount(); ++r) {
             const QModelIndex i = model->index(r);
             const bool header = i.data(ListCardRole::Kind).toInt() == int(ListRowKind::header);
-            out << (header ? QStringLiteral("# ") + i.data(Qt::DisplayRole).toString() : i.data(Qt::DisplayRole).toString());
+            out << (header ? QStringLiteral("# ") + i.data(Qt::DisplayRole).toString()
+                           : i.data(Qt::DisplayRole).toString());
         }
         return out;
     }

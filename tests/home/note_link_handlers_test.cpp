@@ -46,8 +46,8 @@ TEST_F(NoteLinkHandlersTest, BeforeAnyMenuScreenLinksCountAsPresentAndOpenNothin
 TEST_F(NoteLinkHandlersTest, TheMenuScreenInstallsResolvingAndOpeningHooks)
 {
     MenuScreen* home = startHome();
-    const std::vector<std::pair<const char*, bool>> exists = {
-        {"i:acik", true}, {"m:k", true}, {"i:taslak", false}, {"m:alt", false}, {"m:gizli", false}, {"i:hic", false}};
+    const std::vector<std::pair<const char*, bool>> exists = {{"i:acik", true}, {"m:k", true},      {"i:taslak", false},
+                                                              {"m:alt", false}, {"m:gizli", false}, {"i:hic", false}};
     for (const auto& [ref, expected] : exists)
         EXPECT_EQ(noteLinkExists(QString::fromUtf8(ref)), expected) << ref;
 

@@ -9,11 +9,11 @@
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/ui/service_health_screen.h"
 #include "drugs/recall_watcher.h"
+#include "home/settings_screen.h"
 #include "personal/notification_service.h"
 #include "reference/menu_seed_service.h"
 #include "system/ui/appearance_screen.h"
 #include "system/ui/net_traffic_screen.h"
-#include "home/settings_screen.h"
 #include "system/ui/settings_tiles.h"
 #include "widgets/app_bar.h"
 
@@ -90,10 +90,7 @@ protected:
         auto* bar = shell->currentPage()->findChild<AppBar*>();
         return bar ? bar->title() : QString();
     }
-    void tapSwitch(const QString& key)
-    {
-        QTest::mouseClick(tile<SwitchTile>(key)->toggle(), Qt::LeftButton);
-    }
+    void tapSwitch(const QString& key) { QTest::mouseClick(tile<SwitchTile>(key)->toggle(), Qt::LeftButton); }
     bool switchOn(const QString& key) const { return tile<SwitchTile>(key)->toggle()->isChecked(); }
 
     SettingsScreen* hub = nullptr;
@@ -148,14 +145,29 @@ TEST_F(SettingsScreenTest, TheEntriesStandInOrderWithTheirKeysAndOpenTheirPages)
     loginOwner();
     openHub();
     const QStringList expected{
-        QStringLiteral("HESAP"),          QStringLiteral("account"),          QStringLiteral("centralAccountTile"),
-        QStringLiteral("publisherKeyTile"), QStringLiteral("appearance"),    QStringLiteral("recovery-code"),
-        QStringLiteral("—"),              QStringLiteral("BİLDİRİMLER"),      QStringLiteral("recall-switch"),
-        QStringLiteral("push-switch"),    QStringLiteral("İÇERİK VE VERİ"),   QStringLiteral("source-registry"),
-        QStringLiteral("recent-changes"), QStringLiteral("my-annotations"),   QStringLiteral("data-health"),
-        QStringLiteral("encryption-status"), QStringLiteral("data-pack"),     QStringLiteral("data-pack-auto-update"),
-        QStringLiteral("—"),              QStringLiteral("YEDEKLEME"),        QStringLiteral("backup-settings"),
-        QStringLiteral("servis-durumu"),  QStringLiteral("internet-trafigi"),
+        QStringLiteral("HESAP"),
+        QStringLiteral("account"),
+        QStringLiteral("centralAccountTile"),
+        QStringLiteral("publisherKeyTile"),
+        QStringLiteral("appearance"),
+        QStringLiteral("recovery-code"),
+        QStringLiteral("—"),
+        QStringLiteral("BİLDİRİMLER"),
+        QStringLiteral("recall-switch"),
+        QStringLiteral("push-switch"),
+        QStringLiteral("İÇERİK VE VERİ"),
+        QStringLiteral("source-registry"),
+        QStringLiteral("recent-changes"),
+        QStringLiteral("my-annotations"),
+        QStringLiteral("data-health"),
+        QStringLiteral("encryption-status"),
+        QStringLiteral("data-pack"),
+        QStringLiteral("data-pack-auto-update"),
+        QStringLiteral("—"),
+        QStringLiteral("YEDEKLEME"),
+        QStringLiteral("backup-settings"),
+        QStringLiteral("servis-durumu"),
+        QStringLiteral("internet-trafigi"),
     };
     EXPECT_EQ(rows(), expected);
     // The reserved rows take no room.
@@ -240,8 +252,9 @@ TEST_F(SettingsScreenTest, TheRecoveryCodeIsCreatedThenRenewed)
         return b && b->text() == QStringLiteral("Yenile");
     }));
     EXPECT_TRUE(UserRepository().hasRecoveryCode(owner.id));
-    EXPECT_EQ(tile(QStringLiteral("recovery-code"))->subtitle(),
-              QStringLiteral("Oluşturuldu. Şifrenizi unutursanız giriş ekranındaki \"Şifremi unuttum\" ile kullanılır."));
+    EXPECT_EQ(
+        tile(QStringLiteral("recovery-code"))->subtitle(),
+        QStringLiteral("Oluşturuldu. Şifrenizi unutursanız giriş ekranındaki \"Şifremi unuttum\" ile kullanılır."));
 
     // With a code, the same button renews it.
     QTest::mouseClick(qobject_cast<QPushButton*>(tile(QStringLiteral("recovery-code"))->trailing()), Qt::LeftButton);
@@ -341,8 +354,9 @@ TEST_F(SettingsScreenTest, TheMenuSetUpBlockShowsOnlyMenusThatWereAdded)
     settings->put(MenuSeedService::markerKey(), result);
     hub->refresh();
     ASSERT_TRUE(waitFor([&] { return hub->view()->findChild<QWidget*>(QStringLiteral("menu-seed")) != nullptr; }));
-    EXPECT_EQ(rows().mid(rows().indexOf(QStringLiteral("push-switch")), 3),
-              (QStringList{QStringLiteral("push-switch"), QStringLiteral("menu-seed"), QStringLiteral("İÇERİK VE VERİ")}));
+    EXPECT_EQ(
+        rows().mid(rows().indexOf(QStringLiteral("push-switch")), 3),
+        (QStringList{QStringLiteral("push-switch"), QStringLiteral("menu-seed"), QStringLiteral("İÇERİK VE VERİ")}));
     auto* block = hub->view()->findChild<QWidget*>(QStringLiteral("menu-seed"));
     EXPECT_NE(block->findChild<SettingsSectionHeader*>(), nullptr);
     EXPECT_EQ(block->findChild<SettingsSectionHeader*>()->text(), QStringLiteral("MENÜ KURULUMU"));
@@ -377,8 +391,9 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
         QString subtitle;
     } cases[] = {
         {encrypted, "lock",
-         QStringLiteral("Açık: kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi anahtar "
-                        "zincirinde). Dışa aktardığınız yedek dosyaları, yedek parolası tanımlıysa AES ile şifrelenir.")},
+         QStringLiteral(
+             "Açık: kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi anahtar "
+             "zincirinde). Dışa aktardığınız yedek dosyaları, yedek parolası tanımlıysa AES ile şifrelenir.")},
         {locked, "lock_open",
          QStringLiteral("Şifreli kişisel veriler açılamadı (2 kutu): anahtar bulunamadı. Verileriniz silinmedi; bu "
                         "oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")},
@@ -392,9 +407,10 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
         EXPECT_EQ(tile.title(), QStringLiteral("Kişisel veri şifrelemesi"));
         EXPECT_EQ(tile.iconName(), QString::fromLatin1(c.icon));
         EXPECT_EQ(tile.subtitle(), c.subtitle);
-        EXPECT_EQ(tile.iconColor(), c.report.locked.isEmpty() && c.report.plain.isEmpty() && !c.report.encrypted.isEmpty()
-                                        ? QColor(0x4C, 0xAF, 0x50)
-                                        : QColor(0xFF, 0x57, 0x22));
+        EXPECT_EQ(tile.iconColor(),
+                  c.report.locked.isEmpty() && c.report.plain.isEmpty() && !c.report.encrypted.isEmpty()
+                      ? QColor(0x4C, 0xAF, 0x50)
+                      : QColor(0xFF, 0x57, 0x22));
     }
 
     // The hub shows this process's opening of the personal boxes.

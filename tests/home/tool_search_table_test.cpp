@@ -6,16 +6,16 @@
 #include "drugs/drug_boxes.h"
 #include "drugs/ui/paid_drug_detail_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
+#include "home/tool_search_table.h"
 #include "notes/menu_search_controller.h"
 #include "notes/search_warmup.h"
+#include "notes/tool_search.h"
+#include "notes/ui/global_search_results.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
 #include "reference/document_store.h"
 #include "reference/menu_repository.h"
-#include "notes/ui/global_search_results.h"
 #include "widgets/list_card.h"
-#include "notes/tool_search.h"
-#include "home/tool_search_table.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -148,10 +148,12 @@ protected:
             EXPECT_TRUE(waitFor([&] { return screen->searchController()->query().isEmpty(); }));
         }
         QTest::keyClicks(screen->searchField(), text);
-        EXPECT_TRUE(waitFor([&] {
-            return shown(screen) && screen->searchController()->query() == text
-                && !screen->searchController()->preparing();
-        }, 10000));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return shown(screen) && screen->searchController()->query() == text
+                       && !screen->searchController()->preparing();
+            },
+            10000));
         return shown(screen);
     }
     // The list on screen (a replaced one may still wait for its deletion).
@@ -261,13 +263,13 @@ TEST_F(HomeSearchTest, EveryGroupAndTheWaitForALargeIndexAreShownUnclipped)
     heavy.noteText = QString(400000, u'a') + QStringLiteral(" kalsiyum glukonat");
     test::runTask(ContentStore::write(heavy.id, heavy.toMap()));
     std::atomic<bool> go = false;
-    std::optional<Completer<>> build = prepareSearchIndexes(
-        ContentRepository::allList(), DocumentStore::loadSearchTexts(), MenuRepository::allList(),
-        [&go](const SearchIndexJob& job) {
-            while (!go)
-                QThread::msleep(2);
-            return buildSearchIndexParts(job);
-        });
+    std::optional<Completer<>> build = prepareSearchIndexes(ContentRepository::allList(),
+                                                            DocumentStore::loadSearchTexts(), MenuRepository::allList(),
+                                                            [&go](const SearchIndexJob& job) {
+                                                                while (!go)
+                                                                    QThread::msleep(2);
+                                                                return buildSearchIndexParts(job);
+                                                            });
     ASSERT_TRUE(build);
     auto* screen = new MenuScreen(QStringLiteral("k"), QStringLiteral("Kalsiyum Dengesi"));
     shell->push(screen);
@@ -284,8 +286,10 @@ TEST_F(HomeSearchTest, EveryGroupAndTheWaitForALargeIndexAreShownUnclipped)
     go = true;
     ASSERT_TRUE(waiting);
     window.resize(1000, 720);
-    ASSERT_TRUE(waitFor([&] {
-        GlobalSearchResultsList* list = shown(screen);
-        return list && !list->result().bodyHits.empty();
-    }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            GlobalSearchResultsList* list = shown(screen);
+            return list && !list->result().bodyHits.empty();
+        },
+        5000));
 }

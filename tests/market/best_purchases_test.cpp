@@ -1,6 +1,6 @@
 // The cheapest depot of each product from the imported purchase lines.
-#include "market/best_purchases.h"
 #include "common/print_qstring.h"
+#include "market/best_purchases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ namespace {
 QDateTime day(int y, int m, int d) { return QDate(y, m, d).startOfDay(); }
 
 PurchaseRow row(const QString& depot, QDateTime date, double amount, double units, double free = 0,
-                const QString& barcode = QStringLiteral("8690000000017"), const QString& name = QStringLiteral("Parol 500 mg"))
+                const QString& barcode = QStringLiteral("8690000000017"),
+                const QString& name = QStringLiteral("Parol 500 mg"))
 {
     PurchaseRow r;
     r.depot = depot;
@@ -78,12 +79,10 @@ TEST(BestPurchasesTest, PeriodCountsBackFromTheNewestPurchase)
         std::optional<QDateTime> start;
     };
     const Case cases[] = {
-        {day(2025, 3, 10), 3, day(2024, 12, 10)},
-        {day(2025, 6, 1), 3, day(2025, 3, 1)},
+        {day(2025, 3, 10), 3, day(2024, 12, 10)},       {day(2025, 6, 1), 3, day(2025, 3, 1)},
         {day(2025, 5, 31), 3, day(2025, 3, 3)}, // 31 February runs on into March
         {day(2024, 5, 31), 3, day(2024, 3, 2)}, // in a leap year
-        {day(2025, 1, 15), 12, day(2024, 1, 15)},
-        {day(2025, 2, 28), 26, day(2022, 12, 28)},
+        {day(2025, 1, 15), 12, day(2024, 1, 15)},       {day(2025, 2, 28), 26, day(2022, 12, 28)},
         {day(2025, 3, 10), std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -100,7 +99,8 @@ TEST(BestPurchasesTest, StartDateDropsOlderRows)
 {
     std::vector<PurchaseRow> rows = example();
     EXPECT_EQ(bestPurchases(rows, purchasePeriodStart(rows, 3))[0].depots.size(), 2u);
-    rows.push_back(row(QStringLiteral("D3"), day(2025, 6, 1), 20, 1, 0, QStringLiteral("111"), QStringLiteral("Aspirin")));
+    rows.push_back(
+        row(QStringLiteral("D3"), day(2025, 6, 1), 20, 1, 0, QStringLiteral("111"), QStringLiteral("Aspirin")));
     const std::vector<ProductPurchases> products = bestPurchases(rows, purchasePeriodStart(rows, 3));
     ASSERT_EQ(products.size(), 2u);
     EXPECT_EQ(products[1].name, QStringLiteral("Parol 500 mg"));
@@ -136,8 +136,8 @@ TEST(BestPurchasesTest, KeysUnusableRowsAndOrder)
     const std::vector<PurchaseRow> rows{
         row(QStringLiteral(""), day(2025, 1, 1), 30, 1, 0, QStringLiteral("222"), QStringLiteral("Zinco")),
         row(QStringLiteral("D"), day(2025, 1, 2), 30, 1, 0, QString(), QStringLiteral("Zinco")),
-        row(QStringLiteral("D"), day(2025, 1, 3), 0, 5),                                  // costs nothing
-        row(QStringLiteral("D"), day(2025, 1, 3), 10, 0, 0, QStringLiteral("333")),       // no boxes
+        row(QStringLiteral("D"), day(2025, 1, 3), 0, 5),                            // costs nothing
+        row(QStringLiteral("D"), day(2025, 1, 3), 10, 0, 0, QStringLiteral("333")), // no boxes
         row(QStringLiteral("D"), day(2025, 1, 4), 12, 0, 1, QStringLiteral("444"), QStringLiteral("İlaç")),
         row(QStringLiteral("D"), day(2025, 1, 5), 12, 1, 0, QStringLiteral("555"), QString()),
         row(QStringLiteral("D"), day(2025, 1, 6), 12, 1, 0, QStringLiteral("666"), QStringLiteral("çay")),
@@ -155,8 +155,10 @@ TEST(BestPurchasesTest, KeysUnusableRowsAndOrder)
 TEST(BestPurchasesTest, SearchNeedsEveryWord)
 {
     const std::vector<PurchaseRow> rows{
-        row(QStringLiteral("D"), day(2025, 1, 1), 30, 1, 0, QStringLiteral("8699514010019"), QStringLiteral("Parol 500 mg Tablet")),
-        row(QStringLiteral("D"), day(2025, 1, 1), 30, 1, 0, QStringLiteral("8699536090115"), QStringLiteral("İbufen Şurup")),
+        row(QStringLiteral("D"), day(2025, 1, 1), 30, 1, 0, QStringLiteral("8699514010019"),
+            QStringLiteral("Parol 500 mg Tablet")),
+        row(QStringLiteral("D"), day(2025, 1, 1), 30, 1, 0, QStringLiteral("8699536090115"),
+            QStringLiteral("İbufen Şurup")),
     };
     const std::vector<ProductPurchases> products = bestPurchases(rows, std::nullopt);
     const auto names = [&](const QString& query) {

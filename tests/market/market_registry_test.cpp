@@ -42,8 +42,16 @@ QStringList sellers(const std::vector<MarketOffer>& offers)
 // Collects what the code writes to the debug output while it lives.
 class DebugCapture {
 public:
-    DebugCapture() { s_lines = &m_lines; m_old = qInstallMessageHandler(&DebugCapture::handle); }
-    ~DebugCapture() { qInstallMessageHandler(m_old); s_lines = nullptr; }
+    DebugCapture()
+    {
+        s_lines = &m_lines;
+        m_old = qInstallMessageHandler(&DebugCapture::handle);
+    }
+    ~DebugCapture()
+    {
+        qInstallMessageHandler(m_old);
+        s_lines = nullptr;
+    }
     const QStringList& lines() const { return m_lines; }
 
 private:
@@ -140,7 +148,8 @@ TEST(MarketRegistry, AFailingProviderIsSkippedWithADebugLineNamingIt)
         ASSERT_EQ(capture.lines().size(), 2);
         const QString expected = failure == FakeMarketProvider::Failure::thrownAtOnce
                                      ? QStringLiteral("Pazaryeri sağlayıcısı (kirik) yanıt vermedi: bağlantı koptu")
-                                     : QStringLiteral("Pazaryeri sağlayıcısı (kirik) yanıt vermedi: sunucu 500 döndürdü");
+                                     : QStringLiteral(
+                                         "Pazaryeri sağlayıcısı (kirik) yanıt vermedi: sunucu 500 döndürdü");
         EXPECT_EQ(capture.lines()[0], expected);
         EXPECT_EQ(capture.lines()[1], expected);
     }
@@ -149,7 +158,8 @@ TEST(MarketRegistry, AFailingProviderIsSkippedWithADebugLineNamingIt)
 TEST(MarketRegistry, OffersOfAllProvidersComeInOfferOrder)
 {
     auto a = fake(QStringLiteral("a"), {});
-    a->offerList = {offer(QStringLiteral("A"), 100, Avail::outOfStock), offer(QStringLiteral("B"), 120, Avail::limited)};
+    a->offerList = {offer(QStringLiteral("A"), 100, Avail::outOfStock),
+                    offer(QStringLiteral("B"), 120, Avail::limited)};
     auto b = fake(QStringLiteral("b"), {});
     b->offerList = {offer(QStringLiteral("C"), 110, Avail::inStock)};
     MarketRegistry registry({a, b});
@@ -161,10 +171,8 @@ TEST(MarketRegistry, OffersOfAllProvidersComeInOfferOrder)
 TEST(MarketRegistry, SortOffersBreaksTiesBySellerAndLeavesItsArgumentAlone)
 {
     const std::vector<MarketOffer> in = {
-        offer(QStringLiteral("b satıcı"), 50, Avail::inStock),
-        offer(QStringLiteral("Zeta"), 50, Avail::outOfStock),
-        offer(QStringLiteral("B satıcı"), 50, Avail::limited),
-        offer(QStringLiteral("Alfa"), 10, Avail::outOfStock),
+        offer(QStringLiteral("b satıcı"), 50, Avail::inStock), offer(QStringLiteral("Zeta"), 50, Avail::outOfStock),
+        offer(QStringLiteral("B satıcı"), 50, Avail::limited), offer(QStringLiteral("Alfa"), 10, Avail::outOfStock),
         offer(QStringLiteral("Orta"), 40, Avail::inStock),
     };
     const std::vector<MarketOffer> out = MarketRegistry::sortOffers(in);
@@ -270,10 +278,10 @@ TEST(SampleMarketProvider, SearchFoldsTheQueryAndMatchesEveryWord)
     }
     // Through the shared registry, sorted by name.
     const MarketPage page = test::runTask(MarketRegistry::instance().search(std::nullopt, 0, QStringLiteral("krem")));
-    EXPECT_EQ(names(page), (QStringList{QStringLiteral("Dudak Bakım Kremi"), QStringLiteral("El Kremi"),
-                                        QStringLiteral("Güneş Koruyucu Krem SPF 50"),
-                                        QStringLiteral("Nemlendirici Yüz Kremi"), QStringLiteral("Onarıcı Bariyer Kremi"),
-                                        QStringLiteral("Pişik Kremi")}));
+    EXPECT_EQ(names(page),
+              (QStringList{QStringLiteral("Dudak Bakım Kremi"), QStringLiteral("El Kremi"),
+                           QStringLiteral("Güneş Koruyucu Krem SPF 50"), QStringLiteral("Nemlendirici Yüz Kremi"),
+                           QStringLiteral("Onarıcı Bariyer Kremi"), QStringLiteral("Pişik Kremi")}));
     for (const MarketProduct& p : page.products)
         EXPECT_TRUE(p.isSample);
 }
@@ -319,14 +327,16 @@ TEST(SampleMarketProvider, OffersAndMinimumPrices)
     EXPECT_FALSE(registry.outboundLink(offers13[0]));
 
     const auto minPrice = [](int id) {
-        return SampleMarketProvider::searchNow(std::nullopt, 0, 1, SampleMarketProvider::barcodeOf(id)).products.at(0).minPrice;
+        return SampleMarketProvider::searchNow(std::nullopt, 0, 1, SampleMarketProvider::barcodeOf(id))
+            .products.at(0)
+            .minPrice;
     };
     EXPECT_EQ(minPrice(13), 1845.00);
     EXPECT_EQ(minPrice(21), 212.00);
     EXPECT_EQ(minPrice(1), 398.00);
 
-    for (const QString& barcode : {SampleMarketProvider::barcodeOf(0), SampleMarketProvider::barcodeOf(26),
-                                   QStringLiteral("13"), QString()})
+    for (const QString& barcode :
+         {SampleMarketProvider::barcodeOf(0), SampleMarketProvider::barcodeOf(26), QStringLiteral("13"), QString()})
         EXPECT_TRUE(test::runTask(registry.offers(barcode)).empty()) << barcode.toStdString();
 }
 

@@ -22,7 +22,7 @@ TEST(NetCost, ParseMfReadsAPlusBAndNothingElse)
         {QStringLiteral("10 + 3"), Pair{10, 3}},
         {QStringLiteral(" 1\t0+ 3 "), Pair{10, 3}},
         {QStringLiteral("10+0"), Pair{10, 0}},
-        {QStringLiteral("0+3"), Pair{0, 3}},  // the pattern holds; validation refuses it
+        {QStringLiteral("0+3"), Pair{0, 3}}, // the pattern holds; validation refuses it
         {QStringLiteral("007+01"), Pair{7, 1}},
         {QStringLiteral("10-3"), std::nullopt},
         {QStringLiteral("10+"), std::nullopt},
@@ -30,7 +30,7 @@ TEST(NetCost, ParseMfReadsAPlusBAndNothingElse)
         {QStringLiteral("10+3+1"), std::nullopt},
         {QStringLiteral("a+b"), std::nullopt},
         {QStringLiteral("10,5+3"), std::nullopt},
-        {QStringLiteral("١٠+٣"), std::nullopt},  // digits other than ASCII
+        {QStringLiteral("١٠+٣"), std::nullopt}, // digits other than ASCII
         {QString(30, QLatin1Char('9')) + QStringLiteral("+1"), std::nullopt},
         {QStringLiteral("1+") + QString(30, QLatin1Char('9')), std::nullopt},
     };
@@ -53,18 +53,12 @@ TEST(NetCost, ValidationReportsTheFirstBrokenRuleInOrder)
         PurchaseCondition c;
         std::optional<QString> message;
     } cases[] = {
-        {{100, 1, 0, 0, 0}, std::nullopt},
-        {{100, 1, 0, 99.99, 0}, std::nullopt},
-        {{0, 1, 0, 0, 0}, price},
-        {{-1, 0, -1, 100, -1}, price},  // the first rule wins
-        {{nan, 1, 0, 0, 0}, price},
-        {{inf, 1, 0, 0, 0}, price},
-        {{100, 0, 3, 0, 0}, paid},
-        {{100, 1, -1, 0, 0}, free},
-        {{100, 1, 0, 100, 0}, discount},
-        {{100, 1, 0, -0.1, 0}, discount},
-        {{100, 1, 0, nan, 0}, discount},
-        {{100, 1, 0, 0, -1}, term},
+        {{100, 1, 0, 0, 0}, std::nullopt}, {{100, 1, 0, 99.99, 0}, std::nullopt},
+        {{0, 1, 0, 0, 0}, price},          {{-1, 0, -1, 100, -1}, price}, // the first rule wins
+        {{nan, 1, 0, 0, 0}, price},        {{inf, 1, 0, 0, 0}, price},
+        {{100, 0, 3, 0, 0}, paid},         {{100, 1, -1, 0, 0}, free},
+        {{100, 1, 0, 100, 0}, discount},   {{100, 1, 0, -0.1, 0}, discount},
+        {{100, 1, 0, nan, 0}, discount},   {{100, 1, 0, 0, -1}, term},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.value_or(QStringLiteral("geçerli")).toStdString());
@@ -81,9 +75,9 @@ TEST(NetCost, NetUnitCostDiscountsSpreadsAndDiscountsTheTerm)
     EXPECT_DOUBLE_EQ(withRate.afterFreeGoods, 150.0);
     EXPECT_DOUBLE_EQ(withRate.netCost, 150.0 / 1.04);
     // No rate, a rate of 0, a negative or an infinite one: the term has no effect.
-    for (const std::optional<double> rate : {std::optional<double>{}, std::optional<double>{0.0},
-                                             std::optional<double>{-2.0},
-                                             std::optional<double>{std::numeric_limits<double>::infinity()}})
+    for (const std::optional<double> rate :
+         {std::optional<double>{}, std::optional<double>{0.0}, std::optional<double>{-2.0},
+          std::optional<double>{std::numeric_limits<double>::infinity()}})
         EXPECT_DOUBLE_EQ(netUnitCost(c, rate).netCost, 150.0);
     // Huge counts do not overflow.
     const qint64 big = std::numeric_limits<qint64>::max();
@@ -98,7 +92,8 @@ TEST(NetCost, NetUnitCostDiscountsSpreadsAndDiscountsTheTerm)
 
 TEST(NetCost, CompareFindsTheFirstOfTheLowestAndRaisesForBadInput)
 {
-    const NetCostComparison equal = compareNetCosts({{100, 1, 0, 0, 0}, {200, 1, 1, 0, 0}, {120, 1, 0, 0, 0}}, std::nullopt);
+    const NetCostComparison equal = compareNetCosts({{100, 1, 0, 0, 0}, {200, 1, 1, 0, 0}, {120, 1, 0, 0, 0}},
+                                                    std::nullopt);
     EXPECT_EQ(equal.cheapestIndex, 0);
     EXPECT_DOUBLE_EQ(equal.differenceRatio(1), 0.0);
     EXPECT_DOUBLE_EQ(equal.differenceRatio(2), 0.2);

@@ -1,5 +1,5 @@
-#include "notes/auto_format_text.h"
 #include "common/utf8_text.h"
+#include "notes/auto_format_text.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ TEST(AutoFormatText, PiecesWithoutALead)
 {
     const QString term57 = QString(57, QLatin1Char('A'));
     const QString term56 = QString(56, QLatin1Char('A'));
-    EXPECT_EQ(autoFormatParagraphs(term57 + u8(": x")), (std::vector{FormattedParagraph{std::nullopt, term57 + u8(": x")}}));
+    EXPECT_EQ(autoFormatParagraphs(term57 + u8(": x")),
+              (std::vector{FormattedParagraph{std::nullopt, term57 + u8(": x")}}));
     EXPECT_EQ(autoFormatParagraphs(term56 + u8(": x")), (std::vector{FormattedParagraph{term56 + u8(":"), u8("x")}}));
     for (const char* text : {"doz: 5 mg", "Not:5 mg", "Doz:"})
         EXPECT_EQ(autoFormatParagraphs(u8(text)), std::vector{plain(text)}) << text;

@@ -145,7 +145,8 @@ TEST(GlobalSearchTest, CapsMoreFlagsAndParentWalksEndAt64)
     list.push_back(menu("y", "Döngü y", QStringLiteral("x")));
     std::vector<ContentItem> items;
     for (int i = 0; i < 61; ++i)
-        items.push_back(note(QStringLiteral("n%1").arg(i), "m0", QStringLiteral("Not %1").arg(i), QStringLiteral("ortak sözcük")));
+        items.push_back(
+            note(QStringLiteral("n%1").arg(i), "m0", QStringLiteral("Not %1").arg(i), QStringLiteral("ortak sözcük")));
     items.push_back(note("cyc", "x", "Döngü notu", QStringLiteral("ortak")));
     const auto m = menus(list);
     const auto c = contents(items);
@@ -240,7 +241,8 @@ TEST(GlobalSearchTest, BrandMapSkipsCombinationsShortAndDigitBrands)
         drug("Noname", std::nullopt),
     });
     const BrandMap& map = brandToSubstance(drugs);
-    EXPECT_TRUE(map == (BrandMap{{"parol", "parasetamol"}, {"coraspin", "asetilsalisilik asit"}})) << map.keys().join(',').toStdString();
+    EXPECT_TRUE(map == (BrandMap{{"parol", "parasetamol"}, {"coraspin", "asetilsalisilik asit"}}))
+        << map.keys().join(',').toStdString();
     // The same list object of the same size is answered from the cache.
     EXPECT_EQ(&brandToSubstance(drugs), &map);
     drugs->push_back(drug("Dolorex", QStringLiteral("Diklofenak")));
@@ -345,13 +347,16 @@ TEST(GlobalSearchTest, FastPathsGiveThePlainScansResults)
 {
     const auto buildMenus = [] {
         return menus({menu("m1", "İlaç Rehberi"), menu("m2", "Şurup Dozları", QStringLiteral("m1")),
-                      menu("m3", "Gizli Dal", QStringLiteral("m1"), false), menu("m4", "Ağrı Kesiciler", QStringLiteral("m1")),
-                      menu(kHidden, "SGK Listesi"), menu("m5", "Karaciğer Kodları", kHidden)});
+                      menu("m3", "Gizli Dal", QStringLiteral("m1"), false),
+                      menu("m4", "Ağrı Kesiciler", QStringLiteral("m1")), menu(kHidden, "SGK Listesi"),
+                      menu("m5", "Karaciğer Kodları", kHidden)});
     };
     const auto buildContents = [] {
         return contents({
-            note("c1", "m2", "Parasetamol şurup", "Çocuklarda parasetamol şurubu günde 3 kez. Karaciğer hastalığında dikkat."),
-            note("c2", "m4", "İbuprofen", "İbuprofen ağrı kesici; böbrek yetmezliğinde kullanılmaz. Parasetamol ile birlikte verilebilir."),
+            note("c1", "m2", "Parasetamol şurup",
+                 "Çocuklarda parasetamol şurubu günde 3 kez. Karaciğer hastalığında dikkat."),
+            note("c2", "m4", "İbuprofen",
+                 "İbuprofen ağrı kesici; böbrek yetmezliğinde kullanılmaz. Parasetamol ile birlikte verilebilir."),
             note("c3", "m3", "Gizli not", "parasetamol gizli"),
             note("c4", "m5", "Kod notu", "parasetamol sgk"),
             note("c5", "m1", "Karaciğer ve ilaç", "Karaciğer yetmezliğinde doz ayarı. IĞDIR ılık şişe"),
@@ -382,7 +387,8 @@ TEST(GlobalSearchTest, FastPathsGiveThePlainScansResults)
         EXPECT_EQ(menuIds(r), c.menus) << path << " " << c.query;
         EXPECT_EQ(contentIds(r), c.contents) << path << " " << c.query;
         EXPECT_EQ(hitIds(r), c.hits) << path << " " << c.query;
-        EXPECT_EQ(r.hint, c.hint ? std::optional<QString>(QString::fromUtf8(c.hint)) : std::nullopt) << path << " " << c.query;
+        EXPECT_EQ(r.hint, c.hint ? std::optional<QString>(QString::fromUtf8(c.hint)) : std::nullopt)
+            << path << " " << c.query;
     };
     for (const Case& c : cases) {
         // New list objects each time: every index is built again, its query cache empty.

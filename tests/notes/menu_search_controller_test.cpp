@@ -1,7 +1,7 @@
+#include "accounts/account_boxes.h"
+#include "accounts/user_access.h"
 #include "common/test_support.h"
 #include "notes/menu_search_controller.h"
-#include "accounts/user_access.h"
-#include "accounts/account_boxes.h"
 #include "notes/search_warmup.h"
 #include "notes/tool_search.h"
 #include "reference/document_store.h"
@@ -89,13 +89,13 @@ TEST_F(MenuSearchControllerStoreTest, AWaitedBuildIsAnnouncedThenTheSmartResultF
     putItem(heavy);
     releaseAll();
     std::atomic<bool> go = false;
-    std::optional<Completer<>> build = prepareSearchIndexes(
-        ContentRepository::allList(), DocumentStore::loadSearchTexts(), MenuRepository::allList(),
-        [&go](const SearchIndexJob& job) {
-            while (!go)
-                QThread::msleep(2);
-            return buildSearchIndexParts(job);
-        });
+    std::optional<Completer<>> build = prepareSearchIndexes(ContentRepository::allList(),
+                                                            DocumentStore::loadSearchTexts(), MenuRepository::allList(),
+                                                            [&go](const SearchIndexJob& job) {
+                                                                while (!go)
+                                                                    QThread::msleep(2);
+                                                                return buildSearchIndexParts(job);
+                                                            });
     ASSERT_TRUE(build);
 
     MenuSearchController search;
@@ -123,10 +123,16 @@ protected:
         openReferenceBoxes();
         open(kContentFilesBox);
         open(kAccessBox);
-        table = {{QStringLiteral("Kredi Hesaplama"), QStringLiteral("calculate"), {QStringLiteral("kredi")},
-                  AppFeature::calculators, {}},
-                 {QStringLiteral("Pazar"), QStringLiteral("storefront"), {QStringLiteral("kredi pazar")},
-                  AppFeature::market, {}}};
+        table = {{QStringLiteral("Kredi Hesaplama"),
+                  QStringLiteral("calculate"),
+                  {QStringLiteral("kredi")},
+                  AppFeature::calculators,
+                  {}},
+                 {QStringLiteral("Pazar"),
+                  QStringLiteral("storefront"),
+                  {QStringLiteral("kredi pazar")},
+                  AppFeature::market,
+                  {}}};
         setToolTableSource([this]() -> const std::vector<ToolSearchEntry>& { return table; });
         MenuSearchController::setDrugSearchSource([this](const QString& query) {
             asked << query;
@@ -264,13 +270,13 @@ TEST_F(MenuSearchControllerStoreTest, AControllerDisposedDuringTheBuildDoesNothi
     putItem(heavy);
     releaseAll();
     std::atomic<bool> go = false;
-    std::optional<Completer<>> build = prepareSearchIndexes(
-        ContentRepository::allList(), DocumentStore::loadSearchTexts(), MenuRepository::allList(),
-        [&go](const SearchIndexJob& job) {
-            while (!go)
-                QThread::msleep(2);
-            return buildSearchIndexParts(job);
-        });
+    std::optional<Completer<>> build = prepareSearchIndexes(ContentRepository::allList(),
+                                                            DocumentStore::loadSearchTexts(), MenuRepository::allList(),
+                                                            [&go](const SearchIndexJob& job) {
+                                                                while (!go)
+                                                                    QThread::msleep(2);
+                                                                return buildSearchIndexParts(job);
+                                                            });
     ASSERT_TRUE(build);
     MenuSearchController search;
     QSignalSpy changed(&search, &MenuSearchController::changed);

@@ -1,5 +1,5 @@
-#include "notes/note_links.h"
 #include "common/utf8_text.h"
+#include "notes/note_links.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -88,10 +88,16 @@ TEST(NoteLinks, OddStoredNotesNeverFail)
     };
     const std::vector<Case> cases = {
         {u8("unclosed"), u8("Bkz. [[bkz:yarım"), u8("Bkz. [[bkz:yarım"), {}},
-        {u8("label with :: and brackets"), u8("[[bkz:a::b]] [c]::i:5]]"), u8("a::b]] [c]"), {link(0, 10, "a::b]] [c]", "i:5")}},
+        {u8("label with :: and brackets"),
+         u8("[[bkz:a::b]] [c]::i:5]]"),
+         u8("a::b]] [c]"),
+         {link(0, 10, "a::b]] [c]", "i:5")}},
         {u8("1 MB unclosed line"), unclosedLong, unclosedLong, {}},
         {u8("1 MB line with a link"), longLine, big + u8("Son"), {link(1 << 20, (1 << 20) + 3, "Son", "i:z")}},
-        {u8("lone surrogate"), loneSurrogate, u8("x A ") + QChar(0xD800) + u8(" B"), {link(2, 3, "A", "i:1"), link(6, 7, "B", "m:2")}},
+        {u8("lone surrogate"),
+         loneSurrogate,
+         u8("x A ") + QChar(0xD800) + u8(" B"),
+         {link(2, 3, "A", "i:1"), link(6, 7, "B", "m:2")}},
     };
     for (const Case& c : cases) {
         const ParsedNoteLinks p = parseNoteLinks(c.text);

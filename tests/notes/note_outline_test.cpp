@@ -1,5 +1,5 @@
-#include "notes/note_outline.h"
 #include "common/utf8_text.h"
+#include "notes/note_outline.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,10 @@ TEST(NoteOutline, FewerThan120LinesHaveNoOutline)
 
 TEST(NoteOutline, HeadingShapesGiveTheirLevels)
 {
-    const auto outline = buildNoteOutline(note(120, {{3, "BİRİNCİ BÖLÜM"}, {10, "  1.1 - Amaç"}, {20, "MADDE 5- Kapsam"}}));
-    const std::vector<NoteOutlineEntry> expected = {
-        entry(3, "BİRİNCİ BÖLÜM", 1), entry(10, "1.1 - Amaç", 1), entry(20, "MADDE 5- Kapsam", 2)};
+    const auto outline = buildNoteOutline(
+        note(120, {{3, "BİRİNCİ BÖLÜM"}, {10, "  1.1 - Amaç"}, {20, "MADDE 5- Kapsam"}}));
+    const std::vector<NoteOutlineEntry> expected = {entry(3, "BİRİNCİ BÖLÜM", 1), entry(10, "1.1 - Amaç", 1),
+                                                    entry(20, "MADDE 5- Kapsam", 2)};
     EXPECT_EQ(outline, expected);
 }
 
@@ -78,10 +79,10 @@ TEST(NoteOutline, OnlyTheFirstOccurrenceOfATextCounts)
     // A later heading whose lower-cased text was seen before is skipped, also
     // when the first occurrence was a body line in other case.
     const auto outline = buildNoteOutline(note(130, {{1, "GENEL HÜKÜMLER"},
-                                                      {2, "Amaç ve kapsam"},
-                                                      {3, "YÜRÜRLÜK"},
-                                                      {70, "GENEL HÜKÜMLER"},
-                                                      {80, "AMAÇ VE KAPSAM"}}));
+                                                     {2, "Amaç ve kapsam"},
+                                                     {3, "YÜRÜRLÜK"},
+                                                     {70, "GENEL HÜKÜMLER"},
+                                                     {80, "AMAÇ VE KAPSAM"}}));
     const std::vector<NoteOutlineEntry> expected = {entry(1, "GENEL HÜKÜMLER", 1), entry(3, "YÜRÜRLÜK", 1)};
     EXPECT_EQ(outline, expected);
 }
@@ -100,8 +101,8 @@ TEST(NoteOutline, TooLongLinesAndThe300EntryLimit)
 
 TEST(NoteOutline, FewHeadingsFallBackToTheClauses)
 {
-    const auto outline = buildNoteOutline(note(
-        120, {{0, "GENEL HÜKÜMLER"}, {5, "   (1) Bu Yönetmeliğin amacı; ..."}, {6, "(2) Kapsam ..."}}));
+    const auto outline = buildNoteOutline(
+        note(120, {{0, "GENEL HÜKÜMLER"}, {5, "   (1) Bu Yönetmeliğin amacı; ..."}, {6, "(2) Kapsam ..."}}));
     const std::vector<NoteOutlineEntry> expected = {entry(5, "(1) Bu Yönetmeliğin amacı", 1),
                                                     entry(6, "(2) Kapsam ...", 1)};
     EXPECT_EQ(outline, expected);
@@ -112,7 +113,7 @@ TEST(NoteOutline, FewHeadingsFallBackToTheClauses)
 TEST(NoteOutline, ClauseTitlesAreCutAndCountedOnce)
 {
     const QString longClause = u8("b) ") + QString(100, u'k');
-    const QStringList lines = {u8("a) Birinci bent"), longClause,      u8("A) büyük harf bent değil"),
+    const QStringList lines = {u8("a) Birinci bent"), longClause,       u8("A) büyük harf bent değil"),
                                u8("a) birinci BENT"), u8("12) on iki"), u8("(123) üç hane değil"),
                                u8("c)bitişik değil"), u8("   ")};
     const std::vector<NoteOutlineEntry> expected = {

@@ -238,7 +238,8 @@ TEST(NoteSearch, SnippetCutsAroundTheEarliestToken)
     EXPECT_FALSE(NoteSearchIndex::snippet(text, {}).has_value());
     EXPECT_FALSE(NoteSearchIndex::snippet(text, {q("yok")}).has_value());
     // The plain form is cut: a field line reads "name: value".
-    EXPECT_EQ(NoteSearchIndex::snippet(q("§§LAB§§\nHb | 12\nNot | x"), {q("12")}).value_or(QString()), q("Hb: 12  ·  Not: x"));
+    EXPECT_EQ(NoteSearchIndex::snippet(q("§§LAB§§\nHb | 12\nNot | x"), {q("12")}).value_or(QString()),
+              q("Hb: 12  ·  Not: x"));
 }
 
 TEST(NoteSearch, HighlightRangesMerge)
@@ -254,8 +255,7 @@ TEST(NoteSearch, HighlightRangesMerge)
 TEST(NoteSearch, OddStoredTextsNeverFail)
 {
     const QString odd[] = {
-        q("ab") + QChar(0xD800) + q(" [[resim:") + QChar(0xDC00) + q("::x]] [[bkz:a") + QChar(0xD800)
-            + q("::i:1]]"),
+        q("ab") + QChar(0xD800) + q(" [[resim:") + QChar(0xDC00) + q("::x]] [[bkz:a") + QChar(0xD800) + q("::i:1]]"),
         QString(1 << 20, QLatin1Char('w')),
         q(" \t\u00A0\u1680\u2000\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF\n\r\u000B\u000C"),
         QString(),

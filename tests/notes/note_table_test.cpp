@@ -1,5 +1,5 @@
-#include "notes/note_table.h"
 #include "common/utf8_text.h"
+#include "notes/note_table.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +51,9 @@ TEST(NoteTable, ValuesThatGiveNoPairs)
 {
     // One pair, a line without colon, a 1- and a 36-character key, no blank
     // after the colon, nothing after the colon: each spoils the run.
-    const char* spoilers[] = {"Doz: 5 mg", "Doz: 5 mg\nbir satır", "D: 1\nSüre: 2",
-                              "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ: 1\nSüre: 2", "Doz:5 mg\nSüre: 2",
-                              "Doz: \nSüre: 2"};
+    const char* spoilers[] = {"Doz: 5 mg",         "Doz: 5 mg\nbir satır",
+                              "D: 1\nSüre: 2",     "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ: 1\nSüre: 2",
+                              "Doz:5 mg\nSüre: 2", "Doz: \nSüre: 2"};
     for (const char* spoiler : spoilers) {
         const std::vector<NoteField> fields{field("A", spoiler), field("B", spoiler), field("C", spoiler)};
         EXPECT_FALSE(fieldsHaveTables(fields)) << spoiler;
@@ -65,7 +65,8 @@ TEST(NoteTable, ValuesThatGiveNoPairs)
 
 TEST(NoteTable, BulletRowsBecomeATableBetweenTextBlocks)
 {
-    const QString value = u8("Önce\n\n• Etken: X — Doz: 1 mg\n• Etken: Y — Doz: 2 mg\n  • Etken: Z — Doz: 3 mg — not\nSonra");
+    const QString value = u8(
+        "Önce\n\n• Etken: X — Doz: 1 mg\n• Etken: Y — Doz: 2 mg\n  • Etken: Z — Doz: 3 mg — not\nSonra");
     const auto blocks = splitValueBlocks(value);
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[0].lines, (QStringList{u8("Önce"), QString()}));
@@ -78,7 +79,8 @@ TEST(NoteTable, BulletRowsBecomeATableBetweenTextBlocks)
 
 TEST(NoteTable, ABulletRowWithoutColonEndsTheRun)
 {
-    const QString value = u8("• Etken: X — Doz: 1 mg\n• Etken: Y — Doz 2 mg\n• Etken: Z — Doz: 3 mg\n• Etken: W — Doz: 4 mg");
+    const QString value = u8(
+        "• Etken: X — Doz: 1 mg\n• Etken: Y — Doz 2 mg\n• Etken: Z — Doz: 3 mg\n• Etken: W — Doz: 4 mg");
     const auto blocks = splitValueBlocks(value);
     ASSERT_EQ(blocks.size(), 1u);
     ASSERT_TRUE(blocks[0].lines);

@@ -46,8 +46,7 @@ TEST_F(RecentChangesTest, RangeCutOffKeepsAStampExactlyAtItAndAllTakesEverything
     const std::vector<ContentItem> items{item(QStringLiteral("a"), QStringLiteral("m"), 10)};
     const QDateTime cut = kNow.addDays(-7);
     const std::vector<NoteVersionStamp> stamps{
-        stamp(QStringLiteral("a"), 5, cut),
-        stamp(QStringLiteral("a"), 6, cut.addMSecs(-1)),
+        stamp(QStringLiteral("a"), 5, cut), stamp(QStringLiteral("a"), 6, cut.addMSecs(-1)),
         stamp(QStringLiteral("a"), 7, QDateTime(QDate(2000, 1, 1), QTime(0, 0))), // unreadable time
         stamp(QStringLiteral("gone"), 8, kNow),                                   // deleted item
     };
@@ -79,10 +78,9 @@ TEST_F(RecentChangesTest, UnpublishedAncestorsHideItemsAndTheBreadcrumbRunsOutsi
                                          item(QStringLiteral("hidden"), QStringLiteral("hiddenLeaf"), 3),
                                          item(QStringLiteral("deep"), QStringLiteral("d69"), 3),
                                          item(QStringLiteral("deep63"), QStringLiteral("d63"), 3)};
-    const std::vector<NoteVersionStamp> stamps{stamp(QStringLiteral("shown"), 1, kNow),
-                                               stamp(QStringLiteral("hidden"), 1, kNow.addSecs(-1)),
-                                               stamp(QStringLiteral("deep"), 1, kNow.addSecs(-2)),
-                                               stamp(QStringLiteral("deep63"), 1, kNow.addSecs(-3))};
+    const std::vector<NoteVersionStamp> stamps{
+        stamp(QStringLiteral("shown"), 1, kNow), stamp(QStringLiteral("hidden"), 1, kNow.addSecs(-1)),
+        stamp(QStringLiteral("deep"), 1, kNow.addSecs(-2)), stamp(QStringLiteral("deep63"), 1, kNow.addSecs(-3))};
     auto changes = buildRecentChanges(items, false, menus, stamps, 7);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].item.id, QStringLiteral("shown"));

@@ -37,9 +37,9 @@ TEST(SearchExpandTest, DistanceIsOptimalStringAlignmentWithAnEarlyStop)
         int limit;
         int expected;
     } cases[] = {
-        {"abc", "abc", 1, 0},     {"ab", "ba", 1, 1},         {"kitten", "sitting", 5, 3},
-        {"ca", "abc", 5, 3},      {"aaaa", "bbbb", 1, 2},     {"amoksislni", "amoksisilin", 2, 2},
-        {"", "abc", 3, 3},        {"abcdef", "ghijkl", 2, 3}, {"tansiyon", "tansiyno", 1, 1},
+        {"abc", "abc", 1, 0}, {"ab", "ba", 1, 1},         {"kitten", "sitting", 5, 3},
+        {"ca", "abc", 5, 3},  {"aaaa", "bbbb", 1, 2},     {"amoksislni", "amoksisilin", 2, 2},
+        {"", "abc", 3, 3},    {"abcdef", "ghijkl", 2, 3}, {"tansiyon", "tansiyno", 1, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(editDistance(QString::fromUtf8(c.a), QString::fromUtf8(c.b), c.limit), c.expected)
@@ -70,10 +70,10 @@ TEST(SearchExpandTest, SuggestionsKeepToTheirLimits)
     EXPECT_FALSE(v.suggest(QStringLiteral("ateş")));
     EXPECT_FALSE(v.suggest(QStringLiteral("Ateş")));
     EXPECT_EQ(v.suggest(QStringLiteral("parastemol")), QStringLiteral("parasetamol")); // two edits, 10 letters
-    EXPECT_FALSE(v.suggest(QStringLiteral("prasetmal")));                               // three edits
-    EXPECT_FALSE(v.suggest(QStringLiteral("axtx")));  // two edits, short word
-    EXPECT_FALSE(v.suggest(QStringLiteral("ka")));    // two letters
-    EXPECT_FALSE(v.suggest(QStringLiteral("bates"))); // another first letter
+    EXPECT_FALSE(v.suggest(QStringLiteral("prasetmal")));                              // three edits
+    EXPECT_FALSE(v.suggest(QStringLiteral("axtx")));                                   // two edits, short word
+    EXPECT_FALSE(v.suggest(QStringLiteral("ka")));                                     // two letters
+    EXPECT_FALSE(v.suggest(QStringLiteral("bates")));                                  // another first letter
     // kalz is one edit from both kalp (3 times) and kalş (once): the commoner wins.
     EXPECT_EQ(v.suggest(QStringLiteral("kalz")), QStringLiteral("kalp"));
     EXPECT_EQ(v.correctQuery(QStringLiteral("  Ates  ve kalz ")), QStringLiteral("ateş ve kalp"));

@@ -47,10 +47,8 @@ TEST(ExpiryItemTest, ExpiresAtTheEndOfItsMonthAndLevelsByTheDaysLeft)
         ExpiryLevel level;
     } cases[] = {
         {at(2028, 2, 29, 23), 0, ExpiryLevel::within30}, // the last day still counts, whatever the hour
-        {at(2028, 3, 1, 0), -1, ExpiryLevel::expired},
-        {at(2028, 1, 30), 30, ExpiryLevel::within30},
-        {at(2028, 1, 29), 31, ExpiryLevel::within90},
-        {at(2027, 12, 1), 90, ExpiryLevel::within90},
+        {at(2028, 3, 1, 0), -1, ExpiryLevel::expired},   {at(2028, 1, 30), 30, ExpiryLevel::within30},
+        {at(2028, 1, 29), 31, ExpiryLevel::within90},    {at(2027, 12, 1), 90, ExpiryLevel::within90},
         {at(2027, 11, 30), 91, ExpiryLevel::ok},
     };
     for (const auto& c : cases) {
@@ -66,9 +64,9 @@ TEST_F(ExpiryRepositoryTest, StoredValuesReadByTheirRulesAndBadRecordsAreSkipped
     box->put("a", Record::parse(R"({"id":"a","name":"Örnek","month":0,"quantity":2.7,"addedAt":"bozuk",
                                    "resolvedAt":"bozuk"})"));
     box->put("b", Record::parse(R"({"id":"b","name":"Diğer","month":13,"year":2027.9,"resolution":null})"));
-    box->put("c", Record::parse(R"({"id":"c","name":5,"month":3,"year":2027})"));   // a number as name
-    box->put("d", Record::parse(R"({"id":7,"name":"Kimlik sayı"})"));               // id not text
-    box->put("e", Record::parse(R"({"id":"e","name":"X","quantity":"çok"})"));       // text as quantity
+    box->put("c", Record::parse(R"({"id":"c","name":5,"month":3,"year":2027})")); // a number as name
+    box->put("d", Record::parse(R"({"id":7,"name":"Kimlik sayı"})"));             // id not text
+    box->put("e", Record::parse(R"({"id":"e","name":"X","quantity":"çok"})"));    // text as quantity
     box->put("f", Record::parse(R"("düz metin")"));
 
     const auto all = repository.all();
@@ -119,17 +117,16 @@ TEST_F(ExpiryRepositoryTest, ResolvedRecordsLeaveTheCountsTheSummaryAndTheNotifi
 {
     const QDateTime now = at(2026, 5, 6);
     TrClock::setNow(now);
-    put("late", QStringLiteral("Geç"), 12, 2026, 3);           // ok
+    put("late", QStringLiteral("Geç"), 12, 2026, 3);                               // ok
     put("gone", QStringLiteral("Örnek şurup"), 3, 2026, 4, QStringLiteral("L12")); // expired
-    put("soon", QStringLiteral("Yakın"), 5, 2026, 2);         // 25 days: within30
-    put("mid", QStringLiteral("Orta"), 7, 2026, 1);           // 86 days: within90
+    put("soon", QStringLiteral("Yakın"), 5, 2026, 2);                              // 25 days: within30
+    put("mid", QStringLiteral("Orta"), 7, 2026, 1);                                // 86 days: within90
     EXPECT_EQ(ids(repository.active()), QStringList({"gone", "soon", "mid", "late"}));
     EXPECT_EQ(repository.counts(now), (ExpiryCounts{1, 4, 10, 1, 1}));
-    EXPECT_EQ(repository.summaryText(now),
-              QStringLiteral("Örnek şurup — SKT 03/2026 — Lot L12 — 4 adet (SKT DOLMUŞ)\n"
-                             "Yakın — SKT 05/2026 — 2 adet\n"
-                             "Orta — SKT 07/2026 — 1 adet\n"
-                             "Geç — SKT 12/2026 — 3 adet"));
+    EXPECT_EQ(repository.summaryText(now), QStringLiteral("Örnek şurup — SKT 03/2026 — Lot L12 — 4 adet (SKT DOLMUŞ)\n"
+                                                          "Yakın — SKT 05/2026 — 2 adet\n"
+                                                          "Orta — SKT 07/2026 — 1 adet\n"
+                                                          "Geç — SKT 12/2026 — 3 adet"));
     EXPECT_EQ(repository.notificationBody(now),
               QStringLiteral("1 kayıtta SKT dolmuş, 1 kaydın SKT'sine 30 günden az kaldı"));
 
@@ -220,8 +217,8 @@ TEST_F(ExpiryRepositoryTest, TheListFiltersByLevelAndSearchesFoldedFields)
     const QDateTime now = at(2026, 5, 6);
     TrClock::setNow(now);
     put("exp", QStringLiteral("Eski Şurup"), 4, 2026, 1, QStringLiteral("LT-1"));
-    put("d0", QStringLiteral("Bugün"), 5, 2026, 1, {}, QStringLiteral("Raf Işık"));       // 25 days
-    put("d30", QStringLiteral("Otuz"), 6, 2026);      // 55 days
+    put("d0", QStringLiteral("Bugün"), 5, 2026, 1, {}, QStringLiteral("Raf Işık")); // 25 days
+    put("d30", QStringLiteral("Otuz"), 6, 2026);                                    // 55 days
     put("late", QStringLiteral("Uzak"), 12, 2027);
     const auto list = [&](ExpiryFilter f, bool history, const QString& q) {
         return ids(buildExpiryList(ExpiryRepository().all(), f, history, q, now).rows);
@@ -292,10 +289,10 @@ TEST_F(ExpiryRepositoryTest, TheKeptRegisterFiltersAsAFreshReadAndFollowsTheBox)
     // Every query gives the rows of a fresh read, before and after each change.
     const auto sameAsFresh = [&](const char* step) {
         for (const Query& q : queries)
-            EXPECT_EQ(cachedIds(cache, q.filter, q.history, QString::fromUtf8(q.search)),
-                      ids(buildExpiryList(repository.all(), q.filter, q.history, QString::fromUtf8(q.search),
-                                          TrClock::now())
-                              .rows))
+            EXPECT_EQ(
+                cachedIds(cache, q.filter, q.history, QString::fromUtf8(q.search)),
+                ids(buildExpiryList(repository.all(), q.filter, q.history, QString::fromUtf8(q.search), TrClock::now())
+                        .rows))
                 << step << ' ' << q.search << ' ' << int(q.filter) << ' ' << q.history;
     };
     EXPECT_TRUE(cache.refresh(now));
@@ -312,7 +309,8 @@ TEST_F(ExpiryRepositoryTest, TheKeptRegisterFiltersAsAFreshReadAndFollowsTheBox)
         {"save", [&] { put("new", QStringLiteral("Yeni Şurup"), 5, 2026, 3); }},
         {"resolve", [&] { repository.resolve("d0", QStringLiteral("imha")); }},
         {"remove", [&] { repository.remove("exp"); }},
-        {"other writer", [&] {
+        {"other writer",
+         [&] {
              ExpiryItem d30 = ExpiryItem::fromMap(*expiryBox()->get(QStringLiteral("d30")));
              d30.name = QStringLiteral("Otuz Damla");
              expiryBox()->put(d30.id, d30.toMap());
@@ -344,8 +342,10 @@ TEST_F(ExpiryRepositoryTest, TheKeptRegisterFiltersAsAFreshReadAndFollowsTheBox)
 TEST(ExpiryListTest, DaysLeftTexts)
 {
     const std::pair<int, const char*> cases[] = {
-        {-1, "SKT 1 gün önce doldu"}, {-40, "SKT 40 gün önce doldu"}, {0, "SKT bugün doluyor"},
-        {1, "1 gün kaldı"}, {59, "59 gün kaldı"}, {60, "2 ay kaldı"}, {74, "2 ay kaldı"}, {75, "3 ay kaldı"},
+        {-1, "SKT 1 gün önce doldu"}, {-40, "SKT 40 gün önce doldu"},
+        {0, "SKT bugün doluyor"},     {1, "1 gün kaldı"},
+        {59, "59 gün kaldı"},         {60, "2 ay kaldı"},
+        {74, "2 ay kaldı"},           {75, "3 ay kaldı"},
     };
     for (const auto& [days, text] : cases)
         EXPECT_EQ(expiryLeftText(days), QString::fromUtf8(text)) << days;

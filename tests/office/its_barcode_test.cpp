@@ -37,9 +37,11 @@ TEST(ItsBarcodeTest, ReadsTheElementsItUses)
              + QStringLiteral("10LOT7"),
          {"00123456789012", "0123456789012", "SN001", "LOT7", 2027, 3}},
         // The typed bracketed form; 99 reads as 1999, the day 00 is not looked at.
-        {QStringLiteral("(01)12345678901231(17)991200(10)A1"), {"12345678901231", "12345678901231", {}, "A1", 1999, 12}},
+        {QStringLiteral("(01)12345678901231(17)991200(10)A1"),
+         {"12345678901231", "12345678901231", {}, "A1", 1999, 12}},
         // Prefix first, brackets after; upper-case prefix letter; white space around values.
-        {QStringLiteral("  ]D2(01)00123456789012(10) L 9 (21)  ") , {"00123456789012", "0123456789012", {}, "L 9", {}, {}}},
+        {QStringLiteral("  ]D2(01)00123456789012(10) L 9 (21)  "),
+         {"00123456789012", "0123456789012", {}, "L 9", {}, {}}},
         // Plain barcodes: an unknown identifier ends the walk; 10 and 21 read as lot and serial.
         {QStringLiteral("1234567890128"), {}},
         {QStringLiteral("1023456789012"), {{}, {}, {}, "23456789012", {}, {}}},

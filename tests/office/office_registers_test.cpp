@@ -128,8 +128,8 @@ TEST_F(OfficeRegistersTest, RecordsKeepTheirKeysInOrderAndReadBackUnchanged)
 TEST_F(OfficeRegistersTest, ListsAreOrderedByTheirDates)
 {
     const ScaleCalibrationRepository scales;
-    for (const auto& [name, last] : {std::pair{"A", day(2024, 5, 20)}, std::pair{"B", day(2024, 4, 20)},
-                                     std::pair{"C", day(2024, 4, 5)}}) {
+    for (const auto& [name, last] :
+         {std::pair{"A", day(2024, 5, 20)}, std::pair{"B", day(2024, 4, 20)}, std::pair{"C", day(2024, 4, 5)}}) {
         NewScaleCalibration n;
         n.brandModel = QString::fromLatin1(name);
         n.lastCalibrationDate = last; // one year: deadlines 40, 10 and -5 days away
@@ -179,15 +179,17 @@ TEST_F(OfficeRegistersTest, BadStoredRecordsAreSkippedAndCountedAndLooseValuesRe
     auto scales = BoxStore::openBox(kScaleCalibrationsBox);
     scales->put(QStringLiteral("bad"), Record{{"id", "bad"}, {"brandModel", 5}});
     scales->put(QStringLiteral("frac"), Record{{"id", "frac"}, {"brandModel", "X"}, {"validityValue", 1.5}});
-    scales->put(QStringLiteral("ok"), Record{{"id", "ok"}, {"brandModel", "Terazi"}, {"validityUnit", "aylar"},
+    scales->put(QStringLiteral("ok"), Record{{"id", "ok"},
+                                             {"brandModel", "Terazi"},
+                                             {"validityUnit", "aylar"},
                                              {"lastCalibrationDate", "2025-01-01T00:00:00.000"}});
     auto exts = BoxStore::openBox(kFireExtinguishersBox);
     exts->put(QStringLiteral("bad"), Record{{"id", "bad"}, {"location", 3}});
     exts->put(QStringLiteral("ok"), Record{{"id", "ok"}, {"location", "Depo"}});
     auto docs = BoxStore::openBox(kOfficialDocumentsBox);
     docs->put(QStringLiteral("bad"), Record{{"id", "bad"}, {"documentName", 7}});
-    docs->put(QStringLiteral("ok"), Record{{"id", "ok"}, {"documentName", nullptr}, {"validUntil", "yarın"},
-                                           {"createdAt", "dün"}});
+    docs->put(QStringLiteral("ok"),
+              Record{{"id", "ok"}, {"documentName", nullptr}, {"validUntil", "yarın"}, {"createdAt", "dün"}});
 
     const std::vector<ScaleCalibration> s = ScaleCalibrationRepository().all();
     ASSERT_EQ(s.size(), 1u);

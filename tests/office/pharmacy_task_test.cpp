@@ -110,9 +110,12 @@ TEST_F(PharmacyTaskTest, TheDaysListIsOrderedByPartOfTheDayThenTitle)
 {
     std::vector<PharmacyTask> tasks;
     const std::pair<TaskTime, const char*> rows[] = {
-        {TaskTime::evening, "Kasa kapanış"}, {TaskTime::day, "Sipariş ve eksik listesi"},
-        {TaskTime::day, "İTS bildirimlerini kontrol et"}, {TaskTime::morning, "Soğuk zincir"},
-        {TaskTime::day, "çay ocağı"}, {TaskTime::day, "Zimmet"},
+        {TaskTime::evening, "Kasa kapanış"},
+        {TaskTime::day, "Sipariş ve eksik listesi"},
+        {TaskTime::day, "İTS bildirimlerini kontrol et"},
+        {TaskTime::morning, "Soğuk zincir"},
+        {TaskTime::day, "çay ocağı"},
+        {TaskTime::day, "Zimmet"},
     };
     for (const auto& [time, title] : rows) {
         PharmacyTask t = task(TaskRepeat::daily);
@@ -186,8 +189,10 @@ TEST_F(PharmacyTaskTest, TheStoredFormKeepsItsKeysAndBadRecordsAreSkipped)
     box->put(QStringLiteral("nocreated"), Record{{"id", "nocreated"}, {"title", "A"}});
     box->put(QStringLiteral("baddate"), Record{{"id", "baddate"}, {"onDate", "yarın"}, {"createdAt", "2025-01-01"}});
     box->put(QStringLiteral("badtitle"), Record{{"id", "badtitle"}, {"title", 5}, {"createdAt", "2025-01-01"}});
-    box->put(QStringLiteral("case"), Record{{"id", "case"}, {"repeat", "Weekly"}, {"time", "gece"}, {"title", nullptr},
-                                            {"createdAt", "2025-01-01"}});
+    box->put(
+        QStringLiteral("case"),
+        Record{
+            {"id", "case"}, {"repeat", "Weekly"}, {"time", "gece"}, {"title", nullptr}, {"createdAt", "2025-01-01"}});
     const std::vector<PharmacyTask> all = repository.all();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(CorruptRecords::counts().value(kPharmacyTasksBox), 3);

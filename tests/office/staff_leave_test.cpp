@@ -1,7 +1,6 @@
 // Staff and leave records, the leave-day count, whole years, the statutory
 // yearly leave and the annual-leave balance.
 #include "common/test_support.h"
-#include "staff_test_support.h"
 #include "core/app_paths.h"
 #include "core/record_fields.h"
 #include "core/tr_date.h"
@@ -12,6 +11,7 @@
 #include "office/staff_repository.h"
 #include "office/statutory_leave.h"
 #include "personal/record_box.h"
+#include "staff_test_support.h"
 #include "storage/box.h"
 #include "storage/safe_decode.h"
 
@@ -50,12 +50,12 @@ TEST(LeaveCalculator, CountsCalendarDaysLeavingOutSundaysAndHolidaysOnRequest)
         int days;
     };
     const Case cases[] = {
-        {day(2026, 3, 6), day(2026, 3, 9), true, 3},     // Friday to Monday: Sunday out, Saturday in
+        {day(2026, 3, 6), day(2026, 3, 9), true, 3}, // Friday to Monday: Sunday out, Saturday in
         {day(2026, 3, 6), day(2026, 3, 9), false, 4},
-        {day(2026, 3, 9), day(2026, 3, 6), true, 0},     // end before start
-        {day(2026, 3, 10), day(2026, 3, 10), true, 1},   // one working day
-        {day(2026, 3, 8), day(2026, 3, 8), true, 0},     // a Sunday alone
-        {day(2025, 12, 30), day(2026, 1, 2), true, 3},   // 1 January out, both years walked
+        {day(2026, 3, 9), day(2026, 3, 6), true, 0},   // end before start
+        {day(2026, 3, 10), day(2026, 3, 10), true, 1}, // one working day
+        {day(2026, 3, 8), day(2026, 3, 8), true, 0},   // a Sunday alone
+        {day(2025, 12, 30), day(2026, 1, 2), true, 3}, // 1 January out, both years walked
         {QDateTime(QDate(2026, 3, 6), QTime(18, 0)), QDateTime(QDate(2026, 3, 7), QTime(8, 0)), true, 2},
     };
     for (const Case& c : cases) {
@@ -70,8 +70,12 @@ TEST(LeaveCalculator, ADaylightSavingChangeCountsEveryDateOnce)
     qputenv("TZ", "Europe/Berlin");
     ::tzset();
     // Europe moves its clocks on 29 March 2026 and 25 October 2026.
-    EXPECT_EQ(calculateLeaveDays(QDateTime(QDate(2026, 3, 27), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(0, 0)), false), 5);
-    EXPECT_EQ(calculateLeaveDays(QDateTime(QDate(2026, 10, 24), QTime(0, 0)), QDateTime(QDate(2026, 10, 27), QTime(0, 0)), false), 4);
+    EXPECT_EQ(calculateLeaveDays(QDateTime(QDate(2026, 3, 27), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(0, 0)),
+                                 false),
+              5);
+    EXPECT_EQ(calculateLeaveDays(QDateTime(QDate(2026, 10, 24), QTime(0, 0)),
+                                 QDateTime(QDate(2026, 10, 27), QTime(0, 0)), false),
+              4);
     if (old.isNull())
         qunsetenv("TZ");
     else
@@ -112,8 +116,8 @@ TEST(LeaveBalance, TheWorkedExample)
 {
     const std::vector<AnnualLeaveEntry> leaves = {
         {10, day(2024, 7, 1)}, {5, day(2025, 3, 10)}, {6, day(2025, 8, 4)}, {4, day(2025, 12, 22)}};
-    const AnnualLeaveBalance b =
-        computeAnnualLeaveBalance(leaves, day(2025, 10, 1), day(1972, 6, 1), 14, day(2018, 3, 15), std::nullopt);
+    const AnnualLeaveBalance b = computeAnnualLeaveBalance(leaves, day(2025, 10, 1), day(1972, 6, 1), 14,
+                                                           day(2018, 3, 15), std::nullopt);
     ASSERT_EQ(b.serviceYears.size(), 7u);
     std::vector<int> statutory;
     for (const ServiceYearEntitlement& e : b.serviceYears)
@@ -223,9 +227,9 @@ TEST(StaffRecords, MapsDefaultsAndSeverance)
     EXPECT_FALSE(none.severanceAmount());
 
     // Values of the wrong kind fail the record; an unparsable date reads as none.
-    for (const Record& bad : {Record{{"fullName", "x"}}, Record{{"id", "a"}, {"fullName", 5}},
-                              Record{{"id", "a"}, {"annualLeaveEntitlementDays", 14.5}},
-                              Record{{"id", "a"}, {"grossSalary", "100"}}})
+    for (const Record& bad :
+         {Record{{"fullName", "x"}}, Record{{"id", "a"}, {"fullName", 5}},
+          Record{{"id", "a"}, {"annualLeaveEntitlementDays", 14.5}}, Record{{"id", "a"}, {"grossSalary", "100"}}})
         EXPECT_THROW(StaffMember::fromMap(bad), RecordTypeError) << bad.dump();
     EXPECT_FALSE(StaffMember::fromMap(Record{{"id", "a"}, {"hireDate", "dün"}}).hireDate.has_value());
 }

@@ -6,8 +6,6 @@
 
 #include "common/test_support.h"
 #include "common/themed_look.h"
-#include "office_screen_test.h"
-#include "staff_test_support.h"
 #include "core/app_paths.h"
 #include "core/tr_date.h"
 #include "office/leave_list_rows.h"
@@ -17,10 +15,12 @@
 #include "office/ui/leave_record_list_screen.h"
 #include "office/ui/staff_card_screen.h"
 #include "office/ui/staff_list_screen.h"
+#include "office_screen_test.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/personal_record_boxes.h"
 #include "personal/ui/dashboard_visibility_toggle.h"
 #include "personal/ui/date_fields.h"
+#include "staff_test_support.h"
 #include "storage/box.h"
 #include "storage/safe_decode.h"
 #include "system/personal_boxes.h"
@@ -120,8 +120,8 @@ TEST_F(StaffScreensTest, LeaveRowsLookMembersUpAndSumTheYearOnce)
     const StaffMember ayse = member(QStringLiteral("Ayşe Demir"));
     const StaffMember gone = member(QStringLiteral("Eski Kalfa"));
     LeaveRecordRepository::add(leave(ayse.id, LeaveType::yillik, day(2025, 9, 29), day(2025, 9, 30))); // back today
-    LeaveRecordRepository::add(leave(ayse.id, LeaveType::yillik, day(2025, 10, 2), day(2025, 10, 3)));  // back in 3 days
-    LeaveRecordRepository::add(leave(ayse.id, LeaveType::yillik, day(2025, 10, 3), day(2025, 10, 5)));  // back in 5 days
+    LeaveRecordRepository::add(leave(ayse.id, LeaveType::yillik, day(2025, 10, 2), day(2025, 10, 3))); // back in 3 days
+    LeaveRecordRepository::add(leave(ayse.id, LeaveType::yillik, day(2025, 10, 3), day(2025, 10, 5))); // back in 5 days
     LeaveRecordRepository::add(leave(ayse.id, LeaveType::rapor, day(2025, 9, 1), day(2025, 9, 2)));
     LeaveRecordRepository::add(leave(ayse.id, LeaveType::yillik, day(2024, 12, 30), day(2025, 1, 3)));
     LeaveRecordRepository::add(leave(gone.id, LeaveType::yillik, day(2025, 8, 4), day(2025, 8, 4)));
@@ -287,7 +287,8 @@ TEST_F(StaffScreensTest, StaffDialogChecksPreviewsSeveranceAndStoresBlanksAsNull
     EXPECT_TRUE(d->terminationField()->isVisibleTo(d));
     d->setHireDate(QDate(2020, 1, 1));
     d->setTerminationDate(QDate(2021, 1, 1));
-    const QString hint = QStringLiteral("Tazminat hesaplanabilmesi için işe giriş tarihi, çıkış tarihi ve brüt maaş girilmelidir.");
+    const QString hint = QStringLiteral(
+        "Tazminat hesaplanabilmesi için işe giriş tarihi, çıkış tarihi ve brüt maaş girilmelidir.");
     EXPECT_EQ(d->severanceLabel()->text(), hint);
     QTest::keyClicks(d->salaryField(), QStringLiteral("3650000"));
     EXPECT_EQ(d->salaryField()->text(), QStringLiteral("36.500,00"));
@@ -406,15 +407,17 @@ TEST_F(StaffScreensTest, StaffCardShowsTheWorkedExample)
     EXPECT_EQ(labelText(card, QStringLiteral("staff-card-carried")), QStringLiteral("81 gün"));
     EXPECT_EQ(labelText(card, QStringLiteral("staff-card-used")), QStringLiteral("6 gün"));
     EXPECT_EQ(labelText(card, QStringLiteral("staff-card-remaining")), QStringLiteral("95 gün"));
-    EXPECT_EQ(labelText(card, QStringLiteral("staff-card-summary-text")),
-              QStringLiteral("İşe girişten beri hak edilen 116 gün, kullanılan 21 gün. İleri tarihli 4 gün izin kaydı var "
-                             "(bakiyeden henüz düşülmedi). Sonraki hak: 15.03.2026 tarihinde 20 gün. İçinde bulunulan "
-                             "hizmet yılında 200 gün geçti."));
+    EXPECT_EQ(
+        labelText(card, QStringLiteral("staff-card-summary-text")),
+        QStringLiteral("İşe girişten beri hak edilen 116 gün, kullanılan 21 gün. İleri tarihli 4 gün izin kaydı var "
+                       "(bakiyeden henüz düşülmedi). Sonraki hak: 15.03.2026 tarihinde 20 gün. İçinde bulunulan "
+                       "hizmet yılında 200 gün geçti."));
     EXPECT_TRUE(labelTexts(card).contains(QStringLiteral("İşe giriş: 15.03.2018 · kıdem: 7 yıl 6 ay")));
     EXPECT_TRUE(labelTexts(card).contains(QStringLiteral("Doğum tarihi: 01.06.1972 · yaş: 53")));
     // The contract's 14 days lie below the 20 of the seventh year.
-    EXPECT_EQ(labelText(card, QStringLiteral("staff-card-statutory-warning")),
-              QStringLiteral("YASAL ASGARİ 20 GÜN — girilen hak (14 gün) bunun altında; hesapta yasal asgari sayıldı."));
+    EXPECT_EQ(
+        labelText(card, QStringLiteral("staff-card-statutory-warning")),
+        QStringLiteral("YASAL ASGARİ 20 GÜN — girilen hak (14 gün) bunun altında; hesapta yasal asgari sayıldı."));
     EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("staff-card-advance-warning")), nullptr);
     // By kind: this period from 15 March 2025 (the December leave counts only once it has started).
     EXPECT_EQ(labelText(card, QStringLiteral("staff-card-type-yillik")), QStringLiteral("6 gün · 21 gün"));
@@ -426,7 +429,8 @@ TEST_F(StaffScreensTest, StaffCardShowsTheWorkedExample)
     QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("staff-card-statutory")), Qt::LeftButton);
     EXPECT_TRUE(card->isStatutoryOpen());
     EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("staff-card-statutory-body"))->isVisible());
-    EXPECT_TRUE(labelText(card, QStringLiteral("staff-card-statutory-source")).startsWith(QStringLiteral("Kaynak: mevzuat.gov.tr — ")));
+    EXPECT_TRUE(labelText(card, QStringLiteral("staff-card-statutory-source"))
+                    .startsWith(QStringLiteral("Kaynak: mevzuat.gov.tr — ")));
 
     // Deleted while open: the next reload says so.
     StaffRepository::remove(m.id);
@@ -442,7 +446,8 @@ TEST_F(StaffScreensTest, StaffCardWarningsAndMissingDates)
     auto* card = new StaffCardScreen(noHire.id);
     push(card);
     EXPECT_TRUE(labelText(card, QStringLiteral("staff-card-no-hire-date"))
-                    .startsWith(QStringLiteral("İşe giriş tarihi girilmemiş: hak edilen ve kalan yıllık izin hesaplanamıyor. ")));
+                    .startsWith(QStringLiteral(
+                        "İşe giriş tarihi girilmemiş: hak edilen ve kalan yıllık izin hesaplanamıyor. ")));
     EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("staff-card-remaining")), nullptr);
     EXPECT_EQ(labelText(card, QStringLiteral("staff-card-type-mazeret")), QStringLiteral("2 gün · 2 gün"));
     popTop();
@@ -455,8 +460,9 @@ TEST_F(StaffScreensTest, StaffCardWarningsAndMissingDates)
     EXPECT_EQ(labelText(card, QStringLiteral("staff-card-remaining")), QStringLiteral("-3 gün"));
     EXPECT_EQ(labelText(card, QStringLiteral("staff-card-advance-warning")),
               QStringLiteral("Kullanılan izin hak edilenden fazla: 3 gün avans izin görünüyor."));
-    EXPECT_EQ(labelText(card, QStringLiteral("staff-card-statutory-warning")),
-              QStringLiteral("YASAL ASGARİ 14 GÜN — girilen hak (10 gün) bunun altında; hesapta yasal asgari sayıldı."));
+    EXPECT_EQ(
+        labelText(card, QStringLiteral("staff-card-statutory-warning")),
+        QStringLiteral("YASAL ASGARİ 14 GÜN — girilen hak (10 gün) bunun altında; hesapta yasal asgari sayıldı."));
     EXPECT_NE(card->findChild<QLabel*>(QStringLiteral("staff-card-no-birth-date")), nullptr);
     popTop();
 
@@ -513,7 +519,8 @@ TEST_F(StaffScreensTest, ScreensAsPictures)
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(test::saveScreenshot(d, QStringLiteral("staff_dialog") + suffix));
         // The whole form, down to the severance preview.
-        EXPECT_TRUE(test::saveScreenshot(d->findChild<QScrollArea*>()->widget(), QStringLiteral("staff_dialog_form") + suffix));
+        EXPECT_TRUE(
+            test::saveScreenshot(d->findChild<QScrollArea*>()->widget(), QStringLiteral("staff_dialog_form") + suffix));
         d->reject();
         finishDialog();
         popTop();

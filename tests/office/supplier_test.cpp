@@ -29,7 +29,10 @@ protected:
         return dialog(QStringLiteral("depo-dialogu"));
     }
     static QString title(QDialog* d) { return d->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(); }
-    static QLineEdit* field(QDialog* d, const char* name) { return d->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    static QLineEdit* field(QDialog* d, const char* name)
+    {
+        return d->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
     static QString secondLine(SupplierListScreen* list, int row)
     {
         const RecordRow& r = list->listModel()->row(row);
@@ -54,7 +57,8 @@ TEST_F(SupplierTest, StoresSixKeysReadsMissingFieldsAndSkipsWrongKinds)
 
     auto box = BoxStore::box(kSuppliersBox);
     // The records an earlier version wrote ({id, name, createdAt}) still read.
-    box->put(QStringLiteral("old"), Record{{"id", "old"}, {"name", "Alliance"}, {"createdAt", "2024-05-01T10:00:00.000"}});
+    box->put(QStringLiteral("old"),
+             Record{{"id", "old"}, {"name", "Alliance"}, {"createdAt", "2024-05-01T10:00:00.000"}});
     box->put(QStringLiteral("int"), Record{{"id", "int"}, {"name", "Hedef"}, {"runningBalance", 150}});
     box->put(QStringLiteral("b1"), Record{{"id", "b1"}, {"name", 3}});
     box->put(QStringLiteral("b2"), Record{{"id", "b2"}, {"name", "X"}, {"runningBalance", "12"}});
@@ -197,7 +201,8 @@ TEST_F(SupplierTest, AFailingOrLockedBoxShowsTheErrorAndKeepsTheDialogFilled)
         field(d, "depo-adi")->setText(QStringLiteral("Selçuk Ecza"));
         QTest::keyClicks(field(d, "depo-bakiye"), QStringLiteral("500"));
         press(d, QStringLiteral("Kaydet"));
-        const QString expected = QStringLiteral("Kaydedilemedi: ") + (locked ? lockedRecordBoxMessage() : QStringLiteral("Disk dolu."));
+        const QString expected = QStringLiteral("Kaydedilemedi: ")
+                                 + (locked ? lockedRecordBoxMessage() : QStringLiteral("Disk dolu."));
         EXPECT_TRUE(waitFor([&] { return notice() == expected; })) << notice().toStdString();
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(field(d, "depo-adi")->text(), QStringLiteral("Selçuk Ecza"));
@@ -212,7 +217,8 @@ TEST_F(SupplierTest, AFailingOrLockedBoxShowsTheErrorAndKeepsTheDialogFilled)
 TEST_F(SupplierTest, ListAndDialogAsPictures)
 {
     SupplierRepository().add(QStringLiteral("Selçuk Ecza Deposu İstanbul Anadolu Yakası Şubesi"),
-                             QStringLiteral("0216 555 00 00"), 1234567.89, QStringLiteral("Siparişler pazartesi ve perşembe"));
+                             QStringLiteral("0216 555 00 00"), 1234567.89,
+                             QStringLiteral("Siparişler pazartesi ve perşembe"));
     SupplierRepository().add(QStringLiteral("Hedef Alliance"), std::nullopt, -250.5);
     SupplierRepository().add(QStringLiteral("Nevzat Ecza"));
     auto* list = push(new SupplierListScreen);

@@ -96,7 +96,8 @@ TEST_F(VehicleTest, PlatesListInCodeUnitOrderOfTheirLowerCasedForm)
     const VehicleRepository repository;
     for (const char* plate : {"34 ABC 12", "06 XY 1", "34 AB 5"})
         repository.add(newVehicle(QString::fromLatin1(plate)));
-    EXPECT_EQ(plates(), (QStringList{QStringLiteral("06 XY 1"), QStringLiteral("34 AB 5"), QStringLiteral("34 ABC 12")}));
+    EXPECT_EQ(plates(),
+              (QStringList{QStringLiteral("06 XY 1"), QStringLiteral("34 AB 5"), QStringLiteral("34 ABC 12")}));
 }
 
 TEST_F(VehicleTest, OnlyCountedFeesWithAnAmountMakeTheTotal)
@@ -111,8 +112,8 @@ TEST_F(VehicleTest, OnlyCountedFeesWithAnAmountMakeTheTotal)
     };
     const Fees vehicles[] = {
         {1000, true, 4000, true},
-        {250.5, true, std::nullopt, true},  // a flag without a fee adds nothing
-        {1500, false, 800, false},          // fees that are not counted
+        {250.5, true, std::nullopt, true}, // a flag without a fee adds nothing
+        {1500, false, 800, false},         // fees that are not counted
         {std::nullopt, true, std::nullopt, false},
     };
     int i = 0;
@@ -135,8 +136,11 @@ TEST_F(VehicleTest, BadStoredVehiclesAreSkippedAndCountedWhileLooseValuesRead)
     box->put(QStringLiteral("flag"), Record{{"id", "flag"}, {"plate", "06 B 2"}, {"includeKaskoInTotal", "evet"}});
     box->put(QStringLiteral("fee"), Record{{"id", "fee"}, {"plate", "06 B 3"}, {"inspectionAmount", "100"}});
     box->put(QStringLiteral("list"), Record::array({1, 2}));
-    box->put(QStringLiteral("ok"), Record{{"id", "ok"}, {"plate", "06 A 1"}, {"kaskoEnd", "yarın"},
-                                          {"trafficInsuranceEnd", "2025-08-01T00:00:00.000"}, {"kaskoAmount", 7}});
+    box->put(QStringLiteral("ok"), Record{{"id", "ok"},
+                                          {"plate", "06 A 1"},
+                                          {"kaskoEnd", "yarın"},
+                                          {"trafficInsuranceEnd", "2025-08-01T00:00:00.000"},
+                                          {"kaskoAmount", 7}});
 
     const std::vector<Vehicle> all = VehicleRepository().all();
     ASSERT_EQ(all.size(), 1u);

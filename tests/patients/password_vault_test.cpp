@@ -36,10 +36,7 @@ bool wrongPin(const PasswordLockRepository& lock)
 
 } // namespace
 
-TEST_F(PasswordVaultTest, MarkerIsFixed)
-{
-    EXPECT_STREQ(kPasswordLockMarker, "RUDO-SIFRELERIM-KASA-1");
-}
+TEST_F(PasswordVaultTest, MarkerIsFixed) { EXPECT_STREQ(kPasswordLockMarker, "RUDO-SIFRELERIM-KASA-1"); }
 
 TEST_F(PasswordVaultTest, SetPinOpensTheSessionAndOnlyTheExactPinUnlocks)
 {
@@ -134,8 +131,8 @@ TEST_F(PasswordVaultTest, SuccessResetsTheCountAndAnUnfinishedTryCountsAtTheNext
     EXPECT_EQ(lock.failedAttempts(), 1);
 
     // A try is stored before its derivation: a program ended during it leaves it counted.
-    PinLockStore({kPasswordLockBox, QString::fromLatin1(kPasswordLockMarker), &passwordLockoutMinutesFor,
-                  kPasswordWipeCount})
+    PinLockStore(
+        {kPasswordLockBox, QString::fromLatin1(kPasswordLockMarker), &passwordLockoutMinutesFor, kPasswordWipeCount})
         .countAttempt();
     ServiceRegistry::resetForTests(); // a new start
     EXPECT_EQ(lock.failedAttempts(), 2);
@@ -196,9 +193,9 @@ TEST_F(PasswordVaultTest, SeedPlainSecretsAndTheirEncryption)
 {
     const SavedPasswordRepository repo;
     test::runTask(SavedPasswordRepository::seedDefaultsIfEmpty());
-    EXPECT_EQ(labels(repo.all()), (QStringList{QStringLiteral("Modem"), QStringLiteral("Medula"),
-                                               QStringLiteral("İlaç Takip Sistemi (İTS)"),
-                                               QStringLiteral("Ürün Takip Sistemi (ÜTS)")}));
+    EXPECT_EQ(labels(repo.all()),
+              (QStringList{QStringLiteral("Modem"), QStringLiteral("Medula"),
+                           QStringLiteral("İlaç Takip Sistemi (İTS)"), QStringLiteral("Ürün Takip Sistemi (ÜTS)")}));
     for (const SavedPassword& p : repo.all()) {
         EXPECT_EQ(p.value, QString());
         EXPECT_FALSE(p.username.has_value());
@@ -239,8 +236,8 @@ TEST_F(PasswordVaultTest, RecordsAreEncryptedUnderTheKeyAndKeptWhenUnreadable)
     EXPECT_TRUE(stored(kSavedPasswordsBox, bare.id)["username"].is_null());
 
     test::runTask(PasswordLockRepository().setPin(kPin));
-    const SavedPassword saved =
-        repo.add(QStringLiteral("Banka"), QStringLiteral("ali"), QStringLiteral("gizli1"), QStringLiteral("not"));
+    const SavedPassword saved = repo.add(QStringLiteral("Banka"), QStringLiteral("ali"), QStringLiteral("gizli1"),
+                                         QStringLiteral("not"));
     const Record map = stored(kSavedPasswordsBox, saved.id);
     EXPECT_EQ(QString::fromStdString(map["label"].get<std::string>()), QStringLiteral("Banka"));
     for (const char* field : {"username", "value", "note"})

@@ -93,9 +93,9 @@ TEST_F(PatientDataTest, ModelReadsAgesFollowTypesAndMeasurements)
     const struct {
         const char* text;
         std::optional<double> value;
-    } parsed[] = {{"36,6", 36.6}, {" 36.6 ", 36.6}, {"-5", -5.0}, {"1e2", 100.0}, {".5", 0.5},
-                  {"1.250,5", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {"nan", std::nullopt},
-                  {"inf", std::nullopt}};
+    } parsed[] = {{"36,6", 36.6},        {" 36.6 ", 36.6},          {"-5", -5.0},          {"1e2", 100.0},
+                  {".5", 0.5},           {"1.250,5", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
+                  {"nan", std::nullopt}, {"inf", std::nullopt}};
     for (const auto& c : parsed)
         EXPECT_EQ(parseMeasurement(QString::fromUtf8(c.text)), c.value) << c.text;
     EXPECT_EQ(parseMeasurement(std::nullopt), std::nullopt);

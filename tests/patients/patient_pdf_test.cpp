@@ -95,8 +95,8 @@ TEST_F(PatientPdfTest, MeasurementTablesSplitAtSixColumnsAndShowTheEightNewestVi
     EXPECT_EQ(card.measurementTables[0].rows.back()[1], QStringLiteral("74"));
     EXPECT_EQ(card.recommendations.size(), 1u);
     EXPECT_EQ(card.recommendations[0].second, QStringLiteral("Tuzu azaltın"));
-    EXPECT_EQ(card.referralLines, QStringList{formatDateShort(weights[4].date) +
-                                              QStringLiteral(": Hekiminize başvurmanız önerilir.")});
+    EXPECT_EQ(card.referralLines,
+              QStringList{formatDateShort(weights[4].date) + QStringLiteral(": Hekiminize başvurmanız önerilir.")});
     EXPECT_EQ(card.dateText, formatDateLong(weights[4].date));
     EXPECT_TRUE(card.nextFollowUpText.has_value());
 
@@ -108,8 +108,8 @@ TEST_F(PatientPdfTest, MeasurementTablesSplitAtSixColumnsAndShowTheEightNewestVi
 
 TEST_F(PatientPdfTest, ThePdfCarriesTheCardButNoPrivateText)
 {
-    const QByteArray bytes =
-        patientReportPdf(buildPatientReportData(patient(), visits(12, true), std::nullopt, QString(), QString()));
+    const QByteArray bytes = patientReportPdf(
+        buildPatientReportData(patient(), visits(12, true), std::nullopt, QString(), QString()));
     ASSERT_TRUE(bytes.startsWith("%PDF"));
     const QString text = pdfText(bytes);
     EXPECT_TRUE(text.contains(QStringLiteral("Eczacılık Bakım ve Takip Kartı"))) << text.toStdString();
@@ -136,9 +136,10 @@ TEST_F(PatientPdfTest, TheSignaturesStayWithTheCardOnOnePage)
         Patient p = patient();
         p.medications.clear();
         for (int i = 0; i < count; ++i)
-            p.medications.push_back({QStringLiteral("İlaç %1").arg(i), QStringLiteral("1 tablet"), QStringLiteral("Sabah"), {}});
-        const QByteArray bytes = patientReportPdf(
-            buildPatientReportData(p, visits(3, false), std::nullopt, QStringLiteral("Deniz Kaya"), QStringLiteral("Ege Eczanesi")));
+            p.medications.push_back(
+                {QStringLiteral("İlaç %1").arg(i), QStringLiteral("1 tablet"), QStringLiteral("Sabah"), {}});
+        const QByteArray bytes = patientReportPdf(buildPatientReportData(
+            p, visits(3, false), std::nullopt, QStringLiteral("Deniz Kaya"), QStringLiteral("Ege Eczanesi")));
         std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
         ASSERT_TRUE(doc) << count;
         int closingPages = 0;

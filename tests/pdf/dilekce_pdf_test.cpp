@@ -103,12 +103,15 @@ const QString kSample = QStringLiteral(
 
 TEST(DilekcePdfTest, TheTextIsCutAtTheExplanationsAndWarningsVanish)
 {
-    EXPECT_EQ(parseDilekce(QStringLiteral("Birinci satır.\n⚠ Bu şablon örnektir.\nİkinci satır.\n\nBİLİNMESİ GEREKENLER\nAçıklama")),
-              (std::vector<DilekceBlock>{blk(K::paragraph, {QStringLiteral("Birinci satır."), QStringLiteral("İkinci satır.")})}));
+    EXPECT_EQ(parseDilekce(QStringLiteral(
+                  "Birinci satır.\n⚠ Bu şablon örnektir.\nİkinci satır.\n\nBİLİNMESİ GEREKENLER\nAçıklama")),
+              (std::vector<DilekceBlock>{
+                  blk(K::paragraph, {QStringLiteral("Birinci satır."), QStringLiteral("İkinci satır.")})}));
     EXPECT_EQ(parseDilekce(QStringLiteral("Metin\n  UYGULAMADA İLGİLİ İÇERİK (örnek)\nörnek")),
               (std::vector<DilekceBlock>{blk(K::paragraph, {QStringLiteral("Metin")})}));
     EXPECT_EQ(parseDilekce(QStringLiteral("Metin\r\nBilinmesi gerekenler   \n  [[resim:a.jpg::Resim]]")),
-              (std::vector<DilekceBlock>{blk(K::paragraph, {QStringLiteral("Metin"), QStringLiteral("Bilinmesi gerekenler")})}));
+              (std::vector<DilekceBlock>{
+                  blk(K::paragraph, {QStringLiteral("Metin"), QStringLiteral("Bilinmesi gerekenler")})}));
     // Note links read as their labels.
     EXPECT_EQ(parseDilekce(QStringLiteral("Bkz. [[bkz:Yönetmelik::m:abc]] madde 5")),
               (std::vector<DilekceBlock>{blk(K::paragraph, {QStringLiteral("Bkz. Yönetmelik madde 5")})}));
@@ -134,7 +137,10 @@ TEST(DilekcePdfTest, GroupsBecomeHeadingsParagraphsSignaturesAndLists)
         blk(K::paragraph, {QStringLiteral("T.C.")}),
         blk(K::heading, {QStringLiteral("[İl] İL SAĞLIK MÜDÜRLÜĞÜNE")}),
         blk(K::signature, {QStringLiteral("[TARİH]")}),
-        {K::table, {}, {{QStringLiteral("Sıra"), QStringLiteral("İlaç"), QStringLiteral("Adet")}, {QStringLiteral("1"), QString(), QString()}}},
+        {K::table,
+         {},
+         {{QStringLiteral("Sıra"), QStringLiteral("İlaç"), QStringLiteral("Adet")},
+          {QStringLiteral("1"), QString(), QString()}}},
         blk(K::paragraph, {QStringLiteral("Tablo sonrası")}),
         blk(K::attachmentsTitle, {QStringLiteral("EKLER")}),
     };
@@ -158,7 +164,8 @@ TEST(DilekcePdfTest, LinePiecesBlanksAndOptions)
     };
     EXPECT_EQ(parseDilekceLine(QStringLiteral("Adı Soyadı: []")), (P{text("Adı Soyadı: "), field("", true)}));
     EXPECT_EQ(parseDilekceLine(QStringLiteral("[]")), (P{DilekceCheckbox{}}));
-    EXPECT_EQ(parseDilekceLine(QStringLiteral("Ad [ Ad Soyad ] son")), (P{text("Ad "), field("Ad Soyad", false), text(" son")}));
+    EXPECT_EQ(parseDilekceLine(QStringLiteral("Ad [ Ad Soyad ] son")),
+              (P{text("Ad "), field("Ad Soyad", false), text(" son")}));
     EXPECT_EQ(parseDilekceLine(QStringLiteral("[EVET / HAYIR]")),
               (P{DilekceOptions{{{text("EVET")}, {text("HAYIR")}}}}));
     EXPECT_EQ(parseDilekceLine(QStringLiteral("[Ek-1 / Ek-2 / Diğer: []]")),
@@ -171,8 +178,10 @@ TEST(DilekcePdfTest, LinePiecesBlanksAndOptions)
     EXPECT_EQ(parseDilekceLine(QStringLiteral("a ] b [x]")), (P{text("a ] b "), field("x", false)}));
 
     const std::vector<std::pair<const char*, int>> dots{
-        {"Ad Soyad", 40}, {"Açıklama", 60}, {"Bilgi", 60}, {"ilaç adı", 40}, {"Not", 18}, {"", 18},
-        {"Gerekçe", 60},  {"Kurum", 40},    {"12345678901234567890", 40}, {"1234567890", 24}};
+        {"Ad Soyad", 40},  {"Açıklama", 60}, {"Bilgi", 60},
+        {"ilaç adı", 40},  {"Not", 18},      {"", 18},
+        {"Gerekçe", 60},   {"Kurum", 40},    {"12345678901234567890", 40},
+        {"1234567890", 24}};
     for (const auto& [label, count] : dots)
         EXPECT_EQ(dotCount(QString::fromUtf8(label)), count) << label;
     EXPECT_EQ(sentenceCase(QStringLiteral("EVET")), QStringLiteral("Evet"));
@@ -187,9 +196,9 @@ TEST(DilekcePdfTest, LinePiecesBlanksAndOptions)
 TEST(DilekcePdfTest, OnlyNotesUnderTheTemplateMenuAreTemplates)
 {
     const QString branch = QStringLiteral("DİLEKÇE VE FORM ŞABLONLARI");
-    EXPECT_TRUE(isDilekceTemplate({QStringLiteral("SGK"), QStringLiteral("  ") + branch + QStringLiteral(" "),
-                                   QStringLiteral("Mevzuat")},
-                                  QStringLiteral("İzin dilekçesi")));
+    EXPECT_TRUE(isDilekceTemplate(
+        {QStringLiteral("SGK"), QStringLiteral("  ") + branch + QStringLiteral(" "), QStringLiteral("Mevzuat")},
+        QStringLiteral("İzin dilekçesi")));
     EXPECT_FALSE(isDilekceTemplate({branch}, QStringLiteral("  Bu bölüm hakkında …")));
     EXPECT_FALSE(isDilekceTemplate({QStringLiteral("Dilekçe ve form şablonları")}, QStringLiteral("İzin")));
     EXPECT_FALSE(isDilekceTemplate({}, QStringLiteral("İzin")));
@@ -309,7 +318,8 @@ TEST(DilekcePdfTest, SevenCellsTurnTheDocumentLandscapeWithSmallerCells)
 
 TEST(DilekcePdfTest, LongDocumentsArePagedWithNumbersAndTheTableHeaderRepeats)
 {
-    QString table = QStringLiteral("Aşağıdaki ilaçlar teslim alınmıştır.\n\n| No | İlaç adı | Adet | Teslim alan |\n|--|--|--|--|\n");
+    QString table = QStringLiteral(
+        "Aşağıdaki ilaçlar teslim alınmıştır.\n\n| No | İlaç adı | Adet | Teslim alan |\n|--|--|--|--|\n");
     for (int i = 1; i <= 60; ++i)
         table += QStringLiteral("| %1 | İlaç %1 | %2 | |\n").arg(i).arg(i * 2);
     const QByteArray pdf = render(table);

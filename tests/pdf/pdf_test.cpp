@@ -1,8 +1,8 @@
 #include "pdf/dilekce_pdf.h"
 #include "pdf/pdf_export.h"
-#include "reference/branch_export.h"
 #include "pdf/pdf_text.h"
 #include "pdf/ui/pdf_print.h"
+#include "reference/branch_export.h"
 
 #include "common/test_support.h"
 #include "core/asset_store.h"
@@ -97,8 +97,8 @@ TEST(PdfTextTest, EveryPageGivesOneTextAndBadBytesAReadableError)
     EXPECT_TRUE(pages[1].trimmed().isEmpty());
     EXPECT_TRUE(pages[2].contains(QStringLiteral("Üçüncü sayfa")));
 
-    for (const QByteArray& bad : {QByteArray("\x13\x37 random bytes, not a PDF"), QByteArray(),
-                                  threePagesMiddleBlank().left(300)}) {
+    for (const QByteArray& bad :
+         {QByteArray("\x13\x37 random bytes, not a PDF"), QByteArray(), threePagesMiddleBlank().left(300)}) {
         try {
             extractPdfPages(bad);
             ADD_FAILURE() << "no error for " << bad.size() << " bytes";
@@ -132,7 +132,8 @@ TEST(PdfExportTest, TextIsChunkedByLinesAndLength)
     }
     EXPECT_EQ(pieces.join(QLatin1Char(' ')), line + QStringLiteral("e"));
     // A long line closes the chunk before it and stands alone.
-    const QStringList mixed = chunkTextForPdf(QStringLiteral("önce\n") + QString(900, QLatin1Char('b')) + QStringLiteral("\nsonra"));
+    const QStringList mixed = chunkTextForPdf(QStringLiteral("önce\n") + QString(900, QLatin1Char('b'))
+                                              + QStringLiteral("\nsonra"));
     EXPECT_EQ(sizes(mixed), (std::vector<qsizetype>{4, 800, 100, 5}));
     // Lines join until 800 characters would be passed.
     const QString half(500, QLatin1Char('c'));
@@ -141,7 +142,8 @@ TEST(PdfExportTest, TextIsChunkedByLinesAndLength)
     // Blank texts give one empty paragraph; note links read as their labels.
     for (const QString& blank : {QString(), QStringLiteral("  \n\t\n ")})
         EXPECT_EQ(chunkTextForPdf(blank), QStringList{QString()});
-    EXPECT_EQ(chunkTextForPdf(QStringLiteral("Bkz. [[bkz: Aspirin ::i:a-1]].")), QStringList{QStringLiteral("Bkz. Aspirin.")});
+    EXPECT_EQ(chunkTextForPdf(QStringLiteral("Bkz. [[bkz: Aspirin ::i:a-1]].")),
+              QStringList{QStringLiteral("Bkz. Aspirin.")});
 }
 
 TEST(PdfExportTest, ANotePdfHasItsRunningHeaderFromPageTwoAndPageNumbers)
@@ -151,8 +153,8 @@ TEST(PdfExportTest, ANotePdfHasItsRunningHeaderFromPageTwoAndPageNumbers)
     for (int i = 0; i < 20; ++i)
         paragraphs << QStringLiteral("Paragraf %1: İyi ışık şeker ğ ölçüsü çalışır; uzun bir cümle sayfayı doldurmak "
                                      "için burada tekrar tekrar yazılır. ")
-                              .arg(i)
-                              .repeated(3);
+                          .arg(i)
+                          .repeated(3);
     const QByteArray pdf = buildNotePdf(paragraphs.join(QStringLiteral("\n\n")), title);
     pdfKeep(pdf, QStringLiteral("note_pdf"));
     const QStringList pages = extractPdfPages(pdf);
@@ -249,7 +251,8 @@ TEST(PdfPrintTest, PagesAreRenderedAtThePrinterResolutionButAtMost300Dpi)
         printer.setResolution(c.printerDpi);
         ASSERT_EQ(printer.resolution(), c.printerDpi);
         std::vector<std::pair<int, int>> reports;
-        test::runTask(printPdfPages(pdf, &printer, [&reports](int done, int total) { reports.emplace_back(done, total); }));
+        test::runTask(
+            printPdfPages(pdf, &printer, [&reports](int done, int total) { reports.emplace_back(done, total); }));
         EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}})) << c.printerDpi;
         const QList<int> widths = imageWidths(out);
         ASSERT_EQ(widths.size(), 3) << c.printerDpi;

@@ -70,7 +70,9 @@ TEST_F(AnnotationRepositoryTest, RecordsReadByTheirRulesAndBadOnesAreSkippedAndC
 {
     auto box = openBox();
     TrClock::setNow(kT3);
-    box->put(QStringLiteral("x"), Record{{"contentId", "x"}, {"text", "Eski"}, {"contentTitle", "Başlık"},
+    box->put(QStringLiteral("x"), Record{{"contentId", "x"},
+                                         {"text", "Eski"},
+                                         {"contentTitle", "Başlık"},
                                          {"createdAt", "2026-02-03T09:15:00.000"}});
     box->put(QStringLiteral("y"), Record{{"contentId", "y"}, {"createdAt", "bozuk"}, {"updatedAt", 5}});
     box->put(QStringLiteral("z"), Record{{"contentId", 7}, {"text", "Sayı kimlik"}});

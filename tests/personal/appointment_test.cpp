@@ -109,10 +109,10 @@ TEST_F(AppointmentTest, CombinedRowsTitleSearchAndSplit)
     BoxStore::openBox(kAppointmentsBox);
     BoxStore::openBox(kDoctorAppointmentsBox);
     const DoctorAppointmentRepository doctors;
-    const DoctorAppointment alone =
-        doctors.add(u"Devlet Hastanesi"_s, std::nullopt, u"Dr. Ayşe Kaya"_s, QString(), kNow.addDays(1), std::nullopt);
-    const DoctorAppointment full =
-        doctors.add(u"Eğitim Hastanesi"_s, u"Eşim"_s, QString(), u"Kardiyoloji"_s, kNow.addDays(-3), std::nullopt);
+    const DoctorAppointment alone = doctors.add(u"Devlet Hastanesi"_s, std::nullopt, u"Dr. Ayşe Kaya"_s, QString(),
+                                                kNow.addDays(1), std::nullopt);
+    const DoctorAppointment full = doctors.add(u"Eğitim Hastanesi"_s, u"Eşim"_s, QString(), u"Kardiyoloji"_s,
+                                               kNow.addDays(-3), std::nullopt);
     AppointmentRepository().add(u"Vergi dairesi"_s, u"Mali müşavir"_s, {}, {}, kNow.addDays(-1));
     AppointmentRepository().add(u"Banka"_s, {}, {}, {}, kNow.addDays(3));
 

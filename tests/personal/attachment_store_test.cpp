@@ -103,7 +103,8 @@ TEST_F(AttachmentStoreTest, MaterializeWritesAPrivateCopyUnderASafeNameAndRefuse
     const QString odd = AttachmentStore::put("x", QStringLiteral(" /:: \\ "));
     EXPECT_TRUE(AttachmentStore::materialize(odd).endsWith(QStringLiteral("/belge")));
     EXPECT_TRUE(AttachmentStore::materialize(odd, QStringLiteral("..")).endsWith(QStringLiteral("/belge")));
-    EXPECT_TRUE(AttachmentStore::materialize(odd, QStringLiteral("../../x.pdf")).endsWith(odd + QStringLiteral("/.._.._x.pdf")));
+    EXPECT_TRUE(AttachmentStore::materialize(odd, QStringLiteral("../../x.pdf"))
+                    .endsWith(odd + QStringLiteral("/.._.._x.pdf")));
 
     const QStringList before = QDir(AppPaths::tempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_EQ(argumentError([] { AttachmentStore::materialize(QStringLiteral("../x")); }),

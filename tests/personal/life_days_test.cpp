@@ -47,8 +47,9 @@ TEST(LifeDaysTest, AnniversariesComeInLaterYearsAndLeapDaysFallBack)
 TEST(LifeDaysTest, GroupsThousands)
 {
     const std::pair<qint64, const char*> cases[] = {
-        {1234567, "1.234.567"}, {999, "999"}, {-1234, "-1.234"}, {0, "0"}, {1000, "1.000"},
-        {std::numeric_limits<qint64>::min(), "-9.223.372.036.854.775.808"},
+        {1234567, "1.234.567"}, {999, "999"},
+        {-1234, "-1.234"},      {0, "0"},
+        {1000, "1.000"},        {std::numeric_limits<qint64>::min(), "-9.223.372.036.854.775.808"},
     };
     for (const auto& [n, text] : cases)
         EXPECT_EQ(groupThousands(n), QString::fromUtf8(text)) << n;

@@ -42,19 +42,27 @@ TEST(NotificationPlanTest, KindsBodiesAndFireTimes)
         QStringList expected;
     };
     const Case cases[] = {
-        {10, QTime(14, 0),
+        {10,
+         QTime(14, 0),
          {u"lead3@2026-03-17: Ziraat · xxxx xxxx xxxx 1234: 3 gün kaldı. | "_s + title + u" | 2026-03-17T09:00:00"_s,
           u"due@2026-03-20: Ziraat · xxxx xxxx xxxx 1234: bugün. | "_s + title + u" | 2026-03-20T09:00:00"_s}},
-        {4, QTime(0, 0),
+        {4,
+         QTime(0, 0),
          {u"lead3@2026-03-11: Ziraat · xxxx xxxx xxxx 1234: 3 gün kaldı. | "_s + title + u" | 2026-03-11T09:00:00"_s,
           u"due@2026-03-14: Ziraat · xxxx xxxx xxxx 1234: bugün. | "_s + title + u" | 2026-03-14T09:00:00"_s}},
-        {3, QTime(14, 0),
-         {u"now@2026-03-13: Ziraat kartının son ödeme tarihine 3 gün kaldı. | "_s + title + u" | 2026-03-13T09:00:00"_s}},
+        {3,
+         QTime(14, 0),
+         {u"now@2026-03-13: Ziraat kartının son ödeme tarihine 3 gün kaldı. | "_s + title
+          + u" | 2026-03-13T09:00:00"_s}},
         // Overdue, and today once 09:00 has passed: five seconds after planning.
-        {-2, QTime(0, 0),
-         {u"now@2026-03-08: Ziraat kartının son ödeme tarihine 3 gün kaldı. | "_s + title + u" | 2026-03-10T15:30:05"_s}},
-        {0, QTime(23, 0),
-         {u"now@2026-03-10: Ziraat kartının son ödeme tarihine 3 gün kaldı. | "_s + title + u" | 2026-03-10T15:30:05"_s}},
+        {-2,
+         QTime(0, 0),
+         {u"now@2026-03-08: Ziraat kartının son ödeme tarihine 3 gün kaldı. | "_s + title
+          + u" | 2026-03-10T15:30:05"_s}},
+        {0,
+         QTime(23, 0),
+         {u"now@2026-03-10: Ziraat kartının son ödeme tarihine 3 gün kaldı. | "_s + title
+          + u" | 2026-03-10T15:30:05"_s}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(describe(planReminderNotifications(dueIn(c.days, c.at), kPlanNow), kPlanNow), c.expected) << c.days;

@@ -154,14 +154,13 @@ TEST_F(NotificationScheduleTest, TheExpirySummaryIsPlannedForTomorrowMorningOnly
 
 TEST_F(NotificationScheduleTest, AFailingCollectReachesTheUncaughtErrorHandler)
 {
-    ReminderService::setSource([](const QDateTime&) -> std::vector<ReminderEntry> {
-        throw StorageError(u"Kutu açık değil: be_loans"_s);
-    });
+    ReminderService::setSource(
+        [](const QDateTime&) -> std::vector<ReminderEntry> { throw StorageError(u"Kutu açık değil: be_loans"_s); });
     EXPECT_THROW(test::runTask(NotificationService::resync()), StorageError);
 
     QString reported;
-    const UncaughtErrorHandler previous =
-        setUncaughtErrorHandler([&reported](const QString& message, const QString&) { reported = message; });
+    const UncaughtErrorHandler previous = setUncaughtErrorHandler(
+        [&reported](const QString& message, const QString&) { reported = message; });
     startDetached(NotificationService::resync(), u"NotificationService.resync"_s);
     EXPECT_TRUE(test::waitFor([&] { return !reported.isEmpty(); }));
     setUncaughtErrorHandler(previous);

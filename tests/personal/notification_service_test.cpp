@@ -9,10 +9,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace rudo;
@@ -35,8 +35,7 @@ public:
     NotificationServerDouble(QDBusConnection bus, QStringList capabilities)
         : m_bus(std::move(bus)), m_capabilities(std::move(capabilities))
     {
-        m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
-                             QDBusConnection::ExportAllSlots);
+        m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this, QDBusConnection::ExportAllSlots);
         m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
     ~NotificationServerDouble() override
@@ -85,8 +84,11 @@ TEST_F(NotificationServiceTest, TheSettingIsOnOnlyForTheStoredTrue)
 {
     NotificationSettingsRepository repository;
     EXPECT_FALSE(repository.isEnabled()); // absent
-    const std::pair<Record, bool> cases[] = {
-        {Record(true), true}, {Record(false), false}, {Record("true"), false}, {Record(1), false}, {Record(nullptr), false}};
+    const std::pair<Record, bool> cases[] = {{Record(true), true},
+                                             {Record(false), false},
+                                             {Record("true"), false},
+                                             {Record(1), false},
+                                             {Record(nullptr), false}};
     for (const auto& [stored, expected] : cases) {
         settings->put(kKey, stored);
         EXPECT_EQ(repository.isEnabled(), expected) << stored.dump();

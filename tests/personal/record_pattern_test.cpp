@@ -123,7 +123,8 @@ TEST_F(RecordPatternTest, NamedTypesReadLenientlyAndSkipRecordsWithoutATextId)
 
     // The vehicle types' seed goes through the same repository.
     box->clear();
-    seedNamedTypesIfEmpty(QStringLiteral("be_vehicle_types"), {QStringLiteral("Kurye Aracı"), QStringLiteral("Şahsi Araç")});
+    seedNamedTypesIfEmpty(QStringLiteral("be_vehicle_types"),
+                          {QStringLiteral("Kurye Aracı"), QStringLiteral("Şahsi Araç")});
     EXPECT_EQ(box->length(), 2);
 }
 

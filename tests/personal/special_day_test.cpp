@@ -73,14 +73,17 @@ TEST_F(SpecialDayTest, NextOccurrences)
         {"yearly today", yearly(15, 4), at(2026, 4, 15, 23), QDate(2026, 4, 15)},
         {"yearly passed", yearly(14, 4), at(2026, 4, 15), QDate(2027, 4, 14)},
         {"one-time 31 April", oneTime, at(2026, 1, 1), QDate(2026, 4, 30)},
-        {"every 2 weeks from 10 Jan", periodic(QDate(2026, 1, 10), PeriodUnit::hafta, 2), at(2026, 2, 1), QDate(2026, 2, 7)},
+        {"every 2 weeks from 10 Jan", periodic(QDate(2026, 1, 10), PeriodUnit::hafta, 2), at(2026, 2, 1),
+         QDate(2026, 2, 7)},
         {"monthly from 31 Jan", periodic(QDate(2026, 1, 31), PeriodUnit::ay, 1), at(2026, 4, 15), QDate(2026, 4, 28)},
         {"start next week", periodic(QDate(2026, 4, 22), PeriodUnit::gun, 3), at(2026, 4, 15), QDate(2026, 4, 22)},
-        {"every 3 days, lands today", periodic(QDate(2026, 4, 9), PeriodUnit::gun, 3), at(2026, 4, 15, 22), QDate(2026, 4, 15)},
+        {"every 3 days, lands today", periodic(QDate(2026, 4, 9), PeriodUnit::gun, 3), at(2026, 4, 15, 22),
+         QDate(2026, 4, 15)},
         {"no start: today", periodic(QDate(), PeriodUnit::ay, 1), at(2026, 4, 15), QDate(2026, 4, 15)},
         {"interval 0 reads as 1", periodic(QDate(2026, 4, 1), PeriodUnit::gun, 0), at(2026, 4, 15), QDate(2026, 4, 15)},
         // Across the spring daylight-saving change (Europe) the step is still a calendar day.
-        {"daily across a clock change", periodic(QDate(2026, 3, 28), PeriodUnit::gun, 1), at(2026, 3, 30, 0), QDate(2026, 3, 30)},
+        {"daily across a clock change", periodic(QDate(2026, 3, 28), PeriodUnit::gun, 1), at(2026, 3, 30, 0),
+         QDate(2026, 3, 30)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,9 +4,9 @@
 
 #include "core/storage_error.h"
 #include "finance/credit_card_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/lease_contract_repository.h"
-#include "finance/finance_boxes.h"
 #include "finance/loan_repository.h"
 #include "finance/tax_deadline_repository.h"
 #include "office/fire_extinguisher.h"
@@ -77,10 +77,10 @@ TEST_F(ReminderCollectionTest, OfficeRegistersRemindInsideTheirWindows)
     // Scale: deadline = last calibration + validity; 30 days ahead is in, 31 out.
     const ScaleCalibration in = ScaleCalibrationRepository().add(
         {u"Tartı A"_s, u"1"_s, addMonths(day(30), -12), 1, CalibrationValidityUnit::yil, {}});
-    const ScaleCalibration out =
-        ScaleCalibrationRepository().add({u"Tartı B"_s, u"2"_s, addMonths(day(31), -6), 6, CalibrationValidityUnit::ay, {}});
-    const ScaleCalibration late =
-        ScaleCalibrationRepository().add({u"Tartı C"_s, u"3"_s, addMonths(day(-2), -6), 6, CalibrationValidityUnit::ay, {}});
+    const ScaleCalibration out = ScaleCalibrationRepository().add(
+        {u"Tartı B"_s, u"2"_s, addMonths(day(31), -6), 6, CalibrationValidityUnit::ay, {}});
+    const ScaleCalibration late = ScaleCalibrationRepository().add(
+        {u"Tartı C"_s, u"3"_s, addMonths(day(-2), -6), 6, CalibrationValidityUnit::ay, {}});
     const FireExtinguisher tooEarly = FireExtinguisherRepository().add({u"Depo"_s, {}, day(-300), day(16), {}});
     const FireExtinguisher expired = FireExtinguisherRepository().add({u"Depo"_s, {}, day(-400), day(-1), {}});
     const OfficialDocument undated = OfficialDocumentRepository().add({u"Ruhsat"_s, {}, std::nullopt, {}, {}});
@@ -93,10 +93,12 @@ TEST_F(ReminderCollectionTest, OfficeRegistersRemindInsideTheirWindows)
     EXPECT_EQ(scale->urgency, ReminderUrgency::soon);
     EXPECT_FALSE(find(entries, u"terazi_"_s + out.id));
     ASSERT_TRUE(find(entries, u"terazi_"_s + late.id));
-    EXPECT_EQ(find(entries, u"terazi_"_s + late.id)->message, u"Terazi kalibrasyon beyanname süreniz geçti (Tartı C)."_s);
+    EXPECT_EQ(find(entries, u"terazi_"_s + late.id)->message,
+              u"Terazi kalibrasyon beyanname süreniz geçti (Tartı C)."_s);
     EXPECT_FALSE(find(entries, u"yangin_"_s + tooEarly.id));
     ASSERT_TRUE(find(entries, u"yangin_"_s + expired.id));
-    EXPECT_EQ(find(entries, u"yangin_"_s + expired.id)->message, u"Depo bölümündeki yangın tüpünün bakım süresi geçti."_s);
+    EXPECT_EQ(find(entries, u"yangin_"_s + expired.id)->message,
+              u"Depo bölümündeki yangın tüpünün bakım süresi geçti."_s);
     EXPECT_FALSE(find(entries, u"belge_"_s + undated.id));
     ASSERT_TRUE(find(entries, u"belge_"_s + dated.id));
     EXPECT_EQ(find(entries, u"belge_"_s + dated.id)->message,
@@ -168,11 +170,13 @@ TEST_F(ReminderCollectionTest, VehiclesRemindOfEachDeadlineWithinThirtyDays)
         got << e.id + u" | "_s + e.subtitle + u" | "_s + e.message;
     const QString a = u"arac_"_s + withoutKasko.id;
     const QString b = u"arac_"_s + withKasko.id;
-    EXPECT_EQ(got, (QStringList{
-                       a + u"_muayene | 34 ABC 123 · muayene | 34 ABC 123 plakalı aracın muayene süresi geçti."_s,
-                       b + u"_kasko | 06 XY 9 · kasko | 06 XY 9 plakalı aracın kasko süresine 0 gün kaldı."_s,
-                       a + u"_trafik | 34 ABC 123 · trafik sigortası | 34 ABC 123 plakalı aracın trafik sigortası süresine 30 gün kaldı."_s,
-                   }));
+    EXPECT_EQ(
+        got,
+        (QStringList{
+            a + u"_muayene | 34 ABC 123 · muayene | 34 ABC 123 plakalı aracın muayene süresi geçti."_s,
+            b + u"_kasko | 06 XY 9 · kasko | 06 XY 9 plakalı aracın kasko süresine 0 gün kaldı."_s,
+            a + u"_trafik | 34 ABC 123 · trafik sigortası | 34 ABC 123 plakalı aracın trafik sigortası süresine 30 gün kaldı."_s,
+        }));
 }
 
 TEST_F(ReminderCollectionTest, PaymentDaysZeroShowCardsOnTheirDayAndLoansFromIt)
@@ -180,7 +184,8 @@ TEST_F(ReminderCollectionTest, PaymentDaysZeroShowCardsOnTheirDayAndLoansFromIt)
     PaymentSettingsRepository().setReminderDays({0});
     CreditCardRepository cards;
     const CreditCard dueToday = cards.add({u"b"_s, u"Ziraat"_s, kNow.date().day(), false, false, u"1234"_s, {}, 1});
-    const CreditCard dueTomorrow = cards.add({u"b"_s, u"Garanti"_s, kNow.date().day() + 1, false, false, u"5678"_s, {}, 1});
+    const CreditCard dueTomorrow = cards.add(
+        {u"b"_s, u"Garanti"_s, kNow.date().day() + 1, false, false, u"5678"_s, {}, 1});
     CreditCard paid = cards.add({u"b"_s, u"Akbank"_s, kNow.date().day(), false, false, u"0000"_s, {}, 1});
     cards.markPaidCurrentCycle(paid);
 
@@ -208,7 +213,8 @@ TEST_F(ReminderCollectionTest, PaymentDaysZeroShowCardsOnTheirDayAndLoansFromIt)
     PaymentSettingsRepository().setReminderDays({3, 1});
     const std::vector<ReminderEntry> wider = collect(kNow);
     ASSERT_TRUE(find(wider, u"kkart_"_s + dueTomorrow.id));
-    EXPECT_EQ(find(wider, u"kkart_"_s + dueTomorrow.id)->message, u"Garanti kartının son ödeme tarihine 1 gün kaldı."_s);
+    EXPECT_EQ(find(wider, u"kkart_"_s + dueTomorrow.id)->message,
+              u"Garanti kartının son ödeme tarihine 1 gün kaldı."_s);
     ASSERT_TRUE(find(wider, u"bkredi_"_s + tomorrow.id));
     EXPECT_EQ(find(wider, u"bkredi_"_s + tomorrow.id)->message, u"Vakıf kredisinin 1. taksidine 1 gün kaldı."_s);
 }
@@ -236,7 +242,8 @@ TEST_F(ReminderCollectionTest, LeaveRemindsOnTheReturnDayAndThreeDaysAfter)
     EXPECT_EQ(back->message, u"Bugün Ayşe Yılmaz adlı personelin izinden dönüş günü."_s);
     EXPECT_EQ(back->urgency, ReminderUrgency::today);
     ASSERT_TRUE(find(entries, u"izin_"_s + missingStaff.id));
-    EXPECT_EQ(find(entries, u"izin_"_s + missingStaff.id)->message, u"Bugün Personel adlı personelin izinden dönüş günü."_s);
+    EXPECT_EQ(find(entries, u"izin_"_s + missingStaff.id)->message,
+              u"Bugün Personel adlı personelin izinden dönüş günü."_s);
     const ReminderEntry* returned = find(entries, u"izin_"_s + fourDays.id);
     ASSERT_TRUE(returned);
     EXPECT_EQ(returned->message, u"Ayşe Yılmaz adlı personel izinden döndü (7 Mart 2026)."_s);

@@ -1,6 +1,6 @@
 // When the stale-data reminder is due, and its snooze.
-#include "common/account_test_support.h"
 #include "accounts/user_access.h"
+#include "common/account_test_support.h"
 #include "pharmacy_import/pharmacy_data_reminder.h"
 #include "pharmacy_import/pharmacy_data_repository.h"
 #include "pharmacy_import/pharmacy_import_boxes.h"

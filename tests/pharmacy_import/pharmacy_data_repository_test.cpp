@@ -25,8 +25,17 @@ qint64 ms(const QDateTime& t) { return t.toMSecsSinceEpoch(); }
 
 PurchaseRow purchase(const QDateTime& date, const char* name)
 {
-    return {QStringLiteral("Depo A"), date, QStringLiteral("F"), QString::fromUtf8(name), QStringLiteral("869"),
-            1, 0, 10, 8, 10, std::nullopt};
+    return {QStringLiteral("Depo A"),
+            date,
+            QStringLiteral("F"),
+            QString::fromUtf8(name),
+            QStringLiteral("869"),
+            1,
+            0,
+            10,
+            8,
+            10,
+            std::nullopt};
 }
 
 ParsedPharmacyFile purchaseFile(std::vector<PurchaseRow> rows)
@@ -131,7 +140,8 @@ TEST_F(PharmacyDataRepositoryTest, InvoiceHeadersMergeTheSameWay)
         ParsedPharmacyFile f;
         f.kind = PharmacyDataKind::invoices;
         for (const auto& [date, no] : rows)
-            f.invoices.push_back({QStringLiteral("Depo"), QString::fromUtf8(no), date, QStringLiteral("A"), 1, 0, 1, 0, 1});
+            f.invoices.push_back(
+                {QStringLiteral("Depo"), QString::fromUtf8(no), date, QStringLiteral("A"), 1, 0, 1, 0, 1});
         return f;
     };
     repository.save(invoices({{day(2024, 1, 1), "1"}, {day(2024, 1, 31), "2"}}), {}, std::nullopt, std::nullopt);
@@ -145,7 +155,9 @@ TEST_F(PharmacyDataRepositoryTest, InvoiceHeadersMergeTheSameWay)
 
 TEST_F(PharmacyDataRepositoryTest, ExcelSalesReportsLiveSideBySidePerPeriod)
 {
-    const auto all = [&](double units) { return salesFile(PharmacyDataKind::salesAll, {{"869", "Parol", "", "", 1, units, 1, 1, 1, 0}}); };
+    const auto all = [&](double units) {
+        return salesFile(PharmacyDataKind::salesAll, {{"869", "Parol", "", "", 1, units, 1, 1, 1, 0}});
+    };
     repository.save(all(1), QStringLiteral("a.xls"), day(2024, 1, 1), day(2024, 12, 31));
     repository.save(all(2), QStringLiteral("b.xls"), day(2025, 1, 1), QDateTime(QDate(2025, 5, 31), QTime(23, 0)));
     TrClock::setNow(QDateTime(QDate(2025, 6, 11), QTime(9, 30)));
@@ -187,8 +199,8 @@ TEST_F(PharmacyDataRepositoryTest, StoredDatasetForm)
                                  .arg(ms(TrClock::now()))
                                  .toStdString());
 
-    repository.save(monthlyFacts(QDate(2024, 1, 1), QDate(2024, 3, 1)), QStringLiteral("satis_aylik.csv"),
-                    std::nullopt, std::nullopt);
+    repository.save(monthlyFacts(QDate(2024, 1, 1), QDate(2024, 3, 1)), QStringLiteral("satis_aylik.csv"), std::nullopt,
+                    std::nullopt);
     const auto monthly = box->get(QStringLiteral("salesMonthly"));
     EXPECT_EQ((*monthly)["from"], ms(day(2024, 1, 1)));
     EXPECT_EQ((*monthly)["to"], ms(day(2024, 3, 31)));
@@ -212,13 +224,13 @@ TEST_F(PharmacyDataRepositoryTest, SalesPeriodsOfTheMonthlyFile)
     // Excel reports are ignored while the monthly file has a span.
     repository.save(salesFile(PharmacyDataKind::salesAll, {}), {}, day(2020, 1, 1), day(2020, 12, 31));
     EXPECT_EQ(repository.salesPeriods(), (std::vector<DateSpan>{{day(2025, 1, 1), day(2025, 5, 31)},
-                                                               {day(2024, 1, 1), day(2024, 12, 31)},
-                                                               {day(2023, 3, 1), day(2023, 12, 31)},
-                                                               {day(2024, 6, 1), day(2025, 5, 31)}}));
+                                                                {day(2024, 1, 1), day(2024, 12, 31)},
+                                                                {day(2023, 3, 1), day(2023, 12, 31)},
+                                                                {day(2024, 6, 1), day(2025, 5, 31)}}));
 
     // A daily file ending earlier moves the end of the newest and the last-twelve-months periods.
-    repository.save(factFile(PharmacyDataKind::salesDaily, {{"2025-01-05", "P", "", 1, 1, 1, 0},
-                                                            {"20.04.2025", "P", "", 1, 1, 1, 0}}),
+    repository.save(factFile(PharmacyDataKind::salesDaily,
+                             {{"2025-01-05", "P", "", 1, 1, 1, 0}, {"20.04.2025", "P", "", 1, 1, 1, 0}}),
                     {}, std::nullopt, std::nullopt);
     const auto periods = repository.salesPeriods();
     ASSERT_EQ(periods.size(), 4u);
@@ -233,12 +245,11 @@ TEST_F(PharmacyDataRepositoryTest, SalesPeriodsOfTheMonthlyFile)
 
 TEST_F(PharmacyDataRepositoryTest, LoadGroupsMonthlySalesOfThePeriodByChannelAndBarcode)
 {
-    repository.save(factFile(PharmacyDataKind::salesMonthly,
-                             {{"2024-01", "R", "869", 2, 100, 60, 1},
-                              {"2024-02", "P", "869", 1, 40, 30, 1},
-                              {"2024-03", "R", "869", 3, 150, 90, 2},
-                              {"2024-03", "R", "870", 1, 10, 4, 1},
-                              {"2024-04", "R", "869", 9, 900, 1, 9}}),
+    repository.save(factFile(PharmacyDataKind::salesMonthly, {{"2024-01", "R", "869", 2, 100, 60, 1},
+                                                              {"2024-02", "P", "869", 1, 40, 30, 1},
+                                                              {"2024-03", "R", "869", 3, 150, 90, 2},
+                                                              {"2024-03", "R", "870", 1, 10, 4, 1},
+                                                              {"2024-04", "R", "869", 9, 900, 1, 9}}),
                     {}, std::nullopt, std::nullopt);
     repository.save(salesFile(PharmacyDataKind::salesAll, {{"1", "", "", "", 1, 1, 1, 1, 1, 0}}), {}, day(2024, 1, 1),
                     day(2024, 3, 31));
@@ -282,8 +293,8 @@ TEST_F(PharmacyDataRepositoryTest, StockFallsBackToTheProductsWithStock)
 
     const QDateTime stockTime(QDate(2025, 6, 12), QTime(8, 0));
     TrClock::setNow(stockTime);
-    repository.save(productFile(PharmacyDataKind::stock, {{"9", "Z", "", "", 1, 0, "", "", "", 2.0}}), {},
-                    std::nullopt, std::nullopt);
+    repository.save(productFile(PharmacyDataKind::stock, {{"9", "Z", "", "", 1, 0, "", "", "", 2.0}}), {}, std::nullopt,
+                    std::nullopt);
     data = repository.load();
     ASSERT_EQ(data.stock.size(), 1u);
     EXPECT_EQ(data.stockDate, stockTime);
@@ -298,7 +309,11 @@ TEST_F(PharmacyDataRepositoryTest, ValuesFromOutsideAreReadSafely)
 
     const Record good = purchase(day(2024, 1, 2), "iyi").toRow();
     box->put(QStringLiteral("purchases"),
-             Record{{"kind", "purchases"}, {"file", 7}, {"at", "dün"}, {"from", 1.5}, {"to", nullptr},
+             Record{{"kind", "purchases"},
+                    {"file", 7},
+                    {"at", "dün"},
+                    {"from", 1.5},
+                    {"to", nullptr},
                     {"rows", Record::array({good, Record::array({"kısa"}), "liste değil", good})}});
     box->put(QStringLiteral("expiry"), Record{{"kind", "expiry"}, {"at", 1000}, {"rows", "yok"}});
     box->put(QStringLiteral("x"), Record{{"kind", "bilinmeyen"}});

@@ -24,8 +24,17 @@ const QDateTime kDueDay(QDate(2024, 4, 30), QTime(0, 0));
 
 PurchaseRow samplePurchase()
 {
-    return {QStringLiteral("Depo A"), kInvoiceDay, QStringLiteral("F-1"), QStringLiteral("Parol 500 mg"),
-            QStringLiteral("8690000000001"), 10.0, 2.0, 45.5, 38.25, 10.0, kDueDay};
+    return {QStringLiteral("Depo A"),
+            kInvoiceDay,
+            QStringLiteral("F-1"),
+            QStringLiteral("Parol 500 mg"),
+            QStringLiteral("8690000000001"),
+            10.0,
+            2.0,
+            45.5,
+            38.25,
+            10.0,
+            kDueDay};
 }
 
 } // namespace
@@ -114,7 +123,8 @@ TEST(PharmacyRowTest, EveryRecordRoundTripsThroughItsStoredList)
     EXPECT_TRUE(noDue.toRow()[10].is_null());
     EXPECT_EQ(PurchaseRow::fromRow(noDue.toRow()), noDue);
 
-    const ProductRow product{"869", "Ürün", "Firma", "İlaç", 12.0, 10.0, "parasetamol", "N02BE01", "Ağrı", std::nullopt};
+    const ProductRow product{"869", "Ürün",        "Firma",   "İlaç", 12.0,
+                             10.0,  "parasetamol", "N02BE01", "Ağrı", std::nullopt};
     EXPECT_TRUE(product.toRow()[9].is_null());
     EXPECT_TRUE(product.toRow()[4].is_number_float());
     EXPECT_EQ(ProductRow::fromRow(Record::parse(product.toRow().dump())), product);

@@ -125,13 +125,18 @@ TEST(PharmacyReportReaderTest, CsvTableEqualsDecodingTheWholeFileFirst)
     const QByteArray cases[] = {
         "a;\"b;c\r\nd\";\"say \"\"hi\"\"\"\r\n\"x\"y;;z;\r\n\r\n;\n\"\";\"\"\nx",
         "1,2\r3,4\r\n\"a,\"\"b\"\"\",\"unclosed,\n",
-        bom + "\xC4\xB0LA\xC3\x87;\xC5\x9Eurup\n\xC3\xA7" "ay;\"\xC4\x9F\"\"\xC3\xBC\"\xC3\xB6\n",
-        bom, bom + bom + "a;b\n" + bom + ";" + bom + "c\n", "\xEF\xBB;a\n\xEF;\xBB\xBF",
+        bom
+            + "\xC4\xB0LA\xC3\x87;\xC5\x9Eurup\n\xC3\xA7"
+              "ay;\"\xC4\x9F\"\"\xC3\xBC\"\xC3\xB6\n",
+        bom,
+        bom + bom + "a;b\n" + bom + ";" + bom + "c\n",
+        "\xEF\xBB;a\n\xEF;\xBB\xBF",
         // Broken UTF-8: cut sequences before a delimiter, a quote, a line end and the end;
         // lone continuation bytes, overlong forms, surrogates, values past U+10FFFF.
         "\xE2\x82;\xE2\x82\n\xF0\x9F\x98;x\r\n\xC3\r\n\"\xC3\";\xC3\"\xC3\"\xC3",
         "\x80\xBF;\xC0\xAF;\xE0\x80\xAF;\xED\xA0\x80;\xF4\x90\x80\x80;\xF8\x88\x80\x80\x80;\xFE\xFF\n\xFF",
-        QByteArray("a\0b;c\n", 6), QByteArray(),
+        QByteArray("a\0b;c\n", 6),
+        QByteArray(),
     };
     for (const QByteArray& bytes : cases)
         EXPECT_EQ(readPharmacyTable(bytes, QStringLiteral("x.csv")), viaText(bytes)) << bytes.toHex(' ').toStdString();
@@ -143,9 +148,14 @@ TEST(PharmacyReportReaderTest, CellHelpers)
         PharmacyCell cell;
         const char* header;
     } headers[] = {
-        {t("Ürün Adı"), "urunadi"}, {t("Fat. No"), "fatno"}, {t("Satış Sayısı"), "satissayisi"},
-        {t("2024-01"), "2024-01"},  {t("İLAÇ ÇIKIŞ ĞÖ"), "ilaccikisgo"}, {n(2024), "20240"},
-        {n(12.5), "125"},           {kNone, ""},
+        {t("Ürün Adı"), "urunadi"},
+        {t("Fat. No"), "fatno"},
+        {t("Satış Sayısı"), "satissayisi"},
+        {t("2024-01"), "2024-01"},
+        {t("İLAÇ ÇIKIŞ ĞÖ"), "ilaccikisgo"},
+        {n(2024), "20240"},
+        {n(12.5), "125"},
+        {kNone, ""},
     };
     for (const auto& h : headers)
         EXPECT_EQ(normalizeHeader(h.cell), QString::fromUtf8(h.header)) << h.header;
@@ -161,9 +171,9 @@ TEST(PharmacyReportReaderTest, CellHelpers)
         PharmacyCell cell;
         double value;
     } numbers[] = {
-        {n(7.5), 7.5},        {t("12,5"), 12.5},     {t("1.234"), 1.234}, {t("1.234,56"), 1234.56},
-        {t("1.234,56 TL"), 0}, {t(" -3 "), -3},       {t(""), 0},          {t("abc"), 0},
-        {t("1e3"), 1000},     {t(".5"), 0.5},        {t("1.2.3"), 0},     {kNone, 0},
+        {n(7.5), 7.5},         {t("12,5"), 12.5}, {t("1.234"), 1.234}, {t("1.234,56"), 1234.56},
+        {t("1.234,56 TL"), 0}, {t(" -3 "), -3},   {t(""), 0},          {t("abc"), 0},
+        {t("1e3"), 1000},      {t(".5"), 0.5},    {t("1.2.3"), 0},     {kNone, 0},
     };
     for (const auto& c : numbers)
         EXPECT_DOUBLE_EQ(numOf(c.cell), c.value) << textOf(c.cell).toStdString();
@@ -225,7 +235,9 @@ TEST(PharmacyReportReaderTest, RecognisesTheKindByTheFirstMatchingHeaderRow)
     EXPECT_EQ(importError([] { parsePharmacyRows({}); }), kNotRecognised);
     EXPECT_EQ(importError([] { parsePharmacyRows({texts({"Depo Adı", "Ocak"})}); }), kNotRecognised);
 
-    EXPECT_EQ(importError([] { parsePharmacyRows({texts({"Ürün Adı", "Reç. Say.", "Net Sat. Top."})}); }),
+    EXPECT_EQ(importError([] {
+                  parsePharmacyRows({texts({"Ürün Adı", "Reç. Say.", "Net Sat. Top."})});
+              }),
               QStringLiteral("Bu rapor toplamları veriyor ama firma/ürün adı sütunu yok; hangi satırın kime ait "
                              "olduğu anlaşılamıyor. Raporu ad sütunu görünür halde yeniden alın."));
 }
@@ -246,7 +258,8 @@ TEST(PharmacyReportReaderTest, ProductAndStockRows)
     ASSERT_EQ(file.kind, PharmacyDataKind::products);
     ASSERT_EQ(file.products.size(), 4u);
     EXPECT_EQ(file.rowCount(), 4);
-    EXPECT_EQ(file.products[0], (ProductRow{"869", "Parol", "", "İlaç", 45.5, 10, "parasetamol", "", "", std::nullopt}));
+    EXPECT_EQ(file.products[0],
+              (ProductRow{"869", "Parol", "", "İlaç", 45.5, 10, "parasetamol", "", "", std::nullopt}));
     EXPECT_EQ(file.products[1].name, QStringLiteral("125 A"));
     EXPECT_EQ(file.products[1].stock, 0.0);
     EXPECT_EQ(file.products[2].name, QStringLiteral("125")); // a number name with a barcode is kept
@@ -288,8 +301,8 @@ TEST(PharmacyReportReaderTest, PurchaseInvoiceAndDepotRows)
     const auto file = parsePharmacyRows(purchases);
     ASSERT_EQ(file.kind, PharmacyDataKind::purchases);
     ASSERT_EQ(file.purchases.size(), 3u);
-    EXPECT_EQ(file.purchases[0], (PurchaseRow{"Depo A", reportDay(2024, 3, 15), "F1", "Parol", "869", 10, 2, 45.5, 38.25, 10,
-                                              reportDay(2024, 4, 30)}));
+    EXPECT_EQ(file.purchases[0], (PurchaseRow{"Depo A", reportDay(2024, 3, 15), "F1", "Parol", "869", 10, 2, 45.5,
+                                              38.25, 10, reportDay(2024, 4, 30)}));
     EXPECT_EQ(file.purchases[1].invoiceDate, reportDay(2024, 1, 1));
     EXPECT_FALSE(file.purchases[1].dueDate.has_value());
     EXPECT_EQ(file.purchases[2].invoiceDate, reportDay(2024, 1, 1));
@@ -302,14 +315,14 @@ TEST(PharmacyReportReaderTest, PurchaseInvoiceAndDepotRows)
                                        "Depo;F-11;20.01.2024;Depo B;1;1;1;1;2\n");
     ASSERT_EQ(invoices.kind, PharmacyDataKind::invoices);
     ASSERT_EQ(invoices.invoices.size(), 2u);
-    EXPECT_EQ(invoices.invoices[0], (InvoiceRow{"Depo", "F-9", reportDay(2024, 2, 2), "Depo A", 1000, 50, 900, 90, 990}));
+    EXPECT_EQ(invoices.invoices[0],
+              (InvoiceRow{"Depo", "F-9", reportDay(2024, 2, 2), "Depo A", 1000, 50, 900, 90, 990}));
     EXPECT_EQ(dateRange(invoices), (DateSpan{reportDay(2024, 1, 20), reportDay(2024, 2, 2)}));
 
     const auto depots = parseCsvText("Depo Adı;2024-01;2024-02;Toplam;2024-03\nDepo A;0;1.250,00;1250;\n;5;5;;5\n"
                                      "Depo B;3\n");
     ASSERT_EQ(depots.kind, PharmacyDataKind::depotMonthly);
-    EXPECT_EQ(depots.depotMonths,
-              (std::vector<DepotMonthRow>{{"Depo A", "2024-02", 1250}, {"Depo B", "2024-01", 3}}));
+    EXPECT_EQ(depots.depotMonths, (std::vector<DepotMonthRow>{{"Depo A", "2024-02", 1250}, {"Depo B", "2024-01", 3}}));
     EXPECT_FALSE(dateRange(depots).has_value());
 }
 
@@ -320,20 +333,27 @@ TEST(PharmacyReportReaderTest, BackupFactsByKind)
         PharmacyDataKind kind;
         FactRow row;
     } cases[] = {
-        {"ay;kanal;barkod;adet;net;maliyet;islem\n2024-03;R;869;2;100;80;1\n", PharmacyDataKind::salesMonthly,
+        {"ay;kanal;barkod;adet;net;maliyet;islem\n2024-03;R;869;2;100;80;1\n",
+         PharmacyDataKind::salesMonthly,
          {"2024-03", "R", "869", 2, 100, 80, 1}},
-        {"tarih;kanal;islem;tutar;nakit;kart\n15.03.2024;P;4;200;50;150\n", PharmacyDataKind::salesDaily,
+        {"tarih;kanal;islem;tutar;nakit;kart\n15.03.2024;P;4;200;50;150\n",
+         PharmacyDataKind::salesDaily,
          {"15.03.2024", "P", "", 4, 200, 50, 150}},
-        {"yil;kanal;gun;saat;islem;tutar\n2024;R;1;09;3;75\n", PharmacyDataKind::salesHourly,
+        {"yil;kanal;gun;saat;islem;tutar\n2024;R;1;09;3;75\n",
+         PharmacyDataKind::salesHourly,
          {"2024", "R", "1-09", 3, 75, 0, 0}},
-        {"ay;yon;barkod;adet;tutar\n2024-03;verilen;869;1;10\n", PharmacyDataKind::transfers,
+        {"ay;yon;barkod;adet;tutar\n2024-03;verilen;869;1;10\n",
+         PharmacyDataKind::transfers,
          {"2024-03", "verilen", "869", 1, 10, 0, 0}},
-        {"ay;ilgili;barkod;adet;tutar;gecis\n2024-03;Depo A;869;1;10;1\n", PharmacyDataKind::outInvoices,
+        {"ay;ilgili;barkod;adet;tutar;gecis\n2024-03;Depo A;869;1;10;1\n",
+         PharmacyDataKind::outInvoices,
          {"2024-03", "Depo A", "869", 1, 10, 1, 0}},
-        {"tarih;envanter;barkod;adet;birimmaliyet\n01.01.2024;Yıl başı;869;5;7,5\n", PharmacyDataKind::inventory,
+        {"tarih;envanter;barkod;adet;birimmaliyet\n01.01.2024;Yıl başı;869;5;7,5\n",
+         PharmacyDataKind::inventory,
          {"01.01.2024", "Yıl başı", "869", 5, 7.5, 0, 0}},
         {"miad;barkod;adet\n2025-06;869;2\n", PharmacyDataKind::expiry, {"2025-06", "", "869", 2, 0, 0, 0}},
-        {"ay;verilen;tahsil;verilenfis;tahsilfis\n2024-03;100;80;3;2\n", PharmacyDataKind::credit,
+        {"ay;verilen;tahsil;verilenfis;tahsilfis\n2024-03;100;80;3;2\n",
+         PharmacyDataKind::credit,
          {"2024-03", "", "", 100, 80, 3, 2}},
     };
     for (const auto& c : cases) {
@@ -396,10 +416,14 @@ TEST(PharmacyReportReaderTest, ReadingAFileEqualsParsingItsTable)
         return out;
     };
     const char* const headers[] = {
-        "Ay;Not;Kanal;Barkod;Adet;Net;Maliyet;İşlem", "Tarih;Not;Kanal;İşlem;Tutar;Nakit;Kart",
-        "Yıl;Not;Gün;Saat;Kanal;İşlem;Tutar",          "Ay;Not;Yön;Barkod;Adet;Tutar",
-        "Ay;Not;İlgili;Barkod;Adet;Tutar;Geçiş",       "Tarih;Not;Envanter;Barkod;Adet;Birim Maliyet",
-        "Miad;Not;Barkod;Adet",                        "Ay;Not;Verilen;Tahsil;Verilen Fiş;Tahsil Fiş",
+        "Ay;Not;Kanal;Barkod;Adet;Net;Maliyet;İşlem",
+        "Tarih;Not;Kanal;İşlem;Tutar;Nakit;Kart",
+        "Yıl;Not;Gün;Saat;Kanal;İşlem;Tutar",
+        "Ay;Not;Yön;Barkod;Adet;Tutar",
+        "Ay;Not;İlgili;Barkod;Adet;Tutar;Geçiş",
+        "Tarih;Not;Envanter;Barkod;Adet;Birim Maliyet",
+        "Miad;Not;Barkod;Adet",
+        "Ay;Not;Verilen;Tahsil;Verilen Fiş;Tahsil Fiş",
         "Depo Adı;Not;Fat. No;Fat. Tar.;Ürün Adı;Barkod;Adet;MF;Etiket Fiy.;Alış Tutarı;KDV Oran;Vade Tar.",
         "İlgili Tip;Not;Fatura No;Fatura Tarihi;İlgili Adı;Etiket Tutarı;MF Tutarı;KDV'siz Tutar;KDV Tutar;"
         "Toplam Tutar",
@@ -444,9 +468,9 @@ TEST(PharmacyReportReaderTest, ReadsTheSpreadsheetProgramsFiles)
         readPharmacyTable(fixtureBytes(QStringLiteral("giris_faturasi.xls")), QStringLiteral("giris_faturasi.xls")));
     ASSERT_EQ(purchases.kind, PharmacyDataKind::purchases);
     ASSERT_EQ(purchases.purchases.size(), 3u);
-    EXPECT_EQ(purchases.purchases[0], (PurchaseRow{"Selçuk Ecza Deposu", reportDay(2024, 3, 15), "SE2024-118",
-                                                   "PAROL 500 MG 20 TABLET", "8699502010016", 10, 2, 45.5, 38.25, 10,
-                                                   reportDay(2024, 4, 30)}));
+    EXPECT_EQ(purchases.purchases[0],
+              (PurchaseRow{"Selçuk Ecza Deposu", reportDay(2024, 3, 15), "SE2024-118", "PAROL 500 MG 20 TABLET",
+                           "8699502010016", 10, 2, 45.5, 38.25, 10, reportDay(2024, 4, 30)}));
     EXPECT_EQ(purchases.purchases[1].name, QStringLiteral("İBUFEN 200 MG ŞURUP"));
     EXPECT_FALSE(purchases.purchases[1].dueDate.has_value());
     EXPECT_EQ(purchases.purchases[2].name, QStringLiteral("ÇOCUK VİTAMİNİ ĞÜŞÖ"));

@@ -16,8 +16,8 @@ TEST(PharmacySettingsTest, UnusableValuesGiveTheDefaults)
     EXPECT_EQ(PharmacySettings::fromMap(Record::object()), defaults);
     EXPECT_EQ(PharmacySettings::fromMap(Record::array({1, 2})), defaults);
     Record texts = Record::object();
-    for (const char* key : {"overStockMonths", "reconcileGapPct", "dueSpikeFactor", "expiryMonths", "abcA", "abcB",
-                            "dataReminderDays"})
+    for (const char* key :
+         {"overStockMonths", "reconcileGapPct", "dueSpikeFactor", "expiryMonths", "abcA", "abcB", "dataReminderDays"})
         texts[key] = "6";
     EXPECT_EQ(PharmacySettings::fromMap(texts), defaults);
     EXPECT_EQ(PharmacySettings::fromMap(Record{{"overStockMonths", nullptr}, {"abcA", true}}), defaults);

@@ -40,9 +40,9 @@ std::optional<QString> s(const char* text) { return QString::fromUtf8(text); }
 
 TEST(BranchExportTest, ABranchFlattensContentsBeforeSubMenusInSortOrder)
 {
-    std::vector<MenuNode> menus{menu("k", "Kardiyoloji"), menu("k2", "İkinci", "k", 2), menu("k1", "Birinci", "k", 1),
-                                menu("k3", "Taslak", "k", 3, false), menu("k11", "Alt", "k1"),
-                                menu("x", "Başka kök")};
+    std::vector<MenuNode> menus{menu("k", "Kardiyoloji"),      menu("k2", "İkinci", "k", 2),
+                                menu("k1", "Birinci", "k", 1), menu("k3", "Taslak", "k", 3, false),
+                                menu("k11", "Alt", "k1"),      menu("x", "Başka kök")};
     ContentItem link = item("bağlantı", "k", 3, ContentType::link);
     ContentItem linkWithUrl = item("adres", "k1", 0, ContentType::link);
     linkWithUrl.linkUrl = QStringLiteral("https://titck.gov.tr");
@@ -53,7 +53,12 @@ TEST(BranchExportTest, ABranchFlattensContentsBeforeSubMenusInSortOrder)
     sourced.source = QStringLiteral("  TİTCK  ");
     ContentItem blankSource = item("boş", "k", 2, ContentType::note, QStringLiteral("   "));
     blankSource.source = QStringLiteral("  ");
-    std::vector<ContentItem> items{link, doc, sourced, blankSource, linkWithUrl, namedDoc,
+    std::vector<ContentItem> items{link,
+                                   doc,
+                                   sourced,
+                                   blankSource,
+                                   linkWithUrl,
+                                   namedDoc,
                                    item("gizli", "k3", 0, ContentType::note, QStringLiteral("x")),
                                    item("öteki", "x", 0, ContentType::note, QStringLiteral("y"))};
 
@@ -83,7 +88,8 @@ TEST(BranchExportTest, ABranchFlattensContentsBeforeSubMenusInSortOrder)
     menus.push_back(menu("u", "Yayında değil", nullptr, 0, false));
     EXPECT_TRUE(flattenBranch(items, false, menus, QStringLiteral("u")).empty());
     std::vector<MenuNode> loop{menu("a", "A", "b"), menu("b", "B", "a")};
-    EXPECT_EQ(flattenBranch({}, false, loop, QStringLiteral("a")), (std::vector<E>{{0, "A", none, none}, {1, "B", none, none}}));
+    EXPECT_EQ(flattenBranch({}, false, loop, QStringLiteral("a")),
+              (std::vector<E>{{0, "A", none, none}, {1, "B", none, none}}));
     EXPECT_EQ(exportContentCount(flattenBranch({}, false, loop, QStringLiteral("a"))), 0);
 }
 
@@ -99,11 +105,10 @@ TEST(BranchExportTest, RtfTextIsEscapedToSevenBits)
 TEST(BranchExportTest, TheRtfDocumentHasHeadingsContentsAndSources)
 {
     const std::vector<E> entries{
-        {0, "Kök", none, none},
-        {1, "Not {1}", s("Satır\r\nİki"), s("Kaynak\\A")},
-        {1, "Diğer", s("metin"), none},
-        {1, "D1", none, none}, {2, "D2", none, none}, {3, "D3", none, none}, {4, "D4", none, none},
-        {5, "D5", none, none},
+        {0, "Kök", none, none},         {1, "Not {1}", s("Satır\r\nİki"), s("Kaynak\\A")},
+        {1, "Diğer", s("metin"), none}, {1, "D1", none, none},
+        {2, "D2", none, none},          {3, "D3", none, none},
+        {4, "D4", none, none},          {5, "D5", none, none},
     };
     const QString rtf = buildBranchRtf(entries, QStringLiteral("Kök"));
     EXPECT_EQ(rtf,

@@ -78,7 +78,8 @@ TEST(CodeNodeInfoTest, AtcNodeListsDrugsOfTheGroupAndNotesOutsideTheTree)
         r.bodyHits = {NoteSearchHit{item("n1", "other"), 2}, NoteSearchHit{item("n2", "other"), 1}};
         return r;
     };
-    const auto info = buildCodeNodeInfo({}, drugs, false, std::make_shared<const std::vector<MenuNode>>(menus), menus[3], search);
+    const auto info = buildCodeNodeInfo({}, drugs, false, std::make_shared<const std::vector<MenuNode>>(menus),
+                                        menus[3], search);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->tree, CodeTree::atc);
     EXPECT_EQ(info->code, QStringLiteral("A10"));
@@ -104,8 +105,8 @@ TEST(CodeNodeInfoTest, IcdEntryHasNoDrugsAndNothingOutsideCodeTrees)
         r.contents = {item("inside", "c")};
         return r;
     };
-    const auto info = buildCodeNodeInfo({}, {drug("A", "E11")}, false, std::make_shared<const std::vector<MenuNode>>(menus), entry,
-                                        search);
+    const auto info = buildCodeNodeInfo({}, {drug("A", "E11")}, false,
+                                        std::make_shared<const std::vector<MenuNode>>(menus), entry, search);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->tree, CodeTree::icd10);
     EXPECT_EQ(info->path, QStringList{"E10-E14 - Diyabet"});
@@ -115,7 +116,9 @@ TEST(CodeNodeInfoTest, IcdEntryHasNoDrugsAndNothingOutsideCodeTrees)
 
     EXPECT_EQ(buildCodeNodeInfo({}, {}, false,
                                 std::make_shared<const std::vector<MenuNode>>(std::vector{node("x", "KLİNİK")}),
-                                node("y", "A10 - Diyabet", "x")), std::nullopt);
+                                node("y", "A10 - Diyabet", "x")),
+              std::nullopt);
     EXPECT_EQ(buildCodeNodeInfo({}, {}, false, std::make_shared<const std::vector<MenuNode>>(menus),
-                                node("z", "Başlık", "icd")), std::nullopt);
+                                node("z", "Başlık", "icd")),
+              std::nullopt);
 }

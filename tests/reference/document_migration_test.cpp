@@ -1,7 +1,7 @@
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
-#include "tree_test_support.h"
 #include "reference/reference_boxes.h"
+#include "tree_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,10 +56,7 @@ QStringList storedIds()
     return ids;
 }
 
-Record storedItem(const char* id)
-{
-    return runTask(ContentStore::read(QString::fromUtf8(id))).value_or(Record());
-}
+Record storedItem(const char* id) { return runTask(ContentStore::read(QString::fromUtf8(id))).value_or(Record()); }
 
 class DocumentMigrationTest : public test::TreeTest {
 protected:
@@ -107,7 +104,8 @@ TEST_F(DocumentMigrationTest, MovesOwnedLegacyFilesAndLeavesEverythingElseAsItWa
         documentItem("g-both", dataPath(QStringLiteral("eski/Rapor.pdf")), QStringLiteral("kept-doc")),
         documentItem("h-empty", dataPath(QStringLiteral("eski/bos.pdf"))),
         documentItem("i-large", dataPath(QStringLiteral("eski/buyuk.pdf"))),
-        documentItem("j-named", dataPath(QStringLiteral("eski/Rapor.pdf")), std::nullopt, QStringLiteral("Özel ad.pdf")),
+        documentItem("j-named", dataPath(QStringLiteral("eski/Rapor.pdf")), std::nullopt,
+                     QStringLiteral("Özel ad.pdf")),
     };
     ContentItem noteWithPath = note("k-note", "m1");
     noteWithPath.filePath = dataPath(QStringLiteral("eski/Rapor.pdf"));
@@ -171,8 +169,8 @@ TEST_F(DocumentMigrationTest, KeepsDocumentsNamedOrAddedWhileItRuns)
     for (const ContentItem& item : ContentRepository::boxItems())
         snapshot.push_back(item.toMap());
     g_addedDuringRun.clear();
-    const auto result = runTask(migrateLegacyDocuments(snapshot, DocumentStore::blobs(),
-                                                       writeBackWithConcurrentChanges, contentDocumentReferences));
+    const auto result = runTask(migrateLegacyDocuments(snapshot, DocumentStore::blobs(), writeBackWithConcurrentChanges,
+                                                       contentDocumentReferences));
 
     EXPECT_EQ(result.moved, 1);
     EXPECT_EQ(result.orphans, 1);

@@ -1,11 +1,11 @@
 #include "common/test_support.h"
-#include "storage/document_blob_store.h"
-#include "reference/document_store.h"
-#include "personal/attachment_store.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
+#include "personal/attachment_store.h"
 #include "personal/personal_record_boxes.h"
+#include "reference/document_store.h"
 #include "reference/reference_boxes.h"
+#include "storage/document_blob_store.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,7 +23,6 @@ QByteArray readFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
 
 QString text(const Record& v) { return QString::fromStdString(v.get<std::string>()); }
 
@@ -87,7 +86,8 @@ TEST_F(DocumentStoreTest, MaterializeWritesASafelyNamedCopy)
     const QString given = DocumentStore::materialize(id, temp, QStringLiteral("  Ek 1: Liste/2024?.pdf "));
     EXPECT_EQ(given, temp + QStringLiteral("/rudo_open/") + id + QStringLiteral("/Ek 1_ Liste_2024_.pdf"));
     EXPECT_EQ(readFile(given), QByteArray("%PDF-1.4"));
-    EXPECT_EQ(DocumentStore::materialize(id, temp), temp + QStringLiteral("/rudo_open/") + id + QStringLiteral("/Rapor.pdf"));
+    EXPECT_EQ(DocumentStore::materialize(id, temp),
+              temp + QStringLiteral("/rudo_open/") + id + QStringLiteral("/Rapor.pdf"));
 
     // Without a given or stored name the id names the copy; a second call overwrites.
     Record unnamed = documentRecord("eski", QString());
@@ -233,7 +233,8 @@ TEST_F(DocumentStoreTest, WriteRemoteMetaKeepsContentOnlyForTheSameDigest)
     blobs.write(QStringLiteral("d1"), documentRecord("v1", QStringLiteral("a.pdf")));
     const QString sha = text((*blobs.raw(QStringLiteral("d1")))["sha256"]);
 
-    blobs.writeRemoteMeta(QStringLiteral("d1"), Record{{"name", "yeni ad.pdf"}, {"sha256", sha.toStdString()}, {"remote", true}});
+    blobs.writeRemoteMeta(QStringLiteral("d1"),
+                          Record{{"name", "yeni ad.pdf"}, {"sha256", sha.toStdString()}, {"remote", true}});
     auto stored = *blobs.raw(QStringLiteral("d1"));
     EXPECT_EQ(text(stored["name"]), QStringLiteral("yeni ad.pdf"));
     EXPECT_EQ(text(stored["file"]), QStringLiteral("d1"));
@@ -310,8 +311,10 @@ TEST_F(DocumentStoreTest, AttachmentsKeepTheirBytesInTheBox)
     const QString id = AttachmentStore::put("ek", QStringLiteral("ek.pdf"));
     EXPECT_EQ(bytesFromValue((*box->get(id))["bytes"]), QByteArray("ek"));
     EXPECT_FALSE(box->get(id)->contains("file"));
-    EXPECT_EQ(argumentErrorOf([] { AttachmentStore::put(QByteArray(26214401 + 1024 * 1024, 'x'), QStringLiteral("b")); }),
-              QStringLiteral("Dosya çok büyük (26.0 MB); en fazla 25 MB eklenebilir."));
-    EXPECT_EQ(argumentErrorOf([] { AttachmentStore::put(QByteArray(), QStringLiteral("b")); }), QStringLiteral("Dosya boş."));
+    EXPECT_EQ(
+        argumentErrorOf([] { AttachmentStore::put(QByteArray(26214401 + 1024 * 1024, 'x'), QStringLiteral("b")); }),
+        QStringLiteral("Dosya çok büyük (26.0 MB); en fazla 25 MB eklenebilir."));
+    EXPECT_EQ(argumentErrorOf([] { AttachmentStore::put(QByteArray(), QStringLiteral("b")); }),
+              QStringLiteral("Dosya boş."));
     EXPECT_EQ(box->length(), 1);
 }

@@ -179,8 +179,8 @@ TEST_F(LibraryServiceTest, ApproveAndRejectNeedThePublishRight)
 
     // A work without type goes to the root itself.
     LibraryResource untypedWork = work(QStringLiteral("Türsüz"), QString());
-    const ContentItem untyped =
-        runTask(LibraryService::submit(untypedWork, std::nullopt, std::nullopt, true, QStringLiteral("ayse")));
+    const ContentItem untyped = runTask(
+        LibraryService::submit(untypedWork, std::nullopt, std::nullopt, true, QStringLiteral("ayse")));
     const ContentItem atRoot = runTask(LibraryService::approve(untyped, untypedWork));
     EXPECT_EQ(atRoot.menuNodeId, root.id);
 }
@@ -193,8 +193,8 @@ TEST_F(LibraryServiceTest, ReplacingTheDocumentDeletesTheOldOneAfterStoring)
     EXPECT_EQ(first.fileName, QStringLiteral("eski.pdf"));
     EXPECT_TRUE(DocumentStore::bytes(oldId));
 
-    const ContentItem second = runTask(LibraryService::save(work(QStringLiteral("Kılavuz")), first,
-                                                            QByteArray("yeni"), QStringLiteral("yeni.pdf")));
+    const ContentItem second = runTask(
+        LibraryService::save(work(QStringLiteral("Kılavuz")), first, QByteArray("yeni"), QStringLiteral("yeni.pdf")));
     EXPECT_NE(second.fileId, first.fileId);
     EXPECT_EQ(DocumentStore::bytes(*second.fileId), QByteArray("yeni"));
     EXPECT_FALSE(DocumentStore::bytes(oldId));
@@ -202,10 +202,9 @@ TEST_F(LibraryServiceTest, ReplacingTheDocumentDeletesTheOldOneAfterStoring)
 
     // An empty file is refused before anything is written to the tree.
     const auto count = ContentRepository::boxItemCount();
-    EXPECT_EQ(argumentError([] {
-                  runTask(LibraryService::save(work(QStringLiteral("Boş")), std::nullopt, QByteArray()));
-              }),
-              QStringLiteral("Dosya boş."));
+    EXPECT_EQ(
+        argumentError([] { runTask(LibraryService::save(work(QStringLiteral("Boş")), std::nullopt, QByteArray())); }),
+        QStringLiteral("Dosya boş."));
     EXPECT_EQ(ContentRepository::boxItemCount(), count);
 }
 
@@ -239,7 +238,8 @@ TEST_F(SortOrderTest, NewMenusAndMovedItemsGoAfterTheHighestOrder)
     const MenuNode added = runTask(MenuRepository::addNode(std::nullopt, QStringLiteral("C")));
     EXPECT_EQ(added.sortOrder, 6);
     EXPECT_EQ(MenuRepository::childrenOf(std::nullopt).back().id, added.id);
-    const ContentItem moved = runTask(ContentRepository::moveTo(*ContentRepository::storedItem(QStringLiteral("n1")), QStringLiteral("b")));
+    const ContentItem moved = runTask(
+        ContentRepository::moveTo(*ContentRepository::storedItem(QStringLiteral("n1")), QStringLiteral("b")));
     EXPECT_EQ(moved.sortOrder, 8);
     // Without gaps the order is the count, as before.
     const ContentItem back = runTask(ContentRepository::moveTo(moved, QStringLiteral("a")));

@@ -1,7 +1,7 @@
 #include "reference/menu_seed_service.h"
-#include "tree_test_support.h"
 #include "reference/reference_boxes.h"
 #include "system/system_boxes.h"
+#include "tree_test_support.h"
 #include <QFileInfo>
 
 using namespace rudo;
@@ -86,8 +86,7 @@ TEST_F(MenuSeedTest, ListsMissingRootsOnceAndRunsAgainWhenTheMarkerIsDamaged)
     EXPECT_EQ(again.createdCount, 2); // TOKSİKOLOJİ and DOPİNG; the earlier menus are found
     EXPECT_EQ(again.missingRoots, QStringList{"ECZANE ECZACILIĞI"});
 
-    BoxStore::box(kSettingsBox)
-        ->put(MenuSeedService::markerKey(), Record{{"missingRoots", {"A", 3, "B"}}});
+    BoxStore::box(kSettingsBox)->put(MenuSeedService::markerKey(), Record{{"missingRoots", {"A", 3, "B"}}});
     EXPECT_EQ(MenuSeedService::lastResult(), (MenuSeedResult{0, {"A", "B"}}));
 }
 

@@ -1,7 +1,7 @@
 #include "reference/menu_fill.h"
 #include "reference/menu_stats.h"
-#include "tree_test_support.h"
 #include "reference/reference_boxes.h"
+#include "tree_test_support.h"
 
 using namespace rudo;
 using namespace rudo::test;
@@ -61,7 +61,7 @@ TEST(MenuStatsTest, EmptyMenusAndTheFillSummary)
     EXPECT_EQ(computeMenuStats(codes, {}).value("R").emptyMenus, 1);
 
     // Branches sort by crumb and title in code-unit order.
-    const std::vector<MenuNode> tree = {node("z", "Zeta"),  node("zx", "X", "z"), node("i", "İkinci"),
+    const std::vector<MenuNode> tree = {node("z", "Zeta"),    node("zx", "X", "z"), node("i", "İkinci"),
                                         node("ix", "X", "i"), node("b", "Birinci"), node("bx", "X", "b"),
                                         node("e", "Boş")};
     s = computeFillSummary(tree, {item("1", "z"), item("2", "i"), item("3", "b")});
@@ -97,8 +97,8 @@ TEST(MenuStatsTest, WalksStopAtCyclesAndAfterSixtyFourSteps)
     ASSERT_EQ(path.size(), 64u);
     EXPECT_EQ(path.front().id, QStringLiteral("6"));
     const auto counts = subtreeContentCounts(deep, {item("x", "69")});
-    EXPECT_EQ(counts.value("6"), 1);  // 63 levels above
-    EXPECT_EQ(counts.value("5"), 0);  // 64 levels above
+    EXPECT_EQ(counts.value("6"), 1); // 63 levels above
+    EXPECT_EQ(counts.value("5"), 0); // 64 levels above
 }
 
 class MenuFillTest : public TreeTest {};

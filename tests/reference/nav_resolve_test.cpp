@@ -57,9 +57,9 @@ TEST_F(NavResolveTest, EntriesCarryTitlesAndTheirMenuPath)
         bool isMenu;
     };
     const Expect expected[] = {
-        {"Kök", "", true},                 // a root menu has no path
-        {"Derin", "Kök › Alt", true},      // a menu's path ends at its parent
-        {"n-root", "Kök", false},          // an item under a root: the root's title
+        {"Kök", "", true},            // a root menu has no path
+        {"Derin", "Kök › Alt", true}, // a menu's path ends at its parent
+        {"n-root", "Kök", false},     // an item under a root: the root's title
         {"n-derin", "Kök › Alt › Derin", false},
         {"A10 - Diyabet ilaçları", "ATC", false}, // a code-list entry, like a note
     };

@@ -116,9 +116,8 @@ TEST_F(NoteVersionsTest, UnreadableTimesDamagedListsAndBrokenTextsAreHandled)
     numberAt["at"] = 20261005;
     box->put(QStringLiteral("n1"), Record::array({
                                        entry("dün değil", QStringLiteral("eski")),
-                                       entry("2026-10-06T14:03:12.123456", QStringLiteral("altı hane")),
-                                       missingGz, badGz, notGzip,
-                                       entry("2026-10-05T10:00:00.000", big), // over the 16 MiB cap
+                                       entry("2026-10-06T14:03:12.123456", QStringLiteral("altı hane")), missingGz,
+                                       badGz, notGzip, entry("2026-10-05T10:00:00.000", big), // over the 16 MiB cap
                                        numberAt,
                                        "bir metin", // not a map: dropped
                                    }));

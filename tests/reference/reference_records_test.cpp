@@ -1,6 +1,6 @@
+#include "core/record_fields.h"
 #include "reference/content_item.h"
 #include "reference/menu_node.h"
-#include "core/record_fields.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -85,8 +85,11 @@ TEST(ContentItemTest, ReadsTypeByExactNameAndUnreadableTimeAsNow)
     const struct {
         const char* name;
         ContentType type;
-    } types[] = {{"Note", ContentType::note},   {"video", ContentType::note}, {"link", ContentType::link},
-                 {"document", ContentType::document}, {"LINK", ContentType::note}};
+    } types[] = {{"Note", ContentType::note},
+                 {"video", ContentType::note},
+                 {"link", ContentType::link},
+                 {"document", ContentType::document},
+                 {"LINK", ContentType::note}};
     for (const auto& t : types) {
         const Record m{{"id", "i"}, {"menuNodeId", "m"}, {"type", t.name}, {"title", "t"}};
         EXPECT_EQ(ContentItem::fromMap(m).type, t.type) << t.name;
@@ -107,7 +110,7 @@ TEST(ContentItemTest, ReadsTypeByExactNameAndUnreadableTimeAsNow)
     EXPECT_EQ(ContentItem::fromMap(m).createdAt, QDateTime(QDate(2024, 2, 29), QTime(10, 11, 12, 345)));
 
     EXPECT_THROW(ContentItem::fromMap(Record{{"id", "i"}, {"menuNodeId", "m"}, {"title", "t"}}), RecordTypeError);
-    EXPECT_THROW(ContentItem::fromMap(Record{{"id", "i"}, {"menuNodeId", "m"}, {"type", "note"}, {"title", "t"},
-                                             {"sortOrder", "2"}}),
+    EXPECT_THROW(ContentItem::fromMap(
+                     Record{{"id", "i"}, {"menuNodeId", "m"}, {"type", "note"}, {"title", "t"}, {"sortOrder", "2"}}),
                  RecordTypeError);
 }

@@ -1,5 +1,5 @@
-#include "tree_test_support.h"
 #include "reference/reference_boxes.h"
+#include "tree_test_support.h"
 #include <QUuid>
 
 using namespace rudo;
@@ -96,7 +96,7 @@ TEST_P(RepositoriesBothStatesTest, CodeListEntriesJoinTheContentsAndAnEditedEntr
     EXPECT_EQ(ContentRepository::boxItemCount(), 2);
     EXPECT_EQ(CodeListStore::totalEntries(), 1);
     EXPECT_EQ(idsOf(ContentRepository::all()), (QStringList{"a1", "s1", "a2"})); // listed once, among the stored
-    EXPECT_EQ(CodeListStore::itemsFor(QStringLiteral("atc"))[0].sortOrder, 0); // a2 moved up
+    EXPECT_EQ(CodeListStore::itemsFor(QStringLiteral("atc"))[0].sortOrder, 0);   // a2 moved up
 }
 
 TEST_P(RepositoriesBothStatesTest, AddMoveAndReorderContents)

@@ -1,6 +1,6 @@
 #include "core/serial_queue.h"
-#include "tree_test_support.h"
 #include "reference/reference_boxes.h"
+#include "tree_test_support.h"
 
 #include <QCoro/QCoroTimer>
 #include <chrono>
@@ -71,7 +71,7 @@ QCoro::Task<> failingBulkJob(BulkProbe* probe)
     co_await CodeListStore::writeGroup(groupId, flat);
     const auto stored = co_await ContentStore::read(c.id);
     probe->writesSeenInBoxAtOnce = BoxStore::box(kMenuBox)->containsKey(qs("m3")) && stored.has_value()
-        && BoxStore::box(kCodeListBox)->containsKey(qs("g2"));
+                                   && BoxStore::box(kCodeListBox)->containsKey(qs("g2"));
     probe->cachedItemsDuringJob = ContentRepository::boxItemCount();
     // A bulk job started while this one runs waits for its turn.
     probe->second.emplace(ContentStore::withFullBox(ContentStore::Job(nestedJob)));
@@ -190,7 +190,7 @@ TEST_F(ReferenceStoresTest, QueuedWritesLandInOrderAndAFailureDoesNotStopTheNext
     const auto stored = runTask(ContentStore::read(QStringLiteral("i9")));
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["noteText"], "iki");
-    EXPECT_EQ(ContentStore::readNow(QStringLiteral("i9")), stored); // from the cache, at once
+    EXPECT_EQ(ContentStore::readNow(QStringLiteral("i9")), stored);       // from the cache, at once
     EXPECT_EQ(ContentStore::readNow(QStringLiteral("a1")), std::nullopt); // code-list entries are not stored
     EXPECT_EQ(ContentStore::length(), 2);
     EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("m1")).size(), 2u);

@@ -2,21 +2,21 @@
 // The fixture of the reference tree tests: boxes in the test's documents folder,
 // every store and cache reset (through the ServiceRegistry) before the boxes close.
 #include "common/test_support.h"
+#include "core/app_paths.h"
+#include "core/service_registry.h"
 #include "reference/code_list_store.h"
+#include "reference/content_item.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
 #include "reference/menu_fill.h"
+#include "reference/menu_node.h"
 #include "reference/menu_repository.h"
 #include "reference/menu_store.h"
+#include "reference/reference_boxes.h"
 #include "reference/reference_stores.h"
-#include "reference/content_item.h"
-#include "reference/menu_node.h"
-#include "core/app_paths.h"
-#include "core/service_registry.h"
 #include "storage/box.h"
 #include "storage/box_files.h"
 #include "storage/safe_decode.h"
-#include "reference/reference_boxes.h"
 #include "system/system_boxes.h"
 
 #include <QFile>
@@ -74,10 +74,7 @@ protected:
         return c;
     }
     static void putMenu(const MenuNode& n) { BoxStore::box(kMenuBox)->put(n.id, n.toMap()); }
-    static void putItem(const ContentItem& c)
-    {
-        BoxStore::box(kContentBox)->put(c.id, c.toMap());
-    }
+    static void putItem(const ContentItem& c) { BoxStore::box(kContentBox)->put(c.id, c.toMap()); }
     static Record list(std::initializer_list<const char*> texts)
     {
         Record r = Record::array();

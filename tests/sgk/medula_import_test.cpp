@@ -34,10 +34,7 @@ QString page(const QString& rows)
 
 const QString kHeader = QStringLiteral("<tr><th>Fatura No</th><th>Dönem</th><th>Toplam Ödenecek Tutar</th></tr>");
 
-QCoro::Task<QString> serve(QString html)
-{
-    co_return html;
-}
+QCoro::Task<QString> serve(QString html) { co_return html; }
 
 const QString kListAddress = QStringLiteral("https://medeczane.sgk.gov.tr/eczane/fatura.jsp");
 const QString kOpenStatus = QStringLiteral("Medula portalı ayrı bir pencerede açık: girişi ve fatura listesini orada "
@@ -58,8 +55,9 @@ QString fakeWindow(const QTemporaryDir& dir, const QByteArray& onRead)
     write(QStringLiteral("address.msg"), medulaPortalMessage(MedulaPortalMessage::Kind::address, kListAddress));
     write(QStringLiteral("page.msg"),
           medulaPortalMessage(MedulaPortalMessage::Kind::page,
-                              page(kHeader + QStringLiteral("<tr><td>SGK1</td><td>2025-01</td><td>1.000,00</td></tr>"
-                                                            "<tr><td>SGK2</td><td>2025-01</td><td>500,00</td></tr>"))));
+                              page(kHeader
+                                   + QStringLiteral("<tr><td>SGK1</td><td>2025-01</td><td>1.000,00</td></tr>"
+                                                    "<tr><td>SGK2</td><td>2025-01</td><td>500,00</td></tr>"))));
     write(QStringLiteral("window.sh"), "#!/bin/sh\n"
                                        "d=\"$(dirname \"$0\")\"\n"
                                        "printf '%s' \"$1\" > \"$d/argument\"\n"
@@ -67,11 +65,13 @@ QString fakeWindow(const QTemporaryDir& dir, const QByteArray& onRead)
                                        "cat \"$d/address.msg\"\n"
                                        "while IFS= read -r command; do\n"
                                        "  case \"$command\" in\n"
-                                       "    read) " + onRead + " ;;\n"
-                                       "    show) echo shown >> \"$d/shown\" ;;\n"
-                                       "  esac\n"
-                                       "done\n"
-                                       "touch \"$d/ended\"\n");
+                                       "    read) "
+                                           + onRead
+                                           + " ;;\n"
+                                             "    show) echo shown >> \"$d/shown\" ;;\n"
+                                             "  esac\n"
+                                             "done\n"
+                                             "touch \"$d/ended\"\n");
     const QString script = dir.filePath(QStringLiteral("window.sh"));
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
@@ -86,10 +86,10 @@ QString stubbornWindow(const QTemporaryDir& dir, bool leavesOnTerminate)
     QFile file(script);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("#!/bin/sh\n"
-                          "d=\"$(dirname \"$0\")\"\n") +
-               (leavesOnTerminate ? "trap 'echo > \"$d/terminated\"; exit 0' TERM\n" : "trap '' TERM\n") +
-               "echo $$ > \"$d/pid.tmp\"; mv \"$d/pid.tmp\" \"$d/pid\"\n"
-               "while :; do sleep 0.05; done\n");
+                          "d=\"$(dirname \"$0\")\"\n")
+               + (leavesOnTerminate ? "trap 'echo > \"$d/terminated\"; exit 0' TERM\n" : "trap '' TERM\n")
+               + "echo $$ > \"$d/pid.tmp\"; mv \"$d/pid.tmp\" \"$d/pid\"\n"
+                 "while :; do sleep 0.05; done\n");
     file.close();
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
@@ -159,9 +159,11 @@ TEST(MedulaPortal, ReaderRefusesWhatIsNotAMessage)
 
 TEST(MedulaPortal, OnlyHttpsOnTheSgkDomain)
 {
-    for (const char* ok : {"https://medeczane.sgk.gov.tr/eczane/x.jsp", "https://SGK.gov.tr/", "https://a.b.sgk.gov.tr/"})
+    for (const char* ok :
+         {"https://medeczane.sgk.gov.tr/eczane/x.jsp", "https://SGK.gov.tr/", "https://a.b.sgk.gov.tr/"})
         EXPECT_TRUE(isSgkAddress(QUrl(QString::fromLatin1(ok)))) << ok;
-    for (const char* no : {"http://medeczane.sgk.gov.tr/", "https://evilsgk.gov.tr/", "https://sgk.gov.tr.example.com/", ""})
+    for (const char* no :
+         {"http://medeczane.sgk.gov.tr/", "https://evilsgk.gov.tr/", "https://sgk.gov.tr.example.com/", ""})
         EXPECT_FALSE(isSgkAddress(QUrl(QString::fromLatin1(no)))) << no;
 }
 
@@ -183,12 +185,15 @@ TEST(MedulaPortal, HtmlTables)
     EXPECT_EQ(nested[0].size(), 2u);
     EXPECT_EQ(nested[0][0], (QStringList{QStringLiteral("o1"), QStringLiteral("o2")}));
 
-    const auto cells = parseHtmlTables(QStringLiteral(
-        "<table><tr><td>A&amp;B</td><td>&amp;lt;</td></tr><tr><td>x&nbsp;y</td><td>x\u00a0 <b>y</b></td></tr></table>"));
+    const auto cells = parseHtmlTables(
+        QStringLiteral("<table><tr><td>A&amp;B</td><td>&amp;lt;</td></tr><tr><td>x&nbsp;y</td><td>x\u00a0 "
+                       "<b>y</b></td></tr></table>"));
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_EQ(cells[0][0], (QStringList{QStringLiteral("A&B"), QStringLiteral("&lt;")}));
     EXPECT_EQ(cells[0][1], (QStringList{QStringLiteral("x y"), QStringLiteral("x y")}));
-    EXPECT_TRUE(parseHtmlTables(QStringLiteral("<script><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table></script>")).empty());
+    EXPECT_TRUE(parseHtmlTables(
+                    QStringLiteral("<script><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table></script>"))
+                    .empty());
 
     const HtmlTable t{{QStringLiteral("Fatura No"), QStringLiteral("Tutar"), QStringLiteral("Açıklama")},
                       {QStringLiteral("SGK1"), QStringLiteral("5,00"), QStringLiteral("A; \"B\"")}};
@@ -202,8 +207,9 @@ class MedulaScreenTest : public test::SgkScreenTest {};
 
 TEST_F(MedulaScreenTest, ReadsThePageIntoTheConfirmScreen)
 {
-    const QString html = page(kHeader + QStringLiteral("<tr><td>SGK1</td><td>2025-01</td><td>1.000,00</td></tr>"
-                                                       "<tr><td>SGK2</td><td>2025-01</td><td>500,00</td></tr>"));
+    const QString html = page(kHeader
+                              + QStringLiteral("<tr><td>SGK1</td><td>2025-01</td><td>1.000,00</td></tr>"
+                                               "<tr><td>SGK2</td><td>2025-01</td><td>500,00</td></tr>"));
     int reads = 0;
     MedulaImportScreen::Options options;
     options.portalWindow = false;
@@ -308,8 +314,8 @@ TEST_F(MedulaScreenTest, AMissingWindowProgramIsReported)
     MedulaImportScreen::Options options;
     options.program = dir.filePath(QStringLiteral("RUDO-medula"));
     auto* screen = open(new MedulaImportScreen(options));
-    const QString missing =
-        QStringLiteral("Medula penceresi açılamadı: RUDO-medula programı RUDO'nun yanında bulunamadı.");
+    const QString missing = QStringLiteral(
+        "Medula penceresi açılamadı: RUDO-medula programı RUDO'nun yanında bulunamadı.");
     EXPECT_EQ(screen->windowStatusText(), missing);
     test::runTask(screen->sayfadanAl());
     EXPECT_EQ(shell->snackBars()->currentText(), missing);

@@ -1,6 +1,6 @@
 // The SGK import: the preview's comparison, the stored records it makes, and the import screen.
-#include "sgk_ui_support.h"
 #include "sgk_pdf_fixture.h"
+#include "sgk_ui_support.h"
 
 #include "common/failing_box.h"
 #include "core/tr_date.h"
@@ -117,7 +117,8 @@ TEST(SgkImportPreviewTest, InvoicesAreAddedUpdatedOrSkipped)
     expected.totalPayable = 1000.01;
     EXPECT_EQ(updated, expected);
 
-    const auto fresh = buildSgkImportPreview({}, {listInvoice(QStringLiteral("SGK9"), 5), listInvoice(QStringLiteral("SGK9"), 6)});
+    const auto fresh = buildSgkImportPreview(
+        {}, {listInvoice(QStringLiteral("SGK9"), 5), listInvoice(QStringLiteral("SGK9"), 6)});
     EXPECT_EQ(fresh.invoices[0].action, SgkImportAction::add);
     EXPECT_EQ(fresh.invoices[1].action, SgkImportAction::skip);
     const SgkInvoice added = toSgkInvoice(fresh.invoices[0].parsed, std::nullopt);
@@ -134,10 +135,11 @@ TEST(SgkImportPreviewTest, PaymentsAlreadyStoredAreSkipped)
     const SgkPayment without = toSgkPayment(movement(nullptr, 20, "SGK katılım payı"));
     EXPECT_EQ(without.receiptNo, QString());
     EXPECT_EQ(without.kind, SgkPaymentKind::aySonuKatilimPayi);
-    const auto preview = buildSgkImportPreview(
-        {}, {}, {movement("4711", 10), movement(nullptr, 20, "SGK katılım payı"), movement(nullptr, 21, "SGK katılım payı"),
-                 movement("4712", 1), movement("4712", 1)},
-        {withReceipt, without});
+    const auto preview = buildSgkImportPreview({}, {},
+                                               {movement("4711", 10), movement(nullptr, 20, "SGK katılım payı"),
+                                                movement(nullptr, 21, "SGK katılım payı"), movement("4712", 1),
+                                                movement("4712", 1)},
+                                               {withReceipt, without});
     std::vector<SgkImportAction> actions;
     for (const auto& r : preview.payments)
         actions.push_back(r.action);
@@ -147,9 +149,14 @@ TEST(SgkImportPreviewTest, PaymentsAlreadyStoredAreSkipped)
     EXPECT_EQ(preview.changeCount(), 3);
 
     const std::pair<ParsedPayment, SgkPaymentKind> kinds[] = {
-        {{QDate(2025, 1, 1), 1, QStringLiteral("ASB-ECZANE-ODEME SGK2025000000051"), QStringLiteral("SGK2025000000051"), {}},
+        {{QDate(2025, 1, 1),
+          1,
+          QStringLiteral("ASB-ECZANE-ODEME SGK2025000000051"),
+          QStringLiteral("SGK2025000000051"),
+          {}},
          SgkPaymentKind::iadeRecete},
-        {{QDate(2025, 1, 1), 1, QStringLiteral("SGK"), QStringLiteral("SGK2025000000051"), {}}, SgkPaymentKind::receteBedeli},
+        {{QDate(2025, 1, 1), 1, QStringLiteral("SGK"), QStringLiteral("SGK2025000000051"), {}},
+         SgkPaymentKind::receteBedeli},
         {{QDate(2025, 1, 1), 1, QStringLiteral("SGK KATKI PAYI"), {}, {}}, SgkPaymentKind::aySonuKatilimPayi},
         {{QDate(2025, 1, 1), 1, QStringLiteral("SGK"), {}, {}}, SgkPaymentKind::diger}};
     for (const auto& [parsed, kind] : kinds)
@@ -158,8 +165,9 @@ TEST(SgkImportPreviewTest, PaymentsAlreadyStoredAreSkipped)
 
 TEST_F(SgkImportScreenTest, ACsvListIsPreviewedAndApplied)
 {
-    const QString path = writeFile(QStringLiteral("liste.csv"),
-                                   "Fatura No;Dönem;Toplam Ödenecek Tutar\nSGK1;2025-01;1.000,00\nSGK2;2025-01;500,00\nSGK1;2025-01;9,00\n");
+    const QString path = writeFile(
+        QStringLiteral("liste.csv"),
+        "Fatura No;Dönem;Toplam Ödenecek Tutar\nSGK1;2025-01;1.000,00\nSGK2;2025-01;500,00\nSGK1;2025-01;9,00\n");
     pick(path);
     std::optional<QVariant> result;
     auto* screen = open(new SgkImportScreen, &result);

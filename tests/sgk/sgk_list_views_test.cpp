@@ -113,9 +113,10 @@ TEST_F(SgkListViewsTest, InvoiceFilterEmptyTextsAndActions)
 
 TEST_F(SgkListViewsTest, PaymentChipsTotalsAndRows)
 {
-    std::vector<SgkPayment> payments{payment(SgkPaymentKind::receteBedeli, 1, 100, QStringLiteral("SGK1"), QStringLiteral("4711")),
-                                     payment(SgkPaymentKind::hizmetBedeli, 20, 50),
-                                     payment(SgkPaymentKind::receteBedeli, 5, 30, QStringLiteral("SGK2"))};
+    std::vector<SgkPayment> payments{
+        payment(SgkPaymentKind::receteBedeli, 1, 100, QStringLiteral("SGK1"), QStringLiteral("4711")),
+        payment(SgkPaymentKind::hizmetBedeli, 20, 50),
+        payment(SgkPaymentKind::receteBedeli, 5, 30, QStringLiteral("SGK2"))};
     SgkPaymentListView view(payments);
     view.resize(1000, 720);
     view.show();

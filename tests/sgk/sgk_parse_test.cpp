@@ -16,10 +16,7 @@ using rudo::test::pdf;
 
 namespace {
 
-std::optional<QString> t(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+std::optional<QString> t(const char* s) { return QString::fromUtf8(s); }
 
 std::vector<SgkTableRow> table(std::initializer_list<std::vector<const char*>> rows)
 {
@@ -58,7 +55,9 @@ QByteArray workbook(const std::vector<std::vector<std::vector<QString>>>& sheets
             for (const QString& cell : row) {
                 if (!cell.isNull())
                     xml += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>%3</t></is></c>")
-                               .arg(QChar(col)).arg(r).arg(cell.toHtmlEscaped());
+                               .arg(QChar(col))
+                               .arg(r)
+                               .arg(cell.toHtmlEscaped());
                 ++col;
             }
             xml += QStringLiteral("</row>");
@@ -83,11 +82,20 @@ QByteArray workbook(const std::vector<std::vector<std::vector<QString>>>& sheets
 
 TEST(SgkParse, TurkishAmounts)
 {
-    const std::pair<const char*, std::optional<double>> cases[] = {
-        {"1.234,56 TL", 1234.56}, {"TL 1.234,56", 1234.56}, {"1.234,56 tl", 1234.56}, {"₺1.234,56", 1234.56},
-        {"1.234,56\u00a0TL", 1234.56}, {"₺ 12,5", 12.5}, {"-950", -950.0}, {"12.345", 12345.0}, {"1,5", 1.5},
-        {"1.234,56TL", std::nullopt}, {"1234.56", std::nullopt}, {"1,234.56", std::nullopt},
-        {"1.5", std::nullopt}, {"", std::nullopt}};
+    const std::pair<const char*, std::optional<double>> cases[] = {{"1.234,56 TL", 1234.56},
+                                                                   {"TL 1.234,56", 1234.56},
+                                                                   {"1.234,56 tl", 1234.56},
+                                                                   {"₺1.234,56", 1234.56},
+                                                                   {"1.234,56\u00a0TL", 1234.56},
+                                                                   {"₺ 12,5", 12.5},
+                                                                   {"-950", -950.0},
+                                                                   {"12.345", 12345.0},
+                                                                   {"1,5", 1.5},
+                                                                   {"1.234,56TL", std::nullopt},
+                                                                   {"1234.56", std::nullopt},
+                                                                   {"1,234.56", std::nullopt},
+                                                                   {"1.5", std::nullopt},
+                                                                   {"", std::nullopt}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(parseTrAmount(t(text)), value) << text;
     EXPECT_EQ(parseTrAmount(std::nullopt), std::nullopt);
@@ -152,7 +160,8 @@ TEST(SgkParse, TableRows)
 
 TEST(SgkParse, CsvDelimitersAndQuotes)
 {
-    const QString semis = QStringLiteral("Fatura No;Toplam Tutar;Açıklama\r\nSGK1;1.234,56;A Grubu\r\nSGK2;7,5;B, C\r\n");
+    const QString semis = QStringLiteral(
+        "Fatura No;Toplam Tutar;Açıklama\r\nSGK1;1.234,56;A Grubu\r\nSGK2;7,5;B, C\r\n");
     EXPECT_EQ(detectCsvDelimiter(semis).delimiter, QLatin1Char(';'));
     const auto a = parseSgkCsv(semis);
     ASSERT_EQ(a.size(), 2u);
@@ -171,9 +180,10 @@ TEST(SgkParse, CsvDelimitersAndQuotes)
 
 TEST(SgkParse, Workbooks)
 {
-    const QByteArray book = workbook({{{QStringLiteral("Özet")}, {QStringLiteral("Toplam"), QStringLiteral("5")}},
-                                      {{QStringLiteral("Fatura No"), QStringLiteral("Dosya No"), QStringLiteral("Tutar")},
-                                       {QStringLiteral("SGK1"), QString(), QStringLiteral("12,00")}}});
+    const QByteArray book = workbook(
+        {{{QStringLiteral("Özet")}, {QStringLiteral("Toplam"), QStringLiteral("5")}},
+         {{QStringLiteral("Fatura No"), QStringLiteral("Dosya No"), QStringLiteral("Tutar")},
+          {QStringLiteral("SGK1"), QString(), QStringLiteral("12,00")}}});
     const auto invoices = parseSgkXlsx(book);
     ASSERT_EQ(invoices.size(), 1u);
     EXPECT_EQ(invoices[0].invoiceNo, QStringLiteral("SGK1"));
@@ -190,9 +200,10 @@ TEST(SgkParse, Workbooks)
 
 TEST(SgkParse, InvoicePagesFromAWrittenPdf)
 {
-    const QStringList pages = extractPdfPages(pdf({invoicePage("SGK2025000000051", "10.000,00").split(QLatin1Char('\n')),
-                                                   invoicePage("SGK2025000000051", "99,00").split(QLatin1Char('\n')),
-                                                   invoicePage("SGK2025000000052", "0,00", false, false).split(QLatin1Char('\n'))}));
+    const QStringList pages = extractPdfPages(
+        pdf({invoicePage("SGK2025000000051", "10.000,00").split(QLatin1Char('\n')),
+             invoicePage("SGK2025000000051", "99,00").split(QLatin1Char('\n')),
+             invoicePage("SGK2025000000052", "0,00", false, false).split(QLatin1Char('\n'))}));
     const auto invoices = parseSgkInvoicePages(pages);
     ASSERT_EQ(invoices.size(), 2u);
     const ParsedInvoice& a = invoices[0];
@@ -226,15 +237,14 @@ TEST(SgkParse, InvoiceNumberAndTotalOnDifferentPagesGiveNothing)
 
 TEST(SgkParse, StatementRecords)
 {
-    const QStringList pages{
-        QStringLiteral("Hesap Ekstresi\n05.03.2024 değil tarih 1,00 2,00 SGK\n"
-                       "01/03/2024 SGK2025000000051 SOSYAL GÜVENLİK KURUMU\r\n  reçete ödemesi\n"
-                       "  9.750,00 25.000,00 4711 Havale Gelen\n"
-                       "02/03/2024\n\n03/03/2024 Sosyal Güvenlik Kurumu katılım 100,00 25.100,00\n"
-                       "  açıklama\n"
-                       "04/03/2024 SGK202500000 tek 50,00\n  -\n"
-                       "05/03/2024 ELEKTRİK 10,00 20,00\n  -\n"
-                       "06/03/2024 SGK202500000 5,00 6,00 12 Eft\n")};
+    const QStringList pages{QStringLiteral("Hesap Ekstresi\n05.03.2024 değil tarih 1,00 2,00 SGK\n"
+                                           "01/03/2024 SGK2025000000051 SOSYAL GÜVENLİK KURUMU\r\n  reçete ödemesi\n"
+                                           "  9.750,00 25.000,00 4711 Havale Gelen\n"
+                                           "02/03/2024\n\n03/03/2024 Sosyal Güvenlik Kurumu katılım 100,00 25.100,00\n"
+                                           "  açıklama\n"
+                                           "04/03/2024 SGK202500000 tek 50,00\n  -\n"
+                                           "05/03/2024 ELEKTRİK 10,00 20,00\n  -\n"
+                                           "06/03/2024 SGK202500000 5,00 6,00 12 Eft\n")};
     const QStringList records = sgkStatementRecords(pages);
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0], QStringLiteral("01/03/2024 SGK2025000000051 SOSYAL GÜVENLİK KURUMU reçete ödemesi "

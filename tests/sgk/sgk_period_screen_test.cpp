@@ -172,15 +172,18 @@ TEST_F(SgkPeriodTest, AttachingChecksTheTypeAndTheStore)
         f.write(bytes);
         return path;
     };
-    setFilePickerOverride([&](const PickFileRequest&) { return std::optional<QString>(write(QStringLiteral("x.sh"), "x")); });
+    setFilePickerOverride(
+        [&](const PickFileRequest&) { return std::optional<QString>(write(QStringLiteral("x.sh"), "x")); });
     test::runTask(screen->attach(repo.invoices().at(0)));
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("Bu dosya türü eklenemez."));
-    setFilePickerOverride([&](const PickFileRequest&) { return std::optional<QString>(write(QStringLiteral("bos.pdf"), "")); });
+    setFilePickerOverride(
+        [&](const PickFileRequest&) { return std::optional<QString>(write(QStringLiteral("bos.pdf"), "")); });
     test::runTask(screen->attach(repo.invoices().at(0)));
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("Dosya boş."));
     EXPECT_FALSE(repo.invoices().at(0).attachmentFileId.has_value());
 
-    setFilePickerOverride([&](const PickFileRequest&) { return std::optional<QString>(write(QStringLiteral("fatura.pdf"), "%PDF")); });
+    setFilePickerOverride(
+        [&](const PickFileRequest&) { return std::optional<QString>(write(QStringLiteral("fatura.pdf"), "%PDF")); });
     test::runTask(screen->attach(repo.invoices().at(0)));
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("fatura.pdf eklendi."));
     EXPECT_EQ(repo.invoices().at(0).attachmentName, QStringLiteral("fatura.pdf"));
@@ -204,7 +207,8 @@ TEST(SgkMedulaForm, ShareWarningsAndWhatASaveKeeps)
     stored.paidPrescriptionCount = 9;
     stored.samplingDeduction = 7;
     stored.invoiceStatus = QStringLiteral("Ödendi");
-    stored.deductions = {{std::nullopt, QStringLiteral("Vergi"), 250, 4}, {std::nullopt, QStringLiteral("İkinci"), 5, 0}};
+    stored.deductions = {{std::nullopt, QStringLiteral("Vergi"), 250, 4},
+                         {std::nullopt, QStringLiteral("İkinci"), 5, 0}};
     SgkMedulaFormScreen form(invoice, stored);
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("medula-son-odenecek"))->text(), QString());
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("medula-kesinti"))->text(), QStringLiteral("250,00"));
@@ -212,7 +216,8 @@ TEST(SgkMedulaForm, ShareWarningsAndWhatASaveKeeps)
     QTest::keyClicks(elden, QStringLiteral("6000"));
     QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("medula-mua-aylik")), QStringLiteral("4000"));
     EXPECT_TRUE(form.findChild<QWidget*>(QStringLiteral("medula-mua-uyari"))->isVisibleTo(&form));
-    EXPECT_TRUE(test::showsText(&form, QStringLiteral("Muayene: elden + aylıktan = 100,00 TL, faturada 100,05 TL yazıyor.")));
+    EXPECT_TRUE(
+        test::showsText(&form, QStringLiteral("Muayene: elden + aylıktan = 100,00 TL, faturada 100,05 TL yazıyor.")));
     SgkMedulaDetail d = form.detail();
     EXPECT_EQ(d.id, stored.id);
     EXPECT_EQ(d.createdAt, stored.createdAt);

@@ -38,7 +38,8 @@ SgkInvoice receivablesInv(const QString& no, const QString& period, double total
     return i;
 }
 
-SgkPayment receivablesPay(const QString& id, double amount, std::optional<QString> no, std::optional<QString> period = {})
+SgkPayment receivablesPay(const QString& id, double amount, std::optional<QString> no,
+                          std::optional<QString> period = {})
 {
     SgkPayment p;
     p.id = id;
@@ -135,7 +136,8 @@ TEST_F(SgkReceivablesTest, PeriodTilesSummaryAndGuide)
     EXPECT_EQ(statusOf(screen, QStringLiteral("2025-02")), QStringLiteral("Kısmen ödendi · 100,00 TL"));
     EXPECT_EQ(statusOf(screen, QStringLiteral("2025-04")), QStringLiteral("Ödeme bekliyor · tahmini 16.07.2025"));
     EXPECT_EQ(statusOf(screen, QStringLiteral("2024-12")), QStringLiteral("Ödendi · 150,00 TL"));
-    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("sgk-donem-2024-12"))->findChild<QLabel*>(QStringLiteral("bekliyor")));
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("sgk-donem-2024-12"))
+                     ->findChild<QLabel*>(QStringLiteral("bekliyor")));
     // Open: 100 of SGK1, 200 of 2025-02, 200 of 2025-04.
     EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("sgk-bekleyen"))->text(), QStringLiteral("500,00 TL"));
     EXPECT_EQ(guideTitle(screen), QStringLiteral("2 fatura için Medula detayı gerekiyor")); // SGK2 and SGK5
@@ -147,7 +149,8 @@ TEST_F(SgkReceivablesTest, PeriodTilesSummaryAndGuide)
     ASSERT_TRUE(waitFor([&] { return qobject_cast<SgkPeriodScreen*>(shell->currentPage()) != nullptr; }));
     repo.savePayment(receivablesPay(QStringLiteral("f"), 200, QStringLiteral("SGK4")));
     shell->pop();
-    ASSERT_TRUE(waitFor([&] { return statusOf(screen, QStringLiteral("2025-04")).startsWith(QStringLiteral("Ödendi")); }));
+    ASSERT_TRUE(
+        waitFor([&] { return statusOf(screen, QStringLiteral("2025-04")).startsWith(QStringLiteral("Ödendi")); }));
 }
 
 TEST_F(SgkReceivablesTest, TabsKeepTheirViewAcrossReloads)

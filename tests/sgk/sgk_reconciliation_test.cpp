@@ -84,13 +84,14 @@ TEST(SgkReconciliation, PeriodsJoinDetailsPaymentsAndPools)
         inv(QStringLiteral("C"), QStringLiteral("2025-10"), 300),
         inv(QStringLiteral("D"), QStringLiteral("2025-09"), 50, QStringLiteral("f1")),
         inv(QStringLiteral("E"), QStringLiteral("2025-09"), 10, QStringLiteral("f1"))};
-    const std::vector<SgkPayment> payments{
-        pay(100.004 - 0.008, QStringLiteral("A")), // −0.004: reconciled
-        pay(199.99, QStringLiteral("B")),          // −0.01: unbalanced
-        pay(20, QStringLiteral("C")), pay(30, QStringLiteral("C")),
-        pay(7, std::nullopt, QStringLiteral("2025-05")),
-        pay(8, QStringLiteral("YOK")), pay(9, std::nullopt),
-        pay(1, QStringLiteral("D"))};
+    const std::vector<SgkPayment> payments{pay(100.004 - 0.008, QStringLiteral("A")), // −0.004: reconciled
+                                           pay(199.99, QStringLiteral("B")),          // −0.01: unbalanced
+                                           pay(20, QStringLiteral("C")),
+                                           pay(30, QStringLiteral("C")),
+                                           pay(7, std::nullopt, QStringLiteral("2025-05")),
+                                           pay(8, QStringLiteral("YOK")),
+                                           pay(9, std::nullopt),
+                                           pay(1, QStringLiteral("D"))};
     const auto periods = reconcileSgk(invoices, {d, d2}, payments);
     std::vector<QString> keys;
     for (const auto& p : periods)
@@ -137,9 +138,10 @@ TEST(SgkReconciliation, OpenAmountOfPeriods)
 
 TEST(SgkReconciliation, DueAndExpectedPaymentDates)
 {
-    const std::pair<const char*, QDate> expected[] = {
-        {"2025-01", QDate(2025, 4, 15)}, {"2025-03", QDate(2025, 6, 16)},
-        {"2025-04", QDate(2025, 7, 16)}, {"2024-12", QDate(2025, 3, 17)}};
+    const std::pair<const char*, QDate> expected[] = {{"2025-01", QDate(2025, 4, 15)},
+                                                      {"2025-03", QDate(2025, 6, 16)},
+                                                      {"2025-04", QDate(2025, 7, 16)},
+                                                      {"2024-12", QDate(2025, 3, 17)}};
     for (const auto& [key, date] : expected)
         EXPECT_EQ(sgkExpectedPaymentDate(QString::fromUtf8(key)), date) << key;
     EXPECT_EQ(sgkInvoiceDueDate(QStringLiteral("2025-12")), QDate(2026, 1, 7));
@@ -207,10 +209,10 @@ TEST(SgkCashFlow, WindowsTakeTheDocumentsDueByTheirDay)
         return SgkDueDocument{QString::fromUtf8(id), due.startOfDay(), amount, paid};
     };
     const std::vector<SgkDueDocument> docs{
-        doc("apr", QDate(2025, 4, 15), 12500), doc("may", QDate(2025, 4, 16), 4000),
-        doc("late", QDate(2025, 5, 16), 1), doc("past", QDate(2025, 2, 28), 1),
+        doc("apr", QDate(2025, 4, 15), 12500),   doc("may", QDate(2025, 4, 16), 4000),
+        doc("late", QDate(2025, 5, 16), 1),      doc("past", QDate(2025, 2, 28), 1),
         doc("paid", QDate(2025, 4, 1), 5, true), doc("none", QDate(2025, 4, 1), std::nullopt),
-        doc("zero", QDate(2025, 4, 1), 0), doc("after", QDate(2025, 9, 1), 1)};
+        doc("zero", QDate(2025, 4, 1), 0),       doc("after", QDate(2025, 9, 1), 1)};
     const auto windows = buildSgkCashFlow(docs, periods);
     ASSERT_EQ(windows.size(), 4u);
     EXPECT_EQ(windows[0].date, QDate(2025, 4, 15));

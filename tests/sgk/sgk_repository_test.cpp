@@ -51,12 +51,29 @@ TEST(SgkRecords, RoundTripsKeepEveryKeyInOrderWithNulls)
     std::vector<std::string> keys;
     for (auto it = m.begin(); it != m.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "id", "invoiceNo", "ettn", "fileNo", "period", "group", "countryLabel", "invoiceDate",
-                        "receivedAt", "prescriptionCount", "prescriptionAmount", "serviceFee", "publicPriceTotal",
-                        "discount", "patientShare", "prescriptionTotalWithVat", "totalPayable",
-                        "examinationShareTotal", "prescriptionShareTotal", "note", "attachmentFileId",
-                        "attachmentName", "createdAt"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id",
+                                              "invoiceNo",
+                                              "ettn",
+                                              "fileNo",
+                                              "period",
+                                              "group",
+                                              "countryLabel",
+                                              "invoiceDate",
+                                              "receivedAt",
+                                              "prescriptionCount",
+                                              "prescriptionAmount",
+                                              "serviceFee",
+                                              "publicPriceTotal",
+                                              "discount",
+                                              "patientShare",
+                                              "prescriptionTotalWithVat",
+                                              "totalPayable",
+                                              "examinationShareTotal",
+                                              "prescriptionShareTotal",
+                                              "note",
+                                              "attachmentFileId",
+                                              "attachmentName",
+                                              "createdAt"}));
     EXPECT_TRUE(m["ettn"].is_null());
     EXPECT_EQ(m["group"], "yurtdisi");
     EXPECT_EQ(SgkInvoice::fromMap(m), i);
@@ -143,7 +160,8 @@ TEST_F(SgkRepositoryTest, ListsAreSortedAndBadRecordsSkippedAndCounted)
     EXPECT_EQ(ids, (std::vector<QString>{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
     EXPECT_EQ(CorruptRecords::counts().value(kSgkInvoicesBox), 2);
 
-    SgkPayment older{QStringLiteral("p1"), kRepositoryNow.addDays(-3), 1, {}, SgkPaymentKind::diger, {}, {}, {}, {}, kRepositoryNow};
+    SgkPayment older{QStringLiteral("p1"), kRepositoryNow.addDays(-3), 1, {}, SgkPaymentKind::diger, {}, {}, {}, {},
+                     kRepositoryNow};
     SgkPayment newer = older;
     newer.id = QStringLiteral("p2");
     newer.date = kRepositoryNow;
@@ -159,8 +177,8 @@ TEST_F(SgkRepositoryTest, SavingReplacesByNumberAndKeepsTheReplacedNoteAndCountr
     y.note = QStringLiteral("Eski not");
     y.countryLabel = QStringLiteral("Almanya");
     repo.saveInvoice(y);
-    const SgkInvoice saved =
-        repo.saveInvoice(invoice(QStringLiteral("x"), QStringLiteral("SGK1"), QStringLiteral("2025-02"), 20));
+    const SgkInvoice saved = repo.saveInvoice(
+        invoice(QStringLiteral("x"), QStringLiteral("SGK1"), QStringLiteral("2025-02"), 20));
     EXPECT_EQ(saved.note, QStringLiteral("Eski not"));
     EXPECT_EQ(saved.countryLabel, QStringLiteral("Almanya"));
     const auto all = repo.invoices();

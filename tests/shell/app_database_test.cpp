@@ -1,17 +1,17 @@
+#include "accounts/account_boxes.h"
+#include "accounts/user_access.h"
+#include "central/central_boxes.h"
 #include "common/test_support.h"
 #include "core/app_paths.h"
-#include "shell/app_database.h"
-#include "finance/net_worth_history_repository.h"
-#include "system/personal_boxes.h"
-#include "accounts/user_access.h"
-#include "storage/box.h"
-#include "accounts/account_boxes.h"
-#include "central/central_boxes.h"
 #include "finance/finance_boxes.h"
+#include "finance/net_worth_history_repository.h"
 #include "office/office_boxes.h"
 #include "patients/patient_boxes.h"
 #include "personal/personal_record_boxes.h"
 #include "reference/reference_boxes.h"
+#include "shell/app_database.h"
+#include "storage/box.h"
+#include "system/personal_boxes.h"
 #include "system/system_boxes.h"
 
 #include <QDir>
@@ -44,11 +44,8 @@ TEST_F(AppDatabaseTest, SchemaVersionIsWrittenOnceAndNeverLowered)
         bool writesAppVersion;
     };
     const std::vector<Case> cases{
-        {Record(), Record(1), true},
-        {Record("1"), Record(1), true},
-        {Record(1), Record(1), true},
-        {Record(0), Record(1), true},
-        {Record(3), Record(3), false},
+        {Record(), Record(1), true},  {Record("1"), Record(1), true}, {Record(1), Record(1), true},
+        {Record(0), Record(1), true}, {Record(3), Record(3), false},
     };
     for (const Case& c : cases) {
         auto schema = BoxStore::openBox(kSchemaBox);
@@ -78,7 +75,7 @@ TEST_F(AppDatabaseTest, OpeningNarrowsWhatAnEarlierVersionLeftOpenToOthers)
     }
     const auto modeOf = [](const QString& path) { return int(QFileInfo(path).permissions()); };
     const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
-        | QFile::ReadOther;
+                      | QFile::ReadOther;
     for (const QString& path : files)
         QFile::setPermissions(path, open);
     QFile::setPermissions(documents, open | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther);
@@ -125,7 +122,8 @@ TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)
         if (m["parentId"].is_null()) {
             roots[order] = title;
         } else {
-            const QString parent = QString::fromStdString(byId.value(QString::fromStdString(m["parentId"].get<std::string>()))["title"].get<std::string>());
+            const QString parent = QString::fromStdString(
+                byId.value(QString::fromStdString(m["parentId"].get<std::string>()))["title"].get<std::string>());
             QStringList& list = children[parent];
             while (list.size() <= order)
                 list << QString();
@@ -134,7 +132,8 @@ TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)
     }
     EXPECT_EQ(roots, (QStringList{"HUKUK", "SGK", "BİLİMSEL", "ECZANE", "EDEBİYAT"}));
     EXPECT_EQ(children["HUKUK"], (QStringList{"YASALAR", "YÖNETMELİKLER", "TÜZÜKLER", "DİĞER"}));
-    EXPECT_EQ(children["SGK"], (QStringList{"PROTOKOL", "SUT", "SUT EKLERİ", "ED-NORMAL", "ED-ONKOLOJİ", "RESMİ YAZIŞMALAR"}));
+    EXPECT_EQ(children["SGK"],
+              (QStringList{"PROTOKOL", "SUT", "SUT EKLERİ", "ED-NORMAL", "ED-ONKOLOJİ", "RESMİ YAZIŞMALAR"}));
     EXPECT_EQ(children["BİLİMSEL"], (QStringList{"ICD-10", "ICD-11", "ATC", "NFC"}));
     EXPECT_EQ(children["ECZANE"], (QStringList{"KISITLI DAĞITIM"}));
     EXPECT_EQ(children["EDEBİYAT"], (QStringList{"DENEME"}));
@@ -193,7 +192,8 @@ TEST_F(AppDatabaseTest, APlainBoxLockedByAnotherProcessFailsTheOpening)
 {
     QProcess holder;
     const QString lock = test::documentsDir() + QStringLiteral("/content_items.lock");
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), lock, QStringLiteral("-c"), QStringLiteral("echo held; sleep 30")});
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), lock, QStringLiteral("-c"), QStringLiteral("echo held; sleep 30")});
     ASSERT_TRUE(holder.waitForReadyRead(5000));
     try {
         test::runTask(AppDatabase::openBoxes());

@@ -8,6 +8,7 @@
 #include "backup/backup_boxes.h"
 #include "central/central_boxes.h"
 #include "central/central_cache.h"
+#include "common/test_support.h"
 #include "datapacks/data_pack_boxes.h"
 #include "drugs/drug_boxes.h"
 #include "finance/finance_boxes.h"
@@ -20,7 +21,6 @@
 #include "shell/app_database.h"
 #include "system/personal_boxes.h"
 #include "system/system_boxes.h"
-#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -181,9 +181,9 @@ TEST(BoxNamesTest, EveryBoxKeepsItsStoredNameAndItsPlace)
 TEST(BoxNamesTest, PlainBoxesOpenInTheirFixedOrder)
 {
     EXPECT_EQ(AppDatabase::plainBoxNames(),
-              (QStringList{"menu_nodes", "content_items", "feedback_items", "canned_replies",
-                           "be_auto_backup_settings", "be_settings", "data_pack_meta", "code_lists", "user_activity",
-                           "usage_stats", "net_log", "content_versions", "app_schema"}));
+              (QStringList{"menu_nodes", "content_items", "feedback_items", "canned_replies", "be_auto_backup_settings",
+                           "be_settings", "data_pack_meta", "code_lists", "user_activity", "usage_stats", "net_log",
+                           "content_versions", "app_schema"}));
 }
 
 TEST(BoxNamesTest, BoxNamesAreLowerCase)

@@ -1,8 +1,8 @@
-#include "shell/app_database.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/drug_price_repository.h"
 #include "drugs/paid_drug_repository.h"
 #include "drugs/price_asset_support.h"
+#include "shell/app_database.h"
 #include "startup_test_support.h"
 #include "storage/safe_decode.h"
 

@@ -2,20 +2,20 @@
 // application, each on the same documents folder and keychain.
 #include "startup_test_support.h"
 
+#include "accounts/account_boxes.h"
 #include "accounts/auth_controller.h"
-#include "system/disclaimer.h"
-#include "accounts/user_access.h"
-#include "accounts/user_repository.h"
-#include "shell/rudo_app.h"
-#include "system/ui/disclaimer_screen.h"
 #include "accounts/ui/first_run_screen.h"
 #include "accounts/ui/setup_tampered_screen.h"
-#include "core/tr_date.h"
-#include "accounts/account_boxes.h"
+#include "accounts/user_access.h"
+#include "accounts/user_repository.h"
 #include "core/asset_store.h"
+#include "core/tr_date.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/ui/data_pack_install_app.h"
 #include "shell/app_database.h"
+#include "shell/rudo_app.h"
+#include "system/disclaimer.h"
+#include "system/ui/disclaimer_screen.h"
 
 #include "pack_writer.h"
 

@@ -1,8 +1,8 @@
+#include "accounts/ui/first_run_screen.h"
 #include "shell/app_entry.h"
-#include "startup_test_support.h"
 #include "shell/rudo_app.h"
 #include "shell/window_geometry.h"
-#include "accounts/ui/first_run_screen.h"
+#include "startup_test_support.h"
 #include "widgets/app_shell.h"
 
 #include "core/app_paths.h"
@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSettings>
 
 using HostWindowTest = rudo::test::StartupTest;
@@ -80,9 +80,9 @@ TEST(WindowGeometryTest, ARectIsMovedAndShrunkOntoTheAvailableArea)
         QRect fitted;
     };
     const Case cases[] = {
-        {{0, 0, 1280, 820}, {0, 0, 1280, 800}},       // the first start on a 1280 × 800 screen
-        {{100, 50, 800, 600}, {100, 50, 800, 600}},   // inside: as it is
-        {{-50, 700, 800, 600}, {0, 200, 800, 600}},   // partly off at the left and the bottom
+        {{0, 0, 1280, 820}, {0, 0, 1280, 800}},         // the first start on a 1280 × 800 screen
+        {{100, 50, 800, 600}, {100, 50, 800, 600}},     // inside: as it is
+        {{-50, 700, 800, 600}, {0, 200, 800, 600}},     // partly off at the left and the bottom
         {{2000, 2000, 300, 200}, {980, 600, 300, 200}}, // wholly off
         {{-10, -10, 3000, 2000}, {0, 0, 1280, 800}},
     };

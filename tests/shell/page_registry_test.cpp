@@ -6,8 +6,8 @@
 #include "core/news_sites.h"
 #include "core/service_registry.h"
 #include "core/titck_site.h"
-#include "home/tool_search_table.h"
 #include "datapacks/data_pack_test_fixture.h"
+#include "home/tool_search_table.h"
 #include "shell/page_registry.h"
 #include "widgets/page_builders.h"
 #include "widgets/page_keys.h"
@@ -56,11 +56,11 @@ TEST(PageRegistryTest, TheShellRegistersAPageUnderEveryDeclaredKeyAndNoOther)
 TEST(PageRegistryTest, RegisteredKeysBuildTheScreensOfTheirNames)
 {
     registerAppPages();
-    for (const QString& key : {QStringLiteral("PazaryeriScreen"), QStringLiteral("NetMaliyetScreen"),
-                               QStringLiteral("ExpiryScreen"), QStringLiteral("AppointmentListScreen"),
-                               QStringLiteral("SpecialDayListScreen"),
-                               QStringLiteral("ScaleCalibrationListScreen"), QStringLiteral("FireExtinguisherListScreen"),
-                               QStringLiteral("OfficialDocumentListScreen")}) {
+    for (const QString& key :
+         {QStringLiteral("PazaryeriScreen"), QStringLiteral("NetMaliyetScreen"), QStringLiteral("ExpiryScreen"),
+          QStringLiteral("AppointmentListScreen"), QStringLiteral("SpecialDayListScreen"),
+          QStringLiteral("ScaleCalibrationListScreen"), QStringLiteral("FireExtinguisherListScreen"),
+          QStringLiteral("OfficialDocumentListScreen")}) {
         SCOPED_TRACE(key.toStdString());
         const PageBuilder build = pageBuilder(key);
         ASSERT_TRUE(build);

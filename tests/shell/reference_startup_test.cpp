@@ -1,12 +1,12 @@
-#include "shell/app_database.h"
+#include "core/app_paths.h"
 #include "reference/content_repository.h"
 #include "reference/document_store.h"
 #include "reference/menu_repository.h"
 #include "reference/menu_seed_service.h"
 #include "reference/menu_store.h"
-#include "core/app_paths.h"
-#include "startup_test_support.h"
 #include "reference/reference_boxes.h"
+#include "shell/app_database.h"
+#include "startup_test_support.h"
 #include "storage/box_files.h"
 
 #include <QFile>
@@ -31,8 +31,7 @@ TEST_F(ReferenceStartupTest, StartUpSeedsAndReleasesTheReferenceTree)
     const auto seeded = MenuSeedService::lastResult();
     ASSERT_TRUE(seeded);
     EXPECT_EQ(seeded->createdCount, 0);
-    EXPECT_EQ(seeded->missingRoots,
-              (QStringList{"BİLİMSEL VERİLER", "ECZANE ECZACILIĞI", "KLİNİK VERİLER"}));
+    EXPECT_EQ(seeded->missingRoots, (QStringList{"BİLİMSEL VERİLER", "ECZANE ECZACILIĞI", "KLİNİK VERİLER"}));
 
     // The three reference boxes are in memory and closed.
     for (const QString& name : {kMenuBox, kContentBox, kCodeListBox})

@@ -1,19 +1,19 @@
 #include "common/account_test_support.h"
 
-#include "system/app_settings.h"
-#include "system/disclaimer.h"
-#include "accounts/user_access.h"
-#include "shell/rudo_app.h"
-#include "system/ui/disclaimer_screen.h"
+#include "accounts/account_boxes.h"
 #include "accounts/ui/first_run_screen.h"
 #include "accounts/ui/login_screen.h"
 #include "accounts/ui/membership_gate_screen.h"
-#include "home/menu_screen.h"
 #include "accounts/ui/setup_tampered_screen.h"
+#include "accounts/user_access.h"
 #include "core/background_tasks.h"
-#include "widgets/app_bar.h"
-#include "accounts/account_boxes.h"
+#include "home/menu_screen.h"
+#include "shell/rudo_app.h"
+#include "system/app_settings.h"
+#include "system/disclaimer.h"
 #include "system/system_boxes.h"
+#include "system/ui/disclaimer_screen.h"
+#include "widgets/app_bar.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,13 +32,9 @@ using rudo::test::waitFor;
 namespace {
 const QString kRootPassword = QStringLiteral("parola123");
 
-
 // The picture is always taken (past a theme cross-fade), so a screen that
 // cannot be drawn fails the test.
-void screenshot(QWidget* widget, const QString& name)
-{
-    EXPECT_TRUE(test::saveScreenshot(widget, name, 300));
-}
+void screenshot(QWidget* widget, const QString& name) { EXPECT_TRUE(test::saveScreenshot(widget, name, 300)); }
 
 class RootViewTest : public test::AccountFixture {
 protected:

@@ -1,43 +1,42 @@
-#include "shell/app_database.h"
+#include "central/central_services.h"
+#include "core/background_tasks.h"
+#include "core/completer.h"
+#include "core/keyring_wait.h"
+#include "core/secure_store.h"
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
-#include "central/central_services.h"
-#include "shell/error_recording.h"
-#include "system/app_settings.h"
-#include "system/nav_history.h"
-#include "system/personal_boxes.h"
-#include "system/usage_tracker.h"
+#include "drugs/drug_boxes.h"
 #include "drugs/recall_watcher.h"
+#include "reference/reference_boxes.h"
+#include "shell/app_database.h"
+#include "shell/error_recording.h"
 #include "shell/root_view.h"
 #include "shell/startup_failure_app.h"
 #include "shell/startup_screen.h"
-#include "core/keyring_wait.h"
-#include "core/completer.h"
-#include "core/secure_store.h"
 #include "startup_test_support.h"
-#include "core/background_tasks.h"
-#include "widgets/app_shell.h"
-#include "drugs/drug_boxes.h"
-#include "reference/reference_boxes.h"
+#include "system/app_settings.h"
+#include "system/nav_history.h"
+#include "system/personal_boxes.h"
 #include "system/system_boxes.h"
+#include "system/usage_tracker.h"
+#include "widgets/app_shell.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTimer>
 #include <QClipboard>
+#include <QCoro/QCoroTimer>
 #include <QDirIterator>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace rudo;
 
 namespace {
 using StartupSequenceTest = test::StartupTest;
-
 
 QStringList hiveFiles()
 {
@@ -262,8 +261,9 @@ TEST_F(StartupSequenceTest, APlainBoxHeldByAnotherProcessShowsTheFailureScreen)
     qputenv("HOME", home.toUtf8());
 
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), test::documentsDir() + QStringLiteral("/menu_nodes.lock"),
-                                           QStringLiteral("-c"), QStringLiteral("echo held; sleep 30")});
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), test::documentsDir() + QStringLiteral("/menu_nodes.lock"), QStringLiteral("-c"),
+                  QStringLiteral("echo held; sleep 30")});
     ASSERT_TRUE(holder.waitForReadyRead(5000));
 
     QMainWindow window;
@@ -276,7 +276,8 @@ TEST_F(StartupSequenceTest, APlainBoxHeldByAnotherProcessShowsTheFailureScreen)
     auto* failure = qobject_cast<StartupFailureApp*>(window.centralWidget());
     ASSERT_NE(failure, nullptr);
     EXPECT_TRUE(failure->errorText().contains(kMenuBox));
-    EXPECT_TRUE(failure->errorText().contains(QStringLiteral("~/documents/menu_nodes.hive"))) << failure->errorText().toStdString();
+    EXPECT_TRUE(failure->errorText().contains(QStringLiteral("~/documents/menu_nodes.hive")))
+        << failure->errorText().toStdString();
     EXPECT_FALSE(failure->errorText().contains(home));
     EXPECT_EQ(failure->stackText(), QStringLiteral("_startup › 1. AppDatabase.openBoxes"));
 
@@ -441,9 +442,12 @@ TEST_F(StartupSequenceTest, TheBuiltInPackIsInstalledAtTheFirstStartOnly)
 TEST_F(StartupSequenceTest, RecordsThatCameFromNoPackAreNeverOverwrittenAtStartUp)
 {
     BoxStore::init(test::documentsDir());
-    BoxStore::openBox(kMenuBox)->put(QStringLiteral("kendi"), Record{{"id", "kendi"}, {"title", "Kendi menüm"},
-                                                                    {"parentId", nullptr}, {"sortOrder", 0},
-                                                                    {"colorHex", nullptr}, {"isPublished", true}});
+    BoxStore::openBox(kMenuBox)->put(QStringLiteral("kendi"), Record{{"id", "kendi"},
+                                                                     {"title", "Kendi menüm"},
+                                                                     {"parentId", nullptr},
+                                                                     {"sortOrder", 0},
+                                                                     {"colorHex", nullptr},
+                                                                     {"isPublished", true}});
     BoxStore::closeAll();
     test::runTask(Startup::run(showScreens()));
     EXPECT_EQ(shownScreens, 0);

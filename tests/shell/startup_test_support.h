@@ -1,8 +1,8 @@
 #pragma once
 // Shared set-up of the start-up tests: every box is closed after a test, and a
 // test may end the running application and start it again in the same process.
-#include "common/test_support.h"
 #include "common/print_qstring.h"
+#include "common/test_support.h"
 #include "core/service_registry.h"
 #include "shell/startup.h"
 #include "storage/box.h"

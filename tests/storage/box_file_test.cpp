@@ -44,10 +44,7 @@ QByteArray key32(char fill)
     return key;
 }
 
-Record record(int i)
-{
-    return Record{{"id", std::to_string(i)}, {"title", "Kayıt " + std::to_string(i)}, {"n", i}};
-}
+Record record(int i) { return Record{{"id", std::to_string(i)}, {"title", "Kayıt " + std::to_string(i)}, {"n", i}}; }
 
 } // namespace
 
@@ -122,7 +119,8 @@ TEST_F(BoxTest, EncryptedValuesAreAes256CbcUnderTheKeyAndTheChecksumIsSeeded)
     box->flush();
     const QByteArray bytes = readFile(box->path());
     EXPECT_FALSE(bytes.contains("gizli-metin-123"));
-    EXPECT_FALSE(bytes.contains("Ay\xc5\x9f" "e"));
+    EXPECT_FALSE(bytes.contains("Ay\xc5\x9f"
+                                "e"));
     EXPECT_TRUE(bytes.contains("hasta")); // keys stay in the clear
 
     const QByteArray digest = QCryptographicHash::hash(options.encryptionKey, QCryptographicHash::Sha256);
@@ -145,9 +143,11 @@ TEST_F(BoxTest, EncryptedValuesAreAes256CbcUnderTheKeyAndTheChecksumIsSeeded)
     int n2 = 0;
     ASSERT_EQ(EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr,
                                  reinterpret_cast<const unsigned char*>(options.encryptionKey.constData()),
-                                 reinterpret_cast<const unsigned char*>(iv.constData())), 1);
+                                 reinterpret_cast<const unsigned char*>(iv.constData())),
+              1);
     ASSERT_EQ(EVP_DecryptUpdate(ctx, plain, &n1, reinterpret_cast<const unsigned char*>(cipherText.constData()),
-                                static_cast<int>(cipherText.size())), 1);
+                                static_cast<int>(cipherText.size())),
+              1);
     ASSERT_EQ(EVP_DecryptFinal_ex(ctx, plain + n1, &n2), 1);
     EVP_CIPHER_CTX_free(ctx);
     // Type 4, length 15, the text.
@@ -520,7 +520,9 @@ TEST_F(BoxTest, TheRevisionChangesWithTheRecordsAndIsNoOtherBoxes)
     std::vector<uint64_t> seen{box->revision()};
     const std::vector<std::function<void()>> changes{
         [&] { box->put(QStringLiteral("a"), record(1)); },
-        [&] { box->putAll({{QStringLiteral("a"), record(2)}, {QStringLiteral("b"), record(3)}}); },
+        [&] {
+            box->putAll({{QStringLiteral("a"), record(2)}, {QStringLiteral("b"), record(3)}});
+        },
         [&] { box->remove(QStringLiteral("a")); },
         [&] { box->removeAll({QStringLiteral("b")}); },
         [&] { box->put(QStringLiteral("c"), record(4)); },

@@ -11,7 +11,8 @@ using test::BoxTest;
 TEST_F(BoxTest, BoxFilePathsAreTheFilesTheStoreUses)
 {
     // Lower-cased name, cleaned directory.
-    EXPECT_EQ(boxFilePath(dir() + QStringLiteral("/./"), QStringLiteral("Notlar")), file(QStringLiteral("notlar.hive")));
+    EXPECT_EQ(boxFilePath(dir() + QStringLiteral("/./"), QStringLiteral("Notlar")),
+              file(QStringLiteral("notlar.hive")));
 
     auto box = BoxStore::openBox(QStringLiteral("Notlar"));
     EXPECT_EQ(box->path(), boxFilePath(dir(), QStringLiteral("Notlar")));

@@ -48,10 +48,7 @@ struct Bytes {
     }
 };
 
-Record decodeBytes(const QByteArray& b)
-{
-    return boxcodec::decode(b.constData(), static_cast<size_t>(b.size()));
-}
+Record decodeBytes(const QByteArray& b) { return boxcodec::decode(b.constData(), static_cast<size_t>(b.size())); }
 
 Record roundTrip(const Record& value)
 {
@@ -71,10 +68,10 @@ TEST_F(BoxTest, FramesHaveThePinnedBytes)
     box->remove(QStringLiteral("k"));
     box->flush();
     EXPECT_EQ(readFile(box->path()).toHex(),
-              QByteArray("0d00000001016b0301b8fa328a"                                   // "k" = true
-                         "160000000005000000010000000000000840184395f3"                 // 5 = 3
-                         "1c00000001016d0b01000000040100000061040100000062eee6a230"     // "m" = {"a":"b"}
-                         "0b00000001016b2268d25d"));                                    // delete "k"
+              QByteArray("0d00000001016b0301b8fa328a"                               // "k" = true
+                         "160000000005000000010000000000000840184395f3"             // 5 = 3
+                         "1c00000001016d0b01000000040100000061040100000062eee6a230" // "m" = {"a":"b"}
+                         "0b00000001016b2268d25d"));                                // delete "k"
 }
 
 TEST_F(BoxTest, HandWrittenFramesOpenAndTheLaterFrameOfAKeyWins)
@@ -179,7 +176,8 @@ TEST(BoxCodecTest, ReadsEveryTypeIdOfTheFormat)
         {"bool list", Bytes().u8(8).u32(2).u8(1).u8(0).b, Record::parse("[true,false]")},
         {"text list", Bytes().u8(9).u32(2).text("a").text("b").b, Record::parse(R"(["a","b"])")},
         {"any list", Bytes().u8(10).u32(2).u8(0).u8(4).text("x").b, Record::parse(R"([null,"x"])")},
-        {"map with other keys", Bytes().u8(11).u32(3).u8(1).f64(2).u8(3).u8(1).u8(3).u8(0).u8(0).u8(4).text("t").u8(0).b,
+        {"map with other keys",
+         Bytes().u8(11).u32(3).u8(1).f64(2).u8(3).u8(1).u8(3).u8(0).u8(0).u8(4).text("t").u8(0).b,
          Record::parse(R"({"2":true,"false":null,"t":null})")},
         {"links", Bytes().u8(12).u32(2).u8(4).b.append("kutu") + Bytes().u8(0).u32(3).u8(1).u8(1).b.append("a"),
          Record::parse(R"([3,"a"])")},
@@ -188,13 +186,31 @@ TEST(BoxCodecTest, ReadsEveryTypeIdOfTheFormat)
         {"text set", Bytes().u8(15).u32(1).text("s").b, Record::parse(R"(["s"])")},
         {"date without zone", Bytes().u8(16).f64(day).b, localEpoch.toStdString()},
         {"big integer", Bytes().u8(17).u8(3).b.append("-42"), -42},
-        {"huge big integer", Bytes().u8(17).u8(25).b.append("1234567890123456789012345"),
-         "1234567890123456789012345"},
+        {"huge big integer", Bytes().u8(17).u8(25).b.append("1234567890123456789012345"), "1234567890123456789012345"},
         {"utc date", Bytes().u8(18).f64(day + 5).u8(1).b, "1970-01-02T00:00:00.005Z"},
         {"local date", Bytes().u8(18).f64(day).u8(0).b, localEpoch.toStdString()},
         {"any set", Bytes().u8(19).u32(1).u8(3).u8(1).b, Record::parse("[true]")},
         {"duration", Bytes().u8(20).f64(1500).b, 1500},
-        {"colour", Bytes().u8(232).u8(5).u8(0).u8(2).f64(1).u8(1).u8(2).f64(1).u8(2).u8(2).f64(0.5).u8(3).u8(2).f64(0).u8(4).u8(4).text("srgb").b,
+        {"colour",
+         Bytes()
+             .u8(232)
+             .u8(5)
+             .u8(0)
+             .u8(2)
+             .f64(1)
+             .u8(1)
+             .u8(2)
+             .f64(1)
+             .u8(2)
+             .u8(2)
+             .f64(0.5)
+             .u8(3)
+             .u8(2)
+             .f64(0)
+             .u8(4)
+             .u8(4)
+             .text("srgb")
+             .b,
          int64_t(0xFFFF8000)},
         {"time of day", Bytes().u8(233).f64(615).b, 615},
         {"16-bit id", Bytes().u8(21).u16(233).f64(61).b, 61},
@@ -212,8 +228,7 @@ TEST(BoxCodecTest, RefusesUnknownTypesAndCutValues)
     const QByteArray unknown[] = {Bytes().u8(99).b, Bytes().u8(21).u16(300).b, Bytes().u8(10).u32(1).u8(31).b};
     for (const QByteArray& b : unknown) {
         EXPECT_THROW(decodeBytes(b), StorageError);
-        EXPECT_EQ(boxcodec::validate(b.constData(), static_cast<size_t>(b.size())),
-                  boxcodec::DecodeFault::UnknownType);
+        EXPECT_EQ(boxcodec::validate(b.constData(), static_cast<size_t>(b.size())), boxcodec::DecodeFault::UnknownType);
     }
     const QByteArray cut[] = {Bytes().b, Bytes().u8(1).u8(0).b, Bytes().u8(4).u32(10).b.append("abc"),
                               Bytes().u8(10).u32(0xFFFFFFFF).b, Bytes().u8(11).u32(1).u8(4).text("k").b};
@@ -244,10 +259,10 @@ TEST_F(BoxTest, AFrameWithAnUnknownKeyTypeOrValueTypeFailsTheOpening)
     };
     const QByteArray good = frame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(0).b);
     const QByteArray damaged[] = {
-        frame(Bytes().u8(2).u8(1).b.append("a") + Bytes().u8(0).b), // key type 2
-        frame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(77).b), // type id 77
+        frame(Bytes().u8(2).u8(1).b.append("a") + Bytes().u8(0).b),        // key type 2
+        frame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(77).b),       // type id 77
         frame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(4).u32(5).b), // cut text
-        frame(Bytes().u8(1).u8(9).b.append("a")),                     // cut key
+        frame(Bytes().u8(1).u8(9).b.append("a")),                          // cut key
     };
     for (const QByteArray& bad : damaged) {
         writeFile(file(QStringLiteral("d.hive")), good + bad);
@@ -272,7 +287,8 @@ TEST(BoxCrcTest, AgreesWithZlibForEveryLengthAndSeed)
         for (size_t offset : {0u, 1u, 3u}) {
             for (size_t length = 0; length + offset <= data.size(); length += (length < 300 ? 1 : 97)) {
                 const uLong expected = crc32(seed, data.data() + offset, static_cast<uInt>(length));
-                ASSERT_EQ(boxCrc32(seed, data.data() + offset, length), expected) << seed << " " << offset << " " << length;
+                ASSERT_EQ(boxCrc32(seed, data.data() + offset, length), expected)
+                    << seed << " " << offset << " " << length;
             }
         }
     }
@@ -295,10 +311,11 @@ TEST_F(BoxTest, LargeValuesAreWrittenWithTheBytesOfTheOneBufferEncoding)
         return s;
     };
     const std::string bin = filled(BoxFile::kSealChunk * 2 + 4099, 7);
-    Record large{{"metin", filled(70001, 1)},
-                 {"bayt", Record::binary(std::vector<std::uint8_t>(bin.begin(), bin.end()))},
-                 {"liste", Record::array({"kısa", filled(5000, 2), 3.5, nullptr, filled(boxcodec::Pieces::kReferFrom, 3)})},
-                 {"iç", Record{{"uzun", filled(BoxFile::kSealChunk + 1, 4)}, {"n", 12}}}};
+    Record large{
+        {"metin", filled(70001, 1)},
+        {"bayt", Record::binary(std::vector<std::uint8_t>(bin.begin(), bin.end()))},
+        {"liste", Record::array({"kısa", filled(5000, 2), 3.5, nullptr, filled(boxcodec::Pieces::kReferFrom, 3)})},
+        {"iç", Record{{"uzun", filled(BoxFile::kSealChunk + 1, 4)}, {"n", 12}}}};
     const std::vector<std::pair<BoxKey, Record>> batch = {
         {QStringLiteral("a"), "önce"}, {QStringLiteral("büyük"), large}, {7u, Record::array({1, filled(4100, 5)})}};
 
@@ -316,8 +333,9 @@ TEST_F(BoxTest, LargeValuesAreWrittenWithTheBytesOfTheOneBufferEncoding)
             box->put(QStringLiteral("a"), 0);
             box->putAll(batch);
             const QByteArray bytes = readFile(box->path());
-            const uint32_t seed =
-                encrypted ? static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(digest.constData()), 32)) : 0;
+            const uint32_t seed = encrypted ? static_cast<uint32_t>(
+                                      crc32(0, reinterpret_cast<const Bytef*>(digest.constData()), 32))
+                                            : 0;
             BoxCipher cipher(key);
 
             // Each frame: its length, key, value and checksum; the value (after

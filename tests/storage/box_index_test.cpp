@@ -23,10 +23,20 @@ TEST(BoxIndexTest, OrdersKeysByIntegerThenUtf16CodeUnits)
     // U+E000..U+FFFF sort after supplementary characters in UTF-16 order,
     // though not in code point (UTF-8 byte) order.
     const std::vector<BoxKey> keys = {
-        BoxKey(QStringLiteral("b")), BoxKey(QString::fromUcs4(U"\U0001F600")), BoxKey(QStringLiteral("\uFB01")),
-        BoxKey(QStringLiteral("\uE000")), BoxKey(QStringLiteral("a")), BoxKey(QStringLiteral("ab")),
-        BoxKey(QStringLiteral("çay")), BoxKey(QStringLiteral("İ")), BoxKey(QStringLiteral("")), BoxKey(3u),
-        BoxKey(4000000000u), BoxKey(0u), BoxKey(QStringLiteral("\u00FF")), BoxKey(QStringLiteral("\uD7FF")),
+        BoxKey(QStringLiteral("b")),
+        BoxKey(QString::fromUcs4(U"\U0001F600")),
+        BoxKey(QStringLiteral("\uFB01")),
+        BoxKey(QStringLiteral("\uE000")),
+        BoxKey(QStringLiteral("a")),
+        BoxKey(QStringLiteral("ab")),
+        BoxKey(QStringLiteral("çay")),
+        BoxKey(QStringLiteral("İ")),
+        BoxKey(QStringLiteral("")),
+        BoxKey(3u),
+        BoxKey(4000000000u),
+        BoxKey(0u),
+        BoxKey(QStringLiteral("\u00FF")),
+        BoxKey(QStringLiteral("\uD7FF")),
     };
     BoxIndex index;
     std::vector<QByteArray> holders(keys.size());

@@ -9,10 +9,7 @@ using namespace rudo;
 using test::BoxTest;
 
 namespace {
-Record rec(const char* json)
-{
-    return Record::parse(json);
-}
+Record rec(const char* json) { return Record::parse(json); }
 } // namespace
 
 TEST_F(BoxTest, PutGetDeleteAndReopenKeepTheLastState)

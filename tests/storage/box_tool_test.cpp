@@ -20,12 +20,24 @@ TEST_F(BoxTest, BoxToolPutsDeletesDumpsAndCompacts)
 {
     ASSERT_TRUE(QFileInfo::exists(toolPath())) << toolPath().toStdString();
     const QString d = dir();
-    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("b"), QStringLiteral(R"({"n":3,"x":1.5})")}).exitCode, 0);
-    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("a"), QStringLiteral(R"("çay")")}).exitCode, 0);
-    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("7"), QStringLiteral("null"), QStringLiteral("--int-key")}).exitCode, 0);
-    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("c"), QStringLiteral("1")}).exitCode, 0);
+    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("b"),
+                       QStringLiteral(R"({"n":3,"x":1.5})")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(
+        runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("a"), QStringLiteral(R"("çay")")})
+            .exitCode,
+        0);
+    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("7"), QStringLiteral("null"),
+                       QStringLiteral("--int-key")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(
+        runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("c"), QStringLiteral("1")}).exitCode,
+        0);
     EXPECT_EQ(runTool({QStringLiteral("delete"), d, QStringLiteral("kutu"), QStringLiteral("c")}).exitCode, 0);
-    const ToolRun bad = runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("c"), QStringLiteral("{oops")});
+    const ToolRun bad = runTool(
+        {QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("c"), QStringLiteral("{oops")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.err.contains("Geçersiz JSON"));
 
@@ -45,7 +57,9 @@ TEST_F(BoxTest, BoxToolPutsDeletesDumpsAndCompacts)
     const ToolRun held = runTool({QStringLiteral("dump"), d, QStringLiteral("kutu")});
     EXPECT_EQ(held.exitCode, 1);
     EXPECT_TRUE(held.err.contains("Kutu kilitli: kutu")) << held.err.toStdString();
-    EXPECT_EQ(runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("z"), QStringLiteral("1")}).exitCode, 1);
+    EXPECT_EQ(
+        runTool({QStringLiteral("put"), d, QStringLiteral("kutu"), QStringLiteral("z"), QStringLiteral("1")}).exitCode,
+        1);
     box->close();
 
     const ToolRun missing = runTool({QStringLiteral("dump"), d, QStringLiteral("yok")});
@@ -63,7 +77,8 @@ TEST_F(BoxTest, BoxToolDumpNeverRepairsAndReadsEncryptedBoxes)
     box->put(QStringLiteral("k"), Record{{"gizli", true}});
     box->close();
 
-    const ToolRun dump = runTool({QStringLiteral("dump"), dir(), QStringLiteral("enc"), QStringLiteral("--key-base64"), key64});
+    const ToolRun dump = runTool(
+        {QStringLiteral("dump"), dir(), QStringLiteral("enc"), QStringLiteral("--key-base64"), key64});
     EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     EXPECT_EQ(dump.out, QByteArray("{\"key\":\"k\",\"value\":{\"gizli\":true}}\n"));
     const ToolRun noKey = runTool({QStringLiteral("dump"), dir(), QStringLiteral("enc")});
@@ -73,7 +88,8 @@ TEST_F(BoxTest, BoxToolDumpNeverRepairsAndReadsEncryptedBoxes)
     QByteArray bytes = readFile(file(QStringLiteral("enc.hive")));
     bytes.append("\x05\x00", 2);
     writeFile(file(QStringLiteral("enc.hive")), bytes);
-    const ToolRun damaged = runTool({QStringLiteral("dump"), dir(), QStringLiteral("enc"), QStringLiteral("--key-base64"), key64});
+    const ToolRun damaged = runTool(
+        {QStringLiteral("dump"), dir(), QStringLiteral("enc"), QStringLiteral("--key-base64"), key64});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_TRUE(damaged.err.contains("sağlama toplamı")) << damaged.err.toStdString();
     EXPECT_EQ(readFile(file(QStringLiteral("enc.hive"))), bytes);

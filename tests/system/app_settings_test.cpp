@@ -1,7 +1,7 @@
 #include "common/test_support.h"
-#include "system/app_settings.h"
 #include "core/service_registry.h"
 #include "storage/box.h"
+#include "system/app_settings.h"
 #include "system/system_boxes.h"
 
 #include <QColor>

@@ -1,8 +1,8 @@
 #include "usage_test_support.h"
 
 #include "system/badge_hooks.h"
-#include "system/user_rank.h"
 #include "system/system_boxes.h"
+#include "system/user_rank.h"
 
 #include <QSignalSpy>
 

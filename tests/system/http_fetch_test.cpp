@@ -1,5 +1,5 @@
-#include "common/test_support.h"
 #include "common/local_http_server.h"
+#include "common/test_support.h"
 #include "system/http_fetch.h"
 #include "system/net_log.h"
 #include "usage_test_support.h"
@@ -119,8 +119,9 @@ TEST(HttpFetchTest, WholeBodyLimitBoundsASlowTransfer)
     // Pieces every 150 ms: each wait is short, the whole body takes 600 ms.
     LocalHttpServer server([](const HttpRequestSeen&) { return ok({"bir", "iki", "üç", "dört", "beş"}, 150); });
     const auto get = [&](bool whole) {
-        return http::detail::sendRaw(QUrl(server.url(QStringLiteral("/slow"))), std::nullopt, {}, 1000, "GET",
-                                     [](qint64) {}, [](int) {}, 400ms, {}, whole);
+        return http::detail::sendRaw(
+            QUrl(server.url(QStringLiteral("/slow"))), std::nullopt, {}, 1000, "GET", [](qint64) {}, [](int) {}, 400ms,
+            {}, whole);
     };
     EXPECT_EQ(test::runTask(get(false)), QByteArray("birikiüçdörtbeş"));
     EXPECT_EQ(failureOf(get(true)).message(), QStringLiteral("Sunucu zamanında yanıt vermedi."));
@@ -134,7 +135,8 @@ TEST(HttpFetchTest, HeadersUserAgentAndJsonBody)
     EXPECT_EQ(server.requests()[0].header("User-Agent"), QByteArray("RUDO/1.0 (eczacilik bilgi uygulamasi)"));
 
     HttpGetOptions o;
-    o.headers = {{QStringLiteral("user-agent"), QStringLiteral("Kendi/2.0")}, {QStringLiteral("X-Ek"), QStringLiteral("1")}};
+    o.headers = {{QStringLiteral("user-agent"), QStringLiteral("Kendi/2.0")},
+                 {QStringLiteral("X-Ek"), QStringLiteral("1")}};
     test::runTask(httpGetText(server.url(QStringLiteral("/b")), o));
     EXPECT_EQ(server.requests()[1].header("User-Agent"), QByteArray("Kendi/2.0"));
     EXPECT_EQ(server.requests()[1].header("X-Ek"), QByteArray("1"));
@@ -246,8 +248,8 @@ TEST(HttpFetchTest, GetBytesKeepsTheRawBodyAndPutsRedirectsToTheCheck)
 TEST_F(HttpFetchSourceTest, ASourceWithoutAnAddressIsNotSetUp)
 {
     BoxStore::openBox(kNetLogBox);
-    for (const char* text : {"", "  ", "/api/ibb/nobetcieczaneler", "https://rudo.example/manifest.json",
-                             "https://veri.rudo.example/x"}) {
+    for (const char* text :
+         {"", "  ", "/api/ibb/nobetcieczaneler", "https://rudo.example/manifest.json", "https://veri.rudo.example/x"}) {
         const QString address = QString::fromUtf8(text);
         EXPECT_TRUE(isSourceAddressUnset(address)) << text;
         const HttpFetchException e = failureOf(httpGetText(address));
@@ -261,8 +263,8 @@ TEST_F(HttpFetchSourceTest, ASourceWithoutAnAddressIsNotSetUp)
     EXPECT_EQ(list.back()["m"], "Kaynak adresi ayarlanmamış: https://veri.rudo.example/x");
 
     // Real addresses and malformed ones are not taken for a missing source.
-    for (const char* text : {"https://www.titck.gov.tr/", "http://127.0.0.1:1/x", "https://rudo.example.com/",
-                             "ftp://a.b/x", "a.b/x"})
+    for (const char* text :
+         {"https://www.titck.gov.tr/", "http://127.0.0.1:1/x", "https://rudo.example.com/", "ftp://a.b/x", "a.b/x"})
         EXPECT_FALSE(isSourceAddressUnset(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(failureOf(httpGetText(QStringLiteral("a.b/x"))).isSourceNotSetUp());
 }

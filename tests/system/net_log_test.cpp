@@ -1,5 +1,5 @@
-#include "common/test_support.h"
 #include "common/local_http_server.h"
+#include "common/test_support.h"
 #include "core/app_paths.h"
 #include "system/http_fetch.h"
 #include "system/net_log.h"
@@ -105,8 +105,14 @@ TEST_F(NetLogTest, ReadsStoredEntriesTolerantly)
 {
     Record list = Record::array();
     list.push_back("bozuk");
-    list.push_back(Record{{"at", "2024-03-01T10:20:30.000"}, {"job", "duyuru"}, {"host", "h"}, {"path", "/p"},
-                          {"status", 404}, {"error", "Sunucu 404 döndürdü."}, {"bytes", 0}, {"ms", 12}});
+    list.push_back(Record{{"at", "2024-03-01T10:20:30.000"},
+                          {"job", "duyuru"},
+                          {"host", "h"},
+                          {"path", "/p"},
+                          {"status", 404},
+                          {"error", "Sunucu 404 döndürdü."},
+                          {"bytes", 0},
+                          {"ms", 12}});
     list.push_back(Record{{"at", "dün"}, {"host", 5}, {"status", "404"}, {"bytes", "çok"}});
     box->put(QStringLiteral("entries"), list);
 
@@ -166,8 +172,8 @@ TEST(NetLogSummaryTest, CountsPerPeriod)
 TEST(NetLogSummaryTest, FormatBytes)
 {
     const std::pair<qint64, const char*> cases[] = {
-        {0, "0 B"},           {1023, "1023 B"},       {1024, "1,0 KB"},          {1536, "1,5 KB"},
-        {102400, "100 KB"},   {1048576, "1,0 MB"},    {1073741824, "1,0 GB"},    {5LL << 40, "5120 GB"},
+        {0, "0 B"},         {1023, "1023 B"},    {1024, "1,0 KB"},       {1536, "1,5 KB"},
+        {102400, "100 KB"}, {1048576, "1,0 MB"}, {1073741824, "1,0 GB"}, {5LL << 40, "5120 GB"},
     };
     for (const auto& [n, text] : cases)
         EXPECT_EQ(NetLog::formatBytes(n), QString::fromUtf8(text)) << n;

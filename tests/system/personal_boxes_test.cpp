@@ -1,15 +1,14 @@
+#include "common/secret_service_double.h"
 #include "common/test_support.h"
-#include "system/personal_boxes.h"
-#include "system/ui/disclaimer_screen.h"
-#include "storage/box.h"
 #include "core/completer.h"
 #include "core/keyring_wait.h"
 #include "core/secure_store.h"
-#include "common/secret_service_double.h"
+#include "storage/box.h"
+#include "system/personal_boxes.h"
 #include "system/system_boxes.h"
+#include "system/ui/disclaimer_screen.h"
 
 #include <QDir>
-#include <functional>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +16,7 @@
 #include <QMap>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace rudo;
@@ -262,7 +262,8 @@ TEST_F(PersonalBoxesTest, ALockedKeyringIsWaitedForWhileNothingAnsweringStillFai
         // Well short of D-Bus's own 25 s call timeout, with room for opening
         // the boxes on a loaded machine.
         EXPECT_LT(timer.elapsed(), 15000);
-        EXPECT_EQ(report.error, QStringLiteral("Anahtar deposuna erişilemedi: Bu oturumda sistem anahtarlığı hizmeti bulunamadı."));
+        EXPECT_EQ(report.error,
+                  QStringLiteral("Anahtar deposuna erişilemedi: Bu oturumda sistem anahtarlığı hizmeti bulunamadı."));
         EXPECT_EQ(report.plain.size(), 44);
         restart();
         ASSERT_TRUE(QDir(m_dir).removeRecursively());
@@ -290,7 +291,8 @@ TEST_F(PersonalBoxesTest, ALockedKeyringIsWaitedForWhileNothingAnsweringStillFai
 
 TEST_F(PersonalBoxesTest, StoredKeyOfAnotherLengthFailsTheOpening)
 {
-    test::keychain().entries.insert(SecureBoxKeyStore::entryName(), QString::fromLatin1(QByteArray(16, 'k').toBase64()));
+    test::keychain().entries.insert(SecureBoxKeyStore::entryName(),
+                                    QString::fromLatin1(QByteArray(16, 'k').toBase64()));
     try {
         open();
         FAIL() << "expected a failure";
@@ -331,7 +333,8 @@ TEST_F(PersonalBoxesTest, AnEncryptedBoxCutInsideItsLastFrameOpensWithEveryEarli
     attachments->put(QStringLiteral("a"), Record{{"name", "a.pdf"}});
     attachments->put(QStringLiteral("b"), Record{{"name", "b.pdf"}});
     const qint64 lastFrame = QFileInfo(file(QStringLiteral("be_attachments.hive"))).size();
-    attachments->put(QStringLiteral("c"), Record{{"name", "c.pdf"}, {"bytes", Record::binary(std::vector<std::uint8_t>(1500000, 7))}});
+    attachments->put(QStringLiteral("c"),
+                     Record{{"name", "c.pdf"}, {"bytes", Record::binary(std::vector<std::uint8_t>(1500000, 7))}});
     restart();
 
     // A crash in the middle of the large write: the file ends inside its frame.

@@ -75,7 +75,8 @@ TEST_F(UsageFixture, DayRecordsCountPerUserAndPerModuleAndSplitAtMidnight)
 
 TEST_F(UsageFixture, DayRecordsReadStoredValuesLeniently)
 {
-    usageBox->put(QStringLiteral("d:2026-10-06"), Record::parse(R"({"u":{"u1":"bozuk","u2":{"n":"x","s":5}},"m":[],"e":2})"));
+    usageBox->put(QStringLiteral("d:2026-10-06"),
+                  Record::parse(R"({"u":{"u1":"bozuk","u2":{"n":"x","s":5}},"m":[],"e":2})"));
     logIn(QStringLiteral("u1"));
     UsageService::instance().recordModule(QStringLiteral("m1"));
     UsageService::instance().recordLogin(QStringLiteral("u2"));
@@ -247,7 +248,7 @@ TEST_F(UsageFixture, TrackerCreditsOnlyFocusedTimeAndAtMost90SecondsATick)
     advanceMs(30500);
     tracker.tick();
     EXPECT_EQ(seconds(), 30); // fractions dropped
-    advanceMs(120000);         // the machine slept
+    advanceMs(120000);        // the machine slept
     tracker.tick();
     EXPECT_EQ(seconds(), 120);
 

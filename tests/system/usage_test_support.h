@@ -3,13 +3,13 @@
 // documents folder, a fixed clock and an activity tracker made at that time
 // (the services are fresh through the shared test main's reset).
 #include "common/test_support.h"
+#include "core/app_paths.h"
+#include "core/tr_date.h"
+#include "storage/box.h"
 #include "system/badge_service.h"
+#include "system/system_boxes.h"
 #include "system/usage_service.h"
 #include "system/usage_tracker.h"
-#include "core/app_paths.h"
-#include "storage/box.h"
-#include "core/tr_date.h"
-#include "system/system_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,7 @@ protected:
     {
         UsageService::instance().setCurrentUserProvider([userId] { return userId; });
     }
-    Record day(const QString& dayKey) const
-    {
-        return usageBox->get(QStringLiteral("d:") + dayKey).value_or(Record());
-    }
+    Record day(const QString& dayKey) const { return usageBox->get(QStringLiteral("d:") + dayKey).value_or(Record()); }
     Record errors() const { return usageBox->get(QStringLiteral("errors")).value_or(Record::array()); }
 
     std::shared_ptr<Box> usageBox;

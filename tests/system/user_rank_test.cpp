@@ -11,9 +11,9 @@ TEST(UserRankTest, PointsFallInTheLadderOfTheBuiltInThresholds)
         const char* name;
         int level;
     } cases[] = {
-        {-5, "Çaylak Er", 0},  {0, "Çaylak Er", 0},     {19, "Çaylak Er", 0},  {20, "Uzman Çavuş", 1},
-        {59, "Uzman Çavuş", 1}, {60, "Astsubay", 2},     {1000, "Yarbay", 8},   {4999, "Orgeneral", 13},
-        {5000, "Mareşal", 14}, {1000000, "Mareşal", 14},
+        {-5, "Çaylak Er", 0},   {0, "Çaylak Er", 0},      {19, "Çaylak Er", 0}, {20, "Uzman Çavuş", 1},
+        {59, "Uzman Çavuş", 1}, {60, "Astsubay", 2},      {1000, "Yarbay", 8},  {4999, "Orgeneral", 13},
+        {5000, "Mareşal", 14},  {1000000, "Mareşal", 14},
     };
     for (const auto& c : cases) {
         const UserRank r = rankForPoints(c.points);

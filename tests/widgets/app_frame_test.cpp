@@ -1,20 +1,20 @@
+#include "accounts/account_boxes.h"
+#include "accounts/password_hash.h"
+#include "accounts/ui/confirm_dialogs.h"
+#include "accounts/user_repository.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
-#include "accounts/password_hash.h"
-#include "accounts/user_repository.h"
-#include "storage/box.h"
 #include "core/completer.h"
 #include "core/storage_error.h"
+#include "storage/box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
-#include "accounts/ui/confirm_dialogs.h"
 #include "widgets/delete_confirm.h"
 #include "widgets/material_icons.h"
 #include "widgets/prompt_dialogs.h"
 #include "widgets/save_error.h"
 #include "widgets/snack_bar.h"
-#include "accounts/account_boxes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -287,8 +287,7 @@ TEST_F(AppFrameTest, OwnPasswordConfirmationNeedsAUserAndRefusesAWrongPassword)
     storeUserEczaci();
 
     auto asked = confirmOwnPassword(&window, QStringLiteral("Devam etmek için şifrenizi girin."),
-                                    QStringLiteral("Şifre onayı"), QStringLiteral("Devam"),
-                                    QStringLiteral("eczaci"));
+                                    QStringLiteral("Şifre onayı"), QStringLiteral("Devam"), QStringLiteral("eczaci"));
     QDialog* d = openDialog();
     ASSERT_NE(d, nullptr);
     auto* field = d->findChild<QLineEdit*>(QStringLiteral("currentPassword"));
@@ -318,7 +317,8 @@ TEST_F(AppFrameTest, OwnPasswordFieldShowsWholeDotsAndTheErrorGoesWhenTypedAgain
     storeUserEczaci();
 
     auto asked = confirmOwnPassword(&window, QStringLiteral("Şifrenizi değiştirmek için önce mevcut şifrenizi girin."),
-                                    QStringLiteral("Şifre Değiştir"), QStringLiteral("Devam"), QStringLiteral("eczaci"));
+                                    QStringLiteral("Şifre Değiştir"), QStringLiteral("Devam"),
+                                    QStringLiteral("eczaci"));
     QDialog* d = openDialog();
     ASSERT_NE(d, nullptr);
     auto* field = d->findChild<QLineEdit*>(QStringLiteral("currentPassword"));
@@ -396,8 +396,10 @@ TEST_F(AppFrameTest, ThePersistentNoticeTakesTheThemeColours)
             if (label->text().startsWith(QStringLiteral("Sistem")))
                 text = label;
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->palette().color(QPalette::WindowText), dark ? theme.scheme.onSurface : QColor(0x5D, 0x40, 0x37));
-        test::saveScreenshot(&shell, dark ? QStringLiteral("persistent_notice_dark") : QStringLiteral("persistent_notice"));
+        EXPECT_EQ(text->palette().color(QPalette::WindowText),
+                  dark ? theme.scheme.onSurface : QColor(0x5D, 0x40, 0x37));
+        test::saveScreenshot(&shell,
+                             dark ? QStringLiteral("persistent_notice_dark") : QStringLiteral("persistent_notice"));
     }
     AppTheme::setCurrent(buildAppTheme(Brightness::light));
     QApplication::setPalette(AppTheme::current().palette());

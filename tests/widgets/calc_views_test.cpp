@@ -63,14 +63,16 @@ public:
         creatinine = new CalcNumberField(
             QStringLiteral("Serum kreatinin"), true,
             {.hint = QStringLiteral("örn. 1.2"),
-             .help = QStringLiteral("Birimi sağdaki düğmeyle değiştirebilirsiniz; yazılan sayı gösterilen birimde okunur."),
+             .help = QStringLiteral(
+                 "Birimi sağdaki düğmeyle değiştirebilirsiniz; yazılan sayı gösterilen birimde okunur."),
              .unitButton = unit,
              .key = QStringLiteral("kreatinin")});
         column->addWidget(creatinine);
         column->addWidget(new CalcSubmitButton([] {}));
         error = new CalcErrorBox(
-            QStringLiteral("Serum kreatinin değeri okunamadı. Lütfen 0.1 ile 20.0 mg/dL arasında bir sayı girin; ondalık "
-                           "ayırıcı olarak virgül ya da nokta kullanabilirsiniz."),
+            QStringLiteral(
+                "Serum kreatinin değeri okunamadı. Lütfen 0.1 ile 20.0 mg/dL arasında bir sayı girin; ondalık "
+                "ayırıcı olarak virgül ya da nokta kullanabilirsiniz."),
             true);
         column->addWidget(error);
         auto* value = new QLabel(QStringLiteral("72.4 mL/dk"));
@@ -82,7 +84,8 @@ public:
         column->addWidget(result);
         column->addWidget(new CalcWarningLine(QStringLiteral(
             "Kreatinin değeri çok düşük; yaşlı ve kas kütlesi az hastalarda sonuç olduğundan yüksek çıkabilir.")));
-        column->addWidget(new CalcResultCard({new QLabel(QStringLiteral("Durum kartı"))}, QColor(0x38, 0x8E, 0x3C), 2.5, 12));
+        column->addWidget(
+            new CalcResultCard({new QLabel(QStringLiteral("Durum kartı"))}, QColor(0x38, 0x8E, 0x3C), 2.5, 12));
         sources = new CalcSourcesCard(
             {QStringLiteral("Cockcroft DW, Gault MH. Prediction of creatinine clearance from serum creatinine. "
                             "Nephron. 1976;16(1):31-41."),
@@ -209,7 +212,8 @@ TEST_F(CalcViewsTest, UnitSuffixSitsInsideTheFieldAndSwitchingKeepsTheText)
     EXPECT_EQ(page.unit->sizeHint().width(), width);
     EXPECT_EQ(page.creatinine->hint(), QStringLiteral("örn. 106"));
     EXPECT_EQ(page.creatinine->text(), QStringLiteral("106"));
-    const double mgdl = labToConventional(page.unit->analyte(), *parseCalcNumber(page.creatinine->text()), page.unit->si());
+    const double mgdl = labToConventional(page.unit->analyte(), *parseCalcNumber(page.creatinine->text()),
+                                          page.unit->si());
     EXPECT_EQ(fixedDecimals(mgdl, 3), QStringLiteral("1.199"));
 
     page.creatinine->setUnitButton(nullptr);

@@ -40,15 +40,16 @@ TEST(InputWatchTest, TheMessageGoesWhenTheUserChangesTheField)
 {
     struct Case {
         const char* name;
-        std::function<QWidget*(QWidget*)> make;         // the field
-        std::function<void(QWidget*)> setInCode;        // a change by the program
-        std::function<void(QWidget*)> changeByUser;     // a change by the user
+        std::function<QWidget*(QWidget*)> make;     // the field
+        std::function<void(QWidget*)> setInCode;    // a change by the program
+        std::function<void(QWidget*)> changeByUser; // a change by the user
     };
     const Case cases[] = {
         {"text field", [](QWidget* p) { return new QLineEdit(p); },
          [](QWidget* w) { static_cast<QLineEdit*>(w)->setText(QStringLiteral("kod")); },
          [](QWidget* w) { QTest::keyClicks(w, QStringLiteral("Ayse")); }},
-        {"drop-down", [](QWidget* p) {
+        {"drop-down",
+         [](QWidget* p) {
              auto* c = new QComboBox(p);
              c->addItems({QStringLiteral("Seçiniz"), QStringLiteral("Kadın"), QStringLiteral("Erkek")});
              return c;
@@ -61,7 +62,8 @@ TEST(InputWatchTest, TheMessageGoesWhenTheUserChangesTheField)
         {"check box", [](QWidget* p) { return new QCheckBox(QStringLiteral("Onay"), p); },
          [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(true); },
          [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2)); }},
-        {"text field inside a box", [](QWidget* p) {
+        {"text field inside a box",
+         [](QWidget* p) {
              auto* box = new QWidget(p);
              auto* row = new QHBoxLayout(box);
              row->addWidget(new QLabel(QStringLiteral("Ad"), box));

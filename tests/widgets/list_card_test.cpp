@@ -4,10 +4,10 @@
 #include "widgets/list_card.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace rudo;

@@ -64,12 +64,15 @@ TEST(MenuVisualTest, EveryIconExistsInTheIconFont)
 {
     ASSERT_TRUE(MaterialIcons::isAvailable());
     // One title per keyword row, then titles that reach every fallback icon.
-    QStringList titles{"hukuk", "eczane", "sgk", "sss", "laboratuvar", "biyokimya", "hormon", "hemogram", "idrar",
-                       "otoimmün", "mikrobiyoloji", "kardiyoloji", "toksikoloji", "tümör", "vitamin", "radyoloji",
-                       "farmakoloji", "seroloji", "icd", "aşılar", "soğuk zincir", "majistral", "güneş", "kozmetik",
-                       "farmasötik bakım", "alerji", "hipertansiyon", "diyabet", "astım", "obezite", "kanser",
-                       "spor", "takviye", "aromaterapi", "fitoterapi", "bitkisel", "tıbbi veriler", "biyotikler",
-                       "probiyotik", "akut zehirlenmeler", "uyarıcı", "etkileşimi"};
+    QStringList titles{"hukuk",         "eczane",        "sgk",         "sss",         "laboratuvar",
+                       "biyokimya",     "hormon",        "hemogram",    "idrar",       "otoimmün",
+                       "mikrobiyoloji", "kardiyoloji",   "toksikoloji", "tümör",       "vitamin",
+                       "radyoloji",     "farmakoloji",   "seroloji",    "icd",         "aşılar",
+                       "soğuk zincir",  "majistral",     "güneş",       "kozmetik",    "farmasötik bakım",
+                       "alerji",        "hipertansiyon", "diyabet",     "astım",       "obezite",
+                       "kanser",        "spor",          "takviye",     "aromaterapi", "fitoterapi",
+                       "bitkisel",      "tıbbi veriler", "biyotikler",  "probiyotik",  "akut zehirlenmeler",
+                       "uyarıcı",       "etkileşimi"};
     QSet<QString> icons;
     for (const QString& t : titles)
         icons << visualForMenuTitle(t).icon;

@@ -60,7 +60,8 @@ TEST(SaveFileDialogTest, TheDialogSuggestsTheNameAndTheBytesGoWhereTheUserChose)
 TEST(SaveFileDialogTest, TheTestAnswerIsWrittenAndAFailedWriteThrows)
 {
     setFileSaverOverride([](const SaveFileRequest&) { return std::optional<QString>(test::tempDir() + "/yok/a.pdf"); });
-    EXPECT_THROW(test::runTask(saveFileWithDialog({QStringLiteral("a.pdf"), QByteArray("%PDF"), {}, {}})), StorageError);
+    EXPECT_THROW(test::runTask(saveFileWithDialog({QStringLiteral("a.pdf"), QByteArray("%PDF"), {}, {}})),
+                 StorageError);
     // The answer is forgotten between tests.
     ServiceRegistry::reset(QStringLiteral("FileSaverOverride"));
     std::optional<QString> saved;

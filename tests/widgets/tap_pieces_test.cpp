@@ -44,8 +44,8 @@ TEST(TappableFrameTest, APressAndReleaseInsideOrEnterTapsAndATapMayDeleteTheFram
     doomed->setOnTap([&doomed] { delete doomed.data(); });
     doomed->show();
     QTest::mousePress(doomed, Qt::LeftButton, {}, QPoint(5, 5));
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), doomed->mapToGlobal(QPointF(5, 5)),
-                        Qt::LeftButton, Qt::NoButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), doomed->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, {});
     QApplication::sendEvent(doomed, &release);
     EXPECT_TRUE(doomed.isNull());
 }
@@ -66,7 +66,8 @@ TEST(ChoiceChipTest, ASelectedChipShowsATickAndTheActionChipItsGlyph)
     EXPECT_EQ(chip->text(), QStringLiteral("Tümü"));
     EXPECT_EQ(chip->font().weight(), QFont::Normal);
 
-    QToolButton* action = actionChip(QStringLiteral("mail"), QStringLiteral("E-posta"), QStringLiteral("oda-eposta"), &host);
+    QToolButton* action = actionChip(QStringLiteral("mail"), QStringLiteral("E-posta"), QStringLiteral("oda-eposta"),
+                                     &host);
     EXPECT_FALSE(action->isCheckable());
     EXPECT_FALSE(action->icon().isNull());
     EXPECT_EQ(action->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);

@@ -11,7 +11,9 @@ TEST(TextDiffViewTest, SummaryCountsAddedAndRemovedCharacters)
     EXPECT_EQ(TextDiffView::summaryText({}), QStringLiteral("Bu sürümde metinsel bir değişiklik yok."));
     EXPECT_EQ(TextDiffView::summaryText({{0, QStringLiteral("aynı")}}),
               QStringLiteral("Bu sürümde metinsel bir değişiklik yok."));
-    EXPECT_EQ(TextDiffView::summaryText({{0, QStringLiteral("a")}, {1, QStringLiteral("abc")}, {-1, QStringLiteral("de")},
+    EXPECT_EQ(TextDiffView::summaryText({{0, QStringLiteral("a")},
+                                         {1, QStringLiteral("abc")},
+                                         {-1, QStringLiteral("de")},
                                          {1, QStringLiteral("😀")}}),
               QStringLiteral("+5 karakter eklendi · \u22122 karakter çıkarıldı"));
 }
@@ -45,9 +47,11 @@ TEST(TextDiffViewTest, LongUnchangedPiecesAreCutAroundTheChanges)
     }
     // A cut never splits a surrogate pair.
     const QString pairAtCut = QString(139, QLatin1Char('x')) + QStringLiteral("😀") + QString(300, QLatin1Char('y'));
-    EXPECT_EQ(TextDiffView::shownText({0, pairAtCut}, false, true), QString(139, QLatin1Char('x')) + QStringLiteral("…"));
+    EXPECT_EQ(TextDiffView::shownText({0, pairAtCut}, false, true),
+              QString(139, QLatin1Char('x')) + QStringLiteral("…"));
     const QString pairAtTail = QString(300, QLatin1Char('y')) + QStringLiteral("😀") + QString(139, QLatin1Char('x'));
-    EXPECT_EQ(TextDiffView::shownText({0, pairAtTail}, true, false), QStringLiteral("…") + QString(139, QLatin1Char('x')));
+    EXPECT_EQ(TextDiffView::shownText({0, pairAtTail}, true, false),
+              QStringLiteral("…") + QString(139, QLatin1Char('x')));
 }
 
 TEST(TextDiffViewTest, ShowsTheDiffAtOnceForShortTextsAndAfterTheWorkerForLongOnes)

@@ -9,10 +9,10 @@
 // place: a damaged box, or an encrypted one opened without its key, fails
 // instead of being cut short. Opening still finishes an interrupted compaction:
 // a compaction file (".hivec") without its box file is renamed to the box file.
+#include "core/mask_home_dir.h"
 #include "storage/box.h"
 #include "storage/box_cipher.h"
 #include "storage/box_files.h"
-#include "core/mask_home_dir.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QMap>
 #include <QSet>
 #include <QTextStream>
@@ -103,7 +103,7 @@ QString districtTable(const QString& path, bool partial, const QString& ilIlcePa
         QString name;
         int tier;
     };
-    QMap<QString, QList<District>> provinces;  // upper-case names in code-point order
+    QMap<QString, QList<District>> provinces; // upper-case names in code-point order
     QSet<QString> seen;
     int perTier[6] = {};
     for (const Line& line : readCsv(path, 3, QStringLiteral("il;ilçe;kademe"))) {
@@ -122,11 +122,16 @@ QString districtTable(const QString& path, bool partial, const QString& ilIlcePa
     if (!partial) {
         if (seen.size() != kDistricts)
             refuse(QStringLiteral("%1: %2 ilçe var, %3 olmalı (eksik tablo için --allow-partial)")
-                       .arg(path).arg(seen.size()).arg(kDistricts));
+                       .arg(path)
+                       .arg(seen.size())
+                       .arg(kDistricts));
         for (int t = 0; t < 6; ++t)
             if (perTier[t] != kTierCounts[t])
                 refuse(QStringLiteral("%1: %2. kademede %3 ilçe var, %4 olmalı")
-                           .arg(path).arg(t + 1).arg(perTier[t]).arg(kTierCounts[t]));
+                           .arg(path)
+                           .arg(t + 1)
+                           .arg(perTier[t])
+                           .arg(kTierCounts[t]));
     }
     if (!ilIlcePath.isEmpty()) {
         QFile file(ilIlcePath);
@@ -182,7 +187,9 @@ QString cutoffList(const QString& path, bool partial, int expected)
     }
     if (!partial && places.size() != expected)
         refuse(QStringLiteral("%1: %2 yer var, %3 olmalı (eksik liste için --allow-partial)")
-                   .arg(path).arg(places.size()).arg(expected));
+                   .arg(path)
+                   .arg(places.size())
+                   .arg(expected));
     std::stable_sort(places.begin(), places.end(),
                      [](const Place& a, const Place& b) { return collationKey(a.name) < collationKey(b.name); });
     QStringList items;

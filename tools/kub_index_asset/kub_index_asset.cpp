@@ -106,7 +106,8 @@ int main(int argc, char** argv)
     if (refused > 0)
         fprintf(stderr, "kub_index_asset: %d belge adresi TİTCK'nin https adresi değil (indirilmez).\n", refused);
 
-    const QByteArray compact = QByteArray::fromStdString(nlohmann::ordered_json::parse(json.begin(), json.end()).dump());
+    const QByteArray compact = QByteArray::fromStdString(
+        nlohmann::ordered_json::parse(json.begin(), json.end()).dump());
     const QByteArray packed = gzipBytes(compact);
     if (packed.isEmpty())
         return failWith(QStringLiteral("Sıkıştırma başarısız."));

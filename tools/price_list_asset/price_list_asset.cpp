@@ -140,7 +140,8 @@ Record flagValue(const QString& raw, int line)
     const QString t = raw.trimmed().toLower();
     if (t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("evet") || t == QLatin1String("e"))
         return true;
-    if (t == QLatin1String("0") || t == QLatin1String("false") || t == QStringLiteral("hayır") || t == QLatin1String("h"))
+    if (t == QLatin1String("0") || t == QLatin1String("false") || t == QStringLiteral("hayır")
+        || t == QLatin1String("h"))
         return false;
     throw InputError(QStringLiteral("Satır %1: \"g\" sütunundaki \"%2\" evet/hayır değil.").arg(line).arg(raw));
 }
@@ -208,7 +209,8 @@ int convert(const Options& options)
     if (std::find(columns.begin(), columns.end(), QStringLiteral("b")) == columns.end())
         return failWith(QStringLiteral("Başlık satırında barkod sütunu \"b\" yok."));
     if (!ignored.isEmpty())
-        fprintf(stderr, "price_list_asset: kullanılmayan sütunlar: %s\n", ignored.join(QStringLiteral(", ")).toUtf8().constData());
+        fprintf(stderr, "price_list_asset: kullanılmayan sütunlar: %s\n",
+                ignored.join(QStringLiteral(", ")).toUtf8().constData());
 
     Record meta = Record::object();
     meta["source"] = options.source.toStdString();

@@ -116,8 +116,9 @@ Json note(const std::string& id, const char* menuId, int number, int sortOrder)
     c["title"] = marked(("Örnek not " + n).c_str());
     c["sortOrder"] = sortOrder;
     c["createdAt"] = kCreatedAt;
-    c["noteText"] = std::string(kMark) + ".\n\nBu not, veri paketinin biçimini göstermek için geliştiricilerin "
-                    "yazdığı bir örnektir. Hiçbir bilgisi gerçek değildir; mesleki bir karar için kullanılmaz.";
+    c["noteText"] = std::string(kMark)
+                    + ".\n\nBu not, veri paketinin biçimini göstermek için geliştiricilerin "
+                      "yazdığı bir örnektir. Hiçbir bilgisi gerçek değildir; mesleki bir karar için kullanılmaz.";
     c["linkUrl"] = nullptr;
     c["fileId"] = nullptr;
     c["filePath"] = nullptr;
@@ -138,15 +139,25 @@ struct MenuGroup {
 const std::vector<MenuGroup>& firstMenus()
 {
     static const std::vector<MenuGroup> groups{
-        {"m-hukuk", "HUKUK",
-         {{"m-hukuk-yasalar", "YASALAR"}, {"m-hukuk-yonetmelikler", "YÖNETMELİKLER"},
-          {"m-hukuk-tuzukler", "TÜZÜKLER"}, {"m-hukuk-diger", "DİĞER"}}},
-        {"m-sgk", "SGK",
-         {{"m-sgk-protokol", "PROTOKOL"}, {"m-sgk-sut", "SUT"}, {"m-sgk-sut-ekleri", "SUT EKLERİ"},
-          {"m-sgk-ed-normal", "ED-NORMAL"}, {"m-sgk-ed-onkoloji", "ED-ONKOLOJİ"},
+        {"m-hukuk",
+         "HUKUK",
+         {{"m-hukuk-yasalar", "YASALAR"},
+          {"m-hukuk-yonetmelikler", "YÖNETMELİKLER"},
+          {"m-hukuk-tuzukler", "TÜZÜKLER"},
+          {"m-hukuk-diger", "DİĞER"}}},
+        {"m-sgk",
+         "SGK",
+         {{"m-sgk-protokol", "PROTOKOL"},
+          {"m-sgk-sut", "SUT"},
+          {"m-sgk-sut-ekleri", "SUT EKLERİ"},
+          {"m-sgk-ed-normal", "ED-NORMAL"},
+          {"m-sgk-ed-onkoloji", "ED-ONKOLOJİ"},
           {"m-sgk-resmi-yazismalar", "RESMİ YAZIŞMALAR"}}},
-        {"m-bilimsel", "BİLİMSEL",
-         {{"m-bilimsel-icd10", "ICD-10"}, {"m-bilimsel-icd11", "ICD-11"}, {"m-bilimsel-atc", "ATC"},
+        {"m-bilimsel",
+         "BİLİMSEL",
+         {{"m-bilimsel-icd10", "ICD-10"},
+          {"m-bilimsel-icd11", "ICD-11"},
+          {"m-bilimsel-atc", "ATC"},
           {"m-bilimsel-nfc", "NFC"}}},
         {"m-eczane", "ECZANE", {{"m-eczane-kisitli-dagitim", "KISITLI DAĞITIM"}}},
         {"m-edebiyat", "EDEBİYAT", {{"m-edebiyat-deneme", "DENEME"}}},
@@ -365,8 +376,7 @@ int main(int argc, char** argv)
         writeMainPack(packPath, rows.drugs);
         writeExtraPack(extraPath);
         writeManifest(out.filePath(QStringLiteral("manifest.json")), facts(packPath), facts(extraPath));
-        std::fprintf(stderr, "sample_data_pack: %zu ilaç yazıldı, %d satır atlandı\n", rows.drugs.size(),
-                     rows.skipped);
+        std::fprintf(stderr, "sample_data_pack: %zu ilaç yazıldı, %d satır atlandı\n", rows.drugs.size(), rows.skipped);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sample_data_pack: %s\n", e.what());

@@ -73,7 +73,8 @@ int main(int argc, char** argv)
     QFile out(QString::fromLocal8Bit(argv[2]));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush())
         return fail(QStringLiteral("çıktı yazılamadı: %1").arg(out.fileName()));
-    std::printf("%lld satır, %lld bölüm;", static_cast<long long>(lines.size()), static_cast<long long>(sections.size()));
+    std::printf("%lld satır, %lld bölüm;", static_cast<long long>(lines.size()),
+                static_cast<long long>(sections.size()));
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
         std::printf(" %s %d", qPrintable(it.key()), it.value());
     std::printf("\n");

@@ -84,7 +84,10 @@ QByteArray cellString(const QString& text, bool wide)
     return u16(std::uint16_t(text.size())) + char(wide ? 1 : 0) + chars(text, 0, int(text.size()), wide);
 }
 
-QByteArray labelSst(int row, int column, std::uint32_t index) { return record(0x00FD, cellHead(row, column) + u32(index)); }
+QByteArray labelSst(int row, int column, std::uint32_t index)
+{
+    return record(0x00FD, cellHead(row, column) + u32(index));
+}
 
 QByteArray label(int row, int column, const QString& text, bool wide)
 {
@@ -93,7 +96,10 @@ QByteArray label(int row, int column, const QString& text, bool wide)
 
 QByteArray number(int row, int column, double value) { return record(0x0203, cellHead(row, column) + f64(value)); }
 
-QByteArray rk(int row, int column, std::uint32_t rkValue) { return record(0x027E, cellHead(row, column) + u32(rkValue)); }
+QByteArray rk(int row, int column, std::uint32_t rkValue)
+{
+    return record(0x027E, cellHead(row, column) + u32(rkValue));
+}
 
 QByteArray mulRk(int row, int firstColumn, const std::vector<std::uint32_t>& rkValues)
 {
@@ -176,8 +182,8 @@ QByteArray workbookStream(const std::vector<SheetSpec>& sheets, const QByteArray
     for (size_t i = 0; i < sheets.size(); ++i) {
         const QByteArray name = "Sheet" + QByteArray::number(qulonglong(i + 1));
         offsetSlots.push_back(globals.size() + 4);
-        globals += record(0x0085, u32(0) + char(sheets[i].hidden) + char(sheets[i].type) + char(name.size())
-                                      + char(0) + name);
+        globals += record(0x0085,
+                          u32(0) + char(sheets[i].hidden) + char(sheets[i].type) + char(name.size()) + char(0) + name);
     }
     globals += globalsExtra;
     globals += eof();
@@ -323,7 +329,8 @@ CfbFile compoundFile(const std::vector<CfbStream>& streams, const CfbOptions& op
         put32(bytes, base + 116, start);
         put32(bytes, base + 120, size);
     };
-    entry(0, QStringLiteral("Root Entry"), 5, container.isEmpty() ? kEnd : containerStart, std::uint32_t(container.size()));
+    entry(0, QStringLiteral("Root Entry"), 5, container.isEmpty() ? kEnd : containerStart,
+          std::uint32_t(container.size()));
     if (!streams.empty())
         put32(bytes, dirBase + 76, 1);
     for (size_t i = 0; i < streams.size(); ++i) {
@@ -349,7 +356,8 @@ CfbFile compoundFile(const std::vector<CfbStream>& streams, const CfbOptions& op
     }
     for (size_t i = 0; i < streams.size(); ++i) {
         if (miniStart[i] < 0 && !streams[i].data.isEmpty())
-            std::memcpy(bytes.data() + at(regularStart[i]), streams[i].data.constData(), size_t(streams[i].data.size()));
+            std::memcpy(bytes.data() + at(regularStart[i]), streams[i].data.constData(),
+                        size_t(streams[i].data.size()));
     }
     return out;
 }

@@ -49,9 +49,9 @@ QByteArray sharedStringPieces(const std::vector<QByteArray>& pieces);
 QByteArray sstHeader(std::uint32_t total, std::uint32_t unique);
 
 struct SheetSpec {
-    QByteArray cells;          // the records between the sheet's BOF and EOF
-    std::uint8_t type = 0;     // 0 worksheet, 1 macro sheet, 2 chart, 6 module
-    std::uint8_t hidden = 0;   // 0 visible, 1 hidden
+    QByteArray cells;        // the records between the sheet's BOF and EOF
+    std::uint8_t type = 0;   // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+    std::uint8_t hidden = 0; // 0 visible, 1 hidden
 };
 
 // Globals (BOF, one BOUNDSHEET per sheet, the extra records, EOF), then each
@@ -73,7 +73,7 @@ struct CfbOptions {
 struct CfbFile {
     QByteArray bytes;
     int sectorSize = 512;
-    std::vector<std::uint32_t> fatSectors;   // in FAT order
+    std::vector<std::uint32_t> fatSectors; // in FAT order
     std::uint32_t directoryStart = 0;
     std::vector<std::uint32_t> streamStarts; // per stream: its first sector (regular) or mini sector
     std::vector<bool> inMiniStream;

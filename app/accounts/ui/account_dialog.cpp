@@ -78,8 +78,7 @@ QLabel* AccountDialog::addText(const QString& text)
     return label;
 }
 
-QLineEdit* AccountDialog::addField(const QString& label, const QString& objectName, bool hiddenText,
-                                   QVBoxLayout* into)
+QLineEdit* AccountDialog::addField(const QString& label, const QString& objectName, bool hiddenText, QVBoxLayout* into)
 {
     QVBoxLayout* column = into ? into : m_content;
     QWidget* host = column->parentWidget() ? column->parentWidget() : m_contentHost;
@@ -149,8 +148,8 @@ void AccountDialog::fitContent()
     // Wrapped texts need the height they take at the column's fixed width,
     // which a window does not ask its layout for by itself.
     const int width = m_contentHost->width() > 0 ? m_contentHost->width() : m_contentHost->minimumWidth();
-    const int height =
-        m_content->hasHeightForWidth() ? m_content->totalHeightForWidth(width) : m_content->totalSizeHint().height();
+    const int height = m_content->hasHeightForWidth() ? m_content->totalHeightForWidth(width)
+                                                      : m_content->totalSizeHint().height();
     if (m_contentHost->minimumHeight() != height)
         m_contentHost->setMinimumHeight(height);
     if (m_scroll) {

@@ -51,7 +51,6 @@ protected:
     void fitContent();
 
 private:
-
     Dismiss m_dismiss;
     QWidget* m_contentHost = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -2,9 +2,9 @@
 
 #include "accounts/auth_controller.h"
 #include "accounts/user_repository.h"
+#include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/input_watch.h"
-#include "widgets/app_theme.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "accounts/auth_controller.h"
 #include "accounts/user_repository.h"
-#include "widgets/screen_layout.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "widgets/app_theme.h"
 #include "widgets/input_watch.h"
 #include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
 
 #include <QAction>
 #include <QCoro/QCoroTimer>
@@ -134,8 +134,7 @@ void FirstRunScreen::changeEvent(QEvent* event)
 void FirstRunScreen::refreshIcons()
 {
     const ColorScheme& scheme = AppTheme::current().scheme;
-    m_icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("account_circle"), 72, scheme.primary,
-                                            devicePixelRatioF()));
+    m_icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("account_circle"), 72, scheme.primary, devicePixelRatioF()));
     m_reveal->setIcon(MaterialIcons::icon(m_obscured ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
                                           scheme.onSurfaceVariant));
 }

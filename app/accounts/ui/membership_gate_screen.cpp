@@ -20,10 +20,7 @@ namespace {
 
 // Pushes the page on the gate's shell; the result is not used: a login or a
 // registration changes the logged-in user, and the root replaces the gate.
-QCoro::Task<> pushPage(AppShell* shell, QWidget* page)
-{
-    co_await shell->push(page);
-}
+QCoro::Task<> pushPage(AppShell* shell, QWidget* page) { co_await shell->push(page); }
 
 void openPage(QWidget* gate, QWidget* page, const QString& label)
 {

@@ -136,16 +136,15 @@ void RecoveryCodeDialog::refreshLook()
         box->setStyleSheet(QStringLiteral("QFrame#codeBox { background: %1; border-radius: 10px; }"
                                           "QLabel { color: %2; }")
                                .arg(scheme.surfaceContainerHighest.name(), scheme.onSurface.name()));
-    m_copy->setIcon(MaterialIcons::icon(m_copied ? QStringLiteral("check") : QStringLiteral("content_copy"),
-                                        scheme.primary, 18));
+    m_copy->setIcon(
+        MaterialIcons::icon(m_copied ? QStringLiteral("check") : QStringLiteral("content_copy"), scheme.primary, 18));
 }
 
 // ---------------------------------------------------------------------------
 
 PasswordResetDialog::PasswordResetDialog(QWidget* parent)
     : AccountDialog(QStringLiteral("Şifremi Unuttum"), kContentWidth, Dismiss::allowed, Scroll::vertical, parent)
-{
-}
+{}
 
 void PasswordResetDialog::addPasswordFields(QVBoxLayout* into)
 {
@@ -181,7 +180,7 @@ bool PasswordResetDialog::passwordsMatch()
 }
 
 QCoro::Task<std::optional<RecoveryOutcome>> PasswordResetDialog::runReset(std::function<RecoveryOutcome()> reset,
-                                                                           RefusalTexts refusals)
+                                                                          RefusalTexts refusals)
 {
     setBusy(true);
     setError({});
@@ -258,12 +257,11 @@ QCoro::Task<> ForgotPasswordDialog::submit()
     std::function<RecoveryOutcome()> reset = [code, password, username] {
         return UserRepository().resetPasswordWithRecoveryCode(code, password, username);
     };
-    RefusalTexts refusals{
-        QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."),
-        QStringLiteral("Bu hesap için kurtarma kodu oluşturulmamış. Başka bir yönetici hesabıyla "
-                       "Ayarlar > Kullanıcılar bölümünden şifrenizi sıfırlatabilirsiniz."),
-        QStringLiteral("Yeni şifre en az 8 karakter olmalı ve varsayılan şifre olmamalıdır. Kurtarma "
-                       "kodunuz harcanmadı.")};
+    RefusalTexts refusals{QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."),
+                          QStringLiteral("Bu hesap için kurtarma kodu oluşturulmamış. Başka bir yönetici hesabıyla "
+                                         "Ayarlar > Kullanıcılar bölümünden şifrenizi sıfırlatabilirsiniz."),
+                          QStringLiteral("Yeni şifre en az 8 karakter olmalı ve varsayılan şifre olmamalıdır. Kurtarma "
+                                         "kodunuz harcanmadı.")};
     const std::optional<RecoveryOutcome> outcome = co_await runReset(std::move(reset), std::move(refusals));
     if (!outcome)
         co_return;
@@ -405,8 +403,7 @@ QCoro::Task<> offerRecoveryCode(QWidget* context, AppUser account)
     }
 
     auto* ask = new AccountDialog(QStringLiteral("Kurtarma Kodu Oluşturun"), kContentWidth,
-                                  AccountDialog::Dismiss::allowed, AccountDialog::Scroll::none,
-                                  dialogParent(context));
+                                  AccountDialog::Dismiss::allowed, AccountDialog::Scroll::none, dialogParent(context));
     ask->setObjectName(QStringLiteral("recoveryOfferDialog"));
     ask->addText(QStringLiteral("Bu hesap için henüz bir kurtarma kodu yok. Şifrenizi unutursanız hesabınıza "
                                 "yalnızca bu kodla geri dönebilirsiniz. Şimdi oluşturmanızı öneririz."));
@@ -462,7 +459,8 @@ QCoro::Task<> regenerateRecoveryCode(QWidget* context, AppUser account)
         co_return;
     }
     if (view) {
-        const QString codeTitle = renewal ? QStringLiteral("Yeni Kurtarma Kodunuz") : QStringLiteral("Kurtarma Kodunuz");
+        const QString codeTitle = renewal ? QStringLiteral("Yeni Kurtarma Kodunuz")
+                                          : QStringLiteral("Kurtarma Kodunuz");
         co_await showRecoveryCodeDialog(view, code, codeTitle);
     }
 }

@@ -104,8 +104,7 @@ protected:
     // Yields the outcome of a successful reset; nothing when the dialog was
     // closed meanwhile, or the reset could not be written or was refused (its
     // message shows, busy is off).
-    QCoro::Task<std::optional<RecoveryOutcome>> runReset(std::function<RecoveryOutcome()> reset,
-                                                         RefusalTexts refusals);
+    QCoro::Task<std::optional<RecoveryOutcome>> runReset(std::function<RecoveryOutcome()> reset, RefusalTexts refusals);
 
 private:
     void setBusy(bool busy);

@@ -26,10 +26,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -43,8 +43,8 @@ const QString kPrivacy = QStringLiteral(
     "Ad, soyad, doğum tarihi ve yeri, e-posta, mezuniyet ve eczane bilgileriniz üyeliğinizi oluşturmak ve "
     "hesabınızı yönetmek amacıyla bu cihazda saklanır. Şifreniz ve hatırlatma cevabınız geri döndürülemez "
     "biçimde (hash) saklanır. Bilgilerinizin silinmesini yöneticiden talep edebilirsiniz.");
-const QString kConsent =
-    QStringLiteral("Aydınlatma metnini okudum, kişisel verilerimin bu şekilde işlenmesini onaylıyorum.");
+const QString kConsent = QStringLiteral(
+    "Aydınlatma metnini okudum, kişisel verilerimin bu şekilde işlenmesini onaylıyorum.");
 const QDate kFirstPickableDay(1920, 1, 1);
 
 QLabel* heading(const QString& text, QWidget* parent)
@@ -191,7 +191,8 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     column->addSpacing(12);
     column->addWidget(heading(QStringLiteral("Hesap ve şifre"), host));
     column->addSpacing(12);
-    m_password = addTextField(column, QStringLiteral("password"), QStringLiteral("Şifre (en az 8 karakter, harf ve rakam)"));
+    m_password = addTextField(column, QStringLiteral("password"),
+                              QStringLiteral("Şifre (en az 8 karakter, harf ve rakam)"));
     m_reveal = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_reveal->setObjectName(QStringLiteral("revealPassword"));
     connect(m_reveal, &QAction::triggered, this, &RegisterScreen::toggleObscured);
@@ -218,7 +219,8 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     m_ownRow->hide();
     column->addWidget(m_ownRow);
     m_hintAnswer = addTextField(column, QStringLiteral("hintAnswer"), QStringLiteral("Şifre hatırlatma cevabı"));
-    m_hint = addTextField(column, QStringLiteral("hint"), QStringLiteral("Şifre hatırlatma ipucu (şifrenizi içermemeli)"));
+    m_hint = addTextField(column, QStringLiteral("hint"),
+                          QStringLiteral("Şifre hatırlatma ipucu (şifrenizi içermemeli)"));
 
     column->addSpacing(8);
     auto* card = new QFrame(host);
@@ -253,9 +255,9 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     addErrorLabel(consentText, QStringLiteral("consent"), QStringLiteral("e-consent"));
     // Ticked by the box or by its text.
     connect(m_consent, &QCheckBox::toggled, this, [this] { forgetError(QStringLiteral("consent")); });
-    for (auto [box, key] : {std::pair{m_provinceBox, QStringLiteral("province")},
-                            std::pair{m_districtBox, QStringLiteral("district")},
-                            std::pair{m_questionBox, QStringLiteral("hintQuestion")}})
+    for (auto [box, key] :
+         {std::pair{m_provinceBox, QStringLiteral("province")}, std::pair{m_districtBox, QStringLiteral("district")},
+          std::pair{m_questionBox, QStringLiteral("hintQuestion")}})
         onInputChanged(box, this, [this, key] { forgetError(key); });
     consentRow->addLayout(consentText, 1);
     column->addLayout(consentRow);
@@ -363,8 +365,8 @@ void RegisterScreen::fillProvinces()
 
 void RegisterScreen::chooseProvince(int index)
 {
-    const std::optional<QString> province =
-        index >= 0 ? std::optional<QString>(m_provinceBox->itemText(index)) : std::nullopt;
+    const std::optional<QString> province = index >= 0 ? std::optional<QString>(m_provinceBox->itemText(index))
+                                                       : std::nullopt;
     // The district list starts afresh for every province, without a value.
     if (province != m_province)
         m_district.reset();
@@ -399,8 +401,8 @@ QCoro::Task<> RegisterScreen::pickDate(bool birth)
     const std::optional<QDate> current = birth ? m_birthDate : m_graduationDate;
     const QDate initial = initialPickerDate(current, birth ? 30 : 5);
     const QString help = birth ? QStringLiteral("Doğum tarihi") : QStringLiteral("Mezuniyet tarihi");
-    const std::optional<QDate> picked =
-        co_await rudo::pickDate(this, initial, kFirstPickableDay, TrClock::now().date(), help);
+    const std::optional<QDate> picked = co_await rudo::pickDate(this, initial, kFirstPickableDay, TrClock::now().date(),
+                                                                help);
     if (!self || !picked)
         co_return;
     (birth ? m_birthDate : m_graduationDate) = *picked;

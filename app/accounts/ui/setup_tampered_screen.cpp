@@ -2,12 +2,12 @@
 
 #include "accounts/user_repository.h"
 #include "backup/ui/backup_settings_screen.h"
-#include "widgets/screen_layout.h"
 #include "core/background_tasks.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/screen_layout.h"
 
 #include <QEvent>
 #include <QLabel>

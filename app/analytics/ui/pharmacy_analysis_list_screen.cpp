@@ -38,16 +38,10 @@ struct RowLayout {
     int positionWidth;
 
     RowLayout()
-        : position(TextScale::font(12)),
-          title(TextScale::font(14, QFont::DemiBold)),
-          subtitle(TextScale::font(12)),
-          value(TextScale::font(14, QFont::Bold)),
-          padX(scaled(16)),
-          padY(scaled(8)),
-          gap(scaled(10)),
+        : position(TextScale::font(12)), title(TextScale::font(14, QFont::DemiBold)), subtitle(TextScale::font(12)),
+          value(TextScale::font(14, QFont::Bold)), padX(scaled(16)), padY(scaled(8)), gap(scaled(10)),
           positionWidth(QFontMetrics(position).horizontalAdvance(QStringLiteral("0000")))
-    {
-    }
+    {}
 
     static const RowLayout& current()
     {
@@ -143,8 +137,9 @@ QSize AnalysisRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 {
     const RowLayout& l = RowLayout::current();
     const auto c = l.columns(0, option.rect.width(), index.data(AnalysisRowsModel::ValueRole).toString());
-    int height = l.padY + std::max(l.textHeight(l.title, c.titleWidth, index.data(Qt::DisplayRole).toString()),
-                                   QFontMetrics(l.value).height());
+    int height = l.padY
+                 + std::max(l.textHeight(l.title, c.titleWidth, index.data(Qt::DisplayRole).toString()),
+                            QFontMetrics(l.value).height());
     const QString subtitle = index.data(AnalysisRowsModel::SubtitleRole).toString();
     if (!subtitle.isEmpty())
         height += scaled(2) + l.textHeight(l.subtitle, c.titleWidth, subtitle);
@@ -204,8 +199,8 @@ void AnalysisRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->drawRoundedRect(QRectF(c.titleLeft, y, width, l.barHeight()), radius, radius);
         if (fill > 0) {
             painter->setBrush(warn ? s.error : s.primary);
-            painter->drawRoundedRect(QRectF(c.titleLeft, y, std::max<qreal>(width * fill, l.barHeight()), l.barHeight()),
-                                     radius, radius);
+            painter->drawRoundedRect(
+                QRectF(c.titleLeft, y, std::max<qreal>(width * fill, l.barHeight()), l.barHeight()), radius, radius);
         }
     }
     painter->restore();
@@ -482,7 +477,7 @@ void PharmacyAnalysisListScreen::updateCount()
     const int total = model ? model->total() : 0;
     m_count->setText(m_query.isEmpty() ? QString::number(total) + QStringLiteral(" satır")
                                        : QString::number(shown) + QStringLiteral(" / ") + QString::number(total)
-                                           + QStringLiteral(" satır"));
+                                             + QStringLiteral(" satır"));
     m_rows->setVisible(shown > 0);
     m_empty->setVisible(shown == 0);
 }

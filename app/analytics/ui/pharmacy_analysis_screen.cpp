@@ -323,8 +323,9 @@ std::vector<AnalysisFigure> PharmacyAnalysisScreen::summary(const PharmacyAnalys
     std::vector<AnalysisFigure> out;
     const PharmacyData& data = a.data();
     if (data.hasSales()) {
-        out.push_back({QStringLiteral("Net satış"), tl(sumOf(a, [](const ProductStat& p) { return p.netSales; })),
-                       formatUnits(sumOf(a, [](const ProductStat& p) { return p.soldUnits; })) + QStringLiteral(" kutu")});
+        out.push_back(
+            {QStringLiteral("Net satış"), tl(sumOf(a, [](const ProductStat& p) { return p.netSales; })),
+             formatUnits(sumOf(a, [](const ProductStat& p) { return p.soldUnits; })) + QStringLiteral(" kutu")});
         out.push_back({QStringLiteral("Brüt kâr"), tl(sumOf(a, [](const ProductStat& p) { return p.profit; })),
                        QStringLiteral("Kâr oranı ") + pct(a.margin())});
     }
@@ -340,8 +341,8 @@ std::vector<AnalysisFigure> PharmacyAnalysisScreen::summary(const PharmacyAnalys
         out.push_back({QStringLiteral("Alım"), tl(a.purchaseTotal()),
                        a.passThroughValue() > 0
                            ? QStringLiteral("takas/geçiş malı ") + tl(a.passThroughValue()) + QStringLiteral(" hariç")
-                           : formatUnits(a.purchaseUnits()) + QStringLiteral(" kutu, ") + formatUnits(a.purchaseMfUnits())
-                                 + QStringLiteral(" mal fazlası")});
+                           : formatUnits(a.purchaseUnits()) + QStringLiteral(" kutu, ")
+                                 + formatUnits(a.purchaseMfUnits()) + QStringLiteral(" mal fazlası")});
     if (!data.stock.empty())
         out.push_back({QStringLiteral("Stok değeri"), tl(a.stockValue()),
                        !data.purchases.empty() || data.hasSales()
@@ -375,8 +376,8 @@ QString PharmacyAnalysisScreen::missingLine(const PharmacyAnalysis& a)
 }
 
 std::vector<AnalysisTopic> PharmacyAnalysisScreen::topicsOf(std::shared_ptr<const PharmacyAnalysis> analysis,
-                                                             std::shared_ptr<const PharmacyTrends> trends,
-                                                             std::function<NetProfit()> profit, const QDateTime& now)
+                                                            std::shared_ptr<const PharmacyTrends> trends,
+                                                            std::function<NetProfit()> profit, const QDateTime& now)
 {
     using K = PharmacyDataKind;
     const PharmacyAnalysis& a = *analysis;
@@ -388,15 +389,16 @@ std::vector<AnalysisTopic> PharmacyAnalysisScreen::topicsOf(std::shared_ptr<cons
     std::vector<AnalysisTopic> out;
     const auto add = [&](const char* title, const char* subtitle, const char* glyph,
                          std::function<std::vector<AnalysisTab>()> tabs) {
-        out.push_back({QString::fromUtf8(title), QString::fromUtf8(subtitle), QString::fromLatin1(glyph), std::move(tabs)});
+        out.push_back(
+            {QString::fromUtf8(title), QString::fromUtf8(subtitle), QString::fromLatin1(glyph), std::move(tabs)});
     };
     // Every builder keeps the analysis and the trends alive until it runs.
     if (hasFacts(data, K::salesMonthly))
         add("Yıllar ve aylar", "Yıl karşılaştırma, aylık eğilim, gün ve saat yoğunluğu", "show_chart",
             [analysis, trends] { return salesTrendTabs(*analysis, *trends); });
     if (sales)
-        add("Net kâr ve başabaş", "Brüt kâr − giderler, başabaş ciro, SGK'dan bekleyen alacak", "account_balance_wallet",
-            [analysis, profit] { return profitTabs(profit()); });
+        add("Net kâr ve başabaş", "Brüt kâr − giderler, başabaş ciro, SGK'dan bekleyen alacak",
+            "account_balance_wallet", [analysis, profit] { return profitTabs(profit()); });
     if (t.hasMonthly())
         add("Ürün eğilimi ve sınıflama", "ABC sınıfları, yükselen ve düşen, mevsimlik, nadir satan ürünler", "category",
             [analysis, trends] { return productClassTabs(*analysis, *trends); });
@@ -502,7 +504,8 @@ std::vector<ExpenseEntry> PharmacyAnalysisScreen::expenseEntries()
             out.push_back({e.amount, category, e.date});
         }
     } catch (const std::exception& e) {
-        UsageService::instance().recordError(QString::fromUtf8(e.what()), std::nullopt, QStringLiteral("analiz-giderler"));
+        UsageService::instance().recordError(QString::fromUtf8(e.what()), std::nullopt,
+                                             QStringLiteral("analiz-giderler"));
     }
     return out;
 }
@@ -547,8 +550,8 @@ PharmacyAnalysisScreen::PharmacyAnalysisScreen(QWidget* parent) : QWidget(parent
                               QStringLiteral("analiz-rapor"), bar);
     connect(m_pdf, &QToolButton::clicked, this, [this] { startDetached(printReport(), QStringLiteral("analiz")); });
     bar->addAction(m_pdf);
-    m_tune = appBarGlyphButton(QStringLiteral("tune"), QStringLiteral("Uyarı eşikleri"), QStringLiteral("analiz-esikler"),
-                               bar);
+    m_tune = appBarGlyphButton(QStringLiteral("tune"), QStringLiteral("Uyarı eşikleri"),
+                               QStringLiteral("analiz-esikler"), bar);
     connect(m_tune, &QToolButton::clicked, this, [this] { startDetached(editSettings(), QStringLiteral("analiz")); });
     bar->addAction(m_tune);
     m_upload = appBarGlyphButton(QStringLiteral("upload"), QStringLiteral("Veri yükle"), QStringLiteral("analiz-yukle"),
@@ -699,11 +702,12 @@ QWidget* PharmacyAnalysisScreen::emptyPage()
     auto* heading = wrapped(QStringLiteral("Henüz veri yüklenmedi"), 20, QFont::Bold);
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
-    auto* text = wrapped(QStringLiteral("Eczane programınızdan aldığınız stok, satış ve giriş faturası raporlarını Excel "
-                                        "olarak yükleyin; stok, satış, alım ve denge tabloları buradan çıkar. Veri "
-                                        "yalnız bu cihazda, şifreli olarak saklanır")
-                             + unencryptedClause() + QStringLiteral("."),
-                         14, QFont::Normal, QStringLiteral("muted"));
+    auto* text = wrapped(
+        QStringLiteral("Eczane programınızdan aldığınız stok, satış ve giriş faturası raporlarını Excel "
+                       "olarak yükleyin; stok, satış, alım ve denge tabloları buradan çıkar. Veri "
+                       "yalnız bu cihazda, şifreli olarak saklanır")
+            + unencryptedClause() + QStringLiteral("."),
+        14, QFont::Normal, QStringLiteral("muted"));
     text->setObjectName(QStringLiteral("analiz-bos-metin"));
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
@@ -725,7 +729,8 @@ QWidget* PharmacyAnalysisScreen::periodRow()
     layout->setSpacing(scaled(10));
     layout->addWidget(icon(QStringLiteral("calendar_month"), 22, analysisScheme().onSurfaceVariant));
     if (m_periods.size() <= 1) {
-        auto* text = wrapped(QStringLiteral("Satış dönemi: ") + formatDateShort(*data.periodFrom) + QStringLiteral(" – ")
+        auto* text = wrapped(QStringLiteral("Satış dönemi: ") + formatDateShort(*data.periodFrom)
+                                 + QStringLiteral(" – ")
                                  + (data.periodTo ? formatDateShort(*data.periodTo) : QString()),
                              14, QFont::Medium);
         text->setObjectName(QStringLiteral("analiz-donem-metni"));
@@ -811,9 +816,9 @@ QWidget* PharmacyAnalysisScreen::body()
     page->setObjectName(QStringLiteral("analiz-govde"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column =
-        scrollColumn(page, 960, ColumnStyle{QMargins(scaled(16), scaled(12), scaled(16), scaled(24)), Qt::AlignTop, true,
-                                            scaled(12), 1});
+    QVBoxLayout* column = scrollColumn(
+        page, 960,
+        ColumnStyle{QMargins(scaled(16), scaled(12), scaled(16), scaled(24)), Qt::AlignTop, true, scaled(12), 1});
     const std::shared_ptr<const PharmacyAnalysis> analysis = m_analysis;
     const auto trends = std::make_shared<const PharmacyTrends>(*analysis);
     const QDateTime now = TrClock::now();
@@ -825,8 +830,8 @@ QWidget* PharmacyAnalysisScreen::body()
     column->addWidget(new AnalysisFigureGrid(summary(*analysis)));
     if (!findings.isEmpty())
         column->addWidget(findingsCard(findings));
-    m_topics = topicsOf(analysis, trends, [analysis] { return computeNetProfit(*analysis, expenseEntries(), sgkReceivable()); },
-                        now);
+    m_topics = topicsOf(
+        analysis, trends, [analysis] { return computeNetProfit(*analysis, expenseEntries(), sgkReceivable()); }, now);
     for (const AnalysisTopic& topic : m_topics)
         column->addWidget(topicTile(topic));
     auto* missing = wrapped(missingLine(*analysis), 12, QFont::Normal, QStringLiteral("muted"));

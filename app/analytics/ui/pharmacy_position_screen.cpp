@@ -37,8 +37,7 @@ const QColor kGreen(0x43, 0xA0, 0x47);
 // A header with the title and total in the section's colour, an optional
 // subtitle, then per line its label, its note under it and its amount.
 QFrame* section(QWidget* parent, const QString& key, const QString& title, double total, const QColor& color,
-                const std::vector<PositionLine>& lines, const QString& subtitle = {},
-                std::function<void()> onTap = {})
+                const std::vector<PositionLine>& lines, const QString& subtitle = {}, std::function<void()> onTap = {})
 {
     const ColorScheme& s = AppTheme::current().scheme;
     QVBoxLayout* col = nullptr;
@@ -79,8 +78,8 @@ PharmacyPositionScreen::PharmacyPositionScreen(QWidget* parent) : QWidget(parent
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
     m_appBar = new AppBar(QStringLiteral("Eczane Durumu"), this);
-    m_refresh = appBarGlyphButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("eczane-durumu-yenile"),
-                                  this);
+    m_refresh = appBarGlyphButton(QStringLiteral("refresh"), QStringLiteral("Yenile"),
+                                  QStringLiteral("eczane-durumu-yenile"), this);
     m_appBar->addAction(m_refresh);
     connect(m_refresh, &QToolButton::clicked, this, [this] { reloadReported(); });
     m_root->addWidget(m_appBar);
@@ -102,9 +101,9 @@ void PharmacyPositionScreen::reload()
     const SgkRepository sgk;
     const std::vector<PeriodReconciliation> periods = reconcileSgk(sgk.invoices(), sgk.medulaDetails(), sgk.payments());
     const std::vector<FinancialDocument> documents = FinancialDocumentRepository().all();
-    PharmacyPosition position =
-        buildPharmacyPosition(CreditCardRepository().all(), documents, LeaseContractRepository().all(),
-                              LoanRepository().all(), periods, StaffRepository::all());
+    PharmacyPosition position = buildPharmacyPosition(CreditCardRepository().all(), documents,
+                                                      LeaseContractRepository().all(), LoanRepository().all(), periods,
+                                                      StaffRepository::all());
     m_windows = buildSgkCashFlow(dueDocuments(documents), periods);
     m_position = std::move(position);
     rebuild();
@@ -127,14 +126,16 @@ QWidget* PharmacyPositionScreen::netCard(QWidget* parent)
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(6);
-    col->addWidget(wrappedLabel(QStringLiteral("İşletme Net Pozisyonu"), 14, card, QFont::DemiBold, s.onSurfaceVariant));
+    col->addWidget(
+        wrappedLabel(QStringLiteral("İşletme Net Pozisyonu"), 14, card, QFont::DemiBold, s.onSurfaceVariant));
     const double net = m_position.net();
     auto* value = wrappedLabel(formatMoneyDisplay(net), 28, card, QFont::Bold, net >= 0 ? kGreen : s.error);
     value->setObjectName(QStringLiteral("isletme-net"));
     col->addWidget(value);
     col->addWidget(wrappedLabel(QStringLiteral("Alacaklar ") + formatMoneyDisplay(m_position.totalReceivables())
-                             + QStringLiteral(" \u2212 yükümlülükler ") + formatMoneyDisplay(m_position.totalLiabilities()),
-                         13, card, QFont::Normal, s.onSurfaceVariant));
+                                    + QStringLiteral(" \u2212 yükümlülükler ")
+                                    + formatMoneyDisplay(m_position.totalLiabilities()),
+                                13, card, QFont::Normal, s.onSurfaceVariant));
     const QString sentence = coverageSentence(m_position);
     if (!sentence.isEmpty()) {
         const bool over = *m_position.coverageRatio() > 100;
@@ -154,9 +155,10 @@ void PharmacyPositionScreen::rebuild()
     }
     const ColorScheme& s = AppTheme::current().scheme;
     if (m_position.isEmpty()) {
-        auto* empty = new QLabel(QStringLiteral("Henüz veri yok.\n\nSGK faturaları, çek/senet kayıtları ve işletme olarak "
-                                                "işaretlenmiş kart/krediler biriktikçe işletmenizin net durumu burada görünür."),
-                                 this);
+        auto* empty = new QLabel(
+            QStringLiteral("Henüz veri yok.\n\nSGK faturaları, çek/senet kayıtları ve işletme olarak "
+                           "işaretlenmiş kart/krediler biriktikçe işletmenizin net durumu burada görünür."),
+            this);
         empty->setObjectName(QStringLiteral("eczane-durumu-bos"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
@@ -188,13 +190,17 @@ void PharmacyPositionScreen::rebuild()
                                   m_position.monthlyFixedTotal(), s.onSurfaceVariant, m_position.monthlyFixed,
                                   QStringLiteral("Her ay tekrar eder; yükümlülük toplamına dahil değildir.")));
     if (!m_windows.empty())
-        column->addWidget(new SgkCashFlowCard(m_windows, [self] {
-            if (self)
-                startDetached(self->openDocuments(), QStringLiteral("PharmacyPositionScreen.openDocuments"));
-        }, host));
-    column->addWidget(wrappedLabel(QStringLiteral("Bu tablo işletmenin akut durumunu gösterir. Taşınmaz, mevduat ve şahsi "
-                                           "krediler buraya girmez; onlar Hayat Durumu tablosunda yer alır."),
-                            12, host, QFont::Normal, s.onSurfaceVariant));
+        column->addWidget(new SgkCashFlowCard(
+            m_windows,
+            [self] {
+                if (self)
+                    startDetached(self->openDocuments(), QStringLiteral("PharmacyPositionScreen.openDocuments"));
+            },
+            host));
+    column->addWidget(
+        wrappedLabel(QStringLiteral("Bu tablo işletmenin akut durumunu gösterir. Taşınmaz, mevduat ve şahsi "
+                                    "krediler buraya girmez; onlar Hayat Durumu tablosunda yer alır."),
+                     12, host, QFont::Normal, s.onSurfaceVariant));
     m_content = holder;
     m_root->addWidget(holder, 1);
 }

@@ -122,8 +122,7 @@ QCoro::Task<std::optional<BackupRestoreSummary>> tryAttempt(const BackupRestoreA
 
 BackupPasswordDialog::BackupPasswordDialog(bool hasCurrent, QWidget* parent)
     : BackupPasswordDialog(hasCurrent ? Purpose::change : Purpose::set, parent)
-{
-}
+{}
 
 BackupPasswordDialog::BackupPasswordDialog(Purpose purpose, QWidget* parent) : QDialog(parent)
 {
@@ -162,7 +161,8 @@ BackupPasswordDialog::BackupPasswordDialog(Purpose purpose, QWidget* parent) : Q
     column->addWidget(backupLabel(warning, 14, content, true));
     m_first = maskedField(QStringLiteral("backup-password-new"), content);
     m_second = maskedField(QStringLiteral("backup-password-repeat"), content);
-    column->addWidget(fieldLabel(oneBackup ? QStringLiteral("Parola") : QStringLiteral("Yeni parola"), m_first, content));
+    column->addWidget(
+        fieldLabel(oneBackup ? QStringLiteral("Parola") : QStringLiteral("Yeni parola"), m_first, content));
     column->addWidget(m_first);
     column->addWidget(fieldLabel(QStringLiteral("Parola (tekrar)"), m_second, content));
     column->addWidget(m_second);
@@ -277,8 +277,8 @@ QCoro::Task<bool> showBackupPasswordDialog(QWidget* context)
     }
     if (!guard)
         co_return false;
-    const BackupPasswordDialog::Purpose purpose =
-        current ? BackupPasswordDialog::Purpose::change : BackupPasswordDialog::Purpose::set;
+    const BackupPasswordDialog::Purpose purpose = current ? BackupPasswordDialog::Purpose::change
+                                                          : BackupPasswordDialog::Purpose::set;
     const std::optional<QString> result = co_await askNewPassword(guard, purpose);
     if (!result || !guard)
         co_return false;
@@ -305,8 +305,7 @@ QCoro::Task<std::optional<QString>> askOneBackupPassword(QWidget* context)
 
 namespace {
 
-QCoro::Task<std::optional<BackupRestoreSummary>> restoreAskingPassword(QWidget* context,
-                                                                       BackupRestoreAttempt attempt)
+QCoro::Task<std::optional<BackupRestoreSummary>> restoreAskingPassword(QWidget* context, BackupRestoreAttempt attempt)
 {
     QPointer<QWidget> guard(context);
     bool wrong = false;
@@ -357,7 +356,9 @@ QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword
         co_return std::nullopt;
     // A restored be_settings carries the flag of the device it came from; when
     // it changed the flag, the keychain decides (unchanged, nothing is read).
-    const auto isSet = [](const std::optional<Record>& value) { return value && value->is_boolean() && value->get<bool>(); };
+    const auto isSet = [](const std::optional<Record>& value) {
+        return value && value->is_boolean() && value->get<bool>();
+    };
     if (!BoxStore::isBoxOpen(kSettingsBox))
         co_return summary;
     const std::optional<Record> flagAfter = BoxStore::box(kSettingsBox)->get(SecureBackupPasswordStore::kFlagKey);

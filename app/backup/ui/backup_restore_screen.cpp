@@ -224,8 +224,8 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
     if (m_stats && m_stats->second > 0) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), scaled(18), restoreScheme().onSurfaceVariant,
-                                            column));
+        row->addWidget(
+            MaterialIcons::label(QStringLiteral("attach_file"), scaled(18), restoreScheme().onSurfaceVariant, column));
         auto* line = mutedLabel(QStringLiteral("Yedeğe giren ekler: ") + QString::number(m_stats->second)
                                     + QStringLiteral(" dosya · ") + sizeText(m_stats->first)
                                     + QStringLiteral(" (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"),
@@ -241,10 +241,11 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
     pick->setIcon(MaterialIcons::icon(QStringLiteral("folder_open"), restoreScheme().primary));
     pick->setText(QStringLiteral("Başka Bir Yedek Dosyası Seç (.zip)"));
     pick->setMinimumHeight(44);
-    pick->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
-                                       " border-radius: 12px; padding: 8px 16px; }"
-                                       "QPushButton:hover { background: %3; }")
-                            .arg(restoreScheme().primary.name(), restoreScheme().outline.name(), rgba(restoreScheme().primary, 0.08)));
+    pick->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                       " border-radius: 12px; padding: 8px 16px; }"
+                       "QPushButton:hover { background: %3; }")
+            .arg(restoreScheme().primary.name(), restoreScheme().outline.name(), rgba(restoreScheme().primary, 0.08)));
     TextScale::setFont(pick, 14, QFont::DemiBold);
     connect(pick, &QPushButton::clicked, this,
             [this] { startDetached(pickOtherFile(), QStringLiteral("BackupRestoreScreen._pickOtherFile")); });
@@ -279,15 +280,14 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
         } else {
             int row = 0;
             for (const BackupFileEntry& backup : m_found) {
-                auto* card = new ListCard(QStringLiteral("history"), restoreScheme().primary,
-                                          formatDateLong(backup.modified) + QStringLiteral(" · ")
-                                              + formatTime(backup.modified),
-                                          backup.destination.label() + QStringLiteral(" · ") + sizeText(backup.size),
-                                          row++, column);
+                auto* card = new ListCard(
+                    QStringLiteral("history"), restoreScheme().primary,
+                    formatDateLong(backup.modified) + QStringLiteral(" · ") + formatTime(backup.modified),
+                    backup.destination.label() + QStringLiteral(" · ") + sizeText(backup.size), row++, column);
                 card->setObjectName(QStringLiteral("backup-restore-card"));
                 card->setProperty("file", backup.file);
-                auto* restore = backupTextButton(QStringLiteral("Geri Yükle"),
-                                                 QStringLiteral("backup-restore-file"), card);
+                auto* restore = backupTextButton(QStringLiteral("Geri Yükle"), QStringLiteral("backup-restore-file"),
+                                                 card);
                 restore->setProperty("file", backup.file);
                 const QString path = backup.file;
                 connect(restore, &QPushButton::clicked, this, [this, path] {

@@ -63,8 +63,7 @@ QLabel* settingsMutedLabel(const QString& text, double size, QWidget* parent)
 // the action (nothing while disabled).
 class ActionRow : public QFrame {
 public:
-    ActionRow(const QString& key, const QString& icon, const QString& title, const QString& subtitle,
-              QWidget* parent)
+    ActionRow(const QString& key, const QString& icon, const QString& title, const QString& subtitle, QWidget* parent)
         : QFrame(parent)
     {
         setObjectName(key);
@@ -96,8 +95,8 @@ protected:
         QFrame::changeEvent(event);
         if (event->type() == QEvent::EnabledChange) {
             setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-            m_title->setStyleSheet(isEnabled() ? QString()
-                                               : QStringLiteral("color: %1;").arg(rgba(settingsScheme().onSurface, 0.38)));
+            m_title->setStyleSheet(
+                isEnabled() ? QString() : QStringLiteral("color: %1;").arg(rgba(settingsScheme().onSurface, 0.38)));
         }
     }
     void paintEvent(QPaintEvent* event) override
@@ -265,7 +264,10 @@ QList<BackupDestination> switchedOn(const AutoBackupSettingsRepository& repo, bo
     return out;
 }
 
-QString mustLogIn() { return QStringLiteral("Yedek almak ve yedekleme ayarlarını değiştirmek için giriş yapmalısınız."); }
+QString mustLogIn()
+{
+    return QStringLiteral("Yedek almak ve yedekleme ayarlarını değiştirmek için giriş yapmalısınız.");
+}
 
 } // namespace
 
@@ -286,7 +288,8 @@ AddBackupDestinationDialog::AddBackupDestinationDialog(QWidget* parent) : QDialo
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (const BackupDestinationKindInfo& info : backupDestinationKinds()) {
-        auto* chip = new QPushButton(MaterialIcons::icon(info.glyph, settingsScheme().onSurfaceVariant), info.displayName, this);
+        auto* chip = new QPushButton(MaterialIcons::icon(info.glyph, settingsScheme().onSurfaceVariant),
+                                     info.displayName, this);
         chip->setObjectName(QStringLiteral("backup-dest-kind-") + QLatin1String(info.name));
         chip->setCheckable(true);
         chip->setAutoDefault(false);
@@ -296,7 +299,8 @@ AddBackupDestinationDialog::AddBackupDestinationDialog(QWidget* parent) : QDialo
                                            " background: transparent; color: %2; }"
                                            "QPushButton:checked { background: %3; color: %4; border-color: %3; }")
                                 .arg(settingsScheme().outline.name(), settingsScheme().onSurface.name(),
-                                     settingsScheme().primaryContainer.name(), settingsScheme().onPrimaryContainer.name()));
+                                     settingsScheme().primaryContainer.name(),
+                                     settingsScheme().onPrimaryContainer.name()));
         TextScale::setFont(chip, 13);
         const BackupDestinationKind kind = info.kind;
         connect(chip, &QPushButton::clicked, this, [this, kind] { choose(kind); });
@@ -311,11 +315,12 @@ AddBackupDestinationDialog::AddBackupDestinationDialog(QWidget* parent) : QDialo
     m_label->setMinimumHeight(36);
     TextScale::setFont(m_label, 14);
     layout->addWidget(m_label);
-    layout->addWidget(settingsMutedLabel(QStringLiteral("Sonraki adımda bu konum için bir klasör seçmeniz istenecek (bulut "
-                                                "hesabınızın masaüstü uygulamasının senkronladığı klasör, "
-                                                "bilgisayarınızda bir klasör ya da takılı harici disk/flash bellek "
-                                                "üzerinde bir klasör)."),
-                                 12, this));
+    layout->addWidget(
+        settingsMutedLabel(QStringLiteral("Sonraki adımda bu konum için bir klasör seçmeniz istenecek (bulut "
+                                          "hesabınızın masaüstü uygulamasının senkronladığı klasör, "
+                                          "bilgisayarınızda bir klasör ya da takılı harici disk/flash bellek "
+                                          "üzerinde bir klasör)."),
+                           12, this));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* cancel = backupTextButton(QStringLiteral("Vazgeç"), QStringLiteral("backup-dest-cancel"), this);
@@ -399,8 +404,8 @@ void BackupSettingsScreen::rebuild()
     try {
         destinations = m_repo.destinations();
     } catch (const std::exception& e) {
-        auto* error = backupLabel(QStringLiteral("Yedekleme ayarları okunamadı: ") + maskHomeDir(QString::fromUtf8(e.what())),
-                                  13, column);
+        auto* error = backupLabel(
+            QStringLiteral("Yedekleme ayarları okunamadı: ") + maskHomeDir(QString::fromUtf8(e.what())), 13, column);
         error->setStyleSheet(QStringLiteral("color: %1;").arg(settingsScheme().error.name()));
         list->addWidget(error);
     }
@@ -433,21 +438,20 @@ void BackupSettingsScreen::rebuild()
     }
     auto* now = new ActionRow(
         QStringLiteral("backup-now"), QStringLiteral("backup"), QStringLiteral("Veritabanını Yedekle"),
-        manualLabels.isEmpty()
-            ? QStringLiteral("Tüm menü, içerik ve belgeleri tek bir .zip dosyasına kaydeder")
-            : QString::number(manualLabels.size()) + QStringLiteral(" konuma birden kaydeder: ")
-                  + manualLabels.join(QStringLiteral(", ")),
+        manualLabels.isEmpty() ? QStringLiteral("Tüm menü, içerik ve belgeleri tek bir .zip dosyasına kaydeder")
+                               : QString::number(manualLabels.size()) + QStringLiteral(" konuma birden kaydeder: ")
+                                     + manualLabels.join(QStringLiteral(", ")),
         column);
     now->setAction([this] { startDetached(manualBackup(), QStringLiteral("BackupSettingsScreen.manualBackup")); });
     now->setEnabled(allowed);
     list->addWidget(now);
 
-    auto* restore = new ActionRow(QStringLiteral("backup-restore"), QStringLiteral("restore"),
-                                  QStringLiteral("Yedekten Geri Yükle (Eski Versiyona Dön)"),
-                                  QStringLiteral("Otomatik yedeklerden birine ya da seçeceğiniz bir .zip yedeğine döner"),
-                                  column);
-    restore->addTrailing(MaterialIcons::label(QStringLiteral("chevron_right"), scaled(24), settingsScheme().onSurfaceVariant,
-                                              restore));
+    auto* restore = new ActionRow(
+        QStringLiteral("backup-restore"), QStringLiteral("restore"),
+        QStringLiteral("Yedekten Geri Yükle (Eski Versiyona Dön)"),
+        QStringLiteral("Otomatik yedeklerden birine ya da seçeceğiniz bir .zip yedeğine döner"), column);
+    restore->addTrailing(
+        MaterialIcons::label(QStringLiteral("chevron_right"), scaled(24), settingsScheme().onSurfaceVariant, restore));
     restore->setAction([this] { startDetached(openRestore(), QStringLiteral("BackupSettingsScreen.openRestore")); });
     list->addWidget(restore);
 
@@ -495,8 +499,9 @@ void BackupSettingsScreen::rebuild()
                                       " border-radius: 20px; padding: 6px 18px; }"
                                       "QPushButton:hover { background: %3; }"
                                       "QPushButton:disabled { color: %4; border-color: %5; }")
-                           .arg(settingsScheme().primary.name(), settingsScheme().outline.name(), rgba(settingsScheme().primary, 0.08),
-                                rgba(settingsScheme().onSurface, 0.38), rgba(settingsScheme().onSurface, 0.12)));
+                           .arg(settingsScheme().primary.name(), settingsScheme().outline.name(),
+                                rgba(settingsScheme().primary, 0.08), rgba(settingsScheme().onSurface, 0.38),
+                                rgba(settingsScheme().onSurface, 0.12)));
     TextScale::setFont(add, 14, QFont::DemiBold);
     add->setEnabled(allowed);
     connect(add, &QPushButton::clicked, this,
@@ -520,8 +525,9 @@ void BackupSettingsScreen::rebuild()
         freqRow->setCursor(Qt::ArrowCursor);
         auto* combo = new QComboBox(freqRow);
         combo->setObjectName(QStringLiteral("backup-frequency"));
-        for (const auto& [days, name] : {std::pair{1, QStringLiteral("Günlük")}, std::pair{7, QStringLiteral("Haftalık")},
-                                          std::pair{30, QStringLiteral("Aylık")}})
+        for (const auto& [days, name] :
+             {std::pair{1, QStringLiteral("Günlük")}, std::pair{7, QStringLiteral("Haftalık")},
+              std::pair{30, QStringLiteral("Aylık")}})
             combo->addItem(name, days);
         if (combo->findData(frequency) < 0)
             combo->addItem(QString::number(frequency) + QStringLiteral(" gün"), frequency);
@@ -531,21 +537,22 @@ void BackupSettingsScreen::rebuild()
         connect(combo, &QComboBox::activated, this, [this, combo](int index) {
             const int days = combo->itemData(index).toInt();
             const AutoBackupSettingsRepository repo = m_repo;
-            startDetached(store([repo, days] { repo.setFrequencyDays(days); },
-                                QStringLiteral("Yedekleme sıklığı kaydedilemedi")),
-                          QStringLiteral("BackupSettingsScreen.setFrequencyDays"));
+            startDetached(
+                store([repo, days] { repo.setFrequencyDays(days); }, QStringLiteral("Yedekleme sıklığı kaydedilemedi")),
+                QStringLiteral("BackupSettingsScreen.setFrequencyDays"));
         });
         freqRow->addTrailing(combo);
         list->addWidget(freqRow);
 
-        auto* lastRow = new ActionRow(QStringLiteral("backup-last-row"), QStringLiteral("history"),
-                                      QStringLiteral("Son Otomatik Yedek"),
-                                      last ? formatDateTimeLong(*last) : QStringLiteral("Henüz yedek alınmadı"), column);
+        auto* lastRow = new ActionRow(
+            QStringLiteral("backup-last-row"), QStringLiteral("history"), QStringLiteral("Son Otomatik Yedek"),
+            last ? formatDateTimeLong(*last) : QStringLiteral("Henüz yedek alınmadı"), column);
         lastRow->setCursor(Qt::ArrowCursor);
         auto* takeNow = backupTextButton(QStringLiteral("Şimdi Al"), QStringLiteral("backup-auto-now"), lastRow);
         takeNow->setEnabled(allowed);
-        connect(takeNow, &QPushButton::clicked, this,
-                [this] { startDetached(takeAutoBackupNow(), QStringLiteral("BackupSettingsScreen.takeAutoBackupNow")); });
+        connect(takeNow, &QPushButton::clicked, this, [this] {
+            startDetached(takeAutoBackupNow(), QStringLiteral("BackupSettingsScreen.takeAutoBackupNow"));
+        });
         lastRow->addTrailing(takeNow);
         list->addWidget(lastRow);
         if (noKeychain) {
@@ -577,7 +584,12 @@ void BackupSettingsScreen::rebuild()
         // Keep the place after a redraw (the new column is laid out first).
         QPointer<QScrollArea> keep(area);
         QMetaObject::invokeMethod(
-            area, [keep, scroll] { if (keep) keep->verticalScrollBar()->setValue(scroll); }, Qt::QueuedConnection);
+            area,
+            [keep, scroll] {
+                if (keep)
+                    keep->verticalScrollBar()->setValue(scroll);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -620,8 +632,9 @@ void BackupSettingsScreen::buildDestination(QVBoxLayout* list, const BackupDesti
     menuButton->setEnabled(allowed);
     connect(update, &QAction::triggered, this,
             [this, d] { startDetached(updatePath(d), QStringLiteral("BackupSettingsScreen.updatePath")); });
-    connect(remove, &QAction::triggered, this,
-            [this, d] { startDetached(removeDestination(d), QStringLiteral("BackupSettingsScreen.removeDestination")); });
+    connect(remove, &QAction::triggered, this, [this, d] {
+        startDetached(removeDestination(d), QStringLiteral("BackupSettingsScreen.removeDestination"));
+    });
     first->addWidget(menuButton);
     layout->addLayout(first);
 
@@ -885,8 +898,8 @@ QCoro::Task<> BackupSettingsScreen::backupToChosenFile()
     try {
         // Built in a work folder and copied to the chosen place: never held in memory.
         const BackupScope scope = defaultBackupScope();
-        const BackupBuildRequest request =
-            buildRequest(QStringLiteral("rudo_yedek_cikti_"), QStringLiteral("yedek.zip"), scope, &progress);
+        const BackupBuildRequest request = buildRequest(QStringLiteral("rudo_yedek_cikti_"),
+                                                        QStringLiteral("yedek.zip"), scope, &progress);
         auto building = buildBackupInWorkFolder(request);
         const std::optional<BuiltBackup> built = co_await std::move(building);
         closeProgress(progress);
@@ -906,15 +919,17 @@ QCoro::Task<> BackupSettingsScreen::backupToChosenFile()
         for (const QString& warning : BackupReport::warnings())
             details += QStringLiteral("\n") + warning;
         if (BackupReport::skippedPublishedDocuments() != 0)
-            details += QStringLiteral("\nYayınlanmış belgeler (") + QString::number(BackupReport::skippedPublishedDocuments())
-                       + QStringLiteral(" dosya · ")
-                       + QString::number(qRound64(static_cast<double>(BackupReport::skippedPublishedBytes()) / 1048576.0))
+            details += QStringLiteral("\nYayınlanmış belgeler (")
+                       + QString::number(BackupReport::skippedPublishedDocuments()) + QStringLiteral(" dosya · ")
+                       + QString::number(
+                           qRound64(static_cast<double>(BackupReport::skippedPublishedBytes()) / 1048576.0))
                        + QStringLiteral(" MB) yedeğe alınmadı; veri paketinden gelirler.");
         if (BackupReport::scope() == BackupScope::personal)
             details += QStringLiteral("\nKişisel yedek: kendi verileriniz ve taslaklarınız. Referans içerik veri "
                                       "paketinden gelir.");
         if (SnackBarHost* host = SnackBarHost::of(this))
-            host->showMessage(QStringLiteral("Yedek kaydedildi: ") + *saved + details, details.isEmpty() ? 4000 : 10000);
+            host->showMessage(QStringLiteral("Yedek kaydedildi: ") + *saved + details,
+                              details.isEmpty() ? 4000 : 10000);
         rebuild();
     } catch (...) {
         failed = true;

@@ -31,8 +31,7 @@ QLabel* bigText(const QString& text) { return calcText(text, 26, QFont::Bold); }
 // The warning about the volume shrinking on mixing, below a result.
 class ContractionAlert : public CalcColorBox {
 public:
-    explicit ContractionAlert(const QString& text)
-        : CalcColorBox(text, look())
+    explicit ContractionAlert(const QString& text) : CalcColorBox(text, look())
     {
         setObjectName(QStringLiteral("contraction-alert"));
     }
@@ -148,9 +147,10 @@ public:
         column()->addWidget(m_target);
         column()->addWidget(m_volume);
         column()->addWidget(m_stock);
-        finish(QStringLiteral("Formül: V1 = (C2 × V2) / C1; su (teorik) = V2 − V1. Dereceler hacim/hacim (v/v) yüzdesi "
-                              "kabul edilir; ağırlıkça (w/w) yüzdelerde sonuç yaklaşıktır. Kesin derece için alkolmetre "
-                              "ile doğrulayın."));
+        finish(
+            QStringLiteral("Formül: V1 = (C2 × V2) / C1; su (teorik) = V2 − V1. Dereceler hacim/hacim (v/v) yüzdesi "
+                           "kabul edilir; ağırlıkça (w/w) yüzdelerde sonuç yaklaşıktır. Kesin derece için alkolmetre "
+                           "ile doğrulayın."));
     }
 
 protected:
@@ -283,8 +283,9 @@ protected:
         auto* card = resultCard();
         card->addChild(labelText(QStringLiteral("%") + pct(r.highPercent) + QStringLiteral(" alkolden")));
         card->addChild(bigText(ml(r.highVolumeMl) + QStringLiteral(" mL")));
-        card->addChild(labelText(r.lowPercent != 0 ? QStringLiteral("%") + pct(r.lowPercent) + QStringLiteral(" alkolden")
-                                                   : QStringLiteral("Distile sudan")));
+        card->addChild(labelText(r.lowPercent != 0
+                                     ? QStringLiteral("%") + pct(r.lowPercent) + QStringLiteral(" alkolden")
+                                     : QStringLiteral("Distile sudan")));
         card->addChild(bigText(ml(r.lowVolumeMl) + QStringLiteral(" mL")));
         card->addChild(calcDivider());
         card->addChild(calcText(QStringLiteral("Çapraz kural payları: %") + pct(r.highPercent) + QStringLiteral(" → ")
@@ -295,10 +296,10 @@ protected:
                                     + pct(r.targetPercent) + QStringLiteral(" )."),
                                 12, QFont::Normal, QStringLiteral("muted")));
         output->addWidget(card);
-        output->addWidget(new ContractionAlert(
-            QStringLiteral("DİKKAT (Hacim Büzülmesi): Alkoller/su karıştırıldığında hacim küçülmesi (kontraksiyon) olur; "
-                           "iki hacmin toplamı karışım hacminden biraz büyüktür. Kesin dereceyi alkolmetre ile "
-                           "doğrulayın ve gerekirse ayarlayın.")));
+        output->addWidget(new ContractionAlert(QStringLiteral(
+            "DİKKAT (Hacim Büzülmesi): Alkoller/su karıştırıldığında hacim küçülmesi (kontraksiyon) olur; "
+            "iki hacmin toplamı karışım hacminden biraz büyüktür. Kesin dereceyi alkolmetre ile "
+            "doğrulayın ve gerekirse ayarlayın.")));
         output->addWidget(calcRelatedNotes(QStringLiteral("alkol")));
     }
 
@@ -341,7 +342,8 @@ protected:
             m_result = correctAlcoholmeterReading(*r, *c);
         } catch (const ArgumentError&) {
             return QStringLiteral("HATA: %") + pct(*r) + QStringLiteral(" okuması ") + pct(*c)
-                   + QStringLiteral(" °C'de su-alkol karışımı için mümkün değildir. Okumayı ve sıcaklığı kontrol edin.");
+                   + QStringLiteral(
+                       " °C'de su-alkol karışımı için mümkün değildir. Okumayı ve sıcaklığı kontrol edin.");
         }
         return std::nullopt;
     }
@@ -357,9 +359,9 @@ protected:
         auto* card = resultCard();
         card->addChild(labelText(QStringLiteral("Gerçek derece (20 °C, hacimce)")));
         card->addChild(bigText(QStringLiteral("%") + truePercent));
-        card->addChild(calcText(QStringLiteral("Kütlece derece: %") + fixedDecimals(r.massPercent, 1)
-                                    + QStringLiteral(" (a/a)"),
-                                14, QFont::DemiBold));
+        card->addChild(
+            calcText(QStringLiteral("Kütlece derece: %") + fixedDecimals(r.massPercent, 1) + QStringLiteral(" (a/a)"),
+                     14, QFont::DemiBold));
         card->addChild(calcText(QStringLiteral("20 °C yoğunluğu: ") + fixedDecimals(r.density20 / 1000, 4)
                                     + QStringLiteral(" g/mL"),
                                 14, QFont::DemiBold));

@@ -61,10 +61,10 @@ QFrame* calcDivider(QWidget* parent = nullptr);
 struct CalcBoxLook {
     QColor background;
     QColor foreground;
-    QColor border{};                       // none when invalid
-    QString icon{};                        // a Material glyph name at the left, or none
-    QColor iconColor{};                    // the foreground when invalid
-    QFont::Weight weight = QFont::Normal;  // of the text
+    QColor border{};                      // none when invalid
+    QString icon{};                       // a Material glyph name at the left, or none
+    QColor iconColor{};                   // the foreground when invalid
+    QFont::Weight weight = QFont::Normal; // of the text
 };
 
 // A full-width rounded box holding an optional icon and a wrapping text:

@@ -2,7 +2,6 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/calculator_note_opener.h"
-#include "widgets/segment_selector.h"
 #include "core/background_tasks.h"
 #include "core/calc_number.h"
 #include "core/run_heavy.h"
@@ -12,6 +11,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
+#include "widgets/segment_selector.h"
 #include "widgets/tappable_frame.h"
 
 #include <QAction>
@@ -71,9 +71,11 @@ QCoro::Task<> prepareOrganNotes(std::shared_ptr<const std::vector<ContentItem>> 
     building = list;
     std::shared_ptr<OrganNoteIndex> index;
     try {
-        index = co_await runHeavy([](std::shared_ptr<const std::vector<ContentItem>> items) {
-            return std::make_shared<OrganNoteIndex>(items);
-        }, list, true);
+        index = co_await runHeavy(
+            [](std::shared_ptr<const std::vector<ContentItem>> items) {
+                return std::make_shared<OrganNoteIndex>(items);
+            },
+            list, true);
     } catch (...) {
         building.reset();
         throw;
@@ -216,9 +218,9 @@ DozAyariScreen::DozAyariScreen(std::optional<PaidDrug> drug, QWidget* parent) : 
     m_albumin = field(QStringLiteral("Albümin"), QStringLiteral("albumin"), unitButton(LabAnalyte::albumin));
     m_inr = field(QStringLiteral("INR"), QStringLiteral("inr"));
     liver->column()->addWidget(new CalcFieldRow({m_bilirubin, m_albumin, m_inr}, 560));
-    m_ascitesChoice = choiceBox({QStringLiteral("Yok"), QStringLiteral("Hafif / tedaviyle kontrollü"),
-                                 QStringLiteral("Orta–ağır")},
-                                QStringLiteral("assit"));
+    m_ascitesChoice = choiceBox(
+        {QStringLiteral("Yok"), QStringLiteral("Hafif / tedaviyle kontrollü"), QStringLiteral("Orta–ağır")},
+        QStringLiteral("assit"));
     m_encephalopathyChoice = choiceBox({QStringLiteral("Yok"), QStringLiteral("Evre 1–2 (ya da ilaçla baskılanmış)"),
                                         QStringLiteral("Evre 3–4 (dirençli)")},
                                        QStringLiteral("ensefalopati"));
@@ -231,9 +233,10 @@ DozAyariScreen::DozAyariScreen(std::optional<PaidDrug> drug, QWidget* parent) : 
         if (index >= 0)
             setEncephalopathy(static_cast<Encephalopathy>(index));
     });
-    liver->column()->addWidget(new CalcFieldRow({labelledChoice(QStringLiteral("Assit"), m_ascitesChoice),
-                                                 labelledChoice(QStringLiteral("Ensefalopati"), m_encephalopathyChoice)},
-                                                560));
+    liver->column()->addWidget(
+        new CalcFieldRow({labelledChoice(QStringLiteral("Assit"), m_ascitesChoice),
+                          labelledChoice(QStringLiteral("Ensefalopati"), m_encephalopathyChoice)},
+                         560));
     auto* liverOut = new QWidget;
     liverOut->setObjectName(QStringLiteral("doz-liver-out"));
     m_liverOut = new QVBoxLayout(liverOut);
@@ -357,19 +360,19 @@ void DozAyariScreen::drawKidney()
         return;
     }
     if (!age || *age < 18 || *age > 119 || !scr || *scr <= 0) {
-        m_kidneyOut->addWidget(named(calcText(QStringLiteral("Yaş ve serum kreatinin girin."), 14, QFont::Normal,
-                                              QStringLiteral("muted")),
-                                     QStringLiteral("doz-kidney-prompt")));
+        m_kidneyOut->addWidget(
+            named(calcText(QStringLiteral("Yaş ve serum kreatinin girin."), 14, QFont::Normal, QStringLiteral("muted")),
+                  QStringLiteral("doz-kidney-prompt")));
         return;
     }
 
     const double egfr = ckdEpi2021(*age, m_sex, *scr);
     const CkdStage stage = ckdStageOf(egfr);
-    m_kidneyOut->addWidget(named(calcText(QStringLiteral("eGFR (CKD-EPI 2021): ") + fixedDecimals(egfr, 1)
-                                              + QStringLiteral(" mL/dk/1,73 m²  ·  ") + stage.code
-                                              + QStringLiteral(" — ") + stage.label,
-                                          15, QFont::Bold),
-                                 QStringLiteral("doz-egfr")));
+    m_kidneyOut->addWidget(
+        named(calcText(QStringLiteral("eGFR (CKD-EPI 2021): ") + fixedDecimals(egfr, 1)
+                           + QStringLiteral(" mL/dk/1,73 m²  ·  ") + stage.code + QStringLiteral(" — ") + stage.label,
+                       15, QFont::Bold),
+              QStringLiteral("doz-egfr")));
 
     const std::optional<double> weight = parseCalcNumber(m_weight->text());
     if (!weight || *weight <= 0) {
@@ -393,11 +396,11 @@ void DozAyariScreen::drawKidney()
     } else {
         clearance = cockcroftGault(*age, m_sex, *scr, *weight);
     }
-    m_kidneyOut->addWidget(named(calcText(QStringLiteral("Kreatinin klirensi (Cockcroft-Gault): ")
-                                              + fixedDecimals(clearance, 1) + QStringLiteral(" mL/dk — ") + phrase
-                                              + QStringLiteral(" kullanıldı"),
-                                          15, QFont::Bold),
-                                 QStringLiteral("doz-crcl")));
+    m_kidneyOut->addWidget(
+        named(calcText(QStringLiteral("Kreatinin klirensi (Cockcroft-Gault): ") + fixedDecimals(clearance, 1)
+                           + QStringLiteral(" mL/dk — ") + phrase + QStringLiteral(" kullanıldı"),
+                       15, QFont::Bold),
+              QStringLiteral("doz-crcl")));
     m_kidneyOut->addWidget(
         calcText(QStringLiteral("İlaç prospektüsleri doz ayarı için genellikle CrCl (Cockcroft-Gault) kullanır."), 12,
                  QFont::Normal, QStringLiteral("muted")));
@@ -410,17 +413,17 @@ void DozAyariScreen::drawLiver()
     const std::optional<double> albumin = labValue(m_albumin, LabAnalyte::albumin);
     const std::optional<double> inr = parseCalcNumber(m_inr->text());
     if (!bilirubin || !albumin || !inr) {
-        m_liverOut->addWidget(named(calcText(QStringLiteral("Bilirubin, albümin ve INR girin."), 14, QFont::Normal,
-                                             QStringLiteral("muted")),
-                                    QStringLiteral("doz-liver-prompt")));
+        m_liverOut->addWidget(named(
+            calcText(QStringLiteral("Bilirubin, albümin ve INR girin."), 14, QFont::Normal, QStringLiteral("muted")),
+            QStringLiteral("doz-liver-prompt")));
         return;
     }
     const ChildPughResult r = childPugh(*albumin, m_ascites, *bilirubin, m_encephalopathy, *inr);
-    m_liverOut->addWidget(named(calcText(QStringLiteral("Child-Pugh: ") + QString::number(r.score)
-                                             + QStringLiteral(" puan → Sınıf ") + r.grade + QStringLiteral(" (")
-                                             + childPughMeaning(r.grade) + QStringLiteral(")"),
-                                         15, QFont::Bold),
-                                QStringLiteral("doz-childpugh")));
+    m_liverOut->addWidget(
+        named(calcText(QStringLiteral("Child-Pugh: ") + QString::number(r.score) + QStringLiteral(" puan → Sınıf ")
+                           + r.grade + QStringLiteral(" (") + childPughMeaning(r.grade) + QStringLiteral(")"),
+                       15, QFont::Bold),
+              QStringLiteral("doz-childpugh")));
 }
 
 void DozAyariScreen::drawDrug()
@@ -452,7 +455,8 @@ void DozAyariScreen::drawDrug()
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(12, 4, 4, 4);
     chipRow->setSpacing(4);
-    chipRow->addWidget(MaterialIcons::label(QStringLiteral("medication"), calcIconSize(18), s.onPrimaryContainer, chip));
+    chipRow->addWidget(
+        MaterialIcons::label(QStringLiteral("medication"), calcIconSize(18), s.onPrimaryContainer, chip));
     QLabel* name = named(calcText(m_drug->name, 14, QFont::Medium), QStringLiteral("doz-chip-name"));
     chipRow->addWidget(name, 1);
     auto* remove = new QToolButton(chip);
@@ -462,8 +466,10 @@ void DozAyariScreen::drawDrug()
     remove->setToolTip(QStringLiteral("Kaldır"));
     remove->setAccessibleName(QStringLiteral("Kaldır: ") + m_drug->name);
     // Later: the button is deleted by the redraw the removal starts.
-    connect(remove, &QToolButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { removeDrug(); }, Qt::QueuedConnection); });
+    connect(remove, &QToolButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { removeDrug(); }, Qt::QueuedConnection);
+    });
     chipRow->addWidget(remove, 0, Qt::AlignVCenter);
     m_chip->addWidget(chip);
 
@@ -471,9 +477,9 @@ void DozAyariScreen::drawDrug()
     if (substance.trimmed().isEmpty()) {
         m_hits.clear();
         m_hitsValid = false;
-        m_drugOut->addWidget(named(calcText(QStringLiteral("Bu ilaçta etkin madde bilgisi yok."), 14, QFont::Normal,
-                                            QStringLiteral("muted")),
-                                   QStringLiteral("doz-no-substance")));
+        m_drugOut->addWidget(named(
+            calcText(QStringLiteral("Bu ilaçta etkin madde bilgisi yok."), 14, QFont::Normal, QStringLiteral("muted")),
+            QStringLiteral("doz-no-substance")));
         return;
     }
     const QList<OrganNoteHit>& hits = hitsFor(substance);
@@ -512,7 +518,8 @@ void DozAyariScreen::addResultRow(const PaidDrug& drug)
 {
     // Later: the row is deleted by the redraw the choice starts.
     auto* row = new TappableFrame(nullptr, [this, drug] {
-        QMetaObject::invokeMethod(this, [this, drug] { chooseDrug(drug); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, drug] { chooseDrug(drug); }, Qt::QueuedConnection);
     });
     row->setObjectName(QStringLiteral("doz-drug-row"));
     const ColorScheme& s = AppTheme::current().scheme;
@@ -540,8 +547,8 @@ void DozAyariScreen::addHitCard(const OrganNoteHit& hit)
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 10, 14, 12);
     column->setSpacing(4);
-    column->addWidget(named(calcText(item.title, 15, QFont::Bold, QStringLiteral("primary")),
-                            QStringLiteral("doz-hit-title")));
+    column->addWidget(
+        named(calcText(item.title, 15, QFont::Bold, QStringLiteral("primary")), QStringLiteral("doz-hit-title")));
     for (const QString& sentence : hit.sentences)
         column->addWidget(named(calcText(QStringLiteral("• ") + sentence, 14), QStringLiteral("doz-hit-sentence")));
     m_drugOut->addWidget(card);

@@ -32,8 +32,8 @@ class SegmentSelector;
 
 // A KDIGO GFR category.
 struct CkdStage {
-    QString code;   // "G1" … "G5"
-    QString label;  // "Normal veya yüksek (≥ 90)" …
+    QString code;  // "G1" … "G5"
+    QString label; // "Normal veya yüksek (≥ 90)" …
 };
 
 // The category of an eGFR, taken on the unrounded value.
@@ -90,7 +90,7 @@ private:
     Sex m_sex = Sex::male;
     Ascites m_ascites = Ascites::none;
     Encephalopathy m_encephalopathy = Encephalopathy::none;
-    std::array<bool, 3> m_si{};  // by LabAnalyte: entered in SI units
+    std::array<bool, 3> m_si{}; // by LabAnalyte: entered in SI units
     std::optional<PaidDrug> m_drug;
 
     SegmentSelector* m_sexChoice;

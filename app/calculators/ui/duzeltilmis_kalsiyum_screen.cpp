@@ -61,7 +61,8 @@ public:
             auto* note = new CalcColorBox(
                 QStringLiteral("Albumin (") + fixedDecimals(albumin, 1) + QStringLiteral(" g/dL) referans değerin (")
                     + fixedDecimals(reference, 1)
-                    + QStringLiteral(" g/dL) altında değil; düzeltme klinik anlam taşımaz, ölçülen kalsiyumu esas alın."),
+                    + QStringLiteral(
+                        " g/dL) altında değil; düzeltme klinik anlam taşımaz, ölçülen kalsiyumu esas alın."),
                 {.background = calcTertiaryContainer(), .foreground = calcOnTertiaryContainer()});
             note->setObjectName(QStringLiteral("calcium-note"));
             addChild(note);
@@ -96,15 +97,14 @@ DuzeltilmisKalsiyumScreen::DuzeltilmisKalsiyumScreen(QWidget* parent) : QWidget(
     QVBoxLayout* column = calcPageColumn(this);
 
     const auto submit = [this] { calculate(); };
-    m_calcium = new CalcNumberField(QStringLiteral("Ölçülen serum kalsiyum (mg/dL)"), true,
-                                    {.hint = QStringLiteral("örn. 8.2"), .onSubmit = submit, .key = QStringLiteral("kalsiyum")});
+    m_calcium = new CalcNumberField(
+        QStringLiteral("Ölçülen serum kalsiyum (mg/dL)"), true,
+        {.hint = QStringLiteral("örn. 8.2"), .onSubmit = submit, .key = QStringLiteral("kalsiyum")});
     column->addWidget(m_calcium);
     m_unit = new LabUnitButton(LabAnalyte::albumin, m_albuminSi, [this](bool si) { setAlbuminSi(si); });
-    m_albumin = new CalcNumberField(QStringLiteral("Ölçülen serum albumin"), true,
-                                    {.hint = albuminHint(m_albuminSi),
-                                     .unitButton = m_unit,
-                                     .onSubmit = submit,
-                                     .key = QStringLiteral("albumin")});
+    m_albumin = new CalcNumberField(
+        QStringLiteral("Ölçülen serum albumin"), true,
+        {.hint = albuminHint(m_albuminSi), .unitButton = m_unit, .onSubmit = submit, .key = QStringLiteral("albumin")});
     column->addWidget(m_albumin);
     m_reference = new CalcNumberField(
         QStringLiteral("Normal albumin referansı (g/dL)"), true,

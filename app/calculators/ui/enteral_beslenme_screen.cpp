@@ -11,8 +11,8 @@
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
-#include "widgets/material_icons.h"
 #include "widgets/flow_layout.h"
+#include "widgets/material_icons.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -240,9 +240,8 @@ constexpr double kMaxNeed = 10000;
 constexpr double kMaxProductEnergy = 1000;
 constexpr double kDietLimitKcal = 1200;
 
-const QColor kPass(0x38, 0x8E, 0x3C);  // green 700
-const QColor kFail(0xE6, 0x4A, 0x19);  // deep orange 700
-
+const QColor kPass(0x38, 0x8E, 0x3C); // green 700
+const QColor kFail(0xE6, 0x4A, 0x19); // deep orange 700
 
 // A rounded information chip with a wrapping text.
 class InfoChip : public QFrame {
@@ -253,8 +252,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 7, 12, 7);
         row->addWidget(m_label);
-        m_label->setStyleSheet(
-            QStringLiteral("color: %1;").arg(AppTheme::current().scheme.onSurface.name()));
+        m_label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.onSurface.name()));
     }
     QString text() const { return m_label->text(); }
 
@@ -442,8 +440,8 @@ EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent),
     // Child mode: the two dates; adult mode: the age.
     m_childDates = new QWidget;
     m_birthButton = new TileButton(QStringLiteral("dogum-tarihi"), QStringLiteral("cake"), QString(), Look::outlined);
-    m_measurementButton =
-        new TileButton(QStringLiteral("olcum-tarihi"), QStringLiteral("calendar_today"), QString(), Look::outlined);
+    m_measurementButton = new TileButton(QStringLiteral("olcum-tarihi"), QStringLiteral("calendar_today"), QString(),
+                                         Look::outlined);
     auto* dates = pairRow(m_birthButton, m_measurementButton);
     dates->setContentsMargins(0, 0, 0, 0);
     m_childDates->setLayout(dates);
@@ -475,10 +473,8 @@ EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent),
     adult->setSpacing(6);
     m_weightLoss = new CalcNumberField(QStringLiteral("İstemsiz kilo kaybı (%) — varsa"), true,
                                        {.hint = QStringLiteral("örn. 7"), .key = QStringLiteral("kilo-kaybi")});
-    m_periodChoice = {new TileButton(QStringLiteral("sure-kisa"), QString(), QStringLiteral("≤ 6 ay"),
-                                     Look::segment),
-                      new TileButton(QStringLiteral("sure-uzun"), QString(), QStringLiteral("> 6 ay"),
-                                     Look::segment)};
+    m_periodChoice = {new TileButton(QStringLiteral("sure-kisa"), QString(), QStringLiteral("≤ 6 ay"), Look::segment),
+                      new TileButton(QStringLiteral("sure-uzun"), QString(), QStringLiteral("> 6 ay"), Look::segment)};
     auto* period = choiceRow(m_periodChoice, [this](int i) {
         m_longPeriod = i == 1;
         redraw();
@@ -534,20 +530,19 @@ EnteralBeslenmeScreen::EnteralBeslenmeScreen(QWidget* parent) : QWidget(parent),
     column->addWidget(estimates);
 
     column->addWidget(heading(QStringLiteral("Tıbbi mama ürünü")));
-    m_formChoice = {new TileButton(QStringLiteral("form-sivi"), QString(),
-                                   QStringLiteral("Sıvı (hazır)"), Look::segment),
-                    new TileButton(QStringLiteral("form-toz"), QString(), QStringLiteral("Toz"),
-                                   Look::segment)};
-    column->addWidget(choiceRow(m_formChoice, [this](int i) {
-        setProductForm(i == 0 ? ProductForm::liquid : ProductForm::powder);
-    }));
+    m_formChoice = {
+        new TileButton(QStringLiteral("form-sivi"), QString(), QStringLiteral("Sıvı (hazır)"), Look::segment),
+        new TileButton(QStringLiteral("form-toz"), QString(), QStringLiteral("Toz"), Look::segment)};
+    column->addWidget(
+        choiceRow(m_formChoice, [this](int i) { setProductForm(i == 0 ? ProductForm::liquid : ProductForm::powder); }));
     m_productEnergy = new CalcNumberField(QStringLiteral("Enerji (kcal/100 mL)"), true,
                                           {.hint = QStringLiteral("örn. 100"), .key = QStringLiteral("urun-enerji")});
     m_package = new CalcNumberField(QStringLiteral("Ambalaj (mL)"), true,
                                     {.hint = QStringLiteral("örn. 500"), .key = QStringLiteral("ambalaj")});
     column->addLayout(pairRow(m_productEnergy, m_package));
-    m_coverage = new CalcNumberField(QStringLiteral("Üründen karşılanacak (%)"), true,
-                                     {.help = QStringLiteral("Tam beslenmede 100"), .key = QStringLiteral("karsilama")});
+    m_coverage = new CalcNumberField(
+        QStringLiteral("Üründen karşılanacak (%)"), true,
+        {.help = QStringLiteral("Tam beslenmede 100"), .key = QStringLiteral("karsilama")});
     m_coverage->setText(QStringLiteral("100"));
     m_count = new CalcNumberField(QStringLiteral("Reçetedeki ambalaj adedi"), false,
                                   {.hint = QStringLiteral("örn. 30"),
@@ -845,8 +840,8 @@ void EnteralBeslenmeScreen::redrawEstimates()
 
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 8);
-    flow->addWidget(new InfoChip(QStringLiteral("ree-chip"), QStringLiteral("Mifflin-St Jeor (DİNLENME/REE): ")
-                                                                 + n(ree) + QStringLiteral(" kcal")));
+    flow->addWidget(new InfoChip(QStringLiteral("ree-chip"), QStringLiteral("Mifflin-St Jeor (DİNLENME/REE): ") + n(ree)
+                                                                 + QStringLiteral(" kcal")));
     const QString espenText = (basis.isAdjusted ? QStringLiteral("Obez: 20-30 kcal/kg (ESPEN düzeltilmiş ağırlık): ")
                                                 : QStringLiteral("ESPEN 25-30 kcal/kg: "))
                               + n(low) + QLatin1Char('-') + n(high) + QStringLiteral(" kcal");
@@ -907,8 +902,7 @@ void EnteralBeslenmeScreen::redrawOutput()
     if (m_plan)
         m_output->addWidget(planCard());
     if (m_child || m_adult || m_plan)
-        m_output->addWidget(
-            new NotesButtonSlot(calcRelatedNotes(QStringLiteral("enteral beslenme"))));
+        m_output->addWidget(new NotesButtonSlot(calcRelatedNotes(QStringLiteral("enteral beslenme"))));
     m_output->parentWidget()->setVisible(m_output->count() > 0);
 }
 
@@ -919,23 +913,22 @@ QWidget* EnteralBeslenmeScreen::childCard() const
     auto* card = new CalcResultCard({}, c.meets ? kPass : kFail, 2.5, 16);
     card->setObjectName(QStringLiteral("cocuk-karti"));
     card->addChild(cardHeading(QStringLiteral("SUT malnütrisyon ölçütü (çocuk)")));
-    card->addChild(bold(wfa ? QStringLiteral("Yaşa göre ağırlık (5 yaş altı)")
-                            : QStringLiteral("Yaşa göre VKİ (5 yaş ve üstü)")));
+    card->addChild(
+        bold(wfa ? QStringLiteral("Yaşa göre ağırlık (5 yaş altı)") : QStringLiteral("Yaşa göre VKİ (5 yaş ve üstü)")));
     card->addChild(large(fixedDecimals(c.zScore, 2) + QStringLiteral(" SD")));
     QString percentile = QStringLiteral("Yüzdelik dilim: %") + fixedDecimals(c.percentile, 1);
     if (!wfa && c.bmi)
         percentile += QStringLiteral("  ·  VKİ: ") + fixedDecimals(*c.bmi, 1) + QStringLiteral(" kg/m²");
     card->addChild(muted(percentile));
-    card->addChild(badge(QStringLiteral("cocuk-rozet"),
-                         c.meets ? QStringLiteral("Ölçüt sağlanıyor (< -2 SD)")
-                                 : QStringLiteral("Ölçüt sağlanmıyor (≥ -2 SD)"),
-                         c.meets));
-    card->addChild(plain(wfa ? QStringLiteral("Bu yaş/cinsiyette DSÖ medyan ağırlığı ") + fixedDecimals(c.median, 1)
-                                   + QStringLiteral(" kg, -2 SD ağırlığı ") + fixedDecimals(c.cutoff, 1)
-                                   + QStringLiteral(" kg.")
-                             : QStringLiteral("Bu yaş/cinsiyette DSÖ medyan VKİ ") + fixedDecimals(c.median, 1)
-                                   + QStringLiteral(", -2 SD VKİ ") + fixedDecimals(c.cutoff, 1)
-                                   + QStringLiteral(" kg/m².")));
+    card->addChild(
+        badge(QStringLiteral("cocuk-rozet"),
+              c.meets ? QStringLiteral("Ölçüt sağlanıyor (< -2 SD)") : QStringLiteral("Ölçüt sağlanmıyor (≥ -2 SD)"),
+              c.meets));
+    card->addChild(
+        plain(wfa ? QStringLiteral("Bu yaş/cinsiyette DSÖ medyan ağırlığı ") + fixedDecimals(c.median, 1)
+                        + QStringLiteral(" kg, -2 SD ağırlığı ") + fixedDecimals(c.cutoff, 1) + QStringLiteral(" kg.")
+                  : QStringLiteral("Bu yaş/cinsiyette DSÖ medyan VKİ ") + fixedDecimals(c.median, 1)
+                        + QStringLiteral(", -2 SD VKİ ") + fixedDecimals(c.cutoff, 1) + QStringLiteral(" kg/m².")));
     card->addChild(smallMuted(QStringLiteral(
         "Raporda beslenme ürününün adı, günlük kalori ihtiyacı, ağırlık, boy ve SD/VKİ değerleri ile günlük kullanım "
         "miktarı belirtilmeli; en fazla 30 günlük doz reçete edilmelidir (SUT 4.2.8.A).")));
@@ -1012,8 +1005,9 @@ QWidget* EnteralBeslenmeScreen::planCard() const
         const bool over = p.exceeds30Days.value_or(false);
         const QString days = QStringLiteral("Reçete ") + n1(*p.prescriptionDays) + QStringLiteral(" günlük: ");
         card->addChild(badge(QStringLiteral("recete-rozet"),
-                             days + (over ? QStringLiteral("30 günden fazla (SUT: en fazla 30 günlük doz)")
-                                          : QStringLiteral("30 günü aşmıyor")),
+                             days
+                                 + (over ? QStringLiteral("30 günden fazla (SUT: en fazla 30 günlük doz)")
+                                         : QStringLiteral("30 günü aşmıyor")),
                              !over));
     }
     if (m_mode == Mode::adult && m_dietLimit && p.dailyKcal > kDietLimitKcal)

@@ -96,9 +96,9 @@ EysDistrictPicker::EysDistrictPicker(QWidget* parent) : QDialog(parent)
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("eys-district-search"));
         m_search->setPlaceholderText(QStringLiteral("İlçe veya il adı yazın"));
-        m_search->addAction(QIcon(MaterialIcons::pixmap(QStringLiteral("search"), 20,
-                                                        AppTheme::current().scheme.onSurfaceVariant)),
-                            QLineEdit::LeadingPosition);
+        m_search->addAction(
+            QIcon(MaterialIcons::pixmap(QStringLiteral("search"), 20, AppTheme::current().scheme.onSurfaceVariant)),
+            QLineEdit::LeadingPosition);
         m_search->setMinimumHeight(40);
         TextScale::setFont(m_search, 15);
         column->addWidget(m_search);

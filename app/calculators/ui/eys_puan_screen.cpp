@@ -115,9 +115,10 @@ public:
         m_placesColumn->setContentsMargins(0, 0, 0, 0);
         m_placesColumn->setSpacing(4);
         column->addWidget(m_places);
-        column->addWidget(calcNote(QStringLiteral("Bu liste GEÇMİŞ dönemlere aittir; kontenjanlar, başvuran sayısı ve "
-                                                  "puanlar her dönem değişir. Sonraki dönemler için bağlayıcı değildir."),
-                                   QStringLiteral("eys-cutoff-note")));
+        column->addWidget(
+            calcNote(QStringLiteral("Bu liste GEÇMİŞ dönemlere aittir; kontenjanlar, başvuran sayısı ve "
+                                    "puanlar her dönem değişir. Sonraki dönemler için bağlayıcı değildir."),
+                     QStringLiteral("eys-cutoff-note")));
         connect(m_period, &QComboBox::currentIndexChanged, this, [this] {
             m_open = false;
             refresh();
@@ -151,8 +152,9 @@ private:
         m_toggle->setVisible(k > 0);
         m_toggle->setText(m_open ? QStringLiteral("Listeyi gizle") : QStringLiteral("Yerleri göster"));
         const int px = calcIconSize(18);
-        m_toggle->setIcon(QIcon(MaterialIcons::pixmap(m_open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                                      px, AppTheme::current().scheme.primary)));
+        m_toggle->setIcon(
+            QIcon(MaterialIcons::pixmap(m_open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), px,
+                                        AppTheme::current().scheme.primary)));
         clearLayout(m_placesColumn);
         const bool open = m_open && k > 0;
         m_places->setVisible(open);
@@ -211,18 +213,22 @@ QStringList EysPuanScreen::sources()
                        "elektronik başvuru ve yerleştirme)."),
         QStringLiteral("6197 sayılı Eczacılar ve Eczaneler Hakkında Kanun geçici m.3 (nüfusa göre eczane açma ve nakil "
                        "sınırlaması)."),
-        QStringLiteral("İlçe katsayısı, Sanayi ve Teknoloji Bakanlığının ilçelerin sosyo-ekonomik gelişmişlik sıralaması "
-                       "(SEGE) sınıflandırmasına dayanır; TİTCK güncel katsayıları yalnız https://eys.titck.gov.tr "
-                       "kullanıcı panelinde (\"Katsayı Bilgisi\") gösterir."),
-        QStringLiteral("İlçe kademeleri: T.C. Sanayi ve Teknoloji Bakanlığı Kalkınma Ajansları Genel Müdürlüğü, İlçelerin "
-                       "Sosyo-Ekonomik Gelişmişlik Sıralaması Araştırması SEGE-2022, Yayın No 35, Araştırma Raporu No 8, "
-                       "Şubat 2022, Ankara (ISBN 978-605-7679-34-5), Ek-1; 973 ilçe, 6 kademe. Uygulamadaki ilçe seçici "
-                       "bu kademeyi TAHMİNİ katsayı olarak önerir."),
-        QStringLiteral("Kurumun yayımladığı tek kamuya açık katsayı listesi 16.02.2015-17.03.2015 dönemine aittir (TİTCK "
-                       "duyurusu \"EYS Güncel Kontenjan ve Katsayı Bilgileri Yayımı\", 414 ilçe); oradaki katsayılar da "
-                       "1-6 aralığında tam sayıdır."),
-        QStringLiteral("Geçmiş dönem taban puanları: TİTCK \"En Düşük Yerleştirme Puanı Listesi\" — 12.06.2025-11.07.2025 "
-                       "dönemi ve 2026 yılı 1. dönem."),
+        QStringLiteral(
+            "İlçe katsayısı, Sanayi ve Teknoloji Bakanlığının ilçelerin sosyo-ekonomik gelişmişlik sıralaması "
+            "(SEGE) sınıflandırmasına dayanır; TİTCK güncel katsayıları yalnız https://eys.titck.gov.tr "
+            "kullanıcı panelinde (\"Katsayı Bilgisi\") gösterir."),
+        QStringLiteral(
+            "İlçe kademeleri: T.C. Sanayi ve Teknoloji Bakanlığı Kalkınma Ajansları Genel Müdürlüğü, İlçelerin "
+            "Sosyo-Ekonomik Gelişmişlik Sıralaması Araştırması SEGE-2022, Yayın No 35, Araştırma Raporu No 8, "
+            "Şubat 2022, Ankara (ISBN 978-605-7679-34-5), Ek-1; 973 ilçe, 6 kademe. Uygulamadaki ilçe seçici "
+            "bu kademeyi TAHMİNİ katsayı olarak önerir."),
+        QStringLiteral(
+            "Kurumun yayımladığı tek kamuya açık katsayı listesi 16.02.2015-17.03.2015 dönemine aittir (TİTCK "
+            "duyurusu \"EYS Güncel Kontenjan ve Katsayı Bilgileri Yayımı\", 414 ilçe); oradaki katsayılar da "
+            "1-6 aralığında tam sayıdır."),
+        QStringLiteral(
+            "Geçmiş dönem taban puanları: TİTCK \"En Düşük Yerleştirme Puanı Listesi\" — 12.06.2025-11.07.2025 "
+            "dönemi ve 2026 yılı 1. dönem."),
     };
 }
 
@@ -244,10 +250,11 @@ EysPuanScreen::EysPuanScreen(QWidget* parent) : QWidget(parent), d(std::make_uni
 
     auto* info = new PracticeNoticeCard(
         QStringLiteral("info_outline"), QString(),
-        {QStringLiteral("Çalıştığınız her ilçe için bir satır ekleyin. İlçe katsayısı, Sanayi ve Teknoloji Bakanlığının "
-                        "sosyo-ekonomik gelişmişlik sıralamasına göre TİTCK tarafından belirlenir ve EYS ekranında "
-                        "görünür. Yayımlanan listelerde katsayı, en gelişmiş ilçelerde 0'a kadar iner; gelişmişliği "
-                        "düşük ilçelerde yükselir.")},
+        {QStringLiteral(
+            "Çalıştığınız her ilçe için bir satır ekleyin. İlçe katsayısı, Sanayi ve Teknoloji Bakanlığının "
+            "sosyo-ekonomik gelişmişlik sıralamasına göre TİTCK tarafından belirlenir ve EYS ekranında "
+            "görünür. Yayımlanan listelerde katsayı, en gelişmiş ilçelerde 0'a kadar iner; gelişmişliği "
+            "düşük ilçelerde yükselir.")},
         s.primaryContainer, s.onPrimaryContainer);
     info->setObjectName(QStringLiteral("eys-info"));
     column->addWidget(info);
@@ -257,15 +264,17 @@ EysPuanScreen::EysPuanScreen(QWidget* parent) : QWidget(parent), d(std::make_uni
     d->rowsColumn->setContentsMargins(0, 0, 0, 0);
     d->rowsColumn->setSpacing(10);
     column->addWidget(rowsHost);
-    QPushButton* add = practiceTextButton(QStringLiteral("add"), QStringLiteral("İlçe ekle"), QStringLiteral("eys-add-row"));
+    QPushButton* add = practiceTextButton(QStringLiteral("add"), QStringLiteral("İlçe ekle"),
+                                          QStringLiteral("eys-add-row"));
     connect(add, &QPushButton::clicked, this, [this] { addRow(); });
     column->addWidget(add, 0, Qt::AlignLeft);
     column->addWidget(calcDivider());
 
-    d->yearsFromRows = new SwitchRow(QStringLiteral("Meslek yılı = satırların toplamı"),
-                                     QStringLiteral("Meslekte geçen ama yukarıda yer almayan süreniz varsa kapatıp elle "
-                                                    "girin."),
-                                     true);
+    d->yearsFromRows = new SwitchRow(
+        QStringLiteral("Meslek yılı = satırların toplamı"),
+        QStringLiteral("Meslekte geçen ama yukarıda yer almayan süreniz varsa kapatıp elle "
+                       "girin."),
+        true);
     d->yearsFromRows->setObjectName(QStringLiteral("eys-row-years"));
     column->addWidget(d->yearsFromRows);
     d->totalYears = new CalcNumberField(QStringLiteral("Meslekte geçirilen toplam yıl"), true,
@@ -355,9 +364,8 @@ void EysPuanScreen::addRow()
         return -1;
     };
     connect(row.remove, &QAbstractButton::clicked, this, [this, indexOf] { removeRow(indexOf()); });
-    connect(row.pick, &QAbstractButton::clicked, this, [this, indexOf] {
-        startDetached(pickDistrict(indexOf()), QStringLiteral("EysPuanScreen.pick"));
-    });
+    connect(row.pick, &QAbstractButton::clicked, this,
+            [this, indexOf] { startDetached(pickDistrict(indexOf()), QStringLiteral("EysPuanScreen.pick")); });
     connect(row.afterDoctorate->box(), &QCheckBox::toggled, this, [this] {
         updateFormula();
         clearResult();
@@ -406,8 +414,9 @@ void EysPuanScreen::updateFormula()
 {
     const bool doctorate = std::any_of(d->rows.begin(), d->rows.end(),
                                        [](const RowInput& r) { return r.afterDoctorate->box()->isChecked(); });
-    d->formula->setText(doctorate ? kFormula + QStringLiteral("\n\nDoktora bitiş tarihini ortasında bırakan bir dönemi, "
-                                                              "öncesi ve sonrası olmak üzere iki satıra bölün.")
+    d->formula->setText(doctorate ? kFormula
+                                        + QStringLiteral("\n\nDoktora bitiş tarihini ortasında bırakan bir dönemi, "
+                                                         "öncesi ve sonrası olmak üzere iki satıra bölün.")
                                   : kFormula);
 }
 
@@ -469,17 +478,20 @@ void EysPuanScreen::calculate()
             continue;
         const std::optional<double> years = parseCalcNumber(yearsText);
         if (!years || !(*years > 0))
-            return fail(n + QStringLiteral(". satır: hizmet süresi 0'dan büyük bir sayı olmalıdır (yıl, örn. 7 veya 7.5)."));
+            return fail(
+                n + QStringLiteral(". satır: hizmet süresi 0'dan büyük bir sayı olmalıdır (yıl, örn. 7 veya 7.5)."));
         if (*years > 60)
-            return fail(n + QStringLiteral(". satır: hizmet süresi 60 yıldan uzun olamaz. Girilen ") + shortestDecimal(*years)
-                        + QStringLiteral(" yıl olası değil."));
+            return fail(n + QStringLiteral(". satır: hizmet süresi 60 yıldan uzun olamaz. Girilen ")
+                        + shortestDecimal(*years) + QStringLiteral(" yıl olası değil."));
         const std::optional<double> coefficient = parseCalcNumber(coefText);
         if (!coefficient || *coefficient < 0)
-            return fail(n + QStringLiteral(". satır: ilçe katsayısı 0 veya daha büyük bir sayı olmalıdır (örn. 4). En "
-                                           "gelişmiş ilçelerde katsayı 0 olabilir."));
+            return fail(n
+                        + QStringLiteral(". satır: ilçe katsayısı 0 veya daha büyük bir sayı olmalıdır (örn. 4). En "
+                                         "gelişmiş ilçelerde katsayı 0 olabilir."));
         if (*coefficient > 10)
-            return fail(n + QStringLiteral(". satır: ilçe katsayısı 10'dan büyük olamaz. Katsayıyı TİTCK'nın ilan ettiği "
-                                           "listeden kontrol edin."));
+            return fail(n
+                        + QStringLiteral(". satır: ilçe katsayısı 10'dan büyük olamaz. Katsayıyı TİTCK'nın ilan ettiği "
+                                         "listeden kontrol edin."));
         rows << EysServiceRow{*years, *coefficient, row.afterDoctorate->box()->isChecked(),
                               row.beforeTransfer->box()->isChecked()};
         sum += *years;

@@ -64,9 +64,8 @@ public:
         badge->setObjectName(QStringLiteral("calc-icon"));
         badge->setFixedSize(badgeSide, badgeSide);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;")
-                                 .arg(s.primaryContainer.name())
-                                 .arg(badgeSide / 2));
+        badge->setStyleSheet(
+            QStringLiteral("background:%1; border-radius:%2px;").arg(s.primaryContainer.name()).arg(badgeSide / 2));
         row->addWidget(badge, 0, Qt::AlignVCenter);
         auto* title = calcText(def.title, 15, QFont::Bold);
         title->setObjectName(QStringLiteral("calc-title"));
@@ -294,19 +293,24 @@ const QList<CalculatorDef>& HesaplamalarScreen::calculators()
     static const QList<CalculatorDef> list{
         {QStringLiteral("Yaşa Göre Büyüme (Boy, Ağırlık, VKİ)"), QStringLiteral("straighten_outlined"), buildWhoGrowth,
          WhoGrowthScreen::sources()},
-        {QStringLiteral("Baş Çevresi, Kol Çevresi (MUAC) ve Boya Göre Ağırlık"), QStringLiteral("child_friendly_outlined"),
-         buildWhoGrowthExtra, WhoGrowthExtraScreen::sources()},
+        {QStringLiteral("Baş Çevresi, Kol Çevresi (MUAC) ve Boya Göre Ağırlık"),
+         QStringLiteral("child_friendly_outlined"), buildWhoGrowthExtra, WhoGrowthExtraScreen::sources()},
         {QStringLiteral("Enteral Beslenme - Tıbbi Mama Kalori Hesaplama"), QStringLiteral("local_dining_outlined"),
          buildEnteralBeslenme, EnteralBeslenmeScreen::sources()},
         {QStringLiteral("Yaş Hesaplama"), QStringLiteral("cake_outlined"), buildYasHesaplama,
          YasHesaplamaScreen::sources(), QStringLiteral("Saf takvim hesabı (yıl/ay/gün farkı).")},
-        {QStringLiteral("VKİ/BMI Hesabı"), QStringLiteral("fitness_center_outlined"), buildVkiBmi,
+        {QStringLiteral("VKİ/BMI Hesabı"),
+         QStringLiteral("fitness_center_outlined"),
+         buildVkiBmi,
          {QStringLiteral("DSÖ yetişkin VKİ sınıflaması (18 yaş ve üzeri)")}},
         {QStringLiteral("Alkol Hesabı"), QStringLiteral("local_bar_outlined"), buildAlkolHesabi,
          AlkolHesabiScreen::sources()},
         {QStringLiteral("Albumin ile Düzeltilmiş Serum Kalsiyum Hesaplama"), QStringLiteral("bloodtype_outlined"),
          buildDuzeltilmisKalsiyum, DuzeltilmisKalsiyumScreen::sources()},
-        {QStringLiteral("Pediatrik doz hesaplayıcı"), QStringLiteral("child_care_outlined"), buildPediatrikDoz, {},
+        {QStringLiteral("Pediatrik doz hesaplayıcı"),
+         QStringLiteral("child_care_outlined"),
+         buildPediatrikDoz,
+         {},
          QStringLiteral("Aritmetik: doz değeri kullanıcıdan gelir (ilacın KÜB/prospektüsü esastır).")},
         {QStringLiteral("Kreatinin Klirensi (Cockcroft-Gault) Hesaplama"), QStringLiteral("water_drop_outlined"),
          buildKreatininKlirensi, KreatininKlirensiScreen::sources()},

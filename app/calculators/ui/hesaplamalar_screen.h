@@ -25,11 +25,11 @@ namespace rudo {
 
 // One calculator of the hub.
 struct CalculatorDef {
-    QString title;                            // on the card and in the usage record
-    QString icon;                             // a Material glyph
-    std::function<QWidget*(QWidget*)> build;  // the calculator's screen, made without arguments
-    QStringList sources;                      // what the calculator's own screen lists
-    std::optional<QString> note{};            // why no source is needed, for pure arithmetic
+    QString title;                           // on the card and in the usage record
+    QString icon;                            // a Material glyph
+    std::function<QWidget*(QWidget*)> build; // the calculator's screen, made without arguments
+    QStringList sources;                     // what the calculator's own screen lists
+    std::optional<QString> note{};           // why no source is needed, for pure arithmetic
 
     SourceStatus status() const { return sourceStatusOf(sources, note); }
 };

@@ -69,8 +69,7 @@ QString rowName(WeightBasis basis)
 
 QString basisReason(const CrClResult& r)
 {
-    const QString percent =
-        fixedDecimals(r.idealWeightKg > 0 ? r.actualWeightKg / r.idealWeightKg * 100 : 0.0, 0);
+    const QString percent = fixedDecimals(r.idealWeightKg > 0 ? r.actualWeightKg / r.idealWeightKg * 100 : 0.0, 0);
     switch (r.basis) {
     case WeightBasis::adjusted:
         return QStringLiteral("Gerçek ağırlık, ideal ağırlığın %") + percent
@@ -149,7 +148,8 @@ QWidget* resultPanel(const CrClResult& r)
     card->setObjectName(QStringLiteral("crcl-result"));
     addCalcHeadline(card, QStringLiteral("Kreatinin klirensi (CrCl)"),
                     fixedDecimals(r.crcl, 1) + QStringLiteral(" mL/dk"), QStringLiteral("crcl-value"));
-    auto* band = new CalcColorBox(look.label, {.background = look.band, .foreground = look.text, .weight = QFont::Bold});
+    auto* band = new CalcColorBox(look.label,
+                                  {.background = look.band, .foreground = look.text, .weight = QFont::Bold});
     band->setObjectName(QStringLiteral("crcl-stage"));
     card->addChild(band);
     card->addChild(calcText(
@@ -187,10 +187,11 @@ QWidget* resultPanel(const CrClResult& r)
         QStringLiteral("MDRD yalnız karşılaştırma için gösterilir; KDIGO 2024 kılavuzu eGFR için CKD-EPI 2021 (ırk "
                        "katsayısız) denklemini önerir, MDRD artık önerilmez."),
         12, QFont::Normal, QStringLiteral("muted")));
-    egfr->addChild(calcText(
-        QStringLiteral("eGFR, vücut yüzey alanına göre standardize edilmiş değerdir ve KBH evrelemesi içindir; ilaç doz "
-                       "ayarı için Cockcroft-Gault (mL/dk) kullanılır. İkisi arasında fark olması normaldir."),
-        12, QFont::Normal, QStringLiteral("muted")));
+    egfr->addChild(
+        calcText(QStringLiteral(
+                     "eGFR, vücut yüzey alanına göre standardize edilmiş değerdir ve KBH evrelemesi içindir; ilaç doz "
+                     "ayarı için Cockcroft-Gault (mL/dk) kullanılır. İkisi arasında fark olması normaldir."),
+                 12, QFont::Normal, QStringLiteral("muted")));
     column->addWidget(egfr);
     return panel;
 }
@@ -249,11 +250,13 @@ KreatininKlirensiScreen::KreatininKlirensiScreen(QWidget* parent) : QWidget(pare
     const auto submit = [this] { calculate(); };
     m_age = new CalcNumberField(QStringLiteral("Yaş (yıl)"), false,
                                 {.hint = QStringLiteral("örn. 65"), .onSubmit = submit, .key = QStringLiteral("yas")});
-    m_height = new CalcNumberField(QStringLiteral("Boy (cm)"), true,
-                                   {.hint = QStringLiteral("örn. 170"), .onSubmit = submit, .key = QStringLiteral("boy")});
+    m_height = new CalcNumberField(
+        QStringLiteral("Boy (cm)"), true,
+        {.hint = QStringLiteral("örn. 170"), .onSubmit = submit, .key = QStringLiteral("boy")});
     column->addWidget(fieldPair(m_age, m_height));
-    m_weight = new CalcNumberField(QStringLiteral("Gerçek ağırlık — ABW (kg)"), true,
-                                   {.hint = QStringLiteral("örn. 78.5"), .onSubmit = submit, .key = QStringLiteral("agirlik")});
+    m_weight = new CalcNumberField(
+        QStringLiteral("Gerçek ağırlık — ABW (kg)"), true,
+        {.hint = QStringLiteral("örn. 78.5"), .onSubmit = submit, .key = QStringLiteral("agirlik")});
     m_unit = new LabUnitButton(LabAnalyte::creatinine, m_si, [this](bool si) { setCreatinineSi(si); });
     m_creatinine = new CalcNumberField(
         QStringLiteral("Serum kreatinin"), true,
@@ -325,7 +328,8 @@ std::optional<QString> KreatininKlirensiScreen::check()
         return QStringLiteral("Serum kreatinin bir sayı olmalıdır (örn. 1.2 mg/dL ya da 106 µmol/L).");
     const double scr = labToConventional(LabAnalyte::creatinine, *typed, m_si);
     if (scr == 0)
-        return QStringLiteral("Serum kreatinin 0 olamaz (sıfıra bölme). Lütfen mg/dL cinsinden geçerli bir değer girin.");
+        return QStringLiteral(
+            "Serum kreatinin 0 olamaz (sıfıra bölme). Lütfen mg/dL cinsinden geçerli bir değer girin.");
     if (scr < 0)
         return QStringLiteral("Serum kreatinin negatif olamaz.");
     if (scr < 0.1 || scr > 20)

@@ -2,7 +2,6 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/practice_parts.h"
-#include "widgets/segment_selector.h"
 #include "compounding/loan_calculation.h"
 #include "core/background_tasks.h"
 #include "core/calc_number.h"
@@ -13,6 +12,7 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
+#include "widgets/segment_selector.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -41,12 +41,13 @@ enum class FeeValueMode { amount, percent };
 struct FeeDef {
     const char* key;
     const char* label;
-    const char* helpText;  // empty: none
+    const char* helpText; // empty: none
     FeeValueMode defaultMode;
 };
 
 const FeeDef kFees[] = {
-    {"komisyon", "Kredi Kullandırım Komisyonu", "Genelde kredi tutarının yüzdesi olarak alınır.", FeeValueMode::percent},
+    {"komisyon", "Kredi Kullandırım Komisyonu", "Genelde kredi tutarının yüzdesi olarak alınır.",
+     FeeValueMode::percent},
     {"sigorta", "Hayat Sigortası", "", FeeValueMode::amount},
     {"dosya", "Dosya Masrafı", "", FeeValueMode::amount},
     {"ekspertiz", "Ekspertiz Ücreti", "İpotekli/teminatlı kredilerde (konut, taşıt vb.).", FeeValueMode::amount},
@@ -54,7 +55,10 @@ const FeeDef kFees[] = {
     {"diger", "Diğer Masraf", "", FeeValueMode::amount},
 };
 
-QString feeHint(FeeValueMode mode) { return mode == FeeValueMode::percent ? QStringLiteral("örn. 1,5") : QStringLiteral("örn. 1.500"); }
+QString feeHint(FeeValueMode mode)
+{
+    return mode == FeeValueMode::percent ? QStringLiteral("örn. 1,5") : QStringLiteral("örn. 1.500");
+}
 
 QString kurusText(double lira) { return formatMoneyFromCents(std::llround(lira * 100)); }
 
@@ -135,8 +139,7 @@ class ScheduleModel : public QAbstractTableModel {
 public:
     explicit ScheduleModel(QList<loancalc::LoanInstallment> rows, QObject* parent)
         : QAbstractTableModel(parent), m_rows(std::move(rows))
-    {
-    }
+    {}
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -144,7 +147,8 @@ public:
         if (orientation != Qt::Horizontal)
             return {};
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(section >= 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            return QVariant::fromValue(section >= 2 ? Qt::AlignRight | Qt::AlignVCenter
+                                                    : Qt::AlignLeft | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
         static const char* heads[] = {"No", "Tarih", "Taksit", "Anapara", "Faiz", "Kalan"};
@@ -198,7 +202,8 @@ CollapsibleCard* scheduleCard(const LoanResult& result)
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setStretchLastSection(false);
-    table->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 10px; } QHeaderView::section { padding: 2px 10px; }"));
+    table->setStyleSheet(
+        QStringLiteral("QTableView::item { padding: 0px 10px; } QHeaderView::section { padding: 2px 10px; }"));
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     const int rowHeight = table->fontMetrics().height() + 8;
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -277,13 +282,16 @@ KrediHesaplamaScreen::KrediHesaplamaScreen(QWidget* parent) : QWidget(parent), d
     QVBoxLayout* column = calcPageColumn(this);
     const auto submit = [this] { calculate(); };
 
-    d->amount = new CalcNumberField(QStringLiteral("Kredi tutarı (TL)"), true,
-                                    {.hint = QStringLiteral("örn. 250.000"), .onSubmit = submit, .key = QStringLiteral("loan-amount")});
+    d->amount = new CalcNumberField(
+        QStringLiteral("Kredi tutarı (TL)"), true,
+        {.hint = QStringLiteral("örn. 250.000"), .onSubmit = submit, .key = QStringLiteral("loan-amount")});
     column->addWidget(d->amount);
-    d->term = new CalcNumberField(QStringLiteral("Vade (ay)"), false, {.onSubmit = submit, .key = QStringLiteral("loan-term")});
+    d->term = new CalcNumberField(QStringLiteral("Vade (ay)"), false,
+                                  {.onSubmit = submit, .key = QStringLiteral("loan-term")});
     d->term->setText(QStringLiteral("12"));
-    d->rate = new CalcNumberField(QStringLiteral("Aylık faiz (%)"), true,
-                                  {.hint = QStringLiteral("örn. 3,29"), .onSubmit = submit, .key = QStringLiteral("loan-rate")});
+    d->rate = new CalcNumberField(
+        QStringLiteral("Aylık faiz (%)"), true,
+        {.hint = QStringLiteral("örn. 3,29"), .onSubmit = submit, .key = QStringLiteral("loan-rate")});
     column->addWidget(new CalcFieldRow({d->term, d->rate}, 360));
 
     auto* chips = new QWidget;
@@ -302,25 +310,29 @@ KrediHesaplamaScreen::KrediHesaplamaScreen(QWidget* parent) : QWidget(parent), d
     }
     column->addWidget(chips);
 
-    auto* basis = new SegmentSelector({{QStringLiteral("Aylık faiz")}, {QStringLiteral("Yıllık faiz")}}, 0, [this](int i) {
-        d->basis = i == 0 ? LoanRateBasis::monthly : LoanRateBasis::annual;
-        d->rate->setLabel(i == 0 ? QStringLiteral("Aylık faiz (%)") : QStringLiteral("Yıllık faiz (%)"));
-    });
+    auto* basis = new SegmentSelector(
+        {{QStringLiteral("Aylık faiz")}, {QStringLiteral("Yıllık faiz")}}, 0, [this](int i) {
+            d->basis = i == 0 ? LoanRateBasis::monthly : LoanRateBasis::annual;
+            d->rate->setLabel(i == 0 ? QStringLiteral("Aylık faiz (%)") : QStringLiteral("Yıllık faiz (%)"));
+        });
     basis->setObjectName(QStringLiteral("loan-basis"));
     column->addWidget(basis);
-    auto* plan = new SegmentSelector({{QStringLiteral("Eşit taksit")}, {QStringLiteral("Eşit anapara")}}, 0, [this](int i) {
-        d->plan = i == 0 ? LoanPlanType::equalInstallment : LoanPlanType::equalPrincipal;
-    });
+    auto* plan = new SegmentSelector(
+        {{QStringLiteral("Eşit taksit")}, {QStringLiteral("Eşit anapara")}}, 0,
+        [this](int i) { d->plan = i == 0 ? LoanPlanType::equalInstallment : LoanPlanType::equalPrincipal; });
     plan->setObjectName(QStringLiteral("loan-plan"));
     column->addWidget(plan);
 
-    auto* extras = new CollapsibleCard(QStringLiteral("Vergi ve masraflar (isteğe bağlı)"),
-                                       QStringLiteral("Boş bırakılırsa 0 kabul edilir; bankanın teklifindeki değerleri girin."));
+    auto* extras = new CollapsibleCard(
+        QStringLiteral("Vergi ve masraflar (isteğe bağlı)"),
+        QStringLiteral("Boş bırakılırsa 0 kabul edilir; bankanın teklifindeki değerleri girin."));
     extras->setObjectName(QStringLiteral("loan-extras"));
-    d->kkdf = new CalcNumberField(QStringLiteral("KKDF (%)"), true,
-                                  {.hint = QStringLiteral("tüketici 15 / ticari 0"), .onSubmit = submit, .key = QStringLiteral("loan-kkdf")});
-    d->bsmv = new CalcNumberField(QStringLiteral("BSMV (%)"), true,
-                                  {.hint = QStringLiteral("tüketici 15 / ticari 5"), .onSubmit = submit, .key = QStringLiteral("loan-bsmv")});
+    d->kkdf = new CalcNumberField(
+        QStringLiteral("KKDF (%)"), true,
+        {.hint = QStringLiteral("tüketici 15 / ticari 0"), .onSubmit = submit, .key = QStringLiteral("loan-kkdf")});
+    d->bsmv = new CalcNumberField(
+        QStringLiteral("BSMV (%)"), true,
+        {.hint = QStringLiteral("tüketici 15 / ticari 5"), .onSubmit = submit, .key = QStringLiteral("loan-bsmv")});
     extras->content()->addWidget(new CalcFieldRow({d->kkdf, d->bsmv}, 360));
     extras->content()->addWidget(calcText(QStringLiteral("Banka tarafından alınan masraflar"), 14, QFont::Bold));
     for (const FeeDef& fee : kFees) {
@@ -356,7 +368,8 @@ KrediHesaplamaScreen::KrediHesaplamaScreen(QWidget* parent) : QWidget(parent), d
     }
     column->addWidget(extras);
 
-    d->first = clampedMonthDay(TrClock::now().date().year(), TrClock::now().date().month() + 1, TrClock::now().date().day());
+    d->first = clampedMonthDay(TrClock::now().date().year(), TrClock::now().date().month() + 1,
+                               TrClock::now().date().day());
     auto* dateLine = new RowButton;
     dateLine->setObjectName(QStringLiteral("loan-first-date"));
     dateLine->setAccessibleName(QStringLiteral("İlk taksit tarihi"));
@@ -366,9 +379,11 @@ KrediHesaplamaScreen::KrediHesaplamaScreen(QWidget* parent) : QWidget(parent), d
     const ColorScheme& s = AppTheme::current().scheme;
     const int px = calcIconSize(22);
     auto* calendar = new QLabel;
-    calendar->setPixmap(MaterialIcons::pixmap(QStringLiteral("calendar_today"), px, s.primary, calendar->devicePixelRatioF()));
+    calendar->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("calendar_today"), px, s.primary, calendar->devicePixelRatioF()));
     auto* edit = new QLabel;
-    edit->setPixmap(MaterialIcons::pixmap(QStringLiteral("edit_calendar"), px, s.onSurfaceVariant, edit->devicePixelRatioF()));
+    edit->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("edit_calendar"), px, s.onSurfaceVariant, edit->devicePixelRatioF()));
     QLabel* caption = calcText(QStringLiteral("İlk taksit tarihi"), 14, QFont::Medium);
     d->firstText = calcText(formatDateLong(d->first), 14, QFont::DemiBold);
     d->firstText->setObjectName(QStringLiteral("loan-first-date-text"));
@@ -388,9 +403,10 @@ KrediHesaplamaScreen::KrediHesaplamaScreen(QWidget* parent) : QWidget(parent), d
     column->addWidget(calc);
     d->output = calcOutputArea(column);
     column->addWidget(calcNote(
-        QStringLiteral("Bu araç tahmini bir hesaptır; bankanın teklifi ve kredi sözleşmesi esastır. Gerçek faiz, vergi ve "
-                       "masraflar kampanya, sigorta ve ödeme günü gibi etkenlere göre değişebilir. Yıllık maliyet oranı, "
-                       "masraflar dahil aylık nakit akışlarının iç verim oranının bileşik yıllığa çevrilmesiyle bulunur."),
+        QStringLiteral(
+            "Bu araç tahmini bir hesaptır; bankanın teklifi ve kredi sözleşmesi esastır. Gerçek faiz, vergi ve "
+            "masraflar kampanya, sigorta ve ödeme günü gibi etkenlere göre değişebilir. Yıllık maliyet oranı, "
+            "masraflar dahil aylık nakit akışlarının iç verim oranının bileşik yıllığa çevrilmesiyle bulunur."),
         QStringLiteral("loan-note")));
     column->addWidget(new CalcSourcesCard(sources()));
     column->addStretch(1);
@@ -507,28 +523,31 @@ void KrediHesaplamaScreen::render()
     payment->setObjectName(QStringLiteral("loan-payment"));
     card->addChild(payment);
     card->addChild(calcDivider());
-    card->addChild(loanResultLine(QStringLiteral("Toplam geri ödeme"), formatMoneyDisplay(r.totalPayment), QStringLiteral("loan-total")));
+    card->addChild(loanResultLine(QStringLiteral("Toplam geri ödeme"), formatMoneyDisplay(r.totalPayment),
+                                  QStringLiteral("loan-total")));
     card->addChild(loanResultLine(QStringLiteral("Toplam faiz (vergiler dahil)"), formatMoneyDisplay(r.totalInterest),
-                              QStringLiteral("loan-interest")));
+                                  QStringLiteral("loan-interest")));
     if (r.taxShare > 0)
         card->addChild(loanResultLine(QStringLiteral("   bunun KKDF + BSMV payı"), formatMoneyDisplay(r.taxShare),
-                                  QStringLiteral("loan-tax")));
+                                      QStringLiteral("loan-tax")));
     if (!d->feeItems.isEmpty()) {
         for (const auto& [label, lira] : d->feeItems)
             card->addChild(loanResultLine(QStringLiteral("   ") + label, kurusText(lira) + QStringLiteral(" TL"),
-                                      QStringLiteral("loan-fee-item-") + label));
-        card->addChild(loanResultLine(QStringLiteral("Toplam masraf"), formatMoneyDisplay(r.fees), QStringLiteral("loan-fees-total")));
+                                          QStringLiteral("loan-fee-item-") + label));
+        card->addChild(loanResultLine(QStringLiteral("Toplam masraf"), formatMoneyDisplay(r.fees),
+                                      QStringLiteral("loan-fees-total")));
     }
-    card->addChild(loanResultLine(QStringLiteral("Ele geçen tutar"), formatMoneyDisplay(r.netProceeds), QStringLiteral("loan-net")));
+    card->addChild(loanResultLine(QStringLiteral("Ele geçen tutar"), formatMoneyDisplay(r.netProceeds),
+                                  QStringLiteral("loan-net")));
     card->addChild(loanResultLine(QStringLiteral("Toplam maliyet (faiz + masraf)"), formatMoneyDisplay(r.totalCost),
-                              QStringLiteral("loan-cost"), true));
+                                  QStringLiteral("loan-cost"), true));
     card->addChild(calcDivider());
     card->addChild(loanResultLine(QStringLiteral("Efektif aylık faiz (vergiler dahil)"), pct(r.monthlyRate),
-                              QStringLiteral("loan-eff-monthly")));
+                                  QStringLiteral("loan-eff-monthly")));
     card->addChild(loanResultLine(QStringLiteral("Efektif yıllık faiz (bileşik)"), pct(r.annualEffectiveRate),
-                              QStringLiteral("loan-eff-annual")));
+                                  QStringLiteral("loan-eff-annual")));
     card->addChild(loanResultLine(QStringLiteral("Yıllık maliyet oranı (masraflar dahil)"), pct(r.annualCostRate),
-                              QStringLiteral("loan-ymo"), true));
+                                  QStringLiteral("loan-ymo"), true));
     d->output->addWidget(card);
     d->output->addWidget(scheduleCard(r));
 }

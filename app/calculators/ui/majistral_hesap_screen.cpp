@@ -40,13 +40,15 @@ struct RawRow {
     TickRow* tick = nullptr;
 };
 
-QString unreadable(const QString& label) { return QStringLiteral("«") + label + QStringLiteral("» alanındaki sayı okunamadı."); }
+QString unreadable(const QString& label)
+{
+    return QStringLiteral("«") + label + QStringLiteral("» alanındaki sayı okunamadı.");
+}
 
 QString tl(double amount) { return majistralTl(amount) + QStringLiteral(" TL"); }
 
 // One line of the breakdown: the label at the left, the amount at the right.
-QWidget* priceLine(const QString& label, double amount, const QString& key, bool bold = false,
-                   const QString& note = {})
+QWidget* priceLine(const QString& label, double amount, const QString& key, bool bold = false, const QString& note = {})
 {
     auto* host = new QWidget;
     host->setObjectName(QStringLiteral("majistral-line-") + key);
@@ -78,16 +80,18 @@ CalcResultCard* breakdownCard(const MajistralSonuc& s, const MajistralTarife& t)
     auto* card = new CalcResultCard({}, {}, 1.5, 16);
     card->setObjectName(QStringLiteral("majistral-result"));
     card->addChild(calcText(QStringLiteral("Fiyat dökümü"), 16, QFont::Bold));
-    card->addChild(priceLine(QStringLiteral("İşçilik"), s.iscilik, QStringLiteral("iscilik"), false,
-                             s.ilaveBlok > 0 ? QString::number(s.ilaveBlok) + QStringLiteral(" ilave blok dahil")
-                                             : QString()));
+    card->addChild(
+        priceLine(QStringLiteral("İşçilik"), s.iscilik, QStringLiteral("iscilik"), false,
+                  s.ilaveBlok > 0 ? QString::number(s.ilaveBlok) + QStringLiteral(" ilave blok dahil") : QString()));
     card->addChild(priceLine(QStringLiteral("Genel gider payı"), s.ggp, QStringLiteral("ggp")));
     const struct {
         const char* label;
         double amount;
         const char* key;
-    } optional[] = {{"Hammadde", s.hammadde, "hammadde"},   {"Tartı ücreti", s.tarti, "tarti"},
-                    {"Müstahzar", s.mustahzar, "mustahzar"}, {"Steril hazırlama", s.steril, "steril"},
+    } optional[] = {{"Hammadde", s.hammadde, "hammadde"},
+                    {"Tartı ücreti", s.tarti, "tarti"},
+                    {"Müstahzar", s.mustahzar, "mustahzar"},
+                    {"Steril hazırlama", s.steril, "steril"},
                     {"Ambalaj", s.ambalaj, "ambalaj"}};
     for (const auto& item : optional)
         if (item.amount > 0)
@@ -101,8 +105,10 @@ CalcResultCard* breakdownCard(const MajistralSonuc& s, const MajistralTarife& t)
         card->addChild(priceLine(QStringLiteral("Nöbet farkı"), s.nobetFarki, QStringLiteral("nobet")));
     card->addChild(calcDivider());
     card->addChild(priceLine(QStringLiteral("GENEL TOPLAM"), s.toplam, QStringLiteral("toplam"), true));
-    const QString footer = t.tarih ? QStringLiteral("Kullanılan tarife: ") + *t.tarih + QStringLiteral(" (kendi girişiniz).")
-                                   : QStringLiteral("Kullanılan tarife: tarih girilmemiş — güncel olduğundan emin olun.");
+    const QString footer = t.tarih
+                               ? QStringLiteral("Kullanılan tarife: ") + *t.tarih
+                                     + QStringLiteral(" (kendi girişiniz).")
+                               : QStringLiteral("Kullanılan tarife: tarih girilmemiş — güncel olduğundan emin olun.");
     card->addChild(calcNote(footer, QStringLiteral("majistral-footer")));
     return card;
 }
@@ -115,9 +121,10 @@ void styleForAppBar(RelatedNotesButton* notes, bool compact)
     const int icon = calcIconSize(compact ? 24 : 18);
     notes->button()->setIcon(MaterialIcons::icon(QStringLiteral("menu_book"), fg, icon));
     if (!compact)
-        notes->button()->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
-                                                      " border-radius: 18px; padding: 6px 16px; text-align: left; }")
-                                           .arg(fg.name()));
+        notes->button()->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
+                           " border-radius: 18px; padding: 6px 16px; text-align: left; }")
+                .arg(fg.name()));
 }
 
 } // namespace
@@ -154,21 +161,25 @@ QString MajistralHesapScreen::screenTitle() { return QStringLiteral("Majistral F
 QStringList MajistralHesapScreen::sources()
 {
     return {
-        QStringLiteral("6197 sayılı Eczacılar ve Eczaneler Hakkında Kanun m.39: majistral ilaçların fiyat tarifesi Türk "
-                       "Eczacıları Birliği tarafından hazırlanır ve Sağlık Bakanlığı (TİTCK) tarafından onaylanır."),
+        QStringLiteral(
+            "6197 sayılı Eczacılar ve Eczaneler Hakkında Kanun m.39: majistral ilaçların fiyat tarifesi Türk "
+            "Eczacıları Birliği tarafından hazırlanır ve Sağlık Bakanlığı (TİTCK) tarafından onaylanır."),
         QStringLiteral("6643 sayılı Türk Eczacıları Birliği Kanunu m.4/(e): tarife hazırlama görevi."),
-        QStringLiteral("5510 sayılı Kanun m.72: Sağlık Hizmetleri Fiyatlandırma Komisyonu; \"Eczanelerde Üretilen İlaçlar "
-                       "İçin Tarife\" (Medula) SGK'nın ödeyeceği bedeli belirler ve Majistral Tarife'den FARKLIDIR."),
+        QStringLiteral(
+            "5510 sayılı Kanun m.72: Sağlık Hizmetleri Fiyatlandırma Komisyonu; \"Eczanelerde Üretilen İlaçlar "
+            "İçin Tarife\" (Medula) SGK'nın ödeyeceği bedeli belirler ve Majistral Tarife'den FARKLIDIR."),
         QStringLiteral("Sağlık Uygulama Tebliği (SUT) 4.1.4: majistral preparatlarda en fazla 10 günlük tedavi bedeli "
                        "ödenir (rapora bağlı ve doz/formül açıkça belirtilmişse 3 aylık); reçetede günlük doz "
                        "zorunludur; fiyatlandırmada Medula tarifesi esas alınır."),
         QStringLiteral("SGK Eczane Protokolü m.3.2.5 (terkibe giren ilaçların karekodlarının İTS'e bildirimi) ve "
                        "m.3.2.13.4(b) (majistral ilaç içeren reçetelerin manuel düzenlenebilmesi)."),
-        QStringLiteral("Resmî Gazete 29.08.2026/33355, Sağlık Hizmetleri Fiyatlandırma Komisyonu kararı: Medula tarifesi "
-                       "ve üst baremde %40 artış."),
-        QStringLiteral("Hesap yapısı (işçilik + genel gider payı + hammadde + tartı + müstahzar + sterilizasyon + ambalaj, "
-                       "üzerine KDV, nöbette çarpan) TEB'in majistral hesap sırasıyla aynıdır; tutarlar kullanıcı "
-                       "girişinden gelir."),
+        QStringLiteral(
+            "Resmî Gazete 29.08.2026/33355, Sağlık Hizmetleri Fiyatlandırma Komisyonu kararı: Medula tarifesi "
+            "ve üst baremde %40 artış."),
+        QStringLiteral(
+            "Hesap yapısı (işçilik + genel gider payı + hammadde + tartı + müstahzar + sterilizasyon + ambalaj, "
+            "üzerine KDV, nöbette çarpan) TEB'in majistral hesap sırasıyla aynıdır; tutarlar kullanıcı "
+            "girişinden gelir."),
     };
 }
 
@@ -199,9 +210,10 @@ MajistralHesapScreen::MajistralHesapScreen(QWidget* parent) : QWidget(parent), d
     const ColorScheme& s = AppTheme::current().scheme;
     d->emptyCard = new PracticeNoticeCard(
         QStringLiteral("price_change"), QStringLiteral("Önce tarife tutarlarını girin"),
-        {QStringLiteral("Majistral Tarife'yi TEB hazırlar, TİTCK onaylar; tutarları programla dağıtmak TEB'in ürününü "
-                        "çoğaltmak olurdu. Güncel tarifeden yalnız kullandığınız preparat türlerinin tutarlarını bir kez "
-                        "girin — sonra hesap kendiliğinden çalışır.")},
+        {QStringLiteral(
+            "Majistral Tarife'yi TEB hazırlar, TİTCK onaylar; tutarları programla dağıtmak TEB'in ürününü "
+            "çoğaltmak olurdu. Güncel tarifeden yalnız kullandığınız preparat türlerinin tutarlarını bir kez "
+            "girin — sonra hesap kendiliğinden çalışır.")},
         s.errorContainer, s.onErrorContainer);
     d->emptyCard->setObjectName(QStringLiteral("majistral-empty"));
     QPushButton* enter = practiceFilledButton(QStringLiteral("edit"), QStringLiteral("Tarife tutarlarını gir"),
@@ -232,12 +244,14 @@ void MajistralHesapScreen::buildForm()
     const ColorScheme& s = AppTheme::current().scheme;
 
     auto* warning = new PracticeNoticeCard(
-        QStringLiteral("warning_amber"), QStringLiteral("Bu hesap SATIŞ fiyatını verir, SGK'nın ödeyeceği bedeli vermez"),
-        {QStringLiteral("İki ayrı tarife vardır: Majistral Tarife (TEB hazırlar, TİTCK onaylar — eczanenin satış fiyatı) "
-                        "ve Eczanelerde Üretilen İlaçlar İçin Tarife (Medula; Sağlık Hizmetleri Fiyatlandırma Komisyonu "
-                        "belirler — SGK'nın ödeyeceği bedel). Aradaki fark hastadan \"fiyat farkı\" olarak alınır. SUT "
-                        "4.1.4: majistralde en fazla 10 günlük tedavi bedeli ödenir (raporlu ve doz/formül açıksa 3 "
-                        "aylık) ve reçetede GÜNLÜK DOZ zorunludur.")},
+        QStringLiteral("warning_amber"),
+        QStringLiteral("Bu hesap SATIŞ fiyatını verir, SGK'nın ödeyeceği bedeli vermez"),
+        {QStringLiteral(
+            "İki ayrı tarife vardır: Majistral Tarife (TEB hazırlar, TİTCK onaylar — eczanenin satış fiyatı) "
+            "ve Eczanelerde Üretilen İlaçlar İçin Tarife (Medula; Sağlık Hizmetleri Fiyatlandırma Komisyonu "
+            "belirler — SGK'nın ödeyeceği bedel). Aradaki fark hastadan \"fiyat farkı\" olarak alınır. SUT "
+            "4.1.4: majistralde en fazla 10 günlük tedavi bedeli ödenir (raporlu ve doz/formül açıksa 3 "
+            "aylık) ve reçetede GÜNLÜK DOZ zorunludur.")},
         calcTertiaryContainer(), calcOnTertiaryContainer());
     warning->setObjectName(QStringLiteral("majistral-warning"));
     form->addWidget(warning);
@@ -255,7 +269,8 @@ void MajistralHesapScreen::buildForm()
     form->addWidget(d->type);
 
     const auto submit = [this] { calculate(); };
-    d->quantity = new CalcNumberField(QStringLiteral("Miktar"), true, {.onSubmit = submit, .key = QStringLiteral("majistral-miktar")});
+    d->quantity = new CalcNumberField(QStringLiteral("Miktar"), true,
+                                      {.onSubmit = submit, .key = QStringLiteral("majistral-miktar")});
     acceptOnlyAmountCharacters(d->quantity->lineEdit());
     connect(d->quantity->lineEdit(), &QLineEdit::textChanged, this, [this] { clearResult(); });
     form->addWidget(d->quantity);
@@ -377,7 +392,7 @@ void MajistralHesapScreen::applyTariff()
     d->type->setCurrentIndex(d->chosen ? d->type->findData(*d->chosen) : -1);
 
     const std::optional<MajistralPreparat> p = d->chosen ? t.preparat(*d->chosen) : std::nullopt;
-    d->quantity->setLabel(!p ? QStringLiteral("Miktar")
+    d->quantity->setLabel(!p                                 ? QStringLiteral("Miktar")
                           : p->birim == MajistralBirim::gram ? QStringLiteral("Toplam miktar (gram)")
                                                              : QStringLiteral("Adet"));
     const bool help = p && p->birim == MajistralBirim::gram && p->ustLimit > 0;
@@ -389,11 +404,13 @@ void MajistralHesapScreen::applyTariff()
 
     for (const RawRow& row : d->rows) {
         row.remove->setVisible(d->rows.size() > 1);
-        row.tick->setText(QStringLiteral("Tartı ücreti eklensin (") + majistralTl(t.tartiUcreti) + QStringLiteral(" TL)"));
+        row.tick->setText(QStringLiteral("Tartı ücreti eklensin (") + majistralTl(t.tartiUcreti)
+                          + QStringLiteral(" TL)"));
     }
     d->steril->setSubtitle(QStringLiteral("Tarifedeki steril ek ücreti eklenir (") + majistralTl(t.sterilizasyon)
                            + QStringLiteral(" TL)."));
-    d->nobet->setSubtitle(QStringLiteral("KDV'li tutar ") + majistralTl(t.nobetCarpani) + QStringLiteral(" ile çarpılır."));
+    d->nobet->setSubtitle(QStringLiteral("KDV'li tutar ") + majistralTl(t.nobetCarpani)
+                          + QStringLiteral(" ile çarpılır."));
 }
 
 void MajistralHesapScreen::typeChosen()

@@ -2,11 +2,11 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/practice_parts.h"
-#include "widgets/segment_selector.h"
 #include "compounding/majistral_risk.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
+#include "widgets/segment_selector.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -114,15 +114,17 @@ QString MajistralRiskScreen::screenTitle() { return QStringLiteral("Majistral Ri
 QStringList MajistralRiskScreen::sources()
 {
     return {
-        QStringLiteral("Avrupa Konseyi Bakanlar Komitesi Kararı CM/Res(2016)1, \"Eczanelerde hastaların özel ihtiyaçları "
-                       "için hazırlanan tıbbi ürünlerin kalite ve güvenlilik güvencesi gereklilikleri\" (1 Haziran "
-                       "2016), Not 1: Risk değerlendirmesi için model yöntem. Faktörler ve 100 sınırı bu nottan birebir "
-                       "alınmıştır. Türkiye kararın ilgili devletler listesindedir."),
+        QStringLiteral(
+            "Avrupa Konseyi Bakanlar Komitesi Kararı CM/Res(2016)1, \"Eczanelerde hastaların özel ihtiyaçları "
+            "için hazırlanan tıbbi ürünlerin kalite ve güvenlilik güvencesi gereklilikleri\" (1 Haziran "
+            "2016), Not 1: Risk değerlendirmesi için model yöntem. Faktörler ve 100 sınırı bu nottan birebir "
+            "alınmıştır. Türkiye kararın ilgili devletler listesindedir."),
         QStringLiteral("Aynı karar, bölüm 5.2: hazırlamadan önce risk değerlendirmesi yapılmalıdır; dozaj şekli ve "
                        "uygulama yolu, hazırlanan miktar, farmakolojik etki, terapötik aralık, hazırlama işlemi ve "
                        "tedarik değerlendirilir. Bölüm 5.1: değerlendirme belgelenmelidir."),
-        QStringLiteral("GMP: Avrupa Komisyonu 2003/94/EC Direktifi ve EudraLex Cilt 4. GPP: PIC/S PE 010, \"Sağlık "
-                       "kuruluşlarında tıbbi ürün hazırlamada iyi uygulamalar kılavuzu\" (kararın tanımları, bölüm 2)."),
+        QStringLiteral(
+            "GMP: Avrupa Komisyonu 2003/94/EC Direktifi ve EudraLex Cilt 4. GPP: PIC/S PE 010, \"Sağlık "
+            "kuruluşlarında tıbbi ürün hazırlamada iyi uygulamalar kılavuzu\" (kararın tanımları, bölüm 2)."),
     };
 }
 
@@ -139,13 +141,13 @@ MajistralRiskScreen::MajistralRiskScreen(QWidget* parent) : QWidget(parent), d(s
                        "öneri olarak sunar; başka bir yöntem de kullanılabilir."),
         QStringLiteral("risk-giris")));
 
-    column->addWidget(optionCard(QStringLiteral("risk-tur"), QStringLiteral("1. Preparat türü"), {},
-                                 optionsOf(mrPreparatTurleri()),
-                                 [this](int i) {
-                                     d->tur = mrPreparatTurleri().at(i);
-                                     render();
-                                 },
-                                 this));
+    column->addWidget(optionCard(
+        QStringLiteral("risk-tur"), QStringLiteral("1. Preparat türü"), {}, optionsOf(mrPreparatTurleri()),
+        [this](int i) {
+            d->tur = mrPreparatTurleri().at(i);
+            render();
+        },
+        this));
 
     auto* quantity = new PracticeCard;
     quantity->setObjectName(QStringLiteral("risk-miktar"));
@@ -154,13 +156,15 @@ MajistralRiskScreen::MajistralRiskScreen(QWidget* parent) : QWidget(parent), d(s
     qColumn->setSpacing(8);
     qColumn->addWidget(calcText(QStringLiteral("2. Yıllık hazırlanan miktar (birim)"), 15, QFont::ExtraBold));
     const QStringList groups{QStringLiteral("Sıvı preparatlar ve katı preparatlar (ör. tozlar)"),
-                             QStringLiteral("Oral preparatlar (katı dozaj şekilleri)"), QStringLiteral("Rektal preparatlar"),
-                             QStringLiteral("Kutan ve transdermal preparatlar"), QStringLiteral("Göz preparatları")};
-    qColumn->addWidget(calcText(QStringLiteral("Karar bu faktörün ölçeğini ulusal mevzuata bırakır; yalnız «çok küçük "
-                                               "miktar = 1» der ve şu gruplar için ayrı ölçek önerir: ")
-                                    + groups.join(QStringLiteral("; "))
-                                    + QStringLiteral(". Tek reçeteye göre hazırlanan majistral preparat genellikle 1'dir."),
-                                12, QFont::Normal, QStringLiteral("muted")));
+                             QStringLiteral("Oral preparatlar (katı dozaj şekilleri)"),
+                             QStringLiteral("Rektal preparatlar"), QStringLiteral("Kutan ve transdermal preparatlar"),
+                             QStringLiteral("Göz preparatları")};
+    qColumn->addWidget(
+        calcText(QStringLiteral("Karar bu faktörün ölçeğini ulusal mevzuata bırakır; yalnız «çok küçük "
+                                "miktar = 1» der ve şu gruplar için ayrı ölçek önerir: ")
+                     + groups.join(QStringLiteral("; "))
+                     + QStringLiteral(". Tek reçeteye göre hazırlanan majistral preparat genellikle 1'dir."),
+                 12, QFont::Normal, QStringLiteral("muted")));
     QList<SegmentSelector::Segment> segments;
     for (int i = 1; i <= 5; ++i)
         segments << SegmentSelector::Segment{QString::number(i)};
@@ -174,36 +178,41 @@ MajistralRiskScreen::MajistralRiskScreen(QWidget* parent) : QWidget(parent), d(s
 
     const QStringList points{
         QStringLiteral("Avrupa ya da sözleşmeye taraf bir devlet düzeyinde farmakope monografı bulunmaması"),
-        QStringLiteral("Karsinojenik özellikler"), QStringLiteral("Mutajenik özellikler"),
-        QStringLiteral("Ekolojik toksisite"), QStringLiteral("Alerji riski"), QStringLiteral("Terapötik aralık"),
-        QStringLiteral("Doz"), QStringLiteral("Stabilite (ışık, O₂, sıcaklık, pH değişimleri)"),
+        QStringLiteral("Karsinojenik özellikler"),
+        QStringLiteral("Mutajenik özellikler"),
+        QStringLiteral("Ekolojik toksisite"),
+        QStringLiteral("Alerji riski"),
+        QStringLiteral("Terapötik aralık"),
+        QStringLiteral("Doz"),
+        QStringLiteral("Stabilite (ışık, O₂, sıcaklık, pH değişimleri)"),
         QStringLiteral("Kimyasal, farmasötik ve mikrobiyolojik kalite")};
-    column->addWidget(optionCard(QStringLiteral("risk-etki"), QStringLiteral("3. Etkin maddelerin farmakolojik etkisi"),
-                                 QStringLiteral("Derecelendirirken: ") + points.join(QStringLiteral("; "))
-                                     + QLatin1Char('.'),
-                                 optionsOf(mrFarmakolojikEtkiler()),
-                                 [this](int i) {
-                                     d->etki = mrFarmakolojikEtkiler().at(i);
-                                     render();
-                                 },
-                                 this));
-    column->addWidget(optionCard(QStringLiteral("risk-islem"), QStringLiteral("4. Hazırlama işlemi"), {},
-                                 optionsOf(mrHazirlamaIslemleri()),
-                                 [this](int i) {
-                                     d->islem = mrHazirlamaIslemleri().at(i);
-                                     render();
-                                 },
-                                 this));
-    column->addWidget(optionCard(QStringLiteral("risk-tedarik"), QStringLiteral("5. Tedarik"),
-                                 QStringLiteral("İç tedarik: hazırlayan eczanenin preparatı doğrudan hastaya vermesi. "
-                                                "Dış tedarik: hastaya doğrudan verilmeyen her tedarik (ör. başka bir "
-                                                "kuruma)."),
-                                 optionsOf(mrTedarikler()),
-                                 [this](int i) {
-                                     d->tedarik = mrTedarikler().at(i);
-                                     render();
-                                 },
-                                 this));
+    column->addWidget(optionCard(
+        QStringLiteral("risk-etki"), QStringLiteral("3. Etkin maddelerin farmakolojik etkisi"),
+        QStringLiteral("Derecelendirirken: ") + points.join(QStringLiteral("; ")) + QLatin1Char('.'),
+        optionsOf(mrFarmakolojikEtkiler()),
+        [this](int i) {
+            d->etki = mrFarmakolojikEtkiler().at(i);
+            render();
+        },
+        this));
+    column->addWidget(optionCard(
+        QStringLiteral("risk-islem"), QStringLiteral("4. Hazırlama işlemi"), {}, optionsOf(mrHazirlamaIslemleri()),
+        [this](int i) {
+            d->islem = mrHazirlamaIslemleri().at(i);
+            render();
+        },
+        this));
+    column->addWidget(optionCard(
+        QStringLiteral("risk-tedarik"), QStringLiteral("5. Tedarik"),
+        QStringLiteral("İç tedarik: hazırlayan eczanenin preparatı doğrudan hastaya vermesi. "
+                       "Dış tedarik: hastaya doğrudan verilmeyen her tedarik (ör. başka bir "
+                       "kuruma)."),
+        optionsOf(mrTedarikler()),
+        [this](int i) {
+            d->tedarik = mrTedarikler().at(i);
+            render();
+        },
+        this));
 
     d->output = calcOutputArea(column);
     column->addWidget(new CalcSourcesCard(sources()));
@@ -225,8 +234,8 @@ void MajistralRiskScreen::render()
 {
     clearLayout(d->output);
     if (!d->tur || !d->etki || !d->islem || !d->tedarik) {
-        d->output->addWidget(
-            calcNote(QStringLiteral("Sonuç için 1, 3, 4 ve 5. ölçütlerde birer seçim yapın."), QStringLiteral("risk-ipucu")));
+        d->output->addWidget(calcNote(QStringLiteral("Sonuç için 1, 3, 4 ve 5. ölçütlerde birer seçim yapın."),
+                                      QStringLiteral("risk-ipucu")));
         return;
     }
     const MajistralRiskSonucu r = majistralRisk(*d->tur, d->miktar, *d->etki, *d->islem, *d->tedarik);
@@ -248,9 +257,10 @@ void MajistralRiskScreen::render()
     QLabel* system = calcText(QStringLiteral("Kalite sistemi: ") + r.kaliteSistemi(), 14, QFont::Medium);
     system->setObjectName(QStringLiteral("risk-kalite"));
     card->addChild(system);
-    card->addChild(calcNote(QStringLiteral("Değerlendirme belgelenmelidir; ürün dosyasının kapsamı riske göre belirlenir "
-                                           "(karar, bölüm 5.1 ve Not 2)."),
-                            QStringLiteral("risk-not")));
+    card->addChild(
+        calcNote(QStringLiteral("Değerlendirme belgelenmelidir; ürün dosyasının kapsamı riske göre belirlenir "
+                                "(karar, bölüm 5.1 ve Not 2)."),
+                 QStringLiteral("risk-not")));
     d->output->addWidget(card);
 }
 

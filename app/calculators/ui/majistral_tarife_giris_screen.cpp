@@ -78,8 +78,7 @@ struct MajistralTarifeGirisScreen::State {
 
 QString MajistralTarifeGirisScreen::screenTitle() { return QStringLiteral("Majistral Tarife (kendi girişiniz)"); }
 
-MajistralTarifeGirisScreen::MajistralTarifeGirisScreen(QWidget* parent)
-    : QWidget(parent), d(std::make_unique<State>())
+MajistralTarifeGirisScreen::MajistralTarifeGirisScreen(QWidget* parent) : QWidget(parent), d(std::make_unique<State>())
 {
     setObjectName(QStringLiteral("majistralTarifeGirisScreen"));
     setWindowTitle(screenTitle());
@@ -102,11 +101,12 @@ MajistralTarifeGirisScreen::MajistralTarifeGirisScreen(QWidget* parent)
 
     auto* info = new PracticeNoticeCard(
         QStringLiteral("info_outline"), QStringLiteral("Tutarları neden siz giriyorsunuz?"),
-        {QStringLiteral("Majistral Tarife'yi Türk Eczacıları Birliği hazırlar, TİTCK/Sağlık Bakanlığı onaylar (6197 "
-                        "sayılı Kanun m.39). Tutarları programa gömüp dağıtmak TEB'in ürününü çoğaltmak olurdu. Bu yüzden "
-                        "güncel tarifeden yalnız KULLANDIĞINIZ preparat türlerinin tutarlarını bir kez girin; tarife "
-                        "değiştiğinde (en son 29.08.2026 Resmî Gazete kararıyla %40 artış) burayı güncellemeniz yeter, "
-                        "programı güncellemeniz gerekmez."),
+        {QStringLiteral(
+             "Majistral Tarife'yi Türk Eczacıları Birliği hazırlar, TİTCK/Sağlık Bakanlığı onaylar (6197 "
+             "sayılı Kanun m.39). Tutarları programa gömüp dağıtmak TEB'in ürününü çoğaltmak olurdu. Bu yüzden "
+             "güncel tarifeden yalnız KULLANDIĞINIZ preparat türlerinin tutarlarını bir kez girin; tarife "
+             "değiştiğinde (en son 29.08.2026 Resmî Gazete kararıyla %40 artış) burayı güncellemeniz yeter, "
+             "programı güncellemeniz gerekmez."),
          QStringLiteral("Boş bıraktığınız türler hesaplayıcıda görünmez. Hammadde bedeli tarifede yoktur; onu her "
                         "hesapta kendi alış fiyatınızdan girersiniz.")},
         s.primaryContainer, s.onPrimaryContainer);
@@ -123,7 +123,8 @@ MajistralTarifeGirisScreen::MajistralTarifeGirisScreen(QWidget* parent)
     column->addWidget(d->date);
 
     column->addWidget(calcText(QStringLiteral("Genel değerler"), 16, QFont::Bold));
-    d->steril = amountField(QStringLiteral("Steril hazırlama ek ücreti (TL)"), t.sterilizasyon, QStringLiteral("tarife-steril"));
+    d->steril = amountField(QStringLiteral("Steril hazırlama ek ücreti (TL)"), t.sterilizasyon,
+                            QStringLiteral("tarife-steril"));
     d->tarti = amountField(QStringLiteral("Tartı ücreti (TL, tartılı her hammadde için)"), t.tartiUcreti,
                            QStringLiteral("tarife-tarti"));
     d->kdv = amountField(QStringLiteral("KDV oranı (%)"), t.kdvOrani * 100, QStringLiteral("tarife-kdv"),
@@ -144,11 +145,13 @@ MajistralTarifeGirisScreen::MajistralTarifeGirisScreen(QWidget* parent)
         card->setObjectName(QStringLiteral("tarife-tur-") + p.id);
         const QString key = QStringLiteral("tarife-") + p.id + QLatin1Char('-');
         std::array<AmountField, 5> fields{
-            amountField(gram ? QStringLiteral("Temel işçilik (TL)") : QStringLiteral("Adet başına işçilik (TL)"), p.tutar,
-                        key + QStringLiteral("tutar")),
+            amountField(gram ? QStringLiteral("Temel işçilik (TL)") : QStringLiteral("Adet başına işçilik (TL)"),
+                        p.tutar, key + QStringLiteral("tutar")),
             amountField(QStringLiteral("Bu miktara kadar (gram)"), p.ustLimit, key + QStringLiteral("ustLimit")),
-            amountField(QStringLiteral("İlave blok miktarı (gram)"), p.bolunmusMiktar, key + QStringLiteral("bolunmusMiktar")),
-            amountField(QStringLiteral("İlave blok ücreti (TL)"), p.bolunmusTutar, key + QStringLiteral("bolunmusTutar")),
+            amountField(QStringLiteral("İlave blok miktarı (gram)"), p.bolunmusMiktar,
+                        key + QStringLiteral("bolunmusMiktar")),
+            amountField(QStringLiteral("İlave blok ücreti (TL)"), p.bolunmusTutar,
+                        key + QStringLiteral("bolunmusTutar")),
             amountField(QStringLiteral("Genel gider payı (TL)"), p.ggp, key + QStringLiteral("ggp")),
         };
         for (int i = 0; i < 5; ++i) {
@@ -199,10 +202,10 @@ bool MajistralTarifeGirisScreen::save()
     }
     // The VAT field holds a percentage; a night-duty multiplier of 0 means the usual 1.5.
     const double vat = d->kdv.field->text() == d->kdv.shownText ? d->tarife.kdvOrani : *kdv / 100;
-    const MajistralTarife next =
-        d->tarife.copyWith(preparatlar, date, vat, *nobet == 0 ? 1.5 : *nobet, *steril, *tarti);
-    const bool written =
-        guardedWriteSync(this, [&next] { MajistralTarifeRepository().write(next); }, QStringLiteral("Tarife kaydedilemedi"));
+    const MajistralTarife next = d->tarife.copyWith(preparatlar, date, vat, *nobet == 0 ? 1.5 : *nobet, *steril,
+                                                    *tarti);
+    const bool written = guardedWriteSync(
+        this, [&next] { MajistralTarifeRepository().write(next); }, QStringLiteral("Tarife kaydedilemedi"));
     if (!written)
         return false;
     d->tarife = next;
@@ -223,7 +226,8 @@ QCoro::Task<> MajistralTarifeGirisScreen::clearAll()
     layout->setContentsMargins(24, 20, 24, 12);
     layout->setSpacing(14);
     layout->addWidget(calcText(QStringLiteral("Girilen tutarlar silinsin mi?"), 18, QFont::DemiBold));
-    layout->addWidget(calcText(QStringLiteral("Tüm tarife tutarları silinir; hesaplayıcı yeniden tarife isteyecek."), 14));
+    layout->addWidget(
+        calcText(QStringLiteral("Tüm tarife tutarları silinir; hesaplayıcı yeniden tarife isteyecek."), 14));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPushButton* cancel = makeTextButton(QStringLiteral("Vazgeç"), dialog);
@@ -238,8 +242,8 @@ QCoro::Task<> MajistralTarifeGirisScreen::clearAll()
         dialog->deleteLater();
     if (answer != QDialog::Accepted || !self)
         co_return;
-    const bool done =
-        guardedWriteSync(self, [] { MajistralTarifeRepository().clear(); }, QStringLiteral("Tutarlar silinemedi"));
+    const bool done = guardedWriteSync(
+        self, [] { MajistralTarifeRepository().clear(); }, QStringLiteral("Tutarlar silinemedi"));
     if (done && self)
         AppShell::popPageOf(self, true);
 }

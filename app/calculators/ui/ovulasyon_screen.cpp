@@ -2,11 +2,11 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/calc_number.h"
-#include "widgets/flow_layout.h"
 #include "core/tr_date.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
 
 #include <QEvent>
@@ -54,8 +54,8 @@ CalcResultCard* resultCard(const OvulationCycle& c)
     auto* card = new CalcResultCard({}, {}, 1.5, 16);
     card->setObjectName(QStringLiteral("ovu-result"));
     card->addChild(resultRow(QStringLiteral("egg"), accent, QStringLiteral("Tahmini ovulasyon günü"),
-                             dayLong(c.ovulation) + QStringLiteral(" (döngünün ")
-                                 + QString::number(c.ovulationCycleDay) + QStringLiteral(". günü)"),
+                             dayLong(c.ovulation) + QStringLiteral(" (döngünün ") + QString::number(c.ovulationCycleDay)
+                                 + QStringLiteral(". günü)"),
                              QStringLiteral("ovu-ovulation")));
     card->addChild(resultRow(QStringLiteral("favorite"), kHeartGreen, QStringLiteral("Verimli pencere (6 gün)"),
                              dayRange(c.fertileStart, c.fertileEnd) + QStringLiteral(" · en verimli: ")
@@ -67,8 +67,9 @@ CalcResultCard* resultCard(const OvulationCycle& c)
                              QStringLiteral("adet gecikmesinin ilk günü (") + dayMonth(c.nextPeriod)
                                  + QStringLiteral(") ve sonrası"),
                              QStringLiteral("ovu-test")));
-    card->addChild(resultRow(QStringLiteral("child_care"), accent, QStringLiteral("Bu döngüde gebelik olursa tahmini doğum"),
-                             dayLong(c.dueDate), QStringLiteral("ovu-due")));
+    card->addChild(resultRow(QStringLiteral("child_care"), accent,
+                             QStringLiteral("Bu döngüde gebelik olursa tahmini doğum"), dayLong(c.dueDate),
+                             QStringLiteral("ovu-due")));
     return card;
 }
 
@@ -94,9 +95,9 @@ QWidget* cycleStrip(const OvulationCycle& c, int cycleLength, const QDate& now)
     auto* column = new QVBoxLayout(strip);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(calcText(QStringLiteral("Döngü şeridi (1–") + QString::number(cycleLength)
-                                   + QStringLiteral(". gün)"),
-                               13, QFont::Medium));
+    column->addWidget(
+        calcText(QStringLiteral("Döngü şeridi (1–") + QString::number(cycleLength) + QStringLiteral(". gün)"), 13,
+                 QFont::Medium));
     const int o = c.ovulationCycleDay;
     const qint64 t = daysBetween(QDateTime(c.periodStart, QTime(0, 0)), QDateTime(now, QTime(0, 0))) + 1;
     auto* days = new QWidget;
@@ -120,12 +121,13 @@ QWidget* cycleStrip(const OvulationCycle& c, int cycleLength, const QDate& now)
     legend->setObjectName(QStringLiteral("ovu-legend"));
     auto* legendFlow = new FlowLayout(legend, 4, 6);
     legendFlow->addWidget(legendEntry(new CycleDaySquare(0, s.primary, Qt::white, false), QStringLiteral("Ovulasyon")));
-    legendFlow->addWidget(
-        legendEntry(new CycleDaySquare(0, OvulasyonScreen::peakColour(), Qt::white, false), QStringLiteral("En verimli")));
-    legendFlow->addWidget(
-        legendEntry(new CycleDaySquare(0, OvulasyonScreen::fertileColour(), s.onSurface, false), QStringLiteral("Verimli")));
+    legendFlow->addWidget(legendEntry(new CycleDaySquare(0, OvulasyonScreen::peakColour(), Qt::white, false),
+                                      QStringLiteral("En verimli")));
+    legendFlow->addWidget(legendEntry(new CycleDaySquare(0, OvulasyonScreen::fertileColour(), s.onSurface, false),
+                                      QStringLiteral("Verimli")));
     if (t >= 1 && t <= cycleLength)
-        legendFlow->addWidget(legendEntry(new CycleDaySquare(0, Qt::transparent, s.onSurface, true), QStringLiteral("Bugün")));
+        legendFlow->addWidget(
+            legendEntry(new CycleDaySquare(0, Qt::transparent, s.onSurface, true), QStringLiteral("Bugün")));
     column->addWidget(legend);
     return strip;
 }
@@ -138,8 +140,8 @@ QWidget* nextCycles(const QList<OvulationCycle>& cycles)
     for (int i = 0; i < cycles.size(); ++i) {
         const OvulationCycle& c = cycles[i];
         auto* line = calcText(QString::number(i + 1) + QStringLiteral(". döngü · adet ") + dayMonth(c.periodStart)
-                                  + QStringLiteral(" · ovulasyon ") + dayMonth(c.ovulation) + QStringLiteral(" · verimli ")
-                                  + dayRange(c.fertileStart, c.fertileEnd),
+                                  + QStringLiteral(" · ovulasyon ") + dayMonth(c.ovulation)
+                                  + QStringLiteral(" · verimli ") + dayRange(c.fertileStart, c.fertileEnd),
                               13);
         line->setObjectName(QStringLiteral("ovu-cycle-") + QString::number(i + 1));
         card->addChild(line);
@@ -219,15 +221,16 @@ QString OvulasyonScreen::title() { return QStringLiteral("Ovulasyon Hesaplama");
 
 QStringList OvulasyonScreen::sources()
 {
-    return {QStringLiteral("Wilcox AJ, Weinberg CR, Baird DD. Timing of sexual intercourse in relation to ovulation. "
-                           "N Engl J Med 1995;333:1517-1521."),
-            QStringLiteral("Wilcox AJ, Dunson D, Baird DD. The timing of the \"fertile window\" in the menstrual cycle: "
-                           "day specific estimates from a prospective study. BMJ 2000;321:1259-1262."),
-            QStringLiteral("Lenton EA, Landgren BM, Sexton L. Normal variation in the length of the luteal phase of the "
-                           "menstrual cycle: identification of the short luteal phase. Br J Obstet Gynaecol "
-                           "1984;91:685-689."),
-            QStringLiteral("ACOG Committee Opinion No. 700: Methods for Estimating the Due Date. Obstet Gynecol "
-                           "2017;129:e150-e154 (Naegele kuralı, 280 gün).")};
+    return {
+        QStringLiteral("Wilcox AJ, Weinberg CR, Baird DD. Timing of sexual intercourse in relation to ovulation. "
+                       "N Engl J Med 1995;333:1517-1521."),
+        QStringLiteral("Wilcox AJ, Dunson D, Baird DD. The timing of the \"fertile window\" in the menstrual cycle: "
+                       "day specific estimates from a prospective study. BMJ 2000;321:1259-1262."),
+        QStringLiteral("Lenton EA, Landgren BM, Sexton L. Normal variation in the length of the luteal phase of the "
+                       "menstrual cycle: identification of the short luteal phase. Br J Obstet Gynaecol "
+                       "1984;91:685-689."),
+        QStringLiteral("ACOG Committee Opinion No. 700: Methods for Estimating the Due Date. Obstet Gynecol "
+                       "2017;129:e150-e154 (Naegele kuralı, 280 gün).")};
 }
 
 QDate OvulasyonScreen::pickerFirstDay(const QDate& today)
@@ -271,11 +274,12 @@ OvulasyonScreen::OvulasyonScreen(QWidget* parent) : QWidget(parent)
     m_advanced->setObjectName(QStringLiteral("ovu-advanced-section"));
     auto* advanced = new QVBoxLayout(m_advanced);
     advanced->setContentsMargins(0, 0, 0, 0);
-    m_luteal = new CalcNumberField(QStringLiteral("Luteal faz (gün)"), false,
-                                   {.help = QStringLiteral("Ovulasyondan adete kadar geçen süre; çoğu kadında 12–14 gün. "
-                                                           "Varsayılan 14."),
-                                    .onSubmit = submit,
-                                    .key = QStringLiteral("luteal")});
+    m_luteal = new CalcNumberField(
+        QStringLiteral("Luteal faz (gün)"), false,
+        {.help = QStringLiteral("Ovulasyondan adete kadar geçen süre; çoğu kadında 12–14 gün. "
+                                "Varsayılan 14."),
+         .onSubmit = submit,
+         .key = QStringLiteral("luteal")});
     m_luteal->setText(QString::number(kOvulationDefaultLuteal));
     advanced->addWidget(m_luteal);
     m_advanced->setVisible(false);

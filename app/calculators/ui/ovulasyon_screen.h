@@ -73,8 +73,8 @@ public:
     // before today, 29 February rolling over to 1 March.
     static QDate pickerFirstDay(const QDate& today);
     // The square colours of the strip.
-    static QColor peakColour();     // #43A047
-    static QColor fertileColour();  // #A5D6A7
+    static QColor peakColour();    // #43A047
+    static QColor fertileColour(); // #A5D6A7
 
     // Replaces the last period as the picker does; the result stays.
     void setLastPeriod(const QDate& date);

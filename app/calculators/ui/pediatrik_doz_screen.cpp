@@ -1,19 +1,19 @@
 #include "calculators/ui/pediatrik_doz_screen.h"
 
 #include "calculators/ui/calc_screen_parts.h"
-#include "widgets/segment_selector.h"
 #include "core/calc_number.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/material_icons.h"
+#include "widgets/segment_selector.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace rudo {
 namespace {
@@ -45,8 +45,8 @@ QLabel* amountLine(const QString& mg, const std::optional<QString>& ml, const QC
 {
     QString html = mg.toHtmlEscaped();
     if (ml)
-        html += QStringLiteral("&nbsp;&nbsp;<span style=\"color:%1\">(%2)</span>")
-                    .arg(accent.name(), ml->toHtmlEscaped());
+        html +=
+            QStringLiteral("&nbsp;&nbsp;<span style=\"color:%1\">(%2)</span>").arg(accent.name(), ml->toHtmlEscaped());
     auto* label = calcText(QString(), size, QFont::Bold);
     label->setTextFormat(Qt::RichText);
     label->setText(html);
@@ -65,8 +65,8 @@ CalcResultCard* doseCard(const PediatricDoseResult& r)
     card->addChild(amountLine(formatMg(r.perDoseMg), liquid ? std::optional(formatMl(*r.perDoseMl)) : std::nullopt,
                               accent, 28, QStringLiteral("dose-single")));
     card->addChild(caption(QStringLiteral("Günlük toplam doz")));
-    card->addChild(amountLine(formatMg(r.dailyMg), liquid ? std::optional(formatMl(*r.dailyMl)) : std::nullopt,
-                              accent, 22, QStringLiteral("dose-daily")));
+    card->addChild(amountLine(formatMg(r.dailyMg), liquid ? std::optional(formatMl(*r.dailyMl)) : std::nullopt, accent,
+                              22, QStringLiteral("dose-daily")));
     card->addChild(calcDivider());
     card->addChild(caption(QStringLiteral("Reçete özeti")));
     const QString amount = liquid ? formatMl(*r.perDoseMl) : formatMg(r.perDoseMg);
@@ -177,8 +177,9 @@ PediatrikDozScreen::PediatrikDozScreen(QWidget* parent) : QWidget(parent)
     QVBoxLayout* column = calcPageColumn(this);
 
     const auto submit = [this] { calculate(); };
-    m_weight = new CalcNumberField(QStringLiteral("Çocuğun kilosu (kg)"), true,
-                                   {.hint = QStringLiteral("örn. 12.5"), .onSubmit = submit, .key = QStringLiteral("kilo")});
+    m_weight = new CalcNumberField(
+        QStringLiteral("Çocuğun kilosu (kg)"), true,
+        {.hint = QStringLiteral("örn. 12.5"), .onSubmit = submit, .key = QStringLiteral("kilo")});
     column->addWidget(m_weight);
     m_dose = new CalcNumberField(QStringLiteral("Dozaj ihtiyacı (mg/kg)"), true,
                                  {.hint = QStringLiteral("örn. 15"), .onSubmit = submit, .key = QStringLiteral("doz")});
@@ -216,8 +217,9 @@ PediatrikDozScreen::PediatrikDozScreen(QWidget* parent) : QWidget(parent)
     conc->addWidget(caption(QStringLiteral("Sıvı konsantrasyonu")));
     auto* concRow = new QHBoxLayout;
     concRow->setSpacing(10);
-    m_concMg = new CalcNumberField(QStringLiteral("mg"), true,
-                                   {.hint = QStringLiteral("250"), .onSubmit = submit, .key = QStringLiteral("kons-mg")});
+    m_concMg = new CalcNumberField(
+        QStringLiteral("mg"), true,
+        {.hint = QStringLiteral("250"), .onSubmit = submit, .key = QStringLiteral("kons-mg")});
     m_concMl = new CalcNumberField(QStringLiteral("mL"), true,
                                    {.hint = QStringLiteral("5"), .onSubmit = submit, .key = QStringLiteral("kons-ml")});
     auto* slash = calcText(QStringLiteral("/"), 28, QFont::Normal);
@@ -270,7 +272,8 @@ std::optional<QString> PediatrikDozScreen::check()
 {
     const std::optional<double> weight = positiveNumber(m_weight->text());
     if (!weight)
-        return QStringLiteral("Kilo, 0'dan büyük bir sayı olmalıdır (kg, örn. 12.5). Sıfır veya negatif kilo girilemez.");
+        return QStringLiteral(
+            "Kilo, 0'dan büyük bir sayı olmalıdır (kg, örn. 12.5). Sıfır veya negatif kilo girilemez.");
     if (*weight < kMinWeight || *weight > kDoseMaxWeight)
         return QStringLiteral("Kilo 0.3-150 kg arasında olmalıdır. Girilen ") + shortestDecimal(*weight)
                + QStringLiteral(" kg olası değil; birimi (kg) kontrol edin.");
@@ -289,7 +292,8 @@ std::optional<QString> PediatrikDozScreen::check()
         concMg = positiveNumber(m_concMg->text());
         concMl = positiveNumber(m_concMl->text());
         if (!concMg || !concMl)
-            return QStringLiteral("Sıvı konsantrasyonunda mg ve mL değerleri 0'dan büyük olmalıdır (örn. 250 mg / 5 mL).");
+            return QStringLiteral(
+                "Sıvı konsantrasyonunda mg ve mL değerleri 0'dan büyük olmalıdır (örn. 250 mg / 5 mL).");
         if (*concMg > kMaxConcMg || *concMl > kMaxConcMl)
             return QStringLiteral("Konsantrasyon değerleri olası değil (mg ≤ 100000, mL ≤ 1000). Girişi kontrol edin.");
     }

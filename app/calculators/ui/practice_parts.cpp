@@ -131,8 +131,8 @@ void PracticeSwitch::paintEvent(QPaintEvent*)
 }
 
 SwitchRow::SwitchRow(const QString& title, const QString& subtitle, bool on, QWidget* parent)
-    : QWidget(parent), m_switch(new PracticeSwitch), m_subtitle(calcText(subtitle, 12, QFont::Normal,
-                                                                         QStringLiteral("muted")))
+    : QWidget(parent), m_switch(new PracticeSwitch),
+      m_subtitle(calcText(subtitle, 12, QFont::Normal, QStringLiteral("muted")))
 {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
@@ -350,8 +350,8 @@ QAbstractButton* practiceIconButton(const QString& glyph, const QString& tooltip
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     const int px = calcIconSize(22);
-    b->setIcon(QIcon(
-        MaterialIcons::pixmap(glyph, px, AppTheme::current().scheme.onSurfaceVariant, b->devicePixelRatioF())));
+    b->setIcon(
+        QIcon(MaterialIcons::pixmap(glyph, px, AppTheme::current().scheme.onSurfaceVariant, b->devicePixelRatioF())));
     b->setIconSize(QSize(px, px));
     return b;
 }

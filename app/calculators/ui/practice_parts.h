@@ -7,9 +7,9 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFrame>
-#include <QStringList>
 #include <QList>
 #include <QPushButton>
+#include <QStringList>
 #include <QWidget>
 
 class QBoxLayout;

@@ -88,10 +88,12 @@ VkiBmiScreen::VkiBmiScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(m_age);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    m_height = new CalcNumberField(QStringLiteral("Boy (cm)"), true,
-                                   {.hint = QStringLiteral("örn. 175"), .onSubmit = submit, .key = QStringLiteral("boy")});
-    m_weight = new CalcNumberField(QStringLiteral("Ağırlık (kg)"), true,
-                                   {.hint = QStringLiteral("örn. 78.5"), .onSubmit = submit, .key = QStringLiteral("kilo")});
+    m_height = new CalcNumberField(
+        QStringLiteral("Boy (cm)"), true,
+        {.hint = QStringLiteral("örn. 175"), .onSubmit = submit, .key = QStringLiteral("boy")});
+    m_weight = new CalcNumberField(
+        QStringLiteral("Ağırlık (kg)"), true,
+        {.hint = QStringLiteral("örn. 78.5"), .onSubmit = submit, .key = QStringLiteral("kilo")});
     row->addWidget(m_height, 1);
     row->addWidget(m_weight, 1);
     column->addLayout(row);
@@ -123,8 +125,9 @@ std::optional<QString> VkiBmiScreen::check()
         return QStringLiteral("Boy, 0'dan büyük bir sayı olmalıdır (cm, örn. 175).");
     const double minHeight = child ? 30 : 100;
     if (*height < minHeight || *height > kBmiMaxHeight)
-        return QStringLiteral("Boy ") + fixedDecimals(minHeight, 0) + QStringLiteral("-250 cm arasında olmalıdır. Girilen ")
-               + shortestDecimal(*height) + QStringLiteral(" cm olası değil; birimi (cm) kontrol edin.");
+        return QStringLiteral("Boy ") + fixedDecimals(minHeight, 0)
+               + QStringLiteral("-250 cm arasında olmalıdır. Girilen ") + shortestDecimal(*height)
+               + QStringLiteral(" cm olası değil; birimi (cm) kontrol edin.");
 
     const std::optional<double> weight = parseCalcNumber(m_weight->text());
     if (!weight || *weight <= 0)
@@ -177,13 +180,16 @@ void VkiBmiScreen::render()
             QStringLiteral("18 yaş altı için pediatrik büyüme eğrileri (Z-skoru) kullanılmalıdır. Yetişkin "
                            "sınıflaması bu yaşta geçerli değildir; \"Yaşa Göre Büyüme (Boy, Ağırlık, VKİ)\" aracını "
                            "kullanın."),
-            {.background = tint, .foreground = s.onSurface, .icon = QStringLiteral("info_outline"), .iconColor = s.primary});
+            {.background = tint,
+             .foreground = s.onSurface,
+             .icon = QStringLiteral("info_outline"),
+             .iconColor = s.primary});
         info->setObjectName(QStringLiteral("bmi-child-info"));
         card->addChild(info);
     } else {
-        auto* band = new CalcColorBox(categoryLabel(r.category), {.background = bandColour(r.category),
-                                                                  .foreground = bandTextColour(r.category),
-                                                                  .weight = QFont::Bold});
+        auto* band = new CalcColorBox(
+            categoryLabel(r.category),
+            {.background = bandColour(r.category), .foreground = bandTextColour(r.category), .weight = QFont::Bold});
         band->setObjectName(QStringLiteral("bmi-category"));
         card->addChild(band);
         auto* range = calcText(QStringLiteral("Boyunuza göre sağlıklı kilo aralığınız ") + kgCmText(r.healthyMinKg)

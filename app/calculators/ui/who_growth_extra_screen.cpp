@@ -1,12 +1,12 @@
 #include "calculators/ui/who_growth_extra_screen.h"
 
 #include "calculators/ui/calc_screen_parts.h"
-#include "widgets/segment_selector.h"
 #include "calculators/ui/who_tables_gate.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
+#include "widgets/segment_selector.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -97,19 +97,18 @@ bool WhoGrowthExtraScreen::tablesLoaded() const { return m_gate->loaded(); }
 void WhoGrowthExtraScreen::buildForm(QWidget* page)
 {
     QVBoxLayout* column = calcPageColumn(page);
-    auto* indicators = new SegmentSelector({{QStringLiteral("Baş çevresi")},
-                                            {QStringLiteral("Kol (MUAC)")},
-                                            {QStringLiteral("Boya göre ağırlık")}},
-                                           int(m_indicator),
-                                           [this](int index) { chooseIndicator(ExtraGrowthIndicator(index)); });
+    auto* indicators = new SegmentSelector(
+        {{QStringLiteral("Baş çevresi")}, {QStringLiteral("Kol (MUAC)")}, {QStringLiteral("Boya göre ağırlık")}},
+        int(m_indicator), [this](int index) { chooseIndicator(ExtraGrowthIndicator(index)); });
     indicators->setObjectName(QStringLiteral("gosterge-sec"));
     column->addWidget(indicators);
     auto* sexes = new SegmentSelector({{QStringLiteral("Kız")}, {QStringLiteral("Erkek")}}, int(m_sex),
                                       [this](int index) { chooseSex(WhoSex(index)); });
     sexes->setObjectName(QStringLiteral("cinsiyet"));
     column->addWidget(sexes);
-    m_positionSelector = new SegmentSelector({{QStringLiteral("Yatarak (0-2 yaş)")}, {QStringLiteral("Ayakta (2-5 yaş)")}},
-                                             m_lying ? 0 : 1, [this](int index) { choosePosition(index == 0); });
+    m_positionSelector = new SegmentSelector(
+        {{QStringLiteral("Yatarak (0-2 yaş)")}, {QStringLiteral("Ayakta (2-5 yaş)")}}, m_lying ? 0 : 1,
+        [this](int index) { choosePosition(index == 0); });
     m_positionSelector->setObjectName(QStringLiteral("olcum-sekli"));
     column->addWidget(m_positionSelector);
     auto* fields = new QWidget;
@@ -146,7 +145,8 @@ void WhoGrowthExtraScreen::buildFields()
     m_positionSelector->setVisible(weightForLength);
     if (weightForLength) {
         field(m_lying ? QStringLiteral("Yatarak uzunluk (cm)") : QStringLiteral("Ayakta boy (cm)"),
-              m_lying ? QStringLiteral("45-110 cm") : QStringLiteral("65-120 cm"), QStringLiteral("boy"), &m_lengthText);
+              m_lying ? QStringLiteral("45-110 cm") : QStringLiteral("65-120 cm"), QStringLiteral("boy"),
+              &m_lengthText);
         field(QStringLiteral("Ağırlık (kg)"), {}, QStringLiteral("kilo"), &m_weightText);
         return;
     }
@@ -228,7 +228,8 @@ std::optional<QString> WhoGrowthExtraScreen::check()
         if (days < kFirstArmDay)
             return QStringLiteral("DSÖ kol çevresi referansı 3 aydan (91 gün) küçük bebekler için yayımlanmaz.");
         const double z = armCircumferenceZ(m_sex, days, *cm);
-        m_result = Result{armCircumferenceLabel(*cm), QStringLiteral("Z-skoru: ") + fixedDecimals(z, 2) + QStringLiteral(" SD"), z};
+        m_result = Result{armCircumferenceLabel(*cm),
+                          QStringLiteral("Z-skoru: ") + fixedDecimals(z, 2) + QStringLiteral(" SD"), z};
         return std::nullopt;
     } catch (const AppError& e) {
         return e.message();
@@ -250,7 +251,8 @@ void WhoGrowthExtraScreen::renderResult()
         auto* z = calcText(fixedDecimals(m_result->z, 2) + QStringLiteral(" SD"), 28, QFont::Bold);
         z->setObjectName(QStringLiteral("sonuc-z"));
         card->addChild(z);
-        auto* percentile = calcText(QStringLiteral("Yüzdelik dilim: %") + fixedDecimals(normalCdf(m_result->z) * 100, 1), 14);
+        auto* percentile = calcText(
+            QStringLiteral("Yüzdelik dilim: %") + fixedDecimals(normalCdf(m_result->z) * 100, 1), 14);
         percentile->setObjectName(QStringLiteral("sonuc-yuzdelik"));
         card->addChild(percentile);
         auto* label = calcText(m_result->label, 15, QFont::Bold);

@@ -3,7 +3,6 @@
 #include "calculators/clinical_age.h"
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/growth_ui_parts.h"
-#include "widgets/segment_selector.h"
 #include "calculators/ui/who_tables_gate.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"
@@ -11,6 +10,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/segment_selector.h"
 
 #include <QButtonGroup>
 #include <QCoro/QCoroTask>
@@ -51,9 +51,9 @@ std::optional<qint64> wholeMonths(const QString& text)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-const QString kWeightNote =
-    QStringLiteral("DSÖ'ye göre yaşa göre ağırlık fazla kilo/obezite tanısı için uygun bir gösterge değildir; bu "
-                   "değerlendirme için boyu da girip yaşa göre VKİ'ye bakın.");
+const QString kWeightNote = QStringLiteral(
+    "DSÖ'ye göre yaşa göre ağırlık fazla kilo/obezite tanısı için uygun bir gösterge değildir; bu "
+    "değerlendirme için boyu da girip yaşa göre VKİ'ye bakın.");
 
 const QColor kRed(0xD3, 0x2F, 0x2F);
 const QColor kOrange(0xF5, 0x7C, 0x00);
@@ -150,8 +150,14 @@ CalcResultCard* weightInfoCard()
 
 CardSpec weightSpec(double weight, const IndicatorResult& indicator, WfaCategory category)
 {
-    return {QStringLiteral("who-card-weight"), QStringLiteral("Yaşa Göre Ağırlık"), WhoGrowthScreen::weightText(weight),
-            indicator, WhoGrowthScreen::weightBadge(category), {}, QStringLiteral("kg"), {-3, -2, 1, 2}};
+    return {QStringLiteral("who-card-weight"),
+            QStringLiteral("Yaşa Göre Ağırlık"),
+            WhoGrowthScreen::weightText(weight),
+            indicator,
+            WhoGrowthScreen::weightBadge(category),
+            {},
+            QStringLiteral("kg"),
+            {-3, -2, 1, 2}};
 }
 
 CardSpec heightSpec(double entered, double used, double correction, const IndicatorResult& indicator,
@@ -162,17 +168,27 @@ CardSpec heightSpec(double entered, double used, double correction, const Indica
         note = QStringLiteral("Ölçüm düzeltmesi: ") + fixedDecimals(entered, 1) + QStringLiteral(" cm ")
                + (correction > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) + QStringLiteral(" 0.7 cm → ")
                + fixedDecimals(used, 1) + QStringLiteral(" cm kullanıldı.");
-    return {QStringLiteral("who-card-height"), QStringLiteral("Yaşa Göre Boy"), fixedDecimals(used, 1) + QStringLiteral(" cm"),
-            indicator, WhoGrowthScreen::heightBadge(category), note, QStringLiteral("cm"), {-3, -2, 2, 3}};
+    return {QStringLiteral("who-card-height"),
+            QStringLiteral("Yaşa Göre Boy"),
+            fixedDecimals(used, 1) + QStringLiteral(" cm"),
+            indicator,
+            WhoGrowthScreen::heightBadge(category),
+            note,
+            QStringLiteral("cm"),
+            {-3, -2, 2, 3}};
 }
 
 CardSpec bmiSpec(const GrowthAssessment& a)
 {
-    return {QStringLiteral("who-card-bmi"), QStringLiteral("Yaşa Göre VKİ"), fixedDecimals(a.bmi, 2) + QStringLiteral(" kg/m²"),
-            a.bmiForAge, WhoGrowthScreen::bmiBadge(a.bmiCategory, a.bmiAgeGroup),
+    return {QStringLiteral("who-card-bmi"),
+            QStringLiteral("Yaşa Göre VKİ"),
+            fixedDecimals(a.bmi, 2) + QStringLiteral(" kg/m²"),
+            a.bmiForAge,
+            WhoGrowthScreen::bmiBadge(a.bmiCategory, a.bmiAgeGroup),
             a.bmiAgeGroup == BmiAgeGroup::under5 ? QStringLiteral("DSÖ sınıflaması: 0-5 yaş kriterleri")
                                                  : QStringLiteral("DSÖ sınıflaması: 5-19 yaş kriterleri"),
-            QStringLiteral("kg/m²"), {-3, -2, 1, 2, 3}};
+            QStringLiteral("kg/m²"),
+            {-3, -2, 1, 2, 3}};
 }
 
 QLabel* sectionLabel(const QString& text) { return calcText(text, 14, QFont::DemiBold); }
@@ -206,8 +222,8 @@ void WhoGrowthResultPanel::resizeEvent(QResizeEvent* event)
 
 void WhoGrowthResultPanel::arrange(int width)
 {
-    const auto direction =
-        width >= kRowWidth && m_cardList.size() > 1 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    const auto direction = width >= kRowWidth && m_cardList.size() > 1 ? QBoxLayout::LeftToRight
+                                                                       : QBoxLayout::TopToBottom;
     if (m_cards->direction() != direction)
         m_cards->setDirection(direction);
 }
@@ -265,7 +281,8 @@ WhoBadge WhoGrowthScreen::bmiBadge(BmiCategory category, BmiAgeGroup group)
     case BmiCategory::severeThinness:
         return {QStringLiteral("Şiddetli Zayıf (< -3 SD)"), kRed, kDown};
     case BmiCategory::thinness:
-        return {under5 ? QStringLiteral("Zayıf — Wasted (< -2 SD)") : QStringLiteral("Zayıf (< -2 SD)"), kOrange, kDown};
+        return {under5 ? QStringLiteral("Zayıf — Wasted (< -2 SD)") : QStringLiteral("Zayıf (< -2 SD)"), kOrange,
+                kDown};
     case BmiCategory::normal:
         return {QStringLiteral("Normal (-2 SD ile +1 SD arası)"), kGreen, kCheck};
     case BmiCategory::possibleRisk:
@@ -276,7 +293,8 @@ WhoBadge WhoGrowthScreen::bmiBadge(BmiCategory category, BmiAgeGroup group)
     case BmiCategory::obese:
         break;
     }
-    return {under5 ? QStringLiteral("Obez (> +3 SD)") : QStringLiteral("Obez (> +2 SD)"), QColor(0xB7, 0x1C, 0x1C), kUp};
+    return {under5 ? QStringLiteral("Obez (> +3 SD)") : QStringLiteral("Obez (> +2 SD)"), QColor(0xB7, 0x1C, 0x1C),
+            kUp};
 }
 
 QString WhoGrowthScreen::zText(double z)
@@ -314,9 +332,9 @@ void WhoGrowthScreen::buildForm(QWidget* page)
     const auto submit = [this] { calculate(); };
 
     column->addWidget(sectionLabel(QStringLiteral("Cinsiyet")));
-    m_sexSelector = new SegmentSelector({{QStringLiteral("Kız"), QStringLiteral("girl")},
-                                         {QStringLiteral("Erkek"), QStringLiteral("boy")}},
-                                        int(m_sex), [this](int index) { chooseSex(WhoSex(index)); });
+    m_sexSelector = new SegmentSelector(
+        {{QStringLiteral("Kız"), QStringLiteral("girl")}, {QStringLiteral("Erkek"), QStringLiteral("boy")}}, int(m_sex),
+        [this](int index) { chooseSex(WhoSex(index)); });
     m_sexSelector->setObjectName(QStringLiteral("who-sex"));
     column->addWidget(m_sexSelector);
 
@@ -370,10 +388,12 @@ void WhoGrowthScreen::buildForm(QWidget* page)
 
     auto* fields = new QHBoxLayout;
     fields->setSpacing(12);
-    m_height = new CalcNumberField(QStringLiteral("Boy (cm)"), true,
-                                   {.hint = QStringLiteral("örn. 85.5"), .onSubmit = submit, .key = QStringLiteral("who-height")});
-    m_weight = new CalcNumberField(QStringLiteral("Ağırlık (kg)"), true,
-                                   {.hint = QStringLiteral("örn. 16.4"), .onSubmit = submit, .key = QStringLiteral("who-weight")});
+    m_height = new CalcNumberField(
+        QStringLiteral("Boy (cm)"), true,
+        {.hint = QStringLiteral("örn. 85.5"), .onSubmit = submit, .key = QStringLiteral("who-height")});
+    m_weight = new CalcNumberField(
+        QStringLiteral("Ağırlık (kg)"), true,
+        {.hint = QStringLiteral("örn. 16.4"), .onSubmit = submit, .key = QStringLiteral("who-weight")});
     fields->addWidget(m_height, 1, Qt::AlignTop);
     fields->addWidget(m_weight, 1, Qt::AlignTop);
     column->addLayout(fields);
@@ -481,8 +501,8 @@ QCoro::Task<void> WhoGrowthScreen::pickBirth()
     QDate initial = m_birth.value_or(clampedMonthDay(now.year() - 2, now.month(), now.day()).date());
     if (initial > now)
         initial = now;
-    const std::optional<QDate> picked =
-        co_await pickDate(this, initial, QDate(now.year() - 25, 1, 1), now, QStringLiteral("Doğum tarihi"));
+    const std::optional<QDate> picked = co_await pickDate(this, initial, QDate(now.year() - 25, 1, 1), now,
+                                                          QStringLiteral("Doğum tarihi"));
     if (self && picked)
         setBirthDate(*picked);
 }
@@ -492,8 +512,8 @@ QCoro::Task<void> WhoGrowthScreen::pickMeasurement()
     QPointer<WhoGrowthScreen> self(this);
     const QDate now = growthToday();
     const QDate initial = m_measurement > now ? now : m_measurement;
-    const std::optional<QDate> picked =
-        co_await pickDate(this, initial, QDate(now.year() - 25, 1, 1), now, QStringLiteral("Ölçüm tarihi"));
+    const std::optional<QDate> picked = co_await pickDate(this, initial, QDate(now.year() - 25, 1, 1), now,
+                                                          QStringLiteral("Ölçüm tarihi"));
     if (self && picked)
         setMeasurementDate(*picked);
 }
@@ -638,7 +658,10 @@ void WhoGrowthScreen::render()
                                        "hesaplanacak.")
                       : QStringLiteral("Ölçüm şekli yaşa uygun değil (24 ay ve üzeri, yatarak): boydan 0.7 cm "
                                        "çıkarılarak hesaplanacak."),
-            {.background = tint, .foreground = s.onSurface, .icon = QStringLiteral("straighten"), .iconColor = s.primary});
+            {.background = tint,
+             .foreground = s.onSurface,
+             .icon = QStringLiteral("straighten"),
+             .iconColor = s.primary});
         box->setObjectName(QStringLiteral("who-correction"));
         m_correction->addWidget(box);
     }

@@ -39,7 +39,7 @@ struct WhoBadge {
     QColor colour;
     QString icon;
     QString note{};
-    bool darkText = false;  // near-black text on the yellow bands, else white
+    bool darkText = false; // near-black text on the yellow bands, else white
 };
 
 // The result cards, stacked, or side by side in equal widths when the panel is

@@ -164,8 +164,8 @@ QCoro::Task<void> YasHesaplamaScreen::pickBirth()
     QPointer<YasHesaplamaScreen> self(this);
     const QDate now = ageToday();
     const QDate initial = m_birth.value_or(now);
-    const std::optional<QDate> picked =
-        co_await pickDate(this, initial, QDate(1900, 1, 1), now, QStringLiteral("Doğum tarihi"));
+    const std::optional<QDate> picked = co_await pickDate(this, initial, QDate(1900, 1, 1), now,
+                                                          QStringLiteral("Doğum tarihi"));
     if (self && picked)
         setBirthDate(*picked);
 }
@@ -213,10 +213,9 @@ void YasHesaplamaScreen::render()
                                 : QStringLiteral("Yenidoğan ve ilk 6 ay değerlendirmesi için: ")
                                       + QString::number(a->totalDays / 7) + QStringLiteral(" hafta ")
                                       + QString::number(a->totalDays % 7) + QStringLiteral(" gün.");
-    m_output->addWidget(new ResultTile(QStringLiteral("yas-days"), QStringLiteral("today"),
-                                       QStringLiteral("Bebekler için toplam gün"),
-                                       QStringLiteral("Toplam ") + QString::number(a->totalDays) + QStringLiteral(" gün"),
-                                       dayNote));
+    m_output->addWidget(
+        new ResultTile(QStringLiteral("yas-days"), QStringLiteral("today"), QStringLiteral("Bebekler için toplam gün"),
+                       QStringLiteral("Toplam ") + QString::number(a->totalDays) + QStringLiteral(" gün"), dayNote));
     if (a->totalMonths > kLastWhoMonth) {
         auto* note = calcNote(QStringLiteral("Not: DSÖ büyüme standartları/referansları 19 yaşa (228 ay) kadardır."),
                               QStringLiteral("yas-who-note"));

@@ -128,8 +128,7 @@ class AnnouncementDelegate : public QStyledItemDelegate {
 public:
     AnnouncementDelegate(const AnnouncementListModel* model, QListView* view)
         : QStyledItemDelegate(view), m_model(model), m_view(view)
-    {
-    }
+    {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -272,8 +271,9 @@ QString AnnouncementList::bandText(const AnnouncementResult& result)
     if (result.fromCache && result.at) {
         const QString date = formatDateShort(*result.at);
         return result.failure == AnnouncementFailure::pageWithoutCards
-            ? QStringLiteral("Duyurular okunamadı; ") + date + QStringLiteral(" tarihli kayıt gösteriliyor.")
-            : QStringLiteral("İnternete bağlanılamadı; ") + date + QStringLiteral(" tarihli kayıt gösteriliyor.");
+                   ? QStringLiteral("Duyurular okunamadı; ") + date + QStringLiteral(" tarihli kayıt gösteriliyor.")
+                   : QStringLiteral("İnternete bağlanılamadı; ") + date
+                         + QStringLiteral(" tarihli kayıt gösteriliyor.");
     }
     return QStringLiteral("Duyurular alınamadı: ") + *result.error;
 }
@@ -308,8 +308,9 @@ void AnnouncementList::showResult()
     m_band->setText(band);
     m_band->setVisible(!band.isEmpty());
     const bool hasSource = !m_result.error && m_result.at;
-    m_source->setText(hasSource ? QStringLiteral("Kaynak: %1 · %2 duyuru").arg(TitckSite::host()).arg(m_result.items.size())
-                                : QString());
+    m_source->setText(hasSource
+                          ? QStringLiteral("Kaynak: %1 · %2 duyuru").arg(TitckSite::host()).arg(m_result.items.size())
+                          : QString());
     m_source->setVisible(hasSource);
     m_empty->setVisible(!isLoading() && m_result.items.isEmpty() && !m_result.error);
     m_list->setVisible(!m_result.items.isEmpty());

@@ -102,16 +102,17 @@ CaseCandidatesScreen::CaseCandidatesScreen(QWidget* parent) : QWidget(parent)
     QVBoxLayout* column = scrollColumn(this, kColumnWidth, style);
     QWidget* host = column->parentWidget();
 
-    auto* intro = textLabel(QStringLiteral("Danıştay Karar Arama'nın herkese açık arama hizmetinden, anahtar sözcüklere "
-                                           "göre en yeni kararlar. Bir kararı kaynağında okuyup uygun bulursanız "
-                                           "\"Forma aktar\" ile künyesi dolu bir kayıt açılır; özeti ve çıkarımları siz "
-                                           "yazarsınız."),
-                            12.5, host, QStringLiteral("muted"));
+    auto* intro = textLabel(
+        QStringLiteral("Danıştay Karar Arama'nın herkese açık arama hizmetinden, anahtar sözcüklere "
+                       "göre en yeni kararlar. Bir kararı kaynağında okuyup uygun bulursanız "
+                       "\"Forma aktar\" ile künyesi dolu bir kayıt açılır; özeti ve çıkarımları siz "
+                       "yazarsınız."),
+        12.5, host, QStringLiteral("muted"));
     intro->setObjectName(QStringLiteral("case-intro"));
     column->addWidget(intro);
 
-    column->addWidget(textLabel(QStringLiteral("Anahtar sözcükler (virgülle, en çok 4)"), 12.5, host,
-                                QStringLiteral("muted")));
+    column->addWidget(
+        textLabel(QStringLiteral("Anahtar sözcükler (virgülle, en çok 4)"), 12.5, host, QStringLiteral("muted")));
     m_keywords = new QLineEdit(CaseCandidateService::defaultKeywords().join(QStringLiteral(", ")), host);
     m_keywords->setObjectName(QStringLiteral("case-keywords"));
     m_keywords->setAccessibleName(QStringLiteral("Anahtar sözcükler (virgülle, en çok 4)"));
@@ -144,10 +145,11 @@ CaseCandidatesScreen::CaseCandidatesScreen(QWidget* parent) : QWidget(parent)
     m_search->setCursor(Qt::PointingHandCursor);
     m_search->setMinimumHeight(44);
     TextScale::setFont(m_search, 14, QFont::DemiBold);
-    m_search->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                           " padding: 8px 24px; }"
-                                           "QPushButton:disabled { background: %3; color: %4; }")
-                                .arg(rgb(s.primary), rgb(s.onPrimary), rgba(s.onSurface, 0.12), rgba(s.onSurface, 0.38)));
+    m_search->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " padding: 8px 24px; }"
+                       "QPushButton:disabled { background: %3; color: %4; }")
+            .arg(rgb(s.primary), rgb(s.onPrimary), rgba(s.onSurface, 0.12), rgba(s.onSurface, 0.38)));
     connect(m_search, &QPushButton::clicked, this,
             [this] { startDetached(search(), QStringLiteral("CaseCandidatesScreen.search")); });
     column->addWidget(m_search, 0, Qt::AlignLeft);
@@ -239,8 +241,9 @@ QWidget* CaseCandidatesScreen::card(const CaseCandidate& c, int index, bool isNe
     if (isNew) {
         auto* chip = plainLabel(QStringLiteral("Yeni"), 11, frame, QFont::Bold);
         chip->setObjectName(QStringLiteral("case-new"));
-        chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
-                                .arg(rgb(s.tertiary), rgb(s.surface)));
+        chip->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
+                .arg(rgb(s.tertiary), rgb(s.surface)));
         head->addWidget(chip, 0, Qt::AlignTop);
     }
     column->addLayout(head);
@@ -290,8 +293,8 @@ void CaseCandidatesScreen::redraw()
     column->setSpacing(10);
 
     for (const auto& [keyword, message] : m_errors) {
-        auto* box = textLabel(QStringLiteral("\"") + keyword + QStringLiteral("\" için arama başarısız: ") + message, 13,
-                              fresh);
+        auto* box = textLabel(QStringLiteral("\"") + keyword + QStringLiteral("\" için arama başarısız: ") + message,
+                              13, fresh);
         box->setObjectName(QStringLiteral("case-error-") + keyword);
         box->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px; }")
                                .arg(rgb(s.errorContainer), rgb(s.onErrorContainer)));

@@ -171,10 +171,13 @@ void ChamberNewsCard::showCache()
     const QList<FeedEntry> entries = m_cache ? m_cache->entries : QList<FeedEntry>();
     for (qsizetype i = 0; i < entries.size() && i < m_limit; ++i) {
         const QString link = entries[i].link;
-        m_entries->addWidget(new EntryRow(entries[i], [this, link] {
-            if (!link.isEmpty() && m_onOpen)
-                m_onOpen(link);
-        }, m_entryHost));
+        m_entries->addWidget(new EntryRow(
+            entries[i],
+            [this, link] {
+                if (!link.isEmpty() && m_onOpen)
+                    m_onOpen(link);
+            },
+            m_entryHost));
     }
     m_entryHost->setVisible(!entries.isEmpty());
 

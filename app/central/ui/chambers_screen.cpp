@@ -85,7 +85,8 @@ ChamberCard::ChamberCard(Chamber chamber, bool highlighted, std::function<void(c
         chips->addWidget(phone);
     }
     if (!m_chamber.email.isEmpty()) {
-        auto* mail = actionChip(QStringLiteral("mail"), QStringLiteral("E-posta"), QStringLiteral("oda-eposta"), chipHost);
+        auto* mail = actionChip(QStringLiteral("mail"), QStringLiteral("E-posta"), QStringLiteral("oda-eposta"),
+                                chipHost);
         const QUrl address(QStringLiteral("mailto:") + m_chamber.email.trimmed());
         connect(mail, &QToolButton::clicked, this, [open, address] { open(address); });
         chips->addWidget(mail);
@@ -163,9 +164,10 @@ ChambersScreen::ChambersScreen(QWidget* parent) : QWidget(parent)
                              host, QStringLiteral("muted"));
     source->setObjectName(QStringLiteral("oda-kaynak"));
     column->addWidget(source);
-    auto* note = textLabel(QStringLiteral("60 oda, 81 il. Bir oda birden çok ile bakabilir. Başkan adları TEB kayıtlarında "
-                                          "çoğunlukla girilmemiştir."),
-                           11, host, QStringLiteral("muted"));
+    auto* note = textLabel(
+        QStringLiteral("60 oda, 81 il. Bir oda birden çok ile bakabilir. Başkan adları TEB kayıtlarında "
+                       "çoğunlukla girilmemiştir."),
+        11, host, QStringLiteral("muted"));
     column->addWidget(note);
 
     connect(m_search, &QLineEdit::textChanged, this, &ChambersScreen::redraw);
@@ -194,15 +196,16 @@ void ChambersScreen::redraw()
     const bool showOwn = own && query.trimmed().isEmpty();
     if (own && (!m_ownCard || m_ownCard->chamber() != *own)) {
         delete m_ownCard;
-        m_ownCard = new ChamberCard(*own, true, [this](const QUrl& address) { open(address); },
-                                    [this](const Chamber& chamber) { copy(chamber); }, m_ownSection);
+        m_ownCard = new ChamberCard(
+            *own, true, [this](const QUrl& address) { open(address); },
+            [this](const Chamber& chamber) { copy(chamber); }, m_ownSection);
         m_ownCard->setObjectName(QStringLiteral("oda-kendi"));
         m_ownColumn->insertWidget(1, m_ownCard);
     }
     if (own) {
         if (!m_ownNews) {
-            m_ownNews = new ChamberNewsCard(*own, [this](const QString& link) { openWebLink(this, link); }, 5,
-                                            m_ownSection);
+            m_ownNews = new ChamberNewsCard(
+                *own, [this](const QString& link) { openWebLink(this, link); }, 5, m_ownSection);
             m_ownColumn->addWidget(m_ownNews);
         } else {
             m_ownNews->setChamber(*own);

@@ -79,7 +79,8 @@ DutyPharmacyScreen::DutyPharmacyScreen(QWidget* parent) : QWidget(parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     auto* bar = new AppBar(QStringLiteral("Nöbetçi Eczaneler"), this);
-    m_refresh = appBarGlyphButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("duty-refresh"), bar);
+    m_refresh = appBarGlyphButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("duty-refresh"),
+                                  bar);
     connect(m_refresh, &QToolButton::clicked, this,
             [this] { startDetached(load(true), QStringLiteral("DutyPharmacyScreen")); });
     bar->addAction(m_refresh);
@@ -226,9 +227,9 @@ void DutyPharmacyScreen::chooseDistrict(const std::optional<QString>& district)
 QUrl DutyPharmacyScreen::directionsUrl(const DutyPharmacy& p, const QString& province)
 {
     const QString query = p.lat && p.lon
-        ? QString::number(*p.lat, 'g', QLocale::FloatingPointShortest) + QLatin1Char(',')
-            + QString::number(*p.lon, 'g', QLocale::FloatingPointShortest)
-        : p.name + QLatin1Char(' ') + p.address + QLatin1Char(' ') + province;
+                              ? QString::number(*p.lat, 'g', QLocale::FloatingPointShortest) + QLatin1Char(',')
+                                    + QString::number(*p.lon, 'g', QLocale::FloatingPointShortest)
+                              : p.name + QLatin1Char(' ') + p.address + QLatin1Char(' ') + province;
     QUrl url(DutySites::base(DutySites::Site::webMap) + QStringLiteral("/maps/search/"));
     url.setQuery(QStringLiteral("api=1&query=") + QString::fromLatin1(QUrl::toPercentEncoding(query)));
     return url;
@@ -274,10 +275,12 @@ void DutyPharmacyScreen::rebuildHeader()
 
     if (!m_provider) {
         const QString province = profileProvince();
-        const QString text = province.trimmed().isEmpty()
-            ? QStringLiteral("Üyelik profilinizde il yok. Aşağıdan bir il seçin.")
-            : province + QStringLiteral(" için otomatik nöbetçi eczane verisi henüz yok. Şu anda açık veri yayımlayan "
-                                        "belediyelerin illeri destekleniyor; yeni iller eklendikçe otomatik görünür.");
+        const QString text =
+            province.trimmed().isEmpty()
+                ? QStringLiteral("Üyelik profilinizde il yok. Aşağıdan bir il seçin.")
+                : province
+                      + QStringLiteral(" için otomatik nöbetçi eczane verisi henüz yok. Şu anda açık veri yayımlayan "
+                                       "belediyelerin illeri destekleniyor; yeni iller eklendikçe otomatik görünür.");
         QFrame* notice = noticeBox(QStringLiteral("info"), text, secondaryContainer(), onSecondaryContainer(), host);
         notice->setObjectName(QStringLiteral("duty-province-notice"));
         m_header->addWidget(notice);
@@ -292,7 +295,8 @@ void DutyPharmacyScreen::rebuildHeader()
     label->setWordWrap(false);
     provinceRow->addWidget(label);
     for (const DutyProvider* p : dutyProviders()) {
-        QToolButton* chip = choiceChip(p->province(), p == m_provider, QStringLiteral("province-") + p->id(), provinces);
+        QToolButton* chip = choiceChip(p->province(), p == m_provider, QStringLiteral("province-") + p->id(),
+                                       provinces);
         connect(chip, &QToolButton::clicked, this, [this, p] { pick(p); });
         provinceRow->addWidget(chip);
         label->setMinimumHeight(chip->sizeHint().height());
@@ -334,19 +338,21 @@ void DutyPharmacyScreen::rebuildHeader()
             m_header->addWidget(old);
         }
         if (!list.isForDay(TrClock::now().date())) {
-            const QString text = list.date
-                ? QStringLiteral("Bu liste ") + formatDateLong(list.date->startOfDay())
-                    + QStringLiteral(" tarihlidir; bugünün nöbet listesi henüz yayımlanmamış olabilir. Gitmeden "
-                                     "eczaneyi arayarak doğrulayın.")
-                : QStringLiteral("Listenin hangi güne ait olduğu bilinmiyor; gitmeden eczaneyi arayarak doğrulayın.");
+            const QString text =
+                list.date
+                    ? QStringLiteral("Bu liste ") + formatDateLong(list.date->startOfDay())
+                          + QStringLiteral(" tarihlidir; bugünün nöbet listesi henüz yayımlanmamış olabilir. Gitmeden "
+                                           "eczaneyi arayarak doğrulayın.")
+                    : QStringLiteral(
+                        "Listenin hangi güne ait olduğu bilinmiyor; gitmeden eczaneyi arayarak doğrulayın.");
             QFrame* day = noticeBox(QStringLiteral("warning"), text, kDayNoticeBackground, kDayNoticeText, host);
             day->setObjectName(QStringLiteral("duty-day-notice"));
             m_header->addWidget(day);
         }
-        QLabel* summary = textLabel(QStringLiteral("%1 nöbetçi eczane · ").arg(list.items.size())
-                                        + (list.date ? formatDateLong(list.date->startOfDay())
-                                                     : QStringLiteral("tarih bilinmiyor")),
-                                    15, host);
+        QLabel* summary = textLabel(
+            QStringLiteral("%1 nöbetçi eczane · ").arg(list.items.size())
+                + (list.date ? formatDateLong(list.date->startOfDay()) : QStringLiteral("tarih bilinmiyor")),
+            15, host);
         TextScale::setFont(summary, 15, QFont::Bold);
         summary->setObjectName(QStringLiteral("duty-summary"));
         m_header->addWidget(summary);
@@ -364,10 +370,11 @@ void DutyPharmacyScreen::rebuildHeader()
 
 void DutyPharmacyScreen::addEDevletButton(QWidget* host)
 {
-    QPushButton* eDevlet = dutyActionButton(QStringLiteral("e-Devlet'te sorgula (tüm iller)"), QStringLiteral("open_in_new"),
-                                        QStringLiteral("duty-edevlet"), host);
+    QPushButton* eDevlet = dutyActionButton(QStringLiteral("e-Devlet'te sorgula (tüm iller)"),
+                                            QStringLiteral("open_in_new"), QStringLiteral("duty-edevlet"), host);
     connect(eDevlet, &QPushButton::clicked, this, [this] {
-        open(QUrl(DutySites::base(DutySites::Site::eDevlet) + QStringLiteral("/saglik-titck-nobetci-eczane-sorgulama")));
+        open(
+            QUrl(DutySites::base(DutySites::Site::eDevlet) + QStringLiteral("/saglik-titck-nobetci-eczane-sorgulama")));
     });
     m_header->addWidget(eDevlet, 0, Qt::AlignLeft);
 }
@@ -380,7 +387,8 @@ void DutyPharmacyScreen::rebuildRows()
     const QStringList districts = listed ? m_result->dutyList.districts() : QStringList();
     m_districts->setVisible(districts.size() >= 2);
     if (districts.size() >= 2) {
-        QToolButton* all = choiceChip(QStringLiteral("Tüm ilçeler"), !m_district, QStringLiteral("district-all"), m_districts);
+        QToolButton* all = choiceChip(QStringLiteral("Tüm ilçeler"), !m_district, QStringLiteral("district-all"),
+                                      m_districts);
         connect(all, &QToolButton::clicked, this, [this] { chooseDistrict(std::nullopt); });
         m_districts->layout()->addWidget(all);
         for (const QString& d : districts) {
@@ -442,13 +450,13 @@ QWidget* DutyPharmacyScreen::buildCard(const DutyPharmacy& p, int position, QWid
         connect(call, &QPushButton::clicked, this, [this, digits] { open(QUrl(QStringLiteral("tel:") + digits)); });
         row->addWidget(call);
     }
-    QPushButton* directions =
-        dutyActionButton(QStringLiteral("Yol tarifi"), QStringLiteral("directions"), QStringLiteral("duty-directions"), actions);
+    QPushButton* directions = dutyActionButton(QStringLiteral("Yol tarifi"), QStringLiteral("directions"),
+                                               QStringLiteral("duty-directions"), actions);
     const QString province = m_provider ? m_provider->province() : QString();
     connect(directions, &QPushButton::clicked, this, [this, p, province] { open(directionsUrl(p, province)); });
     row->addWidget(directions);
-    QPushButton* copy =
-        dutyActionButton(QStringLiteral("Kopyala"), QStringLiteral("content_copy"), QStringLiteral("duty-copy"), actions);
+    QPushButton* copy = dutyActionButton(QStringLiteral("Kopyala"), QStringLiteral("content_copy"),
+                                         QStringLiteral("duty-copy"), actions);
     connect(copy, &QPushButton::clicked, this, [this, p] {
         QApplication::clipboard()->setText(copyText(p));
         if (SnackBarHost* host = SnackBarHost::of(this))

@@ -7,8 +7,8 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
-#include "widgets/input_watch.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/input_watch.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
@@ -66,7 +66,7 @@ bool isWebAddress(const QString& text)
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
+           && !url.host().isEmpty();
 }
 
 } // namespace
@@ -112,8 +112,10 @@ EventFormScreen::EventFormScreen(std::optional<PharmaEvent> event, QDateTime now
         button->setCursor(Qt::PointingHandCursor);
         dates->addWidget(button, 1);
     }
-    connect(m_startButton, &QPushButton::clicked, this, [this] { startDetached(pickStart(), QStringLiteral("EventFormScreen")); });
-    connect(m_endButton, &QPushButton::clicked, this, [this] { startDetached(pickEnd(), QStringLiteral("EventFormScreen")); });
+    connect(m_startButton, &QPushButton::clicked, this,
+            [this] { startDetached(pickStart(), QStringLiteral("EventFormScreen")); });
+    connect(m_endButton, &QPushButton::clicked, this,
+            [this] { startDetached(pickEnd(), QStringLiteral("EventFormScreen")); });
     column->addLayout(dates);
     showDates();
 
@@ -156,8 +158,8 @@ EventFormScreen::EventFormScreen(std::optional<PharmaEvent> event, QDateTime now
     m_verified = switchBox(QStringLiteral("ev-verified"), QStringLiteral("Tarih ve yer resmî sayfadan doğrulandı"),
                            m_event && m_event->verifiedAt, host);
     column->addWidget(m_verified);
-    column->addWidget(textLabel(QStringLiteral("Kapalıysa kayıtta \"Doğrulanmadı\" görünür."), 12, host,
-                                QStringLiteral("muted")));
+    column->addWidget(
+        textLabel(QStringLiteral("Kapalıysa kayıtta \"Doğrulanmadı\" görünür."), 12, host, QStringLiteral("muted")));
 
     m_error = errorLabel(QStringLiteral("ev-error"), host);
     column->addWidget(m_error);

@@ -89,7 +89,10 @@ bool passesScope(EventsScreen::Scope scope, const PharmaEvent& e)
     return e.online;
 }
 
-QString monthLabel(const QDate& day) { return trMonthName(day.month()) + QLatin1Char(' ') + QString::number(day.year()); }
+QString monthLabel(const QDate& day)
+{
+    return trMonthName(day.month()) + QLatin1Char(' ') + QString::number(day.year());
+}
 
 QString copyText(const PharmaEvent& e)
 {
@@ -104,9 +107,9 @@ QString copyText(const PharmaEvent& e)
 QString sourceLine(const PharmaEvent& e)
 {
     return QStringLiteral("Kaynak: ") + (e.source.isEmpty() ? QStringLiteral("belirtilmemiş") : e.source)
-        + QStringLiteral(" · ")
-        + (e.verifiedAt ? QStringLiteral("Son doğrulama: ") + formatDateShort(e.verifiedAt->startOfDay())
-                        : QStringLiteral("Doğrulanmadı"));
+           + QStringLiteral(" · ")
+           + (e.verifiedAt ? QStringLiteral("Son doğrulama: ") + formatDateShort(e.verifiedAt->startOfDay())
+                           : QStringLiteral("Doğrulanmadı"));
 }
 
 QLabel* boldLabel(const QString& text, double size, QWidget* parent)
@@ -147,8 +150,7 @@ EventsScreen::EventsScreen(QWidget* parent) : QWidget(parent)
     root->addWidget(new AppBar(QStringLiteral("Etkinlik Takvimi"), this));
 
     QScrollArea* area = nullptr;
-    QVBoxLayout* column =
-        scrollColumn(this, 760, {QMargins(16, 12, 16, 24), Qt::AlignTop, true, 10, 1}, &area);
+    QVBoxLayout* column = scrollColumn(this, 760, {QMargins(16, 12, 16, 24), Qt::AlignTop, true, 10, 1}, &area);
     QWidget* host = column->parentWidget();
 
     m_searchField = new QLineEdit(host);
@@ -167,7 +169,8 @@ EventsScreen::EventsScreen(QWidget* parent) : QWidget(parent)
     auto* scopeRow = new FlowLayout(scopes, 8);
     scopeRow->setContentsMargins(0, 0, 0, 0);
     for (Scope scope : {Scope::all, Scope::domestic, Scope::abroad, Scope::online}) {
-        QToolButton* chip = choiceChip(scopeLabel(scope), scope == m_scope, QStringLiteral("scope-") + scopeName(scope), scopes);
+        QToolButton* chip = choiceChip(scopeLabel(scope), scope == m_scope, QStringLiteral("scope-") + scopeName(scope),
+                                       scopes);
         connect(chip, &QToolButton::clicked, this, [this, scope] {
             m_scope = scope;
             rebuild();
@@ -181,7 +184,8 @@ EventsScreen::EventsScreen(QWidget* parent) : QWidget(parent)
     auto* kindRow = new FlowLayout(kinds, 8);
     kindRow->setContentsMargins(0, 0, 0, 0);
     for (EventKind kind : kAllEventKinds) {
-        QToolButton* chip = choiceChip(eventKindLabel(kind), false, QStringLiteral("kind-") + eventKindName(kind), kinds);
+        QToolButton* chip = choiceChip(eventKindLabel(kind), false, QStringLiteral("kind-") + eventKindName(kind),
+                                       kinds);
         connect(chip, &QToolButton::clicked, this, [this, kind] {
             // Tapping the selected kind clears the kind filter.
             if (m_kind == kind)
@@ -390,8 +394,8 @@ QDialog* EventsScreen::buildDetails(const PharmaEvent& e, bool local, bool canPu
     if (!e.organizer.isEmpty())
         row(QStringLiteral("groups"), e.organizer);
     row(QStringLiteral("category"), eventKindLabel(e.kind) + QStringLiteral(" · ")
-                                         + (e.international ? QStringLiteral("Yurtdışı") : QStringLiteral("Yurtiçi"))
-                                         + (e.online ? QStringLiteral(" · Çevrimiçi") : QString()));
+                                        + (e.international ? QStringLiteral("Yurtdışı") : QStringLiteral("Yurtiçi"))
+                                        + (e.online ? QStringLiteral(" · Çevrimiçi") : QString()));
     if (!e.note.isEmpty())
         row(QStringLiteral("notes"), e.note);
     row(e.verifiedAt ? QStringLiteral("verified") : QStringLiteral("help_outline"), sourceLine(e),
@@ -402,14 +406,14 @@ QDialog* EventsScreen::buildDetails(const PharmaEvent& e, bool local, bool canPu
     flow->setContentsMargins(0, 8, 0, 0);
     QPointer<QDialog> guard(dialog);
     if (!e.url.isEmpty()) {
-        QPushButton* open =
-            dialogButton(QStringLiteral("Etkinlik sayfası"), QStringLiteral("open_in_new"), QStringLiteral("event-open"), true, buttons);
+        QPushButton* open = dialogButton(QStringLiteral("Etkinlik sayfası"), QStringLiteral("open_in_new"),
+                                         QStringLiteral("event-open"), true, buttons);
         const QString url = e.url;
         connect(open, &QPushButton::clicked, dialog, [this, url, guard] { openPage(url, guard); });
         flow->addWidget(open);
     }
-    QPushButton* copy =
-        dialogButton(QStringLiteral("Kopyala"), QStringLiteral("content_copy"), QStringLiteral("event-copy"), false, buttons);
+    QPushButton* copy = dialogButton(QStringLiteral("Kopyala"), QStringLiteral("content_copy"),
+                                     QStringLiteral("event-copy"), false, buttons);
     const QString text = copyText(e);
     connect(copy, &QPushButton::clicked, dialog, [text, guard] {
         QApplication::clipboard()->setText(text);
@@ -465,7 +469,8 @@ QCoro::Task<> EventsScreen::edit(PharmaEvent event)
 
 void EventsScreen::deleteLocal(const QString& id)
 {
-    guardedWriteSync(this, [id] { EventsService::instance().deleteLocal(id); }, QStringLiteral("Etkinlik silinemedi"));
+    guardedWriteSync(
+        this, [id] { EventsService::instance().deleteLocal(id); }, QStringLiteral("Etkinlik silinemedi"));
     rebuild();
 }
 

@@ -8,8 +8,8 @@
 #include "widgets/style_helpers.h"
 
 #include <QFontMetrics>
-#include <QPainter>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QTextLayout>
 #include <QToolButton>

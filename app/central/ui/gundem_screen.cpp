@@ -115,13 +115,13 @@ QTabBar* makeTabBar(QWidget* parent)
     bar->setElideMode(Qt::ElideNone);
     bar->setDocumentMode(true);
     const ColorScheme& s = AppTheme::current().scheme;
-    bar->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: none;"
-                                      " border-bottom: 1px solid %2; padding: 12px 16px 11px 16px; font-weight: 500; }"
-                                      "QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3;"
-                                      " padding-bottom: 9px; }"
-                                      "QTabBar::tab:hover:!selected { background: %4; }")
-                           .arg(s.onSurfaceVariant.name(), s.outlineVariant.name(), s.primary.name(),
-                                rgba(s.primary, 0.08)));
+    bar->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: none;"
+                       " border-bottom: 1px solid %2; padding: 12px 16px 11px 16px; font-weight: 500; }"
+                       "QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3;"
+                       " padding-bottom: 9px; }"
+                       "QTabBar::tab:hover:!selected { background: %4; }")
+            .arg(s.onSurfaceVariant.name(), s.outlineVariant.name(), s.primary.name(), rgba(s.primary, 0.08)));
     return bar;
 }
 
@@ -211,8 +211,9 @@ void GundemChamberTab::refresh()
         m_card = nullptr;
     }
     if (own && !m_card) {
-        m_card = new ChamberNewsCard(*own, [this](const QString& link) { openWebLink(this, link); },
-                                     kChamberNewsLimit, m_column->parentWidget());
+        m_card = new ChamberNewsCard(
+            *own, [this](const QString& link) { openWebLink(this, link); }, kChamberNewsLimit,
+            m_column->parentWidget());
         m_card->setObjectName(QStringLiteral("gundem-oda-haberleri"));
         m_column->insertWidget(0, m_card);
     }

@@ -3,11 +3,11 @@
 #include "central/case_candidates.h"
 #include "central/legal_case.h"
 #include "central/legal_case_service.h"
+#include "central/ui/case_candidates_screen.h"
 #include "core/background_tasks.h"
 #include "core/normalize_import_title.h"
 #include "reference/content_repository.h"
 #include "reference/menu_repository.h"
-#include "central/ui/case_candidates_screen.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
@@ -135,8 +135,9 @@ HomeCasesPanel::HomeCasesPanel(OpenFolder openFolder, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("homeCasesBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#homeCasesBox { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                           .arg(rgb(s.surfaceContainerLow), rgb(s.outlineVariant)));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#homeCasesBox { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            .arg(rgb(s.surfaceContainerLow), rgb(s.outlineVariant)));
     outer->addWidget(box);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 12, 10, 10);
@@ -163,8 +164,8 @@ HomeCasesPanel::HomeCasesPanel(OpenFolder openFolder, QWidget* parent)
 
     if (unrelated > 0) {
         auto* warning = textLabel(
-            QStringLiteral("%1 kayıt otomatik taramadan geldi ve eczacılıkla ilgisiz görünüyor.").arg(unrelated), 12, box,
-            QStringLiteral("muted"));
+            QStringLiteral("%1 kayıt otomatik taramadan geldi ve eczacılıkla ilgisiz görünüyor.").arg(unrelated), 12,
+            box, QStringLiteral("muted"));
         warning->setObjectName(QStringLiteral("cases-unrelated"));
         QFont f = warning->font();
         f.setItalic(true);

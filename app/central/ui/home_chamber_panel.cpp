@@ -35,10 +35,7 @@ public:
         setText(m_full);
     }
     const QString& fullText() const { return m_full; }
-    QSize sizeHint() const override
-    {
-        return {QLabel::sizeHint().width(), 2 * fontMetrics().lineSpacing()};
-    }
+    QSize sizeHint() const override { return {QLabel::sizeHint().width(), 2 * fontMetrics().lineSpacing()}; }
     QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
 
 protected:
@@ -100,8 +97,8 @@ void HomeChamberPanel::refresh()
     m_tile = new QFrame(this);
     m_tile->setObjectName(QStringLiteral("home-chamber"));
     m_tile->setCursor(Qt::PointingHandCursor);
-    m_tile->setStyleSheet(QStringLiteral("QFrame#home-chamber { background: %1; border-radius: 14px; }")
-                              .arg(rgb(s.surfaceContainerLow)));
+    m_tile->setStyleSheet(
+        QStringLiteral("QFrame#home-chamber { background: %1; border-radius: 14px; }").arg(rgb(s.surfaceContainerLow)));
     m_tile->setToolTip(m_link.isEmpty() ? QString() : QStringLiteral("Basılı tutun: haberi aç"));
     m_tile->installEventFilter(this);
     auto* row = new QHBoxLayout(m_tile);

@@ -209,9 +209,8 @@ void HomeNoticePanel::rebuild()
         close->setCursor(Qt::PointingHandCursor);
         close->setIcon(MaterialIcons::icon(QStringLiteral("close"), fg, 20));
         const QString id = a.id;
-        connect(close, &QToolButton::clicked, this, [this, id] {
-            guardedWriteSync(this, [id] { RemoteNoticeService::instance().dismiss(id); });
-        });
+        connect(close, &QToolButton::clicked, this,
+                [this, id] { guardedWriteSync(this, [id] { RemoteNoticeService::instance().dismiss(id); }); });
         row->addWidget(close, 0, Qt::AlignTop);
         m_column->addWidget(frame);
     }
@@ -241,17 +240,17 @@ void AppUpdateBand::rebuild()
     const ColorScheme& s = AppTheme::current().scheme;
     const QColor bg = notice->mustUpdate ? s.errorContainer : tertiaryContainer();
     const QColor fg = notice->mustUpdate ? s.onErrorContainer : onTertiaryContainer();
-    const QString text = notice->mustUpdate
-        ? QStringLiteral("Bu sürüm (%1) artık desteklenmiyor. Veriler ve düzeltmeler için uygulamayı güncelleyin.")
-              .arg(appVersion())
-        : QStringLiteral("Yeni sürüm yayında: %1. Sizdeki sürüm %2.")
-              .arg(notice->latestVersion.value_or(QString()), appVersion());
-    QFrame* band = card(notice->mustUpdate ? QStringLiteral("app-update-required") : QStringLiteral("app-update-new"),
-                        bg, fg,
-                        MaterialIcons::label(notice->mustUpdate ? QStringLiteral("system_update")
-                                                                : QStringLiteral("new_releases"),
-                                             scaled(22), fg),
-                        text, this, notice->mustUpdate);
+    const QString text =
+        notice->mustUpdate
+            ? QStringLiteral("Bu sürüm (%1) artık desteklenmiyor. Veriler ve düzeltmeler için uygulamayı güncelleyin.")
+                  .arg(appVersion())
+            : QStringLiteral("Yeni sürüm yayında: %1. Sizdeki sürüm %2.")
+                  .arg(notice->latestVersion.value_or(QString()), appVersion());
+    QFrame* band = card(
+        notice->mustUpdate ? QStringLiteral("app-update-required") : QStringLiteral("app-update-new"), bg, fg,
+        MaterialIcons::label(notice->mustUpdate ? QStringLiteral("system_update") : QStringLiteral("new_releases"),
+                             scaled(22), fg),
+        text, this, notice->mustUpdate);
     if (const std::optional<QString> link = safeHttpLink(notice->downloadUrl)) {
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);

@@ -108,7 +108,8 @@ LegalCaseBrief::LegalCaseBrief(const LegalCase& c, QWidget* parent) : QWidget(pa
         auto* flow = new FlowLayout(badges, 6);
         flow->setContentsMargins(0, 0, 0, 0);
         if (!result.isEmpty())
-            flow->addWidget(badge(QStringLiteral("gavel"), result, resultColor(result), QStringLiteral("brief-result"), badges));
+            flow->addWidget(
+                badge(QStringLiteral("gavel"), result, resultColor(result), QStringLiteral("brief-result"), badges));
         if (uncertain)
             flow->addWidget(badge(QStringLiteral("help_outline"), QStringLiteral("İlgisi şüpheli"), kOrange,
                                   QStringLiteral("brief-relevance"), badges));

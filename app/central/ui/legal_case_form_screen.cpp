@@ -104,7 +104,8 @@ LegalCaseFormScreen::LegalCaseFormScreen(std::optional<ContentItem> item, std::o
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(new AppBar(m_item ? QStringLiteral("Dava Kaydını Düzenle") : QStringLiteral("Yeni Dava Kaydı"), this));
+    root->addWidget(
+        new AppBar(m_item ? QStringLiteral("Dava Kaydını Düzenle") : QStringLiteral("Yeni Dava Kaydı"), this));
     ColumnStyle style;
     style.margins = QMargins(16, 16, 16, 24);
     style.spacing = 6;
@@ -192,7 +193,8 @@ LegalCaseFormScreen::LegalCaseFormScreen(std::optional<ContentItem> item, std::o
         {QStringLiteral("summary"), QStringLiteral("Olay özeti"), 4},
         {QStringLiteral("reasoning"), QStringLiteral("Gerekçe ve hukuki değerlendirme"), 5},
         {QStringLiteral("legislation"), QStringLiteral("İlgili mevzuat (kanun/yönetmelik maddeleri)"), 2},
-        {QStringLiteral("takeaways"), QStringLiteral("Eczacı için sonuç (mahkeme ne dedi, neye dayandı — yorumsuz)"), 4},
+        {QStringLiteral("takeaways"), QStringLiteral("Eczacı için sonuç (mahkeme ne dedi, neye dayandı — yorumsuz)"),
+         4},
         {QStringLiteral("source"), QStringLiteral("Kaynak (UYAP emsal, Yargıtay/Danıştay, yayın, tarih)"), 2},
     };
     for (const auto& [name, label, lines] : areas)
@@ -205,8 +207,8 @@ LegalCaseFormScreen::LegalCaseFormScreen(std::optional<ContentItem> item, std::o
                                 12, host, QStringLiteral("muted")));
     m_document = new QFrame(host);
     m_document->setObjectName(QStringLiteral("lc-doc"));
-    m_document->setStyleSheet(QStringLiteral("QFrame#lc-doc { background: %1; border-radius: 10px; }")
-                                  .arg(rgb(s.surfaceContainerHigh)));
+    m_document->setStyleSheet(
+        QStringLiteral("QFrame#lc-doc { background: %1; border-radius: 10px; }").arg(rgb(s.surfaceContainerHigh)));
     auto* docRow = new QHBoxLayout(m_document);
     docRow->setContentsMargins(12, 8, 6, 8);
     docRow->setSpacing(12);
@@ -243,7 +245,8 @@ LegalCaseFormScreen::LegalCaseFormScreen(std::optional<ContentItem> item, std::o
 
     column->addSpacing(16);
     m_save = keyedFilledButton(QStringLiteral("Kaydet"), QStringLiteral("check"), QStringLiteral("lc-save"), host);
-    connect(m_save, &QPushButton::clicked, this, [this] { startDetached(save(), QStringLiteral("LegalCaseFormScreen.save")); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { startDetached(save(), QStringLiteral("LegalCaseFormScreen.save")); });
     column->addWidget(m_save);
     column->addStretch(1);
 }
@@ -279,11 +282,13 @@ QPlainTextEdit* LegalCaseFormScreen::textArea(const QString& name, const QString
     field->setObjectName(QStringLiteral("lc-") + name);
     field->setAccessibleName(label);
     TextScale::setFont(field, 14);
-    const QHash<QString, QString> initial = {
-        {QStringLiteral("parties"), m_record.parties},         {QStringLiteral("subject"), m_record.subject},
-        {QStringLiteral("summary"), m_record.summary},         {QStringLiteral("reasoning"), m_record.reasoning},
-        {QStringLiteral("legislation"), m_record.legislation}, {QStringLiteral("takeaways"), m_record.takeaways},
-        {QStringLiteral("source"), m_record.source}};
+    const QHash<QString, QString> initial = {{QStringLiteral("parties"), m_record.parties},
+                                             {QStringLiteral("subject"), m_record.subject},
+                                             {QStringLiteral("summary"), m_record.summary},
+                                             {QStringLiteral("reasoning"), m_record.reasoning},
+                                             {QStringLiteral("legislation"), m_record.legislation},
+                                             {QStringLiteral("takeaways"), m_record.takeaways},
+                                             {QStringLiteral("source"), m_record.source}};
     field->setPlainText(initial.value(name));
     column->addWidget(field);
     m_areas.insert(name, field);

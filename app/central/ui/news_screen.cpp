@@ -34,7 +34,10 @@ constexpr int kTitleLines = 4;
 QFont newsTitleFont() { return TextScale::font(15, QFont::Bold); }
 QFont subtitleFont() { return TextScale::font(12); }
 
-QString subtitleOf(const NewsItem& item) { return item.source + QStringLiteral(" · ") + forumAgo(item.referenceTime()); }
+QString subtitleOf(const NewsItem& item)
+{
+    return item.source + QStringLiteral(" · ") + forumAgo(item.referenceTime());
+}
 
 int newsTextWidth(int rowWidth) { return std::max(40, rowWidth - 2 * kNewsHMargin - 3 * kNewsPadding - kIconSize); }
 
@@ -80,8 +83,7 @@ namespace {
 class NewsDelegate : public QStyledItemDelegate {
 public:
     NewsDelegate(const NewsListModel* model, QListView* view) : QStyledItemDelegate(view), m_model(model), m_view(view)
-    {
-    }
+    {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -109,7 +111,8 @@ public:
             p->setBrush(ink);
             p->drawRoundedRect(card, 12, 12);
         }
-        const QRect icon(card.right() - kNewsPadding - kIconSize, card.center().y() - kIconSize / 2, kIconSize, kIconSize);
+        const QRect icon(card.right() - kNewsPadding - kIconSize, card.center().y() - kIconSize / 2, kIconSize,
+                         kIconSize);
         p->setFont(MaterialIcons::font(kIconSize));
         p->setPen(s.onSurfaceVariant);
         p->drawText(icon, Qt::AlignCenter, MaterialIcons::resolve(QStringLiteral("open_in_new")));
@@ -197,10 +200,11 @@ NewsScreen::NewsScreen(QWidget* parent) : QWidget(parent)
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
     v->addWidget(m_list, 1);
 
-    auto* note = textLabel(QStringLiteral("Haberler ilgili yayın organlarına aittir; burada yalnızca başlık ve bağlantı "
-                                          "gösterilir, haber kaynağın sitesinde açılır. Nöbetçi eczane listeleri ayrı "
-                                          "modülde yer alır."),
-                           11, column, QStringLiteral("muted"));
+    auto* note = textLabel(
+        QStringLiteral("Haberler ilgili yayın organlarına aittir; burada yalnızca başlık ve bağlantı "
+                       "gösterilir, haber kaynağın sitesinde açılır. Nöbetçi eczane listeleri ayrı "
+                       "modülde yer alır."),
+        11, column, QStringLiteral("muted"));
     note->setObjectName(QStringLiteral("news-note"));
     v->addWidget(note);
 
@@ -271,7 +275,8 @@ void NewsScreen::rebuild()
         delete item;
     }
     auto* all = choiceChip(QStringLiteral("Tümü"), !m_selected, QStringLiteral("news-src-all"), m_chipHost);
-    connect(all, &QToolButton::clicked, this, [this] { tapSource(std::nullopt); }, Qt::QueuedConnection);
+    connect(
+        all, &QToolButton::clicked, this, [this] { tapSource(std::nullopt); }, Qt::QueuedConnection);
     m_chips->addWidget(all);
     for (const NewsSource& source : service.sources()) {
         if (!source.enabled)
@@ -279,7 +284,8 @@ void NewsScreen::rebuild()
         auto* chip = choiceChip(source.name, m_selected == source.id, QStringLiteral("news-src-") + source.id,
                                 m_chipHost);
         const QString id = source.id;
-        connect(chip, &QToolButton::clicked, this, [this, id] { tapSource(id); }, Qt::QueuedConnection);
+        connect(
+            chip, &QToolButton::clicked, this, [this, id] { tapSource(id); }, Qt::QueuedConnection);
         m_chips->addWidget(chip);
     }
 

@@ -44,10 +44,11 @@ void TapCard::setBackground(const QColor& background, const QColor& border) { st
 void styleBox(QFrame* frame, const QColor& background, const QColor& border, int radius)
 {
     frame->setProperty("noticeBox", true);
-    frame->setStyleSheet(QStringLiteral("QFrame[noticeBox=\"true\"] { background: %1; border: %2; border-radius: %3px; }")
-                             .arg(rgb(background),
-                                  border.isValid() ? QStringLiteral("1px solid ") + rgb(border) : QStringLiteral("none"))
-                             .arg(radius));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame[noticeBox=\"true\"] { background: %1; border: %2; border-radius: %3px; }")
+            .arg(rgb(background),
+                 border.isValid() ? QStringLiteral("1px solid ") + rgb(border) : QStringLiteral("none"))
+            .arg(radius));
 }
 
 QLabel* smallChip(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent)
@@ -144,7 +145,7 @@ void ClampedLabel::clamp()
             if (line == m_lines - 1) {
                 if (l.textStart() + l.textLength() < m_full.size())
                     shown = m_full.left(l.textStart())
-                        + fontMetrics().elidedText(m_full.mid(l.textStart()), Qt::ElideRight, width);
+                            + fontMetrics().elidedText(m_full.mid(l.textStart()), Qt::ElideRight, width);
                 break;
             }
         }

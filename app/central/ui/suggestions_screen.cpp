@@ -97,7 +97,8 @@ SuggestionsScreen::SuggestionsScreen(QWidget* parent) : QWidget(parent)
     m_send->setObjectName(QStringLiteral("fab"));
     m_send->setAccessibleName(QStringLiteral("Öneri Gönder"));
     TextScale::setFont(m_send, 14, QFont::DemiBold);
-    m_send->setIcon(MaterialIcons::icon(QStringLiteral("add"), AppTheme::current().isDark() ? s.onPrimaryContainer : QColor(Qt::white), 20));
+    m_send->setIcon(MaterialIcons::icon(QStringLiteral("add"),
+                                        AppTheme::current().isDark() ? s.onPrimaryContainer : QColor(Qt::white), 20));
     m_send->setCursor(Qt::PointingHandCursor);
     m_send->setMinimumWidth(m_send->sizeHint().width() + 32);
     connect(m_send, &QPushButton::clicked, this,
@@ -171,8 +172,8 @@ QCoro::Task<> SuggestionsScreen::sendSuggestion()
 void SuggestionsScreen::placeSendButton()
 {
     const QSize size = m_send->sizeHint().expandedTo(m_send->minimumSize()).expandedTo(QSize(0, 52));
-    m_send->setGeometry(width() - size.width() - kButtonMargin, height() - size.height() - kButtonMargin,
-                        size.width(), size.height());
+    m_send->setGeometry(width() - size.width() - kButtonMargin, height() - size.height() - kButtonMargin, size.width(),
+                        size.height());
     m_send->raise();
 }
 

@@ -282,8 +282,8 @@ void DataHealthScreen::drawCard(Card& card, const HealthCheck* check)
     const HealthLook look = healthLook(check->level);
     showIcon(card.icon, look.icon, 24, look.color);
     card.title->setText(QStringLiteral("<span style=\"color: %1;\">%2</span>&nbsp;&nbsp; ")
-                            .arg(s.onSurface.name(), check->title.toHtmlEscaped()) +
-                        statusSpan(check->summary, look.color));
+                            .arg(s.onSurface.name(), check->title.toHtmlEscaped())
+                        + statusSpan(check->summary, look.color));
     card.detail->setText(check->detail);
     setTextColor(card.detail, s.onSurfaceVariant);
 }

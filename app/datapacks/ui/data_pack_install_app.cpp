@@ -214,8 +214,8 @@ void DataPackInstallScreen::refreshIcons()
     QPalette bar = m_bar->palette();
     bar.setColor(QPalette::Highlight, scheme.primary);
     m_bar->setPalette(bar);
-    m_errorIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("error_outline"), 40, scheme.error,
-                                                 devicePixelRatioF()));
+    m_errorIcon->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("error_outline"), 40, scheme.error, devicePixelRatioF()));
 }
 
 DataPackInstallApp::DataPackInstallApp(std::function<void()> onDone, QWidget* parent) : QWidget(parent)

@@ -1,11 +1,11 @@
 #include "datapacks/ui/data_pack_screen.h"
 
 #include "accounts/auth_controller.h"
-#include "datapacks/remote_notice_service.h"
 #include "core/background_tasks.h"
 #include "core/data_site.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/remote_notice_service.h"
 #include "datapacks/ui/health_screen_parts.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
@@ -25,8 +25,8 @@
 
 #include <QDialog>
 #include <QEvent>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -63,10 +63,7 @@ QLabel* muted(const QString& text, double size, QWidget* parent)
     return label;
 }
 
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    return plainLabel(text, 16, parent, QFont::Bold);
-}
+QLabel* heading(const QString& text, QWidget* parent) { return plainLabel(text, 16, parent, QFont::Bold); }
 
 enum class ButtonLook { filled, tonal, outlined, text };
 
@@ -95,8 +92,8 @@ QPushButton* actionButton(const QString& text, ButtonLook look, QWidget* parent,
     b->setStyleSheet(QStringLiteral("QPushButton { %1 border-radius: 12px; padding: 8px 16px; }"
                                     "QPushButton:hover { background: %2; }"
                                     "QPushButton:disabled { color: %3; background: %4; border-color: %4; }")
-                         .arg(body, rgba(s.primary, look == ButtonLook::filled ? 0.85 : 0.10),
-                              rgba(s.onSurface, 0.38), rgba(s.onSurface, 0.08)));
+                         .arg(body, rgba(s.primary, look == ButtonLook::filled ? 0.85 : 0.10), rgba(s.onSurface, 0.38),
+                              rgba(s.onSurface, 0.08)));
     if (!icon.isEmpty()) {
         const QColor c = look == ButtonLook::filled ? s.onPrimary : s.primary;
         b->setIcon(glyphIcon(icon, scaled(18), c));
@@ -404,7 +401,8 @@ QCoro::Task<> DataPackScreen::installExtra(DataPackExtra extra, bool update)
                 + dataPackMegabytes(extra.lazyFileBytes)
                 + QStringLiteral(") şimdi inmez: her biri ilk açtığınızda iner ve cihazda kalır. Çevrimdışı "
                                  "kullanmak isterseniz kurulumdan sonra «Hepsini indir» diyebilirsiniz.");
-    const QString title = extra.title + (update ? QStringLiteral(" güncellensin mi?") : QStringLiteral(" kurulsun mu?"));
+    const QString title = extra.title
+                          + (update ? QStringLiteral(" güncellensin mi?") : QStringLiteral(" kurulsun mu?"));
     const QString yesText = update ? QStringLiteral("Güncelle") : QStringLiteral("Kur");
     const bool yes = co_await askYesNo(this, title, text, yesText);
     if (!self || !yes)
@@ -495,8 +493,7 @@ QCoro::Task<> DataPackScreen::runInstall(Job job)
         if (SnackBarHost* bars = SnackBarHost::of(this))
             bars->showMessage(QStringLiteral("Veri paketi kuruldu: ") + QString::number(summary->contents)
                               + QStringLiteral(" içerik, ") + QString::number(summary->menus)
-                              + QStringLiteral(" menü, ") + QString::number(summary->drugs)
-                              + QStringLiteral(" ilaç."));
+                              + QStringLiteral(" menü, ") + QString::number(summary->drugs) + QStringLiteral(" ilaç."));
     } else if (SnackBarHost* bars = SnackBarHost::of(this)) {
         bars->showMessage(QStringLiteral("Kurulum başarısız: ") + failure);
     }
@@ -541,8 +538,7 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
     col->addWidget(t);
     const qint64 contents = qint64(ContentStore::length()) + qint64(CodeListStore::allItems().size());
     QLabel* counts = muted(QString::number(menuCount()) + QStringLiteral(" menü · ") + QString::number(contents)
-                               + QStringLiteral(" içerik · ") + QString::number(drugCount())
-                               + QStringLiteral(" ilaç"),
+                               + QStringLiteral(" içerik · ") + QString::number(drugCount()) + QStringLiteral(" ilaç"),
                            13, card);
     counts->setObjectName(QStringLiteral("installed-counts"));
     col->addWidget(counts);
@@ -580,7 +576,8 @@ QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
     if (!installed && !m_service.extraRootPresent(extra)) {
         showIcon(icon, QStringLiteral("lock"), 24, sc.onSurfaceVariant);
         const QString parentTitle = d->parentTitles.value(extra.id, QStringLiteral("içinde bulunduğu bölüm"));
-        QLabel* sub = muted(QStringLiteral("Önce «") + parentTitle + QStringLiteral("» kurulmalı") + sizeText, 13, card);
+        QLabel* sub = muted(QStringLiteral("Önce «") + parentTitle + QStringLiteral("» kurulmalı") + sizeText, 13,
+                            card);
         sub->setObjectName(QStringLiteral("extra-subtitle"));
         texts->addWidget(sub);
         return card;

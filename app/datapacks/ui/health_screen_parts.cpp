@@ -52,8 +52,7 @@ RoundedPanel::RoundedPanel(double radius, QWidget* parent) : QFrame(parent), m_r
 
 RoundedPanel::RoundedPanel(QColor ColorScheme::*fill, double radius, QWidget* parent)
     : QFrame(parent), m_themeFill(fill), m_radius(radius)
-{
-}
+{}
 
 void RoundedPanel::setFill(const QColor& fill)
 {

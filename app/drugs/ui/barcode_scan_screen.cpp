@@ -125,8 +125,7 @@ QCoro::Task<> BarcodeScanScreen::scanWithCamera()
 
 // --- CameraScanPage ---
 
-CameraScanPage::CameraScanPage(QWidget* parent)
-    : QWidget(parent), m_decoding(new QFutureWatcher<QStringList>(this))
+CameraScanPage::CameraScanPage(QWidget* parent) : QWidget(parent), m_decoding(new QFutureWatcher<QStringList>(this))
 {
     setObjectName(QStringLiteral("cameraScanPage"));
     const ColorScheme& s = AppTheme::current().scheme;

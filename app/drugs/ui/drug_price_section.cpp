@@ -70,8 +70,7 @@ QWidget* uyari(const QString& message, const QColor& colour, QWidget* parent)
 }
 
 // One column of the margins box.
-QWidget* pay(const QString& label, double percent, double amount, const QColor& colour, bool emphasis,
-             QWidget* parent)
+QWidget* pay(const QString& label, double percent, double amount, const QColor& colour, bool emphasis, QWidget* parent)
 {
     const ColorScheme& s = AppTheme::current().scheme;
     auto* w = new QWidget(parent);
@@ -79,8 +78,8 @@ QWidget* pay(const QString& label, double percent, double amount, const QColor& 
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(1);
     v->addWidget(text(label, 11, w, QFont::Normal, s.onSurfaceVariant));
-    v->addWidget(text(QStringLiteral("%") + QString::number(percent, 'f', 1), emphasis ? 19 : 15, w,
-                      QFont::ExtraBold, colour));
+    v->addWidget(
+        text(QStringLiteral("%") + QString::number(percent, 'f', 1), emphasis ? 19 : 15, w, QFont::ExtraBold, colour));
     v->addWidget(text(formatMoneyDisplay(amount), 11, w, QFont::Normal, s.onSurfaceVariant));
     return w;
 }
@@ -106,15 +105,14 @@ QWidget* karSatiri(const DrugPrice& price, QWidget* parent)
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(MaterialIcons::label(QStringLiteral("percent"), 16, colour, box));
-    head->addWidget(text(QStringLiteral("Kararname kâr oranları · %1. dilim").arg(bracket), 11.5, box,
-                         QFont::ExtraBold, colour),
-                    1);
+    head->addWidget(
+        text(QStringLiteral("Kararname kâr oranları · %1. dilim").arg(bracket), 11.5, box, QFont::ExtraBold, colour),
+        1);
     v->addLayout(head);
     auto* cols = new QHBoxLayout;
     cols->setSpacing(12);
     cols->addWidget(pay(QStringLiteral("Eczacı payı"), *pharmacy, price.e - price.d, colour, true, box), 1);
-    cols->addWidget(pay(QStringLiteral("Depocu payı"), *depot, price.d - price.f, s.onSurfaceVariant, false, box),
-                    1);
+    cols->addWidget(pay(QStringLiteral("Depocu payı"), *depot, price.d - price.f, s.onSurfaceVariant, false, box), 1);
     v->addLayout(cols);
     return box;
 }
@@ -173,8 +171,8 @@ QWidget* esdegerSatiri(const EquivalentPriceRow& row, bool own, bool perUnit, QW
     right->addWidget(price);
     if (row.unitDiffPercent && std::abs(*row.unitDiffPercent) >= 0.5) {
         const double diff = *row.unitDiffPercent;
-        QLabel* percent = text((diff > 0 ? QStringLiteral("+") : QString()) + QStringLiteral("%") +
-                                   QString::number(std::llround(diff)) + QStringLiteral(" birim"),
+        QLabel* percent = text((diff > 0 ? QStringLiteral("+") : QString()) + QStringLiteral("%")
+                                   + QString::number(std::llround(diff)) + QStringLiteral(" birim"),
                                10.5, w, QFont::Bold, expensive ? s.error : kGreen);
         percent->setObjectName(QStringLiteral("birim-fark"));
         percent->setWordWrap(false);
@@ -240,8 +238,8 @@ DrugPriceSection::DrugPriceSection(const PaidDrug& drug, const std::vector<PaidD
 
     if (const auto unit = price->unitPrice()) {
         const QString su = price->su.trimmed().isEmpty() ? QStringLiteral("birim") : price->su.toLower();
-        QLabel* line = text(QStringLiteral("Birim başına: ") + QString::number(*unit, 'f', 4) +
-                                QStringLiteral(" TL / ") + su,
+        QLabel* line = text(QStringLiteral("Birim başına: ") + QString::number(*unit, 'f', 4) + QStringLiteral(" TL / ")
+                                + su,
                             12, this, QFont::Normal, s.onSurfaceVariant);
         line->setObjectName(QStringLiteral("birim-fiyat"));
         v->addWidget(line);

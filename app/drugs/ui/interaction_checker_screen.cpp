@@ -7,9 +7,9 @@
 #include "system/badge_hooks.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
-#include "widgets/flow_layout.h"
 #include "widgets/tappable_frame.h"
 
 #include <QFrame>
@@ -34,7 +34,6 @@ QString alphaRgba(const QColor& c, double alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
-
 
 } // namespace
 
@@ -232,7 +231,8 @@ void InteractionCheckerScreen::refreshSuggestions()
     }
     const QString lower = query.toLower();
     if (lower == QStringLiteral("alkol") || lower == QStringLiteral("etanol"))
-        addRow(QStringLiteral("local_bar"), QStringLiteral("Alkol"), QString(), [this] { add(DrugIdentity::alcohol()); });
+        addRow(QStringLiteral("local_bar"), QStringLiteral("Alkol"), QString(),
+               [this] { add(DrugIdentity::alcohol()); });
     addRow(QStringLiteral("edit"),
            u'"' + query + QStringLiteral("\" olarak serbest ekle (etkin madde ya da sınıf adı)"), QString(),
            [this, query] { add(DrugIdentity::free(query)); });
@@ -252,8 +252,9 @@ void InteractionCheckerScreen::refreshChips()
         hasAlcohol = hasAlcohol || item.label == QStringLiteral("Alkol");
         auto* chip = new QFrame(m_chips);
         chip->setObjectName(QStringLiteral("icChip"));
-        chip->setStyleSheet(QStringLiteral("QFrame#icChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                .arg(s.surfaceContainerHigh.name(), s.outlineVariant.name()));
+        chip->setStyleSheet(
+            QStringLiteral("QFrame#icChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                .arg(s.surfaceContainerHigh.name(), s.outlineVariant.name()));
         auto* h = new QHBoxLayout(chip);
         h->setContentsMargins(10, 4, 4, 4);
         h->setSpacing(4);

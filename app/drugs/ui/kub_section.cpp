@@ -144,8 +144,8 @@ BelgeSatiri::BelgeSatiri(const QString& baslik, const std::optional<QDate>& tari
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(12);
-    row->addWidget(MaterialIcons::label(QStringLiteral("picture_as_pdf"), 28, QColor(0xC6, 0x28, 0x28), this),
-                   0, Qt::AlignVCenter);
+    row->addWidget(MaterialIcons::label(QStringLiteral("picture_as_pdf"), 28, QColor(0xC6, 0x28, 0x28), this), 0,
+                   Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -165,11 +165,11 @@ BelgeSatiri::BelgeSatiri(const QString& baslik, const std::optional<QDate>& tari
     m_dugme->setAutoDefault(false);
     m_dugme->setCursor(Qt::PointingHandCursor);
     TextScale::setFont(m_dugme, 14, QFont::DemiBold);
-    m_dugme->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                          " padding: 6px 12px; }"
-                                          "QPushButton:hover { background: %2; border-radius: 16px; }")
-                               .arg(rgb(AppTheme::current().scheme.primary),
-                                    rgb(AppTheme::current().scheme.surfaceContainerHigh)));
+    m_dugme->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                       " padding: 6px 12px; }"
+                       "QPushButton:hover { background: %2; border-radius: 16px; }")
+            .arg(rgb(AppTheme::current().scheme.primary), rgb(AppTheme::current().scheme.surfaceContainerHigh)));
     row->addWidget(m_dugme, 0, Qt::AlignVCenter);
     m_ilerleme = new KubSpinner(22, this);
     row->addWidget(m_ilerleme, 0, Qt::AlignVCenter);
@@ -297,11 +297,11 @@ void KubSection::kur()
 
     if (const auto belge = repo.forBarcode(m_barkod)) {
         if (belge->kubUrl)
-            column->addWidget(new BelgeSatiri(QStringLiteral("Kısa Ürün Bilgisi (KÜB)"), belge->kubTarihi,
-                                              *belge->kubUrl, this));
+            column->addWidget(
+                new BelgeSatiri(QStringLiteral("Kısa Ürün Bilgisi (KÜB)"), belge->kubTarihi, *belge->kubUrl, this));
         if (belge->ktUrl)
-            column->addWidget(new BelgeSatiri(QStringLiteral("Kullanma Talimatı (KT)"), belge->ktTarihi,
-                                              *belge->ktUrl, this));
+            column->addWidget(
+                new BelgeSatiri(QStringLiteral("Kullanma Talimatı (KT)"), belge->ktTarihi, *belge->ktUrl, this));
         QString line = QStringLiteral("TİTCK'deki ürün: ") + belge->urunAdi;
         if (!belge->ekBilgi.isEmpty())
             line += QStringLiteral(" · ") + belge->ekBilgi;

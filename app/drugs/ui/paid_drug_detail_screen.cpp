@@ -7,7 +7,6 @@
 #include "drugs/paid_drug_repository.h"
 #include "drugs/paid_drug_search.h"
 #include "drugs/titck_flags.h"
-#include "drugs/who_eml.h"
 #include "drugs/ui/drug_note_opener.h"
 #include "drugs/ui/drug_price_section.h"
 #include "drugs/ui/drug_related_panel.h"
@@ -15,6 +14,7 @@
 #include "drugs/ui/kub_section.h"
 #include "drugs/ui/rx_widgets.h"
 #include "drugs/ui/turk_farmakopesi_section.h"
+#include "drugs/who_eml.h"
 #include "reference/content_repository.h"
 #include "system/app_settings.h"
 #include "widgets/app_bar.h"
@@ -132,17 +132,18 @@ QFrame* titckUyari(const std::optional<VehicleWarning>& vehicle, const std::opti
     };
     if (vehicle) {
         const int level = vehicle->maxLevel();
-        v->addWidget(plainLabel(QStringLiteral("Araç ve makine kullanımı — %1. seviye").arg(level), 13.5, box,
-                                QFont::Bold));
+        v->addWidget(
+            plainLabel(QStringLiteral("Araç ve makine kullanımı — %1. seviye").arg(level), 13.5, box, QFont::Bold));
         const QString detail = vehicle->detail();
-        const QString body =
-            detail.isEmpty()
-                ? QStringLiteral("Bu ATC kodu (%1 %2) TİTCK araç uyarı üçgenleri listesinde. Seviye yükseldikçe "
-                                 "araç ve makine kullanımına etkisi artar; karşılığı için ambalajdaki uyarı "
-                                 "üçgenine ve kullanma talimatına bakın.")
-                      .arg(vehicle->atc, vehicle->substance)
-                : vehicle->atc + QLatin1Char(' ') + vehicle->substance + QStringLiteral(" — ") + detail +
-                      QStringLiteral(". Seviye yükseldikçe araç ve makine kullanımına etkisi artar.");
+        const QString body = detail.isEmpty()
+                                 ? QStringLiteral(
+                                       "Bu ATC kodu (%1 %2) TİTCK araç uyarı üçgenleri listesinde. Seviye yükseldikçe "
+                                       "araç ve makine kullanımına etkisi artar; karşılığı için ambalajdaki uyarı "
+                                       "üçgenine ve kullanma talimatına bakın.")
+                                       .arg(vehicle->atc, vehicle->substance)
+                                 : vehicle->atc + QLatin1Char(' ') + vehicle->substance + QStringLiteral(" — ") + detail
+                                       + QStringLiteral(
+                                           ". Seviye yükseldikçe araç ve makine kullanımına etkisi artar.");
         v->addWidget(mutedText(body, 12.5, box));
         v->addWidget(source(QStringLiteral("Kaynak: TİTCK Araç Uyarı Üçgenleri ATC Kodları Seviye Listesi · "
                                            "29.07.2026")));
@@ -242,9 +243,8 @@ void PaidDrugDetailScreen::rebuild()
     if (!eml)
         eml = whoEmlByName(d.activeSubstance);
     const std::vector<PaidDrug> equivalents = PaidDrugRepository::instance().equivalents(d);
-    const std::vector<InteractionRule> rules =
-        rulesForDrug(identityOf(d.activeSubstance, d.atc, d.equivalentGroup, d.name),
-                     InteractionIndex::instance().rules());
+    const std::vector<InteractionRule> rules = rulesForDrug(
+        identityOf(d.activeSubstance, d.atc, d.equivalentGroup, d.name), InteractionIndex::instance().rules());
     QStringList tiers;
     if (const auto& meta = PaidDrugRepository::instance().meta())
         tiers = meta->discountTiers;
@@ -313,16 +313,16 @@ void PaidDrugDetailScreen::rebuild()
         if (d.eRxStatus == QStringLiteral("Pasif"))
             flow->addWidget(badge(QStringLiteral("e-reçetede pasif"), QColor(0xFFFF9800), badges));
         if (monitoring)
-            flow->addWidget(badge(QStringLiteral("▼ EK İZLEME"), QColor(0xFF673AB7), badges,
-                                  QStringLiteral("rozet-ek-izleme")));
+            flow->addWidget(
+                badge(QStringLiteral("▼ EK İZLEME"), QColor(0xFF673AB7), badges, QStringLiteral("rozet-ek-izleme")));
         if (vehicle) {
             const int level = vehicle->maxLevel();
             flow->addWidget(badge(QStringLiteral("ARAÇ UYARISI %1. SEVİYE").arg(level), vehicleColour(level), badges,
                                   QStringLiteral("rozet-arac-uyari")));
         }
         if (eml) {
-            flow->addWidget(badge(QStringLiteral("DSÖ TEMEL İLAÇ"), QColor(0xFF00695C), badges,
-                                  QStringLiteral("rozet-who-eml")));
+            flow->addWidget(
+                badge(QStringLiteral("DSÖ TEMEL İLAÇ"), QColor(0xFF00695C), badges, QStringLiteral("rozet-who-eml")));
             if (eml->aware)
                 flow->addWidget(badge(QStringLiteral("AWaRe: ") + awareLabel(*eml->aware),
                                       QColor::fromRgba(awareColor(*eml->aware)), badges,
@@ -380,7 +380,8 @@ void PaidDrugDetailScreen::rebuild()
                 auto* h = new QHBoxLayout(w);
                 h->setContentsMargins(0, 0, 0, 0);
                 h->setSpacing(8);
-                QString html = QStringLiteral("<span style=\"font-family:'%1'; font-weight:800;\">%2</span>&nbsp;&nbsp;%3")
+                QString html = QStringLiteral(
+                                   "<span style=\"font-family:'%1'; font-weight:800;\">%2</span>&nbsp;&nbsp;%3")
                                    .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toHtmlEscaped(),
                                         code.code.toHtmlEscaped(), code.name.toHtmlEscaped());
                 if (!code.nfc.isEmpty())
@@ -396,8 +397,8 @@ void PaidDrugDetailScreen::rebuild()
                 note->setFlat(true);
                 note->setCursor(Qt::PointingHandCursor);
                 TextScale::setFont(note, 13, QFont::DemiBold);
-                note->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }")
-                                        .arg(rgb(s.primary)));
+                note->setStyleSheet(
+                    QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }").arg(rgb(s.primary)));
                 const QString c = code.code;
                 connect(note, &QPushButton::clicked, w, [self, c] {
                     if (self)
@@ -407,9 +408,8 @@ void PaidDrugDetailScreen::rebuild()
                 sgk.body->addWidget(w);
             }
             if (d.sgkMatch)
-                sgk.body->addWidget(mutedText(sgkMatchLabel(*d.sgkMatch) + QStringLiteral(". ") +
-                                                  sgkMatchNote(*d.sgkMatch),
-                                              12.5, sgk.frame));
+                sgk.body->addWidget(mutedText(
+                    sgkMatchLabel(*d.sgkMatch) + QStringLiteral(". ") + sgkMatchNote(*d.sgkMatch), 12.5, sgk.frame));
         }
         column->addWidget(sgk.frame);
     }
@@ -442,7 +442,8 @@ void PaidDrugDetailScreen::rebuild()
         row(group.body, group.frame, QStringLiteral("Terapötik referans grubu"), text(d.trGroup));
         row(group.body, group.frame, QStringLiteral("Ödeme durumu"),
             d.paymentActive ? QStringLiteral("Ödenir") : QStringLiteral("Pasif (şu an ödenmiyor)"));
-        row(group.body, group.frame, QStringLiteral("Listeye giriş"), d.listedOn ? formatIsoDate(*d.listedOn) : QString());
+        row(group.body, group.frame, QStringLiteral("Listeye giriş"),
+            d.listedOn ? formatIsoDate(*d.listedOn) : QString());
         row(group.body, group.frame, QStringLiteral("Aktiflenme"), days(d.activationDates));
         row(group.body, group.frame, QStringLiteral("Pasiflenme"), days(d.deactivationDates));
         column->addWidget(group.frame);
@@ -509,8 +510,8 @@ void PaidDrugDetailScreen::rebuild()
             open->setFlat(true);
             open->setCursor(Qt::PointingHandCursor);
             TextScale::setFont(open, 13.5, QFont::DemiBold);
-            open->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 8px; }")
-                                    .arg(rgb(s.primary)));
+            open->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 8px; }").arg(rgb(s.primary)));
             connect(open, &QPushButton::clicked, this, [self] {
                 if (self)
                     self->pushPage(new InteractionCheckerScreen(self->m_drug));

@@ -61,10 +61,7 @@ QLabel* colouredLabel(const QString& text, double size, const QColor& colour, QW
 }
 
 // How a category reads on a chip or in a menu: a drug without one is "Kategorisiz".
-QString categoryLabel(const QString& category)
-{
-    return category.isEmpty() ? QStringLiteral("Kategorisiz") : category;
-}
+QString categoryLabel(const QString& category) { return category.isEmpty() ? QStringLiteral("Kategorisiz") : category; }
 
 // The categories worth a chip or a menu choice: the empty one only beside
 // named ones (when every drug lacks a category, a choice would narrow nothing).
@@ -325,8 +322,8 @@ void PaidDrugsScreen::setFilter(const PaidDrugFilter& filter)
 
 bool PaidDrugsScreen::hasCriterion() const
 {
-    return !m_committed.trimmed().isEmpty() || m_filter.category || m_filter.prescriptionType
-        || m_filter.onlyInactive || m_filter.sgk != SgkFilter::any || m_filter.ek4a != Ek4aFilter::any;
+    return !m_committed.trimmed().isEmpty() || m_filter.category || m_filter.prescriptionType || m_filter.onlyInactive
+           || m_filter.sgk != SgkFilter::any || m_filter.ek4a != Ek4aFilter::any;
 }
 
 int PaidDrugsScreen::rowCount() const { return int(std::min<std::size_t>(m_results.size(), kMaxRows)); }
@@ -470,10 +467,11 @@ void PaidDrugsScreen::addReimbursementChips(QHBoxLayout* row,
 void PaidDrugsScreen::styleFilterChips()
 {
     const QString chipStyle = QStringLiteral(
-        "QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }"
-        "QToolButton:checked { background: %2; color: %3; border-color: %2; }")
-        .arg(rgb(AppTheme::current().scheme.outline), rgb(AppTheme::current().scheme.primaryContainer),
-             rgb(AppTheme::current().scheme.onPrimaryContainer));
+                                  "QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }"
+                                  "QToolButton:checked { background: %2; color: %3; border-color: %2; }")
+                                  .arg(rgb(AppTheme::current().scheme.outline),
+                                       rgb(AppTheme::current().scheme.primaryContainer),
+                                       rgb(AppTheme::current().scheme.onPrimaryContainer));
     for (QToolButton* b : m_filterHost->findChildren<QToolButton*>())
         if (b->objectName().startsWith(QLatin1String("chip")) && !b->objectName().endsWith(QLatin1String("Reset")))
             b->setStyleSheet(chipStyle);
@@ -527,7 +525,7 @@ QWidget* PaidDrugsScreen::buildIntroduction()
         text = QStringLiteral("Ödenen ilaçlar: SGK EK-4/A Bedeli Ödenecek İlaçlar Listesi; ");
         if (outside != 0)
             text += QStringLiteral("ayrıca EK-4/A dışı ") + QString::number(outside)
-                + QStringLiteral(" aktif e-reçete ürünü. ");
+                    + QStringLiteral(" aktif e-reçete ürünü. ");
     } else {
         text = QStringLiteral("Bu liste SGK geri ödeme (EK-4/A) bilgisi içermiyor: bir ilacın SGK'ca ödenip "
                               "ödenmediği burada gösterilmez; güncel SUT EK-4/A listesinden ya da Medula'dan "
@@ -554,8 +552,9 @@ QWidget* PaidDrugsScreen::buildIntroduction()
         auto* chip = new QPushButton(categoryLabel(category) + QStringLiteral(": ") + QString::number(count), chipBox);
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }")
-                                .arg(rgb(s.outline)));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }")
+                .arg(rgb(s.outline)));
         const QString value = category;
         connect(chip, &QPushButton::clicked, this, [this, value] {
             PaidDrugFilter next;
@@ -566,7 +565,8 @@ QWidget* PaidDrugsScreen::buildIntroduction()
     }
     column->addWidget(chipBox);
 
-    const auto withSgk = std::count_if(drugs.begin(), drugs.end(), [](const PaidDrug& d) { return !d.sgkCodes.empty(); });
+    const auto withSgk = std::count_if(drugs.begin(), drugs.end(),
+                                       [](const PaidDrug& d) { return !d.sgkCodes.empty(); });
     auto* sgkLine = plainLabel(QStringLiteral("SGK etken madde kodu bağlanan ilaç: ") + QString::number(withSgk)
                                    + QStringLiteral(" / ") + QString::number(total),
                                13, inner);
@@ -605,9 +605,9 @@ QWidget* PaidDrugsScreen::buildResults()
     layout->setSpacing(4);
     const auto total = qsizetype(m_results.size());
     const QString count = total <= kMaxRows
-        ? QString::number(total) + QStringLiteral(" sonuç")
-        : QString::number(total) + QStringLiteral(" sonuç — ilk ") + QString::number(kMaxRows)
-            + QStringLiteral(" gösteriliyor, aramayı daraltın");
+                              ? QString::number(total) + QStringLiteral(" sonuç")
+                              : QString::number(total) + QStringLiteral(" sonuç — ilk ") + QString::number(kMaxRows)
+                                    + QStringLiteral(" gösteriliyor, aramayı daraltın");
     auto* countLine = textLabel(count, 12, host, QStringLiteral("muted"));
     countLine->setObjectName(QStringLiteral("drugListCount"));
     countLine->setContentsMargins(16, 0, 16, 0);

@@ -97,7 +97,7 @@ private:
     QTimer* m_debounce = nullptr;
     QWidget* m_filterHost = nullptr;
     QLabel* m_loading = nullptr; // while the list is read
-    QWidget* m_body = nullptr; // introduction or results, replaced at each redraw
+    QWidget* m_body = nullptr;   // introduction or results, replaced at each redraw
     QVBoxLayout* m_bodyLayout = nullptr;
     QScrollArea* m_rowsArea = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;

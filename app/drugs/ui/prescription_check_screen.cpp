@@ -1,7 +1,7 @@
 #include "drugs/ui/prescription_check_screen.h"
 
-#include "core/mask_home_dir.h"
 #include "core/background_tasks.h"
+#include "core/mask_home_dir.h"
 #include "drugs/interaction_index.h"
 #include "drugs/interaction_mechanisms.h"
 #include "drugs/paid_drug_repository.h"
@@ -55,10 +55,14 @@ QLabel* boldLabel(const QString& text, double size, QWidget* parent)
 QString stateIcon(CheckState state)
 {
     switch (state) {
-    case CheckState::ok: return QStringLiteral("check_circle_outline");
-    case CheckState::warn: return QStringLiteral("warning");
-    case CheckState::manual: return QStringLiteral("fact_check");
-    case CheckState::info: break;
+    case CheckState::ok:
+        return QStringLiteral("check_circle_outline");
+    case CheckState::warn:
+        return QStringLiteral("warning");
+    case CheckState::manual:
+        return QStringLiteral("fact_check");
+    case CheckState::info:
+        break;
     }
     return QStringLiteral("info_outline");
 }
@@ -89,12 +93,18 @@ QString PrescriptionCheckScreen::cut(const QString& text, int length)
 QColor PrescriptionCheckScreen::severityColour(InteractionSeverity severity)
 {
     switch (severity) {
-    case InteractionSeverity::x: return QColor(0xB7, 0x1C, 0x1C);
-    case InteractionSeverity::d: return QColor(0xE5, 0x39, 0x35);
-    case InteractionSeverity::c: return QColor(0xF5, 0x7C, 0x00);
-    case InteractionSeverity::b: return QColor(0x19, 0x76, 0xD2);
-    case InteractionSeverity::a: return QColor(0x38, 0x8E, 0x3C);
-    case InteractionSeverity::unknown: break;
+    case InteractionSeverity::x:
+        return QColor(0xB7, 0x1C, 0x1C);
+    case InteractionSeverity::d:
+        return QColor(0xE5, 0x39, 0x35);
+    case InteractionSeverity::c:
+        return QColor(0xF5, 0x7C, 0x00);
+    case InteractionSeverity::b:
+        return QColor(0x19, 0x76, 0xD2);
+    case InteractionSeverity::a:
+        return QColor(0x38, 0x8E, 0x3C);
+    case InteractionSeverity::unknown:
+        break;
     }
     return QColor(0x61, 0x61, 0x61);
 }
@@ -102,10 +112,14 @@ QColor PrescriptionCheckScreen::severityColour(InteractionSeverity severity)
 QColor PrescriptionCheckScreen::stateColour(CheckState state)
 {
     switch (state) {
-    case CheckState::ok: return QColor(0x38, 0x8E, 0x3C);
-    case CheckState::warn: return QColor(0xE6, 0x4A, 0x19);
-    case CheckState::manual: return QColor(0x54, 0x6E, 0x7A);
-    case CheckState::info: break;
+    case CheckState::ok:
+        return QColor(0x38, 0x8E, 0x3C);
+    case CheckState::warn:
+        return QColor(0xE6, 0x4A, 0x19);
+    case CheckState::manual:
+        return QColor(0x54, 0x6E, 0x7A);
+    case CheckState::info:
+        break;
     }
     return QColor(0x19, 0x76, 0xD2);
 }
@@ -199,8 +213,8 @@ QString PrescriptionCheckScreen::summaryText() const
             }
         }
     }
-    QString text = QString::number(warn) + QStringLiteral(" uyarı · ") + QString::number(ok) +
-                   QStringLiteral(" uygun · ") + QString::number(info) + QStringLiteral(" bilgi");
+    QString text = QString::number(warn) + QStringLiteral(" uyarı · ") + QString::number(ok)
+                   + QStringLiteral(" uygun · ") + QString::number(info) + QStringLiteral(" bilgi");
     if (m_drugs.size() >= 2 && !checklistData().interactionRules) {
         text += QStringLiteral(" · ilaçlar arası etkileşim verisi yok");
     } else if (m_drugs.size() >= 2) {
@@ -216,8 +230,8 @@ QString PrescriptionCheckScreen::summaryText() const
     // The points the data cannot answer are ticked by hand like the hand checks.
     const int total = int(handChecks().size()) + manual;
     const int unticked = total - int(m_ticked.size()) - manualTicked;
-    text += QStringLiteral(" · elle işaretlenecek ") + QString::number(unticked) + QStringLiteral(" / ") +
-            QString::number(total);
+    text += QStringLiteral(" · elle işaretlenecek ") + QString::number(unticked) + QStringLiteral(" / ")
+            + QString::number(total);
     return text;
 }
 
@@ -266,8 +280,8 @@ QCoro::Task<> PrescriptionCheckScreen::add(PaidDrug drug)
             DrugContext context = self->m_build(drug);
             self->m_drugs.push_back(drug);
             self->m_contexts[drug.barcode] = std::move(context);
-            if (self->m_drugs.size() == 1 && drug.prescriptionType &&
-                prescriptionColors().contains(*drug.prescriptionType))
+            if (self->m_drugs.size() == 1 && drug.prescriptionType
+                && prescriptionColors().contains(*drug.prescriptionType))
                 self->m_colour = *drug.prescriptionType;
         }
         self->m_results.clear();
@@ -436,7 +450,8 @@ void PrescriptionCheckScreen::rebuild()
         col->addSpacing(16);
         col->addWidget(empty);
     } else {
-        col->addWidget(heading(QStringLiteral("Reçetedeki ilaçlar (") + QString::number(m_drugs.size()) + u')', m_body));
+        col->addWidget(
+            heading(QStringLiteral("Reçetedeki ilaçlar (") + QString::number(m_drugs.size()) + u')', m_body));
         auto* chips = new QWidget(m_body);
         auto* chipFlow = new FlowLayout(chips);
         for (const PaidDrug& d : m_drugs) {
@@ -462,7 +477,8 @@ void PrescriptionCheckScreen::rebuild()
         col->addWidget(colours);
 
         // Food and alcohol.
-        RxGroup diet = rxCollapsible(dietTitle(), QString(), m_dietOpen, m_body, [this](bool open) { m_dietOpen = open; });
+        RxGroup diet = rxCollapsible(dietTitle(), QString(), m_dietOpen, m_body,
+                                     [this](bool open) { m_dietOpen = open; });
         diet.header->setObjectName(QStringLiteral("rx-diyet"));
         auto* dietFlow = new FlowLayout(diet.content);
         QToolButton* alcohol = choiceChip(QStringLiteral("Alkol"), m_alcohol, {}, diet.content);
@@ -506,15 +522,14 @@ void PrescriptionCheckScreen::rebuild()
             }
             for (const InteractionHit& hit : cross) {
                 QFrame* box = rxCard(m_body);
-                box->setObjectName(QStringLiteral("rx-cross-") + hit.rule.noteId + u'-' + hit.first.label + u'-' +
-                                   hit.second.label);
+                box->setObjectName(QStringLiteral("rx-cross-") + hit.rule.noteId + u'-' + hit.first.label + u'-'
+                                   + hit.second.label);
                 auto* v = new QVBoxLayout(box);
                 v->setContentsMargins(12, 10, 12, 10);
                 v->setSpacing(4);
                 auto* top = new QHBoxLayout;
                 top->setSpacing(8);
-                top->addWidget(rxSeverityBadge(severityCode(hit.rule.severity),
-                                               severityColour(hit.rule.severity), box),
+                top->addWidget(rxSeverityBadge(severityCode(hit.rule.severity), severityColour(hit.rule.severity), box),
                                0, Qt::AlignTop);
                 top->addWidget(boldLabel(hit.first.label + QStringLiteral(" + ") + hit.second.label, 13.5, box), 1);
                 v->addLayout(top);
@@ -524,8 +539,8 @@ void PrescriptionCheckScreen::rebuild()
             }
         }
 
-        const std::vector<MechanismFinding> findings = mechanismFindings(ids, m_alcohol, QStringList(m_foods.begin(),
-                                                                                                     m_foods.end()));
+        const std::vector<MechanismFinding> findings = mechanismFindings(ids, m_alcohol,
+                                                                         QStringList(m_foods.begin(), m_foods.end()));
         if (!findings.empty()) {
             col->addWidget(heading(QStringLiteral("Mekanizma uyarıları"), m_body));
             col->addWidget(textLabel(QStringLiteral("İkili etkileşim notlarının yakalayamadığı riskler. Tarama "
@@ -548,7 +563,8 @@ void PrescriptionCheckScreen::rebuild()
                 QLabel* advice = textLabel(QStringLiteral("Ne yapmalı: ") + f.advice, 13, box);
                 TextScale::setFont(advice, 13, QFont::DemiBold);
                 v->addWidget(advice);
-                QLabel* source = textLabel(QStringLiteral("Kaynak: ") + f.source.title, 11.5, box, QStringLiteral("muted"));
+                QLabel* source = textLabel(QStringLiteral("Kaynak: ") + f.source.title, 11.5, box,
+                                           QStringLiteral("muted"));
                 QFont italic = source->font();
                 italic.setItalic(true);
                 source->setFont(italic);

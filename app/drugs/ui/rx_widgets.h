@@ -31,9 +31,9 @@ QLabel* rxSeverityBadge(const QString& code, const QColor& colour, QWidget* pare
 QFrame* rxNoInteractionDataCard(QWidget* parent);
 
 struct RxGroup {
-    QFrame* frame;       // the whole group
+    QFrame* frame;         // the whole group
     TappableFrame* header; // a tap opens or closes; property "open"
-    QWidget* content;    // shown while open; the caller lays it out
+    QWidget* content;      // shown while open; the caller lays it out
 };
 // A collapsible group: a header button with title (bold) and an optional
 // subtitle line, and a content area below.

@@ -100,10 +100,8 @@ namespace {
 // colour); texts wrap to the view's width, rows are divided by thin lines.
 class TfKayitDelegate : public QStyledItemDelegate {
 public:
-    TfKayitDelegate(TfKayitListModel* model, QListView* view)
-        : QStyledItemDelegate(view), m_model(model), m_view(view)
-    {
-    }
+    TfKayitDelegate(TfKayitListModel* model, QListView* view) : QStyledItemDelegate(view), m_model(model), m_view(view)
+    {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -185,9 +183,8 @@ private:
             l.kindHeight = fm.boundingRect(QRect(0, 0, l.kindWidth, 10000), Qt::TextWordWrap, l.kind).height();
         }
         l.textWidth = std::max(20, inner - (l.kindWidth > 0 ? l.kindWidth + 12 : 0));
-        l.titleHeight = QFontMetrics(titleFont())
-                            .boundingRect(QRect(0, 0, l.textWidth, 100000), Qt::TextWordWrap, k.ad())
-                            .height();
+        l.titleHeight =
+            QFontMetrics(titleFont()).boundingRect(QRect(0, 0, l.textWidth, 100000), Qt::TextWordWrap, k.ad()).height();
         if (!l.sub.isEmpty())
             l.subHeight = QFontMetrics(subFont())
                               .boundingRect(QRect(0, 0, l.textWidth, 100000), Qt::TextWordWrap, l.sub)
@@ -242,11 +239,11 @@ QPushButton* chipButton(const QString& text, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     TextScale::setFont(b, 13, QFont::Medium);
     const ColorScheme& s = AppTheme::current().scheme;
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
-                                    " border-radius: 8px; padding: 6px 12px; }"
-                                    "QPushButton:checked { color: %3; background: %4; border-color: %4; }")
-                         .arg(rgb(s.onSurfaceVariant), rgb(s.outline), rgb(s.onPrimaryContainer),
-                              rgb(s.primaryContainer)));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                       " border-radius: 8px; padding: 6px 12px; }"
+                       "QPushButton:checked { color: %3; background: %4; border-color: %4; }")
+            .arg(rgb(s.onSurfaceVariant), rgb(s.outline), rgb(s.onPrimaryContainer), rgb(s.primaryContainer)));
     return b;
 }
 
@@ -275,8 +272,7 @@ TurkFarmakopesiScreen::TurkFarmakopesiScreen(const QString& initialQuery, QWidge
     const QString hint = QStringLiteral("Türkçe, İngilizce ya da Latince ad; TF numarası");
     m_search->setPlaceholderText(hint);
     m_search->setAccessibleName(hint);
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), s.onSurfaceVariant),
-                        QLineEdit::LeadingPosition);
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), s.onSurfaceVariant), QLineEdit::LeadingPosition);
     m_clear->setIcon(MaterialIcons::icon(QStringLiteral("close"), s.onSurfaceVariant));
     m_clear->setToolTip(QStringLiteral("Temizle"));
     m_clear->setText(QStringLiteral("Temizle"));
@@ -304,7 +300,8 @@ TurkFarmakopesiScreen::TurkFarmakopesiScreen(const QString& initialQuery, QWidge
     };
     for (const auto& [label, id] : kinds) {
         QPushButton* b = chipButton(label, chipRow);
-        b->setObjectName(QStringLiteral("tf-chip-%1").arg(id == kAllKinds ? QStringLiteral("tumu") : tfTurKodu(TfTur(id))));
+        b->setObjectName(
+            QStringLiteral("tf-chip-%1").arg(id == kAllKinds ? QStringLiteral("tumu") : tfTurKodu(TfTur(id))));
         b->setChecked(id == kAllKinds);
         m_chips->addButton(b, id);
         chips->addWidget(b);

@@ -33,7 +33,8 @@ QString noteOf(const TfIlacEslesmesi& m)
         return QStringLiteral("«") + m.ifade + QStringLiteral("» su içeriği farklı yazılmış monografla eşleşti.");
     case TfEslesme::tuz:
         return QStringLiteral("«") + m.ifade
-            + QStringLiteral("» tuz ya da hidrat yazımı farklı monograflarla eşleşti — ürünün etkin maddesini kontrol edin.");
+               + QStringLiteral(
+                   "» tuz ya da hidrat yazımı farklı monograflarla eşleşti — ürünün etkin maddesini kontrol edin.");
     }
     return {};
 }
@@ -66,8 +67,8 @@ QWidget* entryBlock(const TfKayit& k, QWidget* parent)
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     TextScale::setFont(name, 14);
     v->addWidget(name);
-    for (const QString& line : {k.tfNo, ilkYer(k),
-                                k.kaynakAdi().isEmpty() ? QString() : QStringLiteral("Kaynak: ") + k.kaynakAdi()}) {
+    for (const QString& line :
+         {k.tfNo, ilkYer(k), k.kaynakAdi().isEmpty() ? QString() : QStringLiteral("Kaynak: ") + k.kaynakAdi()}) {
         if (line.isEmpty())
             continue;
         auto* l = textLabel(line, 12.5, block, QStringLiteral("muted"));
@@ -109,10 +110,11 @@ TurkFarmakopesiSection::TurkFarmakopesiSection(const std::optional<QString>& etk
     }
 
     v->addSpacing(8);
-    auto* footer = textLabel(QStringLiteral("TİTCK Türk Farmakopesi 2017 ve Ek 7.1–7.3 dizinleri (") + kTurkFarmakopesiHost
-                                 + QStringLiteral(") · Alındığı tarih: 06.10.2026. Monograf metni telif kapsamında olduğu "
-                                                  "için uygulamada yoktur; farmakopenizde cilt ve sayfadan açın."),
-                             11.5, this, QStringLiteral("muted"));
+    auto* footer = textLabel(
+        QStringLiteral("TİTCK Türk Farmakopesi 2017 ve Ek 7.1–7.3 dizinleri (") + kTurkFarmakopesiHost
+            + QStringLiteral(") · Alındığı tarih: 06.10.2026. Monograf metni telif kapsamında olduğu "
+                             "için uygulamada yoktur; farmakopenizde cilt ve sayfadan açın."),
+        11.5, this, QStringLiteral("muted"));
     footer->setObjectName(QStringLiteral("tf-section-footer"));
     QFont italic = footer->font();
     italic.setItalic(true);

@@ -23,7 +23,8 @@ namespace {
 EntityListTexts listTexts(bool pickMode)
 {
     return {pickMode ? QStringLiteral("Banka Seç") : QStringLiteral("Banka Listesi"),
-            QStringLiteral("Henüz banka eklenmedi."), QStringLiteral("Yeni Banka"), QStringLiteral("Ada veya nota göre ara")};
+            QStringLiteral("Henüz banka eklenmedi."), QStringLiteral("Yeni Banka"),
+            QStringLiteral("Ada veya nota göre ara")};
 }
 
 std::optional<QString> trimmedOrNone(const QString& text)

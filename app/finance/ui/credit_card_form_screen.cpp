@@ -53,15 +53,17 @@ CreditCardFormScreen::CreditCardFormScreen(std::optional<CreditCard> card, QWidg
     daysRow->setContentsMargins(0, 0, 0, 0);
     daysRow->setSpacing(12);
     daysRow->addWidget(captionedComboBox(QStringLiteral("Hesap Kesim Günü"), QStringLiteral("hesap-kesim-gunu"),
-                                         &m_statementDay, days), 1);
-    daysRow->addWidget(captionedComboBox(QStringLiteral("Son Ödeme Günü"), QStringLiteral("son-odeme-gunu"), &m_dueDay,
-                                         days), 1);
+                                         &m_statementDay, days),
+                       1);
+    daysRow->addWidget(
+        captionedComboBox(QStringLiteral("Son Ödeme Günü"), QStringLiteral("son-odeme-gunu"), &m_dueDay, days), 1);
     fillNumberChoices(m_statementDay, 1, 31, m_card ? m_card->statementDay : 1);
     fillNumberChoices(m_dueDay, 1, 31, m_card ? m_card->dueDay : 1);
     addField(days);
-    auto* dayNote = textLabel(QStringLiteral("Ayın 31'i gibi bazı aylarda olmayan bir gün seçerseniz, o ay için son güne "
-                                             "sabitlenir (örn. Şubat'ta 28/29'a)."),
-                              12, this, QStringLiteral("muted"));
+    auto* dayNote = textLabel(
+        QStringLiteral("Ayın 31'i gibi bazı aylarda olmayan bir gün seçerseniz, o ay için son güne "
+                       "sabitlenir (örn. Şubat'ta 28/29'a)."),
+        12, this, QStringLiteral("muted"));
     dayNote->setObjectName(QStringLiteral("gun-notu"));
     addField(dayNote);
 
@@ -74,9 +76,10 @@ CreditCardFormScreen::CreditCardFormScreen(std::optional<CreditCard> card, QWidg
                               QStringLiteral("genel-hesaba-dahil"), this);
     m_include->setChecked(m_card && m_card->includeInTotal);
     addField(m_include);
-    m_business = new CheckTile(QStringLiteral("Eczane (işletme) için"),
-                               QStringLiteral("İşaretlenirse Eczane Durumu tablosuna, aksi halde Hayat Durumu'na girer"),
-                               QStringLiteral("isletme"), this);
+    m_business = new CheckTile(
+        QStringLiteral("Eczane (işletme) için"),
+        QStringLiteral("İşaretlenirse Eczane Durumu tablosuna, aksi halde Hayat Durumu'na girer"),
+        QStringLiteral("isletme"), this);
     m_business->setChecked(m_card && m_card->isBusiness);
     addField(m_business);
     m_dashboard = new DashboardVisibilityToggle(reminderIds(m_card), this);

@@ -37,7 +37,8 @@ RecordRow CreditCardListScreen::cardRow(const CreditCard& card)
     row.title = card.bankNameFallback + QStringLiteral(" · ") + maskedNumber(card);
     row.lines.push_back({QStringLiteral("Hesap kesimi: ") + formatDateLong(card.nextStatementDate()), QColor()});
     row.lines.push_back({QStringLiteral("Son ödeme: ") + formatDateLong(card.nextDueDate())
-                         + (paid ? QStringLiteral(" · Bu ay ödendi") : QString()), QColor()});
+                             + (paid ? QStringLiteral(" · Bu ay ödendi") : QString()),
+                         QColor()});
     row.toggleGlyph = paid ? QStringLiteral("check_circle") : QStringLiteral("check_circle_outline");
     if (paid)
         row.toggleColor = kPaidGreen;
@@ -47,33 +48,37 @@ RecordRow CreditCardListScreen::cardRow(const CreditCard& card)
 }
 
 CreditCardListScreen::CreditCardListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(), [this] {
-          EntityListSpec<CreditCard> spec;
-          spec.load = [] { return CreditCardRepository().all(); };
-          spec.row = &CreditCardListScreen::cardRow;
-          spec.searchText = [](const CreditCard& c) { return c.bankNameFallback + QLatin1Char(' ') + maskedNumber(c); };
-          spec.label = [](const CreditCard& c) { return maskedNumber(c) + QStringLiteral(" kaydı"); };
-          spec.onAdd = [this] { return openForm(std::nullopt); };
-          spec.onEdit = [this](CreditCard c) { return openForm(std::move(c)); };
-          spec.onTap = spec.onEdit;
-          spec.onDelete = [](const CreditCard& c) { CreditCardRepository().remove(c.id); };
-          spec.onToggle = [](const CreditCard& c) {
-              CreditCard card = c;
-              if (card.isPaidForCurrentCycle())
-                  CreditCardRepository().markUnpaidCurrentCycle(card);
-              else
-                  CreditCardRepository().markPaidCurrentCycle(card);
-          };
-          return spec;
-      }(), parent)
+    : EntityListScaffold(
+        listTexts(),
+        [this] {
+            EntityListSpec<CreditCard> spec;
+            spec.load = [] { return CreditCardRepository().all(); };
+            spec.row = &CreditCardListScreen::cardRow;
+            spec.searchText = [](const CreditCard& c) {
+                return c.bankNameFallback + QLatin1Char(' ') + maskedNumber(c);
+            };
+            spec.label = [](const CreditCard& c) { return maskedNumber(c) + QStringLiteral(" kaydı"); };
+            spec.onAdd = [this] { return openForm(std::nullopt); };
+            spec.onEdit = [this](CreditCard c) { return openForm(std::move(c)); };
+            spec.onTap = spec.onEdit;
+            spec.onDelete = [](const CreditCard& c) { CreditCardRepository().remove(c.id); };
+            spec.onToggle = [](const CreditCard& c) {
+                CreditCard card = c;
+                if (card.isPaidForCurrentCycle())
+                    CreditCardRepository().markUnpaidCurrentCycle(card);
+                else
+                    CreditCardRepository().markPaidCurrentCycle(card);
+            };
+            return spec;
+        }(),
+        parent)
 {
     setObjectName(QStringLiteral("creditCardList"));
     m_settings = appBarGlyphButton(QStringLiteral("settings"), QStringLiteral("Hatırlatma Ayarları"),
                                    QStringLiteral("hatirlatma-ayarlari"), this);
     addAppBarAction(m_settings);
-    connect(m_settings, &QToolButton::clicked, this, [this] {
-        startDetached(openReminderSettings(), QStringLiteral("CreditCardListScreen.reminderSettings"));
-    });
+    connect(m_settings, &QToolButton::clicked, this,
+            [this] { startDetached(openReminderSettings(), QStringLiteral("CreditCardListScreen.reminderSettings")); });
 }
 
 QCoro::Task<> CreditCardListScreen::openForm(std::optional<CreditCard> card)

@@ -56,19 +56,22 @@ RecordRow ExpenseCategoryDetailScreen::expenseRow(const Expense& e, bool showCat
 }
 
 ExpenseCategoryDetailScreen::ExpenseCategoryDetailScreen(std::optional<NamedType> category, QWidget* parent)
-    : EntityListScaffold(listTexts(category), [this, showCategory = !category.has_value()] {
-          EntityListSpec<Expense> spec;
-          spec.load = [this] { return load(); };
-          spec.row = [showCategory](const Expense& e) { return expenseRow(e, showCategory); };
-          spec.searchText = [](const Expense& e) { return e.description; };
-          spec.label = [](const Expense&) { return QStringLiteral("Bu masraf kaydı"); };
-          if (!showCategory)
-              spec.onAdd = [this] { return openForm(std::nullopt); };
-          spec.onEdit = [this](Expense e) { return openForm(std::move(e)); };
-          spec.onTap = spec.onEdit;
-          spec.onDelete = [](const Expense& e) { ExpenseRepository().remove(e.id); };
-          return spec;
-      }(), parent),
+    : EntityListScaffold(
+        listTexts(category),
+        [this, showCategory = !category.has_value()] {
+            EntityListSpec<Expense> spec;
+            spec.load = [this] { return load(); };
+            spec.row = [showCategory](const Expense& e) { return expenseRow(e, showCategory); };
+            spec.searchText = [](const Expense& e) { return e.description; };
+            spec.label = [](const Expense&) { return QStringLiteral("Bu masraf kaydı"); };
+            if (!showCategory)
+                spec.onAdd = [this] { return openForm(std::nullopt); };
+            spec.onEdit = [this](Expense e) { return openForm(std::move(e)); };
+            spec.onTap = spec.onEdit;
+            spec.onDelete = [](const Expense& e) { ExpenseRepository().remove(e.id); };
+            return spec;
+        }(),
+        parent),
       m_category(std::move(category))
 {
     setObjectName(QStringLiteral("expenseCategoryDetail"));

@@ -33,7 +33,7 @@ std::optional<QString> ExpenseCategoryListScreen::deleteNote(const NamedType& ca
     if (count == 0)
         return std::nullopt;
     return QString::number(count)
-        + QStringLiteral(" masraf kaydı bu türde; kayıtlar silinmez, \"Türü silinmiş masraflar\" altında kalır.");
+           + QStringLiteral(" masraf kaydı bu türde; kayıtlar silinmez, \"Türü silinmiş masraflar\" altında kalır.");
 }
 
 } // namespace rudo

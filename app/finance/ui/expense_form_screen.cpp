@@ -11,9 +11,9 @@
 #include "personal/ui/attachment_picker_field.h"
 #include "personal/ui/date_fields.h"
 #include "widgets/app_shell.h"
+#include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
-#include "widgets/app_theme.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
 

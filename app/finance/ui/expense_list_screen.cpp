@@ -142,9 +142,9 @@ void ExpenseListScreen::reload()
         double total = 0;
         for (const Expense& e : m_overview.uncategorized)
             total += e.amount;
-        m_cards->addWidget(categoryCard(QStringLiteral("turu-silinmis"), ExpenseCategoryDetailScreen::uncategorizedTitle(),
-                                        QString::number(m_overview.uncategorized.size()) + QStringLiteral(" kayıt"),
-                                        total, std::nullopt));
+        m_cards->addWidget(categoryCard(
+            QStringLiteral("turu-silinmis"), ExpenseCategoryDetailScreen::uncategorizedTitle(),
+            QString::number(m_overview.uncategorized.size()) + QStringLiteral(" kayıt"), total, std::nullopt));
     }
 }
 
@@ -157,15 +157,15 @@ QWidget* ExpenseListScreen::categoryCard(const QString& key, const QString& titl
     });
     card->setObjectName(key);
     card->setAccessibleName(title);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                            .arg(key, rgb(s.surfaceContainerLow)));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }").arg(key, rgb(s.surfaceContainerLow)));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
     auto* icon = new QLabel(card);
-    icon->setPixmap(MaterialIcons::icon(category ? QStringLiteral("receipt_long") : QStringLiteral("help_outline"),
-                                        s.primary, 24)
-                        .pixmap(24, 24));
+    icon->setPixmap(
+        MaterialIcons::icon(category ? QStringLiteral("receipt_long") : QStringLiteral("help_outline"), s.primary, 24)
+            .pixmap(24, 24));
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

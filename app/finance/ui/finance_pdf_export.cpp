@@ -22,7 +22,8 @@ QCoro::Task<> exportFinancePdf(QWidget* from, std::function<QByteArray()> build,
             host->showMessage(QStringLiteral("Kaydedildi: ") + *saved);
     } catch (...) {
         if (host)
-            host->showMessage(QStringLiteral("Dışa aktarılamadı: ") + maskHomeDir(exceptionText(std::current_exception())));
+            host->showMessage(QStringLiteral("Dışa aktarılamadı: ")
+                              + maskHomeDir(exceptionText(std::current_exception())));
     }
 }
 

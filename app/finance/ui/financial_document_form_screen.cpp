@@ -59,13 +59,10 @@ FinancialDocumentFormScreen::FinancialDocumentFormScreen(std::optional<Financial
         m_dueDate = m_document->dueDate;
     }
 
-    m_typeSelector = new SegmentSelector({{QStringLiteral("Çek"), QStringLiteral("receipt")},
-                                          {QStringLiteral("Senet"), QStringLiteral("description")}},
-                                         m_type == FinancialDocType::senet ? 1 : 0,
-                                         [this](int index) {
-                                             setDocType(index == 1 ? FinancialDocType::senet : FinancialDocType::cek);
-                                         },
-                                         this);
+    m_typeSelector = new SegmentSelector(
+        {{QStringLiteral("Çek"), QStringLiteral("receipt")}, {QStringLiteral("Senet"), QStringLiteral("description")}},
+        m_type == FinancialDocType::senet ? 1 : 0,
+        [this](int index) { setDocType(index == 1 ? FinancialDocType::senet : FinancialDocType::cek); }, this);
     m_typeSelector->setObjectName(QStringLiteral("evrak-turu"));
     addField(m_typeSelector);
     m_typeNote = textLabel(typeNoteText(m_type), 12, this, QStringLiteral("muted"));
@@ -98,7 +95,8 @@ FinancialDocumentFormScreen::FinancialDocumentFormScreen(std::optional<Financial
 
     m_issueField = new DateField(QStringLiteral("Evrak Verilme (Düzenlenme) Tarihi"), dayOf(m_issueDate), this);
     m_issueField->setObjectName(QStringLiteral("verilme-tarihi"));
-    connect(m_issueField, &DateField::changed, this, [this](const QDate& day) { m_issueDate = withDay(day, m_issueDate); });
+    connect(m_issueField, &DateField::changed, this,
+            [this](const QDate& day) { m_issueDate = withDay(day, m_issueDate); });
     addField(m_issueField);
     m_dueField = new DateField(QStringLiteral("Vade (Ödeme) Tarihi"), dayOf(m_dueDate), this);
     m_dueField->setObjectName(QStringLiteral("vade-tarihi"));
@@ -118,8 +116,8 @@ FinancialDocumentFormScreen::FinancialDocumentFormScreen(std::optional<Financial
     m_attachment->setObjectName(QStringLiteral("evrak-fotografi"));
     addField(m_attachment);
 
-    m_dashboard =
-        new DashboardVisibilityToggle(m_document ? QStringList{m_document->reminderId()} : QStringList{}, this);
+    m_dashboard = new DashboardVisibilityToggle(m_document ? QStringList{m_document->reminderId()} : QStringList{},
+                                                this);
     addField(m_dashboard);
 
     setPrecheck([this]() -> std::optional<QString> {

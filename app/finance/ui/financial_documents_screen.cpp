@@ -226,8 +226,8 @@ RecordRow FinancialDocumentsScreen::documentRow(const FinancialDocument& d, cons
         else
             r.lines.push_back({QStringLiteral("Ödemeye %1 gün kaldı").arg(daysToDue), s.outline, true});
         if (d.docType == FinancialDocType::senet)
-            r.lines.push_back({QStringLiteral("3 gün esneklikle son ödeme: ") + formatDateLong(d.lastPayableDate()),
-                               QColor()});
+            r.lines.push_back(
+                {QStringLiteral("3 gün esneklikle son ödeme: ") + formatDateLong(d.lastPayableDate()), QColor()});
     } else if (d.paidAt) {
         r.lines.push_back({QStringLiteral("Ödendi: ") + formatDateLong(*d.paidAt), QColor()});
     }

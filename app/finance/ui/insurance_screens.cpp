@@ -102,7 +102,7 @@ RecordRow InsuranceListScreen::recordRow(const InsuranceRecord& r, const QDateTi
     } else {
         const qint64 d = daysBetween(now, r.dueDate);
         overdue = d < 0;
-        state = d < 0 ? QStringLiteral("Vadesi geçti")
+        state = d < 0    ? QStringLiteral("Vadesi geçti")
                 : d == 0 ? QStringLiteral("Ödeme günü bugün")
                          : QStringLiteral("Ödemeye %1 gün kaldı").arg(d);
     }
@@ -194,9 +194,8 @@ InsuranceFormScreen::InsuranceFormScreen(InsuranceType type, std::optional<Insur
     m_dueField = new DateField(QStringLiteral("Vade (Yenileme) Tarihi"),
                                m_dueDate ? std::optional<QDate>(m_dueDate->date()) : std::nullopt, this);
     m_dueField->setObjectName(QStringLiteral("vade-tarihi"));
-    connect(m_dueField, &DateField::changed, this, [this](const QDate& day) {
-        m_dueDate = QDateTime(day, m_dueDate ? m_dueDate->time() : QTime(0, 0));
-    });
+    connect(m_dueField, &DateField::changed, this,
+            [this](const QDate& day) { m_dueDate = QDateTime(day, m_dueDate ? m_dueDate->time() : QTime(0, 0)); });
     addField(m_dueField);
     m_note = addMultilineField(QStringLiteral("Not (opsiyonel)"), QStringLiteral("not"));
     m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 2 + 24);

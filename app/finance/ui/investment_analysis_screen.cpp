@@ -27,8 +27,8 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QTimer>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -54,8 +54,8 @@ QFrame* card(QWidget* parent, const QString& name)
     const ColorScheme& s = AppTheme::current().scheme;
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; }")
-                             .arg(name, rgb(s.surfaceContainerLow)));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; }").arg(name, rgb(s.surfaceContainerLow)));
     return frame;
 }
 
@@ -226,7 +226,7 @@ QWidget* InvestmentAnalysisScreen::liquidityCard(QWidget* parent) const
 {
     const ColorScheme& s = AppTheme::current().scheme;
     const LiquidityCushion cushion = computeLiquidityCushion(m_investments, m_monthlyExpense);
-    const QColor colour = !cushion.months ? s.onSurfaceVariant
+    const QColor colour = !cushion.months                                    ? s.onSurfaceVariant
                           : *cushion.months >= LiquidityCushion::kThinMonths ? kGainGreen
                                                                              : kLossOrange;
     QFrame* frame = card(parent, QStringLiteral("likidite-karti"));
@@ -234,28 +234,30 @@ QWidget* InvestmentAnalysisScreen::liquidityCard(QWidget* parent) const
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(6);
     layout->addWidget(iconHeading(QStringLiteral("water_drop"), QStringLiteral("Likidite yastığı"), colour, frame));
-    const QString sentence = cushion.months
-        ? QStringLiteral("Hızlı nakde çevrilebilir varlığınız ") + oneDecimal(*cushion.months)
-            + QStringLiteral(" aylık gideri karşılar.")
-        : QStringLiteral("Aylık gideriniz bilinmediği için \"kaç ay\" hesaplanamıyor. Giderler bölümüne kayıt girince "
-                         "burada görünür.");
+    const QString sentence =
+        cushion.months
+            ? QStringLiteral("Hızlı nakde çevrilebilir varlığınız ") + oneDecimal(*cushion.months)
+                  + QStringLiteral(" aylık gideri karşılar.")
+            : QStringLiteral(
+                "Aylık gideriniz bilinmediği için \"kaç ay\" hesaplanamıyor. Giderler bölümüne kayıt girince "
+                "burada görünür.");
     QLabel* line = colouredLabel(sentence, 15, colour, frame, QFont::DemiBold);
     line->setObjectName(QStringLiteral("likidite-cumlesi"));
     layout->addWidget(line);
-    layout->addWidget(amountRow(QStringLiteral("Gün içinde nakde çevrilebilir"), QStringLiteral("Mevduat, döviz, altın"),
-                                cushion.immediateAmount, false, frame));
+    layout->addWidget(amountRow(QStringLiteral("Gün içinde nakde çevrilebilir"),
+                                QStringLiteral("Mevduat, döviz, altın"), cushion.immediateAmount, false, frame));
     layout->addWidget(amountRow(QStringLiteral("Birkaç iş gününde"), QStringLiteral("Hisse, fon"),
                                 cushion.shortTermAmount, false, frame));
     auto* divider = new QFrame(frame);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(s.outlineVariant)));
     layout->addWidget(divider);
-    layout->addWidget(amountRow(QStringLiteral("Toplam"), {}, cushion.immediateAmount + cushion.shortTermAmount, true,
-                                frame));
+    layout->addWidget(
+        amountRow(QStringLiteral("Toplam"), {}, cushion.immediateAmount + cushion.shortTermAmount, true, frame));
     QString foot = QStringLiteral("Taşınmaz ve araç bu toplama GİRMEZ: satışı aylar sürer, acil nakit sayılmaz.");
     if (cushion.isThin)
         foot += QStringLiteral(" Yaygın öneri en az ") + QString::number(int(LiquidityCushion::kThinMonths))
-            + QStringLiteral(" aylık giderdir.");
+                + QStringLiteral(" aylık giderdir.");
     QLabel* note = colouredLabel(foot, 12, s.onSurfaceVariant, frame);
     note->setObjectName(QStringLiteral("likidite-notu"));
     layout->addWidget(note);
@@ -276,15 +278,16 @@ QWidget* InvestmentAnalysisScreen::trendCard(QWidget* parent)
                                   QStringLiteral("Net değer seyri"), colour, frame));
     const QString sign = rising ? QStringLiteral("+") : QString();
     QString text = monthKey(change.fromMonth.date()) + QStringLiteral(" → ") + monthKey(change.toMonth.date())
-        + QStringLiteral(": ") + sign + formatMoneyDisplay(change.change);
+                   + QStringLiteral(": ") + sign + formatMoneyDisplay(change.change);
     if (change.percent)
         text += QStringLiteral(" (") + sign + QLatin1Char('%') + oneDecimal(*change.percent) + QLatin1Char(')');
     QLabel* line = colouredLabel(text, 15, colour, frame, QFont::DemiBold);
     line->setObjectName(QStringLiteral("seyir-satiri"));
     layout->addWidget(line);
     if (!change.percent) {
-        QLabel* note = colouredLabel(QStringLiteral("Başlangıç net değeri sıfır ya da eksi olduğu için yüzde verilmiyor."),
-                                     12, s.onSurfaceVariant, frame);
+        QLabel* note = colouredLabel(
+            QStringLiteral("Başlangıç net değeri sıfır ya da eksi olduğu için yüzde verilmiyor."), 12,
+            s.onSurfaceVariant, frame);
         note->setObjectName(QStringLiteral("seyir-yuzde-notu"));
         layout->addWidget(note);
     }
@@ -338,10 +341,11 @@ QWidget* InvestmentAnalysisScreen::trendCard(QWidget* parent)
     m_trendChart = chartView(chart, kTrendHeight, QStringLiteral("seyir-grafigi"), frame);
     chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
     layout->addWidget(m_trendChart);
-    QLabel* foot = colouredLabel(QString::number(m_series.size())
-                                     + QStringLiteral(" aylık kayıt. Anlık görüntü ayda bir alınır; geçmiş geriye dönük "
-                                                      "hesaplanamaz, o yüzden seri ancak bundan sonra uzar."),
-                                 12, s.onSurfaceVariant, frame);
+    QLabel* foot = colouredLabel(
+        QString::number(m_series.size())
+            + QStringLiteral(" aylık kayıt. Anlık görüntü ayda bir alınır; geçmiş geriye dönük "
+                             "hesaplanamaz, o yüzden seri ancak bundan sonra uzar."),
+        12, s.onSurfaceVariant, frame);
     foot->setObjectName(QStringLiteral("seyir-notu"));
     layout->addWidget(foot);
     return frame;

@@ -100,8 +100,7 @@ QString InvestmentFormScreen::locationLabel(InvestmentKind kind)
 
 InvestmentFormScreen::InvestmentFormScreen(std::optional<Investment> investment, QWidget* parent)
     : EntityFormScaffold(investment ? QStringLiteral("Varlığı Düzenle") : QStringLiteral("Varlık Ekle"), parent),
-      m_investment(std::move(investment)),
-      m_kind(m_investment ? m_investment->kind : InvestmentKind::tasinmaz)
+      m_investment(std::move(investment)), m_kind(m_investment ? m_investment->kind : InvestmentKind::tasinmaz)
 {
     setObjectName(QStringLiteral("investmentForm"));
     setSaveLabel(m_investment ? QStringLiteral("Kaydet") : QStringLiteral("Ekle"));
@@ -228,8 +227,9 @@ QCoro::Task<> InvestmentFormScreen::saveInvestment()
     i.purchaseAmount = purchase;
     // The field shows the stored value rounded to the kuruş: the same text
     // means the user left it alone, so amount and valuation date stay.
-    const bool untouched = current && m_investment->currentAmount ? sameKurus(*current, *m_investment->currentAmount)
-                                                                  : current.has_value() == m_investment->currentAmount.has_value();
+    const bool untouched = current && m_investment->currentAmount
+                               ? sameKurus(*current, *m_investment->currentAmount)
+                               : current.has_value() == m_investment->currentAmount.has_value();
     if (!untouched) {
         i.currentAmount = current;
         i.valuedAt = current ? std::optional<QDateTime>(TrClock::now()) : std::nullopt;

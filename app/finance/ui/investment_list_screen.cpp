@@ -310,8 +310,7 @@ void InvestmentListScreen::placeAddButton()
     const int left = this->width() - kFabMargin - width;
     int bottom = height() - kFabMargin;
     if (m_snackBars && m_snackBars->isVisible()) {
-        const QRect notice(mapFromGlobal(m_snackBars->mapToGlobal(QPoint(0, 0))),
-                           m_snackBars->size());
+        const QRect notice(mapFromGlobal(m_snackBars->mapToGlobal(QPoint(0, 0))), m_snackBars->size());
         if (notice.right() >= left && notice.top() < bottom)
             bottom = std::min(bottom, notice.top() - 8);
     }

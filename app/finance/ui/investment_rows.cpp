@@ -104,7 +104,8 @@ RowLayout layoutRow(const QRect& card, const InvestmentRowData& row)
     if (!row.titleGlyph.isEmpty()) {
         const QFontMetrics fm(ListCardDelegate::titleFont());
         const int titleW = std::min(fm.horizontalAdvance(row.title), titleWidth(row, width));
-        l.titleGlyph = QRect(left + titleW + 4, l.text.top() + (fm.height() - kTitleGlyph) / 2, kTitleGlyph, kTitleGlyph);
+        l.titleGlyph = QRect(left + titleW + 4, l.text.top() + (fm.height() - kTitleGlyph) / 2, kTitleGlyph,
+                             kTitleGlyph);
     }
     return l;
 }
@@ -206,12 +207,12 @@ void InvestmentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         h = wrappedHeight(font, line.text, part.values.width());
         p->setFont(font);
         p->setPen(line.color.isValid() ? line.color : s.onSurface);
-        p->drawText(QRect(part.values.left(), y, part.values.width(), h), Qt::AlignRight | Qt::TextWordWrap,
-                    line.text);
+        p->drawText(QRect(part.values.left(), y, part.values.width(), h), Qt::AlignRight | Qt::TextWordWrap, line.text);
         y += h + ListCardDelegate::kTextSpacing;
     }
     if (!part.remove.isEmpty())
-        ListCardDelegate::paintGlyph(p, part.remove, QStringLiteral("delete_outline"), kDeleteGlyph, s.onSurfaceVariant);
+        ListCardDelegate::paintGlyph(p, part.remove, QStringLiteral("delete_outline"), kDeleteGlyph,
+                                     s.onSurfaceVariant);
     p->restore();
 }
 

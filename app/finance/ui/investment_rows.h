@@ -31,9 +31,9 @@ struct InvestmentRowData {
     QString leadingGlyph; // empty: none
     QColor leadingColor;
     QString title;
-    QString titleGlyph;   // a small muted glyph after the title; empty: none
+    QString titleGlyph; // a small muted glyph after the title; empty: none
     QString titleGlyphTooltip;
-    std::vector<InvestmentRowLine> lines; // below the title, wrapped
+    std::vector<InvestmentRowLine> lines;  // below the title, wrapped
     std::vector<InvestmentRowLine> values; // at the right, one above the other
     bool deletable = false;                // a delete button at the very end
 };
@@ -66,11 +66,11 @@ public:
 
     struct Parts {
         QRect card;
-        QRect leading;   // empty without a leading glyph
+        QRect leading; // empty without a leading glyph
         QRect text;
         QRect titleGlyph;
         QRect values;
-        QRect remove;    // empty without a delete button
+        QRect remove; // empty without a delete button
     };
     Parts parts(const QRect& rowRect, const QModelIndex& index) const;
 

@@ -53,7 +53,8 @@ RecordRow LeaseContractListScreen::contractRow(const LeaseContract& c, const QDa
     row.glyph = QStringLiteral("house");
     row.title = c.landlordName;
     row.lines.push_back(
-        {QStringLiteral("Kira: ") + QString::number(std::llround(c.currentRentAmount)) + QStringLiteral(" TL"), QColor()});
+        {QStringLiteral("Kira: ") + QString::number(std::llround(c.currentRentAmount)) + QStringLiteral(" TL"),
+         QColor()});
     row.lines.push_back({QStringLiteral("Artış ayı: ") + trMonthName(c.rentIncreaseMonth), QColor()});
     if (c.contractEndDate)
         row.lines.push_back({QStringLiteral("Sözleşme bitiş: ") + formatDateShort(*c.contractEndDate), QColor()});
@@ -82,20 +83,25 @@ QByteArray LeaseContractListScreen::buildPdf(const std::vector<LeaseContract>& c
 }
 
 LeaseContractListScreen::LeaseContractListScreen(QWidget* parent)
-    : EntityListScaffold(leaseListTexts(), [this] {
-          EntityListSpec<LeaseContract> spec;
-          spec.load = [] { return LeaseContractRepository().all(); };
-          spec.row = [](const LeaseContract& c) { return contractRow(c, TrClock::now()); };
-          spec.searchText = [](const LeaseContract& c) { return c.landlordName + QLatin1Char(' ') + c.landlordContact; };
-          spec.label = [](const LeaseContract& c) {
-              return c.landlordName + QStringLiteral(" ile olan kira sözleşmesi kaydı");
-          };
-          spec.onAdd = [this] { return openForm(std::nullopt); };
-          spec.onEdit = [this](LeaseContract c) { return openForm(std::move(c)); };
-          spec.onTap = spec.onEdit;
-          spec.onDelete = [](const LeaseContract& c) { LeaseContractRepository().remove(c.id); };
-          return spec;
-      }(), parent)
+    : EntityListScaffold(
+        leaseListTexts(),
+        [this] {
+            EntityListSpec<LeaseContract> spec;
+            spec.load = [] { return LeaseContractRepository().all(); };
+            spec.row = [](const LeaseContract& c) { return contractRow(c, TrClock::now()); };
+            spec.searchText = [](const LeaseContract& c) {
+                return c.landlordName + QLatin1Char(' ') + c.landlordContact;
+            };
+            spec.label = [](const LeaseContract& c) {
+                return c.landlordName + QStringLiteral(" ile olan kira sözleşmesi kaydı");
+            };
+            spec.onAdd = [this] { return openForm(std::nullopt); };
+            spec.onEdit = [this](LeaseContract c) { return openForm(std::move(c)); };
+            spec.onTap = spec.onEdit;
+            spec.onDelete = [](const LeaseContract& c) { LeaseContractRepository().remove(c.id); };
+            return spec;
+        }(),
+        parent)
 {
     setObjectName(QStringLiteral("leaseContractList"));
     m_export = appBarGlyphButton(QStringLiteral("picture_as_pdf"), QStringLiteral("PDF Dışa Aktar"),
@@ -129,8 +135,8 @@ std::optional<QString> LeaseContractFormScreen::validateRent(const QString& text
 }
 
 LeaseContractFormScreen::LeaseContractFormScreen(std::optional<LeaseContract> contract, QWidget* parent)
-    : EntityFormScaffold(contract ? QStringLiteral("Kira Sözleşmesini Düzenle") : QStringLiteral("Yeni Kira Sözleşmesi"),
-                         parent),
+    : EntityFormScaffold(
+        contract ? QStringLiteral("Kira Sözleşmesini Düzenle") : QStringLiteral("Yeni Kira Sözleşmesi"), parent),
       m_contract(std::move(contract))
 {
     setObjectName(QStringLiteral("leaseContractForm"));
@@ -155,16 +161,16 @@ LeaseContractFormScreen::LeaseContractFormScreen(std::optional<LeaseContract> co
         m_startDate = QDateTime(day, m_startDate ? m_startDate->time() : QTime(0, 0));
     });
     addField(m_startField);
-    m_month = new MonthField(QStringLiteral("Kira Artış (TEFE/TÜFE Yenileme) Ayı"),
-                             m_contract ? std::optional<int>(clampedMonth(m_contract->rentIncreaseMonth)) : std::nullopt,
-                             this);
+    m_month = new MonthField(
+        QStringLiteral("Kira Artış (TEFE/TÜFE Yenileme) Ayı"),
+        m_contract ? std::optional<int>(clampedMonth(m_contract->rentIncreaseMonth)) : std::nullopt, this);
     m_month->setObjectName(QStringLiteral("artis-ayi"));
     addField(m_month);
-    m_endField = new DateField(QStringLiteral("Sözleşme Bitiş/Yenileme Tarihi (opsiyonel)"), leaseDayOf(m_endDate), this);
+    m_endField = new DateField(QStringLiteral("Sözleşme Bitiş/Yenileme Tarihi (opsiyonel)"), leaseDayOf(m_endDate),
+                               this);
     m_endField->setObjectName(QStringLiteral("bitis-tarihi"));
-    connect(m_endField, &DateField::changed, this, [this](const QDate& day) {
-        m_endDate = QDateTime(day, m_endDate ? m_endDate->time() : QTime(0, 0));
-    });
+    connect(m_endField, &DateField::changed, this,
+            [this](const QDate& day) { m_endDate = QDateTime(day, m_endDate ? m_endDate->time() : QTime(0, 0)); });
     addField(m_endField);
 
     m_include = new CheckTile(QStringLiteral("Kira tutarını genel hesaba dahil et"), includeInTotalNote(),

@@ -75,11 +75,13 @@ RecordRow installmentRow(const LoanInstallment& i)
     row.key = QStringLiteral("taksit-") + QString::number(i.index);
     row.leadingCheck = i.isPaid;
     row.struckTitle = i.isPaid;
-    row.toggleTooltip = i.isPaid ? QStringLiteral("Ödenmedi olarak işaretle") : QStringLiteral("Ödendi olarak işaretle");
+    row.toggleTooltip = i.isPaid ? QStringLiteral("Ödenmedi olarak işaretle")
+                                 : QStringLiteral("Ödendi olarak işaretle");
     row.title = QString::number(i.index) + QStringLiteral(". Taksit · ") + formatDateLong(i.dueDate);
     row.lines.push_back({QStringLiteral("Tutar: ") + formatMoneyDisplay(i.amount) + QStringLiteral(" (Anapara: ")
-                         + formatMoneyDisplay(i.principalPortion) + QStringLiteral(" · Faiz: ")
-                         + formatMoneyDisplay(i.interestPortion) + QLatin1Char(')'), QColor()});
+                             + formatMoneyDisplay(i.principalPortion) + QStringLiteral(" · Faiz: ")
+                             + formatMoneyDisplay(i.interestPortion) + QLatin1Char(')'),
+                         QColor()});
     if (i.isPaid && i.paidAt)
         row.lines.push_back({QStringLiteral("Ödendi: ") + formatDateLong(*i.paidAt), QColor()});
     return row;
@@ -196,8 +198,8 @@ LoanDetailScreen::LoanDetailScreen(QString loanId, QWidget* parent) : QWidget(pa
     const ColorScheme& s = AppTheme::current().scheme;
     m_summary = new QFrame(page);
     m_summary->setObjectName(QStringLiteral("ozet"));
-    m_summary->setStyleSheet(QStringLiteral("QFrame#ozet { background: %1; border-radius: 14px; }")
-                                 .arg(rgb(s.surfaceContainerLow)));
+    m_summary->setStyleSheet(
+        QStringLiteral("QFrame#ozet { background: %1; border-radius: 14px; }").arg(rgb(s.surfaceContainerLow)));
     m_summaryLayout = new QVBoxLayout(m_summary);
     m_summaryLayout->setContentsMargins(16, 14, 16, 14);
     m_summaryLayout->setSpacing(6);
@@ -427,9 +429,7 @@ QCoro::Task<> LoanDetailScreen::addExtraPayment()
     const std::optional<ExtraPaymentInput> input = co_await promptExtraPayment(this);
     if (!input || !self || !self->m_loan)
         co_return;
-    self->runWrite([&] {
-        LoanRepository().addExtraPayment(*self->m_loan, input->date, input->note, input->amount);
-    });
+    self->runWrite([&] { LoanRepository().addExtraPayment(*self->m_loan, input->date, input->note, input->amount); });
 }
 
 } // namespace rudo

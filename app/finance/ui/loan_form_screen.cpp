@@ -40,7 +40,8 @@ LoanFormScreen::LoanFormScreen(QWidget* parent) : EntityFormScaffold(QStringLite
     m_principal = addTextField(QStringLiteral("Ana Para Tutarı (TL)"), QStringLiteral("ana-para"), loanPositiveAmount);
     makeMoneyField(m_principal, QStringLiteral("Örn. 560.000,56"));
 
-    addField(captionedComboBox(QStringLiteral("Taksit Sayısı (Vade, ay)"), QStringLiteral("taksit-sayisi"), &m_count, this));
+    addField(
+        captionedComboBox(QStringLiteral("Taksit Sayısı (Vade, ay)"), QStringLiteral("taksit-sayisi"), &m_count, this));
     fillNumberChoices(m_count, 1, 120, 12, QStringLiteral(" ay"));
     // The open list at most about 400 pixels high.
     m_count->setMaxVisibleItems(std::max(5, 400 / std::max(1, m_count->fontMetrics().height() + 8)));
@@ -67,8 +68,8 @@ LoanFormScreen::LoanFormScreen(QWidget* parent) : EntityFormScaffold(QStringLite
     const ColorScheme& s = AppTheme::current().scheme;
     m_previewBox = new QFrame(this);
     m_previewBox->setObjectName(QStringLiteral("onizleme"));
-    m_previewBox->setStyleSheet(QStringLiteral("QFrame#onizleme { background: %1; border-radius: 12px; }")
-                                    .arg(rgb(s.primaryContainer)));
+    m_previewBox->setStyleSheet(
+        QStringLiteral("QFrame#onizleme { background: %1; border-radius: 12px; }").arg(rgb(s.primaryContainer)));
     auto* previewLayout = new QVBoxLayout(m_previewBox);
     previewLayout->setContentsMargins(16, 12, 16, 12);
     previewLayout->setSpacing(4);
@@ -85,9 +86,10 @@ LoanFormScreen::LoanFormScreen(QWidget* parent) : EntityFormScaffold(QStringLite
 
     m_dashboard = new DashboardVisibilityToggle({}, this);
     addField(m_dashboard);
-    m_business = new CheckTile(QStringLiteral("Eczane (işletme) için"),
-                               QStringLiteral("İşaretlenirse Eczane Durumu tablosuna, aksi halde Hayat Durumu'na girer"),
-                               QStringLiteral("isletme"), this);
+    m_business = new CheckTile(
+        QStringLiteral("Eczane (işletme) için"),
+        QStringLiteral("İşaretlenirse Eczane Durumu tablosuna, aksi halde Hayat Durumu'na girer"),
+        QStringLiteral("isletme"), this);
     addField(m_business);
 
     for (QLineEdit* field : {m_principal, m_rate, m_downPayment})

@@ -14,8 +14,8 @@ const QColor kLoanPaidGreen(0x43, 0xA0, 0x47);
 
 EntityListTexts loanListTexts()
 {
-    return {QStringLiteral("Banka Kredi Takibim"), QStringLiteral("Henüz kredi eklenmedi."), QStringLiteral("Yeni Kredi"),
-            QStringLiteral("Bankaya göre ara")};
+    return {QStringLiteral("Banka Kredi Takibim"), QStringLiteral("Henüz kredi eklenmedi."),
+            QStringLiteral("Yeni Kredi"), QStringLiteral("Bankaya göre ara")};
 }
 
 } // namespace
@@ -34,7 +34,7 @@ QString LoanListScreen::statusLine(const Loan& loan)
     if (d == 0)
         return QStringLiteral("Sıradaki taksidin ödeme günü bugün (") + due + QLatin1Char(')');
     return QStringLiteral("Sıradaki taksit: ") + due + QStringLiteral(" · ") + QString::number(d)
-        + QStringLiteral(" gün kaldı");
+           + QStringLiteral(" gün kaldı");
 }
 
 RecordRow LoanListScreen::loanRow(const Loan& loan)
@@ -48,25 +48,29 @@ RecordRow LoanListScreen::loanRow(const Loan& loan)
     }
     row.title = loan.bankNameFallback;
     row.lines.push_back({QStringLiteral("Aylık taksit: ") + formatMoneyDisplay(loan.monthlyPayment()), QColor()});
-    row.lines.push_back({QStringLiteral("Kalan borç: ") + formatMoneyDisplay(loan.remainingBalance()) + QStringLiteral(" (")
-                         + QString::number(loan.paidCount()) + QLatin1Char('/') + QString::number(loan.installmentCount)
-                         + QStringLiteral(" ödendi)"), QColor()});
+    row.lines.push_back({QStringLiteral("Kalan borç: ") + formatMoneyDisplay(loan.remainingBalance())
+                             + QStringLiteral(" (") + QString::number(loan.paidCount()) + QLatin1Char('/')
+                             + QString::number(loan.installmentCount) + QStringLiteral(" ödendi)"),
+                         QColor()});
     row.lines.push_back({statusLine(loan), QColor()});
     return row;
 }
 
 LoanListScreen::LoanListScreen(QWidget* parent)
-    : EntityListScaffold(loanListTexts(), [this] {
-          EntityListSpec<Loan> spec;
-          spec.load = [] { return LoanRepository().all(); };
-          spec.row = &LoanListScreen::loanRow;
-          spec.searchText = [](const Loan& l) { return l.bankNameFallback; };
-          spec.label = [](const Loan& l) { return l.bankNameFallback + QStringLiteral(" kredisi"); };
-          spec.onAdd = [this] { return openForm(); };
-          spec.onTap = [this](Loan l) { return openDetail(std::move(l)); };
-          spec.onDelete = [](const Loan& l) { LoanRepository().remove(l.id); };
-          return spec;
-      }(), parent)
+    : EntityListScaffold(
+        loanListTexts(),
+        [this] {
+            EntityListSpec<Loan> spec;
+            spec.load = [] { return LoanRepository().all(); };
+            spec.row = &LoanListScreen::loanRow;
+            spec.searchText = [](const Loan& l) { return l.bankNameFallback; };
+            spec.label = [](const Loan& l) { return l.bankNameFallback + QStringLiteral(" kredisi"); };
+            spec.onAdd = [this] { return openForm(); };
+            spec.onTap = [this](Loan l) { return openDetail(std::move(l)); };
+            spec.onDelete = [](const Loan& l) { LoanRepository().remove(l.id); };
+            return spec;
+        }(),
+        parent)
 {
     setObjectName(QStringLiteral("loanList"));
 }

@@ -70,7 +70,8 @@ TaxDeadlineFormScreen::TaxDeadlineFormScreen(std::optional<TaxDeadlineItem> exis
     auto* presets = new QWidget(months);
     auto* presetFlow = new FlowLayout(presets, 8);
     auto* every = presetButton(QStringLiteral("Her Ay"), QStringLiteral("her-ay"), presets);
-    auto* quarterly = presetButton(QStringLiteral("3 Ayda Bir (Şub/May/Ağu/Kas)"), QStringLiteral("uc-ayda-bir"), presets);
+    auto* quarterly = presetButton(QStringLiteral("3 Ayda Bir (Şub/May/Ağu/Kas)"), QStringLiteral("uc-ayda-bir"),
+                                   presets);
     auto* yearly = presetButton(QStringLiteral("Yılda Bir (Ocak)"), QStringLiteral("yilda-bir"), presets);
     for (QPushButton* b : {every, quarterly, yearly})
         presetFlow->addWidget(b);
@@ -93,9 +94,10 @@ TaxDeadlineFormScreen::TaxDeadlineFormScreen(std::optional<TaxDeadlineItem> exis
     fillNumberChoices(m_day, 1, 31, m_existing ? m_existing->dayOfMonth : 26);
     if (m_day->currentIndex() < 0)
         m_day->setCurrentIndex(0);
-    auto* dayNote = textLabel(QStringLiteral("Ayın 31'i gibi bazı aylarda olmayan bir gün seçerseniz, o ay için son güne "
-                                             "sabitlenir."),
-                              12, this, QStringLiteral("muted"));
+    auto* dayNote = textLabel(
+        QStringLiteral("Ayın 31'i gibi bazı aylarda olmayan bir gün seçerseniz, o ay için son güne "
+                       "sabitlenir."),
+        12, this, QStringLiteral("muted"));
     dayNote->setObjectName(QStringLiteral("gun-notu"));
     addField(dayNote);
 

@@ -36,7 +36,8 @@ RecordRow TaxDeadlineListScreen::itemRow(const TaxDeadlineItem& item)
     }
     row.title = item.title;
     row.lines.push_back({QStringLiteral("Sıradaki: ") + formatDateLong(next)
-                         + (done ? QStringLiteral(" · Bu dönem tamamlandı") : QString()), QColor()});
+                             + (done ? QStringLiteral(" · Bu dönem tamamlandı") : QString()),
+                         QColor()});
     if (!done)
         row.chip = RecordRowChip(deadlineStatus(next, 14, 3));
     row.toggleGlyph = done ? QStringLiteral("check_circle") : QStringLiteral("check_circle_outline");
@@ -48,25 +49,30 @@ RecordRow TaxDeadlineListScreen::itemRow(const TaxDeadlineItem& item)
 }
 
 TaxDeadlineListScreen::TaxDeadlineListScreen(QWidget* parent)
-    : EntityListScaffold(taxListTexts(), [this] {
-          EntityListSpec<TaxDeadlineItem> spec;
-          spec.load = [] { return TaxDeadlineRepository().all(); };
-          spec.row = &TaxDeadlineListScreen::itemRow;
-          spec.searchText = [](const TaxDeadlineItem& t) { return t.title + QLatin1Char(' ') + t.note.value_or(QString()); };
-          spec.label = [](const TaxDeadlineItem& t) { return t.title; };
-          spec.onAdd = [this] { return openForm(std::nullopt); };
-          spec.onEdit = [this](TaxDeadlineItem t) { return openForm(std::move(t)); };
-          spec.onTap = spec.onEdit;
-          spec.onDelete = [](const TaxDeadlineItem& t) { TaxDeadlineRepository().remove(t.id); };
-          spec.onToggle = [](const TaxDeadlineItem& t) {
-              TaxDeadlineItem item = t;
-              if (item.isCompletedForCurrentCycle())
-                  TaxDeadlineRepository().markIncompleteCurrentCycle(item);
-              else
-                  TaxDeadlineRepository().markCompletedCurrentCycle(item);
-          };
-          return spec;
-      }(), parent)
+    : EntityListScaffold(
+        taxListTexts(),
+        [this] {
+            EntityListSpec<TaxDeadlineItem> spec;
+            spec.load = [] { return TaxDeadlineRepository().all(); };
+            spec.row = &TaxDeadlineListScreen::itemRow;
+            spec.searchText = [](const TaxDeadlineItem& t) {
+                return t.title + QLatin1Char(' ') + t.note.value_or(QString());
+            };
+            spec.label = [](const TaxDeadlineItem& t) { return t.title; };
+            spec.onAdd = [this] { return openForm(std::nullopt); };
+            spec.onEdit = [this](TaxDeadlineItem t) { return openForm(std::move(t)); };
+            spec.onTap = spec.onEdit;
+            spec.onDelete = [](const TaxDeadlineItem& t) { TaxDeadlineRepository().remove(t.id); };
+            spec.onToggle = [](const TaxDeadlineItem& t) {
+                TaxDeadlineItem item = t;
+                if (item.isCompletedForCurrentCycle())
+                    TaxDeadlineRepository().markIncompleteCurrentCycle(item);
+                else
+                    TaxDeadlineRepository().markCompletedCurrentCycle(item);
+            };
+            return spec;
+        }(),
+        parent)
 {
     setObjectName(QStringLiteral("taxDeadlineList"));
     const ColorScheme& s = AppTheme::current().scheme;

@@ -60,7 +60,8 @@ QFont lastFont() { return TextScale::font(13); }
 // lays out thousands of cards without measuring their texts.
 class PurchaseListModel : public QAbstractListModel {
 public:
-    PurchaseListModel(const QSet<QString>* expanded, QObject* parent) : QAbstractListModel(parent), m_expanded(expanded) {}
+    PurchaseListModel(const QSet<QString>* expanded, QObject* parent) : QAbstractListModel(parent), m_expanded(expanded)
+    {}
 
     void setRows(std::shared_ptr<const std::vector<ProductPurchases>> products, std::vector<int> rows)
     {
@@ -210,7 +211,8 @@ public:
             auto* row = new QHBoxLayout;
             row->setSpacing(0);
             row->addWidget(cardText(QStringLiteral("Barkod: "), lastFont(), s.onSurfaceVariant, QString(), this));
-            QLabel* barcode = cardText(p.barcode, lastFont(), s.onSurface, QStringLiteral("purchase-best-barcode"), this);
+            QLabel* barcode = cardText(p.barcode, lastFont(), s.onSurface, QStringLiteral("purchase-best-barcode"),
+                                       this);
             barcode->setWordWrap(false);
             barcode->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             barcode->setCursor(Qt::IBeamCursor);
@@ -224,9 +226,9 @@ public:
             const DepotPurchase& depot = p.depots[i];
             const QString key = QStringLiteral("purchase-best-depot-") + QString::number(i);
             column->addSpacing(6);
-            column->addWidget(cardText(depot.depot + QStringLiteral(" (") + QString::number(depot.count)
-                                           + QStringLiteral(" alış)"),
-                                       depotFont, i == 0 ? marketGreen() : s.onSurface, key, this));
+            column->addWidget(
+                cardText(depot.depot + QStringLiteral(" (") + QString::number(depot.count) + QStringLiteral(" alış)"),
+                         depotFont, i == 0 ? marketGreen() : s.onSurface, key, this));
             column->addWidget(cardText(QStringLiteral("Son alış: ") + describePurchase(depot.newest), lastFont(),
                                        s.onSurface, key + QStringLiteral("-newest"), this));
             if (!(depot.cheapest == depot.newest))
@@ -357,7 +359,8 @@ protected:
 struct AlislarimdaEnUcuzScreen::State {
     std::vector<PurchaseRow> rows;
     // Of the period, by folded name; and their places, the largest difference first.
-    std::shared_ptr<const std::vector<ProductPurchases>> products = std::make_shared<const std::vector<ProductPurchases>>();
+    std::shared_ptr<const std::vector<ProductPurchases>> products =
+        std::make_shared<const std::vector<ProductPurchases>>();
     std::vector<int> byName;
     std::vector<int> byDifference;
     std::optional<int> period = 12;
@@ -414,7 +417,8 @@ AlislarimdaEnUcuzScreen::AlislarimdaEnUcuzScreen(QWidget* parent) : QWidget(pare
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     auto* bar = new AppBar(title(), this);
-    d->upload = appBarGlyphButton(uploadIcon(), QStringLiteral("Veri yükle"), QStringLiteral("purchase-best-upload"), bar);
+    d->upload = appBarGlyphButton(uploadIcon(), QStringLiteral("Veri yükle"), QStringLiteral("purchase-best-upload"),
+                                  bar);
     connect(d->upload, &QToolButton::clicked, this,
             [this] { startDetached(openImport(), QStringLiteral("AlislarimdaEnUcuzScreen.import")); });
     bar->addAction(d->upload);
@@ -434,10 +438,10 @@ AlislarimdaEnUcuzScreen::AlislarimdaEnUcuzScreen(QWidget* parent) : QWidget(pare
     TextScale::setFont(noticeTitle, 18, QFont::Bold);
     noticeTitle->setAlignment(Qt::AlignCenter);
     noticeColumn->addWidget(noticeTitle);
-    QLabel* noticeText =
-        textLabel(QStringLiteral("Bu ekran, eczane programınızdan yüklediğiniz giriş faturası satırlarını kullanır. "
-                                 "Yüklemek için: Dodoz Odiroze → Eczane Analizi → Veri yükle."),
-                  14, nullptr, QStringLiteral("muted"));
+    QLabel* noticeText = textLabel(
+        QStringLiteral("Bu ekran, eczane programınızdan yüklediğiniz giriş faturası satırlarını kullanır. "
+                       "Yüklemek için: Dodoz Odiroze → Eczane Analizi → Veri yükle."),
+        14, nullptr, QStringLiteral("muted"));
     noticeText->setAlignment(Qt::AlignCenter);
     noticeColumn->addWidget(noticeText);
     d->noticeButton = themedFilledButton(QStringLiteral("Veri yükle"), nullptr);
@@ -463,8 +467,8 @@ AlislarimdaEnUcuzScreen::AlislarimdaEnUcuzScreen(QWidget* parent) : QWidget(pare
     column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(10);
 
-    d->search = marketSearchField(QStringLiteral("Ürün adı ya da barkod"), QStringLiteral("purchase-best-search"), d->body,
-                                  d->magnifier);
+    d->search = marketSearchField(QStringLiteral("Ürün adı ya da barkod"), QStringLiteral("purchase-best-search"),
+                                  d->body, d->magnifier);
     column->addWidget(d->search);
 
     const MarketChipRow strip = marketChipRow(QStringLiteral("purchase-best-chips"), d->body);
@@ -706,9 +710,6 @@ QLabel* AlislarimdaEnUcuzScreen::countLabel() const { return d->count; }
 
 QLabel* AlislarimdaEnUcuzScreen::emptyLabel() const { return d->empty; }
 
-QWidget* AlislarimdaEnUcuzScreen::expandedCard(int row) const
-{
-    return d->list->indexWidget(d->model->index(row));
-}
+QWidget* AlislarimdaEnUcuzScreen::expandedCard(int row) const { return d->list->indexWidget(d->model->index(row)); }
 
 } // namespace rudo

@@ -89,12 +89,13 @@ void restyleMarketTonalButton(QPushButton* button, const QString& glyph)
     const int icon = scaled(18);
     button->setIcon(MaterialIcons::icon(glyph, s.onPrimaryContainer, icon));
     button->setIconSize(QSize(icon, icon));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                                         " border-radius: 17px; padding: 8px 18px 8px 14px; }"
-                                         "QPushButton:hover { background: %3; }")
-                              .arg(rgb(s.onPrimaryContainer), rgb(s.primaryContainer),
-                                   rgb(QColor::fromRgbF(s.primaryContainer.redF() * 0.94, s.primaryContainer.greenF() * 0.94,
-                                                        s.primaryContainer.blueF() * 0.94))));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                       " border-radius: 17px; padding: 8px 18px 8px 14px; }"
+                       "QPushButton:hover { background: %3; }")
+            .arg(rgb(s.onPrimaryContainer), rgb(s.primaryContainer),
+                 rgb(QColor::fromRgbF(s.primaryContainer.redF() * 0.94, s.primaryContainer.greenF() * 0.94,
+                                      s.primaryContainer.blueF() * 0.94))));
 }
 
 bool MarketChipStrip::event(QEvent* e)

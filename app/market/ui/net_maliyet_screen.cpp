@@ -126,8 +126,9 @@ QStringList NetMaliyetScreen::sources()
     return {
         QStringLiteral("Formül: net birim maliyet = birim fiyat × (1 − iskonto/100) × a/(a+b) ÷ (1 + aylık oran/100 × "
                        "vade/30). a+b mal fazlasıdır: a kutu bedelli, b kutu bedelsiz."),
-        QStringLiteral("Vade: ödemenin bugünkü değeri basit faizle bulunur, ay 30 gün sayılır. Aylık finansman maliyeti "
-                       "boş ya da 0 ise vade hesaba katılmaz."),
+        QStringLiteral(
+            "Vade: ödemenin bugünkü değeri basit faizle bulunur, ay 30 gün sayılır. Aylık finansman maliyeti "
+            "boş ya da 0 ise vade hesaba katılmaz."),
         QStringLiteral("Bütün değerler kullanıcı girişidir; uygulama fiyat, iskonto ya da faiz oranı önermez. "
                        "Bilimsel/mevzuat kaynağı gerektirmeyen aritmetik bir hesaptır."),
     };
@@ -141,10 +142,11 @@ NetMaliyetScreen::NetMaliyetScreen(QWidget* parent) : QWidget(parent), d(std::ma
     QVBoxLayout* column = calcPageColumn(this);
     column->setSpacing(12);
 
-    QLabel* intro = calcText(QStringLiteral("Aynı ürün için depo ya da firma koşullarını girin; mal fazlası, iskonto ve "
-                                            "vade tek bir net birim maliyete indirilir. Fiyatların hepsini aynı türden "
-                                            "girin (hepsi KDV dahil ya da hepsi KDV hariç)."),
-                             13, QFont::Normal, QStringLiteral("muted"));
+    QLabel* intro = calcText(
+        QStringLiteral("Aynı ürün için depo ya da firma koşullarını girin; mal fazlası, iskonto ve "
+                       "vade tek bir net birim maliyete indirilir. Fiyatların hepsini aynı türden "
+                       "girin (hepsi KDV dahil ya da hepsi KDV hariç)."),
+        13, QFont::Normal, QStringLiteral("muted"));
     intro->setObjectName(QStringLiteral("net-intro"));
     column->addWidget(intro);
 
@@ -162,7 +164,8 @@ NetMaliyetScreen::NetMaliyetScreen(QWidget* parent) : QWidget(parent), d(std::ma
     d->rate = new CalcNumberField(
         QStringLiteral("Aylık finansman maliyeti (%)"), true,
         {.hint = QStringLiteral("boş = vade hesaba katılmaz"),
-         .help = QStringLiteral("Paranın size aylık maliyeti (kredi faizi ya da mevduat getirisi). Kendi oranınızı girin."),
+         .help = QStringLiteral(
+             "Paranın size aylık maliyeti (kredi faizi ya da mevduat getirisi). Kendi oranınızı girin."),
          .onSubmit = submit,
          .key = QStringLiteral("net-rate")});
     column->addWidget(d->rate);
@@ -172,11 +175,12 @@ NetMaliyetScreen::NetMaliyetScreen(QWidget* parent) : QWidget(parent), d(std::ma
     column->addWidget(calc);
     d->output = calcOutputArea(column);
 
-    column->addWidget(calcNote(QStringLiteral("Net birim maliyet = birim fiyat × (1 − iskonto/100) × a/(a+b) ÷ (1 + aylık "
-                                              "oran/100 × vade/30). Son bölme vadeli ödemenin bugünkü değeridir (basit "
-                                              "faiz, ay 30 gün). Kargo, asgari sipariş tutarı ve miad gibi etkenler "
-                                              "hesaba girmez."),
-                               QStringLiteral("net-formula")));
+    column->addWidget(
+        calcNote(QStringLiteral("Net birim maliyet = birim fiyat × (1 − iskonto/100) × a/(a+b) ÷ (1 + aylık "
+                                "oran/100 × vade/30). Son bölme vadeli ödemenin bugünkü değeridir (basit "
+                                "faiz, ay 30 gün). Kargo, asgari sipariş tutarı ve miad gibi etkenler "
+                                "hesaba girmez."),
+                 QStringLiteral("net-formula")));
     column->addWidget(new CalcSourcesCard(sources()));
     column->addStretch(1);
 
@@ -218,12 +222,14 @@ void NetMaliyetScreen::addRow()
     inner->addWidget(row.name);
     row.price = new CalcNumberField(QStringLiteral("Birim fiyat (TL)"), true,
                                     {.hint = QStringLiteral("örn. 412,50"), .onSubmit = submit});
-    row.mf = new CalcNumberField(QStringLiteral("Mal fazlası"), false, {.hint = QStringLiteral("örn. 10+3"), .onSubmit = submit});
+    row.mf = new CalcNumberField(QStringLiteral("Mal fazlası"), false,
+                                 {.hint = QStringLiteral("örn. 10+3"), .onSubmit = submit});
     row.mf->lineEdit()->setInputMethodHints(Qt::ImhNone);
     inner->addWidget(new CalcFieldRow({row.price, row.mf}, 420));
     row.discount = new CalcNumberField(QStringLiteral("İskonto (%)"), true,
                                        {.hint = QStringLiteral("örn. 7,5"), .onSubmit = submit});
-    row.term = new CalcNumberField(QStringLiteral("Vade (gün)"), false, {.hint = QStringLiteral("örn. 90"), .onSubmit = submit});
+    row.term = new CalcNumberField(QStringLiteral("Vade (gün)"), false,
+                                   {.hint = QStringLiteral("örn. 90"), .onSubmit = submit});
     inner->addWidget(new CalcFieldRow({row.discount, row.term}, 420));
 
     d->rows.push_back(row);
@@ -384,7 +390,8 @@ void NetMaliyetScreen::render()
             badge->setObjectName(QStringLiteral("net-cheapest"));
             badge->setWordWrap(false);
             badge->setContentsMargins(8, 2, 8, 2);
-            badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px;").arg(rgb(badgeGreen())));
+            badge->setStyleSheet(
+                QStringLiteral("color: white; background: %1; border-radius: 4px;").arg(rgb(badgeGreen())));
             head->addWidget(badge, 0, Qt::AlignVCenter);
         }
         card->addChild(headHost);
@@ -398,8 +405,9 @@ void NetMaliyetScreen::render()
             diff = calcText(QStringLiteral("Net birim maliyet"), 13, QFont::Medium);
             diff->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(cheapestGreen())));
         } else {
-            diff = calcText(QStringLiteral("Net birim maliyet · en ucuzdan ") + formatMoneyDisplay(r.netCost - cheapestNet)
-                                + QStringLiteral(" (") + percent(cmp.differenceRatio(int(i))) + QStringLiteral(") pahalı"),
+            diff = calcText(QStringLiteral("Net birim maliyet · en ucuzdan ")
+                                + formatMoneyDisplay(r.netCost - cheapestNet) + QStringLiteral(" (")
+                                + percent(cmp.differenceRatio(int(i))) + QStringLiteral(") pahalı"),
                             13, QFont::Normal, QStringLiteral("muted"));
         }
         diff->setObjectName(QStringLiteral("net-diff-") + n);
@@ -427,7 +435,8 @@ void NetMaliyetScreen::render()
         d->output->addWidget(card);
     }
     if (!d->usedRate && anyTerm) {
-        auto* warning = new CalcWarningLine(QStringLiteral("Finansman maliyeti girilmediği için vade farkı hesaba katılmadı."));
+        auto* warning = new CalcWarningLine(
+            QStringLiteral("Finansman maliyeti girilmediği için vade farkı hesaba katılmadı."));
         warning->setObjectName(QStringLiteral("net-warning"));
         d->output->addWidget(warning);
     }

@@ -106,11 +106,12 @@ const std::vector<PazarHubScreen::Entry>& PazarHubScreen::entries()
 {
     static const std::vector<Entry> list{
         {QStringLiteral("Pazaryeri"), QStringLiteral("İlaç dışı ürünlerde firma tekliflerini karşılaştırın"),
-         marketIconOr(QStringLiteral("storefront"), QStringLiteral("store")), [] { return new PazaryeriScreen; }, false},
+         marketIconOr(QStringLiteral("storefront"), QStringLiteral("store")), [] { return new PazaryeriScreen; },
+         false},
         {QStringLiteral("Net Maliyet Hesaplayıcı"),
          QStringLiteral("Mal fazlası, iskonto ve vadeyi tek birim maliyete indirin"),
-         marketIconOr(QStringLiteral("calculate_outlined"), QStringLiteral("dialpad")), [] { return new NetMaliyetScreen; },
-         false},
+         marketIconOr(QStringLiteral("calculate_outlined"), QStringLiteral("dialpad")),
+         [] { return new NetMaliyetScreen; }, false},
         {QStringLiteral("Alışlarımda En Ucuz"), QStringLiteral("Kendi alışlarınızda ürün başına en iyi depo ve koşul"),
          marketIconOr(QStringLiteral("price_check"), QStringLiteral("local_offer")),
          [] { return new AlislarimdaEnUcuzScreen; }, true},

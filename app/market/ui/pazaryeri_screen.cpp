@@ -347,7 +347,8 @@ PazaryeriScreen::PazaryeriScreen(QWidget* parent) : QWidget(parent), d(std::make
     d->timer->setSingleShot(true);
     d->timer->setTimerType(Qt::PreciseTimer);
     d->timer->setInterval(kSearchDelayMs);
-    connect(d->timer, &QTimer::timeout, this, [this] { startDetached(load(true), QStringLiteral("PazaryeriScreen.load")); });
+    connect(d->timer, &QTimer::timeout, this,
+            [this] { startDetached(load(true), QStringLiteral("PazaryeriScreen.load")); });
     connect(d->search, &QLineEdit::textChanged, this, [this] { d->timer->start(); });
     connect(d->search, &QLineEdit::returnPressed, this, &PazaryeriScreen::searchNow);
     connect(d->chips, &QButtonGroup::idClicked, this, [this](int id) {

@@ -32,10 +32,10 @@ public:
 
     // Roles of the product list's model beside the name (DisplayRole).
     enum Role {
-        SubtitleRole = Qt::UserRole + 1,  // "brand · pack · category"
-        PriceRole,                        // "<money>'den başlayan", or empty
-        SampleRole,                       // bool
-        KeyRole,                          // "market-product-<barcode>"
+        SubtitleRole = Qt::UserRole + 1, // "brand · pack · category"
+        PriceRole,                       // "<money>'den başlayan", or empty
+        SampleRole,                      // bool
+        KeyRole,                         // "market-product-<barcode>"
     };
 
     explicit PazaryeriScreen(QWidget* parent = nullptr);

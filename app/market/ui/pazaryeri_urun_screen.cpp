@@ -40,8 +40,8 @@ void colour(QLabel* label, const QColor& c) { label->setStyleSheet(QStringLitera
 
 } // namespace
 
-MarketOfferCard::MarketOfferCard(const MarketOffer& offer, bool cheapest, bool sample,
-                                 std::optional<double> difference, QWidget* parent)
+MarketOfferCard::MarketOfferCard(const MarketOffer& offer, bool cheapest, bool sample, std::optional<double> difference,
+                                 QWidget* parent)
     : QFrame(parent), m_cheapest(cheapest), m_outOfStock(!isMarketAvailable(offer.availability)),
       m_seller(label(offer.seller, 15, QFont::Bold, QStringLiteral("market-offer-seller"), this)),
       m_price(label(formatMoneyDisplay(offer.unitPrice), 22, QFont::Black, QStringLiteral("market-offer-price"), this)),
@@ -74,7 +74,8 @@ MarketOfferCard::MarketOfferCard(const MarketOffer& offer, bool cheapest, bool s
     m_price->setWordWrap(false);
     column->addWidget(m_price);
     if (difference) {
-        m_difference = label(QStringLiteral("En ucuzdan ") + formatMoneyDisplay(*difference) + QStringLiteral(" pahalı"),
+        m_difference = label(QStringLiteral("En ucuzdan ") + formatMoneyDisplay(*difference)
+                                 + QStringLiteral(" pahalı"),
                              12.5, QFont::Normal, QStringLiteral("market-offer-diff"), this);
         column->addWidget(m_difference);
     }
@@ -97,8 +98,8 @@ void MarketOfferCard::restyle()
     const ColorScheme& s = AppTheme::current().scheme;
     colour(m_seller, s.onSurface);
     if (m_badge)
-        m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px;")
-                                   .arg(rgb(s.onPrimary), rgb(s.primary)));
+        m_badge->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; border-radius: 4px;").arg(rgb(s.onPrimary), rgb(s.primary)));
     colour(m_price, m_outOfStock ? s.outline : s.onSurface);
     if (m_difference)
         colour(m_difference, s.onSurfaceVariant);
@@ -134,10 +135,11 @@ SampleOfferDialog::SampleOfferDialog(QWidget* parent)
     QLabel* heading = plainLabel(title, 20, this, QFont::Bold);
     heading->setObjectName(QStringLiteral("dialog-title"));
     column->addWidget(heading);
-    QLabel* text = plainLabel(QStringLiteral("Bu teklif örnek veridir; gidilecek gerçek bir firma sayfası yok. Anlaşmalı "
-                                             "firma bağlandığında bu düğme ürünün firmadaki sayfasını tarayıcıda açacak; "
-                                             "sipariş ve ödeme firmanın sitesinde yapılacak."),
-                              14, this);
+    QLabel* text = plainLabel(
+        QStringLiteral("Bu teklif örnek veridir; gidilecek gerçek bir firma sayfası yok. Anlaşmalı "
+                       "firma bağlandığında bu düğme ürünün firmadaki sayfasını tarayıcıda açacak; "
+                       "sipariş ve ödeme firmanın sitesinde yapılacak."),
+        14, this);
     text->setObjectName(QStringLiteral("dialog-text"));
     text->setMinimumWidth(360);
     column->addWidget(text);
@@ -196,10 +198,11 @@ PazaryeriUrunScreen::PazaryeriUrunScreen(MarketProduct product, MarketRegistry& 
     d->output->setSpacing(10);
     column->addWidget(output);
 
-    QLabel* note = textLabel(QStringLiteral("RUDO satıcı değildir; sipariş, ödeme ve teslimat firmanın sitesinde yürür. "
-                                            "Fiyat ve stok firmanın bildirdiği andaki değerdir; kesin fiyat firmanın "
-                                            "sayfasındadır."),
-                             12, page, QStringLiteral("muted"));
+    QLabel* note = textLabel(
+        QStringLiteral("RUDO satıcı değildir; sipariş, ödeme ve teslimat firmanın sitesinde yürür. "
+                       "Fiyat ve stok firmanın bildirdiği andaki değerdir; kesin fiyat firmanın "
+                       "sayfasındadır."),
+        12, page, QStringLiteral("muted"));
     note->setObjectName(QStringLiteral("market-offers-note"));
     column->addWidget(note);
     column->addStretch(1);
@@ -251,8 +254,8 @@ void PazaryeriUrunScreen::render()
         d->output->addWidget(none);
         return;
     }
-    d->output->addWidget(label(QString::number(offers.size()) + QStringLiteral(" teklif · birim fiyata göre sıralı"), 15,
-                               QFont::Bold, QStringLiteral("market-offers-heading"), host));
+    d->output->addWidget(label(QString::number(offers.size()) + QStringLiteral(" teklif · birim fiyata göre sıralı"),
+                               15, QFont::Bold, QStringLiteral("market-offers-heading"), host));
     const MarketOffer& first = offers.front();
     const bool firstAvailable = isMarketAvailable(first.availability);
     for (std::size_t i = 0; i < offers.size(); ++i) {

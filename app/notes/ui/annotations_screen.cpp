@@ -17,11 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -31,11 +31,11 @@ namespace {
 
 const QColor kAmber(0xFF, 0x8F, 0x00);
 
-constexpr int kRowHMargin = 12;  // around each card inside its row
+constexpr int kRowHMargin = 12; // around each card inside its row
 constexpr int kRowVMargin = 5;
-constexpr int kPadH = 14;        // inside the card
+constexpr int kPadH = 14; // inside the card
 constexpr int kPadV = 12;
-constexpr int kHeaderGap = 8;    // between the header and the text
+constexpr int kHeaderGap = 8; // between the header and the text
 constexpr int kStripeWidth = 3;
 constexpr int kStripeHeight = 30;
 constexpr int kStripeGap = 10;
@@ -46,7 +46,6 @@ const QString kNoAnnotations = QStringLiteral(
     "Henüz şerh yazmadınız.\n\nBir SUT maddesini ya da notu açıp sağ üstteki not simgesine dokunarak kendi "
     "şerhinizi ekleyebilirsiniz. Şerhleriniz yalnızca size aittir ve içerik güncellenince silinmez.");
 const QString kItemGone = QStringLiteral("Bu şerhin bağlı olduğu içerik artık yok; şerh metni burada duruyor.");
-
 
 // A card of the list: the title in the primary colour and the long date on one
 // line, then a short amber stripe beside the wrapped text.
@@ -194,8 +193,7 @@ QSize AnnotationListDelegate::sizeHint(const QStyleOptionViewItem&, const QModel
         m_textsScale = TextScale::factor();
     }
     const int textHeight = m_texts->of(text, m.textWidth);
-    const int height =
-        2 * kRowVMargin + 2 * kPadV + m.headerHeight + kHeaderGap + std::max(kStripeHeight, textHeight);
+    const int height = 2 * kRowVMargin + 2 * kPadV + m.headerHeight + kHeaderGap + std::max(kStripeHeight, textHeight);
     if (model)
         model->keepHeight(index.row(), width, height);
     return {width, height};
@@ -235,9 +233,9 @@ void AnnotationListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const int titleWidth = std::max(0, inner.width() - dateWidth - kDateGap);
     painter->setFont(m.title);
     painter->setPen(s.primary);
-    painter->drawText(QRect(header.left(), header.top(), titleWidth, header.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(AnnotationListModel::TitleRole).toString(), Qt::ElideRight,
-                                              titleWidth));
+    painter->drawText(
+        QRect(header.left(), header.top(), titleWidth, header.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(index.data(AnnotationListModel::TitleRole).toString(), Qt::ElideRight, titleWidth));
 
     // The stripe beside the text.
     const int top = header.bottom() + 1 + kHeaderGap;
@@ -326,10 +324,13 @@ bool AnnotationsScreen::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width()
         && !m_relayoutPending) {
         m_relayoutPending = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_relayoutPending = false;
-            m_list->doItemsLayout();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_relayoutPending = false;
+                m_list->doItemsLayout();
+            },
+            Qt::QueuedConnection);
     }
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -341,7 +342,10 @@ bool AnnotationsScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QString AnnotationsScreen::emptyText() const { return m_body->currentWidget() == m_empty ? m_empty->text() : QString(); }
+QString AnnotationsScreen::emptyText() const
+{
+    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
+}
 
 void AnnotationsScreen::reload()
 {

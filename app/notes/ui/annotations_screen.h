@@ -50,7 +50,7 @@ private:
     std::vector<QString> m_foldedTexts;
     std::vector<QString> m_foldedTitles;
     std::vector<int> m_shown;
-    QString m_filter; // folded
+    QString m_filter;                   // folded
     mutable std::vector<int> m_heights; // per annotation; -1: not measured
     mutable int m_heightsWidth = -1;
     mutable double m_heightsScale = 0;

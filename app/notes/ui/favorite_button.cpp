@@ -32,7 +32,8 @@ void FavoriteButton::showState()
 {
     setText(MaterialIcons::resolve(m_fav ? QStringLiteral("star") : QStringLiteral("star_border")));
     setToolTip(m_fav ? QStringLiteral("Favorilerden çıkar") : QStringLiteral("Favorilere ekle"));
-    setStyleSheet(m_fav ? QStringLiteral("QToolButton { color: %1; }").arg(kFavoriteAmber.name(QColor::HexRgb)) : QString());
+    setStyleSheet(m_fav ? QStringLiteral("QToolButton { color: %1; }").arg(kFavoriteAmber.name(QColor::HexRgb))
+                        : QString());
 }
 
 void FavoriteButton::toggle()

@@ -62,8 +62,8 @@ QString drugGroupTitle(int shown, int total)
 }
 
 GlobalSearchResultsList::GlobalSearchResultsList(GlobalSearchResult result, std::vector<ToolSearchEntry> tools,
-                                                 std::vector<PaidDrug> drugs, int drugTotal,
-                                                 const QString& emptyText, Callbacks callbacks, QWidget* parent)
+                                                 std::vector<PaidDrug> drugs, int drugTotal, const QString& emptyText,
+                                                 Callbacks callbacks, QWidget* parent)
     : QWidget(parent), m_result(std::move(result)), m_tools(std::move(tools)), m_drugs(std::move(drugs)),
       m_drugTotal(drugTotal), m_callbacks(std::move(callbacks))
 {
@@ -82,13 +82,13 @@ std::optional<QString> GlobalSearchResultsList::excerptFor(const ContentItem& it
 }
 
 ListCard* GlobalSearchResultsList::addCard(QVBoxLayout* column, const QString& key, const QString& icon,
-                                           const QColor& color, const QString& title, const QString& subtitle,
-                                           int row, std::function<void()> tap)
+                                           const QColor& color, const QString& title, const QString& subtitle, int row,
+                                           std::function<void()> tap)
 {
     auto* card = new ListCard(icon, color, title, subtitle, row);
     card->setObjectName(key);
-    card->setTrailing(MaterialIcons::label(QStringLiteral("chevron_right"), scaled(20),
-                                           AppTheme::current().scheme.onSurfaceVariant));
+    card->setTrailing(
+        MaterialIcons::label(QStringLiteral("chevron_right"), scaled(20), AppTheme::current().scheme.onSurfaceVariant));
     connect(card, &ListCard::tapped, this, [tap = std::move(tap)] { tap(); });
     column->addWidget(card);
     return card;
@@ -187,8 +187,7 @@ void GlobalSearchResultsList::build(const QString& emptyText)
         int row = 0;
         for (const MenuNode& node : m_result.menus)
             addCard(column, QStringLiteral("menu-sonuc-") + node.id, visualForMenuTitle(node.title).icon,
-                    menuColor(node, s.primary), node.title, m_result.breadcrumbFor(node.parentId), row++,
-                    [this, node] {
+                    menuColor(node, s.primary), node.title, m_result.breadcrumbFor(node.parentId), row++, [this, node] {
                         if (m_callbacks.onMenu)
                             m_callbacks.onMenu(node);
                     });
@@ -198,8 +197,8 @@ void GlobalSearchResultsList::build(const QString& emptyText)
         heading(QStringLiteral("İçerikler"), QStringLiteral("searchContentsHeader"));
         int row = 0;
         for (const ContentItem& item : m_result.contents)
-            addCard(column, QStringLiteral("icerik-sonuc-") + item.id, contentIcon(item.type), s.primary,
-                    item.title, m_result.breadcrumbFor(item.menuNodeId), row++, [this, item] {
+            addCard(column, QStringLiteral("icerik-sonuc-") + item.id, contentIcon(item.type), s.primary, item.title,
+                    m_result.breadcrumbFor(item.menuNodeId), row++, [this, item] {
                         if (m_callbacks.onItem)
                             m_callbacks.onItem(item, {});
                     });

@@ -36,9 +36,8 @@ public:
         std::function<void()> onAllDrugs;
     };
 
-    GlobalSearchResultsList(GlobalSearchResult result, std::vector<ToolSearchEntry> tools,
-                            std::vector<PaidDrug> drugs, int drugTotal, const QString& emptyText,
-                            Callbacks callbacks, QWidget* parent = nullptr);
+    GlobalSearchResultsList(GlobalSearchResult result, std::vector<ToolSearchEntry> tools, std::vector<PaidDrug> drugs,
+                            int drugTotal, const QString& emptyText, Callbacks callbacks, QWidget* parent = nullptr);
 
     const GlobalSearchResult& result() const { return m_result; }
     // The empty text, or null when there are results.

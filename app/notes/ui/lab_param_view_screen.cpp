@@ -214,8 +214,9 @@ void CollapsibleValue::setExpanded(bool expanded)
 
 LabParamViewScreen::LabParamViewScreen(ContentItem item, QStringList highlight, QWidget* parent)
     : QWidget(parent), m_item(std::move(item)), m_highlight(std::move(highlight)),
-      m_text(m_item.noteText.value_or(QString())),
-      m_taps([this](const QString& ref) { startDetached(openNoteLink(this, ref), QStringLiteral("LabParamViewScreen.link")); })
+      m_text(m_item.noteText.value_or(QString())), m_taps([this](const QString& ref) {
+          startDetached(openNoteLink(this, ref), QStringLiteral("LabParamViewScreen.link"));
+      })
 {
     setObjectName(QStringLiteral("labParamViewScreen"));
     m_fields = parseFieldNote(m_text);
@@ -233,26 +234,26 @@ LabParamViewScreen::LabParamViewScreen(ContentItem item, QStringList highlight, 
     m_appBar->addAction(star);
     if (m_hasTables) {
         m_switch = appBarGlyphButton(QStringLiteral("view_list"), QStringLiteral("Liste görünümü"),
-                             QStringLiteral("gorunum-degistir"), m_appBar);
+                                     QStringLiteral("gorunum-degistir"), m_appBar);
         connect(m_switch, &QToolButton::clicked, this, [this] { setTableView(!m_tableView); });
         m_appBar->addAction(m_switch);
     }
     QToolButton* copy = appBarGlyphButton(QStringLiteral("content_copy"), QStringLiteral("Metni kopyala"),
-                                  QStringLiteral("metni-kopyala"), m_appBar);
+                                          QStringLiteral("metni-kopyala"), m_appBar);
     connect(copy, &QToolButton::clicked, this, &LabParamViewScreen::copyText);
     m_appBar->addAction(copy);
     QToolButton* print = appBarGlyphButton(QStringLiteral("print"), QStringLiteral("PDF olarak yazdır"),
-                                   QStringLiteral("pdf-yazdir"), m_appBar);
+                                           QStringLiteral("pdf-yazdir"), m_appBar);
     connect(print, &QToolButton::clicked, this,
             [this] { startDetached(printAsPdf(), QStringLiteral("LabParamViewScreen.print")); });
     m_appBar->addAction(print);
     QToolButton* share = appBarGlyphButton(QStringLiteral("share"), QStringLiteral("PDF paylaş"),
-                                   QStringLiteral("pdf-paylas"), m_appBar);
+                                           QStringLiteral("pdf-paylas"), m_appBar);
     connect(share, &QToolButton::clicked, this,
             [this] { startDetached(sharePdf(), QStringLiteral("LabParamViewScreen.share")); });
     m_appBar->addAction(share);
     QToolButton* feedback = appBarGlyphButton(QStringLiteral("forum"), QStringLiteral("Geri Bildirim Gönder"),
-                                      QStringLiteral("geri-bildirim"), m_appBar);
+                                              QStringLiteral("geri-bildirim"), m_appBar);
     connect(feedback, &QToolButton::clicked, this, [this] {
         startDetached(showSendFeedbackDialog(this, m_item.title), QStringLiteral("LabParamViewScreen.feedback"));
     });
@@ -277,7 +278,8 @@ LabParamViewScreen::LabParamViewScreen(ContentItem item, QStringList highlight, 
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        const QString name = m_item.fileName && !m_item.fileName->isEmpty() ? *m_item.fileName : QStringLiteral("Ekli belge");
+        const QString name = m_item.fileName && !m_item.fileName->isEmpty() ? *m_item.fileName
+                                                                            : QStringLiteral("Ekli belge");
         auto* title = new QLabel(name, m_documentBar);
         title->setObjectName(QStringLiteral("ekli-belge-adi"));
         title->setTextFormat(Qt::PlainText);
@@ -523,12 +525,13 @@ QWidget* LabParamViewScreen::paragraph(const std::optional<QString>& lead, const
     body.setForeground(s.onSurface);
     std::vector<NoteSpan> bodySpans = toNoteSpans(highlightSpans(parsed.text, m_highlight, body));
     if (!parsed.links.empty()) {
-        const QString hash =
-            QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
-        bodySpans = applyNoteLinks(bodySpans, parsed.links, [](const NoteLink& l) { return noteLinkExists(l.ref); },
-                                   noteLinkColoursOfTheme(), [this, hash](const NoteLink& l) {
-                                       return m_taps.of(hash + QLatin1Char(':') + QString::number(l.start), l.ref);
-                                   });
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+        bodySpans = applyNoteLinks(
+            bodySpans, parsed.links, [](const NoteLink& l) { return noteLinkExists(l.ref); }, noteLinkColoursOfTheme(),
+            [this, hash](const NoteLink& l) {
+                return m_taps.of(hash + QLatin1Char(':') + QString::number(l.start), l.ref);
+            });
     }
     spans.insert(spans.end(), bodySpans.begin(), bodySpans.end());
     auto* view = new NoteSpanText(spans, &m_taps, kLineHeight, parent);
@@ -536,10 +539,7 @@ QWidget* LabParamViewScreen::paragraph(const std::optional<QString>& lead, const
     return view;
 }
 
-QString LabParamViewScreen::plainText() const
-{
-    return m_item.title + QStringLiteral("\n\n") + plainNoteText(m_text);
-}
+QString LabParamViewScreen::plainText() const { return m_item.title + QStringLiteral("\n\n") + plainNoteText(m_text); }
 
 QCoro::Task<QByteArray> LabParamViewScreen::pdfBytes() const
 {
@@ -555,7 +555,8 @@ void LabParamViewScreen::copyText()
 QCoro::Task<> LabParamViewScreen::printAsPdf()
 {
     QPointer<LabParamViewScreen> self(this);
-    auto printing = printNotePdfFlow(this, [self] { return self->pdfBytes(); }, m_item.title + QStringLiteral(".pdf"));
+    auto printing = printNotePdfFlow(
+        this, [self] { return self->pdfBytes(); }, m_item.title + QStringLiteral(".pdf"));
     const QString error = co_await std::move(printing);
     if (error.isEmpty() || !self)
         co_return;
@@ -566,7 +567,8 @@ QCoro::Task<> LabParamViewScreen::printAsPdf()
 QCoro::Task<> LabParamViewScreen::sharePdf()
 {
     QPointer<LabParamViewScreen> self(this);
-    auto sharing = shareNotePdfFlow(this, [self] { return self->pdfBytes(); }, m_item.title);
+    auto sharing = shareNotePdfFlow(
+        this, [self] { return self->pdfBytes(); }, m_item.title);
     const NotePdfShareOutcome outcome = co_await std::move(sharing);
     if (!self)
         co_return;

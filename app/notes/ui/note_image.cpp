@@ -144,7 +144,8 @@ int NoteImage::captionHeight(int width) const
     if (!m_caption || m_caption->trimmed().isEmpty())
         return 0;
     const QFontMetrics fm(TextScale::font(12.5));
-    return kCaptionGap + fm.boundingRect(QRect(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, *m_caption).height();
+    return kCaptionGap
+           + fm.boundingRect(QRect(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, *m_caption).height();
 }
 
 int NoteImage::heightForWidth(int width) const { return imageHeight(width) + captionHeight(width); }
@@ -185,8 +186,8 @@ void NoteImage::paintEvent(QPaintEvent*)
     if (captionHeight(w) > 0) {
         p.setFont(TextScale::font(12.5));
         p.setPen(outlineColour());
-        p.drawText(QRect(0, target.bottom() + 1 + kCaptionGap, w, captionHeight(w)), Qt::AlignHCenter | Qt::TextWordWrap,
-                   *m_caption);
+        p.drawText(QRect(0, target.bottom() + 1 + kCaptionGap, w, captionHeight(w)),
+                   Qt::AlignHCenter | Qt::TextWordWrap, *m_caption);
     }
 }
 

@@ -2,8 +2,8 @@
 // A picture line of a field note ("[[resim:file::caption]]" on a line of its
 // own): the file from "<documents>/rudo_files", scaled to the width, with its
 // caption; a tap opens a page to pan and zoom it.
-#include <QString>
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <optional>

@@ -42,9 +42,6 @@ QCoro::Task<> openNoteLink(QWidget* context, QString ref)
         messenger->showMessage(QStringLiteral("Bu içerik bulunamadı."), SnackBarHost::kDefaultDurationMs);
 }
 
-bool noteLinkExists(const QString& ref)
-{
-    return hooks().exists ? hooks().exists(ref) : true;
-}
+bool noteLinkExists(const QString& ref) { return hooks().exists ? hooks().exists(ref) : true; }
 
 } // namespace rudo

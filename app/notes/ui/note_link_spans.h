@@ -32,7 +32,8 @@ inline constexpr int kNoteLinkCursorProperty = QTextFormat::UserProperty + 1;
 class NoteLinkTap {
 public:
     NoteLinkTap(QString key, QString ref, std::function<void(const QString&)> open)
-        : m_key(std::move(key)), m_ref(std::move(ref)), m_open(std::move(open)) {}
+        : m_key(std::move(key)), m_ref(std::move(ref)), m_open(std::move(open))
+    {}
     const QString& key() const { return m_key; }
     const QString& ref() const { return m_ref; }
     QString anchor() const { return QStringLiteral("tap:") + m_key; }

@@ -117,7 +117,8 @@ NoteOutlineSheet::NoteOutlineSheet(const std::vector<NoteOutlineEntry>& entries,
     column->setContentsMargins(0, 4, 0, 8);
     column->setSpacing(0);
     for (int i = 0; i < int(entries.size()); ++i) {
-        auto* row = new OutlineRow(entries[std::size_t(i)], [this, i] { choose(i); }, list);
+        auto* row = new OutlineRow(
+            entries[std::size_t(i)], [this, i] { choose(i); }, list);
         row->setObjectName(QStringLiteral("outline-row-%1").arg(i));
         row->setStyleSheet(QStringLiteral("QFrame:hover { background: %1; }").arg(s.surfaceContainerHigh.name()));
         column->addWidget(row);

@@ -80,7 +80,6 @@ QCoro::Task<> showNotePdfError(QWidget* context, QString message)
         dialog->deleteLater();
 }
 
-
 QDialog* openPdfBusyDialog(QWidget* context)
 {
     auto* dialog = new BusyDialog(dialogParent(context));

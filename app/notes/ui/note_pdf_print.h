@@ -2,8 +2,8 @@
 // Printing and the PDF dialogs shared by the note viewers: the note's PDF is
 // rendered page by page for the platform's print dialog.
 #include <QByteArray>
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <functional>
 #include <optional>

@@ -5,12 +5,12 @@
 #include "widgets/app_theme.h"
 
 #include <QCryptographicHash>
-#include <QVBoxLayout>
-#include <cmath>
 #include <QGridLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QVBoxLayout>
+#include <cmath>
 
 #include <algorithm>
 
@@ -77,10 +77,11 @@ QWidget* makeCell(const QString& text, const QTextCharFormat& format, NoteLinkTa
     if (!parsed.links.empty()) {
         const QString hash = QString::fromLatin1(
             QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
-        spans = applyNoteLinks(spans, parsed.links, [](const NoteLink& l) { return noteLinkExists(l.ref); },
-                               noteLinkColoursOfTheme(), [&taps, hash](const NoteLink& l) {
-                                   return taps.of(hash + QLatin1Char(':') + QString::number(l.start), l.ref);
-                               });
+        spans = applyNoteLinks(
+            spans, parsed.links, [](const NoteLink& l) { return noteLinkExists(l.ref); }, noteLinkColoursOfTheme(),
+            [&taps, hash](const NoteLink& l) {
+                return taps.of(hash + QLatin1Char(':') + QString::number(l.start), l.ref);
+            });
     }
     auto* cell = new NoteSpanText(spans, &taps, 1.3, parent);
     cell->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -91,7 +92,8 @@ QWidget* makeCell(const QString& text, const QTextCharFormat& format, NoteLinkTa
 
 NoteTableView::NoteTableView(NoteTable table, QWidget* parent)
     : QScrollArea(parent), m_table(std::move(table)), m_columns(std::max<int>(1, m_table.header.size())),
-      m_taps([this](const QString& ref) { startDetached(openNoteLink(this, ref), QStringLiteral("NoteTableView.link")); })
+      m_taps(
+          [this](const QString& ref) { startDetached(openNoteLink(this, ref), QStringLiteral("NoteTableView.link")); })
 {
     setObjectName(QStringLiteral("noteTableView"));
     setFrameShape(QFrame::NoFrame);

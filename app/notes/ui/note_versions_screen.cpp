@@ -1,10 +1,10 @@
 #include "notes/ui/note_versions_screen.h"
 
 #include "core/tr_date.h"
-#include "widgets/flow_layout.h"
-#include "widgets/screen_layout.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/screen_layout.h"
 
 #include <QButtonGroup>
 #include <QLabel>

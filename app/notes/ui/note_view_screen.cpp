@@ -63,9 +63,9 @@ const QColor kMarkOrange(0xFF, 0xAB, 0x40);
 
 const QRegularExpression& headerRegex()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^((?:Ek\\s+|Geçici\\s+)?Madde\\s+\\d+[\\wÇĞİÖŞÜçğıöşü/]*)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression re(QStringLiteral("^((?:Ek\\s+|Geçici\\s+)?Madde\\s+\\d+[\\wÇĞİÖŞÜçğıöşü/]*)"),
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::UseUnicodePropertiesOption);
     return re;
 }
 
@@ -88,8 +88,9 @@ bool noteSubheading(const QString& line)
 NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<QString> initialSearch,
                                std::function<void()> onSaved, QWidget* parent)
     : QWidget(parent), m_item(std::move(item)), m_forceEdit(forceEdit), m_initialSearch(std::move(initialSearch)),
-      m_onSaved(std::move(onSaved)), m_text(m_item.noteText.value_or(QString())),
-      m_taps([this](const QString& ref) { startDetached(openNoteLink(this, ref), QStringLiteral("NoteViewScreen.link")); }),
+      m_onSaved(std::move(onSaved)), m_text(m_item.noteText.value_or(QString())), m_taps([this](const QString& ref) {
+          startDetached(openNoteLink(this, ref), QStringLiteral("NoteViewScreen.link"));
+      }),
       m_searchTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("noteViewScreen"));
@@ -114,7 +115,7 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
     m_appBar = new AppBar(m_item.title, this);
     if (m_hasOutline) {
         m_outlineButton = appBarGlyphButton(QStringLiteral("list"), QStringLiteral("İçindekiler"),
-                                      QStringLiteral("not-icindekiler"), m_appBar);
+                                            QStringLiteral("not-icindekiler"), m_appBar);
         connect(m_outlineButton, &QToolButton::clicked, this,
                 [this] { startDetached(showOutline(), QStringLiteral("NoteViewScreen.outline")); });
         m_appBar->addAction(m_outlineButton);
@@ -124,17 +125,17 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
     m_appBar->addAction(star);
     if (m_annotationsAvailable) {
         m_annotationButton = appBarGlyphButton(QStringLiteral("edit_note"), QStringLiteral("Şerh ekle"),
-                                         QStringLiteral("serh-dugmesi"), m_appBar);
+                                               QStringLiteral("serh-dugmesi"), m_appBar);
         connect(m_annotationButton, &QToolButton::clicked, this,
                 [this] { startDetached(editAnnotation(), QStringLiteral("NoteViewScreen.annotation")); });
         m_appBar->addAction(m_annotationButton);
     }
-    m_searchButton = appBarGlyphButton(QStringLiteral("search"), QStringLiteral("Metinde ara"), QStringLiteral("not-ara"),
-                                 m_appBar);
+    m_searchButton = appBarGlyphButton(QStringLiteral("search"), QStringLiteral("Metinde ara"),
+                                       QStringLiteral("not-ara"), m_appBar);
     connect(m_searchButton, &QToolButton::clicked, this, &NoteViewScreen::toggleSearch);
     m_appBar->addAction(m_searchButton);
     m_moreButton = appBarGlyphButton(QStringLiteral("more_vert"), QStringLiteral("Diğer"), QStringLiteral("not-diger"),
-                               m_appBar);
+                                     m_appBar);
     connect(m_moreButton, &QToolButton::clicked, this, [this] {
         QMenu* menu = buildMoreMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -163,11 +164,11 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
     TextScale::setFont(m_counter, 12);
     bar->addWidget(m_counter);
     m_prevButton = appBarGlyphButton(QStringLiteral("keyboard_arrow_up"), QStringLiteral("Önceki"),
-                               QStringLiteral("not-arama-onceki"), m_searchBar);
+                                     QStringLiteral("not-arama-onceki"), m_searchBar);
     m_nextButton = appBarGlyphButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Sonraki"),
-                               QStringLiteral("not-arama-sonraki"), m_searchBar);
+                                     QStringLiteral("not-arama-sonraki"), m_searchBar);
     m_closeButton = appBarGlyphButton(QStringLiteral("close"), QStringLiteral("Aramayı kapat"),
-                                QStringLiteral("not-arama-kapat"), m_searchBar);
+                                      QStringLiteral("not-arama-kapat"), m_searchBar);
     bar->addWidget(m_prevButton);
     bar->addWidget(m_nextButton);
     bar->addWidget(m_closeButton);
@@ -215,10 +216,7 @@ NoteViewScreen::NoteViewScreen(ContentItem item, bool forceEdit, std::optional<Q
     }
 }
 
-NoteViewScreen::~NoteViewScreen()
-{
-    m_taps.clear();
-}
+NoteViewScreen::~NoteViewScreen() { m_taps.clear(); }
 
 QString NoteViewScreen::deepLinkRef() const { return NavRef::item(m_item.id); }
 
@@ -253,8 +251,8 @@ void NoteViewScreen::rebuildViewIndex()
     m_taps.clear();
 }
 
-void NoteViewScreen::appendPiece(std::vector<NoteSpan>& out, const QString& piece, int offset,
-                                 QTextCharFormat format, bool bold) const
+void NoteViewScreen::appendPiece(std::vector<NoteSpan>& out, const QString& piece, int offset, QTextCharFormat format,
+                                 bool bold) const
 {
     if (bold)
         format.setFontWeight(700);
@@ -402,8 +400,9 @@ void NoteViewScreen::updateCounter()
 {
     QString text;
     if (!m_searchField->text().isEmpty() || m_queryLength > 0)
-        text = m_matches.empty() ? QStringLiteral("0/0")
-                                 : QString::number(m_current + 1) + QLatin1Char('/') + QString::number(m_matches.size());
+        text = m_matches.empty()
+                   ? QStringLiteral("0/0")
+                   : QString::number(m_current + 1) + QLatin1Char('/') + QString::number(m_matches.size());
     m_counter->setText(text);
     m_prevButton->setEnabled(!m_matches.empty());
     m_nextButton->setEnabled(!m_matches.empty());
@@ -437,9 +436,9 @@ void NoteViewScreen::showAnnotation()
     delete m_card;
     m_card = nullptr;
     if (m_annotationsAvailable && m_annotation) {
-        m_card = new AnnotationCard(*m_annotation, [this] {
-            startDetached(editAnnotation(), QStringLiteral("NoteViewScreen.annotation"));
-        }, m_cardHost);
+        m_card = new AnnotationCard(
+            *m_annotation, [this] { startDetached(editAnnotation(), QStringLiteral("NoteViewScreen.annotation")); },
+            m_cardHost);
         m_cardHost->layout()->addWidget(m_card);
     }
     m_cardHost->setVisible(m_card != nullptr);
@@ -569,7 +568,8 @@ QCoro::Task<QByteArray> NoteViewScreen::pdfBytes()
 QCoro::Task<> NoteViewScreen::printAsPdf()
 {
     QPointer<NoteViewScreen> self(this);
-    auto printing = printNotePdfFlow(this, [self] { return self->pdfBytes(); }, m_item.title + QStringLiteral(".pdf"));
+    auto printing = printNotePdfFlow(
+        this, [self] { return self->pdfBytes(); }, m_item.title + QStringLiteral(".pdf"));
     const QString error = co_await std::move(printing);
     if (error.isEmpty() || !self)
         co_return;
@@ -580,7 +580,8 @@ QCoro::Task<> NoteViewScreen::printAsPdf()
 QCoro::Task<> NoteViewScreen::sharePdf()
 {
     QPointer<NoteViewScreen> self(this);
-    auto sharing = shareNotePdfFlow(this, [self] { return self->pdfBytes(); }, m_item.title);
+    auto sharing = shareNotePdfFlow(
+        this, [self] { return self->pdfBytes(); }, m_item.title);
     const NotePdfShareOutcome outcome = co_await std::move(sharing);
     if (!self)
         co_return;

@@ -41,7 +41,6 @@ class ProvenanceBanner;
 // starting "(3)" or "b)" and ending with ":" or ";".
 bool noteSubheading(const QString& line);
 
-
 class NoteViewScreen : public QWidget {
     Q_OBJECT
 public:

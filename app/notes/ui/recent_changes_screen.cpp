@@ -125,8 +125,7 @@ class ChangeDelegate : public QStyledItemDelegate {
 public:
     ChangeDelegate(const RecentChangesModel* model, QListView* view)
         : QStyledItemDelegate(view), m_model(model), m_view(view)
-    {
-    }
+    {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -136,7 +135,7 @@ public:
             return {width, kHeaderTop + QFontMetrics(headerFont()).height() + kHeaderBottom};
         const int titleLines = int(twoLines(r.change->item.title, titleFont(), textWidth(width)).size());
         const int text = titleLines * QFontMetrics(titleFont()).height() + 4
-            + 2 * QFontMetrics(subtitleFont()).height();
+                         + 2 * QFontMetrics(subtitleFont()).height();
         return {width, std::max(text, kIconSize) + 2 * kPadding + 2 * kVMargin};
     }
 
@@ -195,7 +194,8 @@ public:
         p->setPen(s.onSurfaceVariant);
         p->drawText(left, y + subMetrics.ascent(), subMetrics.elidedText(c.breadcrumb, Qt::ElideRight, width));
         y += subMetrics.height();
-        p->drawText(left, y + subMetrics.ascent(), subMetrics.elidedText(RecentChangesScreen::changeLine(c), Qt::ElideRight, width));
+        p->drawText(left, y + subMetrics.ascent(),
+                    subMetrics.elidedText(RecentChangesScreen::changeLine(c), Qt::ElideRight, width));
         p->restore();
     }
 
@@ -268,9 +268,10 @@ RecentChangesScreen::RecentChangesScreen(QWidget* parent) : QWidget(parent)
     auto* emptyColumn = new QVBoxLayout(emptyPage);
     emptyColumn->setContentsMargins(24, 24, 24, 24);
     m_empty = textLabel(
-        QStringLiteral("Henüz kayıtlı bir içerik değişikliği yok.\n\nBir SUT maddesi ya da mevzuat notu güncellendiğinde "
-                       "eski metin saklanır ve burada \"neyin değiştiği\" listelenir. İlk kayıtlar, bir sonraki içerik "
-                       "güncellemesinde oluşur."),
+        QStringLiteral(
+            "Henüz kayıtlı bir içerik değişikliği yok.\n\nBir SUT maddesi ya da mevzuat notu güncellendiğinde "
+            "eski metin saklanır ve burada \"neyin değiştiği\" listelenir. İlk kayıtlar, bir sonraki içerik "
+            "güncellemesinde oluşur."),
         14, emptyPage, QStringLiteral("muted"));
     m_empty->setObjectName(QStringLiteral("changesEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -328,7 +329,7 @@ QString RecentChangesScreen::changeLine(const NoteChange& c)
 {
     const int difference = c.currentLength - c.previousLength;
     return formatTime(c.at) + QStringLiteral(" · ") + (difference < 0 ? QStringLiteral("\u2212") : QStringLiteral("+"))
-        + QString::number(std::abs(difference)) + QStringLiteral(" karakter");
+           + QString::number(std::abs(difference)) + QStringLiteral(" karakter");
 }
 
 QString RecentChangesScreen::changeIcon(const NoteChange& c)

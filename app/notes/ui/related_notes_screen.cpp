@@ -34,8 +34,7 @@ void setSearchHitOpeners(SearchHitOpeners hitOpeners)
     ServiceRegistry::add(QStringLiteral("SearchHitOpeners"), [] { openers() = {}; });
 }
 
-RelatedNotesScreen::RelatedNotesScreen(const QString& title, const QString& query, QWidget* parent)
-    : QWidget(parent)
+RelatedNotesScreen::RelatedNotesScreen(const QString& title, const QString& query, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("relatedNotesScreen"));
     setWindowTitle(title);

@@ -3,11 +3,11 @@
 #include "core/background_tasks.h"
 #include "datapacks/data_lint.h"
 #include "drugs/paid_drug_repository.h"
-#include "widgets/flow_layout.h"
-#include "widgets/screen_layout.h"
 #include "reference/content_repository.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/screen_layout.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,8 +36,8 @@ QFrame* sourceCard(const SourceEntry& e, QWidget* parent)
     const ColorScheme& s = AppTheme::current().scheme;
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("sourceCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#sourceCard { background: %1; border-radius: 12px; }")
-                            .arg(s.surfaceContainerLow.name()));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#sourceCard { background: %1; border-radius: 12px; }").arg(s.surfaceContainerLow.name()));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(6);
@@ -55,7 +55,8 @@ QFrame* sourceCard(const SourceEntry& e, QWidget* parent)
     head->addStretch(1);
     v->addLayout(head);
 
-    const QString date = e.latestDate ? e.latestDate->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("tarih yok");
+    const QString date = e.latestDate ? e.latestDate->toString(QStringLiteral("dd.MM.yyyy"))
+                                      : QStringLiteral("tarih yok");
     auto* line = textLabel(QStringLiteral("%1 içerik · kaynak tarihi: %2").arg(e.noteCount).arg(date), 13, card,
                            QStringLiteral("muted"));
     line->setObjectName(QStringLiteral("sourceLine"));
@@ -65,8 +66,8 @@ QFrame* sourceCard(const SourceEntry& e, QWidget* parent)
     statuses->setObjectName(QStringLiteral("sourceStatuses"));
     auto* flow = new FlowLayout(statuses, 14, 2);
     for (const auto& [state, count] : e.statusCounts) {
-        auto* label = new QLabel(SourceRegistryScreen::statusLabel(state) + QStringLiteral(": ") + QString::number(count),
-                                 statuses);
+        auto* label = new QLabel(
+            SourceRegistryScreen::statusLabel(state) + QStringLiteral(": ") + QString::number(count), statuses);
         label->setObjectName(QStringLiteral("sourceStatus"));
         label->setTextFormat(Qt::PlainText);
         TextScale::setFont(label, 12, QFont::DemiBold);
@@ -114,9 +115,10 @@ SourceRegistryScreen::SourceRegistryScreen(QWidget* parent) : QWidget(parent)
     TextScale::setFont(summary, 14, QFont::Bold);
     column->addWidget(summary);
     column->addSpacing(4);
-    column->addWidget(textLabel(QStringLiteral("Sağlık içeriğinde güncellik önemlidir; \"eski\" işareti kaynak tarihi 18 "
-                                               "aydan önceyi gösterir."),
-                                12, host, QStringLiteral("muted")));
+    column->addWidget(
+        textLabel(QStringLiteral("Sağlık içeriğinde güncellik önemlidir; \"eski\" işareti kaynak tarihi 18 "
+                                 "aydan önceyi gösterir."),
+                  12, host, QStringLiteral("muted")));
     column->addSpacing(12);
     for (const SourceEntry& e : registry) {
         column->addWidget(sourceCard(e, host));

@@ -40,8 +40,7 @@ QLabel* fieldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-QLineEdit* lineField(const QString& key, const QString& label, const QString& text, QWidget* host,
-                     QVBoxLayout* column)
+QLineEdit* lineField(const QString& key, const QString& label, const QString& text, QWidget* host, QVBoxLayout* column)
 {
     auto* caption = fieldLabel(label, host);
     column->addWidget(caption);
@@ -135,7 +134,8 @@ ExpiryFormScreen::ExpiryFormScreen(std::optional<ExpiryItem> item, QDateTime now
         m_monthBox->addItem(pad2(m), m);
     m_monthBox->setCurrentIndex(std::clamp(m_month, 1, 12) - 1);
     TextScale::setFont(m_monthBox, 14);
-    connect(m_monthBox, &QComboBox::activated, this, [this](int index) { m_month = m_monthBox->itemData(index).toInt(); });
+    connect(m_monthBox, &QComboBox::activated, this,
+            [this](int index) { m_month = m_monthBox->itemData(index).toInt(); });
     m_yearBox = new QComboBox(host);
     m_yearBox->setObjectName(QStringLiteral("exp-year"));
     m_yearBox->setAccessibleName(QStringLiteral("SKT yıl"));
@@ -253,10 +253,7 @@ std::optional<QString> ExpiryFormScreen::validateQuantity(const QString& text)
     return std::nullopt;
 }
 
-void ExpiryFormScreen::showMessage()
-{
-    m_barcodeHelp->setText(m_message.value_or(kHint));
-}
+void ExpiryFormScreen::showMessage() { m_barcodeHelp->setText(m_message.value_or(kHint)); }
 
 void ExpiryFormScreen::findByBarcode()
 {

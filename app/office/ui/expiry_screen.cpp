@@ -71,7 +71,10 @@ public:
         const int right = card.right() - kPadH - (hasMenu ? kMenuSize + kGap / 2 : 0);
         return QRect(QPoint(left, card.top() + kPadV), QPoint(std::max(left + 40, right), card.bottom() - kPadV));
     }
-    static QRect cardRect(const QRect& row) { return row.adjusted(kRowHMargin, kRowVMargin, -kRowHMargin, -kRowVMargin); }
+    static QRect cardRect(const QRect& row)
+    {
+        return row.adjusted(kRowHMargin, kRowVMargin, -kRowHMargin, -kRowVMargin);
+    }
     static QRect menuRect(const QRect& row)
     {
         const QRect card = cardRect(row);
@@ -87,7 +90,8 @@ public:
             if (kept >= 0)
                 return {width, kept};
         }
-        const QRect text = textRect(cardRect(QRect(0, 0, width, 1000)), index.data(ExpiryListModel::HasMenuRole).toBool());
+        const QRect text = textRect(cardRect(QRect(0, 0, width, 1000)),
+                                    index.data(ExpiryListModel::HasMenuRole).toBool());
         if (!m_names || m_scale != TextScale::factor()) {
             m_names.emplace(nameFont());
             m_subtitles.emplace(subtitleFont());
@@ -134,10 +138,10 @@ public:
         const QRect text = textRect(card, !history);
         const QString name = index.data(Qt::DisplayRole).toString();
         const QString subtitle = index.data(ExpiryListModel::SubtitleRole).toString();
-        const QRect nameBox = QFontMetrics(nameFont()).boundingRect(QRect(0, 0, text.width(), 1 << 20),
-                                                                   Qt::TextWordWrap, name);
-        const QRect subBox = QFontMetrics(subtitleFont()).boundingRect(QRect(0, 0, text.width(), 1 << 20),
-                                                                      Qt::TextWordWrap, subtitle);
+        const QRect nameBox =
+            QFontMetrics(nameFont()).boundingRect(QRect(0, 0, text.width(), 1 << 20), Qt::TextWordWrap, name);
+        const QRect subBox =
+            QFontMetrics(subtitleFont()).boundingRect(QRect(0, 0, text.width(), 1 << 20), Qt::TextWordWrap, subtitle);
         const int block = nameBox.height() + kLineGap + subBox.height();
         const int top = text.top() + std::max(0, (text.height() - block) / 2);
         p->setFont(nameFont());
@@ -192,10 +196,7 @@ public:
         column->addWidget(text);
     }
 
-    void setCount(int count)
-    {
-        m_count->setText(QString::number(count));
-    }
+    void setCount(int count) { m_count->setText(QString::number(count)); }
     void setMarked(bool marked)
     {
         m_marked = marked;
@@ -230,7 +231,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onTap) {
+        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && onTap) {
             onTap();
             return;
         }
@@ -246,10 +248,14 @@ private:
 QColor expiryLevelColor(ExpiryLevel level)
 {
     switch (level) {
-    case ExpiryLevel::expired: return QColor(0xD3, 0x2F, 0x2F);
-    case ExpiryLevel::within30: return QColor(0xF4, 0x51, 0x1E);
-    case ExpiryLevel::within90: return QColor(0xFF, 0x8F, 0x00);
-    case ExpiryLevel::ok: return QColor(0x38, 0x8E, 0x3C);
+    case ExpiryLevel::expired:
+        return QColor(0xD3, 0x2F, 0x2F);
+    case ExpiryLevel::within30:
+        return QColor(0xF4, 0x51, 0x1E);
+    case ExpiryLevel::within90:
+        return QColor(0xFF, 0x8F, 0x00);
+    case ExpiryLevel::ok:
+        return QColor(0x38, 0x8E, 0x3C);
     }
     return QColor(0x38, 0x8E, 0x3C);
 }
@@ -369,7 +375,10 @@ ExpiryRowView::ExpiryRowView(QWidget* parent) : QListView(parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
 }
 
-QRect ExpiryRowView::menuRectOf(int row) const { return ExpiryRowDelegate::menuRect(visualRect(model()->index(row, 0))); }
+QRect ExpiryRowView::menuRectOf(int row) const
+{
+    return ExpiryRowDelegate::menuRect(visualRect(model()->index(row, 0)));
+}
 
 void ExpiryRowView::setBottomRoom(int pixels) { setViewportMargins(0, 0, 0, pixels); }
 
@@ -389,7 +398,8 @@ void ExpiryRowView::mouseReleaseEvent(QMouseEvent* event)
     QListView::mouseReleaseEvent(event);
     if (!tap || !ExpiryRowDelegate::cardRect(visualRect(index)).contains(pos))
         return;
-    if (index.data(ExpiryListModel::HasMenuRole).toBool() && ExpiryRowDelegate::menuRect(visualRect(index)).contains(pos))
+    if (index.data(ExpiryListModel::HasMenuRole).toBool()
+        && ExpiryRowDelegate::menuRect(visualRect(index)).contains(pos))
         emit menuTapped(index.row());
     else
         emit rowTapped(index.row());
@@ -506,8 +516,8 @@ ExpiryScreen::ExpiryScreen(QWidget* parent) : QWidget(parent)
     connect(m_search, &QLineEdit::textChanged, this, &ExpiryScreen::rebuild);
     column->addWidget(m_search);
 
-    m_historySwitch = new SwitchTile(QStringLiteral("history"), QStringLiteral("Stoktan çıkanları göster (geçmiş)"),
-                                     {}, false, head);
+    m_historySwitch = new SwitchTile(QStringLiteral("history"), QStringLiteral("Stoktan çıkanları göster (geçmiş)"), {},
+                                     false, head);
     m_historySwitch->toggle()->setObjectName(QStringLiteral("exp-history"));
     m_historySwitch->layout()->setContentsMargins(4, 0, 4, 0);
     connect(m_historySwitch->toggle(), &QAbstractButton::clicked, this, [this](bool on) { setHistory(on); });
@@ -563,11 +573,11 @@ ExpiryScreen::ExpiryScreen(QWidget* parent) : QWidget(parent)
     m_add->setIcon(MaterialIcons::icon(QStringLiteral("add"), s.onPrimaryContainer, 22));
     m_add->setCursor(Qt::PointingHandCursor);
     TextScale::setFont(m_add, 14, QFont::DemiBold);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                        " padding: 14px 20px; }"
-                                        "QPushButton:hover { background: %3; }")
-                             .arg(s.primaryContainer.name(), s.onPrimaryContainer.name(),
-                                  s.primaryContainer.darker(108).name()));
+    m_add->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
+                       " padding: 14px 20px; }"
+                       "QPushButton:hover { background: %3; }")
+            .arg(s.primaryContainer.name(), s.onPrimaryContainer.name(), s.primaryContainer.darker(108).name()));
     connect(m_add, &QPushButton::clicked, this,
             [this] { startDetached(edit(std::nullopt), QStringLiteral("ExpiryScreen.add")); });
     m_body->installEventFilter(this);
@@ -656,7 +666,8 @@ void ExpiryScreen::openRowMenu(int row)
     }
     QAction* del = menu->addAction(QStringLiteral("Kaydı sil"));
     del->setData(kMenuDelete);
-    connect(menu, &QMenu::triggered, this, [this, id](QAction* action) { runMenuValue(id, action->data().toString()); });
+    connect(menu, &QMenu::triggered, this,
+            [this, id](QAction* action) { runMenuValue(id, action->data().toString()); });
     m_menu = menu;
     const QRect area = m_list->menuRectOf(row);
     menu->popup(m_list->viewport()->mapToGlobal(area.bottomLeft()));
@@ -676,7 +687,8 @@ void ExpiryScreen::runMenuValue(const QString& id, const QString& value)
 
 void ExpiryScreen::deleteRecord(const QString& id)
 {
-    if (guardedWriteSync(this, [id] { ExpiryRepository().remove(id); }, QStringLiteral("Silinemedi")))
+    if (guardedWriteSync(
+            this, [id] { ExpiryRepository().remove(id); }, QStringLiteral("Silinemedi")))
         rebuild();
 }
 

@@ -37,10 +37,10 @@ public:
         KeyRole = Qt::UserRole + 1, // "exp-" + id
         MenuKeyRole,                // "exp-menu-" + id; empty in history mode (no menu)
         IdRole,
-        SubtitleRole,               // the parts of the second line joined with " · "
-        IconRole,                   // glyph name
-        ColorRole,                  // the level's colour (QColor)
-        HasMenuRole,                // bool
+        SubtitleRole, // the parts of the second line joined with " · "
+        IconRole,     // glyph name
+        ColorRole,    // the level's colour (QColor)
+        HasMenuRole,  // bool
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -48,8 +48,7 @@ public:
     // Shows the records at the places `rows` of the register's side (resolved
     // with history on, else active). The same rows of the same register again
     // change nothing.
-    void setRows(std::shared_ptr<const ExpiryRegister> data, std::vector<int> rows, bool history,
-                 const QDateTime& now);
+    void setRows(std::shared_ptr<const ExpiryRegister> data, std::vector<int> rows, bool history, const QDateTime& now);
     const ExpiryItem& itemAt(int row) const { return m_data->items(m_history)[size_t(m_rows[size_t(row)])]; }
     bool history() const { return m_history; }
     // The row of a record's id, or -1.

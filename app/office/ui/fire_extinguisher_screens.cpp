@@ -44,14 +44,13 @@ RecordRow FireExtinguisherListScreen::extinguisherRow(const FireExtinguisher& re
 }
 
 FireExtinguisherListScreen::FireExtinguisherListScreen(QWidget* parent)
-    : EntityListScaffold(listTexts(),
-                         officeRegisterListSpec<FireExtinguisher, FireExtinguisherRepository, FireExtinguisherFormScreen>(
-                             this, &FireExtinguisherListScreen::extinguisherRow,
-                             [](const FireExtinguisher& f) { return f.location + QLatin1Char(' ') + f.companyContact; },
-                             [](const FireExtinguisher& f) {
-                                 return f.location + QStringLiteral(" konumundaki tüp kaydı");
-                             }),
-                         parent)
+    : EntityListScaffold(
+        listTexts(),
+        officeRegisterListSpec<FireExtinguisher, FireExtinguisherRepository, FireExtinguisherFormScreen>(
+            this, &FireExtinguisherListScreen::extinguisherRow,
+            [](const FireExtinguisher& f) { return f.location + QLatin1Char(' ') + f.companyContact; },
+            [](const FireExtinguisher& f) { return f.location + QStringLiteral(" konumundaki tüp kaydı"); }),
+        parent)
 {
     setObjectName(QStringLiteral("fireExtinguisherList"));
 }
@@ -88,7 +87,8 @@ FireExtinguisherFormScreen::FireExtinguisherFormScreen(std::optional<FireExtingu
                                              m_existing ? m_existing->attachment : RecordAttachment{}, false, this);
     m_attachment->setObjectName(QStringLiteral("ek"));
     addField(m_attachment);
-    m_dashboard = new DashboardVisibilityToggle(m_existing ? QStringList{m_existing->reminderId()} : QStringList{}, this);
+    m_dashboard = new DashboardVisibilityToggle(m_existing ? QStringList{m_existing->reminderId()} : QStringList{},
+                                                this);
     addField(m_dashboard);
 
     setPrecheck([this]() -> std::optional<QString> {

@@ -35,8 +35,8 @@ std::optional<QDate> leaveDayOf(const std::optional<QDateTime>& time)
 
 } // namespace
 
-LeaveRecordFormScreen::LeaveRecordFormScreen(std::optional<LeaveRecord> existing,
-                                             std::optional<QString> initialStaffId, QWidget* parent)
+LeaveRecordFormScreen::LeaveRecordFormScreen(std::optional<LeaveRecord> existing, std::optional<QString> initialStaffId,
+                                             QWidget* parent)
     : EntityFormScaffold(existing ? QStringLiteral("İzin Kaydını Düzenle") : QStringLiteral("Yeni İzin Kaydı"), parent),
       m_existing(std::move(existing))
 {
@@ -49,7 +49,8 @@ LeaveRecordFormScreen::LeaveRecordFormScreen(std::optional<LeaveRecord> existing
         exclude = m_existing->excludeSundaysAndHolidays;
     }
 
-    QWidget* staffField = officeCaptionedCombo(QStringLiteral("Personel"), QStringLiteral("izin-personel"), &m_staffBox, this);
+    QWidget* staffField = officeCaptionedCombo(QStringLiteral("Personel"), QStringLiteral("izin-personel"), &m_staffBox,
+                                               this);
     m_staffBox->setPlaceholderText(QStringLiteral("Personel seçin"));
     // Long names are cut with an ellipsis instead of widening the form.
     m_staffBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -77,9 +78,8 @@ LeaveRecordFormScreen::LeaveRecordFormScreen(std::optional<LeaveRecord> existing
     for (LeaveType type : kLeaveTypes)
         m_typeBox->addItem(leaveTypeLabel(type), leaveTypeName(type));
     m_typeBox->setCurrentIndex(m_typeBox->findData(leaveTypeName(m_type)));
-    connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
-        setLeaveType(leaveTypeFromString(m_typeBox->itemData(index).toString()));
-    });
+    connect(m_typeBox, &QComboBox::activated, this,
+            [this](int index) { setLeaveType(leaveTypeFromString(m_typeBox->itemData(index).toString())); });
 
     m_startField = new DateField(QStringLiteral("İzin Başlangıç Tarihi"), leaveDayOf(m_start), this);
     m_startField->setObjectName(QStringLiteral("izin-baslangic"));
@@ -118,7 +118,8 @@ LeaveRecordFormScreen::LeaveRecordFormScreen(std::optional<LeaveRecord> existing
     if (m_existing)
         m_note->setPlainText(m_existing->note.value_or(QString()));
 
-    m_dashboard = new DashboardVisibilityToggle(m_existing ? QStringList{m_existing->reminderId()} : QStringList{}, this);
+    m_dashboard = new DashboardVisibilityToggle(m_existing ? QStringList{m_existing->reminderId()} : QStringList{},
+                                                this);
     addField(m_dashboard);
 
     loadStaff(m_existing ? std::optional<QString>(m_existing->staffId) : initialStaffId);

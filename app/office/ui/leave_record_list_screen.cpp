@@ -71,7 +71,9 @@ EntityListSpec<LeaveRecord> LeaveRecordListScreen::listSpec(LeaveRecordListScree
         const LeaveRowTexts* texts = rows->of(r);
         return texts ? texts->title : leaveRowTitle(nullptr, r.leaveType);
     };
-    spec.searchText = [title](const LeaveRecord& r) { return title(r) + QLatin1Char(' ') + r.note.value_or(QString()); };
+    spec.searchText = [title](const LeaveRecord& r) {
+        return title(r) + QLatin1Char(' ') + r.note.value_or(QString());
+    };
     spec.label = [title](const LeaveRecord& r) { return title(r) + QStringLiteral(" izin kaydı"); };
     spec.onAdd = [self] { return self->openForm(std::nullopt); };
     spec.onEdit = [self](LeaveRecord r) { return self->openForm(std::move(r)); };

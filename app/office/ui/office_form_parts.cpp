@@ -52,8 +52,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_field && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange ||
-                                   event->type() == QEvent::Show))
+        if (watched == m_field
+            && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange
+                || event->type() == QEvent::Show))
             place();
         return false;
     }
@@ -160,10 +161,7 @@ QString officeMoneyText(const std::optional<double>& amount)
     return formatMoneyFromCents(static_cast<qint64>(std::llround(*amount * 100.0)));
 }
 
-std::optional<double> officeMoneyValue(const QLineEdit* field)
-{
-    return parseTurkishMoney(field->text());
-}
+std::optional<double> officeMoneyValue(const QLineEdit* field) { return parseTurkishMoney(field->text()); }
 
 std::optional<QString> trimmedOrNone(const QString& text)
 {

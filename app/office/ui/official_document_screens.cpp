@@ -65,14 +65,15 @@ RecordRow OfficialDocumentListScreen::documentRow(const OfficialDocument& record
 }
 
 OfficialDocumentListScreen::OfficialDocumentListScreen(QWidget* parent)
-    : EntityListScaffold(documentListTexts(),
-                         officeRegisterListSpec<OfficialDocument, OfficialDocumentRepository, OfficialDocumentFormScreen>(
-                             this, &OfficialDocumentListScreen::documentRow,
-                             [](const OfficialDocument& d) {
-                                 return d.documentName + QLatin1Char(' ') + d.issuingAuthority.value_or(QString());
-                             },
-                             [](const OfficialDocument& d) { return d.documentName; }),
-                         parent)
+    : EntityListScaffold(
+        documentListTexts(),
+        officeRegisterListSpec<OfficialDocument, OfficialDocumentRepository, OfficialDocumentFormScreen>(
+            this, &OfficialDocumentListScreen::documentRow,
+            [](const OfficialDocument& d) {
+                return d.documentName + QLatin1Char(' ') + d.issuingAuthority.value_or(QString());
+            },
+            [](const OfficialDocument& d) { return d.documentName; }),
+        parent)
 {
     setObjectName(QStringLiteral("officialDocumentList"));
     const ColorScheme& s = AppTheme::current().scheme;
@@ -144,7 +145,8 @@ OfficialDocumentFormScreen::OfficialDocumentFormScreen(std::optional<OfficialDoc
                                              m_existing ? m_existing->attachment : RecordAttachment{}, false, this);
     m_attachment->setObjectName(QStringLiteral("ek"));
     addField(m_attachment);
-    m_dashboard = new DashboardVisibilityToggle(m_existing ? QStringList{m_existing->reminderId()} : QStringList{}, this);
+    m_dashboard = new DashboardVisibilityToggle(m_existing ? QStringList{m_existing->reminderId()} : QStringList{},
+                                                this);
     addField(m_dashboard);
 
     setPrecheck([this]() -> std::optional<QString> {

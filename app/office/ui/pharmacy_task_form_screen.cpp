@@ -41,11 +41,12 @@ PharmacyTaskFormScreen::PharmacyTaskFormScreen(std::optional<PharmacyTask> exist
                 [this] { startDetached(deleteTask(), QStringLiteral("GunlukIs.sil")); });
     }
 
-    m_title = addTextField(QStringLiteral("İş *"), QStringLiteral("is-baslik"), [](const QString& t) -> std::optional<QString> {
-        if (t.trimmed().isEmpty())
-            return QStringLiteral("İş adı gerekli.");
-        return std::nullopt;
-    });
+    m_title = addTextField(QStringLiteral("İş *"), QStringLiteral("is-baslik"),
+                           [](const QString& t) -> std::optional<QString> {
+                               if (t.trimmed().isEmpty())
+                                   return QStringLiteral("İş adı gerekli.");
+                               return std::nullopt;
+                           });
     m_title->setPlaceholderText(QStringLiteral("Soğuk zincir ısı kaydı"));
     m_title->setText(start.title);
     m_note = addMultilineField(QStringLiteral("Not"), QStringLiteral("is-not"));
@@ -69,7 +70,8 @@ PharmacyTaskFormScreen::PharmacyTaskFormScreen(std::optional<PharmacyTask> exist
         m_weekday->addItem(taskWeekdayName(d), d);
     addField(m_weekdayBox);
 
-    m_monthDayBox = officeCaptionedCombo(QStringLiteral("Ayın kaçında"), QStringLiteral("is-aygunu"), &m_monthDay, this);
+    m_monthDayBox = officeCaptionedCombo(QStringLiteral("Ayın kaçında"), QStringLiteral("is-aygunu"), &m_monthDay,
+                                         this);
     for (int d = 1; d <= 31; ++d)
         m_monthDay->addItem(QString::number(d), d);
     auto* monthHelp = textLabel(QStringLiteral("Ay o kadar çekmiyorsa ayın son günü kullanılır."), 12, m_monthDayBox,
@@ -83,8 +85,8 @@ PharmacyTaskFormScreen::PharmacyTaskFormScreen(std::optional<PharmacyTask> exist
         box->setCurrentIndex(box->findData(value));
     }
 
-    m_date = new DateField(QStringLiteral("Tarih"),
-                           m_onDate ? std::optional<QDate>(m_onDate->date()) : std::nullopt, this);
+    m_date = new DateField(QStringLiteral("Tarih"), m_onDate ? std::optional<QDate>(m_onDate->date()) : std::nullopt,
+                           this);
     m_date->setObjectName(QStringLiteral("is-tarih"));
     connect(m_date, &DateField::changed, this, [this](const QDate& day) { m_onDate = office::dayStart(day); });
     addField(m_date);
@@ -160,8 +162,8 @@ QCoro::Task<> PharmacyTaskFormScreen::deleteTask()
     if (!confirmed || !self)
         co_return;
     const QString id = self->m_existing->id;
-    const bool removed = guardedWriteSync(self, [&] { PharmacyTaskRepository().remove(id); },
-                                          QStringLiteral("Silinemedi"));
+    const bool removed = guardedWriteSync(
+        self, [&] { PharmacyTaskRepository().remove(id); }, QStringLiteral("Silinemedi"));
     if (removed)
         AppShell::popPageOf(self, true);
 }

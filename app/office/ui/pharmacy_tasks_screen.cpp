@@ -127,8 +127,8 @@ QVariant PharmacyTaskRowsModel::data(const QModelIndex& index, int role) const
             return {};
         if (row.kind == Kind::dayTask)
             return t->note.trimmed().isEmpty() ? QString() : t->note;
-        return taskTimeLabel(t->time) + QStringLiteral(" · ") + t->repeatLabel() +
-               (t->active ? QString() : QStringLiteral(" · kapalı"));
+        return taskTimeLabel(t->time) + QStringLiteral(" · ") + t->repeatLabel()
+               + (t->active ? QString() : QStringLiteral(" · kapalı"));
     case DoneRole:
         return isDone(index.row());
     case InactiveRole:
@@ -216,7 +216,8 @@ CardLayout layoutCard(const QRect& card, const QModelIndex& index)
     const int width = std::max(0, right - 8 - left);
     const QString title = index.data(Qt::DisplayRole).toString();
     const QString subtitle = index.data(PharmacyTaskRowsModel::SubtitleRole).toString();
-    l.titleHeight = QFontMetrics(titleFont(false)).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title).height();
+    l.titleHeight =
+        QFontMetrics(titleFont(false)).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title).height();
     if (!subtitle.isEmpty())
         l.subtitleHeight =
             QFontMetrics(smallFont()).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, subtitle).height();
@@ -386,8 +387,8 @@ PharmacyTasksScreen::PharmacyTasksScreen(QWidget* parent) : QWidget(parent), m_d
     m_dayRow = new QWidget(this);
     auto* dayLayout = new QHBoxLayout(m_dayRow);
     dayLayout->setContentsMargins(8, 8, 8, 0);
-    m_previous = dayButton(QStringLiteral("chevron_left"), QStringLiteral("Önceki gün"), QStringLiteral("is-onceki-gun"),
-                           m_dayRow);
+    m_previous = dayButton(QStringLiteral("chevron_left"), QStringLiteral("Önceki gün"),
+                           QStringLiteral("is-onceki-gun"), m_dayRow);
     m_next = dayButton(QStringLiteral("chevron_right"), QStringLiteral("Sonraki gün"), QStringLiteral("is-sonraki-gun"),
                        m_dayRow);
     m_dayTitle = textLabel(QString(), 16, m_dayRow);
@@ -502,11 +503,11 @@ void PharmacyTasksScreen::updateHeader()
 {
     m_dayRow->setVisible(!m_all);
     const bool today = m_day.date() == TrClock::now().date();
-    m_dayTitle->setText((today ? QStringLiteral("Bugün · ") : QString()) + formatDateLong(m_day) +
-                        QStringLiteral(" · ") + trWeekdayName(m_day));
+    m_dayTitle->setText((today ? QStringLiteral("Bugün · ") : QString()) + formatDateLong(m_day) + QStringLiteral(" · ")
+                        + trWeekdayName(m_day));
     const ColorScheme& s = AppTheme::current().scheme;
-    m_viewButton->setIcon(MaterialIcons::icon(m_all ? QStringLiteral("today") : QStringLiteral("edit_note"),
-                                              s.onSurface, 24));
+    m_viewButton->setIcon(
+        MaterialIcons::icon(m_all ? QStringLiteral("today") : QStringLiteral("edit_note"), s.onSurface, 24));
     const QString tip = m_all ? QStringLiteral("Günün listesine dön") : QStringLiteral("Bütün işleri düzenle");
     m_viewButton->setToolTip(tip);
     m_viewButton->setAccessibleName(tip);
@@ -600,12 +601,13 @@ void PharmacyTasksScreen::styleButtons()
                                                 " border: 1px solid %2; border-radius: 20px; padding: 10px 20px; }")
                                      .arg(rgb(s.primary), rgb(s.outline)));
     m_suggestions->setIcon(MaterialIcons::icon(QStringLiteral("playlist_add"), s.primary, 20));
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar#is-ilerleme { background: %1; border: none; border-radius: 3px; }"
-                                             " QProgressBar#is-ilerleme::chunk { background: %2; border-radius: 3px; }")
-                                  .arg(rgb(s.surfaceContainerHighest), rgb(s.primary)));
+    m_progress->setStyleSheet(
+        QStringLiteral("QProgressBar#is-ilerleme { background: %1; border: none; border-radius: 3px; }"
+                       " QProgressBar#is-ilerleme::chunk { background: %2; border-radius: 3px; }")
+            .arg(rgb(s.surfaceContainerHighest), rgb(s.primary)));
     for (QToolButton* b : {m_previous, m_next})
-        b->setIcon(MaterialIcons::icon(b == m_previous ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
-                                       s.onSurface, 28));
+        b->setIcon(MaterialIcons::icon(
+            b == m_previous ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), s.onSurface, 28));
 }
 
 void PharmacyTasksScreen::resizeEvent(QResizeEvent* event)

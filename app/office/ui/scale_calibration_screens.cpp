@@ -47,12 +47,13 @@ RecordRow ScaleCalibrationListScreen::calibrationRow(const ScaleCalibration& rec
 }
 
 ScaleCalibrationListScreen::ScaleCalibrationListScreen(QWidget* parent)
-    : EntityListScaffold(calibrationListTexts(),
-                         officeRegisterListSpec<ScaleCalibration, ScaleCalibrationRepository, ScaleCalibrationFormScreen>(
-                             this, &ScaleCalibrationListScreen::calibrationRow,
-                             [](const ScaleCalibration& s) { return s.brandModel + QLatin1Char(' ') + s.serialNo; },
-                             [](const ScaleCalibration& s) { return s.brandModel; }),
-                         parent)
+    : EntityListScaffold(
+        calibrationListTexts(),
+        officeRegisterListSpec<ScaleCalibration, ScaleCalibrationRepository, ScaleCalibrationFormScreen>(
+            this, &ScaleCalibrationListScreen::calibrationRow,
+            [](const ScaleCalibration& s) { return s.brandModel + QLatin1Char(' ') + s.serialNo; },
+            [](const ScaleCalibration& s) { return s.brandModel; }),
+        parent)
 {
     setObjectName(QStringLiteral("scaleCalibrationList"));
 }
@@ -89,7 +90,8 @@ ScaleCalibrationFormScreen::ScaleCalibrationFormScreen(std::optional<ScaleCalibr
     pairLayout->setContentsMargins(0, 0, 0, 0);
     pairLayout->setSpacing(12);
     pairLayout->addWidget(officeCaptionedCombo(QStringLiteral("Geçerlilik Süresi"), QStringLiteral("gecerlilik-suresi"),
-                                               &m_valueBox, pair), 1);
+                                               &m_valueBox, pair),
+                          1);
     pairLayout->addWidget(officeCaptionedCombo(QStringLiteral("Birim"), QStringLiteral("birim"), &m_unitBox, pair), 1);
     addField(pair);
     m_unitBox->addItem(QStringLiteral("Ay"), QStringLiteral("ay"));
@@ -100,9 +102,8 @@ ScaleCalibrationFormScreen::ScaleCalibrationFormScreen(std::optional<ScaleCalibr
         m_value = m_valueBox->itemData(index).toInt();
         updateDeadline();
     });
-    connect(m_unitBox, &QComboBox::activated, this, [this](int index) {
-        setUnit(index == 0 ? CalibrationValidityUnit::ay : CalibrationValidityUnit::yil);
-    });
+    connect(m_unitBox, &QComboBox::activated, this,
+            [this](int index) { setUnit(index == 0 ? CalibrationValidityUnit::ay : CalibrationValidityUnit::yil); });
 
     const ColorScheme& s = AppTheme::current().scheme;
     m_deadline = textLabel(QString(), 14, this);
@@ -119,7 +120,8 @@ ScaleCalibrationFormScreen::ScaleCalibrationFormScreen(std::optional<ScaleCalibr
                                              m_existing ? m_existing->attachment : RecordAttachment{}, false, this);
     m_attachment->setObjectName(QStringLiteral("ek"));
     addField(m_attachment);
-    m_dashboard = new DashboardVisibilityToggle(m_existing ? QStringList{m_existing->reminderId()} : QStringList{}, this);
+    m_dashboard = new DashboardVisibilityToggle(m_existing ? QStringList{m_existing->reminderId()} : QStringList{},
+                                                this);
     addField(m_dashboard);
 
     setPrecheck([this]() -> std::optional<QString> {

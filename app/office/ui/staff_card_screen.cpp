@@ -41,12 +41,12 @@ QFrame* card(QWidget* parent, QVBoxLayout** layout)
     return frame;
 }
 
-QLabel* bold(const QString& text, double size, QWidget* parent)
-{
-    return plainLabel(text, size, parent, QFont::Bold);
-}
+QLabel* bold(const QString& text, double size, QWidget* parent) { return plainLabel(text, size, parent, QFont::Bold); }
 
-QLabel* muted(const QString& text, double size, QWidget* parent) { return textLabel(text, size, parent, QStringLiteral("muted")); }
+QLabel* muted(const QString& text, double size, QWidget* parent)
+{
+    return textLabel(text, size, parent, QStringLiteral("muted"));
+}
 
 // An information notice on the neutral surface, or a warning on the error container.
 QLabel* notice(const QString& text, bool warning, QWidget* parent, const QString& key = {})
@@ -54,9 +54,10 @@ QLabel* notice(const QString& text, bool warning, QWidget* parent, const QString
     const ColorScheme& s = AppTheme::current().scheme;
     auto* label = plainLabel(text, 12, parent, warning ? QFont::DemiBold : QFont::Normal);
     label->setObjectName(key.isEmpty() ? QStringLiteral("staff-card-notice") : key);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px 12px; }")
-                             .arg(rgb(warning ? s.errorContainer : s.surfaceContainerHigh),
-                                  rgb(warning ? s.onErrorContainer : s.onSurfaceVariant)));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px 12px; }")
+            .arg(rgb(warning ? s.errorContainer : s.surfaceContainerHigh),
+                 rgb(warning ? s.onErrorContainer : s.onSurfaceVariant)));
     return label;
 }
 
@@ -170,12 +171,12 @@ QWidget* StaffCardScreen::summaryCard(const StaffMember& m, const QDateTime& tod
     QStringList lines;
     if (m.hireDate)
         lines << QStringLiteral("İşe giriş: ") + formatDateShort(*m.hireDate) + QStringLiteral(" · kıdem: ")
-                + seniorityText(*m.hireDate, m.terminationDate.value_or(today));
+                     + seniorityText(*m.hireDate, m.terminationDate.value_or(today));
     if (m.terminationDate)
         lines << QStringLiteral("İşten çıkış: ") + formatDateShort(*m.terminationDate);
     if (m.birthDate)
         lines << QStringLiteral("Doğum tarihi: ") + formatDateShort(*m.birthDate) + QStringLiteral(" · yaş: ")
-                + QString::number(fullYearsBetween(*m.birthDate, today));
+                     + QString::number(fullYearsBetween(*m.birthDate, today));
     if (m.phone && !m.phone->isEmpty())
         lines << QStringLiteral("Telefon: ") + *m.phone;
     if (m.sgkNo && !m.sgkNo->isEmpty())
@@ -220,18 +221,18 @@ QWidget* StaffCardScreen::leaveCard(const StaffMember& m, const QDateTime& today
         for (const LeaveRecord& r : m_leaves)
             if (r.leaveType == LeaveType::yillik)
                 entries.push_back({r.daysUsed(), r.startDate});
-        const AnnualLeaveBalance b = computeAnnualLeaveBalance(entries, today, m.birthDate,
-                                                               m.annualLeaveEntitlementDays, *m.hireDate,
-                                                               m.terminationDate);
+        const AnnualLeaveBalance b = computeAnnualLeaveBalance(
+            entries, today, m.birthDate, m.annualLeaveEntitlementDays, *m.hireDate, m.terminationDate);
         const std::optional<QDateTime> start = b.periodStart();
         periodFrom = start ? *start : *m.hireDate;
 
         const QString line = start
-            ? QStringLiteral("Yıllık ücretli izin — ") + QString::number(b.serviceYears.size())
-                + QStringLiteral(". hizmet yılının hakkı (") + formatDateShort(*start) + QStringLiteral(" tarihinden beri)")
-            : QStringLiteral("Yıllık ücretli izin — ilk hak ")
-                + formatDateShort(b.nextAnniversary.value_or(serviceAnniversary(*m.hireDate, 1)))
-                + QStringLiteral(" tarihinde doğar");
+                                 ? QStringLiteral("Yıllık ücretli izin — ") + QString::number(b.serviceYears.size())
+                                       + QStringLiteral(". hizmet yılının hakkı (") + formatDateShort(*start)
+                                       + QStringLiteral(" tarihinden beri)")
+                                 : QStringLiteral("Yıllık ücretli izin — ilk hak ")
+                                       + formatDateShort(b.nextAnniversary.value_or(serviceAnniversary(*m.hireDate, 1)))
+                                       + QStringLiteral(" tarihinde doğar");
         auto* period = muted(line, 13, frame);
         period->setObjectName(QStringLiteral("staff-card-period"));
         layout->addWidget(period);
@@ -249,33 +250,36 @@ QWidget* StaffCardScreen::leaveCard(const StaffMember& m, const QDateTime& today
 
         QStringList sentences;
         sentences << QStringLiteral("İşe girişten beri hak edilen ") + QString::number(b.earnedTotal)
-                + QStringLiteral(" gün, kullanılan ") + QString::number(b.usedTotal) + QStringLiteral(" gün.");
+                         + QStringLiteral(" gün, kullanılan ") + QString::number(b.usedTotal) + QStringLiteral(" gün.");
         if (b.plannedDays > 0)
             sentences << QStringLiteral("İleri tarihli ") + QString::number(b.plannedDays)
-                    + QStringLiteral(" gün izin kaydı var (bakiyeden henüz düşülmedi).");
+                             + QStringLiteral(" gün izin kaydı var (bakiyeden henüz düşülmedi).");
         if (b.nextAnniversary && start)
-            sentences << QStringLiteral("Sonraki hak: ") + formatDateShort(*b.nextAnniversary) + QStringLiteral(" tarihinde ")
-                    + QString::number(b.nextEntitlement) + QStringLiteral(" gün.");
+            sentences << QStringLiteral("Sonraki hak: ") + formatDateShort(*b.nextAnniversary)
+                             + QStringLiteral(" tarihinde ") + QString::number(b.nextEntitlement)
+                             + QStringLiteral(" gün.");
         if (b.nextAnniversary)
             sentences << QStringLiteral("İçinde bulunulan hizmet yılında ") + QString::number(b.daysIntoServiceYear)
-                    + QStringLiteral(" gün geçti.");
+                             + QStringLiteral(" gün geçti.");
         auto* paragraph = muted(sentences.join(QLatin1Char(' ')), 12, frame);
         paragraph->setObjectName(QStringLiteral("staff-card-summary-text"));
         layout->addWidget(paragraph);
 
         if (remaining < 0)
-            layout->addWidget(notice(QStringLiteral("Kullanılan izin hak edilenden fazla: ") + QString::number(-remaining)
-                                         + QStringLiteral(" gün avans izin görünüyor."),
+            layout->addWidget(notice(QStringLiteral("Kullanılan izin hak edilenden fazla: ")
+                                         + QString::number(-remaining) + QStringLiteral(" gün avans izin görünüyor."),
                                      true, frame, QStringLiteral("staff-card-advance-warning")));
         if (!b.serviceYears.empty() && m.annualLeaveEntitlementDays < b.serviceYears.back().statutoryDays)
-            layout->addWidget(notice(QStringLiteral("YASAL ASGARİ ") + QString::number(b.serviceYears.back().statutoryDays)
-                                         + QStringLiteral(" GÜN — girilen hak (") + QString::number(m.annualLeaveEntitlementDays)
-                                         + QStringLiteral(" gün) bunun altında; hesapta yasal asgari sayıldı."),
-                                     true, frame, QStringLiteral("staff-card-statutory-warning")));
+            layout->addWidget(
+                notice(QStringLiteral("YASAL ASGARİ ") + QString::number(b.serviceYears.back().statutoryDays)
+                           + QStringLiteral(" GÜN — girilen hak (") + QString::number(m.annualLeaveEntitlementDays)
+                           + QStringLiteral(" gün) bunun altında; hesapta yasal asgari sayıldı."),
+                       true, frame, QStringLiteral("staff-card-statutory-warning")));
         if (!m.birthDate)
-            layout->addWidget(notice(QStringLiteral("Doğum tarihi girilmemiş: 18 yaş ve altı ile 50 yaş ve üstü için 20 "
-                                                    "günlük alt sınır (İş Kanunu m.53) uygulanamıyor."),
-                                     false, frame, QStringLiteral("staff-card-no-birth-date")));
+            layout->addWidget(
+                notice(QStringLiteral("Doğum tarihi girilmemiş: 18 yaş ve altı ile 50 yaş ve üstü için 20 "
+                                      "günlük alt sınır (İş Kanunu m.53) uygulanamıyor."),
+                       false, frame, QStringLiteral("staff-card-no-birth-date")));
     }
 
     layout->addSpacing(8);

@@ -74,14 +74,16 @@ RecordRow StaffListScreen::staffRow(const StaffMember& m, bool pickMode)
     row.title = m.fullName;
 
     QStringList parts;
-    parts << QStringLiteral("Yıllık izin hakkı: ") + QString::number(m.annualLeaveEntitlementDays) + QStringLiteral(" gün");
+    parts << QStringLiteral("Yıllık izin hakkı: ") + QString::number(m.annualLeaveEntitlementDays)
+                 + QStringLiteral(" gün");
     if (m.hireDate && !m.terminationDate) {
-        const std::optional<int> age = m.birthDate ? std::optional<int>(fullYearsBetween(*m.birthDate, now)) : std::nullopt;
+        const std::optional<int> age = m.birthDate ? std::optional<int>(fullYearsBetween(*m.birthDate, now))
+                                                   : std::nullopt;
         const int statutory = statutoryAnnualLeaveDays(age, now, *m.hireDate);
         if (statutory > 0)
             parts << (m.annualLeaveEntitlementDays < statutory
                           ? QStringLiteral("YASAL ASGARİ ") + QString::number(statutory)
-                              + QStringLiteral(" GÜN — girilen hak bunun altında")
+                                + QStringLiteral(" GÜN — girilen hak bunun altında")
                           : QStringLiteral("Yasal asgari: ") + QString::number(statutory) + QStringLiteral(" gün"));
     }
     if (hasText(m.phone))
@@ -110,7 +112,7 @@ EntityListSpec<StaffMember> StaffListScreen::listSpec(StaffListScreen* self, boo
     spec.row = [pickMode](const StaffMember& m) { return staffRow(m, pickMode); };
     spec.searchText = [](const StaffMember& m) {
         return m.fullName + QLatin1Char(' ') + m.phone.value_or(QString()) + QLatin1Char(' ')
-            + m.sgkNo.value_or(QString()) + QLatin1Char(' ') + m.note.value_or(QString());
+               + m.sgkNo.value_or(QString()) + QLatin1Char(' ') + m.note.value_or(QString());
     };
     spec.label = [](const StaffMember& m) { return m.fullName; };
     spec.onAdd = [self] { return self->openForm(std::nullopt); };
@@ -245,7 +247,8 @@ StaffDialog::StaffDialog(std::optional<StaffMember> existing, Writer writer, QWi
     m_name = captionedLine(form, QStringLiteral("Ad Soyad"), QStringLiteral("personel-ad"), body);
     m_nameError = errorLine(form, QStringLiteral("personel-ad-hatasi"), body);
     form->addSpacing(6);
-    m_leaveDays = captionedLine(form, QStringLiteral("Yıllık İzin Hakkı (gün)"), QStringLiteral("personel-izin-hakki"), body);
+    m_leaveDays = captionedLine(form, QStringLiteral("Yıllık İzin Hakkı (gün)"), QStringLiteral("personel-izin-hakki"),
+                                body);
     m_leaveDays->setInputMethodHints(Qt::ImhDigitsOnly);
     m_leaveDaysError = errorLine(form, QStringLiteral("personel-izin-hakki-hatasi"), body);
     form->addSpacing(6);
@@ -267,7 +270,8 @@ StaffDialog::StaffDialog(std::optional<StaffMember> existing, Writer writer, QWi
     form->addWidget(m_birthField);
     form->addSpacing(6);
 
-    m_salary = captionedLine(form, QStringLiteral("Son Brüt Maaş (TL) — opsiyonel"), QStringLiteral("personel-maas"), body);
+    m_salary = captionedLine(form, QStringLiteral("Son Brüt Maaş (TL) — opsiyonel"), QStringLiteral("personel-maas"),
+                             body);
     m_salary->setInputMethodHints(Qt::ImhDigitsOnly);
     new TurkishMoneyInputFormatter(m_salary);
     connect(m_salary, &QLineEdit::textChanged, this, &StaffDialog::updateSeverance);
@@ -430,9 +434,9 @@ StaffMember StaffDialog::member() const
 void StaffDialog::trySave()
 {
     const std::optional<QString> nameProblem = requiredField(m_name->text());
-    const std::optional<QString> daysProblem = leaveDaysOf(m_leaveDays->text())
-        ? std::nullopt
-        : std::optional<QString>(QStringLiteral("Geçerli bir gün sayısı girin"));
+    const std::optional<QString> daysProblem = leaveDaysOf(m_leaveDays->text()) ? std::nullopt
+                                                                                : std::optional<QString>(QStringLiteral(
+                                                                                    "Geçerli bir gün sayısı girin"));
     showMessage(m_nameError, nameProblem);
     showMessage(m_leaveDaysError, daysProblem);
     if (nameProblem) {

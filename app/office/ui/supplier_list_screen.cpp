@@ -166,8 +166,8 @@ QCoro::Task<std::optional<SupplierInput>> promptSupplier(QWidget* context, std::
     layout->addWidget(nameCaption);
     layout->addWidget(name);
     layout->addWidget(error);
-    const std::pair<QWidget*, QWidget*> optionalRows[] = {{phoneCaption, phone}, {balanceCaption, balance},
-                                                          {noteCaption, note}};
+    const std::pair<QWidget*, QWidget*> optionalRows[] = {
+        {phoneCaption, phone}, {balanceCaption, balance}, {noteCaption, note}};
     for (const auto& [label, field] : optionalRows) {
         layout->addSpacing(8);
         layout->addWidget(label);
@@ -181,23 +181,22 @@ QCoro::Task<std::optional<SupplierInput>> promptSupplier(QWidget* context, std::
 
     std::optional<SupplierInput> input;
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(saveButton, &QPushButton::clicked, d,
-                     [dialog = d.data(), name, phone, balance, note, error, &input, save] {
-                         if (const std::optional<QString> problem = requiredField(name->text())) {
-                             error->setText(*problem);
-                             error->show();
-                             name->setFocus();
-                             return;
-                         }
-                         error->hide();
-                         SupplierInput in{name->text().trimmed(), trimmedOrNone(phone->text()),
-                                          parseTurkishMoney(balance->text().trimmed()),
-                                          trimmedOrNone(note->toPlainText())};
-                         if (save && !save(in))
-                             return; // the failure is shown; the values stay
-                         input = std::move(in);
-                         dialog->accept();
-                     });
+    QObject::connect(
+        saveButton, &QPushButton::clicked, d, [dialog = d.data(), name, phone, balance, note, error, &input, save] {
+            if (const std::optional<QString> problem = requiredField(name->text())) {
+                error->setText(*problem);
+                error->show();
+                name->setFocus();
+                return;
+            }
+            error->hide();
+            SupplierInput in{name->text().trimmed(), trimmedOrNone(phone->text()),
+                             parseTurkishMoney(balance->text().trimmed()), trimmedOrNone(note->toPlainText())};
+            if (save && !save(in))
+                return; // the failure is shown; the values stay
+            input = std::move(in);
+            dialog->accept();
+        });
     d->setMinimumWidth(380);
     name->setFocus();
     const int code = co_await showDialog(d);

@@ -73,7 +73,8 @@ VehicleFormScreen::VehicleFormScreen(std::optional<Vehicle> existing, QWidget* p
         m_plate->setCursorPosition(cursor);
     });
 
-    QWidget* typeField = officeCaptionedCombo(QStringLiteral("Araç Türü"), QStringLiteral("arac-turu"), &m_typeBox, this);
+    QWidget* typeField = officeCaptionedCombo(QStringLiteral("Araç Türü"), QStringLiteral("arac-turu"), &m_typeBox,
+                                              this);
     m_typeBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_typeBox->setMinimumContentsLength(8);
     m_typeBox->view()->setTextElideMode(Qt::ElideRight);
@@ -88,8 +89,9 @@ VehicleFormScreen::VehicleFormScreen(std::optional<Vehicle> existing, QWidget* p
     m_addType->setIcon(MaterialIcons::icon(QStringLiteral("add"), s.primary, 20));
     m_addType->setFlat(true);
     m_addType->setCursor(Qt::PointingHandCursor);
-    m_addType->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 4px; text-align: left; }")
-                                 .arg(rgb(s.primary)));
+    m_addType->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 4px; text-align: left; }")
+            .arg(rgb(s.primary)));
     TextScale::setFont(m_addType, 14, QFont::Medium);
     auto* addTypeRow = new QWidget(this);
     auto* addTypeLayout = new QHBoxLayout(addTypeRow);
@@ -105,7 +107,8 @@ VehicleFormScreen::VehicleFormScreen(std::optional<Vehicle> existing, QWidget* p
     connect(m_inspectionField, &DateField::changed, this, &VehicleFormScreen::setInspectionEnd);
     addField(m_inspectionField);
 
-    m_inspectionAmount = addTextField(QStringLiteral("Muayene Ücreti (TL) — opsiyonel"), QStringLiteral("muayene-ucreti"));
+    m_inspectionAmount = addTextField(QStringLiteral("Muayene Ücreti (TL) — opsiyonel"),
+                                      QStringLiteral("muayene-ucreti"));
     makeOfficeMoneyField(m_inspectionAmount);
     addField(includeRow(QStringLiteral("Muayene ücretini genel hesaba dahil et"), QStringLiteral("muayene-dahil"),
                         m_existing && m_existing->includeInspectionInTotal, &m_includeInspection, this));

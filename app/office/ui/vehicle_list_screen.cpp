@@ -35,18 +35,21 @@ RecordRow VehicleListScreen::vehicleRow(const Vehicle& vehicle)
 }
 
 VehicleListScreen::VehicleListScreen(QWidget* parent)
-    : EntityListScaffold(vehicleListTexts(), [this] {
-          EntityListSpec<Vehicle> spec;
-          spec.load = [] { return VehicleRepository().all(); };
-          spec.row = &VehicleListScreen::vehicleRow;
-          spec.searchText = [](const Vehicle& v) { return v.plate + QLatin1Char(' ') + v.vehicleType; };
-          spec.label = [](const Vehicle& v) { return v.plate + QStringLiteral(" plakalı araç"); };
-          spec.onAdd = [this] { return openForm(std::nullopt); };
-          spec.onEdit = [this](Vehicle v) { return openForm(std::move(v)); };
-          // The card itself reacts to no tap: a vehicle is edited through its menu.
-          spec.onDelete = [](const Vehicle& v) { VehicleRepository().remove(v.id); };
-          return spec;
-      }(), parent)
+    : EntityListScaffold(
+        vehicleListTexts(),
+        [this] {
+            EntityListSpec<Vehicle> spec;
+            spec.load = [] { return VehicleRepository().all(); };
+            spec.row = &VehicleListScreen::vehicleRow;
+            spec.searchText = [](const Vehicle& v) { return v.plate + QLatin1Char(' ') + v.vehicleType; };
+            spec.label = [](const Vehicle& v) { return v.plate + QStringLiteral(" plakalı araç"); };
+            spec.onAdd = [this] { return openForm(std::nullopt); };
+            spec.onEdit = [this](Vehicle v) { return openForm(std::move(v)); };
+            // The card itself reacts to no tap: a vehicle is edited through its menu.
+            spec.onDelete = [](const Vehicle& v) { VehicleRepository().remove(v.id); };
+            return spec;
+        }(),
+        parent)
 {
     setObjectName(QStringLiteral("vehicleList"));
 }

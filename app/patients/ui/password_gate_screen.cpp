@@ -19,17 +19,19 @@ namespace rudo {
 
 namespace {
 
-const QString kRules = QStringList{
-    QStringLiteral("• İlk 3 yanlış denemede hemen tekrar deneyebilirsiniz."),
-    QStringLiteral("• 4. yanlış denemede: 1 dakika kilit"),
-    QStringLiteral("• 5. yanlış denemede: 5 dakika kilit"),
-    QStringLiteral("• 6. yanlış denemede: 30 dakika kilit"),
-    QStringLiteral("• 7. yanlış denemede: 60 dakika kilit"),
-    QStringLiteral("• 8. yanlış denemede: 180 dakika kilit"),
-    QStringLiteral("• 9. yanlış denemede: 24 saat kilit"),
-    QStringLiteral("• 10. yanlış denemede: Şifrelerim kasasındaki TÜM kayıtlar kalıcı olarak silinir (uygulamanın "
-                   "diğer verileri etkilenmez)."),
-}.join(QLatin1Char('\n'));
+const QString kRules =
+    QStringList{
+        QStringLiteral("• İlk 3 yanlış denemede hemen tekrar deneyebilirsiniz."),
+        QStringLiteral("• 4. yanlış denemede: 1 dakika kilit"),
+        QStringLiteral("• 5. yanlış denemede: 5 dakika kilit"),
+        QStringLiteral("• 6. yanlış denemede: 30 dakika kilit"),
+        QStringLiteral("• 7. yanlış denemede: 60 dakika kilit"),
+        QStringLiteral("• 8. yanlış denemede: 180 dakika kilit"),
+        QStringLiteral("• 9. yanlış denemede: 24 saat kilit"),
+        QStringLiteral("• 10. yanlış denemede: Şifrelerim kasasındaki TÜM kayıtlar kalıcı olarak silinir (uygulamanın "
+                       "diğer verileri etkilenmez)."),
+    }
+        .join(QLatin1Char('\n'));
 
 SectionGateTexts vaultGateTexts()
 {

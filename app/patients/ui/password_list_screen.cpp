@@ -66,7 +66,8 @@ QVariant PasswordListModel::data(const QModelIndex& index, int role) const
     const SavedPassword& p = record(index.row());
     const bool shown = m_shown && m_shown->contains(p.id);
     switch (role) {
-    case Qt::DisplayRole: return p.label;
+    case Qt::DisplayRole:
+        return p.label;
     case Subtitle: {
         QStringList parts;
         if (p.username && !p.username->isEmpty())
@@ -74,12 +75,18 @@ QVariant PasswordListModel::data(const QModelIndex& index, int role) const
         parts << passwordMask(p.value, shown);
         return parts.join(QStringLiteral(" · "));
     }
-    case HasPassword: return !p.value.isEmpty();
-    case Shown: return shown;
-    case RecordId: return p.id;
-    case ListCardRole::Icon: return QStringLiteral("lock");
-    case ListCardRole::RowPosition: return index.row();
-    default: return {};
+    case HasPassword:
+        return !p.value.isEmpty();
+    case Shown:
+        return shown;
+    case RecordId:
+        return p.id;
+    case ListCardRole::Icon:
+        return QStringLiteral("lock");
+    case ListCardRole::RowPosition:
+        return index.row();
+    default:
+        return {};
     }
 }
 
@@ -96,10 +103,7 @@ constexpr int kButton = 40;
 // A card: avatar, label, subtitle, then show / copy (with a password) and ⋮.
 class PasswordCardDelegate : public QStyledItemDelegate {
 public:
-    PasswordCardDelegate(PasswordListScreen* screen, QObject* parent)
-        : QStyledItemDelegate(parent), m_screen(screen)
-    {
-    }
+    PasswordCardDelegate(PasswordListScreen* screen, QObject* parent) : QStyledItemDelegate(parent), m_screen(screen) {}
 
     struct Parts {
         QRect card, show, copy, menu;
@@ -124,9 +128,8 @@ public:
         const Parts p = parts(option.rect, has);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        ListCardDelegate::paintCardBackground(painter, p.card,
-                                              ListCardDelegate::cardFill(index.data(ListCardRole::RowPosition)),
-                                              option.state);
+        ListCardDelegate::paintCardBackground(
+            painter, p.card, ListCardDelegate::cardFill(index.data(ListCardRole::RowPosition)), option.state);
         const QRect avatar = ListCardDelegate::paintAvatar(painter, p.card, QStringLiteral("lock"), QColor());
         const int left = avatar.right() + ListCardDelegate::kSpacing;
         const int right = (has ? p.show.left() : p.menu.left()) - 4;
@@ -138,8 +141,9 @@ public:
         painter->setFont(titleFont);
         painter->setPen(scheme.onSurface);
         const QRect titleRect(left, top, right - left, titleH);
-        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(titleFont).elidedText(index.data().toString(), Qt::ElideRight, titleRect.width()));
+        painter->drawText(
+            titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(titleFont).elidedText(index.data().toString(), Qt::ElideRight, titleRect.width()));
         painter->setFont(subFont);
         painter->setPen(scheme.onSurfaceVariant);
         const QRect subRect(left, top + titleH + 2, right - left, subH);
@@ -159,8 +163,9 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        const int h = QFontMetrics(ListCardDelegate::titleFont()).height() +
-            QFontMetrics(ListCardDelegate::subtitleFont()).height() + 2 + 2 * ListCardDelegate::kVPadding + 12;
+        const int h = QFontMetrics(ListCardDelegate::titleFont()).height()
+                      + QFontMetrics(ListCardDelegate::subtitleFont()).height() + 2 + 2 * ListCardDelegate::kVPadding
+                      + 12;
         return QSize(option.rect.width(), std::max(h, 64));
     }
 
@@ -276,8 +281,8 @@ PasswordListScreen::PasswordListScreen(QWidget* parent) : QWidget(parent)
     m_add->setCursor(Qt::PointingHandCursor);
     const QColor bg = AppTheme::current().isDark() ? scheme.primaryContainer : scheme.primary;
     const QColor fg = AppTheme::current().isDark() ? scheme.onPrimaryContainer : QColor(Qt::white);
-    m_add->setStyleSheet(QStringLiteral("QPushButton#add { background: %1; border: none; border-radius: 16px; }")
-                             .arg(bg.name()));
+    m_add->setStyleSheet(
+        QStringLiteral("QPushButton#add { background: %1; border: none; border-radius: 16px; }").arg(bg.name()));
     m_add->setIcon(MaterialIcons::icon(QStringLiteral("add"), fg, 24));
     connect(m_add, &QPushButton::clicked, this,
             [this] { startDetached(openForm(std::nullopt), QStringLiteral("PasswordListScreen.add")); });
@@ -321,7 +326,8 @@ void PasswordListScreen::applyFilter()
     const QString query = m_search->text().trimmed().toLower();
     std::vector<SavedPassword> shown;
     for (const SavedPassword& p : m_all) {
-        if (query.isEmpty() || p.label.toLower().contains(query) || p.username.value_or(QString()).toLower().contains(query))
+        if (query.isEmpty() || p.label.toLower().contains(query)
+            || p.username.value_or(QString()).toLower().contains(query))
             shown.push_back(p);
     }
     const bool none = shown.empty();
@@ -380,8 +386,8 @@ QCoro::Task<> PasswordListScreen::remove(int row)
 QCoro::Task<> PasswordListScreen::openForm(std::optional<SavedPassword> existing)
 {
     QPointer<PasswordListScreen> self(this);
-    QPointer<QDialog> dialog =
-        makeTitledDialog(this, existing ? QStringLiteral("Şifreyi Düzenle") : QStringLiteral("Yeni Şifre"));
+    QPointer<QDialog> dialog = makeTitledDialog(this, existing ? QStringLiteral("Şifreyi Düzenle")
+                                                               : QStringLiteral("Yeni Şifre"));
     dialog->setObjectName(QStringLiteral("passwordForm"));
     dialog->setMinimumWidth(380);
     auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
@@ -402,12 +408,12 @@ QCoro::Task<> PasswordListScreen::openForm(std::optional<SavedPassword> existing
     layout->addWidget(labelError);
     QLineEdit* user = addField(QStringLiteral("Kullanıcı Adı (opsiyonel)"), QStringLiteral("username"),
                                existing ? existing->username.value_or(QString()) : QString());
-    QLineEdit* password =
-        addField(QStringLiteral("Şifre"), QStringLiteral("password"), existing ? existing->value : QString());
+    QLineEdit* password = addField(QStringLiteral("Şifre"), QStringLiteral("password"),
+                                   existing ? existing->value : QString());
     password->setEchoMode(QLineEdit::Password);
-    QAction* eye = password->addAction(MaterialIcons::icon(QStringLiteral("visibility"),
-                                                           AppTheme::current().scheme.onSurfaceVariant),
-                                       QLineEdit::TrailingPosition);
+    QAction* eye = password->addAction(
+        MaterialIcons::icon(QStringLiteral("visibility"), AppTheme::current().scheme.onSurfaceVariant),
+        QLineEdit::TrailingPosition);
     eye->setObjectName(QStringLiteral("passwordEye"));
     eye->setToolTip(QStringLiteral("Göster"));
     connect(eye, &QAction::triggered, password, [password, eye] {

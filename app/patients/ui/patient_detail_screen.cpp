@@ -88,7 +88,8 @@ QString visitSubtitle(const PatientVisit& v)
 
 } // namespace
 
-PatientDetailScreen::PatientDetailScreen(QString patientId, QWidget* parent) : QWidget(parent), m_id(std::move(patientId))
+PatientDetailScreen::PatientDetailScreen(QString patientId, QWidget* parent)
+    : QWidget(parent), m_id(std::move(patientId))
 {
     setObjectName(QStringLiteral("patientDetail"));
     PatientActivity::watch(this);
@@ -133,9 +134,11 @@ void PatientDetailScreen::rebuild()
     auto* bar = new AppBar(p.code, m_content);
     QToolButton* editButton = appBarGlyphButton(QStringLiteral("edit"), QStringLiteral("Düzenle"),
                                                 QStringLiteral("edit-patient"), bar);
-    connect(editButton, &QToolButton::clicked, this, [this] { startDetached(edit(), QStringLiteral("PatientDetail.edit")); });
+    connect(editButton, &QToolButton::clicked, this,
+            [this] { startDetached(edit(), QStringLiteral("PatientDetail.edit")); });
     bar->addAction(editButton);
-    QToolButton* more = appBarGlyphButton(QStringLiteral("more_vert"), QStringLiteral("Diğer"), QStringLiteral("more"), bar);
+    QToolButton* more = appBarGlyphButton(QStringLiteral("more_vert"), QStringLiteral("Diğer"), QStringLiteral("more"),
+                                          bar);
     connect(more, &QToolButton::clicked, this, &PatientDetailScreen::showMenu);
     bar->addAction(more);
     page->addWidget(bar);
@@ -165,8 +168,8 @@ void PatientDetailScreen::rebuild()
     }
     if (p.nextFollowUp) {
         const bool due = p.nextFollowUp->date() <= now.date();
-        auto* next = new QLabel(QStringLiteral("Sonraki takip: ") + formatDateLong(*p.nextFollowUp) +
-                                    (due ? QStringLiteral(" (geldi/gecikti)") : QString()),
+        auto* next = new QLabel(QStringLiteral("Sonraki takip: ") + formatDateLong(*p.nextFollowUp)
+                                    + (due ? QStringLiteral(" (geldi/gecikti)") : QString()),
                                 host);
         next->setObjectName(QStringLiteral("nextFollowUp"));
         next->setWordWrap(true);
@@ -197,9 +200,10 @@ void PatientDetailScreen::rebuild()
     kv(body, QStringLiteral("Kronik hastalıklar"), p.conditions, host);
     kv(body, QStringLiteral("Gebelik / emzirme"), p.pregnancy, host);
     kv(body, QStringLiteral("Telefon"), p.phone, host);
-    kv(body, QStringLiteral("KVKK rızası"), p.consentAt ? formatDateShort(*p.consentAt) : QStringLiteral("Alınmadı"), host);
-    if (p.allergies.trimmed().isEmpty() && p.conditions.trimmed().isEmpty() && p.phone.trimmed().isEmpty() &&
-        p.pregnancy.isEmpty())
+    kv(body, QStringLiteral("KVKK rızası"), p.consentAt ? formatDateShort(*p.consentAt) : QStringLiteral("Alınmadı"),
+       host);
+    if (p.allergies.trimmed().isEmpty() && p.conditions.trimmed().isEmpty() && p.phone.trimmed().isEmpty()
+        && p.pregnancy.isEmpty())
         body->addWidget(textLabel(QStringLiteral("Kayıtlı bilgi yok."), 14, host, QStringLiteral("muted")));
 
     if (!p.notes.trimmed().isEmpty()) {
@@ -227,9 +231,9 @@ void PatientDetailScreen::rebuild()
             const auto it = v.measurements.find(QString::fromLatin1(t.key));
             if (it == v.measurements.end())
                 continue;
-            latest << t.label + QStringLiteral(": ") + formatMeasurement(it->second) +
-                    (t.unit.isEmpty() ? QString() : QLatin1Char(' ') + t.unit) + QStringLiteral(" · ") +
-                    formatDateShort(v.date);
+            latest << t.label + QStringLiteral(": ") + formatMeasurement(it->second)
+                          + (t.unit.isEmpty() ? QString() : QLatin1Char(' ') + t.unit) + QStringLiteral(" · ")
+                          + formatDateShort(v.date);
             break;
         }
     }
@@ -258,7 +262,8 @@ void PatientDetailScreen::rebuild()
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 4, 0, 4);
         auto* texts = new QVBoxLayout;
-        auto* title = new QPushButton(formatDateShort(v.date) + (v.type.isEmpty() ? QString() : QStringLiteral(" · ") + v.type), row);
+        auto* title = new QPushButton(
+            formatDateShort(v.date) + (v.type.isEmpty() ? QString() : QStringLiteral(" · ") + v.type), row);
         title->setObjectName(QStringLiteral("visitTitle"));
         title->setFlat(true);
         title->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
@@ -305,7 +310,8 @@ void PatientDetailScreen::showMenu()
     if (!p)
         return;
     QMenu menu(this);
-    QAction* active = menu.addAction(p->active ? QStringLiteral("Pasife al (takip bitti)") : QStringLiteral("Yeniden aktif yap"));
+    QAction* active = menu.addAction(p->active ? QStringLiteral("Pasife al (takip bitti)")
+                                               : QStringLiteral("Yeniden aktif yap"));
     QAction* del = menu.addAction(QStringLiteral("Hastayı sil"));
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == active)
@@ -349,8 +355,8 @@ QCoro::Task<> PatientDetailScreen::deletePatient()
     if (!p)
         co_return;
     const QString nameText = p->code + QStringLiteral(" · ") + p->fullName();
-    const std::optional<QString> extra =
-        QStringLiteral("Tüm takip kayıtları da kalıcı olarak silinir. Bu işlem geri alınamaz.");
+    const std::optional<QString> extra = QStringLiteral(
+        "Tüm takip kayıtları da kalıcı olarak silinir. Bu işlem geri alınamaz.");
     const QString title = QStringLiteral("Silinsin mi?");
     const bool yes = co_await showDeleteConfirm(this, nameText, title, extra);
     if (!yes || !self)
@@ -390,7 +396,8 @@ QCoro::Task<> PatientDetailScreen::deleteVisit(QString visitId)
         co_return;
     QPointer<QDialog> dialog = makeTitledDialog(this, QStringLiteral("Takip kaydını sil"));
     dialog->setObjectName(QStringLiteral("deleteVisitDialog"));
-    dialog->layout()->addWidget(new QLabel(formatDateShort(visit->date) + QStringLiteral(" tarihli kayıt silinecek."), dialog));
+    dialog->layout()->addWidget(
+        new QLabel(formatDateShort(visit->date) + QStringLiteral(" tarihli kayıt silinecek."), dialog));
     QHBoxLayout* row = dialogButtonRow(dialog);
     QPushButton* cancel = makeTextButton(QStringLiteral("Vazgeç"), dialog);
     QPushButton* del = makeFilledButton(QStringLiteral("Sil"), dialog);
@@ -428,10 +435,11 @@ QCoro::Task<> PatientDetailScreen::print(std::optional<QString> visitId)
     dialog->setObjectName(QStringLiteral("printDialog"));
     dialog->setMinimumWidth(380);
     auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
-    auto* info = new QLabel(QStringLiteral("Çıktıda: hasta bilgileri, ilaç listesi, ölçüm geçmişi, eczacı önerileri, "
-                                           "sonraki takip ve imza alanı yer alır. İç notlar, yakınma/bulgu kayıtları ve "
-                                           "eczacı değerlendirmesi ÇIKTIYA GİRMEZ."),
-                            dialog);
+    auto* info = new QLabel(
+        QStringLiteral("Çıktıda: hasta bilgileri, ilaç listesi, ölçüm geçmişi, eczacı önerileri, "
+                       "sonraki takip ve imza alanı yer alır. İç notlar, yakınma/bulgu kayıtları ve "
+                       "eczacı değerlendirmesi ÇIKTIYA GİRMEZ."),
+        dialog);
     info->setWordWrap(true);
     TextScale::setFont(info, 13);
     layout->addWidget(info);
@@ -489,7 +497,8 @@ QCoro::Task<> PatientDetailScreen::print(std::optional<QString> visitId)
         }
     } catch (...) {
         if (self)
-            showSaveError(self, maskHomeDir(exceptionText(std::current_exception())), QStringLiteral("Çıktı hazırlanamadı"));
+            showSaveError(self, maskHomeDir(exceptionText(std::current_exception())),
+                          QStringLiteral("Çıktı hazırlanamadı"));
     }
 }
 

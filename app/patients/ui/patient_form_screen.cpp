@@ -87,10 +87,10 @@ PatientFormScreen::PatientFormScreen(std::optional<Patient> patient, QWidget* pa
         chip->setObjectName(QStringLiteral("follow-") + type);
         chip->setCheckable(true);
         chip->setChecked(m_p.followTypes.contains(type));
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; "
-                                           "background: transparent; } QPushButton:checked { background: %2; color: %3; }")
-                                .arg(scheme.outline.name(), scheme.primaryContainer.name(),
-                                     scheme.onPrimaryContainer.name()));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; "
+                           "background: transparent; } QPushButton:checked { background: %2; color: %3; }")
+                .arg(scheme.outline.name(), scheme.primaryContainer.name(), scheme.onPrimaryContainer.name()));
         connect(chip, &QPushButton::toggled, this, [this, type](bool on) {
             m_p.followTypes.removeAll(type);
             if (on)
@@ -104,12 +104,14 @@ PatientFormScreen::PatientFormScreen(std::optional<Patient> patient, QWidget* pa
     m_otherRow = new QWidget(host);
     auto* otherLayout = new QVBoxLayout(m_otherRow);
     otherLayout->setContentsMargins(0, 0, 0, 0);
-    m_other = line(otherLayout, QStringLiteral("other"), QStringLiteral("Diğer takip türü (açıklayın)"), m_p.followTypeOther);
+    m_other = line(otherLayout, QStringLiteral("other"), QStringLiteral("Diğer takip türü (açıklayın)"),
+                   m_p.followTypeOther);
     m_otherRow->setVisible(m_p.followTypes.contains(QStringLiteral("Diğer")));
     column->addWidget(m_otherRow);
 
     heading(column, host, QStringLiteral("Sağlık bilgileri"));
-    m_allergies = lines(column, QStringLiteral("allergies"), QStringLiteral("Alerjiler (ilaç, gıda…)"), m_p.allergies, 2);
+    m_allergies = lines(column, QStringLiteral("allergies"), QStringLiteral("Alerjiler (ilaç, gıda…)"), m_p.allergies,
+                        2);
     m_conditions = lines(column, QStringLiteral("conditions"), QStringLiteral("Kronik hastalıklar / tanılar"),
                          m_p.conditions, 2);
     column->addWidget(textLabel(QStringLiteral("Gebelik / emzirme durumu"), 13, host, QStringLiteral("muted")));
@@ -140,7 +142,8 @@ PatientFormScreen::PatientFormScreen(std::optional<Patient> patient, QWidget* pa
     column->addWidget(medHost);
     for (const PatientMedication& m : m_p.medications)
         addMedication(m);
-    auto* addMed = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), scheme.primary), QStringLiteral("İlaç ekle"), host);
+    auto* addMed = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), scheme.primary),
+                                   QStringLiteral("İlaç ekle"), host);
     addMed->setObjectName(QStringLiteral("add-med"));
     addMed->setFlat(true);
     connect(addMed, &QPushButton::clicked, this, [this] { addMedication(); });
@@ -269,8 +272,8 @@ QCoro::Task<> PatientFormScreen::save()
         codeError = QStringLiteral("Bu Hasta ID zaten kullanılıyor");
     const QString firstError = m_first->text().trimmed().isEmpty() ? QStringLiteral("Ad zorunlu") : QString();
     const QString lastError = m_last->text().trimmed().isEmpty() ? QStringLiteral("Soyad zorunlu") : QString();
-    for (auto [label, text] : {std::pair{m_codeError, codeError}, std::pair{m_firstError, firstError},
-                               std::pair{m_lastError, lastError}}) {
+    for (auto [label, text] :
+         {std::pair{m_codeError, codeError}, std::pair{m_firstError, firstError}, std::pair{m_lastError, lastError}}) {
         label->setText(text);
         label->setVisible(!text.isEmpty());
     }

@@ -39,7 +39,8 @@ private:
         QLineEdit* note;
     };
     QLineEdit* line(QVBoxLayout* column, const QString& key, const QString& label, const QString& value);
-    QPlainTextEdit* lines(QVBoxLayout* column, const QString& key, const QString& label, const QString& value, int rows);
+    QPlainTextEdit* lines(QVBoxLayout* column, const QString& key, const QString& label, const QString& value,
+                          int rows);
     QLabel* errorUnder(QVBoxLayout* column, const QString& key);
     void renumberMeds();
 

@@ -9,15 +9,18 @@ namespace rudo {
 
 namespace {
 
-const QString kWarning = QStringList{
-    QStringLiteral("ÖNEMLİ: Kilit şifresini unutursanız hasta kayıtları kurtarılamaz; şifre sıfırlama yoktur."),
-    QString(),
-    QStringLiteral("• İlk 3 yanlış denemede hemen tekrar deneyebilirsiniz."),
-    QStringLiteral("• 4. denemede 1 dk, 5.’de 5 dk, 6.’da 30 dk, 7.’de 60 dk, 8.’de 3 saat, 9. ve sonrasında 24 saat "
-                   "kilit."),
-    QStringLiteral("• Hiçbir denemede kayıtlar silinmez."),
-    QStringLiteral("• 5 dakika işlem yapılmazsa ya da uygulama arka plana alınırsa bölüm otomatik kilitlenir."),
-}.join(QLatin1Char('\n'));
+const QString kWarning =
+    QStringList{
+        QStringLiteral("ÖNEMLİ: Kilit şifresini unutursanız hasta kayıtları kurtarılamaz; şifre sıfırlama yoktur."),
+        QString(),
+        QStringLiteral("• İlk 3 yanlış denemede hemen tekrar deneyebilirsiniz."),
+        QStringLiteral(
+            "• 4. denemede 1 dk, 5.’de 5 dk, 6.’da 30 dk, 7.’de 60 dk, 8.’de 3 saat, 9. ve sonrasında 24 saat "
+            "kilit."),
+        QStringLiteral("• Hiçbir denemede kayıtlar silinmez."),
+        QStringLiteral("• 5 dakika işlem yapılmazsa ya da uygulama arka plana alınırsa bölüm otomatik kilitlenir."),
+    }
+        .join(QLatin1Char('\n'));
 
 SectionGateTexts patientGateTexts()
 {
@@ -25,9 +28,10 @@ SectionGateTexts patientGateTexts()
     t.objectName = QStringLiteral("patientGate");
     t.title = QStringLiteral("Hasta Takip Asistanı");
     t.setupGlyph = QStringLiteral("person_lock");
-    t.setupIntro = QStringLiteral("Hasta kayıtları özel nitelikli kişisel sağlık verisi içerir. Bu bölüme girmek için, "
-                                  "uygulama girişinizden ve Şifrelerim kilidinden bağımsız bir kilit şifresi belirleyin. "
-                                  "Hasta bilgileri bu şifreyle türetilen bir anahtarla şifrelenerek saklanır.");
+    t.setupIntro = QStringLiteral(
+        "Hasta kayıtları özel nitelikli kişisel sağlık verisi içerir. Bu bölüme girmek için, "
+        "uygulama girişinizden ve Şifrelerim kilidinden bağımsız bir kilit şifresi belirleyin. "
+        "Hasta bilgileri bu şifreyle türetilen bir anahtarla şifrelenerek saklanır.");
     t.rulesText = kWarning;
     t.unlockIntro = QStringLiteral("Hasta kayıtları kilitli. Devam etmek için kilit şifrenizi girin.");
     t.opening = QStringLiteral("Hasta kayıtları açılıyor…");

@@ -105,8 +105,8 @@ public:
     {
         // The same for every row at a text scale: measured once, not per row.
         if (m_scale != TextScale::factor()) {
-            m_height = QFontMetrics(ListCardDelegate::titleFont()).height() +
-                QFontMetrics(ListCardDelegate::subtitleFont()).height() + 2 * ListCardDelegate::kVPadding + 16;
+            m_height = QFontMetrics(ListCardDelegate::titleFont()).height()
+                       + QFontMetrics(ListCardDelegate::subtitleFont()).height() + 2 * ListCardDelegate::kVPadding + 16;
             m_scale = TextScale::factor();
         }
         return QSize(option.rect.width(), std::max(m_height, 64) + (isLast(index) ? kBottomRoom : 0));
@@ -126,8 +126,8 @@ private:
 
 QString dueLine(const Patient& p, const QDate& today)
 {
-    QString line = p.code + QStringLiteral(" · ") + (p.firstName + QLatin1Char(' ') + p.lastName).trimmed() +
-        QStringLiteral(" — ") + formatDateShort(*p.nextFollowUp);
+    QString line = p.code + QStringLiteral(" · ") + (p.firstName + QLatin1Char(' ') + p.lastName).trimmed()
+                   + QStringLiteral(" — ") + formatDateShort(*p.nextFollowUp);
     if (p.nextFollowUp->date() < today)
         line += QStringLiteral(" (gecikti)");
     return line;
@@ -155,8 +155,10 @@ QVariant PatientListModel::data(const QModelIndex& index, int role) const
         return {};
     const Patient& p = patient(index.row());
     switch (role) {
-    case Qt::DisplayRole: return p.fullName().isEmpty() ? QStringLiteral("(adsız)") : p.fullName();
-    case Badge: return patientBadgeText(p.code);
+    case Qt::DisplayRole:
+        return p.fullName().isEmpty() ? QStringLiteral("(adsız)") : p.fullName();
+    case Badge:
+        return patientBadgeText(p.code);
     case Subtitle: {
         QStringList parts{p.code};
         if (const auto age = p.ageOn(TrClock::now().date()))
@@ -167,9 +169,12 @@ QVariant PatientListModel::data(const QModelIndex& index, int role) const
             parts << QStringLiteral("Sonraki takip: ") + formatDateShort(*p.nextFollowUp);
         return parts.join(QStringLiteral(" · "));
     }
-    case Passive: return !p.active;
-    case PatientId: return p.id;
-    default: return {};
+    case Passive:
+        return !p.active;
+    case PatientId:
+        return p.id;
+    default:
+        return {};
     }
 }
 
@@ -183,10 +188,12 @@ PatientListScreen::PatientListScreen(QWidget* parent) : QWidget(parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     auto* bar = new AppBar(QStringLiteral("Hasta Takip Asistanı"), this);
-    QToolButton* lock = appBarGlyphButton(QStringLiteral("lock"), QStringLiteral("Kilitle"), QStringLiteral("lock"), bar);
+    QToolButton* lock = appBarGlyphButton(QStringLiteral("lock"), QStringLiteral("Kilitle"), QStringLiteral("lock"),
+                                          bar);
     connect(lock, &QToolButton::clicked, this, &PatientListScreen::lockNow);
     bar->addAction(lock);
-    QToolButton* more = appBarGlyphButton(QStringLiteral("more_vert"), QStringLiteral("Diğer"), QStringLiteral("more"), bar);
+    QToolButton* more = appBarGlyphButton(QStringLiteral("more_vert"), QStringLiteral("Diğer"), QStringLiteral("more"),
+                                          bar);
     connect(more, &QToolButton::clicked, this, &PatientListScreen::showMenu);
     bar->addAction(more);
     root->addWidget(bar);
@@ -196,7 +203,8 @@ PatientListScreen::PatientListScreen(QWidget* parent) : QWidget(parent)
     m_search->setPlaceholderText(QStringLiteral("Hasta ara (ad, soyad, Hasta ID, ilaç, takip türü)"));
     m_search->setAccessibleName(m_search->placeholderText());
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), scheme.onSurfaceVariant),
+                        QLineEdit::LeadingPosition);
     TextScale::setFont(m_search, 15);
     connect(m_search, &QLineEdit::textChanged, this, &PatientListScreen::showMatches);
     auto* searchRow = new QHBoxLayout;
@@ -220,9 +228,10 @@ PatientListScreen::PatientListScreen(QWidget* parent) : QWidget(parent)
 
     m_dueCard = new QFrame(this);
     m_dueCard->setObjectName(QStringLiteral("due-card"));
-    m_dueCard->setStyleSheet(QStringLiteral("#due-card { background: %1; border-radius: 12px; } #due-card QLabel { color: "
-                                            "%2; background: transparent; }")
-                                 .arg(sectionTertiaryContainer().name(), sectionOnTertiaryContainer().name()));
+    m_dueCard->setStyleSheet(
+        QStringLiteral("#due-card { background: %1; border-radius: 12px; } #due-card QLabel { color: "
+                       "%2; background: transparent; }")
+            .arg(sectionTertiaryContainer().name(), sectionOnTertiaryContainer().name()));
     m_dueLines = new QVBoxLayout(m_dueCard);
     m_dueLines->setContentsMargins(14, 10, 14, 10);
     m_dueLines->setSpacing(4);
@@ -474,7 +483,8 @@ QCoro::Task<> PatientListScreen::printDefaults()
     dialog->setObjectName(QStringLiteral("printDefaults"));
     dialog->setMinimumWidth(360);
     auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
-    auto* info = new QLabel(QStringLiteral("Hastaya verilen çıktının üst bilgisinde ve imza alanında görünür."), dialog);
+    auto* info = new QLabel(QStringLiteral("Hastaya verilen çıktının üst bilgisinde ve imza alanında görünür."),
+                            dialog);
     info->setWordWrap(true);
     TextScale::setFont(info, 13);
     layout->addWidget(info);

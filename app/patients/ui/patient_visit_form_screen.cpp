@@ -46,7 +46,8 @@ QStringList typeOptions(const Patient& p, const QString& current)
 {
     QStringList out;
     for (const QString& t : p.followTypes)
-        out << (t == QStringLiteral("Diğer") && !p.followTypeOther.trimmed().isEmpty() ? p.followTypeOther.trimmed() : t);
+        out << (t == QStringLiteral("Diğer") && !p.followTypeOther.trimmed().isEmpty() ? p.followTypeOther.trimmed()
+                                                                                       : t);
     if (!current.isEmpty() && !out.contains(current))
         out << current;
     return out;
@@ -72,7 +73,8 @@ PatientVisitFormScreen::PatientVisitFormScreen(Patient patient, std::optional<Pa
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(new AppBar(m_isEdit ? QStringLiteral("Takip Kaydını Düzenle") : QStringLiteral("Yeni Takip Kaydı"), this));
+    root->addWidget(
+        new AppBar(m_isEdit ? QStringLiteral("Takip Kaydını Düzenle") : QStringLiteral("Yeni Takip Kaydı"), this));
     QVBoxLayout* column = scrollColumn(this, 760, {QMargins(16, 8, 16, 24), Qt::AlignTop, true, 6, 1});
     QWidget* host = column->parentWidget();
 
@@ -111,7 +113,8 @@ PatientVisitFormScreen::PatientVisitFormScreen(Patient patient, std::optional<Pa
         cellLayout->addWidget(label);
         auto* row = new QHBoxLayout;
         const auto stored = m_v.measurements.find(key);
-        auto* edit = new QLineEdit(stored == m_v.measurements.end() ? QString() : formatMeasurement(stored->second), cell);
+        auto* edit = new QLineEdit(stored == m_v.measurements.end() ? QString() : formatMeasurement(stored->second),
+                                   cell);
         edit->setObjectName(QStringLiteral("m-") + key);
         edit->setAccessibleName(t.label);
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -131,7 +134,8 @@ PatientVisitFormScreen::PatientVisitFormScreen(Patient patient, std::optional<Pa
     m_gridHost->installEventFilter(this);
     layoutGrid();
 
-    section(column, host, QStringLiteral("Yalnızca eczacı görür"), QStringLiteral("Bu alanlar hasta çıktısında yer almaz."));
+    section(column, host, QStringLiteral("Yalnızca eczacı görür"),
+            QStringLiteral("Bu alanlar hasta çıktısında yer almaz."));
     m_complaint = multiline(host, QStringLiteral("complaint"), QStringLiteral("Hastanın bildirdiği yakınma / bulgular"),
                             m_v.complaint, 3);
     // Multi-line fields: label and field added in order.
@@ -141,7 +145,8 @@ PatientVisitFormScreen::PatientVisitFormScreen(Patient patient, std::optional<Pa
     };
     addMulti(m_complaint, QStringLiteral("Hastanın bildirdiği yakınma / bulgular"));
     m_assessment = multiline(host, QStringLiteral("assessment"),
-                             QStringLiteral("Eczacı değerlendirmesi (ilaç sorunları, uyum, etkileşim…)"), m_v.assessment, 3);
+                             QStringLiteral("Eczacı değerlendirmesi (ilaç sorunları, uyum, etkileşim…)"),
+                             m_v.assessment, 3);
     addMulti(m_assessment, QStringLiteral("Eczacı değerlendirmesi (ilaç sorunları, uyum, etkileşim…)"));
     m_internal = multiline(host, QStringLiteral("internal"), QStringLiteral("İç not"), m_v.internalNote, 2);
     addMulti(m_internal, QStringLiteral("İç not"));
@@ -158,8 +163,8 @@ PatientVisitFormScreen::PatientVisitFormScreen(Patient patient, std::optional<Pa
     m_reasonRow = new QWidget(host);
     auto* reasonLayout = new QVBoxLayout(m_reasonRow);
     reasonLayout->setContentsMargins(0, 0, 0, 0);
-    reasonLayout->addWidget(textLabel(QStringLiteral("Yönlendirme nedeni (çıktıda yer alır)"), 13, m_reasonRow,
-                                      QStringLiteral("muted")));
+    reasonLayout->addWidget(
+        textLabel(QStringLiteral("Yönlendirme nedeni (çıktıda yer alır)"), 13, m_reasonRow, QStringLiteral("muted")));
     m_reason = new QLineEdit(m_v.referralReason, m_reasonRow);
     m_reason->setObjectName(QStringLiteral("v-referralReason"));
     reasonLayout->addWidget(m_reason);
@@ -190,8 +195,10 @@ PatientVisitFormScreen::PatientVisitFormScreen(Patient patient, std::optional<Pa
     column->addLayout(followRow);
     auto* chipHost = new QWidget(host);
     auto* flow = new FlowLayout(chipHost, 8, 8);
-    const std::pair<QString, int> quick[] = {{QStringLiteral("1 hafta"), 7}, {QStringLiteral("2 hafta"), 14},
-                                             {QStringLiteral("1 ay"), 30}, {QStringLiteral("3 ay"), 90},
+    const std::pair<QString, int> quick[] = {{QStringLiteral("1 hafta"), 7},
+                                             {QStringLiteral("2 hafta"), 14},
+                                             {QStringLiteral("1 ay"), 30},
+                                             {QStringLiteral("3 ay"), 90},
                                              {QStringLiteral("6 ay"), 180}};
     for (const auto& [text, days] : quick) {
         auto* chip = new QPushButton(text, chipHost);

@@ -108,8 +108,8 @@ SectionGateScreen::SectionGateScreen(const SectionGateTexts& texts, SectionLock 
 // The label of a started step in the error record: "PasswordGateScreen.save".
 static QString stepLabel(const QObject* gate, const char* step)
 {
-    return QString::fromLatin1(gate->metaObject()->className()).section(QStringLiteral("::"), -1)
-        + QLatin1Char('.') + QLatin1String(step);
+    return QString::fromLatin1(gate->metaObject()->className()).section(QStringLiteral("::"), -1) + QLatin1Char('.')
+           + QLatin1String(step);
 }
 
 QWidget* SectionGateScreen::buildSetup(const SectionGateTexts& texts)
@@ -227,7 +227,8 @@ void SectionGateScreen::toggleHidden()
     for (QLineEdit* field : {m_pin, m_repeat, m_unlockPin})
         field->setEchoMode(m_hidden ? QLineEdit::Password : QLineEdit::Normal);
     for (QAction* eye : m_eyes) {
-        eye->setIcon(MaterialIcons::icon(m_hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), ink));
+        eye->setIcon(
+            MaterialIcons::icon(m_hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), ink));
         eye->setToolTip(m_hidden ? QStringLiteral("Göster") : QStringLiteral("Gizle"));
     }
 }
@@ -249,8 +250,8 @@ void SectionGateScreen::refresh()
     m_entry->setVisible(!until.has_value());
     if (until) {
         const qint64 seconds = (TrClock::now().msecsTo(*until) + 999) / 1000 - 1;
-        m_countdown->setText(QStringLiteral("Çok fazla yanlış deneme. Kalan süre: ") +
-                             formatLockRemaining(std::max<qint64>(seconds, 0)));
+        m_countdown->setText(QStringLiteral("Çok fazla yanlış deneme. Kalan süre: ")
+                             + formatLockRemaining(std::max<qint64>(seconds, 0)));
     }
 }
 

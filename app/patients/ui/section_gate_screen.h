@@ -34,14 +34,14 @@ struct SectionLockState {
 
 struct SectionGateTexts {
     QString objectName;
-    QString title;        // the app bar's
-    QString setupGlyph;   // the set-up view's icon
+    QString title;      // the app bar's
+    QString setupGlyph; // the set-up view's icon
     QString setupIntro;
     QString rulesHeading; // empty: the panel has only the rules
     QString rulesText;
     QString unlockIntro;
-    QString opening;      // the progress text while the section opens
-    QString wipedTitle;   // the notice after a wrong PIN wiped the section
+    QString opening;    // the progress text while the section opens
+    QString wipedTitle; // the notice after a wrong PIN wiped the section
     QString wipedText;
 };
 

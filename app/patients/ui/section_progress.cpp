@@ -25,8 +25,7 @@ class BlockingDialog : public QDialog {
 public:
     explicit BlockingDialog(QWidget* parent)
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    {
-    }
+    {}
 
     void reject() override {}
 

@@ -3,8 +3,8 @@
 // a progress indicator and a text, over the context's window, which neither
 // Escape nor the window's close button dismisses. It lives as long as the
 // guard; hold one across the awaited derivation.
-#include <QPointer>
 #include <QColor>
+#include <QPointer>
 #include <QString>
 
 class QDialog;

@@ -75,8 +75,8 @@ std::optional<QString> paintPages(const QByteArray& bytes, QPrinter* printer, QO
         const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRect(page.topLeft(), size), image);
         if (pageDone)
-            QMetaObject::invokeMethod(relay, [pageDone, done = i + 1, total] { pageDone(done, total); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                relay, [pageDone, done = i + 1, total] { pageDone(done, total); }, Qt::QueuedConnection);
     }
     if (!painter.end())
         return QStringLiteral("Yazıcı açılamadı.");
@@ -126,8 +126,8 @@ void writePdfFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PdfExportError(QStringLiteral("PDF dosyası yazılamadı (%1): %2")
-                                 .arg(QFileInfo(path).fileName(), file.errorString()));
+        throw PdfExportError(
+            QStringLiteral("PDF dosyası yazılamadı (%1): %2").arg(QFileInfo(path).fileName(), file.errorString()));
 }
 
 } // namespace
@@ -144,13 +144,14 @@ QCoro::Task<> printPdfPages(QByteArray bytes, QPrinter* printer, std::function<v
     const auto relay = std::make_unique<QObject>();
     QObject* target = relay.get();
     const std::function<void(int, int)> pageDone = std::move(onPage);
-    QFuture<std::optional<QString>> work = QtConcurrent::run([bytes, printer, target, pageDone]() -> std::optional<QString> {
-        try {
-            return paintPages(bytes, printer, target, pageDone);
-        } catch (const std::exception&) {
-            return QStringLiteral("PDF sayfası çizilemedi.");
-        }
-    });
+    QFuture<std::optional<QString>> work = QtConcurrent::run(
+        [bytes, printer, target, pageDone]() -> std::optional<QString> {
+            try {
+                return paintPages(bytes, printer, target, pageDone);
+            } catch (const std::exception&) {
+                return QStringLiteral("PDF sayfası çizilemedi.");
+            }
+        });
     const std::optional<QString> failure = co_await work;
     if (failure)
         throw PdfExportError(*failure);

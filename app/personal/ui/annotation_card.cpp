@@ -37,7 +37,8 @@ QFrame* amberStripe(int width, int height, QWidget* parent)
     auto* stripe = new QFrame(parent);
     stripe->setObjectName(QStringLiteral("serh-serit"));
     stripe->setFixedSize(width, height);
-    stripe->setStyleSheet(QStringLiteral("QFrame { background: %1; border: none; border-radius: 1px; }").arg(rgb(kAmber)));
+    stripe->setStyleSheet(
+        QStringLiteral("QFrame { background: %1; border: none; border-radius: 1px; }").arg(rgb(kAmber)));
     return stripe;
 }
 
@@ -59,7 +60,8 @@ QString errorText(const std::exception& e)
 // The editor panel: the title, the privacy line, the text field and the actions.
 class AnnotationEditor : public QDialog {
 public:
-    AnnotationEditor(QWidget* parent, QString contentId, QString contentTitle, const std::optional<Annotation>& existing)
+    AnnotationEditor(QWidget* parent, QString contentId, QString contentTitle,
+                     const std::optional<Annotation>& existing)
         : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_contentId(std::move(contentId)),
           m_contentTitle(std::move(contentTitle))
     {
@@ -86,7 +88,8 @@ public:
         column->addWidget(title);
 
         auto* privacy = new QLabel(
-            QStringLiteral("Bu not yalnızca size aittir; resmî metne dokunmaz ve içerik güncellenince silinmez."), this);
+            QStringLiteral("Bu not yalnızca size aittir; resmî metne dokunmaz ve içerik güncellenince silinmez."),
+            this);
         privacy->setObjectName(QStringLiteral("serh-gizlilik"));
         privacy->setWordWrap(true);
         TextScale::setFont(privacy, 12);
@@ -188,7 +191,7 @@ private:
         lines = std::clamp(lines, 4, 8);
         const QMargins m = m_field->contentsMargins();
         const int height = lines * metrics.lineSpacing() + int(2 * m_field->document()->documentMargin()) + m.top()
-            + m.bottom() + 22; // padding and border of the outline
+                           + m.bottom() + 22; // padding and border of the outline
         if (m_field->height() != height || m_field->minimumHeight() != height) {
             m_field->setFixedHeight(height);
             if (isVisible())
@@ -231,10 +234,7 @@ private:
         }
     }
 
-    void notify(const QString& text)
-    {
-        m_notices->showMessage(text);
-    }
+    void notify(const QString& text) { m_notices->showMessage(text); }
 
     QString m_contentId;
     QString m_contentTitle;
@@ -326,8 +326,8 @@ void AnnotationCard::paintEvent(QPaintEvent* event)
 QCoro::Task<AnnotationEditResult> showAnnotationEditor(QWidget* context, QString contentId, QString contentTitle,
                                                        std::optional<Annotation> existing)
 {
-    QPointer<AnnotationEditor> editor =
-        new AnnotationEditor(dialogParent(context), std::move(contentId), std::move(contentTitle), existing);
+    QPointer<AnnotationEditor> editor = new AnnotationEditor(dialogParent(context), std::move(contentId),
+                                                             std::move(contentTitle), existing);
     co_await showDialog(editor.data());
     if (!editor)
         co_return AnnotationEditResult::cancelled();

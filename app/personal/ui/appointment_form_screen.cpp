@@ -44,7 +44,8 @@ AppointmentFormScreen::AppointmentFormScreen(std::optional<Appointment> existing
     m_when->setObjectName(QStringLiteral("tarih"));
     addField(m_when);
     m_note = addMultilineField(QStringLiteral("Not (opsiyonel)"), QStringLiteral("not"));
-    m_dashboard = new DashboardVisibilityToggle(idsOf(QStringLiteral("randevu_"), a ? std::optional(a->id) : std::nullopt));
+    m_dashboard = new DashboardVisibilityToggle(
+        idsOf(QStringLiteral("randevu_"), a ? std::optional(a->id) : std::nullopt));
     addField(m_dashboard);
     if (a) {
         m_title->setText(a->title);
@@ -101,7 +102,8 @@ DoctorAppointmentFormScreen::DoctorAppointmentFormScreen(std::optional<DoctorApp
     m_when->setObjectName(QStringLiteral("tarih"));
     addField(m_when);
     m_note = addMultilineField(QStringLiteral("Not (opsiyonel)"), QStringLiteral("not"));
-    m_dashboard = new DashboardVisibilityToggle(idsOf(QStringLiteral("doktor_"), a ? std::optional(a->id) : std::nullopt));
+    m_dashboard = new DashboardVisibilityToggle(
+        idsOf(QStringLiteral("doktor_"), a ? std::optional(a->id) : std::nullopt));
     addField(m_dashboard);
     if (a) {
         m_hospital->setText(a->hospitalName);

@@ -50,8 +50,7 @@ std::optional<int> kindIndex(std::optional<RandevuTuru> kind)
 
 } // namespace
 
-AppointmentListScreen::AppointmentListScreen(QWidget* parent)
-    : EntityListScaffold(texts(), listSpec(this), parent)
+AppointmentListScreen::AppointmentListScreen(QWidget* parent) : EntityListScaffold(texts(), listSpec(this), parent)
 {
     setObjectName(QStringLiteral("AppointmentListScreen"));
     m_header = new QWidget;
@@ -62,9 +61,8 @@ AppointmentListScreen::AppointmentListScreen(QWidget* parent)
     std::vector<std::pair<QString, QString>> kinds;
     for (RandevuTuru kind : kKinds)
         kinds.emplace_back(randevuTuruLabel(kind), randevuTuruName(kind));
-    m_chips.emplace(chipRow, kinds, [this](int i) {
-        selectKind(i < 0 ? std::nullopt : std::optional<RandevuTuru>(kKinds[i]));
-    });
+    m_chips.emplace(chipRow, kinds,
+                    [this](int i) { selectKind(i < 0 ? std::nullopt : std::optional<RandevuTuru>(kKinds[i])); });
     column->addWidget(chipRow);
     m_pastCard = new ExpandCard(QStringLiteral("history"), m_header);
     m_pastCard->setObjectName(QStringLiteral("gecmis-randevular"));
@@ -153,7 +151,8 @@ bool AppointmentListScreen::isUrgent(const RandevuKaydi& row, const QDateTime& n
 RecordRow AppointmentListScreen::rowFor(const RandevuKaydi& row, bool past, const QDateTime& now)
 {
     const bool urgent = !past && isUrgent(row, now);
-    const bool snoozed = !past && row.appointment && row.appointment->snoozedUntil && *row.appointment->snoozedUntil > now;
+    const bool snoozed = !past && row.appointment && row.appointment->snoozedUntil
+                         && *row.appointment->snoozedUntil > now;
     RecordRow r;
     r.key = QStringLiteral("kayit-") + row.reminderId();
     r.glyph = row.doctorAppointment ? QStringLiteral("medical_services")
@@ -216,8 +215,10 @@ QCoro::Task<> AppointmentListScreen::snoozeFlow(Appointment appointment)
         {QStringLiteral("ertele-1-hafta"), QStringLiteral("date_range"), QStringLiteral("1 hafta sonra"), {}},
     };
     if (appointment.snoozedUntil)
-        entries.push_back({QStringLiteral("ertele-kaldir"), QStringLiteral("notifications_active"),
-                           QStringLiteral("Ertelemeyi kaldır"), {}});
+        entries.push_back({QStringLiteral("ertele-kaldir"),
+                           QStringLiteral("notifications_active"),
+                           QStringLiteral("Ertelemeyi kaldır"),
+                           {}});
     QString title = QStringLiteral("Hatırlatmayı Ertele");
     QWidget* context = this;
     const std::optional<QString> chosen = co_await chooseEntry(context, std::move(title), std::move(entries));

@@ -94,7 +94,8 @@ AttachmentPickerField::AttachmentPickerField(const QString& label, RecordAttachm
     m_name = new ElidedLabel({}, m_panel);
     m_name->setObjectName(QStringLiteral("ek-adi"));
     TextScale::setFont(m_name, 14, QFont::Bold);
-    m_preview = panelButton(QStringLiteral("Önizle"), QStringLiteral("visibility"), QStringLiteral("ek-onizle"), m_panel);
+    m_preview = panelButton(QStringLiteral("Önizle"), QStringLiteral("visibility"), QStringLiteral("ek-onizle"),
+                            m_panel);
     m_remove = panelButton(QStringLiteral("Kaldır"), QStringLiteral("close"), QStringLiteral("ek-kaldir"), m_panel);
     row->addWidget(m_thumb);
     row->addWidget(m_name, 1);
@@ -163,7 +164,8 @@ void AttachmentPickerField::refresh()
     }
     if (!m_thumbGlyph.isEmpty()) {
         m_thumb->setPixmap(MaterialIcons::pixmap(m_thumbGlyph, 32, s.primary, devicePixelRatioF()));
-        m_thumb->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(rgba(s.primary, 0.12)));
+        m_thumb->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(rgba(s.primary, 0.12)));
     } else {
         m_thumb->setStyleSheet({});
     }

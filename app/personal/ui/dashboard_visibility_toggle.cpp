@@ -27,9 +27,8 @@ DashboardVisibilityToggle::DashboardVisibilityToggle(const QStringList& reminder
     const QString title = QStringLiteral("Ana sayfada hatırlatmalarda göster");
     auto* heading = textLabel(title, 15, this);
     heading->setObjectName(QStringLiteral("baslik"));
-    auto* subtitle = textLabel(
-        QStringLiteral("Kapatırsanız bu kayıt ana sayfadaki hatırlatmalar panelinde görünmez."), 12, this,
-        QStringLiteral("muted"));
+    auto* subtitle = textLabel(QStringLiteral("Kapatırsanız bu kayıt ana sayfadaki hatırlatmalar panelinde görünmez."),
+                               12, this, QStringLiteral("muted"));
     subtitle->setObjectName(QStringLiteral("aciklama"));
     texts->addWidget(heading);
     texts->addWidget(subtitle);

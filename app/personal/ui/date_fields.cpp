@@ -75,7 +75,8 @@ DateField::DateField(const QString& label, std::optional<QDate> value, QWidget* 
 {
     setObjectName(QStringLiteral("dateField"));
     setValue(value);
-    connect(this, &PickerFieldFrame::clicked, this, [this] { startDetached(pick(), QStringLiteral("DateField.pick")); });
+    connect(this, &PickerFieldFrame::clicked, this,
+            [this] { startDetached(pick(), QStringLiteral("DateField.pick")); });
 }
 
 void DateField::setValue(std::optional<QDate> value)
@@ -90,10 +91,7 @@ void DateField::setBounds(std::optional<QDate> first, std::optional<QDate> last)
     m_last = last;
 }
 
-QDate DateField::firstDate() const
-{
-    return m_first ? *m_first : QDate(TrClock::now().date().year() - 15, 1, 1);
-}
+QDate DateField::firstDate() const { return m_first ? *m_first : QDate(TrClock::now().date().year() - 15, 1, 1); }
 
 QDate DateField::lastDate() const { return m_last ? *m_last : QDate(TrClock::now().date().year() + 20, 1, 1); }
 
@@ -120,7 +118,8 @@ DateTimeField::DateTimeField(const QString& label, std::optional<QDateTime> valu
 {
     setObjectName(QStringLiteral("dateTimeField"));
     setValue(value);
-    connect(this, &PickerFieldFrame::clicked, this, [this] { startDetached(pick(), QStringLiteral("DateTimeField.pick")); });
+    connect(this, &PickerFieldFrame::clicked, this,
+            [this] { startDetached(pick(), QStringLiteral("DateTimeField.pick")); });
 }
 
 void DateTimeField::setValue(std::optional<QDateTime> value)

@@ -18,7 +18,8 @@ QSize chipSize(const QString& text, const QFont& font)
 {
     const QFontMetricsF fm(font);
     // One pixel of slack: drawing rounds differently from measuring.
-    return {int(std::ceil(fm.horizontalAdvance(text))) + 1 + 2 * kHPadding, int(std::ceil(fm.height())) + 2 * kVPadding};
+    return {int(std::ceil(fm.horizontalAdvance(text))) + 1 + 2 * kHPadding,
+            int(std::ceil(fm.height())) + 2 * kVPadding};
 }
 
 void paintChip(QPainter* p, const QRect& rect, const QString& text, const QColor& color, const QFont& font)
@@ -35,8 +36,8 @@ void paintChip(QPainter* p, const QRect& rect, const QString& text, const QColor
     p->setPen(color);
     const QFontMetrics fm(font);
     const QString shown = rect.width() >= chipSize(text, font).width()
-        ? text
-        : fm.elidedText(text, Qt::ElideRight, rect.width() - 2 * kHPadding);
+                              ? text
+                              : fm.elidedText(text, Qt::ElideRight, rect.width() - 2 * kHPadding);
     p->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);
     p->restore();
 }

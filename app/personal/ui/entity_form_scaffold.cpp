@@ -158,8 +158,7 @@ QLineEdit* EntityFormScaffold::addTextField(const QString& label, const QString&
     return edit;
 }
 
-QPlainTextEdit* EntityFormScaffold::addMultilineField(const QString& label, const QString& key,
-                                                      TextValidator validate)
+QPlainTextEdit* EntityFormScaffold::addMultilineField(const QString& label, const QString& key, TextValidator validate)
 {
     auto* box = new QWidget(this);
     auto* layout = new QVBoxLayout(box);

@@ -72,8 +72,7 @@ struct EntityListModel::Cached {
 
 EntityListModel::EntityListModel(EntityListAdapter* adapter, QObject* parent)
     : QAbstractListModel(parent), m_adapter(adapter)
-{
-}
+{}
 
 EntityListModel::~EntityListModel() = default;
 
@@ -89,8 +88,7 @@ EntityListModel::Cached& EntityListModel::cached(int row) const
     if (!slot) {
         slot = std::make_unique<Cached>();
         slot->row = m_adapter->row(item);
-        slot->hasMenu =
-            m_adapter->canEdit() || m_adapter->canDelete() || !m_adapter->extraActions(item).empty();
+        slot->hasMenu = m_adapter->canEdit() || m_adapter->canDelete() || !m_adapter->extraActions(item).empty();
     }
     return *slot;
 }
@@ -492,7 +490,6 @@ void EntityListScaffold::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange)
         styleAddButton();
 }
-
 
 bool EntityListScaffold::eventFilter(QObject* watched, QEvent* event)
 {

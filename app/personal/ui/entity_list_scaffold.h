@@ -116,14 +116,14 @@ struct RecordRow {
     QString toggleGlyph;               // a tappable glyph before the menu (needs onToggle); empty: none
     QColor toggleColor;                // invalid: the theme's primary colour
     QString toggleTooltip;
-    QString trailingGlyph;             // a plain glyph at the very end (the chevron of pick lists)
-    std::optional<bool> leadingCheck;  // a check box (ticked or not) in the avatar's place; a tap on it toggles
-    bool struckTitle = false;          // the title struck through (a paid installment)
-    bool stackedButtons = false;       // the toggle above the menu instead of beside it
+    QString trailingGlyph;                    // a plain glyph at the very end (the chevron of pick lists)
+    std::optional<bool> leadingCheck;         // a check box (ticked or not) in the avatar's place; a tap on it toggles
+    bool struckTitle = false;                 // the title struck through (a paid installment)
+    bool stackedButtons = false;              // the toggle above the menu instead of beside it
     std::vector<RecordRowDeadline> deadlines; // boxes wrapped side by side under the header line
-    QColor stripe;                     // valid: a 6 px bar of this colour down the card's left edge
-    QString titleLead;                 // heavy text in the primary colour before the title (a record's kind)
-    QString titleBadge;                // a small, heaviest red word after the title ("GECİKTİ")
+    QColor stripe;                            // valid: a 6 px bar of this colour down the card's left edge
+    QString titleLead;                        // heavy text in the primary colour before the title (a record's kind)
+    QString titleBadge;                       // a small, heaviest red word after the title ("GECİKTİ")
 };
 
 // What the scaffold asks of the owning module, by index into the module's
@@ -160,17 +160,17 @@ public:
 // does nothing, without onToggle the row's toggle glyph is not drawn.
 template <typename T>
 struct EntityListSpec {
-    std::function<std::vector<T>()> load;                        // the records, in their order
-    std::function<RecordRow(const T&)> row;                      // what a row shows
-    std::function<QString(const T&)> searchText;                 // what the search matches
-    std::function<QString(const T&)> label;                      // the name in the delete texts
-    std::function<QCoro::Task<>()> onAdd;                        // opens the form for a new record
-    std::function<QCoro::Task<>(T)> onEdit;                      // opens the form for the record
-    std::function<QCoro::Task<>(T)> onTap;                       // a tap on the row
-    std::function<void(const T&)> onDelete;                      // deletes (a box write)
-    std::function<std::optional<QString>(const T&)> deleteNote;  // an extra sentence for the delete dialog
+    std::function<std::vector<T>()> load;                       // the records, in their order
+    std::function<RecordRow(const T&)> row;                     // what a row shows
+    std::function<QString(const T&)> searchText;                // what the search matches
+    std::function<QString(const T&)> label;                     // the name in the delete texts
+    std::function<QCoro::Task<>()> onAdd;                       // opens the form for a new record
+    std::function<QCoro::Task<>(T)> onEdit;                     // opens the form for the record
+    std::function<QCoro::Task<>(T)> onTap;                      // a tap on the row
+    std::function<void(const T&)> onDelete;                     // deletes (a box write)
+    std::function<std::optional<QString>(const T&)> deleteNote; // an extra sentence for the delete dialog
     std::function<std::vector<EntityRowAction>(const T&)> extraActions;
-    std::function<void(const T&)> onToggle;                      // the toggle glyph's write
+    std::function<void(const T&)> onToggle; // the toggle glyph's write
 };
 
 template <typename T>
@@ -276,19 +276,19 @@ private:
     void refilter();
 
     EntityListAdapter* m_adapter;
-    std::vector<QString> m_folded; // per item
-    std::vector<int> m_shown;      // item indexes
+    std::vector<QString> m_folded;                        // per item
+    std::vector<int> m_shown;                             // item indexes
     mutable std::vector<std::unique_ptr<Cached>> m_cache; // per item
-    QString m_query;               // as given
+    QString m_query;                                      // as given
     QString m_foldedQuery;
 };
 
 // The texts of a list.
 struct EntityListTexts {
-    QString title;      // the app bar's title
-    QString emptyText;  // shown centred when there are no records
-    QString addTooltip; // the add button's tooltip
-    QString searchHint; // the search field's hint
+    QString title;         // the app bar's title
+    QString emptyText;     // shown centred when there are no records
+    QString addTooltip;    // the add button's tooltip
+    QString searchHint;    // the search field's hint
     QString noMatchText{}; // when a search matches nothing; empty: "Aramanıza uyan kayıt yok."
     int searchMinimum = 1; // the search field shows from this many records on
 };
@@ -300,8 +300,7 @@ public:
     template <typename T>
     EntityListScaffold(EntityListTexts texts, EntityListSpec<T> spec, QWidget* parent = nullptr)
         : EntityListScaffold(std::move(texts), entityListAdapter<T>(std::move(spec)), parent)
-    {
-    }
+    {}
     ~EntityListScaffold() override;
 
     void setTitle(const QString& title);

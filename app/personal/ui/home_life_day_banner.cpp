@@ -105,8 +105,8 @@ LifeDayBanner::LifeDayBanner(std::optional<QDate> birth, std::optional<QDate> gr
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(0);
     if (life) {
-        const auto [plain, rich] =
-            spanSentence(QStringLiteral("Bugün hayatınızın "), *life, QStringLiteral("gündür yaşıyorsunuz."), s.error);
+        const auto [plain, rich] = spanSentence(QStringLiteral("Bugün hayatınızın "), *life,
+                                                QStringLiteral("gündür yaşıyorsunuz."), s.error);
         m_life = plain;
         column->addWidget(sentenceLabel(QStringLiteral("lifeSentence"), rich, plain, this));
     }
@@ -114,7 +114,8 @@ LifeDayBanner::LifeDayBanner(std::optional<QDate> birth, std::optional<QDate> gr
         column->addSpacing(6);
     if (career) {
         const auto [plain, rich] = spanSentence(QStringLiteral("Bugün mesleğinizin "), *career,
-                                                QStringLiteral("gündür eczacılık mesleğini icra ediyorsunuz."), s.error);
+                                                QStringLiteral("gündür eczacılık mesleğini icra ediyorsunuz."),
+                                                s.error);
         m_career = plain;
         column->addWidget(sentenceLabel(QStringLiteral("careerSentence"), rich, plain, this));
     }

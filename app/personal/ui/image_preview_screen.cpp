@@ -68,8 +68,7 @@ private:
 
 } // namespace
 
-ImagePreviewScreen::ImagePreviewScreen(const QImage& image, const QString& title, QWidget* parent)
-    : QWidget(parent)
+ImagePreviewScreen::ImagePreviewScreen(const QImage& image, const QString& title, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("imagePreviewScreen"));
     setWindowTitle(title);

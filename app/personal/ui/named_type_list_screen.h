@@ -21,12 +21,12 @@ namespace rudo {
 
 struct NamedTypeListConfig {
     bool pickMode = false;
-    QString typeName;  // singular, e.g. "Takip Türü"
-    QString title;     // of the plain list, e.g. "Takip Türü Listesi"
+    QString typeName; // singular, e.g. "Takip Türü"
+    QString title;    // of the plain list, e.g. "Takip Türü Listesi"
     QString emptyText;
-    QString icon;      // the rows' Material glyph
+    QString icon; // the rows' Material glyph
     std::function<std::vector<NamedType>()> load;
-    std::function<NamedType(const QString& name)> create;               // gets the trimmed name
+    std::function<NamedType(const QString& name)> create;                   // gets the trimmed name
     std::function<void(const NamedType& type, const QString& name)> rename; // gets the trimmed name
     std::function<void(const QString& id)> remove;
     std::function<std::optional<QString>(const NamedType& type)> deleteNote; // optional: the delete dialog's extra text

@@ -37,8 +37,8 @@ private:
 
 // One entry of a choice dialog.
 struct ChoiceEntry {
-    QString key;      // the entry's object name, and what the dialog yields
-    QString glyph;    // a Material glyph
+    QString key;   // the entry's object name, and what the dialog yields
+    QString glyph; // a Material glyph
     QString title;
     QString subtitle; // may be empty
 };

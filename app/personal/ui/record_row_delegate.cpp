@@ -180,8 +180,8 @@ RowLayout layoutBoxedRow(const QRect& card, const RecordRow& row, bool menu, boo
     RecordRow head = row;
     head.deadlines.clear();
     const int textHeight = layoutRow(card, head, menu, toggle).text.height();
-    const int headHeight = std::max({2 * ListCard::kAvatarRadius, textHeight,
-                                     menu || toggle ? int(RecordRowDelegate::kButtonSize) : 0});
+    const int headHeight = std::max(
+        {2 * ListCard::kAvatarRadius, textHeight, menu || toggle ? int(RecordRowDelegate::kButtonSize) : 0});
     const QRect headCard(card.left(), card.top(), card.width(), headHeight + 2 * ListCardDelegate::kVPadding);
     RowLayout l = layoutRow(headCard, head, menu, toggle);
     const int left = card.left() + ListCardDelegate::kLeftPadding;
@@ -205,7 +205,8 @@ RowLayout layoutRow(const QRect& card, const RecordRow& row, bool menu, bool tog
     const int avatar = 2 * ListCard::kAvatarRadius;
     l.avatar = QRect(card.left() + ListCardDelegate::kLeftPadding, cy - avatar / 2 + 1, avatar, avatar);
     const int buttons = RecordRowDelegate::kButtonSize;
-    int right = card.right() + 1 - ((menu || toggle) && row.trailingGlyph.isEmpty() ? 4 : ListCardDelegate::kRightPadding);
+    int right = card.right() + 1
+                - ((menu || toggle) && row.trailingGlyph.isEmpty() ? 4 : ListCardDelegate::kRightPadding);
     if (!row.trailingGlyph.isEmpty()) {
         l.trailing = QRect(right - kTrailingWidth, cy - kTrailingWidth / 2, kTrailingWidth, kTrailingWidth);
         right = l.trailing.left();
@@ -293,8 +294,8 @@ RecordRowDelegate::Parts RecordRowDelegate::parts(const QRect& rowRect, const QM
     if (isLast(index))
         area.setBottom(area.bottom() - m_bottomSpace);
     parts.card = area.adjusted(kHMargin, kVMargin, -kHMargin, -kVMargin);
-    const RowLayout l =
-        layoutRow(parts.card, row, model->hasMenu(index.row()), !row.toggleGlyph.isEmpty() && model->canToggle());
+    const RowLayout l = layoutRow(parts.card, row, model->hasMenu(index.row()),
+                                  !row.toggleGlyph.isEmpty() && model->canToggle());
     parts.avatar = l.avatar;
     parts.text = l.text;
     parts.chip = l.chip;
@@ -321,8 +322,8 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
         // Laid out in a card of the row's width to learn where the chip goes
         // and how many lines the wrapping texts take.
         const QRect card(kHMargin, 0, width - 2 * kHMargin, 200);
-        const RowLayout l =
-            layoutRow(card, row, model->hasMenu(index.row()), !row.toggleGlyph.isEmpty() && model->canToggle());
+        const RowLayout l = layoutRow(card, row, model->hasMenu(index.row()),
+                                      !row.toggleGlyph.isEmpty() && model->canToggle());
         int block = l.text.height();
         if (row.chip && l.chipBelow)
             block += kChipBelowGap + chipSize(row.chip->text).height();
@@ -366,10 +367,9 @@ void RecordRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         p->restore();
     }
     if (row.leadingCheck) {
-        ListCardDelegate::paintGlyph(p, part.avatar,
-                                     *row.leadingCheck ? QStringLiteral("check_box")
-                                                       : QStringLiteral("check_box_outline_blank"),
-                                     kTrailingGlyph, *row.leadingCheck ? s.primary : s.onSurfaceVariant);
+        ListCardDelegate::paintGlyph(
+            p, part.avatar, *row.leadingCheck ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
+            kTrailingGlyph, *row.leadingCheck ? s.primary : s.onSurfaceVariant);
     } else if (row.avatarFill.isValid()) {
         p->setPen(Qt::NoPen);
         p->setBrush(row.avatarFill);

@@ -30,12 +30,12 @@ public:
     // Where a row's parts lie within its rectangle.
     struct Parts {
         QRect card;
-        QRect avatar;   // also the leading check box
+        QRect avatar; // also the leading check box
         QRect text;
-        QRect chip;     // empty without a chip
-        QRect toggle;   // empty without a toggle
-        QRect menu;     // empty without a menu
-        QRect trailing; // empty without a trailing glyph
+        QRect chip;                   // empty without a chip
+        QRect toggle;                 // empty without a toggle
+        QRect menu;                   // empty without a menu
+        QRect trailing;               // empty without a trailing glyph
         std::vector<QRect> deadlines; // the deadline boxes under the header line
     };
     Parts parts(const QRect& rowRect, const QModelIndex& index) const;

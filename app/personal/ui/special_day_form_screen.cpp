@@ -118,8 +118,9 @@ SpecialDayFormScreen::SpecialDayFormScreen(std::optional<SpecialDay> existing, Q
     m_newType->setIcon(MaterialIcons::icon(QStringLiteral("add"), s.primary, 20));
     m_newType->setFlat(true);
     m_newType->setCursor(Qt::PointingHandCursor);
-    m_newType->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 4px; text-align: left; }")
-                                 .arg(rgb(s.primary)));
+    m_newType->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 4px; text-align: left; }")
+            .arg(rgb(s.primary)));
     TextScale::setFont(m_newType, 14, QFont::Medium);
     auto* newTypeRow = new QWidget(this);
     auto* newTypeLayout = new QHBoxLayout(newTypeRow);
@@ -148,14 +149,16 @@ SpecialDayFormScreen::SpecialDayFormScreen(std::optional<SpecialDay> existing, Q
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
         TextScale::setFont(b, 14, QFont::Medium);
-        const QString radius = position == 0   ? QStringLiteral("border-top-left-radius: 18px; border-bottom-left-radius: 18px;")
-                               : position == 2 ? QStringLiteral("border-top-right-radius: 18px; border-bottom-right-radius: 18px;")
-                                               : QString();
-        b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; padding: 8px 12px; background: transparent;"
-                                        " color: %2; %3 }"
-                                        "QPushButton:checked { background: %4; color: %5; }")
-                             .arg(rgb(s.outline), rgb(s.onSurface), radius, rgb(s.primaryContainer),
-                                  rgb(s.onPrimaryContainer)));
+        const QString radius = position == 0
+                                   ? QStringLiteral("border-top-left-radius: 18px; border-bottom-left-radius: 18px;")
+                               : position == 2
+                                   ? QStringLiteral("border-top-right-radius: 18px; border-bottom-right-radius: 18px;")
+                                   : QString();
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; padding: 8px 12px; background: transparent;"
+                           " color: %2; %3 }"
+                           "QPushButton:checked { background: %4; color: %5; }")
+                .arg(rgb(s.outline), rgb(s.onSurface), radius, rgb(s.primaryContainer), rgb(s.onPrimaryContainer)));
         m_modes->addButton(b, int(mode));
         modeRow->addWidget(b, 1);
         ++position;
@@ -196,9 +199,10 @@ SpecialDayFormScreen::SpecialDayFormScreen(std::optional<SpecialDay> existing, Q
     auto* period = new QVBoxLayout(m_periodicBox);
     period->setContentsMargins(0, 0, 0, 0);
     period->setSpacing(8);
-    period->addWidget(helpText(QStringLiteral("Örn. \"3 Günda bir\" veya \"2 Hafta'da bir\" — belirtilen başlangıç "
-                                              "tarihinden itibaren düzenli aralıklarla tekrar eder (ilaç hatırlatması gibi)."),
-                               m_periodicBox));
+    period->addWidget(
+        helpText(QStringLiteral("Örn. \"3 Günda bir\" veya \"2 Hafta'da bir\" — belirtilen başlangıç "
+                                "tarihinden itibaren düzenli aralıklarla tekrar eder (ilaç hatırlatması gibi)."),
+                 m_periodicBox));
     m_start = new DateField(QStringLiteral("Periyot Başlangıç Tarihi"),
                             rec && rec->periodStartDate ? rec->periodStartDate->date() : opened.date(), m_periodicBox);
     m_start->setObjectName(QStringLiteral("periyot-baslangic"));

@@ -30,7 +30,8 @@ std::optional<int> kindIndex(std::optional<OzelGunTuru> kind)
 EntityListTexts dayListTexts()
 {
     return {QStringLiteral("Özel Günler"), QStringLiteral("Henüz özel gün ya da doğum günü eklenmedi."),
-            QStringLiteral("Yeni Özel Gün / Doğum Günü"), QStringLiteral("Ada, başlığa, takip türüne veya nota göre ara")};
+            QStringLiteral("Yeni Özel Gün / Doğum Günü"),
+            QStringLiteral("Ada, başlığa, takip türüne veya nota göre ara")};
 }
 
 } // namespace
@@ -42,9 +43,8 @@ SpecialDayListScreen::SpecialDayListScreen(QWidget* parent) : EntityListScaffold
     std::vector<std::pair<QString, QString>> kinds;
     for (OzelGunTuru kind : kDayKinds)
         kinds.emplace_back(ozelGunTuruLabel(kind), ozelGunTuruName(kind));
-    m_chips.emplace(m_header, kinds, [this](int i) {
-        selectKind(i < 0 ? std::nullopt : std::optional<OzelGunTuru>(kDayKinds[i]));
-    });
+    m_chips.emplace(m_header, kinds,
+                    [this](int i) { selectKind(i < 0 ? std::nullopt : std::optional<OzelGunTuru>(kDayKinds[i])); });
     m_header->hide();
     setHeader(m_header);
 }
@@ -138,8 +138,9 @@ RecordRow SpecialDayListScreen::rowFor(const OzelGunKaydi& row, const QString& t
     const Birthday& b = *row.birthday;
     r.glyph = QStringLiteral("cake");
     r.title = b.fullName;
-    r.lines.push_back(dayWrapped(QStringLiteral("Doğum günü · ") + formatDateLong(b.birthDate) + QStringLiteral(" · Şu an ")
-                              + QString::number(b.age()) + QStringLiteral(" yaşında")));
+    r.lines.push_back(dayWrapped(QStringLiteral("Doğum günü · ") + formatDateLong(b.birthDate)
+                                 + QStringLiteral(" · Şu an ") + QString::number(b.age())
+                                 + QStringLiteral(" yaşında")));
     QString nextLine = QStringLiteral("Bir sonraki: ") + formatDateLong(next) + QStringLiteral(" (")
                        + relativeDayLabel(next) + QStringLiteral(", ") + QString::number(b.ageAt(next))
                        + QStringLiteral(" yaşında olacak)");

@@ -21,7 +21,6 @@ NamedTypeListConfig trackingTypes(bool pickMode)
 
 SpecialTrackingTypeListScreen::SpecialTrackingTypeListScreen(bool pickMode, QWidget* parent)
     : NamedTypeListScreen(trackingTypes(pickMode), parent)
-{
-}
+{}
 
 } // namespace rudo

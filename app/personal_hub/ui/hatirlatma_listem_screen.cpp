@@ -34,10 +34,11 @@ QLabel* countBadge(int count, int size, QWidget* parent)
     TextScale::setFont(badge, size * 0.55, QFont::Bold);
     const int h = scaled(size);
     badge->setMinimumSize(h, h);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px; padding: 0 %3px; }")
-                             .arg(rgb(kBadgeRed))
-                             .arg(h / 2)
-                             .arg(h / 5));
+    badge->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px; padding: 0 %3px; }")
+            .arg(rgb(kBadgeRed))
+            .arg(h / 2)
+            .arg(h / 5));
     return badge;
 }
 
@@ -46,10 +47,18 @@ QLabel* countBadge(int count, int size, QWidget* parent)
 std::vector<HatirlatmaListemScreen::Feature> HatirlatmaListemScreen::features()
 {
     return {
-        {u"Randevularım"_s, u"Görüşmeler ve doktor muayeneleri"_s, u"event_note_outlined"_s, QColor(0x00ACC1),
-         {u"randevu_"_s, u"doktor_"_s}, [] { return new AppointmentListScreen; }},
-        {u"Özel Günler"_s, u"Doğum günleri, yıl dönümleri ve özel günler"_s, u"star_outline"_s, QColor(0xFFA000),
-         {u"ozelgun_"_s, u"dogumgunu_"_s}, [] { return new SpecialDayListScreen; }},
+        {u"Randevularım"_s,
+         u"Görüşmeler ve doktor muayeneleri"_s,
+         u"event_note_outlined"_s,
+         QColor(0x00ACC1),
+         {u"randevu_"_s, u"doktor_"_s},
+         [] { return new AppointmentListScreen; }},
+        {u"Özel Günler"_s,
+         u"Doğum günleri, yıl dönümleri ve özel günler"_s,
+         u"star_outline"_s,
+         QColor(0xFFA000),
+         {u"ozelgun_"_s, u"dogumgunu_"_s},
+         [] { return new SpecialDayListScreen; }},
     };
 }
 

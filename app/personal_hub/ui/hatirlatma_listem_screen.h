@@ -6,8 +6,8 @@
 // a screen opened from here closes.
 #include <QColor>
 #include <QCoro/QCoroTask>
-#include <QStringList>
 #include <QMap>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>

@@ -214,8 +214,8 @@ void LifePositionScreen::rebuild()
 
     QPointer<LifePositionScreen> self(this);
     if (!m_netWorth.assets.empty()) {
-        m_assets = section(m_content, u"varliklar"_s, u"Varlıklar"_s, m_netWorth.totalAssets, kGreen,
-                           m_netWorth.assets, [self] {
+        m_assets = section(m_content, u"varliklar"_s, u"Varlıklar"_s, m_netWorth.totalAssets, kGreen, m_netWorth.assets,
+                           [self] {
                                if (self)
                                    startDetached(self->openInvestments(), u"LifePositionScreen.openInvestments"_s);
                            });
@@ -232,15 +232,15 @@ void LifePositionScreen::rebuild()
     m_tile->setObjectName(u"eczane-durumu"_s);
     m_tileSubtitle = m_tile->findChild<QLabel*>(u"kart-alt"_s);
     m_tile->setTrailing(MaterialIcons::label(u"chevron_right"_s, scaled(24), s.onSurfaceVariant));
-    connect(m_tile, &ListCard::tapped, this, [this] {
-        startDetached(openPharmacyPosition(), u"LifePositionScreen.openPharmacyPosition"_s);
-    });
+    connect(m_tile, &ListCard::tapped, this,
+            [this] { startDetached(openPharmacyPosition(), u"LifePositionScreen.openPharmacyPosition"_s); });
     col->addWidget(m_tile);
 
-    auto* footnote = wrappedLabel(u"Bu tablo şahsi servetinizi gösterir. Eczanenin günlük alacak ve borçları buraya tek tek "
-                           "girmez; yalnız işletmenin net sonucu tek satır olarak yer alır. Kira, vergi ve sigorta gibi "
-                           "düzenli giderler birikmiş borç sayılmadığı için tabloda görünmez."_s,
-                           12, m_content, QFont::Normal, s.onSurfaceVariant);
+    auto* footnote = wrappedLabel(
+        u"Bu tablo şahsi servetinizi gösterir. Eczanenin günlük alacak ve borçları buraya tek tek "
+        "girmez; yalnız işletmenin net sonucu tek satır olarak yer alır. Kira, vergi ve sigorta gibi "
+        "düzenli giderler birikmiş borç sayılmadığı için tabloda görünmez."_s,
+        12, m_content, QFont::Normal, s.onSurfaceVariant);
     footnote->setObjectName(u"hayat-durumu-dipnot"_s);
     col->addWidget(footnote);
 

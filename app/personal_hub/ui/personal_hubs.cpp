@@ -70,8 +70,9 @@ QWidget* panelFrame(QWidget* parent, QVBoxLayout** layout)
     auto* panel = new QFrame(parent);
     const auto& s = AppTheme::current().scheme;
     panel->setObjectName(u"hub-panel"_s);
-    panel->setStyleSheet(QStringLiteral("QFrame#hub-panel { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                             .arg(rgb(s.surfaceContainerLow), rgb(s.outlineVariant)));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#hub-panel { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(rgb(s.surfaceContainerLow), rgb(s.outlineVariant)));
     *layout = new QVBoxLayout(panel);
     (*layout)->setContentsMargins(16, 12, 16, 12);
     (*layout)->setSpacing(8);
@@ -307,7 +308,8 @@ void HubGridScreen::reload()
             trailing = hubCountBadge(n, 24, nullptr);
             trailing->setObjectName(u"sayi-rozet"_s);
         } else {
-            trailing = MaterialIcons::label(u"chevron_right"_s, scaled(24), AppTheme::current().scheme.onSurfaceVariant);
+            trailing = MaterialIcons::label(u"chevron_right"_s, scaled(24),
+                                            AppTheme::current().scheme.onSurfaceVariant);
             trailing->setObjectName(u"ok"_s);
         }
         m_cards[i]->setTrailing(trailing);
@@ -319,47 +321,44 @@ void HubGridScreen::reload()
 // ---- DodozOdirozeScreen ----
 
 DodozOdirozeScreen::DodozOdirozeScreen(QWidget* parent)
-    : HubGridScreen(u"Dodoz Odiroze"_s, u"DodozOdirozeScreen"_s,
-                    {
-                        {u"Günlük İş Listesi"_s, u"Bugün yapılacaklar: soğuk zincir, kasa, narkotik defteri"_s,
-                         u"gunlukis_"_s, u"checklist"_s, QColor(0x3949AB),
-                         keyed(PageKey::PharmacyTasksScreen, u"Günlük İş Listesi"_s)},
-                        {u"Eczane Durumu"_s, u"Alacaklar, yükümlülükler ve nakit takvimi"_s, u"eczdurum_"_s,
-                         u"insights"_s, QColor(0x00897B), keyed(PageKey::PharmacyPositionScreen, u"Eczane Durumu"_s)},
-                        {u"Eczane Analizi"_s, u"Paket program verisiyle stok, satış, alım ve denge"_s, u"analiz_"_s,
-                         u"insights"_s, QColor(0x00838F), keyed(PageKey::PharmacyAnalysisScreen, u"Eczane Analizi"_s)},
-                        {u"SGK Alacaklarım"_s, u"Kesilen faturalar, gelen ödemeler ve fark"_s, u"sgk_"_s,
-                         u"account_balance"_s, QColor(0x1565C0),
-                         keyed(PageKey::SgkReceivablesScreen, u"SGK Alacaklarım"_s)},
-                        {u"Çek/Senet Takibi"_s, u"Ödenecek ve ödenmiş evraklar"_s, u"cek_senet_"_s, u"receipt_long"_s,
-                         QColor(0xFBC02D), keyed(PageKey::FinancialDocumentsScreen, u"Çek/Senet Takibi"_s)},
-                        {u"Terazi Kalibrasyon Takibi"_s, u"Yasal kalibrasyon süreleri"_s, u"terazi_"_s, u"balance"_s,
-                         QColor(0x7B1FA2), keyed(PageKey::ScaleCalibrationListScreen, u"Terazi Kalibrasyon Takibi"_s)},
-                        {u"Yangın Tüpü Geçerlilik Takibi"_s, u"Dolum ve bakım tarihleri"_s, u"yangin_"_s,
-                         u"local_fire_department"_s, QColor(0xE53935),
-                         keyed(PageKey::FireExtinguisherListScreen, u"Yangın Tüpü Geçerlilik Takibi"_s)},
-                        {u"Kira Sözleşmeleri Takibi"_s, u"Kira artış dönemleri"_s, u"kira_"_s, u"home_work"_s,
-                         QColor(0x00897B), keyed(PageKey::LeaseContractListScreen, u"Kira Sözleşmeleri Takibi"_s)},
-                        {u"Personel İzin Takibi"_s, u"İzin hakkı ve dönüş tarihleri"_s, u"izin_"_s, u"event_busy"_s,
-                         QColor(0x3949AB), keyed(PageKey::LeaveRecordListScreen, u"Personel İzin Takibi"_s)},
-                        {u"Araç Muayene ve Sigorta Takibi"_s, u"Muayene, trafik sigortası, kasko"_s, u"arac_"_s,
-                         u"directions_car"_s, QColor(0x546E7A),
-                         keyed(PageKey::VehicleListScreen, u"Araç Muayene ve Sigorta Takibi"_s)},
-                        {u"Sigorta İşlemleri"_s, u"Eczane Sigortası ve Reçete Kesinti Sigortası"_s, u"sigorta_"_s,
-                         u"shield"_s, QColor(0x00838F), keyed(PageKey::InsuranceHubScreen, u"Sigorta İşlemleri"_s)},
-                        {u"Şifrelerim"_s, u"Modem, Medula, İTS, ÜTS ve diğer sistem şifreleri"_s, u"sifre_"_s,
-                         u"lock"_s, QColor(0x616161), keyed(PageKey::PasswordGateScreen, u"Şifrelerim"_s)},
-                        {u"Masraf İşlemleri"_s, u"Vergi, SGK, faturalar ve diğer işletme giderleri"_s, u"masraf_"_s,
-                         u"receipt_long_outlined"_s, QColor(0x8D6E63),
-                         keyed(PageKey::ExpenseListScreen, u"Masraf İşlemleri"_s)},
-                        {u"Resmi Belgeler"_s, u"Ruhsatname, İSG, DASK ve diğer belgeler"_s, u"belge_"_s,
-                         u"description"_s, QColor(0x455A64),
-                         keyed(PageKey::OfficialDocumentListScreen, u"Resmi Belgeler"_s)},
-                        {u"Vergi/SGK Resmi Takvimi"_s, u"Beyanname ve bildirge tarihleri (genel bilgi)"_s, u"vergi_"_s,
-                         u"event_available"_s, QColor(0x6D4C41),
-                         keyed(PageKey::TaxDeadlineListScreen, u"Vergi/SGK Resmi Takvimi"_s)},
-                    },
-                    parent)
+    : HubGridScreen(
+        u"Dodoz Odiroze"_s, u"DodozOdirozeScreen"_s,
+        {
+            {u"Günlük İş Listesi"_s, u"Bugün yapılacaklar: soğuk zincir, kasa, narkotik defteri"_s, u"gunlukis_"_s,
+             u"checklist"_s, QColor(0x3949AB), keyed(PageKey::PharmacyTasksScreen, u"Günlük İş Listesi"_s)},
+            {u"Eczane Durumu"_s, u"Alacaklar, yükümlülükler ve nakit takvimi"_s, u"eczdurum_"_s, u"insights"_s,
+             QColor(0x00897B), keyed(PageKey::PharmacyPositionScreen, u"Eczane Durumu"_s)},
+            {u"Eczane Analizi"_s, u"Paket program verisiyle stok, satış, alım ve denge"_s, u"analiz_"_s, u"insights"_s,
+             QColor(0x00838F), keyed(PageKey::PharmacyAnalysisScreen, u"Eczane Analizi"_s)},
+            {u"SGK Alacaklarım"_s, u"Kesilen faturalar, gelen ödemeler ve fark"_s, u"sgk_"_s, u"account_balance"_s,
+             QColor(0x1565C0), keyed(PageKey::SgkReceivablesScreen, u"SGK Alacaklarım"_s)},
+            {u"Çek/Senet Takibi"_s, u"Ödenecek ve ödenmiş evraklar"_s, u"cek_senet_"_s, u"receipt_long"_s,
+             QColor(0xFBC02D), keyed(PageKey::FinancialDocumentsScreen, u"Çek/Senet Takibi"_s)},
+            {u"Terazi Kalibrasyon Takibi"_s, u"Yasal kalibrasyon süreleri"_s, u"terazi_"_s, u"balance"_s,
+             QColor(0x7B1FA2), keyed(PageKey::ScaleCalibrationListScreen, u"Terazi Kalibrasyon Takibi"_s)},
+            {u"Yangın Tüpü Geçerlilik Takibi"_s, u"Dolum ve bakım tarihleri"_s, u"yangin_"_s,
+             u"local_fire_department"_s, QColor(0xE53935),
+             keyed(PageKey::FireExtinguisherListScreen, u"Yangın Tüpü Geçerlilik Takibi"_s)},
+            {u"Kira Sözleşmeleri Takibi"_s, u"Kira artış dönemleri"_s, u"kira_"_s, u"home_work"_s, QColor(0x00897B),
+             keyed(PageKey::LeaseContractListScreen, u"Kira Sözleşmeleri Takibi"_s)},
+            {u"Personel İzin Takibi"_s, u"İzin hakkı ve dönüş tarihleri"_s, u"izin_"_s, u"event_busy"_s,
+             QColor(0x3949AB), keyed(PageKey::LeaveRecordListScreen, u"Personel İzin Takibi"_s)},
+            {u"Araç Muayene ve Sigorta Takibi"_s, u"Muayene, trafik sigortası, kasko"_s, u"arac_"_s,
+             u"directions_car"_s, QColor(0x546E7A),
+             keyed(PageKey::VehicleListScreen, u"Araç Muayene ve Sigorta Takibi"_s)},
+            {u"Sigorta İşlemleri"_s, u"Eczane Sigortası ve Reçete Kesinti Sigortası"_s, u"sigorta_"_s, u"shield"_s,
+             QColor(0x00838F), keyed(PageKey::InsuranceHubScreen, u"Sigorta İşlemleri"_s)},
+            {u"Şifrelerim"_s, u"Modem, Medula, İTS, ÜTS ve diğer sistem şifreleri"_s, u"sifre_"_s, u"lock"_s,
+             QColor(0x616161), keyed(PageKey::PasswordGateScreen, u"Şifrelerim"_s)},
+            {u"Masraf İşlemleri"_s, u"Vergi, SGK, faturalar ve diğer işletme giderleri"_s, u"masraf_"_s,
+             u"receipt_long_outlined"_s, QColor(0x8D6E63), keyed(PageKey::ExpenseListScreen, u"Masraf İşlemleri"_s)},
+            {u"Resmi Belgeler"_s, u"Ruhsatname, İSG, DASK ve diğer belgeler"_s, u"belge_"_s, u"description"_s,
+             QColor(0x455A64), keyed(PageKey::OfficialDocumentListScreen, u"Resmi Belgeler"_s)},
+            {u"Vergi/SGK Resmi Takvimi"_s, u"Beyanname ve bildirge tarihleri (genel bilgi)"_s, u"vergi_"_s,
+             u"event_available"_s, QColor(0x6D4C41),
+             keyed(PageKey::TaxDeadlineListScreen, u"Vergi/SGK Resmi Takvimi"_s)},
+        },
+        parent)
 {
     addMenu({{u"Depo/Firma Listesi"_s, keyed(PageKey::SupplierListScreen, u"Depo/Firma Listesi"_s)},
              {u"Personel Listesi"_s, keyed(PageKey::StaffListScreen, u"Personel Listesi"_s)}});
@@ -369,20 +368,19 @@ DodozOdirozeScreen::DodozOdirozeScreen(QWidget* parent)
 // ---- BenimHayatimScreen ----
 
 BenimHayatimScreen::BenimHayatimScreen(QWidget* parent)
-    : HubGridScreen(u"Devav Ododida"_s, u"BenimHayatimScreen"_s,
-                    {
-                        {u"Hayat Durumu"_s, u"Net servet: varlıklar, borçlar ve eczane pozisyonu"_s, u"hayatdurum_"_s,
-                         u"pie_chart"_s, QColor(0x00695C), keyed(PageKey::LifePositionScreen, u"Hayat Durumu"_s)},
-                        {u"Kredi Kartı Takibim"_s, u"Hesap kesimi, son ödeme tarihi"_s, u"kkart_"_s, u"credit_card"_s,
-                         QColor(0x1E88E5), keyed(PageKey::CreditCardListScreen, u"Kredi Kartı Takibim"_s)},
-                        {u"Banka Kredi Takibim"_s, u"Taksit planı ve kalan borç"_s, u"bkredi_"_s,
-                         u"account_balance"_s, QColor(0x6D4C41),
-                         keyed(PageKey::LoanListScreen, u"Banka Kredi Takibim"_s)},
-                        {u"Yatırımlarım"_s, u"Taşınmaz, mevduat ve net değer tablosu"_s, u"yatirim_"_s,
-                         u"account_balance_wallet"_s, QColor(0x2E7D32),
-                         keyed(PageKey::InvestmentListScreen, u"Yatırımlarım"_s)},
-                    },
-                    parent)
+    : HubGridScreen(
+        u"Devav Ododida"_s, u"BenimHayatimScreen"_s,
+        {
+            {u"Hayat Durumu"_s, u"Net servet: varlıklar, borçlar ve eczane pozisyonu"_s, u"hayatdurum_"_s,
+             u"pie_chart"_s, QColor(0x00695C), keyed(PageKey::LifePositionScreen, u"Hayat Durumu"_s)},
+            {u"Kredi Kartı Takibim"_s, u"Hesap kesimi, son ödeme tarihi"_s, u"kkart_"_s, u"credit_card"_s,
+             QColor(0x1E88E5), keyed(PageKey::CreditCardListScreen, u"Kredi Kartı Takibim"_s)},
+            {u"Banka Kredi Takibim"_s, u"Taksit planı ve kalan borç"_s, u"bkredi_"_s, u"account_balance"_s,
+             QColor(0x6D4C41), keyed(PageKey::LoanListScreen, u"Banka Kredi Takibim"_s)},
+            {u"Yatırımlarım"_s, u"Taşınmaz, mevduat ve net değer tablosu"_s, u"yatirim_"_s, u"account_balance_wallet"_s,
+             QColor(0x2E7D32), keyed(PageKey::InvestmentListScreen, u"Yatırımlarım"_s)},
+        },
+        parent)
 {
     addMenu({{u"Banka Listesi"_s, keyed(PageKey::BankListScreen, u"Banka Listesi"_s)}});
     reload();
@@ -465,7 +463,8 @@ DodozOdirozeHayatimHubScreen::DodozOdirozeHayatimHubScreen(QWidget* parent)
         const Card& c = cards[i];
         auto* card = hubCard(c.icon, c.color, c.title, c.subtitle, m_body);
         card->setObjectName(u"modul-"_s + QString::number(i));
-        card->setTrailing(MaterialIcons::label(u"chevron_right"_s, scaled(24), AppTheme::current().scheme.onSurfaceVariant));
+        card->setTrailing(
+            MaterialIcons::label(u"chevron_right"_s, scaled(24), AppTheme::current().scheme.onSurfaceVariant));
         m_column->addWidget(card);
         m_cards.push_back(card);
         auto build = c.build;

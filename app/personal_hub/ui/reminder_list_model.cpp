@@ -5,19 +5,19 @@
 #include "widgets/material_icons.h"
 
 #include <QFontMetrics>
-#include <algorithm>
 #include <QListView>
 #include <QPainter>
+#include <algorithm>
 
 namespace rudo {
 namespace {
 
-constexpr int kHMargin = 8;       // card to row edge
-constexpr int kVMargin = 4;       // card to row edge: 8 between cards
-constexpr int kPadding = 12;      // inside the card
-constexpr int kAvatar = 40;       // disc diameter at text scale 1
+constexpr int kHMargin = 8;  // card to row edge
+constexpr int kVMargin = 4;  // card to row edge: 8 between cards
+constexpr int kPadding = 12; // inside the card
+constexpr int kAvatar = 40;  // disc diameter at text scale 1
 constexpr int kGlyph = 22;
-constexpr int kSpacing = 14;      // disc to texts
+constexpr int kSpacing = 14; // disc to texts
 constexpr int kLineSpacing = 2;
 constexpr int kHeadingTop = 14;
 constexpr int kHeadingBottom = 6;
@@ -54,10 +54,7 @@ void ReminderListModel::setEntries(std::vector<ReminderEntry> entries)
     endResetModel();
 }
 
-int ReminderListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int ReminderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant ReminderListModel::data(const QModelIndex& index, int role) const
 {

@@ -11,9 +11,9 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QListView>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace rudo {

@@ -64,7 +64,8 @@ PickOutcome readPicked(PickedFile file)
         const QByteArray bytes = file.readAll();
         ParsedPharmacyFile parsed = readPharmacyFile(bytes, file.name);
         if (parsed.rowCount() == 0)
-            out.error = QStringLiteral("Dosya tanındı (") + kindLabel(parsed.kind) + QStringLiteral(") ama içinde satır yok.");
+            out.error = QStringLiteral("Dosya tanındı (") + kindLabel(parsed.kind)
+                        + QStringLiteral(") ama içinde satır yok.");
         else
             out.parsed = std::move(parsed);
     } catch (const PharmacyImportException& e) {
@@ -191,8 +192,8 @@ QCoro::Task<bool> confirmDelete(QWidget* context, QString labelText)
     auto* title = label(QStringLiteral("Veri silinsin mi?"), 20, d, QFont::DemiBold);
     title->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(title);
-    auto* content = label(labelText + QStringLiteral(" verisi silinecek. Dosyayı yeniden yükleyerek geri getirebilirsiniz."),
-                          14, d);
+    auto* content = label(
+        labelText + QStringLiteral(" verisi silinecek. Dosyayı yeniden yükleyerek geri getirebilirsiniz."), 14, d);
     content->setObjectName(QStringLiteral("dialogContent"));
     layout->addWidget(content);
     auto* row = new QHBoxLayout;
@@ -231,7 +232,8 @@ const std::vector<PharmacyDataNeed>& pharmacyBackupNeeds()
          QStringLiteral("Depo ve firmalara kesilen faturalar, takas/geçiş malları"), false},
         {K::inventory, QStringLiteral("Sayımlar"), QStringLiteral("envanter.csv"),
          QStringLiteral("Dönem başı stok ve stok mutabakatı"), false},
-        {K::expiry, QStringLiteral("Miad"), QStringLiteral("miad.csv"), QStringLiteral("Miadı yaklaşan kutular"), false},
+        {K::expiry, QStringLiteral("Miad"), QStringLiteral("miad.csv"), QStringLiteral("Miadı yaklaşan kutular"),
+         false},
         {K::credit, QStringLiteral("Veresiye ve tahsilat"), QStringLiteral("veresiye.csv"),
          QStringLiteral("Aylık verilen veresiye ve tahsilat"), false},
     };
@@ -428,7 +430,8 @@ QCoro::Task<> PharmacyDataImportScreen::apply()
         co_return;
     if (hasSales() && m_to < m_from) {
         if (auto* host = SnackBarHost::of(this))
-            host->showMessage(QStringLiteral("Dönem bitişi başlangıçtan önce olamaz."), SnackBarHost::kDefaultDurationMs);
+            host->showMessage(QStringLiteral("Dönem bitişi başlangıçtan önce olamaz."),
+                              SnackBarHost::kDefaultDurationMs);
         co_return;
     }
     QPointer<PharmacyDataImportScreen> self(this);
@@ -479,7 +482,8 @@ QCoro::Task<> PharmacyDataImportScreen::deleteDatasets(std::vector<PharmacyDatas
         co_return;
     for (const PharmacyDataset& d : datasets) {
         const QString key = d.key;
-        if (!guardedWriteSync(this, [this, key] { m_repository.remove(key); }, QStringLiteral("Silinemedi")))
+        if (!guardedWriteSync(
+                this, [this, key] { m_repository.remove(key); }, QStringLiteral("Silinemedi")))
             break;
     }
     refreshDatasets();
@@ -565,9 +569,10 @@ QWidget* PharmacyDataImportScreen::needRow(const PharmacyDataNeed& need, const s
     heading->setTextFormat(Qt::RichText);
     heading->setWordWrap(true);
     TextScale::setFont(heading, 15);
-    heading->setText(QStringLiteral("<span style=\"font-weight:600\">%1</span>&nbsp;&nbsp;<span style=\"font-size:small;"
-                                    " color:%3\">%2</span>")
-                         .arg(need.title.toHtmlEscaped(), need.source.toHtmlEscaped(), rgb(scheme().onSurfaceVariant)));
+    heading->setText(
+        QStringLiteral("<span style=\"font-weight:600\">%1</span>&nbsp;&nbsp;<span style=\"font-size:small;"
+                       " color:%3\">%2</span>")
+            .arg(need.title.toHtmlEscaped(), need.source.toHtmlEscaped(), rgb(scheme().onSurfaceVariant)));
     texts->addWidget(heading);
     auto* feeds = label(need.feeds, 13, row);
     feeds->setProperty("textRole", QStringLiteral("muted"));
@@ -580,7 +585,7 @@ QWidget* PharmacyDataImportScreen::needRow(const PharmacyDataNeed& need, const s
     const auto picked = pickedFor(need.kind);
     if (picked) {
         status = QStringLiteral("seçildi: ") + picked->name + QStringLiteral(" · ")
-            + QString::number(picked->parsed->rowCount()) + QStringLiteral(" satır");
+                 + QString::number(picked->parsed->rowCount()) + QStringLiteral(" satır");
         if (!stored.empty())
             status += QStringLiteral(" · eskisinin yerine geçecek");
         colour = scheme().primary;
@@ -653,7 +658,8 @@ void PharmacyDataImportScreen::redraw()
         needKinds.insert(kindIndex(n.kind));
     int loaded = 0;
     for (const auto& n : routeNeeds) {
-        if (std::any_of(m_datasets.begin(), m_datasets.end(), [&](const PharmacyDataset& d) { return d.kind == n.kind; }))
+        if (std::any_of(m_datasets.begin(), m_datasets.end(),
+                        [&](const PharmacyDataset& d) { return d.kind == n.kind; }))
             ++loaded;
     }
     const auto missingNeeds = missing();
@@ -662,19 +668,21 @@ void PharmacyDataImportScreen::redraw()
     // 1. The route.
     QWidget* one = stepCard(1, QStringLiteral("Veri kaynağını seçin"), m_content);
     auto* oneCol = static_cast<QVBoxLayout*>(one->layout());
-    auto* route = new SegmentSelector({{QStringLiteral("Program yedeği")}, {QStringLiteral("Excel raporları")}},
-                                      m_backup ? 0 : 1, [this](int index) { chooseRoute(index == 0); }, one);
+    auto* route = new SegmentSelector(
+        {{QStringLiteral("Program yedeği")}, {QStringLiteral("Excel raporları")}}, m_backup ? 0 : 1,
+        [this](int index) { chooseRoute(index == 0); }, one);
     route->setObjectName(QStringLiteral("route-selector"));
     route->setEnabled(!m_busy);
     oneCol->addWidget(route);
     auto* routeText = label(
-        m_backup ? QStringLiteral("Önerilen yol. Eczane programının yedeğinden (.bak) üretilen on dosya İndirilenler › "
-                                  "RUDO-eczane-verisi klasöründe durur. Bütün analizler bu dosyalardan çıkar; yıllar, "
-                                  "nakit/kart, takas, miad ve stok mutabakatı yalnız bu yolda vardır. Dosyalarda hasta ve "
-                                  "doktor bilgisi yoktur.")
-                 : QStringLiteral("Eczane programında raporu açıp Excel'e aktarın. Bu yol yalnız tek bir dönemin "
-                                  "toplamlarını verir; yıl karşılaştırma, nakit/kart, takas ve miad çıkmaz. Yedek dosyaları "
-                                  "yüklüyse Excel satış raporları kullanılmaz."),
+        m_backup
+            ? QStringLiteral("Önerilen yol. Eczane programının yedeğinden (.bak) üretilen on dosya İndirilenler › "
+                             "RUDO-eczane-verisi klasöründe durur. Bütün analizler bu dosyalardan çıkar; yıllar, "
+                             "nakit/kart, takas, miad ve stok mutabakatı yalnız bu yolda vardır. Dosyalarda hasta ve "
+                             "doktor bilgisi yoktur.")
+            : QStringLiteral("Eczane programında raporu açıp Excel'e aktarın. Bu yol yalnız tek bir dönemin "
+                             "toplamlarını verir; yıl karşılaştırma, nakit/kart, takas ve miad çıkmaz. Yedek dosyaları "
+                             "yüklüyse Excel satış raporları kullanılmaz."),
         14, one);
     routeText->setObjectName(QStringLiteral("route-text"));
     routeText->setProperty("textRole", QStringLiteral("muted"));
@@ -687,10 +695,11 @@ void PharmacyDataImportScreen::redraw()
                                 + QString::number(routeNeeds.size()) + QStringLiteral(" yüklü"),
                             m_content);
     auto* twoCol = static_cast<QVBoxLayout*>(two->layout());
-    auto* hint = label(m_backup ? QStringLiteral("\"Hepsini seç\" ile klasördeki on dosyayı birlikte işaretleyin. Tek bir "
-                                                 "dosyayı yenilemek için satırına dokunun.")
-                                : QStringLiteral("Elinizdeki raporları birlikte seçin ya da satıra dokunarak tek tek "
-                                                 "ekleyin. Dosya adı önemli değil; rapor başlığından tanınır."),
+    auto* hint = label(m_backup
+                           ? QStringLiteral("\"Hepsini seç\" ile klasördeki on dosyayı birlikte işaretleyin. Tek bir "
+                                            "dosyayı yenilemek için satırına dokunun.")
+                           : QStringLiteral("Elinizdeki raporları birlikte seçin ya da satıra dokunarak tek tek "
+                                            "ekleyin. Dosya adı önemli değil; rapor başlığından tanınır."),
                        14, two);
     hint->setProperty("textRole", QStringLiteral("muted"));
     twoCol->addWidget(hint);
@@ -702,9 +711,8 @@ void PharmacyDataImportScreen::redraw()
         }
         twoCol->addWidget(needRow(n, stored, two));
     }
-    auto* pickButton = filledButton(m_backup ? QStringLiteral("Hepsini seç (RUDO-eczane-verisi klasörü)")
-                                                   : QStringLiteral("Dosyaları seç"),
-                                          two);
+    auto* pickButton = filledButton(
+        m_backup ? QStringLiteral("Hepsini seç (RUDO-eczane-verisi klasörü)") : QStringLiteral("Dosyaları seç"), two);
     pickButton->setAccessibleName(QStringLiteral("pick-button"));
     pickButton->setEnabled(!m_busy);
     connect(pickButton, &QPushButton::clicked, this, [this] { pick(); });
@@ -744,8 +752,8 @@ void PharmacyDataImportScreen::redraw()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 4, 8, 4);
         line->setSpacing(8);
-        line->addWidget(MaterialIcons::label(QStringLiteral("add_circle_outline"), scaled(20), scheme().primary, row), 0,
-                        Qt::AlignTop);
+        line->addWidget(MaterialIcons::label(QStringLiteral("add_circle_outline"), scaled(20), scheme().primary, row),
+                        0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(label(p.name, 14, row, QFont::DemiBold));
@@ -765,9 +773,10 @@ void PharmacyDataImportScreen::redraw()
     auto* threeCol = static_cast<QVBoxLayout*>(three->layout());
     if (hasSales()) {
         threeCol->addWidget(label(QStringLiteral("Satış raporları hangi döneme ait?"), 14, three, QFont::Bold));
-        auto* periodHint = label(QStringLiteral("Raporun içinde tarih yok; eczane programında raporu alırken seçtiğiniz "
-                                                "aralığı girin."),
-                                 13, three);
+        auto* periodHint = label(
+            QStringLiteral("Raporun içinde tarih yok; eczane programında raporu alırken seçtiğiniz "
+                           "aralığı girin."),
+            13, three);
         periodHint->setProperty("textRole", QStringLiteral("muted"));
         threeCol->addWidget(periodHint);
         auto* datesHolder = new QWidget(three);
@@ -790,15 +799,16 @@ void PharmacyDataImportScreen::redraw()
     if (m_message) {
         check = true;
         statusText = *m_message
-            + (missingNeeds.empty() ? QStringLiteral(" Gerekli veriler tamam; analize dönebilirsiniz.")
-                                    : QStringLiteral(" Hâlâ eksik: ") + joinTitles(missingNeeds) + QLatin1Char('.'));
+                     + (missingNeeds.empty()
+                            ? QStringLiteral(" Gerekli veriler tamam; analize dönebilirsiniz.")
+                            : QStringLiteral(" Hâlâ eksik: ") + joinTitles(missingNeeds) + QLatin1Char('.'));
     } else if (ready > 0 && !missingNeeds.empty()) {
         statusText = QStringLiteral("Seçmediğiniz gerekli veriler: ") + joinTitles(missingNeeds)
-            + QStringLiteral(". Aktarabilirsiniz; ilgili tablolar eksik kalır.");
+                     + QStringLiteral(". Aktarabilirsiniz; ilgili tablolar eksik kalır.");
         statusColour = scheme().error;
     } else if (ready == 0 && !missingNeeds.empty()) {
-        statusText = QStringLiteral("Önce 2. adımda dosya seçin. Gerekli olup eksik kalanlar: ") + joinTitles(missingNeeds)
-            + QLatin1Char('.');
+        statusText = QStringLiteral("Önce 2. adımda dosya seçin. Gerekli olup eksik kalanlar: ")
+                     + joinTitles(missingNeeds) + QLatin1Char('.');
     } else if (ready == 0) {
         statusText = QStringLiteral("Gerekli veriler yüklü. Yenilemek istediğiniz dosyaları 2. adımda seçin.");
     }
@@ -806,8 +816,8 @@ void PharmacyDataImportScreen::redraw()
         auto* statusRow = new QHBoxLayout;
         statusRow->setSpacing(8);
         if (check)
-            statusRow->addWidget(MaterialIcons::label(QStringLiteral("check_circle"), scaled(20), kStoredGreen, three), 0,
-                                 Qt::AlignTop);
+            statusRow->addWidget(MaterialIcons::label(QStringLiteral("check_circle"), scaled(20), kStoredGreen, three),
+                                 0, Qt::AlignTop);
         auto* status = coloured(label(statusText, 14, three), statusColour);
         status->setObjectName(QStringLiteral("status-line"));
         statusRow->addWidget(status, 1);
@@ -815,9 +825,9 @@ void PharmacyDataImportScreen::redraw()
     }
     auto* buttonsHolder = new QWidget(three);
     auto* buttons = new FlowLayout(buttonsHolder, 8);
-    auto* applyButton = filledButton(
-        ready > 0 ? QString::number(ready) + QStringLiteral(" dosyayı aktar") : QStringLiteral("Aktarılacak dosya yok"),
-        three);
+    auto* applyButton = filledButton(ready > 0 ? QString::number(ready) + QStringLiteral(" dosyayı aktar")
+                                               : QStringLiteral("Aktarılacak dosya yok"),
+                                     three);
     applyButton->setAccessibleName(QStringLiteral("apply-button"));
     applyButton->setEnabled(!m_busy && ready > 0);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });

@@ -59,7 +59,8 @@ PharmacyDataReminderCard::PharmacyDataReminderCard(std::function<QCoro::Task<>()
 
     connect(m_snooze, &QPushButton::clicked, this, &PharmacyDataReminderCard::snooze);
     connect(m_load, &QPushButton::clicked, this, [this] { load(); });
-    connect(&PharmacyDataRepository::changes(), &PharmacyDataChanges::changed, this, &PharmacyDataReminderCard::rebuild);
+    connect(&PharmacyDataRepository::changes(), &PharmacyDataChanges::changed, this,
+            &PharmacyDataReminderCard::rebuild);
 
     restyle();
     rebuild();
@@ -78,7 +79,8 @@ void PharmacyDataReminderCard::rebuild()
 
 void PharmacyDataReminderCard::snooze()
 {
-    guardedWriteSync(this, [] { PharmacyDataReminder::snoozeThisMonth(); }, QStringLiteral("Erteleme kaydedilemedi"));
+    guardedWriteSync(
+        this, [] { PharmacyDataReminder::snoozeThisMonth(); }, QStringLiteral("Erteleme kaydedilemedi"));
 }
 
 QCoro::Task<> PharmacyDataReminderCard::load()
@@ -126,13 +128,13 @@ void PharmacyDataReminderCard::changeEvent(QEvent* event)
 void PharmacyDataReminderCard::restyle()
 {
     const ColorScheme& s = AppTheme::current().scheme;
-    m_frame->setStyleSheet(QStringLiteral("QFrame#pharmacy-data-reminder { background: %1; border-radius: 16px; }"
-                                          "QLabel { color: %2; }"
-                                          "QPushButton { background: transparent; color: %3; border: none;"
-                                          " border-radius: 10px; padding: 8px 12px; font-weight: 600; }"
-                                          "QPushButton:hover { background: %4; }")
-                               .arg(rgb(s.primaryContainer), rgb(s.onPrimaryContainer), rgb(s.primary),
-                                    rgba(s.primary, 0.10)));
+    m_frame->setStyleSheet(
+        QStringLiteral("QFrame#pharmacy-data-reminder { background: %1; border-radius: 16px; }"
+                       "QLabel { color: %2; }"
+                       "QPushButton { background: transparent; color: %3; border: none;"
+                       " border-radius: 10px; padding: 8px 12px; font-weight: 600; }"
+                       "QPushButton:hover { background: %4; }")
+            .arg(rgb(s.primaryContainer), rgb(s.onPrimaryContainer), rgb(s.primary), rgba(s.primary, 0.10)));
     const int px = scaled(24);
     m_icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("update"), px, s.primary, m_icon->devicePixelRatioF()));
     m_icon->setFixedSize(px, px);

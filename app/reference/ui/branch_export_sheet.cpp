@@ -27,7 +27,8 @@ constexpr int kSheetMaxWidth = 480;
 
 QPushButton* choiceButton(const QString& icon, const QString& text, const QString& name, QWidget* parent)
 {
-    auto* button = new QPushButton(MaterialIcons::icon(icon, parent->palette().color(QPalette::Highlight)), text, parent);
+    auto* button = new QPushButton(MaterialIcons::icon(icon, parent->palette().color(QPalette::Highlight)), text,
+                                   parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setAutoDefault(false);
@@ -62,7 +63,8 @@ BranchExportSheet::BranchExportSheet(const QString& rootTitle, int contentCount,
     title->setObjectName(QStringLiteral("branchExportTitle"));
     TextScale::setFont(title, 16, QFont::Bold);
     layout->addWidget(title);
-    QLabel* count = textLabel(QString::number(contentCount) + QStringLiteral(" içerik"), 12, this, QStringLiteral("muted"));
+    QLabel* count = textLabel(QString::number(contentCount) + QStringLiteral(" içerik"), 12, this,
+                              QStringLiteral("muted"));
     count->setObjectName(QStringLiteral("branchExportCount"));
     layout->addWidget(count);
     layout->addSpacing(12);

@@ -128,8 +128,9 @@ CodeNodeCard::CodeNodeCard(CodeNodeInfo info, QWidget* parent) : QScrollArea(par
     // The framed head: code badge and tree, name, path, WHO address.
     auto* head = new QFrame(columnHost);
     head->setObjectName(QStringLiteral("code-node-head"));
-    head->setStyleSheet(QStringLiteral("#code-node-head { border: 1.5px solid %1; border-radius: 12px; background: %2; }")
-                            .arg(s.primary.name(), s.surface.name()));
+    head->setStyleSheet(
+        QStringLiteral("#code-node-head { border: 1.5px solid %1; border-radius: 12px; background: %2; }")
+            .arg(s.primary.name(), s.surface.name()));
     auto* headLayout = new QVBoxLayout(head);
     headLayout->setContentsMargins(16, 14, 16, 14);
     headLayout->setSpacing(6);
@@ -178,8 +179,8 @@ CodeNodeCard::CodeNodeCard(CodeNodeInfo info, QWidget* parent) : QScrollArea(par
     }
     if (!m_info.notes.empty()) {
         column->addSpacing(8);
-        column->addWidget(heading(
-            QStringLiteral("Bu kodu anan notlar (%1)").arg(static_cast<int>(m_info.notes.size())), columnHost));
+        column->addWidget(
+            heading(QStringLiteral("Bu kodu anan notlar (%1)").arg(static_cast<int>(m_info.notes.size())), columnHost));
         for (const ContentItem& note : m_info.notes) {
             auto* card = new ListCard(QStringLiteral("article"), s.tertiary, note.title, {}, std::nullopt, columnHost);
             card->setObjectName(QStringLiteral("code-node-note-") + note.id);

@@ -55,7 +55,8 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(new AppBar(m_asSubmission ? QStringLiteral("Eserimi Gönder") : QStringLiteral("Yeni Kaynak"), this));
+    root->addWidget(
+        new AppBar(m_asSubmission ? QStringLiteral("Eserimi Gönder") : QStringLiteral("Yeni Kaynak"), this));
     QVBoxLayout* column = centredColumn(this, kFormWidth);
     QWidget* host = column->parentWidget();
     column->setSpacing(6);
@@ -123,15 +124,15 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
     yearAccess->addLayout(accessColumn, 2);
     column->addLayout(yearAccess);
 
-    m_yayinci = lineField(QStringLiteral("library-publisher"), QStringLiteral("Yayıncı / Üniversite"), {}, host, column);
+    m_yayinci = lineField(QStringLiteral("library-publisher"), QStringLiteral("Yayıncı / Üniversite"), {}, host,
+                          column);
     m_kitle = lineField(QStringLiteral("library-audience"), QStringLiteral("Kimin için"),
                         QStringLiteral("Serbest eczacı, hastane eczacısı, öğrenci…"), host, column);
-    m_baglanti = lineField(QStringLiteral("library-url"), QStringLiteral("Bağlantı"), QStringLiteral("https://…"),
-                           host, column);
+    m_baglanti = lineField(QStringLiteral("library-url"), QStringLiteral("Bağlantı"), QStringLiteral("https://…"), host,
+                           column);
     m_baglanti->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    auto* linkHelp = textLabel(
-        QStringLiteral("Eserin kendisi uygulamaya kopyalanmaz; bağlantıdan kaynağa gidilir."), 12, host,
-        QStringLiteral("muted"));
+    auto* linkHelp = textLabel(QStringLiteral("Eserin kendisi uygulamaya kopyalanmaz; bağlantıdan kaynağa gidilir."),
+                               12, host, QStringLiteral("muted"));
     linkHelp->setObjectName(QStringLiteral("library-url-help"));
     column->addWidget(linkHelp);
 
@@ -179,16 +180,17 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
 
     m_errorBox = textLabel({}, 13, host);
     m_errorBox->setObjectName(QStringLiteral("library-error"));
-    m_errorBox->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px; }")
-                                  .arg(s.errorContainer.name(), s.onErrorContainer.name()));
+    m_errorBox->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px; }")
+            .arg(s.errorContainer.name(), s.onErrorContainer.name()));
     m_errorBox->hide();
     column->addSpacing(8);
     column->addWidget(m_errorBox);
 
     m_saveButton = themedFilledButton({}, host);
     m_saveButton->setObjectName(QStringLiteral("library-save"));
-    m_saveButton->setIcon(MaterialIcons::icon(m_asSubmission ? QStringLiteral("send") : QStringLiteral("save"),
-                                              s.onPrimary, 18));
+    m_saveButton->setIcon(
+        MaterialIcons::icon(m_asSubmission ? QStringLiteral("send") : QStringLiteral("save"), s.onPrimary, 18));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     column->addSpacing(8);
     column->addWidget(m_saveButton);

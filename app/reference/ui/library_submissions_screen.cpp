@@ -17,12 +17,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTextLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -91,7 +91,10 @@ public:
     {
         return static_cast<int>(lines(width).size()) * fontMetrics().lineSpacing();
     }
-    QSize sizeHint() const override { return {QLabel::sizeHint().width(), heightForWidth(width() > 0 ? width() : 400)}; }
+    QSize sizeHint() const override
+    {
+        return {QLabel::sizeHint().width(), heightForWidth(width() > 0 ? width() : 400)};
+    }
     QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 400)}; }
 
 protected:
@@ -290,8 +293,9 @@ QWidget* LibrarySubmissionsScreen::buildCard(const LibraryEntry& entry, bool rev
     }
     if (reviewMode && entry.resource.status == LibrarySubmissionStatus::pending) {
         const QString rights = entry.resource.rights.trimmed();
-        auto* rightsLine = rights.isEmpty() ? coloured(textLabel(QStringLiteral("Hak beyanı yok!"), 12, card), s.error)
-                                            : textLabel(QStringLiteral("✓ ") + rights, 12, card, QStringLiteral("muted"));
+        auto* rightsLine = rights.isEmpty()
+                               ? coloured(textLabel(QStringLiteral("Hak beyanı yok!"), 12, card), s.error)
+                               : textLabel(QStringLiteral("✓ ") + rights, 12, card, QStringLiteral("muted"));
         layout->addWidget(rightsLine);
         auto* buttons = new QHBoxLayout;
         auto* publish = new QPushButton(MaterialIcons::icon(QStringLiteral("check"), s.primary, 18),
@@ -313,8 +317,8 @@ void LibrarySubmissionsScreen::placeSendButton()
     if (!m_send)
         return;
     const QSize size = m_send->sizeHint().expandedTo(m_send->minimumSize()).expandedTo(QSize(0, 52));
-    m_send->setGeometry(width() - size.width() - kButtonMargin, height() - size.height() - kButtonMargin,
-                        size.width(), size.height());
+    m_send->setGeometry(width() - size.width() - kButtonMargin, height() - size.height() - kButtonMargin, size.width(),
+                        size.height());
     m_send->raise();
 }
 
@@ -339,8 +343,8 @@ QCoro::Task<> LibrarySubmissionsScreen::approveEntry(LibraryEntry entry)
 {
     QPointer<LibrarySubmissionsScreen> self(this);
     const QString title = entry.item.title;
-    const bool settled =
-        co_await settleReview(this, LibraryService::approve(std::move(entry.item), std::move(entry.resource)));
+    const bool settled = co_await settleReview(
+        this, LibraryService::approve(std::move(entry.item), std::move(entry.resource)));
     if (!settled)
         co_return;
     self->reload();
@@ -371,9 +375,9 @@ RejectReasonDialog::RejectReasonDialog(const QString& itemTitle, QWidget* parent
     auto* heading = textLabel(QStringLiteral("Red sebebi"), 18, this);
     TextScale::setFont(heading, 18, QFont::Bold);
     layout->addWidget(heading);
-    layout->addWidget(textLabel(QLatin1Char('"') + itemTitle
-                                    + QStringLiteral("\" reddedilecek. Gönderen neyi düzelteceğini bilsin:"),
-                                14, this));
+    layout->addWidget(
+        textLabel(QLatin1Char('"') + itemTitle + QStringLiteral("\" reddedilecek. Gönderen neyi düzelteceğini bilsin:"),
+                  14, this));
     m_field = new QPlainTextEdit(this);
     m_field->setObjectName(QStringLiteral("reject-reason"));
     m_field->setPlaceholderText(QStringLiteral("Örn. bağlantı çalışmıyor, künye eksik…"));

@@ -6,8 +6,7 @@ namespace rudo {
 
 MenuActions::MenuActions(QWidget* screen, std::optional<QString> menuId, Reload reload, OpenItem openItem)
     : m_screen(screen), m_menuId(std::move(menuId)), m_reload(std::move(reload)), m_openItem(std::move(openItem))
-{
-}
+{}
 
 QCoro::Task<> MenuActions::onMenuAction(QString, MenuNode) { co_return; }
 

@@ -75,7 +75,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (m_action && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space))
+        if (m_action
+            && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space))
             return m_action();
         QWidget::keyPressEvent(event);
     }
@@ -100,8 +101,7 @@ private:
 
 MenuBreadcrumb::MenuBreadcrumb(const std::optional<QString>& menuId, QWidget* parent)
     : MenuBreadcrumb(menuId, MenuRepository::byId(), parent)
-{
-}
+{}
 
 MenuBreadcrumb::MenuBreadcrumb(const std::optional<QString>& menuId, const QHash<QString, MenuNode>& byId,
                                QWidget* parent)
@@ -136,8 +136,8 @@ MenuBreadcrumb::MenuBreadcrumb(const std::optional<QString>& menuId, const QHash
     auto* layout = new QHBoxLayout(m_row);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(0);
-    layout->addWidget(new Step(QStringLiteral("Ana sayfa"), QStringLiteral("home"), false,
-                               [this] { emit homeTapped(); }, m_row));
+    layout->addWidget(new Step(
+        QStringLiteral("Ana sayfa"), QStringLiteral("home"), false, [this] { emit homeTapped(); }, m_row));
     const QColor chevronColor = scheme.outline;
     for (size_t i = 0; i < m_path.size(); ++i) {
         auto* chevron = MaterialIcons::label(QStringLiteral("chevron_right"), kIconSize, chevronColor, m_row);

@@ -188,10 +188,7 @@ MenuListView::MenuListView(QWidget* parent) : QListView(parent), m_model(new Men
     setSpacing(0);
 }
 
-QRect MenuListView::cardRectOf(int row) const
-{
-    return ListCardDelegate::cardRect(visualRect(m_model->index(row)));
-}
+QRect MenuListView::cardRectOf(int row) const { return ListCardDelegate::cardRect(visualRect(m_model->index(row))); }
 
 QRect MenuListView::trailingRectOf(int row) const
 {
@@ -207,7 +204,7 @@ void MenuListView::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     m_pressed = event->button() == Qt::LeftButton && isCard(index) ? QPersistentModelIndex(index)
-                                                                    : QPersistentModelIndex();
+                                                                   : QPersistentModelIndex();
     QListView::mousePressEvent(event);
 }
 

@@ -15,7 +15,8 @@ void buildPlaceholderPage(QWidget* page, const QString& title, const QString& me
     root->setSpacing(0);
     root->addWidget(new AppBar(title, page));
     QVBoxLayout* column = centredColumn(page, 520);
-    auto* text = textLabel(message.isEmpty() ? QStringLiteral("Henüz bir şey yok.") : message, 14, column->parentWidget(), QStringLiteral("muted"));
+    auto* text = textLabel(message.isEmpty() ? QStringLiteral("Henüz bir şey yok.") : message, 14,
+                           column->parentWidget(), QStringLiteral("muted"));
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
 }

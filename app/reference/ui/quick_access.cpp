@@ -12,8 +12,8 @@
 #include "widgets/list_card.h"
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
-#include "widgets/section_header.h"
 #include "widgets/screen_layout.h"
+#include "widgets/section_header.h"
 #include "widgets/tappable_frame.h"
 
 #include <QHBoxLayout>
@@ -131,7 +131,8 @@ QuickAccessCard::QuickAccessCard(OpenMenuOperation openMenu, bool showWhenEmpty,
     column->addLayout(titleRow);
 
     if (m_favorites.empty() && m_recents.empty()) {
-        auto* empty = textLabel(QStringLiteral("Henüz favori veya son bakılan yok."), 13, this, QStringLiteral("muted"));
+        auto* empty = textLabel(QStringLiteral("Henüz favori veya son bakılan yok."), 13, this,
+                                QStringLiteral("muted"));
         column->addWidget(empty);
         return;
     }
@@ -149,12 +150,13 @@ QuickAccessCard::QuickAccessCard(OpenMenuOperation openMenu, bool showWhenEmpty,
 
 void QuickAccessCard::addRow(QVBoxLayout* column, const QuickEntry& entry)
 {
-    column->addWidget(new QuickRow(entry,
-                                   [self = QPointer<QuickAccessCard>(this), entry] {
-                                       if (self)
-                                           openQuickEntry(self, entry, self->m_openMenu);
-                                   },
-                                   this));
+    column->addWidget(new QuickRow(
+        entry,
+        [self = QPointer<QuickAccessCard>(this), entry] {
+            if (self)
+                openQuickEntry(self, entry, self->m_openMenu);
+        },
+        this));
 }
 
 HomeQuickRow::HomeQuickRow(OpenMenuOperation openMenu, QWidget* parent) : QWidget(parent)

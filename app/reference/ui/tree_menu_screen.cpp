@@ -1,10 +1,10 @@
 #include "reference/ui/tree_menu_screen.h"
 
 #include "core/code_title.h"
+#include "notes/ui/favorite_button.h"
 #include "reference/content_repository.h"
 #include "reference/menu_repository.h"
 #include "reference/ui/content_opener.h"
-#include "notes/ui/favorite_button.h"
 #include "system/nav_history.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
@@ -106,8 +106,8 @@ public:
         const QString text = index.data(TreeMenuModel::TextRole).toString();
         if (singleLineWidth(f, code, text) <= textWidth) {
             const int lineHeight = std::max(f.textMetrics.height(), kArrowSize);
-            const int baseline =
-                r.top() + kVerticalPadding + (lineHeight - f.textMetrics.height()) / 2 + f.textMetrics.ascent();
+            const int baseline = r.top() + kVerticalPadding + (lineHeight - f.textMetrics.height()) / 2
+                                 + f.textMetrics.ascent();
             int at = x;
             if (!code.isEmpty()) {
                 p->setFont(f.code);
@@ -178,8 +178,7 @@ TreeRow& withTitleParts(TreeRow& row)
 } // namespace
 
 TreeMenuModel::TreeMenuModel(QString rootId, QObject* parent) : QAbstractListModel(parent), m_rootId(std::move(rootId))
-{
-}
+{}
 
 int TreeMenuModel::rowCount(const QModelIndex& parent) const
 {
@@ -237,8 +236,8 @@ void TreeMenuModel::walk(const QString& parentId, int depth, std::vector<TreeRow
         if (!child.isPublished)
             continue;
         // Unpublished menus and code-list entries count as children too.
-        const bool hasChildren =
-            !MenuRepository::childrenOf(child.id).empty() || !ContentRepository::itemsOf(child.id).empty();
+        const bool hasChildren = !MenuRepository::childrenOf(child.id).empty()
+                                 || !ContentRepository::itemsOf(child.id).empty();
         TreeRow row;
         row.depth = depth;
         row.isMenu = true;
@@ -309,7 +308,8 @@ void TreeMenuModel::toggle(const QString& menuId)
 // --- screen ---
 
 TreeMenuScreen::TreeMenuScreen(QString menuId, QString title, QWidget* parent)
-    : QWidget(parent), m_menuId(std::move(menuId)), m_title(std::move(title)), m_model(new TreeMenuModel(m_menuId, this))
+    : QWidget(parent), m_menuId(std::move(menuId)), m_title(std::move(title)),
+      m_model(new TreeMenuModel(m_menuId, this))
 {
     setObjectName(QStringLiteral("treeMenuScreen"));
     auto* root = new QVBoxLayout(this);
@@ -356,10 +356,7 @@ TreeMenuScreen::TreeMenuScreen(QString menuId, QString title, QWidget* parent)
 
 bool TreeMenuScreen::isEmptyShown() const { return m_stack->currentWidget() == m_empty; }
 
-void TreeMenuScreen::showRowsOrEmpty()
-{
-    m_stack->setCurrentWidget(m_model->rowCount() == 0 ? m_empty : m_list);
-}
+void TreeMenuScreen::showRowsOrEmpty() { m_stack->setCurrentWidget(m_model->rowCount() == 0 ? m_empty : m_list); }
 
 void TreeMenuScreen::tapRow(int row)
 {

@@ -40,9 +40,10 @@ MedulaImportScreen::MedulaImportScreen(Options options, QWidget* parent)
     outer->addWidget(m_address);
 
     const ColorScheme& s = AppTheme::current().scheme;
-    auto* info = new QLabel(QStringLiteral("Medula'ya kendi kullanıcı adınızla girin ve fatura listesi ekranını açın. "
-                                           "Şifreniz uygulamada saklanmaz, sizin yerinize hiçbir sayfaya gidilmez; \"Bu "
-                                           "sayfadaki faturaları al\" dediğinizde yalnızca o an açık olan sayfa okunur."));
+    auto* info = new QLabel(
+        QStringLiteral("Medula'ya kendi kullanıcı adınızla girin ve fatura listesi ekranını açın. "
+                       "Şifreniz uygulamada saklanmaz, sizin yerinize hiçbir sayfaya gidilmez; \"Bu "
+                       "sayfadaki faturaları al\" dediğinizde yalnızca o an açık olan sayfa okunur."));
     info->setObjectName(QStringLiteral("medula-bilgi"));
     info->setWordWrap(true);
     TextScale::setFont(info, 12);
@@ -88,20 +89,11 @@ MedulaImportScreen::MedulaImportScreen(Options options, QWidget* parent)
 // The portal client closes the window as it goes.
 MedulaImportScreen::~MedulaImportScreen() = default;
 
-std::vector<ParsedInvoice> MedulaImportScreen::faturalariCoz(const QString& html)
-{
-    return rudo::faturalariCoz(html);
-}
+std::vector<ParsedInvoice> MedulaImportScreen::faturalariCoz(const QString& html) { return rudo::faturalariCoz(html); }
 
-QString MedulaImportScreen::addressText() const
-{
-    return m_address->text();
-}
+QString MedulaImportScreen::addressText() const { return m_address->text(); }
 
-QString MedulaImportScreen::windowStatusText() const
-{
-    return m_windowStatus ? m_windowStatus->text() : QString();
-}
+QString MedulaImportScreen::windowStatusText() const { return m_windowStatus ? m_windowStatus->text() : QString(); }
 
 void MedulaImportScreen::setBusy(bool busy)
 {

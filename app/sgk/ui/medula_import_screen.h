@@ -30,10 +30,10 @@ public:
     using PageReader = std::function<QCoro::Task<QString>()>;
 
     struct Options {
-        bool portalWindow = true;      // false: no window is started (the reader serves the page)
-        QString program;               // empty: RUDO-medula beside the running program
-        QUrl start = QUrl(QString());  // empty: the portal's login page
-        PageReader reader;             // empty: the open page of the portal window
+        bool portalWindow = true;                 // false: no window is started (the reader serves the page)
+        QString program;                          // empty: RUDO-medula beside the running program
+        QUrl start = QUrl(QString());             // empty: the portal's login page
+        PageReader reader;                        // empty: the open page of the portal window
         int readTimeoutMs = kMedulaReadTimeoutMs; // a window that does not answer a read in time is ended
     };
 

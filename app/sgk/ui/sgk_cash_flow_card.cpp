@@ -65,14 +65,14 @@ SgkCashFlowCard::SgkCashFlowCard(std::vector<SgkCashFlowWindow> windows, std::fu
             grid->addWidget(sgkLabel(QString::number(w.documents.size()) + QStringLiteral(" çek/senet vadesi"), 12,
                                      QFont::Normal, sgkMuted()),
                             row, 1);
-            grid->addWidget(sgkLabel(QStringLiteral("\u2212") + formatMoneyDisplay(w.outgoing()), 12, QFont::Normal,
-                                     sgkError()),
-                            row, 2, Qt::AlignRight);
+            grid->addWidget(
+                sgkLabel(QStringLiteral("\u2212") + formatMoneyDisplay(w.outgoing()), 12, QFont::Normal, sgkError()),
+                row, 2, Qt::AlignRight);
             ++row;
             grid->addWidget(sgkLabel(QStringLiteral("kalan"), 12, QFont::Normal, sgkMuted()), row, 1);
-            grid->addWidget(sgkLabel(formatMoneyDisplay(w.balance()), 12, QFont::Bold,
-                                     w.isTight() ? sgkError() : sgkGreen()),
-                            row, 2, Qt::AlignRight);
+            grid->addWidget(
+                sgkLabel(formatMoneyDisplay(w.balance()), 12, QFont::Bold, w.isTight() ? sgkError() : sgkGreen()), row,
+                2, Qt::AlignRight);
             ++row;
         }
         grid->setRowMinimumHeight(row, 6);

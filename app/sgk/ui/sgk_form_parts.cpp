@@ -33,9 +33,10 @@ QWidget* sgkNote(const QString& text, SgkNoteKind kind)
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(sgkIcon(kind == SgkNoteKind::warning ? QStringLiteral("warning_amber") : QStringLiteral("info_outline"),
-                           16, color),
-                   0, Qt::AlignTop);
+    row->addWidget(
+        sgkIcon(kind == SgkNoteKind::warning ? QStringLiteral("warning_amber") : QStringLiteral("info_outline"), 16,
+                color),
+        0, Qt::AlignTop);
     row->addWidget(sgkLabel(text, 12, QFont::Normal, color), 1);
     return w;
 }
@@ -76,10 +77,7 @@ QLineEdit* sgkMoneyField(const QString& key, double value)
     return field;
 }
 
-double sgkMoneyValue(const QLineEdit* field)
-{
-    return parseTurkishMoney(field->text()).value_or(0);
-}
+double sgkMoneyValue(const QLineEdit* field) { return parseTurkishMoney(field->text()).value_or(0); }
 
 SgkPickerRow::SgkPickerRow(const QString& label, std::function<void()> onPick, QWidget* parent)
     : QWidget(parent), m_onPick(std::move(onPick))
@@ -109,15 +107,9 @@ SgkPickerRow::SgkPickerRow(const QString& label, std::function<void()> onPick, Q
     row->addWidget(m_clear);
 }
 
-void SgkPickerRow::setValueText(const QString& text)
-{
-    m_value->setText(text);
-}
+void SgkPickerRow::setValueText(const QString& text) { m_value->setText(text); }
 
-QString SgkPickerRow::valueText() const
-{
-    return m_value->text();
-}
+QString SgkPickerRow::valueText() const { return m_value->text(); }
 
 void SgkPickerRow::setClearAction(std::function<void()> onClear)
 {

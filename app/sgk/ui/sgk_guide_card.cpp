@@ -87,8 +87,9 @@ SgkGuideCard::SgkGuideCard(int invoiceCount, int paymentCount, int needingMedula
         {"Medula detayı — yalnız gerekirse",
          "Medula toplu dışa aktarma vermiyor, her fatura tek tek açılıyor. Bu yüzden yalnız farkı kapanmayan "
          "faturada girin. Girmeniz gereken: katılım payının elden/aylıktan ayrımı ve \"Son Ödenecek Tutar\"."},
-        {"Vergi kesintiniz var mı?", "Kurum ödeme öncesi vergi borcu sorgular ve varsa mahsup eder. Medula'daki "
-                                     "\"Muhasebe Kesinti Listesi\"nde görünür; Medula formunda kesinti bölümüne girin."}};
+        {"Vergi kesintiniz var mı?",
+         "Kurum ödeme öncesi vergi borcu sorgular ve varsa mahsup eder. Medula'daki "
+         "\"Muhasebe Kesinti Listesi\"nde görünür; Medula formunda kesinti bölümüne girin."}};
     int n = 1;
     for (const auto& [title, body] : items) {
         auto* row = new QHBoxLayout;
@@ -109,18 +110,16 @@ SgkGuideCard::SgkGuideCard(int invoiceCount, int paymentCount, int needingMedula
         row->addLayout(t, 1);
         steps->addLayout(row);
     }
-    steps->addWidget(sgkLabel(QStringLiteral("İade edilen reçete tutarı kayıp değildir: iade tamamlanınca ayrıca ödenir. "
-                                             "Kurum incelemeyi bitirmeden ödediyse tutar avanstır; sonradan kesinti "
-                                             "çıkarsa yasal faiziyle geri alınır."),
-                              11, QFont::Normal, sgkMuted()));
+    steps->addWidget(
+        sgkLabel(QStringLiteral("İade edilen reçete tutarı kayıp değildir: iade tamamlanınca ayrıca ödenir. "
+                                "Kurum incelemeyi bitirmeden ödediyse tutar avanstır; sonradan kesinti "
+                                "çıkarsa yasal faiziyle geri alınır."),
+                 11, QFont::Normal, sgkMuted()));
     m_steps->setVisible(false);
     col->addWidget(m_steps);
 }
 
-QString SgkGuideCard::title() const
-{
-    return m_title->text();
-}
+QString SgkGuideCard::title() const { return m_title->text(); }
 
 void SgkGuideCard::toggle()
 {

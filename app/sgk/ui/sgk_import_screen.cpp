@@ -33,9 +33,12 @@ namespace {
 QString badgeText(SgkImportAction a)
 {
     switch (a) {
-    case SgkImportAction::add: return QStringLiteral("yeni");
-    case SgkImportAction::update: return QStringLiteral("güncellenecek");
-    case SgkImportAction::skip: break;
+    case SgkImportAction::add:
+        return QStringLiteral("yeni");
+    case SgkImportAction::update:
+        return QStringLiteral("güncellenecek");
+    case SgkImportAction::skip:
+        break;
     }
     return QStringLiteral("aynı");
 }
@@ -43,9 +46,12 @@ QString badgeText(SgkImportAction a)
 QColor badgeColor(SgkImportAction a)
 {
     switch (a) {
-    case SgkImportAction::add: return sgkGreen();
-    case SgkImportAction::update: return sgkOrange();
-    case SgkImportAction::skip: break;
+    case SgkImportAction::add:
+        return sgkGreen();
+    case SgkImportAction::update:
+        return sgkOrange();
+    case SgkImportAction::skip:
+        break;
     }
     return sgkMuted();
 }
@@ -54,8 +60,9 @@ QLabel* badge(const QString& text, const QColor& color)
 {
     auto* l = sgkLabel(text, 11, QFont::Bold, color);
     l->setWordWrap(false);
-    l->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px; padding: 1px 6px; }")
-                         .arg(rgba(color, 0.12), rgba(color, 0.45)));
+    l->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px; padding: 1px 6px; }")
+            .arg(rgba(color, 0.12), rgba(color, 0.45)));
     return l;
 }
 
@@ -111,7 +118,8 @@ SgkImportScreen::SgkImportScreen(std::optional<std::vector<ParsedInvoice>> prese
         m_pick = themedFilledButton(QStringLiteral("Dosya seç (PDF, Excel veya CSV)"), this);
         m_pick->setObjectName(QStringLiteral("pdf-sec"));
         m_pick->setIcon(MaterialIcons::icon(QStringLiteral("folder_open"), AppTheme::current().scheme.onPrimary));
-        connect(m_pick, &QPushButton::clicked, this, [this] { startDetached(pickAndParse(), QStringLiteral("sgk-import")); });
+        connect(m_pick, &QPushButton::clicked, this,
+                [this] { startDetached(pickAndParse(), QStringLiteral("sgk-import")); });
         m_column->addWidget(m_pick);
     }
     rebuild();
@@ -273,11 +281,11 @@ void SgkImportScreen::rebuild()
     if (m_pick) {
         m_pick->setEnabled(!m_busy);
         m_pick->setText(m_busy && !m_preview ? QStringLiteral("Okunuyor…")
-                                              : QStringLiteral("Dosya seç (PDF, Excel veya CSV)"));
+                                             : QStringLiteral("Dosya seç (PDF, Excel veya CSV)"));
     }
     if (m_fileName) {
-        auto* name = sgkLabel((m_confirmMode ? QStringLiteral("Kaynak: ") : QString()) + *m_fileName, 12,
-                              QFont::Normal, sgkMuted());
+        auto* name = sgkLabel((m_confirmMode ? QStringLiteral("Kaynak: ") : QString()) + *m_fileName, 12, QFont::Normal,
+                              sgkMuted());
         name->setObjectName(QStringLiteral("sgk-kaynak"));
         col->addWidget(name);
     }
@@ -351,9 +359,9 @@ void SgkImportScreen::rebuild()
             if (r.parsed.receiptNo)
                 text += QStringLiteral(" · dekont ") + *r.parsed.receiptNo;
             row->addWidget(sgkLabel(text, 13, QFont::Normal, color), 1);
-            row->addWidget(sgkLabel(formatMoneyDisplay(r.parsed.amount)
-                                        + (skipped ? QStringLiteral(" zaten var") : QString()),
-                                    13, QFont::Medium, color));
+            row->addWidget(
+                sgkLabel(formatMoneyDisplay(r.parsed.amount) + (skipped ? QStringLiteral(" zaten var") : QString()), 13,
+                         QFont::Medium, color));
             col->addWidget(line);
         }
         if (p.payments.size() > std::size_t(kShownPayments))

@@ -32,7 +32,8 @@ namespace {
 QString currentPeriodKey()
 {
     const QDate d = TrClock::now().date();
-    return QString::number(d.year()) + QLatin1Char('-') + QString::number(d.month()).rightJustified(2, QLatin1Char('0'));
+    return QString::number(d.year()) + QLatin1Char('-')
+           + QString::number(d.month()).rightJustified(2, QLatin1Char('0'));
 }
 
 std::optional<QString> blankToNone(const QString& text)
@@ -94,7 +95,8 @@ SgkInvoiceFormScreen::SgkInvoiceFormScreen(std::optional<SgkInvoice> invoice, QW
     if (inv) {
         m_delete = appBarGlyphButton(QStringLiteral("delete_outline"), QStringLiteral("Faturayı sil"),
                                      QStringLiteral("fatura-sil"), bar);
-        connect(m_delete, &QToolButton::clicked, this, [this] { startDetached(confirmDelete(), QStringLiteral("sgk-form")); });
+        connect(m_delete, &QToolButton::clicked, this,
+                [this] { startDetached(confirmDelete(), QStringLiteral("sgk-form")); });
         bar->addAction(m_delete);
     }
     ColumnStyle style;
@@ -115,13 +117,15 @@ SgkInvoiceFormScreen::SgkInvoiceFormScreen(std::optional<SgkInvoice> invoice, QW
     m_fileNo = textField(QStringLiteral("dokum-no"), inv ? inv->fileNo.value_or(QString()) : QString());
     col->addWidget(sgkCaptioned(QStringLiteral("Döküm No (Medula dosya numarası)"), m_fileNo,
                                 QStringLiteral("Medula detayı faturaya bu numarayla bağlanır.")));
-    m_fileWarning = sgkNote(QStringLiteral("Döküm No boşsa Medula detayı eşleştirilemez ve faturanın mutabakatı yapılamaz."),
-                            SgkNoteKind::warning);
+    m_fileWarning = sgkNote(
+        QStringLiteral("Döküm No boşsa Medula detayı eşleştirilemez ve faturanın mutabakatı yapılamaz."),
+        SgkNoteKind::warning);
     m_fileWarning->setObjectName(QStringLiteral("dokum-uyari"));
     col->addWidget(m_fileWarning);
     connect(m_fileNo, &QLineEdit::textChanged, this, [this] { refresh(); });
 
-    m_periodRow = new SgkPickerRow(QStringLiteral("Dönem"), [this] { startDetached(pickPeriod(), QStringLiteral("sgk-form")); });
+    m_periodRow = new SgkPickerRow(QStringLiteral("Dönem"),
+                                   [this] { startDetached(pickPeriod(), QStringLiteral("sgk-form")); });
     m_periodRow->setObjectName(QStringLiteral("donem"));
     m_dateRow = new SgkPickerRow(QStringLiteral("Fatura tarihi"),
                                  [this] { startDetached(pickDate(false), QStringLiteral("sgk-form")); });
@@ -308,14 +312,14 @@ QCoro::Task<> SgkInvoiceFormScreen::confirmDelete()
     QPointer<SgkInvoiceFormScreen> self(this);
     const QString item = m_original->invoiceNo;
     const QString title = QStringLiteral("Silinsin mi?");
-    const std::optional<QString> extra =
-        QStringLiteral("Bu faturaya bağlanan banka hareketleri silinmez, yalnız eşleşmesiz kalır.");
+    const std::optional<QString> extra = QStringLiteral(
+        "Bu faturaya bağlanan banka hareketleri silinmez, yalnız eşleşmesiz kalır.");
     const bool yes = co_await showDeleteConfirm(this, item, title, extra);
     if (!self || !yes)
         co_return;
     const SgkInvoice original = *m_original;
-    const bool done = guardedWriteSync(this, [&original] { SgkRepository().deleteInvoice(original.id); },
-                                       QStringLiteral("Silinemedi"));
+    const bool done = guardedWriteSync(
+        this, [&original] { SgkRepository().deleteInvoice(original.id); }, QStringLiteral("Silinemedi"));
     if (!done)
         co_return;
     AppShell::popPageOf(this, true);

@@ -24,11 +24,16 @@ namespace rudo {
 QString sgkStatusText(SgkInvoiceStatus status)
 {
     switch (status) {
-    case SgkInvoiceStatus::awaiting: return QStringLiteral("Bekliyor");
-    case SgkInvoiceStatus::overdue: return QStringLiteral("Gecikti");
-    case SgkInvoiceStatus::settled: return QStringLiteral("Tahsil edildi");
-    case SgkInvoiceStatus::paidNoMedula: return QStringLiteral("Ödendi · Medula girilmedi");
-    case SgkInvoiceStatus::paidUnreconciled: break;
+    case SgkInvoiceStatus::awaiting:
+        return QStringLiteral("Bekliyor");
+    case SgkInvoiceStatus::overdue:
+        return QStringLiteral("Gecikti");
+    case SgkInvoiceStatus::settled:
+        return QStringLiteral("Tahsil edildi");
+    case SgkInvoiceStatus::paidNoMedula:
+        return QStringLiteral("Ödendi · Medula girilmedi");
+    case SgkInvoiceStatus::paidUnreconciled:
+        break;
     }
     return QStringLiteral("Ödendi · fark var");
 }
@@ -36,21 +41,23 @@ QString sgkStatusText(SgkInvoiceStatus status)
 QColor sgkStatusColor(SgkInvoiceStatus status)
 {
     switch (status) {
-    case SgkInvoiceStatus::awaiting: return sgkPrimary();
-    case SgkInvoiceStatus::overdue: return sgkError();
-    case SgkInvoiceStatus::settled: return sgkGreen();
-    case SgkInvoiceStatus::paidNoMedula: return sgkMuted();
-    case SgkInvoiceStatus::paidUnreconciled: break;
+    case SgkInvoiceStatus::awaiting:
+        return sgkPrimary();
+    case SgkInvoiceStatus::overdue:
+        return sgkError();
+    case SgkInvoiceStatus::settled:
+        return sgkGreen();
+    case SgkInvoiceStatus::paidNoMedula:
+        return sgkMuted();
+    case SgkInvoiceStatus::paidUnreconciled:
+        break;
     }
     return sgkOrange();
 }
 
 namespace {
 
-bool hasAttachment(const SgkInvoice& i)
-{
-    return i.attachmentFileId && !i.attachmentFileId->isEmpty();
-}
+bool hasAttachment(const SgkInvoice& i) { return i.attachmentFileId && !i.attachmentFileId->isEmpty(); }
 
 QString documentTooltip(const SgkInvoice& i)
 {
@@ -141,7 +148,8 @@ public:
                                   : QStringLiteral("ödendi");
         p->setPen(row.isReceivable() ? s.onSurface : s.onSurfaceVariant);
         const int afterWidth = QFontMetrics(small).horizontalAdvance(after);
-        p->drawText(QRect(x, chipRect.top(), afterWidth + 2, chipRect.height()), Qt::AlignLeft | Qt::AlignVCenter, after);
+        p->drawText(QRect(x, chipRect.top(), afterWidth + 2, chipRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    after);
         x += afterWidth + 10;
         const qint64 days = row.overdueDays(m_now);
         if (days > 0) {
@@ -153,9 +161,9 @@ public:
         }
         // The document button.
         const bool attached = hasAttachment(inv);
-        const QPixmap icon = MaterialIcons::pixmap(attached ? QStringLiteral("description") : QStringLiteral("attach_file"),
-                                                   scaled(22), attached ? s.primary : s.onSurfaceVariant,
-                                                   p->device() ? p->device()->devicePixelRatioF() : 1.0);
+        const QPixmap icon = MaterialIcons::pixmap(
+            attached ? QStringLiteral("description") : QStringLiteral("attach_file"), scaled(22),
+            attached ? s.primary : s.onSurfaceVariant, p->device() ? p->device()->devicePixelRatioF() : 1.0);
         const QSize is = icon.deviceIndependentSize().toSize();
         p->drawPixmap(QRect(doc.center() - QPoint(is.width() / 2, is.height() / 2), is), icon);
         p->restore();
@@ -184,7 +192,8 @@ public:
                    const QModelIndex& index) override
     {
         if (event->type() == QEvent::ToolTip && documentRect(cardRect(option.rect)).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), documentTooltip(m_view->model()->rowAt(index.row()).invoice()), view);
+            QToolTip::showText(event->globalPos(), documentTooltip(m_view->model()->rowAt(index.row()).invoice()),
+                               view);
             return true;
         }
         return QStyledItemDelegate::helpEvent(event, view, option, index);
@@ -260,8 +269,9 @@ SgkInvoiceListView::SgkInvoiceListView(std::vector<SgkInvoiceRow> rows, Action o
     col->setSpacing(10);
     m_header = new QVBoxLayout;
     col->addLayout(m_header);
-    m_segments = new SegmentSelector({{QStringLiteral("Tümü")}, {QStringLiteral("Alınacak")}, {QStringLiteral("Alınan")}},
-                                     0, [this](int i) { setFilter(SgkInvoiceFilter(i)); });
+    m_segments = new SegmentSelector(
+        {{QStringLiteral("Tümü")}, {QStringLiteral("Alınacak")}, {QStringLiteral("Alınan")}}, 0,
+        [this](int i) { setFilter(SgkInvoiceFilter(i)); });
     m_segments->setObjectName(QStringLiteral("sgk-fatura-filtre"));
     col->addWidget(m_segments);
     m_stack = new QStackedWidget;
@@ -338,8 +348,9 @@ void SgkInvoiceListView::refresh()
     }
     static_cast<InvoiceRowDelegate*>(m_list->itemDelegate())->m_now = TrClock::now();
     m_model->setRows(std::move(shown));
-    m_empty->setText(m_filter == SgkInvoiceFilter::receivable ? QStringLiteral("Bekleyen fatura yok — hepsi tahsil edilmiş.")
-                                                              : QStringLiteral("Bu görünümde fatura yok."));
+    m_empty->setText(m_filter == SgkInvoiceFilter::receivable
+                         ? QStringLiteral("Bekleyen fatura yok — hepsi tahsil edilmiş.")
+                         : QStringLiteral("Bu görünümde fatura yok."));
     m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
 }
 

@@ -81,12 +81,12 @@ SgkMedulaFormScreen::SgkMedulaFormScreen(SgkInvoice invoice, std::optional<SgkMe
     auto* card = sgkCard();
     auto* cardCol = new QVBoxLayout(card);
     cardCol->setContentsMargins(16, 12, 16, 12);
-    cardCol->addWidget(sgkLabel(m_invoice.groupLabel() + QStringLiteral(" · ") + sgkPeriodLabel(m_invoice.period), 15,
-                                QFont::Bold));
-    cardCol->addWidget(sgkLabel(m_invoice.invoiceNo + QStringLiteral("  ·  Dosya/Döküm No: ")
-                                    + (m_invoice.fileNo && !m_invoice.fileNo->isEmpty() ? *m_invoice.fileNo
-                                                                                        : QStringLiteral("—")),
-                                13));
+    cardCol->addWidget(
+        sgkLabel(m_invoice.groupLabel() + QStringLiteral(" · ") + sgkPeriodLabel(m_invoice.period), 15, QFont::Bold));
+    cardCol->addWidget(
+        sgkLabel(m_invoice.invoiceNo + QStringLiteral("  ·  Dosya/Döküm No: ")
+                     + (m_invoice.fileNo && !m_invoice.fileNo->isEmpty() ? *m_invoice.fileNo : QStringLiteral("—")),
+                 13));
     cardCol->addWidget(sgkLabel(QStringLiteral("Medula'da bu dosya numarasını açıp \"Fatura Bazlı Detay\" ekranındaki "
                                                "değerleri girin. Faturadaki tek satır, Medula'daki elden + aylıktan "
                                                "toplamıdır; bankaya yatan tutardan yalnız ELDEN kısım düşülür."),
@@ -103,31 +103,34 @@ SgkMedulaFormScreen::SgkMedulaFormScreen(SgkInvoice invoice, std::optional<SgkMe
         return w;
     };
 
-    col->addWidget(sgkLabel(QStringLiteral("Muayene katılım payı  (faturada ") + formatMoneyDisplay(m_invoice.examinationShareTotal)
-                                + QStringLiteral(")"),
+    col->addWidget(sgkLabel(QStringLiteral("Muayene katılım payı  (faturada ")
+                                + formatMoneyDisplay(m_invoice.examinationShareTotal) + QStringLiteral(")"),
                             14, QFont::Bold));
     m_muaElden = money(QStringLiteral("medula-mua-elden"), value(&SgkMedulaDetail::examinationShareCash));
     m_muaAylik = money(QStringLiteral("medula-mua-aylik"), value(&SgkMedulaDetail::examinationShareSalary));
-    col->addWidget(pairRow(sgkCaptioned(QStringLiteral("Elden"), m_muaElden), sgkCaptioned(QStringLiteral("Aylıktan"), m_muaAylik)));
+    col->addWidget(pairRow(sgkCaptioned(QStringLiteral("Elden"), m_muaElden),
+                           sgkCaptioned(QStringLiteral("Aylıktan"), m_muaAylik)));
     m_muaWarning = warningLine(&m_muaWarningText);
     m_muaWarning->setObjectName(QStringLiteral("medula-mua-uyari"));
     col->addWidget(m_muaWarning);
 
-    col->addWidget(sgkLabel(QStringLiteral("Reçete katılım payı  (faturada ") + formatMoneyDisplay(m_invoice.prescriptionShareTotal)
-                                + QStringLiteral(")"),
+    col->addWidget(sgkLabel(QStringLiteral("Reçete katılım payı  (faturada ")
+                                + formatMoneyDisplay(m_invoice.prescriptionShareTotal) + QStringLiteral(")"),
                             14, QFont::Bold));
     m_recElden = money(QStringLiteral("medula-rec-elden"), value(&SgkMedulaDetail::prescriptionShareCash));
     m_recAylik = money(QStringLiteral("medula-rec-aylik"), value(&SgkMedulaDetail::prescriptionShareSalary));
-    col->addWidget(pairRow(sgkCaptioned(QStringLiteral("Elden"), m_recElden), sgkCaptioned(QStringLiteral("Aylıktan"), m_recAylik)));
+    col->addWidget(pairRow(sgkCaptioned(QStringLiteral("Elden"), m_recElden),
+                           sgkCaptioned(QStringLiteral("Aylıktan"), m_recAylik)));
     m_recWarning = warningLine(&m_recWarningText);
     m_recWarning->setObjectName(QStringLiteral("medula-rec-uyari"));
     col->addWidget(m_recWarning);
 
     col->addWidget(sgkLabel(QStringLiteral("Son Ödenecek Tutar"), 14, QFont::Bold));
-    col->addWidget(sgkLabel(QStringLiteral("Medula ekranındaki \"Son Ödenecek Tutar\". Reçete kesintileri ve iadeler bu "
-                                           "tutara zaten dahildir; bankaya yatan tutar bundan yalnız muhasebe "
-                                           "kesintileri düşülerek bulunur."),
-                            12, QFont::Normal, sgkMuted()));
+    col->addWidget(
+        sgkLabel(QStringLiteral("Medula ekranındaki \"Son Ödenecek Tutar\". Reçete kesintileri ve iadeler bu "
+                                "tutara zaten dahildir; bankaya yatan tutar bundan yalnız muhasebe "
+                                "kesintileri düşülerek bulunur."),
+                 12, QFont::Normal, sgkMuted()));
     m_sonOdenecek = money(QStringLiteral("medula-son-odenecek"), value(&SgkMedulaDetail::finalPayable));
     col->addWidget(sgkCaptioned(QStringLiteral("Son Ödenecek Tutar"), m_sonOdenecek));
 

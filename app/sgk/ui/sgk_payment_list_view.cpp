@@ -24,12 +24,18 @@ namespace rudo {
 QString sgkPaymentKindShortText(SgkPaymentKind kind)
 {
     switch (kind) {
-    case SgkPaymentKind::hizmetBedeli: return QStringLiteral("Hizmet bedeli");
-    case SgkPaymentKind::receteBedeli: return QStringLiteral("Reçete bedeli");
-    case SgkPaymentKind::aySonuKatilimPayi: return QStringLiteral("Katılım payı");
-    case SgkPaymentKind::iadeRecete: return QStringLiteral("İade");
-    case SgkPaymentKind::kesinOdeme: return QStringLiteral("Kesin ödeme");
-    case SgkPaymentKind::diger: break;
+    case SgkPaymentKind::hizmetBedeli:
+        return QStringLiteral("Hizmet bedeli");
+    case SgkPaymentKind::receteBedeli:
+        return QStringLiteral("Reçete bedeli");
+    case SgkPaymentKind::aySonuKatilimPayi:
+        return QStringLiteral("Katılım payı");
+    case SgkPaymentKind::iadeRecete:
+        return QStringLiteral("İade");
+    case SgkPaymentKind::kesinOdeme:
+        return QStringLiteral("Kesin ödeme");
+    case SgkPaymentKind::diger:
+        break;
     }
     return QStringLiteral("Diğer");
 }
@@ -186,7 +192,8 @@ SgkPaymentListView::SgkPaymentListView(std::vector<SgkPayment> payments, QWidget
 void SgkPaymentListView::setPayments(std::vector<SgkPayment> payments)
 {
     m_all = std::move(payments);
-    std::stable_sort(m_all.begin(), m_all.end(), [](const SgkPayment& a, const SgkPayment& b) { return a.date > b.date; });
+    std::stable_sort(m_all.begin(), m_all.end(),
+                     [](const SgkPayment& a, const SgkPayment& b) { return a.date > b.date; });
     refresh();
 }
 
@@ -254,19 +261,10 @@ QList<QToolButton*> SgkPaymentListView::chips() const
     return out;
 }
 
-QString SgkPaymentListView::summaryLabel() const
-{
-    return m_sumLabel->text();
-}
+QString SgkPaymentListView::summaryLabel() const { return m_sumLabel->text(); }
 
-QString SgkPaymentListView::summaryAmount() const
-{
-    return m_sum->text();
-}
+QString SgkPaymentListView::summaryAmount() const { return m_sum->text(); }
 
-QString SgkPaymentListView::summaryCount() const
-{
-    return m_count->text();
-}
+QString SgkPaymentListView::summaryCount() const { return m_count->text(); }
 
 } // namespace rudo

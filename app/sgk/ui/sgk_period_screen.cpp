@@ -28,12 +28,18 @@ namespace rudo {
 QString sgkPaymentKindText(SgkPaymentKind kind)
 {
     switch (kind) {
-    case SgkPaymentKind::hizmetBedeli: return QStringLiteral("Eczane hizmet bedeli");
-    case SgkPaymentKind::receteBedeli: return QStringLiteral("Reçete bedeli");
-    case SgkPaymentKind::aySonuKatilimPayi: return QStringLiteral("Ay sonu katılım payı");
-    case SgkPaymentKind::iadeRecete: return QStringLiteral("İade reçete ödemesi");
-    case SgkPaymentKind::kesinOdeme: return QStringLiteral("Kesin ödeme");
-    case SgkPaymentKind::diger: break;
+    case SgkPaymentKind::hizmetBedeli:
+        return QStringLiteral("Eczane hizmet bedeli");
+    case SgkPaymentKind::receteBedeli:
+        return QStringLiteral("Reçete bedeli");
+    case SgkPaymentKind::aySonuKatilimPayi:
+        return QStringLiteral("Ay sonu katılım payı");
+    case SgkPaymentKind::iadeRecete:
+        return QStringLiteral("İade reçete ödemesi");
+    case SgkPaymentKind::kesinOdeme:
+        return QStringLiteral("Kesin ödeme");
+    case SgkPaymentKind::diger:
+        break;
     }
     return QStringLiteral("Diğer");
 }
@@ -105,15 +111,17 @@ QWidget* SgkPeriodScreen::summary(const PeriodReconciliation& p)
         col->addWidget(amountRow(QStringLiteral("Bekleyen"), open, true, sgkPrimary()));
     else
         col->addWidget(amountRow(QStringLiteral("Tahsil edildi"), p.received(), true, sgkGreen()));
-    col->addWidget(sgkLabel(QStringLiteral("Fatura son gönderim: ") + formatDateShort(sgkInvoiceDueDate(p.period).startOfDay()),
-                            12, QFont::Normal, sgkMuted()));
+    col->addWidget(
+        sgkLabel(QStringLiteral("Fatura son gönderim: ") + formatDateShort(sgkInvoiceDueDate(p.period).startOfDay()),
+                 12, QFont::Normal, sgkMuted()));
     return card;
 }
 
 QWidget* SgkPeriodScreen::tile(const InvoiceReconciliation& r)
 {
     const SgkInvoice inv = r.invoice;
-    auto* card = new TappableFrame(nullptr, [this, inv] { startDetached(openMedula(inv), QStringLiteral("sgk-donem")); });
+    auto* card = new TappableFrame(nullptr,
+                                   [this, inv] { startDetached(openMedula(inv), QStringLiteral("sgk-donem")); });
     card->setFocusPolicy(Qt::NoFocus);
     card->setObjectName(QStringLiteral("sgk-fatura-") + inv.invoiceNo);
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
@@ -149,7 +157,8 @@ QWidget* SgkPeriodScreen::tile(const InvoiceReconciliation& r)
     col->setSpacing(2);
     auto* title = new QHBoxLayout;
     title->addWidget(sgkLabel(inv.groupLabel(), 14, QFont::Bold), 1);
-    auto* count = sgkLabel(QString::number(inv.prescriptionCount) + QStringLiteral(" reçete"), 12, QFont::Normal, sgkMuted());
+    auto* count = sgkLabel(QString::number(inv.prescriptionCount) + QStringLiteral(" reçete"), 12, QFont::Normal,
+                           sgkMuted());
     count->setWordWrap(false);
     title->addWidget(count);
     col->addLayout(title);
@@ -158,8 +167,8 @@ QWidget* SgkPeriodScreen::tile(const InvoiceReconciliation& r)
     stateLabel->setObjectName(QStringLiteral("durum"));
     col->addWidget(stateLabel);
     if (difference && !sgkBelow(*difference))
-        col->addWidget(sgkLabel((*difference > 0 ? QStringLiteral("Fazla") : QStringLiteral("Eksik")) + QStringLiteral(": ")
-                                    + formatMoneyDisplay(std::abs(*difference)),
+        col->addWidget(sgkLabel((*difference > 0 ? QStringLiteral("Fazla") : QStringLiteral("Eksik"))
+                                    + QStringLiteral(": ") + formatMoneyDisplay(std::abs(*difference)),
                                 12, QFont::Medium, sgkError()));
     if (r.deductions() > 0)
         col->addWidget(sgkLabel(QStringLiteral("Kesinti: ") + formatMoneyDisplay(r.deductions()), 12));
@@ -171,7 +180,8 @@ QWidget* SgkPeriodScreen::tile(const InvoiceReconciliation& r)
     total->setWordWrap(false);
     right->addWidget(total, 0, Qt::AlignRight);
     if (!r.payments.empty()) {
-        auto* received = sgkLabel(QStringLiteral("gelen ") + formatMoneyDisplay(r.received()), 12, QFont::Normal, sgkMuted());
+        auto* received = sgkLabel(QStringLiteral("gelen ") + formatMoneyDisplay(r.received()), 12, QFont::Normal,
+                                  sgkMuted());
         received->setWordWrap(false);
         right->addWidget(received, 0, Qt::AlignRight);
     }

@@ -4,8 +4,8 @@
 #include "core/money_format.h"
 #include "core/tr_date.h"
 #include "sgk/sgk_repository.h"
-#include "sgk/ui/sgk_cash_flow_card.h"
 #include "sgk/ui/medula_import_screen.h"
+#include "sgk/ui/sgk_cash_flow_card.h"
 #include "sgk/ui/sgk_document_actions.h"
 #include "sgk/ui/sgk_guide_card.h"
 #include "sgk/ui/sgk_import_screen.h"
@@ -96,8 +96,9 @@ SgkReceivablesScreen::SgkReceivablesScreen(QWidget* parent) : QWidget(parent)
     auto* selectorBox = new QWidget;
     auto* selectorRow = new QHBoxLayout(selectorBox);
     selectorRow->setContentsMargins(16, 8, 16, 4);
-    m_selector = new SegmentSelector({{QStringLiteral("Dönemler")}, {QStringLiteral("Faturalar")}, {QStringLiteral("Banka")}},
-                                     0, [this](int i) { setTab(i); });
+    m_selector = new SegmentSelector(
+        {{QStringLiteral("Dönemler")}, {QStringLiteral("Faturalar")}, {QStringLiteral("Banka")}}, 0,
+        [this](int i) { setTab(i); });
     m_selector->setObjectName(QStringLiteral("sgk-sekme"));
     m_selector->setMaximumWidth(720);
     selectorRow->addWidget(m_selector);
@@ -190,7 +191,8 @@ QWidget* SgkReceivablesScreen::periodTile(const PeriodReconciliation& p)
     right->addWidget(total, 0, Qt::AlignRight);
     const double open = p.openAmount();
     if (open > kSgkReconciledBound) {
-        auto* waiting = sgkLabel(formatMoneyDisplay(open) + QStringLiteral(" bekliyor"), 12, QFont::Normal, sgkPrimary());
+        auto* waiting = sgkLabel(formatMoneyDisplay(open) + QStringLiteral(" bekliyor"), 12, QFont::Normal,
+                                 sgkPrimary());
         waiting->setWordWrap(false);
         waiting->setObjectName(QStringLiteral("bekliyor"));
         right->addWidget(waiting, 0, Qt::AlignRight);
@@ -247,10 +249,12 @@ QWidget* SgkReceivablesScreen::periodsPage()
     auto* amount = sgkLabel(formatMoneyDisplay(totalOutstanding()), 26, QFont::Black, sgkPrimary());
     amount->setObjectName(QStringLiteral("sgk-bekleyen"));
     sumCol->addWidget(amount);
-    sumCol->addWidget(sgkLabel(QString::number(m_periods.size()) + QStringLiteral(" dönem"), 12, QFont::Normal, sgkMuted()));
+    sumCol->addWidget(
+        sgkLabel(QString::number(m_periods.size()) + QStringLiteral(" dönem"), 12, QFont::Normal, sgkMuted()));
     if (unbalanced > 0)
         sumCol->addWidget(flag(QStringLiteral("error_outline"),
-                               QString::number(unbalanced) + QStringLiteral(" faturada beklenen tutar gelmedi"), sgkError()));
+                               QString::number(unbalanced) + QStringLiteral(" faturada beklenen tutar gelmedi"),
+                               sgkError()));
     if (needing > 0)
         sumCol->addWidget(flag(QStringLiteral("help_outline"),
                                QString::number(needing) + QStringLiteral(" fatura için Medula detayı gerekiyor"),
@@ -350,14 +354,15 @@ void SgkReceivablesScreen::rebuildFloating()
         auto* pdf = footButton(QStringLiteral("picture_as_pdf"), QStringLiteral("PDF yükle"),
                                QStringLiteral("fatura-ice-aktar"), m_floating);
         connect(pdf, &QPushButton::clicked, this, [this] { startDetached(openImport(), QStringLiteral("sgk")); });
-        auto* add = footButton(QStringLiteral("edit"), QStringLiteral("Elle ekle"), QStringLiteral("fatura-ekle"), m_floating);
+        auto* add = footButton(QStringLiteral("edit"), QStringLiteral("Elle ekle"), QStringLiteral("fatura-ekle"),
+                               m_floating);
         connect(add, &QPushButton::clicked, this,
                 [this] { startDetached(editInvoice(std::nullopt), QStringLiteral("sgk")); });
         m_floatingRow->addWidget(pdf, 1);
         m_floatingRow->addWidget(add, 1);
     } else {
-        auto* menu = footButton(QStringLiteral("add"), QStringLiteral("Fatura ekle"), QStringLiteral("fatura-ekle-menu"),
-                                m_floating);
+        auto* menu = footButton(QStringLiteral("add"), QStringLiteral("Fatura ekle"),
+                                QStringLiteral("fatura-ekle-menu"), m_floating);
         connect(menu, &QPushButton::clicked, this, [this] { startDetached(showAddMenu(), QStringLiteral("sgk")); });
         m_floatingRow->addWidget(menu);
     }
@@ -426,7 +431,8 @@ QCoro::Task<> SgkReceivablesScreen::showAddMenu()
     auto* lay = qobject_cast<QVBoxLayout*>(dialog->layout());
     auto* handle = new QWidget;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(rgb(AppTheme::current().scheme.outline)));
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(rgb(AppTheme::current().scheme.outline)));
     lay->insertWidget(0, handle, 0, Qt::AlignHCenter);
     if (auto* heading = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle")))
         heading->hide();

@@ -9,30 +9,15 @@
 
 namespace rudo {
 
-QColor sgkGreen()
-{
-    return AppTheme::current().isDark() ? QColor(0x81C784) : QColor(0x388E3C);
-}
+QColor sgkGreen() { return AppTheme::current().isDark() ? QColor(0x81C784) : QColor(0x388E3C); }
 
-QColor sgkOrange()
-{
-    return AppTheme::current().isDark() ? QColor(0xFFB74D) : QColor(0xEF6C00);
-}
+QColor sgkOrange() { return AppTheme::current().isDark() ? QColor(0xFFB74D) : QColor(0xEF6C00); }
 
-QColor sgkError()
-{
-    return AppTheme::current().scheme.error;
-}
+QColor sgkError() { return AppTheme::current().scheme.error; }
 
-QColor sgkPrimary()
-{
-    return AppTheme::current().scheme.primary;
-}
+QColor sgkPrimary() { return AppTheme::current().scheme.primary; }
 
-QColor sgkMuted()
-{
-    return AppTheme::current().scheme.onSurfaceVariant;
-}
+QColor sgkMuted() { return AppTheme::current().scheme.onSurfaceVariant; }
 
 QFrame* sgkCard(QWidget* parent, const QColor& fill)
 {
@@ -40,7 +25,8 @@ QFrame* sgkCard(QWidget* parent, const QColor& fill)
     // Styled by a property, so that callers may name the card.
     card->setProperty("sgkCard", true);
     const QColor bg = fill.isValid() ? fill : AppTheme::current().scheme.surfaceContainerLow;
-    card->setStyleSheet(QStringLiteral("QFrame[sgkCard=\"true\"] { background: %1; border-radius: 12px; }").arg(rgb(bg)));
+    card->setStyleSheet(
+        QStringLiteral("QFrame[sgkCard=\"true\"] { background: %1; border-radius: 12px; }").arg(rgb(bg)));
     return card;
 }
 

@@ -1,14 +1,14 @@
 #include "system/ui/disclaimer_screen.h"
 
-#include "system/disclaimer.h"
-#include "system/personal_boxes.h"
-#include "widgets/screen_layout.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
+#include "system/disclaimer.h"
+#include "system/personal_boxes.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
+#include "widgets/screen_layout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

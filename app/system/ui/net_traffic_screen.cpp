@@ -56,7 +56,8 @@ QFrame* card()
 {
     auto* f = new QFrame;
     f->setObjectName(QStringLiteral("kart"));
-    f->setStyleSheet(QStringLiteral("QFrame#kart { background: #FFFFFF; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    f->setStyleSheet(
+        QStringLiteral("QFrame#kart { background: #FFFFFF; border: 1px solid #E0E0E0; border-radius: 12px; }"));
     return f;
 }
 
@@ -132,7 +133,8 @@ NetTrafficScreen::NetTrafficScreen(QWidget* parent) : QWidget(parent)
     title->setWordWrap(false);
     barLayout->addWidget(title, 1);
     auto* refresh = appBarButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("trafik-yenile"));
-    auto* clear = appBarButton(QStringLiteral("delete_outline"), QStringLiteral("Kaydı temizle"), QStringLiteral("trafik-temizle"));
+    auto* clear = appBarButton(QStringLiteral("delete_outline"), QStringLiteral("Kaydı temizle"),
+                               QStringLiteral("trafik-temizle"));
     barLayout->addWidget(refresh);
     barLayout->addWidget(clear);
     outer->addWidget(bar);
@@ -164,9 +166,9 @@ NetTrafficScreen::NetTrafficScreen(QWidget* parent) : QWidget(parent)
         b->setCheckable(true);
         b->setChecked(days == m_days);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton { padding: 6px 14px; border: 1px solid #B0B4BA; background: #FFFFFF; }"
-            "QPushButton:checked { background: #DDE7F6; font-weight: 600; }"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { padding: 6px 14px; border: 1px solid #B0B4BA; background: #FFFFFF; }"
+                           "QPushButton:checked { background: #DDE7F6; font-weight: 600; }"));
         m_periods->addButton(b, days);
         segLayout->addWidget(b);
     }
@@ -229,7 +231,8 @@ void NetTrafficScreen::rebuild()
     sv->setContentsMargins(16, 16, 16, 16);
     auto* figures = new QHBoxLayout;
     figures->addWidget(figure(QString::number(s.count), QStringLiteral("İstek"), QStringLiteral("sayi-istek")), 1);
-    figures->addWidget(figure(NetLog::formatBytes(s.bytes), QStringLiteral("İndirilen"), QStringLiteral("sayi-indirilen")), 1);
+    figures->addWidget(
+        figure(NetLog::formatBytes(s.bytes), QStringLiteral("İndirilen"), QStringLiteral("sayi-indirilen")), 1);
     figures->addWidget(figure(QString::number(s.failed), QStringLiteral("Başarısız"), QStringLiteral("sayi-basarisiz"),
                               s.failed >= 1 ? errorColor : QString()),
                        1);
@@ -244,7 +247,7 @@ void NetTrafficScreen::rebuild()
         bv->addWidget(trafficLabel(QStringLiteral("Son hata · ") + s.lastError->job, 13, true, errorColor));
         bv->addWidget(trafficLabel(s.lastError->error.value_or(QString()), 13));
         bv->addWidget(trafficLabel(s.lastError->host + QStringLiteral(" · ") + zaman(s.lastError->at), 12, false,
-                                QString::fromLatin1(kMutedColor)));
+                                   QString::fromLatin1(kMutedColor)));
         sv->addWidget(block);
     }
     m_body->addWidget(summary);
@@ -276,7 +279,7 @@ void NetTrafficScreen::rebuild()
     auto* stexts = new QVBoxLayout;
     stexts->addWidget(trafficLabel(QStringLiteral("Servis Durumu"), 15, true));
     stexts->addWidget(trafficLabel(QStringLiteral("Bağlı olunan dış kaynakları şimdi dene"), 12, false,
-                                QString::fromLatin1(kMutedColor)));
+                                   QString::fromLatin1(kMutedColor)));
     srow->addLayout(stexts, 1);
     srow->addWidget(iconLabel(QStringLiteral("chevron_right"), QString::fromLatin1(kMutedColor), 24));
     m_body->addWidget(service);
@@ -307,8 +310,8 @@ void NetTrafficScreen::rebuild()
             auto* texts = new QVBoxLayout;
             texts->setSpacing(0);
             texts->addWidget(trafficLabel(e.job, 13, true));
-            const QString subtitle = ok ? e.host + QStringLiteral(" · ") + NetLog::formatBytes(e.bytes) + QStringLiteral(" · ")
-                    + QString::number(e.ms) + QStringLiteral(" ms")
+            const QString subtitle = ok ? e.host + QStringLiteral(" · ") + NetLog::formatBytes(e.bytes)
+                                              + QStringLiteral(" · ") + QString::number(e.ms) + QStringLiteral(" ms")
                                         : e.host + QStringLiteral(" · ") + *e.error;
             texts->addWidget(trafficLabel(subtitle, 12, false, QString::fromLatin1(kMutedColor)));
             rl->addLayout(texts, 1);
@@ -322,10 +325,11 @@ void NetTrafficScreen::rebuild()
         m_body->addWidget(list);
     }
 
-    auto* note = trafficLabel(QStringLiteral("Bu sayfa yalnız BU cihazın isteklerini gösterir. Yayımlanan veri sitesinin "
-                                          "ziyaretçi ve indirme sayıları, o sitenin barındırıldığı hizmetin yönetim "
-                                          "panelinde görülür."),
-                           11, false, QString::fromLatin1(kMutedColor));
+    auto* note = trafficLabel(
+        QStringLiteral("Bu sayfa yalnız BU cihazın isteklerini gösterir. Yayımlanan veri sitesinin "
+                       "ziyaretçi ve indirme sayıları, o sitenin barındırıldığı hizmetin yönetim "
+                       "panelinde görülür."),
+        11, false, QString::fromLatin1(kMutedColor));
     note->setObjectName(QStringLiteral("trafik-not"));
     m_body->addWidget(note);
 }
@@ -353,7 +357,7 @@ QCoro::Task<> NetTrafficScreen::clearLog()
         NetLog::instance().clear();
     } catch (const std::exception& e) {
         const QString why = dynamic_cast<const StorageError*>(&e) ? static_cast<const StorageError&>(e).message()
-                                                                   : QString::fromUtf8(e.what());
+                                                                  : QString::fromUtf8(e.what());
         Q_EMIT self->notice(QStringLiteral("Kayıtlar silinemedi: ") + maskHomeDir(why));
         co_return;
     }

@@ -26,7 +26,8 @@ SettingsTile::SettingsTile(const QString& icon, const QString& title, const QStr
 {
     setProperty("listTile", true);
     setAttribute(Qt::WA_Hover);
-    m_press = new PressState(this, [this] { emit tapped(); }, [this] { return m_tappable; });
+    m_press = new PressState(
+        this, [this] { emit tapped(); }, [this] { return m_tappable; });
     m_row->setContentsMargins(16, 10, 12, 10);
     m_row->setSpacing(16);
     m_icon->setObjectName(QStringLiteral("tileIcon"));
@@ -126,8 +127,8 @@ void SettingsTile::paintEvent(QPaintEvent* event)
 
 void SettingsTile::keyPressEvent(QKeyEvent* event)
 {
-    if (m_tappable && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
-                       || event->key() == Qt::Key_Enter)) {
+    if (m_tappable
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         emit tapped();
         return;
     }
@@ -150,8 +151,7 @@ void SettingsTile::leaveEvent(QEvent* event)
 
 // --- SwitchTile ----------------------------------------------------------------
 
-SwitchTile::SwitchTile(const QString& icon, const QString& title, const QString& subtitle, bool on,
-                       QWidget* parent)
+SwitchTile::SwitchTile(const QString& icon, const QString& title, const QString& subtitle, bool on, QWidget* parent)
     : SettingsTile(icon, title, subtitle, parent), m_switch(new ToggleSwitch)
 {
     m_switch->setObjectName(QStringLiteral("tileSwitch"));

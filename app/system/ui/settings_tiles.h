@@ -26,8 +26,7 @@ class PressState;
 class SettingsTile : public QFrame {
     Q_OBJECT
 public:
-    SettingsTile(const QString& icon, const QString& title, const QString& subtitle = {},
-                 QWidget* parent = nullptr);
+    SettingsTile(const QString& icon, const QString& title, const QString& subtitle = {}, QWidget* parent = nullptr);
 
     void setTappable(bool tappable);
     bool isTappable() const { return m_tappable; }
@@ -75,8 +74,7 @@ private:
 class SwitchTile : public SettingsTile {
     Q_OBJECT
 public:
-    SwitchTile(const QString& icon, const QString& title, const QString& subtitle, bool on,
-               QWidget* parent = nullptr);
+    SwitchTile(const QString& icon, const QString& title, const QString& subtitle, bool on, QWidget* parent = nullptr);
     ToggleSwitch* toggle() const { return m_switch; }
 
 private:

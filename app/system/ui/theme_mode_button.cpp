@@ -15,7 +15,8 @@ constexpr int kThemeIconSize = 18;
 } // namespace
 
 ThemeModeButton::ThemeModeButton(QWidget* parent)
-    : QWidget(parent), m_box(new HeaderIconBox(nullptr, {}, [this] { toggle(); }, std::nullopt, this))
+    : QWidget(parent), m_box(new HeaderIconBox(
+                           nullptr, {}, [this] { toggle(); }, std::nullopt, this))
 {
     setObjectName(QStringLiteral("themeModeButton"));
     auto* layout = new QHBoxLayout(this);
@@ -32,8 +33,8 @@ void ThemeModeButton::refresh()
     const QString tooltip = m_sun ? QStringLiteral("Gündüz moduna geç") : QStringLiteral("Gece moduna geç");
     m_box->setToolTip(tooltip);
     m_box->setAccessibleName(tooltip);
-    m_box->setChild(MaterialIcons::label(m_sun ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), kThemeIconSize,
-                                         kThemeTileIcon));
+    m_box->setChild(MaterialIcons::label(m_sun ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
+                                         kThemeIconSize, kThemeTileIcon));
 }
 
 void ThemeModeButton::toggle()

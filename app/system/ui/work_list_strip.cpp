@@ -152,8 +152,8 @@ void WorkListStrip::redraw()
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("workListCard"));
     m_body->setAttribute(Qt::WA_StyledBackground);
-    m_body->setStyleSheet(QStringLiteral("#workListCard { background: %1; border-radius: 12px; }")
-                              .arg(s.surfaceContainerHighest.name()));
+    m_body->setStyleSheet(
+        QStringLiteral("#workListCard { background: %1; border-radius: 12px; }").arg(s.surfaceContainerHighest.name()));
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(6);
@@ -189,8 +189,9 @@ void WorkListStrip::redraw()
     } else {
         auto* buttons = new QHBoxLayout;
         auto* copy = new QPushButton(MaterialIcons::icon(QStringLiteral("content_copy"), s.primary, 18),
-                                     m_selected.isEmpty() ? QStringLiteral("Seçilenleri kopyala")
-                                                          : QStringLiteral("Seçilenleri kopyala (%1)").arg(m_selected.size()),
+                                     m_selected.isEmpty()
+                                         ? QStringLiteral("Seçilenleri kopyala")
+                                         : QStringLiteral("Seçilenleri kopyala (%1)").arg(m_selected.size()),
                                      m_body);
         copy->setObjectName(QStringLiteral("workListCopy"));
         copy->setEnabled(!m_selected.isEmpty());

@@ -1,17 +1,17 @@
 #include "common/account_test_support.h"
 #include "common/failing_box.h"
 
-#include "system/disclaimer.h"
-#include "backup/ui/backup_settings_screen.h"
-#include "system/ui/disclaimer_screen.h"
+#include "accounts/account_boxes.h"
 #include "accounts/ui/first_run_screen.h"
 #include "accounts/ui/setup_tampered_screen.h"
+#include "backup/ui/backup_settings_screen.h"
 #include "core/background_tasks.h"
+#include "system/disclaimer.h"
+#include "system/system_boxes.h"
+#include "system/ui/disclaimer_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
-#include "accounts/account_boxes.h"
-#include "system/system_boxes.h"
 
 #include <QAction>
 #include <QLabel>
@@ -22,13 +22,12 @@
 
 using namespace rudo;
 using rudo::test::AccountFixture;
-using rudo::test::runTask;
 using rudo::test::processEventsFor;
+using rudo::test::runTask;
 using rudo::test::waitFor;
 
 namespace {
 const QString kFirstPassword = QStringLiteral("parola123");
-
 
 struct Form {
     FirstRunScreen* screen;

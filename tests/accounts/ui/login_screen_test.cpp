@@ -342,7 +342,9 @@ TEST_F(LoginScreenTest, AnOwnerResetByCodeShowsTheNewCodeAndTheNotice)
               QStringLiteral("Şifreniz değiştirildi. Yeni şifrenizle giriş yapabilirsiniz."));
 
     // The old code is spent; the new one and the new password work.
-    EXPECT_EQ(UserRepository().resetPasswordWithRecoveryCode(oldCode, QStringLiteral("baskaparola1"), QStringLiteral("ali")).status,
+    EXPECT_EQ(UserRepository()
+                  .resetPasswordWithRecoveryCode(oldCode, QStringLiteral("baskaparola1"), QStringLiteral("ali"))
+                  .status,
               RecoveryStatus::invalid);
     submit(QStringLiteral("ali"), QStringLiteral("yeniparola9"));
     ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
@@ -439,8 +441,8 @@ TEST_F(LoginScreenTest, TheRememberRowIsOneLineOnlyWhenWideEnoughAtASmallTextSca
     shell->resize(320, 720);
     EXPECT_TRUE(waitFor([&] {
         return row->width() < 300 && screen->rememberRowStacked()
-            && screen->forgotButton()->geometry().top() > screen->rememberBox()->geometry().bottom()
-            && screen->forgotButton()->geometry().right() == row->contentsRect().right();
+               && screen->forgotButton()->geometry().top() > screen->rememberBox()->geometry().bottom()
+               && screen->forgotButton()->geometry().right() == row->contentsRect().right();
     }));
     EXPECT_LT(row->width(), 300);
     EXPECT_TRUE(screen->rememberRowStacked());

@@ -130,7 +130,8 @@ TEST_F(RecoveryDialogsTest, CreatingShowsTheCodeWhoseTamamWaitsForTheTick)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Kurtarma Kodunuz"));
     const QString code = dialog->codeLabel()->text();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z2-9]{4}(-[A-Z2-9]{4}){3}$")).match(code).hasMatch()) << code.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z2-9]{4}(-[A-Z2-9]{4}){3}$")).match(code).hasMatch())
+        << code.toStdString();
     EXPECT_TRUE(dialog->codeLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(UserRepository().hasRecoveryCode(owner.id));
 
@@ -155,7 +156,9 @@ TEST_F(RecoveryDialogsTest, CreatingShowsTheCodeWhoseTamamWaitsForTheTick)
     ASSERT_TRUE(waitFor([&] { return done; }));
 
     // The code shown is the one stored.
-    EXPECT_EQ(UserRepository().resetPasswordWithRecoveryCode(code, QStringLiteral("yeniparola9"), QStringLiteral("eczaci")).status,
+    EXPECT_EQ(UserRepository()
+                  .resetPasswordWithRecoveryCode(code, QStringLiteral("yeniparola9"), QStringLiteral("eczaci"))
+                  .status,
               RecoveryStatus::ok);
 }
 
@@ -197,12 +200,14 @@ TEST_F(RecoveryDialogsTest, TheOwnerDialogShowsEveryRefusalAndKeepsAnUnspentCode
         return dialog->errorText();
     };
     const QString good = QStringLiteral("yeniparola9");
-    EXPECT_EQ(attempt(QStringLiteral("  "), code, good, good), QStringLiteral("Kullanıcı adı ve kurtarma kodunu girin."));
+    EXPECT_EQ(attempt(QStringLiteral("  "), code, good, good),
+              QStringLiteral("Kullanıcı adı ve kurtarma kodunu girin."));
     EXPECT_EQ(attempt(QStringLiteral("eczaci"), QStringLiteral(" "), good, good),
               QStringLiteral("Kullanıcı adı ve kurtarma kodunu girin."));
     EXPECT_EQ(attempt(QStringLiteral("eczaci"), code, good, good + QLatin1Char(' ')),
               QStringLiteral("Yeni şifreler eşleşmiyor."));
-    EXPECT_EQ(attempt(QStringLiteral("kimse"), code, good, good), QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."));
+    EXPECT_EQ(attempt(QStringLiteral("kimse"), code, good, good),
+              QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."));
     EXPECT_EQ(attempt(QStringLiteral("yedek"), code, good, good),
               QStringLiteral("Bu hesap için kurtarma kodu oluşturulmamış. Başka bir yönetici hesabıyla Ayarlar > "
                              "Kullanıcılar bölümünden şifrenizi sıfırlatabilirsiniz."));
@@ -244,7 +249,8 @@ TEST_F(RecoveryDialogsTest, FiveWrongCodesLockRecoveryForFifteenMinutes)
         return dialog->errorText();
     };
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(attempt(QStringLiteral("AAAA-BBBB-CCCC-DDDD")), QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."));
+        EXPECT_EQ(attempt(QStringLiteral("AAAA-BBBB-CCCC-DDDD")),
+                  QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."));
     EXPECT_EQ(attempt(QStringLiteral("AAAA-BBBB-CCCC-DDDD")),
               QStringLiteral("Çok fazla hatalı deneme. 15 dakika sonra tekrar deneyin."));
     // During the lock even the right code is refused, with the minutes left rounded up.
@@ -392,9 +398,11 @@ TEST_F(RecoveryDialogsTest, RegeneratingAsksForThePasswordAndReplacesTheCode)
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return done; }));
     UserRepository repository;
-    EXPECT_EQ(repository.resetPasswordWithRecoveryCode(oldCode, QStringLiteral("yeniparola9"), QStringLiteral("eczaci")).status,
+    EXPECT_EQ(repository.resetPasswordWithRecoveryCode(oldCode, QStringLiteral("yeniparola9"), QStringLiteral("eczaci"))
+                  .status,
               RecoveryStatus::invalid);
-    EXPECT_EQ(repository.resetPasswordWithRecoveryCode(newCode, QStringLiteral("yeniparola9"), QStringLiteral("eczaci")).status,
+    EXPECT_EQ(repository.resetPasswordWithRecoveryCode(newCode, QStringLiteral("yeniparola9"), QStringLiteral("eczaci"))
+                  .status,
               RecoveryStatus::ok);
 
     // Declining the password question changes nothing.

@@ -58,10 +58,7 @@ public:
 
 class RegisterScreenTest : public AccountFixture {
 protected:
-    void SetUp() override
-    {
-        AccountFixture::SetUp();
-    }
+    void SetUp() override { AccountFixture::SetUp(); }
     void TearDown() override
     {
         shell.reset();
@@ -191,13 +188,28 @@ TEST_F(RegisterScreenTest, ShowsTheFormWithItsLabelsAndInputs)
     QStringList texts;
     for (auto* label : screen->findChildren<QLabel*>())
         texts << label->text();
-    for (const char* text :
-         {"Kişisel bilgiler", "Mesleki bilgiler", "Hesap ve şifre", "Şifre hatırlatma", "Adı", "Soyadı",
-          "Doğum tarihi", "Doğum yeri", "E-posta adresi (giriş için kullanılır)", "Mezuniyet tarihi",
-          "Mezun olduğu fakülte", "Eczane adı", "GLN numarası (13 haneli)", "İl", "İlçe",
-          "Şifre (en az 8 karakter, harf ve rakam)", "Şifre (tekrar)", "Şifre hatırlatma sorusu", "Kendi sorunuz",
-          "Şifre hatırlatma cevabı", "Şifre hatırlatma ipucu (şifrenizi içermemeli)",
-          "Aydınlatma metnini okudum, kişisel verilerimin bu şekilde işlenmesini onaylıyorum."})
+    for (const char* text : {"Kişisel bilgiler",
+                             "Mesleki bilgiler",
+                             "Hesap ve şifre",
+                             "Şifre hatırlatma",
+                             "Adı",
+                             "Soyadı",
+                             "Doğum tarihi",
+                             "Doğum yeri",
+                             "E-posta adresi (giriş için kullanılır)",
+                             "Mezuniyet tarihi",
+                             "Mezun olduğu fakülte",
+                             "Eczane adı",
+                             "GLN numarası (13 haneli)",
+                             "İl",
+                             "İlçe",
+                             "Şifre (en az 8 karakter, harf ve rakam)",
+                             "Şifre (tekrar)",
+                             "Şifre hatırlatma sorusu",
+                             "Kendi sorunuz",
+                             "Şifre hatırlatma cevabı",
+                             "Şifre hatırlatma ipucu (şifrenizi içermemeli)",
+                             "Aydınlatma metnini okudum, kişisel verilerimin bu şekilde işlenmesini onaylıyorum."})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     for (const char* key : {"firstName", "lastName", "birthPlace", "email", "pharmacyName", "gln", "password",
                             "password2", "hintQuestion", "hintAnswer", "hint"})
@@ -506,8 +518,7 @@ TEST_F(RegisterScreenTest, AFailingWriteIsShownMaskedAndKeepsTheForm)
 {
     open();
     fillValidForm();
-    BoxStore::registerBox(kUsersBox,
-                          std::make_shared<RegisterHomePathFailingBox>(BoxStore::box(kUsersBox)));
+    BoxStore::registerBox(kUsersBox, std::make_shared<RegisterHomePathFailingBox>(BoxStore::box(kUsersBox)));
     clickSubmit();
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("Kaydedilemedi: ~/RUDO/app_users.hive yazılamadı."));
     EXPECT_TRUE(screen->submitButton()->isEnabled());

@@ -46,12 +46,14 @@ std::vector<AnalysisTab> threeTabs()
                          {AnalysisSort{QStringLiteral("Değere göre"), twelveRows()},
                           AnalysisSort{QStringLiteral("Adede göre"), twelveRows()},
                           AnalysisSort{QStringLiteral("Mal fazlasına göre"), {}}}};
-    AnalysisTab types{QStringLiteral("Türe göre"), std::nullopt,
+    AnalysisTab types{QStringLiteral("Türe göre"),
+                      std::nullopt,
                       {AnalysisSort{QStringLiteral("Ciro"),
                                     {row("İlaç", "120 ürün, 1.400 kutu · kâr 12.000 TL (%20,0)", "60.000 TL", 1.0),
                                      row("Kozmetik", "12 ürün, 40 kutu", "1.200 TL", 0.02)}},
                        AnalysisSort{QStringLiteral("Kâr"), {row("İlaç", "", "12.000 TL")}}}};
-    AnalysisTab empty{QStringLiteral("Stoktan eriyen"), QStringLiteral("Dönemde satılan kutu alınandan fazla."),
+    AnalysisTab empty{QStringLiteral("Stoktan eriyen"),
+                      QStringLiteral("Dönemde satılan kutu alınandan fazla."),
                       {AnalysisSort{QStringLiteral("Tutara göre"), {}}}};
     return {products, types, empty};
 }

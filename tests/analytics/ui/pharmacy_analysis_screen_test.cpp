@@ -194,8 +194,9 @@ TEST_F(PharmacyAnalysisScreenTest, AStockListOnly)
     const QString missing = find<QLabel>(QStringLiteral("analiz-eksik"))->text();
     EXPECT_TRUE(missing.startsWith(QStringLiteral("Stok ")));
     EXPECT_TRUE(missing.contains(QStringLiteral("Stoktaki 2 ürünün alış fiyatı bilinmediği için")));
-    EXPECT_TRUE(missing.endsWith(QStringLiteral("Yüklenmemiş raporlar: satış toplamları, giriş faturası ürün ayrıntıları; "
-                                                "ilgili tablolar bunlar gelince açılır.")));
+    EXPECT_TRUE(
+        missing.endsWith(QStringLiteral("Yüklenmemiş raporlar: satış toplamları, giriş faturası ürün ayrıntıları; "
+                                        "ilgili tablolar bunlar gelince açılır.")));
     lookAt(shell.get(), {1000, 720}, QStringLiteral("analysis_screen_stock"));
 
     // A negative stock adds the record problems.
@@ -217,9 +218,10 @@ TEST_F(PharmacyAnalysisScreenTest, PeriodsOfMonthlyFactsAndTheSelection)
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
-    EXPECT_EQ(items, (QStringList{QStringLiteral("2025  (01.01.2025 – 31.05.2025)"),
-                                  QStringLiteral("2024  (01.01.2024 – 31.12.2024)"), QStringLiteral("01.03.2023 – 31.12.2023"),
-                                  QStringLiteral("Son 12 ay  (01.06.2024 – 31.05.2025)")}));
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("2025  (01.01.2025 – 31.05.2025)"),
+                           QStringLiteral("2024  (01.01.2024 – 31.12.2024)"), QStringLiteral("01.03.2023 – 31.12.2023"),
+                           QStringLiteral("Son 12 ay  (01.06.2024 – 31.05.2025)")}));
     EXPECT_EQ(combo->currentIndex(), 0);
 
     screen->choosePeriod(2);
@@ -249,13 +251,15 @@ TEST_F(PharmacyAnalysisScreenTest, OnePeriodIsPlainTextAndFiguresFollowTheWidth)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), QStringLiteral("Satış dönemi: 01.01.2025 – 31.03.2025"));
     EXPECT_FALSE(find<QComboBox>(QStringLiteral("analiz-donem-secimi")));
-    EXPECT_EQ(figureLabels(), (QStringList{"Net satış", QStringLiteral("Brüt kâr"), "Alım", QStringLiteral("Stok değeri")}));
+    EXPECT_EQ(figureLabels(),
+              (QStringList{"Net satış", QStringLiteral("Brüt kâr"), "Alım", QStringLiteral("Stok değeri")}));
     const auto figures = PharmacyAnalysisScreen::summary(*screen->analysis());
     EXPECT_EQ(figures[2].note, QStringLiteral("12 kutu, 2 mal fazlası"));
     EXPECT_TRUE(figures[3].note.startsWith(QStringLiteral("Etiket fiyatıyla ")));
-    EXPECT_EQ(topicTitles(), (QStringList{"Net kâr ve başabaş", "Stok", QStringLiteral("Satışlar"), QStringLiteral("Alımlar"),
-                                          "Depolar ve vade", QStringLiteral("Alım–satım dengesi"),
-                                          "Hareketsiz ve fazla stok", QStringLiteral("Kayıt sorunları")}));
+    EXPECT_EQ(topicTitles(),
+              (QStringList{"Net kâr ve başabaş", "Stok", QStringLiteral("Satışlar"), QStringLiteral("Alımlar"),
+                           "Depolar ve vade", QStringLiteral("Alım–satım dengesi"), "Hareketsiz ve fazla stok",
+                           QStringLiteral("Kayıt sorunları")}));
 
     // Cards per row at the edges of the widths.
     auto* grid = screen->findChild<AnalysisFigureGrid*>();

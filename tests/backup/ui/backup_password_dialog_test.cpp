@@ -182,7 +182,8 @@ TEST_F(BackupPasswordDialogTest, AFailingKeychainShowsTheGuardAndKeepsTheOldPass
     answerDialog(QStringLiteral("Yeni12345"));
     keychain->failWrites = true;
     EXPECT_FALSE(runTask(showBackupPasswordDialog(window.home)));
-    EXPECT_TRUE(window.snack().startsWith(QStringLiteral("Yedek parolası kaydedilemedi: "))) << window.snack().toStdString();
+    EXPECT_TRUE(window.snack().startsWith(QStringLiteral("Yedek parolası kaydedilemedi: ")))
+        << window.snack().toStdString();
     EXPECT_EQ(runTask(backupPasswordStore().read()), QStringLiteral("Eski12345"));
     EXPECT_EQ(flag(), Record(true));
 }

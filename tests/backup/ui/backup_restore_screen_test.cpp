@@ -4,12 +4,12 @@
 #include "backup/auto_backup_settings_repository.h"
 #include "backup/backup_writer.h"
 #include "backup/backup_zip_writer.h"
-#include "widgets/file_dialogs.h"
 #include "backup/ui/backup_restore_screen.h"
 #include "backup_ui_support.h"
 #include "personal/personal_record_boxes.h"
-#include "widgets/list_card.h"
 #include "widgets/elided_label.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/list_card.h"
 #include "widgets/page_builders.h"
 
 #include <QApplication>
@@ -135,24 +135,28 @@ TEST_F(BackupRestoreScreenTest, AGuestIsAskedToLogInAndTheListFollowsTheLogin)
     logInTestUser();
     window.shell.pop();
     ASSERT_TRUE(waitFor([&] { return window.shell.currentPage() == screen; }));
-    EXPECT_TRUE(waitFor([&] { return screen->findChild<QPushButton*>(QStringLiteral("backup-restore-pick")) != nullptr; }));
+    EXPECT_TRUE(
+        waitFor([&] { return screen->findChild<QPushButton*>(QStringLiteral("backup-restore-pick")) != nullptr; }));
     EXPECT_FALSE(showsText(screen, QStringLiteral("Eski bir yedeğe dönmek için giriş yapmalısınız.")));
 
     AuthController::instance().logout();
-    EXPECT_TRUE(waitFor([&] { return showsText(screen, QStringLiteral("Eski bir yedeğe dönmek için giriş yapmalısınız.")); }));
+    EXPECT_TRUE(
+        waitFor([&] { return showsText(screen, QStringLiteral("Eski bir yedeğe dönmek için giriş yapmalısınız.")); }));
 }
 
 TEST_F(BackupRestoreScreenTest, EmptyStatesFollowTheDestinations)
 {
     logInTestUser();
     auto* screen = open();
-    EXPECT_EQ(visibleLabel(screen, QStringLiteral("backup-restore-empty"))->text(),
-              QStringLiteral("Hiç yedekleme konumu ayarlanmamış. Ayarlar → Yedekleme Konumları'ndan ekleyebilirsiniz."));
+    EXPECT_EQ(
+        visibleLabel(screen, QStringLiteral("backup-restore-empty"))->text(),
+        QStringLiteral("Hiç yedekleme konumu ayarlanmamış. Ayarlar → Yedekleme Konumları'ndan ekleyebilirsiniz."));
     EXPECT_FALSE(visibleLabel(screen, QStringLiteral("backup-restore-attachments")));
     EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_restore_empty")));
     window.shell.pop();
 
-    repo.addDestination(BackupDestination("a", "Flash", BackupDestinationKind::external, tempDir() + "/yok", true, true));
+    repo.addDestination(
+        BackupDestination("a", "Flash", BackupDestinationKind::external, tempDir() + "/yok", true, true));
     repo.addDestination(BackupDestination("b", "Ofis", BackupDestinationKind::computer, folder("bos"), true, true));
     screen = open();
     EXPECT_EQ(visibleLabel(screen, QStringLiteral("backup-restore-empty"))->text(),
@@ -178,8 +182,9 @@ TEST_F(BackupRestoreScreenTest, BackupsOfEveryDestinationAreListedNewestFirst)
 
     auto* screen = open();
     ASSERT_TRUE(waitFor([&] { return visibleLabel(screen, QStringLiteral("backup-restore-attachments")) != nullptr; }));
-    EXPECT_EQ(visibleLabel(screen, QStringLiteral("backup-restore-attachments"))->text(),
-              QStringLiteral("Yedeğe giren ekler: 3 dosya · 3.1 MB (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"));
+    EXPECT_EQ(
+        visibleLabel(screen, QStringLiteral("backup-restore-attachments"))->text(),
+        QStringLiteral("Yedeğe giren ekler: 3 dosya · 3.1 MB (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"));
     const auto list = cards(screen);
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0]->title(), QStringLiteral("7 Mart 2025 · 09:05"));
@@ -197,8 +202,8 @@ TEST_F(BackupRestoreScreenTest, ARestoreIsConfirmedSummarisedAndReturnsHome)
     repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, ofis, true, true));
     putRecord(kMenuBox, menuNode("m1"));
     putRecord(kMenuBox, menuNode("m2", "m1"));
-    const QString archive = runTask(buildBackupFile(ofis + "/rudo_otomatik_yedek_20250301_0900.zip", std::nullopt,
-                                                    BackupScope::full));
+    const QString archive = runTask(
+        buildBackupFile(ofis + "/rudo_otomatik_yedek_20250301_0900.zip", std::nullopt, BackupScope::full));
     putRecord(kMenuBox, menuNode("sonradan"));
 
     auto* screen = open();
@@ -209,9 +214,10 @@ TEST_F(BackupRestoreScreenTest, ARestoreIsConfirmedSummarisedAndReturnsHome)
     QTest::mouseClick(restore, Qt::LeftButton);
     QDialog* confirm = openDialog(QStringLiteral("backup-restore-confirm"));
     ASSERT_NE(confirm, nullptr);
-    EXPECT_TRUE(confirm->findChild<QLabel*>(QStringLiteral("dialogContent"))
-                    ->text()
-                    .contains(QStringLiteral("\"rudo_otomatik_yedek_20250301_0900.zip\" yedeğindekilerle DEĞİŞTİRECEK")));
+    EXPECT_TRUE(
+        confirm->findChild<QLabel*>(QStringLiteral("dialogContent"))
+            ->text()
+            .contains(QStringLiteral("\"rudo_otomatik_yedek_20250301_0900.zip\" yedeğindekilerle DEĞİŞTİRECEK")));
     EXPECT_TRUE(screenshots(confirm, QStringLiteral("backup_restore_confirm")));
     QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Vazgeç")), Qt::LeftButton);
     processEventsFor(50);

@@ -129,9 +129,13 @@ TEST_F(BackupSettingsScreenTest, AManualBackupReportsEachDestinationAndAMissingF
     tap(child(screen, QStringLiteral("backup-now")));
     QDialog* results = openDialog(QStringLiteral("backup-results"), 20000);
     ASSERT_NE(results, nullptr);
-    EXPECT_EQ(results->findChild<QWidget*>(QStringLiteral("backup-result-o"))->findChild<QLabel*>("backup-result-text")->text(),
+    EXPECT_EQ(results->findChild<QWidget*>(QStringLiteral("backup-result-o"))
+                  ->findChild<QLabel*>("backup-result-text")
+                  ->text(),
               QStringLiteral("Ofis: kaydedildi"));
-    EXPECT_EQ(results->findChild<QWidget*>(QStringLiteral("backup-result-e"))->findChild<QLabel*>("backup-result-text")->text(),
+    EXPECT_EQ(results->findChild<QWidget*>(QStringLiteral("backup-result-e"))
+                  ->findChild<QLabel*>("backup-result-text")
+                  ->text(),
               QStringLiteral("Ev: \"Ev\" klasörü bulunamadı (") + gone
                   + QStringLiteral("). Bağlı/açık mı ya da yolu değişmiş mi kontrol edin; gerekirse konumun yolunu "
                                    "güncelleyin."));
@@ -249,7 +253,8 @@ TEST_F(BackupSettingsScreenTest, AGuestCanChangeNothing)
 {
     repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), true, true));
     auto* screen = open();
-    EXPECT_TRUE(showsText(screen, QStringLiteral("Yedek almak ve yedekleme ayarlarını değiştirmek için giriş yapmalısınız.")));
+    EXPECT_TRUE(
+        showsText(screen, QStringLiteral("Yedek almak ve yedekleme ayarlarını değiştirmek için giriş yapmalısınız.")));
     for (const char* name : {"backup-now", "backup-password", "backup-dest-menu-o", "backup-dest-manual-o",
                              "backup-dest-auto-o", "backup-dest-add", "backup-frequency", "backup-auto-now"})
         EXPECT_FALSE(child(screen, QString::fromLatin1(name))->isEnabled()) << name;
@@ -334,7 +339,8 @@ TEST_F(BackupSettingsScreenTest, WithoutAKeychainEachBackupAsksItsPasswordAndKee
     EXPECT_EQ(repo.lastBackupAt(), TrClock::now());
 
     // To a chosen file (no manual destination): asked the same way.
-    setFileSaverOverride([](const SaveFileRequest&) { return std::optional(tempDir() + QStringLiteral("/secilen.zip")); });
+    setFileSaverOverride(
+        [](const SaveFileRequest&) { return std::optional(tempDir() + QStringLiteral("/secilen.zip")); });
     tap(child(screen, QStringLiteral("backup-now")));
     ASSERT_TRUE(waitFor([&] { return !window.snack().isEmpty(); }, 20000));
     EXPECT_EQ(titles.size(), 3);

@@ -48,7 +48,10 @@ struct ShellWindow {
         return screen;
     }
     static QCoro::Task<> pushOnly(AppShell* shell, QWidget* page) { co_await shell->push(page); }
-    QString snack() const { return shell.snackBars()->isShowingMessage() ? shell.snackBars()->currentText() : QString(); }
+    QString snack() const
+    {
+        return shell.snackBars()->isShowingMessage() ? shell.snackBars()->currentText() : QString();
+    }
 };
 
 // The visible label texts below a widget, in tree order.

@@ -42,8 +42,8 @@ TEST_F(AlkolScreenTest, NumberTexts)
         const char* ml;
         const char* pct;
     } cases[] = {
-        {72.9166, "72.9", "72.92"}, {100, "100", "100"}, {96, "96", "96"},     {94.5, "94.5", "94.5"},
-        {72.916, "72.9", "72.92"},  {27.0833, "27.1", "27.08"}, {0, "0", "0"}, {135.41666, "135.4", "135.42"},
+        {72.9166, "72.9", "72.92"}, {100, "100", "100"},        {96, "96", "96"}, {94.5, "94.5", "94.5"},
+        {72.916, "72.9", "72.92"},  {27.0833, "27.1", "27.08"}, {0, "0", "0"},    {135.41666, "135.4", "135.42"},
         {0.04, "0", "0.04"},        {99.96, "100", "99.96"},
     };
     for (const auto& c : cases) {
@@ -64,11 +64,12 @@ TEST_F(AlkolScreenTest, DilutionGivesTheStockTheWaterAndThePrescriptionLine)
     EXPECT_EQ(field(page, QStringLiteral("dilution-stock"))->text(), QStringLiteral("96"));
 
     run(page, {{"dilution-target", "70"}, {"dilution-volume", "100"}});
-    EXPECT_EQ(resultTexts(page),
-              (QStringList{QStringLiteral("Majistral talimat"), QStringLiteral("Alınması gereken alkol (%96)"),
-                           QStringLiteral("72.9 mL"), QStringLiteral("Eklenecek su (teorik)"), QStringLiteral("27.1 mL"),
-                           QStringLiteral("Rp: %96 alkolden 72.9 mL alın; distile su ile toplam 100 mL'ye (q.s.) "
-                                          "tamamlayın → %70 alkol.")}));
+    EXPECT_EQ(
+        resultTexts(page),
+        (QStringList{QStringLiteral("Majistral talimat"), QStringLiteral("Alınması gereken alkol (%96)"),
+                     QStringLiteral("72.9 mL"), QStringLiteral("Eklenecek su (teorik)"), QStringLiteral("27.1 mL"),
+                     QStringLiteral("Rp: %96 alkolden 72.9 mL alın; distile su ile toplam 100 mL'ye (q.s.) "
+                                    "tamamlayın → %70 alkol.")}));
     ASSERT_NE(alert(page), nullptr);
     EXPECT_TRUE(alert(page)->text().endsWith(QStringLiteral("(q.s. -> 100 mL) tamamlayın.")));
     EXPECT_EQ(page->findChild<RelatedNotesButton*>()->query(), QStringLiteral("alkol"));
@@ -133,12 +134,15 @@ TEST_F(AlkolScreenTest, CrossRuleSharesTheVolume)
     EXPECT_TRUE(alert(page)->text().startsWith(QStringLiteral("DİKKAT (Hacim Büzülmesi): Alkoller/su")));
     EXPECT_EQ(page->findChild<RelatedNotesButton*>()->query(), QStringLiteral("alkol"));
 
-    run(page, {{"alligation-high", "90"}, {"alligation-low", "40"}, {"alligation-target", "70"},
+    run(page, {{"alligation-high", "90"},
+               {"alligation-low", "40"},
+               {"alligation-target", "70"},
                {"alligation-volume", "100"}});
-    EXPECT_EQ(resultTexts(page),
-              (QStringList{QStringLiteral("%90 alkolden"), QStringLiteral("60 mL"), QStringLiteral("%40 alkolden"),
-                           QStringLiteral("40 mL"),
-                           QStringLiteral("Çapraz kural payları: %90 → 30 pay ( 70 − 40 ), %40 → 20 pay ( 90 − 70 ).")}));
+    EXPECT_EQ(
+        resultTexts(page),
+        (QStringList{QStringLiteral("%90 alkolden"), QStringLiteral("60 mL"), QStringLiteral("%40 alkolden"),
+                     QStringLiteral("40 mL"),
+                     QStringLiteral("Çapraz kural payları: %90 → 30 pay ( 70 − 40 ), %40 → 20 pay ( 90 − 70 ).")}));
 
     run(page, {{"alligation-target", "40"}});
     EXPECT_EQ(resultTexts(page).mid(0, 2), (QStringList{QStringLiteral("%90 alkolden"), QStringLiteral("0 mL")}));
@@ -158,12 +162,11 @@ TEST_F(AlkolScreenTest, CrossRuleChecksRunInOrder)
         {"100.1", "40", "70", "100", "Yüksek dereceli alkol, 0-100 arasında bir sayı olmalıdır (%, örn. 90)."},
         {"90", "", "70", "100", "Düşük dereceli alkol, 0-100 arasında bir sayı olmalıdır (%, örn. 40; su için 0)."},
         {"90", "-1", "70", "100", "Düşük dereceli alkol, 0-100 arasında bir sayı olmalıdır (%, örn. 40; su için 0)."},
-        {"40", "60.5", "50", "100", "HATA: Yüksek dereceli alkol (%40), düşük dereceli alkolden (%60.5) büyük olmalıdır."},
+        {"40", "60.5", "50", "100",
+         "HATA: Yüksek dereceli alkol (%40), düşük dereceli alkolden (%60.5) büyük olmalıdır."},
         {"90", "40", "NaN", "100", "İstenen derece, 0-100 arasında bir sayı olmalıdır (%, örn. 70)."},
-        {"90", "40", "30", "100",
-         "HATA: İstenen derece (%30), iki alkolün dereceleri (%40 – %90) arasında olmalıdır."},
-        {"90", "40", "95", "100",
-         "HATA: İstenen derece (%95), iki alkolün dereceleri (%40 – %90) arasında olmalıdır."},
+        {"90", "40", "30", "100", "HATA: İstenen derece (%30), iki alkolün dereceleri (%40 – %90) arasında olmalıdır."},
+        {"90", "40", "95", "100", "HATA: İstenen derece (%95), iki alkolün dereceleri (%40 – %90) arasında olmalıdır."},
         {"90", "40", "70", "0", "İstenen toplam hacim, 0'dan büyük bir sayı olmalıdır (mL, örn. 100)."},
         {"90", "40", "70", "100001", "İstenen toplam hacim 100000 mL'yi aşamaz; birimi (mL) kontrol edin."},
         {"90", "40", "90", "100", ""},
@@ -172,7 +175,9 @@ TEST_F(AlkolScreenTest, CrossRuleChecksRunInOrder)
     QWidget* page = tab(s, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.high << " / " << c.low << " / " << c.target << " / " << c.volume);
-        run(page, {{"alligation-high", c.high}, {"alligation-low", c.low}, {"alligation-target", c.target},
+        run(page, {{"alligation-high", c.high},
+                   {"alligation-low", c.low},
+                   {"alligation-target", c.target},
                    {"alligation-volume", c.volume}});
         EXPECT_EQ(shownError(page), QString::fromUtf8(c.error));
         EXPECT_EQ(shownResult(page) != nullptr, *c.error == '\0');
@@ -190,8 +195,9 @@ TEST_F(AlkolScreenTest, AlcoholmeterCorrectsTheReading)
     EXPECT_EQ(texts[1], QStringLiteral("%94.9"));
     EXPECT_EQ(texts[2], QStringLiteral("Kütlece derece: %92.3 (a/a)"));
     EXPECT_EQ(texts[3], QStringLiteral("20 °C yoğunluğu: 0.8117 g/mL"));
-    EXPECT_EQ(texts[4], QStringLiteral("25 °C'de %96 okunan alkolün gerçek derecesi %94.9'dir. Dilüsyon ve çapraz kural "
-                                       "hesabında eldeki alkol olarak bu değeri girin."));
+    EXPECT_EQ(texts[4],
+              QStringLiteral("25 °C'de %96 okunan alkolün gerçek derecesi %94.9'dir. Dilüsyon ve çapraz kural "
+                             "hesabında eldeki alkol olarak bu değeri girin."));
     EXPECT_EQ(alert(page), nullptr);
     EXPECT_EQ(page->findChild<RelatedNotesButton*>(), nullptr);
 
@@ -203,8 +209,10 @@ TEST_F(AlkolScreenTest, AlcoholmeterCorrectsTheReading)
         const char* temperature;
         const char* error;
     } cases[] = {
-        {"100", "0", "HATA: %100 okuması 0 °C'de su-alkol karışımı için mümkün değildir. Okumayı ve sıcaklığı kontrol edin."},
-        {"0", "40", "HATA: %0 okuması 40 °C'de su-alkol karışımı için mümkün değildir. Okumayı ve sıcaklığı kontrol edin."},
+        {"100", "0",
+         "HATA: %100 okuması 0 °C'de su-alkol karışımı için mümkün değildir. Okumayı ve sıcaklığı kontrol edin."},
+        {"0", "40",
+         "HATA: %0 okuması 40 °C'de su-alkol karışımı için mümkün değildir. Okumayı ve sıcaklığı kontrol edin."},
         {"96", "41", "Sıcaklık, 0-40 °C arasında bir sayı olmalıdır (örn. 25)."},
         {"96", "-1", "Sıcaklık, 0-40 °C arasında bir sayı olmalıdır (örn. 25)."},
         {"96", "NaN", "Sıcaklık, 0-40 °C arasında bir sayı olmalıdır (örn. 25)."},

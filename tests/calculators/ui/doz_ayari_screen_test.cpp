@@ -25,7 +25,8 @@ const QString kAdultOnly = QStringLiteral(
     "Schwartz formülü kullanılmalıdır.");
 const QString kKidneyPrompt = QStringLiteral("Yaş ve serum kreatinin girin.");
 const QString kWeightPrompt = QStringLiteral("Kreatinin klirensi için ağırlık girin.");
-const QString kCrClNote = QStringLiteral("İlaç prospektüsleri doz ayarı için genellikle CrCl (Cockcroft-Gault) kullanır.");
+const QString kCrClNote = QStringLiteral(
+    "İlaç prospektüsleri doz ayarı için genellikle CrCl (Cockcroft-Gault) kullanır.");
 
 QString egfrLine(const char* value, const char* stage)
 {
@@ -126,7 +127,9 @@ TEST_F(DozAyariScreenTest, OpeningCountsAsAToolUseOfTheLoggedInUser)
                 n += day["m"].value("arac:doz-ayari", 0);
         return n;
     };
-    { DozAyariScreen nobody; }
+    {
+        DozAyariScreen nobody;
+    }
     EXPECT_EQ(toolUses(), 0);
     UsageService::instance().setCurrentUserProvider([] { return std::optional<QString>(QStringLiteral("u1")); });
     DozAyariScreen s;
@@ -151,13 +154,29 @@ TEST_F(DozAyariScreenTest, KidneyLinesFollowTheEntries)
         {"65.5", false, "78.5", "170", "1.2", {kKidneyPrompt}},
         {"65", false, "78.5", "170", "0", {kKidneyPrompt}},
         {"65", false, "", "", "1.2", {egfrLine("67.1", "G2 — Hafif azalmış (60–89)"), kWeightPrompt}},
-        {"65", false, "78.5", "", "1.2",
+        {"65",
+         false,
+         "78.5",
+         "",
+         "1.2",
          {egfrLine("67.1", "G2 — Hafif azalmış (60–89)"), crclLine("68.1", "gerçek ağırlık"), kCrClNote}},
-        {"65", false, "78.5", "170", "1,2",
+        {"65",
+         false,
+         "78.5",
+         "170",
+         "1,2",
          {egfrLine("67.1", "G2 — Hafif azalmış (60–89)"), crclLine("57.3", "ideal ağırlık (66.0 kg)"), kCrClNote}},
-        {"65", false, "78.5", "100", "1.2",
+        {"65",
+         false,
+         "78.5",
+         "100",
+         "1.2",
          {egfrLine("67.1", "G2 — Hafif azalmış (60–89)"), crclLine("68.1", "gerçek ağırlık"), kCrClNote}},
-        {"80", true, "95", "160", "0.9",
+        {"80",
+         true,
+         "95",
+         "160",
+         "0.9",
          {egfrLine("64.6", "G2 — Hafif azalmış (60–89)"), crclLine("54.7", "düzeltilmiş ağırlık (69.4 kg)"),
           kCrClNote}},
         {"70", true, "", "", "1.5", {egfrLine("37.3", "G3b — Orta–ciddi azalmış (30–44)"), kWeightPrompt}},
@@ -217,8 +236,8 @@ TEST_F(DozAyariScreenTest, KdigoCategoryIsTakenOnTheUnroundedValue)
     const struct {
         double egfr;
         const char* code;
-    } cases[] = {{90, "G1"}, {89.96, "G2"}, {60, "G2"}, {59.99, "G3a"}, {45, "G3a"},
-                 {44.99, "G3b"}, {30, "G3b"}, {15, "G4"}, {14.99, "G5"}, {0, "G5"}};
+    } cases[] = {{90, "G1"},     {89.96, "G2"}, {60, "G2"}, {59.99, "G3a"}, {45, "G3a"},
+                 {44.99, "G3b"}, {30, "G3b"},   {15, "G4"}, {14.99, "G5"},  {0, "G5"}};
     for (const auto& c : cases)
         EXPECT_EQ(ckdStageOf(c.egfr).code, QString::fromLatin1(c.code)) << c.egfr;
 }
@@ -236,8 +255,8 @@ TEST_F(DozAyariScreenTest, ChooserListsFiveAndTheChipRemovesTheDrug)
     settle();
     auto* row = s.findChild<QWidget*>(QStringLiteral("doz-drug-row"));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(visibleTexts(row), (QStringList{QStringLiteral("Glukofen 1000 mg film tablet"),
-                                              QStringLiteral("metformin hidroklorür")}));
+    EXPECT_EQ(visibleTexts(row),
+              (QStringList{QStringLiteral("Glukofen 1000 mg film tablet"), QStringLiteral("metformin hidroklorür")}));
     QTest::mouseClick(row, Qt::LeftButton);
     settle();
     ASSERT_TRUE(s.chosenDrug());
@@ -285,11 +304,10 @@ TEST_F(DozAyariScreenTest, HitCardsQuoteTheNotesAndOpenThem)
     // sentences), then the note that names the drug twice (one sentence).
     ASSERT_EQ(s.hits().size(), 2);
     EXPECT_EQ(texts(s, "doz-drug-out"),
-              (QStringList{QStringLiteral("Metformin"),
-                           QStringLiteral("• Metformin böbrek yetmezliğinde doz azaltılmalıdır."),
-                           QStringLiteral("• Karaciğer yetmezliğinde kullanımından kaçınılmalıdır."),
-                           QStringLiteral("Diyabet ilaçları"),
-                           QStringLiteral("• Metformin eGFR 30 altında kontrendikedir.")}));
+              (QStringList{
+                  QStringLiteral("Metformin"), QStringLiteral("• Metformin böbrek yetmezliğinde doz azaltılmalıdır."),
+                  QStringLiteral("• Karaciğer yetmezliğinde kullanımından kaçınılmalıdır."),
+                  QStringLiteral("Diyabet ilaçları"), QStringLiteral("• Metformin eGFR 30 altında kontrendikedir.")}));
     const auto cards = s.findChildren<QWidget*>(QStringLiteral("doz-hit"));
     ASSERT_EQ(cards.size(), 2);
     QTest::mouseClick(cards[1], Qt::LeftButton);
@@ -342,8 +360,7 @@ TEST_F(DozAyariScreenTest, LooksRightEmptyAndWithHits)
     };
     for (const auto& look : looks) {
         applyAppearance(Brightness::light, look.scale);
-        DozAyariScreen s(look.withDrug ? std::optional<PaidDrug>(drugNamed(QStringLiteral("glukofen")))
-                                       : std::nullopt);
+        DozAyariScreen s(look.withDrug ? std::optional<PaidDrug>(drugNamed(QStringLiteral("glukofen"))) : std::nullopt);
         if (look.withDrug) {
             type(&s, QStringLiteral("yas"), QStringLiteral("65"));
             type(&s, QStringLiteral("agirlik"), QStringLiteral("78.5"));

@@ -12,12 +12,12 @@ namespace {
 class KalsiyumScreenTest : public ScreenTest {};
 
 const QString kCalciumMissing = QStringLiteral("Serum kalsiyum, 0'dan büyük bir sayı olmalıdır (mg/dL, örn. 8.2).");
-const QString kAlbuminMissing =
-    QStringLiteral("Serum albumin, 0'dan büyük bir sayı olmalıdır (örn. 2.5 g/dL ya da 25 g/L).");
-const QString kReferenceMissing =
-    QStringLiteral("Normal albumin referansı, 0'dan büyük bir sayı olmalıdır (g/dL, örn. 4.0).");
-const QString kReferenceRange =
-    QStringLiteral("Normal albumin referansı 3.0-5.5 g/dL arasında olmalıdır (genelde 4.0 veya 4.4).");
+const QString kAlbuminMissing = QStringLiteral(
+    "Serum albumin, 0'dan büyük bir sayı olmalıdır (örn. 2.5 g/dL ya da 25 g/L).");
+const QString kReferenceMissing = QStringLiteral(
+    "Normal albumin referansı, 0'dan büyük bir sayı olmalıdır (g/dL, örn. 4.0).");
+const QString kReferenceRange = QStringLiteral(
+    "Normal albumin referansı 3.0-5.5 g/dL arasında olmalıdır (genelde 4.0 veya 4.4).");
 
 QString calciumRange(const QString& entered)
 {

@@ -150,8 +150,8 @@ int cardCount(QWidget* s)
     return n;
 }
 
-const QString kScreenNoHeight =
-    QStringLiteral("Boy girilmedi: hedef gerçek ağırlıkla hesaplandı. Obez hastada bu değer YÜKSEK çıkar.");
+const QString kScreenNoHeight = QStringLiteral(
+    "Boy girilmedi: hedef gerçek ağırlıkla hesaplandı. Obez hastada bu değer YÜKSEK çıkar.");
 
 } // namespace
 
@@ -161,9 +161,9 @@ TEST(EnteralNumbers, WholeAndOneDecimalTexts)
         double x;
         const char* whole;
         const char* oneDecimal;
-    } cases[] = {{1598.75, "1599", "1598.8"}, {30.0, "30", "30"},   {31.6667, "32", "31.7"}, {0.5, "1", "0.5"},
-                 {100, "100", "100"},          {2.5, "3", "2.5"},    {0.04, "0", "0"},       {-0.4, "0", "-0.4"},
-                 {2.25, "2", "2.3"},  {45000, "45000", "45000"}};
+    } cases[] = {{1598.75, "1599", "1598.8"}, {30.0, "30", "30"},       {31.6667, "32", "31.7"}, {0.5, "1", "0.5"},
+                 {100, "100", "100"},         {2.5, "3", "2.5"},        {0.04, "0", "0"},        {-0.4, "0", "-0.4"},
+                 {2.25, "2", "2.3"},          {45000, "45000", "45000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(Screen::n(c.x), QString::fromLatin1(c.whole));
@@ -217,10 +217,11 @@ TEST_F(EnteralScreenTest, OpensInChildModeWithItsDefaults)
     const QStringList lines = espen->text().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[0], QStringLiteral("Yetişkin enerji/protein hedefi kaynakları (ESPEN):"));
-    EXPECT_EQ(lines[1], QStringLiteral("• ESPEN guideline on hospital nutrition. Clin Nutr 2021;40:5684-5709 — Öneri "
-                                       "15 (standart diyet 25 kcal/kg, hastane diyeti 30 kcal/kg gerçek ağırlık/gün; "
-                                       "protein en az 1,2 g/kg) ve böl. 3.12 (obezde düzeltilmiş ağırlık = ideal + 0,33 "
-                                       "× fazla; ideal = VKİ 25 ağırlığı). Erişim: 2026-10-04."));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("• ESPEN guideline on hospital nutrition. Clin Nutr 2021;40:5684-5709 — Öneri "
+                             "15 (standart diyet 25 kcal/kg, hastane diyeti 30 kcal/kg gerçek ağırlık/gün; "
+                             "protein en az 1,2 g/kg) ve böl. 3.12 (obezde düzeltilmiş ağırlık = ideal + 0,33 "
+                             "× fazla; ideal = VKİ 25 ağırlığı). Erişim: 2026-10-04."));
     EXPECT_TRUE(lines[6].startsWith(QStringLiteral("• YOĞUN BAKIM (bu hesapta UYGULANMAZ): ESPEN practical and "
                                                    "partially revised guideline")));
     EXPECT_EQ(s.findChild<QLabel*>(QStringLiteral("enteral-kaynak"))->text(),
@@ -273,9 +274,10 @@ TEST_F(EnteralScreenTest, ChildBasisByAgeInDaysAndTheAdultLimit)
                       + QStringLiteral(" kg, -2 SD ağırlığı ") + fixedDecimals(want.cutoff, 1) + QStringLiteral(" kg.")
                 : QStringLiteral("Bu yaş/cinsiyette DSÖ medyan VKİ ") + fixedDecimals(want.median, 1)
                       + QStringLiteral(", -2 SD VKİ ") + fixedDecimals(want.cutoff, 1) + QStringLiteral(" kg/m²."),
-            QStringLiteral("Raporda beslenme ürününün adı, günlük kalori ihtiyacı, ağırlık, boy ve SD/VKİ değerleri ile "
-                           "günlük kullanım miktarı belirtilmeli; en fazla 30 günlük doz reçete edilmelidir (SUT "
-                           "4.2.8.A).")};
+            QStringLiteral(
+                "Raporda beslenme ürününün adı, günlük kalori ihtiyacı, ağırlık, boy ve SD/VKİ değerleri ile "
+                "günlük kullanım miktarı belirtilmeli; en fazla 30 günlük doz reçete edilmelidir (SUT "
+                "4.2.8.A).")};
         EXPECT_EQ(cardTexts(&s, "cocuk-karti"), expected);
         EXPECT_EQ(cardCount(&s), 1);
         ASSERT_NE(s.findChild<RelatedNotesButton*>(), nullptr);
@@ -339,7 +341,8 @@ TEST_F(EnteralScreenTest, ChildDatesAreCheckedAndPickedByTheRule)
     EXPECT_EQ(birth->calendar()->maximumDate(), kToday);
     birth->calendar()->setSelectedDate(QDate(2025, 3, 5));
     birth->okButton()->click();
-    EXPECT_TRUE(waitFor([&] { return button(&s, QStringLiteral("dogum-tarihi"))->text() == QStringLiteral("Doğum: 05.03.2025"); }));
+    EXPECT_TRUE(waitFor(
+        [&] { return button(&s, QStringLiteral("dogum-tarihi"))->text() == QStringLiteral("Doğum: 05.03.2025"); }));
 
     // The measurement moved before the birth.
     pick(s, QStringLiteral("olcum-tarihi"), QDate(2025, 1, 10));
@@ -375,7 +378,7 @@ TEST_F(EnteralScreenTest, ChildDatesAreCheckedAndPickedByTheRule)
     EXPECT_FALSE(s.childResult());
     calc(s);
     ASSERT_TRUE(s.childResult());
-    click(&s, QStringLiteral("cinsiyet-kadin"));  // already chosen: nothing changes
+    click(&s, QStringLiteral("cinsiyet-kadin")); // already chosen: nothing changes
     EXPECT_TRUE(s.childResult());
     click(&s, QStringLiteral("cinsiyet-erkek"));
     EXPECT_TRUE(s.male());
@@ -415,7 +418,8 @@ TEST_F(EnteralScreenTest, InputsAreCheckedInScreenOrder)
     const QString weight = QStringLiteral("Ağırlık 0-400 kg arasında olmalıdır.");
     const QString age = QStringLiteral("Yetişkin yaşı 18-120 arasında olmalıdır.");
     const QString loss = QStringLiteral("Kilo kaybı yüzdesi 0-100 arasında olmalıdır.");
-    const QString need = QStringLiteral("Günlük enerji ihtiyacı 0-10000 kcal arasında olmalıdır (raporda yazan değer).");
+    const QString need = QStringLiteral(
+        "Günlük enerji ihtiyacı 0-10000 kcal arasında olmalıdır (raporda yazan değer).");
     const QString liquid = QStringLiteral("Ürünün enerji değeri (kcal/100 mL) girilmelidir.");
     const QString coverage = QStringLiteral("Karşılama yüzdesi 0-100 arasında olmalıdır.");
     const QString content = QStringLiteral("Ambalaj içeriği 0'dan büyük olmalıdır.");
@@ -423,7 +427,7 @@ TEST_F(EnteralScreenTest, InputsAreCheckedInScreenOrder)
     const QString countWithout = QStringLiteral("Reçete kontrolü için ambalaj içeriğini de girin.");
     const struct {
         Values values;
-        QString error;  // empty: accepted
+        QString error; // empty: accepted
         bool plan;
     } cases[] = {
         {{{"boy", QStringLiteral("29.9")}}, height, false},
@@ -453,30 +457,48 @@ TEST_F(EnteralScreenTest, InputsAreCheckedInScreenOrder)
         {{{"enerji-ihtiyaci", QStringLiteral("10000.5")}, {"urun-enerji", QStringLiteral("100")}}, need, false},
         {{{"enerji-ihtiyaci", QStringLiteral("1500")}, {"urun-enerji", QStringLiteral("1000.1")}}, liquid, false},
         {{{"enerji-ihtiyaci", QStringLiteral("10000")}, {"urun-enerji", QStringLiteral("1000")}}, {}, true},
-        {{{"enerji-ihtiyaci", QStringLiteral("1500")}, {"urun-enerji", QStringLiteral("100")},
+        {{{"enerji-ihtiyaci", QStringLiteral("1500")},
+          {"urun-enerji", QStringLiteral("100")},
           {"karsilama", QStringLiteral("0")}},
-         coverage, false},
-        {{{"enerji-ihtiyaci", QStringLiteral("1500")}, {"urun-enerji", QStringLiteral("100")},
+         coverage,
+         false},
+        {{{"enerji-ihtiyaci", QStringLiteral("1500")},
+          {"urun-enerji", QStringLiteral("100")},
           {"karsilama", QStringLiteral("100.01")}},
-         coverage, false},
-        {{{"enerji-ihtiyaci", QStringLiteral("1500")}, {"urun-enerji", QStringLiteral("100")},
+         coverage,
+         false},
+        {{{"enerji-ihtiyaci", QStringLiteral("1500")},
+          {"urun-enerji", QStringLiteral("100")},
           {"karsilama", QString()}},
-         coverage, false},
-        {{{"enerji-ihtiyaci", QStringLiteral("1500")}, {"urun-enerji", QStringLiteral("100")},
+         coverage,
+         false},
+        {{{"enerji-ihtiyaci", QStringLiteral("1500")},
+          {"urun-enerji", QStringLiteral("100")},
           {"karsilama", QStringLiteral("0,5")}},
-         {}, true},
-        {{{"enerji-ihtiyaci", QStringLiteral("1500")}, {"urun-enerji", QStringLiteral("100")},
+         {},
+         true},
+        {{{"enerji-ihtiyaci", QStringLiteral("1500")},
+          {"urun-enerji", QStringLiteral("100")},
           {"ambalaj", QStringLiteral("0")}},
-         content, false},
-        {{{"enerji-ihtiyaci", QStringLiteral("1500")}, {"urun-enerji", QStringLiteral("100")},
-          {"ambalaj", QStringLiteral("500")}, {"ambalaj-adedi", QStringLiteral("0")}},
-         count, false},
-        {{{"enerji-ihtiyaci", QStringLiteral("1500")}, {"urun-enerji", QStringLiteral("100")},
-          {"ambalaj", QStringLiteral("500")}, {"ambalaj-adedi", QStringLiteral("2.5")}},
-         count, false},
-        {{{"enerji-ihtiyaci", QStringLiteral("1500")}, {"urun-enerji", QStringLiteral("100")},
+         content,
+         false},
+        {{{"enerji-ihtiyaci", QStringLiteral("1500")},
+          {"urun-enerji", QStringLiteral("100")},
+          {"ambalaj", QStringLiteral("500")},
+          {"ambalaj-adedi", QStringLiteral("0")}},
+         count,
+         false},
+        {{{"enerji-ihtiyaci", QStringLiteral("1500")},
+          {"urun-enerji", QStringLiteral("100")},
+          {"ambalaj", QStringLiteral("500")},
+          {"ambalaj-adedi", QStringLiteral("2.5")}},
+         count,
+         false},
+        {{{"enerji-ihtiyaci", QStringLiteral("1500")},
+          {"urun-enerji", QStringLiteral("100")},
           {"ambalaj-adedi", QStringLiteral("90")}},
-         countWithout, false},
+         countWithout,
+         false},
     };
     for (const auto& c : cases) {
         QStringList trace;
@@ -590,16 +612,17 @@ TEST_F(EnteralScreenTest, AdultCardFollowsTheBoxesAtOnce)
     adultPatient(s);
     calc(s);
     ASSERT_TRUE(s.adultResult());
-    EXPECT_EQ(cardTexts(&s, "yetiskin-karti"),
-              (QStringList{QStringLiteral("SUT malnütrisyon ölçütü (yetişkin)"),
-                           QStringLiteral("VKİ: 22.9 kg/m²  (eşik: < 20)"), QStringLiteral("• Düşük VKİ: yok"),
-                           QStringLiteral("• İstemsiz kilo kaybı ölçütü (> %5, ≤ 6 ay): yok / girilmedi"),
-                           QStringLiteral("• Eşlik eden hastalık/travma: işaretlenmedi"),
-                           QStringLiteral("• Besin alımında azalma: işaretlenmedi"),
-                           QStringLiteral("Eksik: kilo/VKİ ölçütü, eşlik eden hastalık/travma, besin alımında azalma"),
-                           QStringLiteral("SUT: kilo kaybı veya düşük VKİ, eşlik eden hastalık/travma ve azalmış alımın "
-                                          "üçü birlikte aranır. Yatan hasta, kanser ve tüple beslenenlerde bu koşullar "
-                                          "aranmaz (yatan hasta dışında 6 ay süreli sağlık kurulu raporu).")}));
+    EXPECT_EQ(
+        cardTexts(&s, "yetiskin-karti"),
+        (QStringList{QStringLiteral("SUT malnütrisyon ölçütü (yetişkin)"),
+                     QStringLiteral("VKİ: 22.9 kg/m²  (eşik: < 20)"), QStringLiteral("• Düşük VKİ: yok"),
+                     QStringLiteral("• İstemsiz kilo kaybı ölçütü (> %5, ≤ 6 ay): yok / girilmedi"),
+                     QStringLiteral("• Eşlik eden hastalık/travma: işaretlenmedi"),
+                     QStringLiteral("• Besin alımında azalma: işaretlenmedi"),
+                     QStringLiteral("Eksik: kilo/VKİ ölçütü, eşlik eden hastalık/travma, besin alımında azalma"),
+                     QStringLiteral("SUT: kilo kaybı veya düşük VKİ, eşlik eden hastalık/travma ve azalmış alımın "
+                                    "üçü birlikte aranır. Yatan hasta, kanser ve tüple beslenenlerde bu koşullar "
+                                    "aranmaz (yatan hasta dışında 6 ay süreli sağlık kurulu raporu).")}));
     EXPECT_EQ(card(&s, "yetiskin-karti")->accent(), kFail);
 
     // Ticking redraws at once; the BMI result stays that of the calculation.
@@ -613,7 +636,8 @@ TEST_F(EnteralScreenTest, AdultCardFollowsTheBoxesAtOnce)
     QWidget* exemptRow = exemptBox->parentWidget();
     QTest::mouseClick(exemptRow, Qt::LeftButton, {}, QPoint(exemptRow->width() - 10, exemptRow->height() / 2));
     EXPECT_TRUE(exemptBox->isChecked());
-    EXPECT_EQ(badgeText(&s, "yetiskin-rozet"), QStringLiteral("Malnütrisyon koşulu aranmaz (yatan/kanser/tüple beslenen)"));
+    EXPECT_EQ(badgeText(&s, "yetiskin-rozet"),
+              QStringLiteral("Malnütrisyon koşulu aranmaz (yatan/kanser/tüple beslenen)"));
     EXPECT_EQ(badgeOf(&s, "yetiskin-rozet")->look().background, kPass);
     EXPECT_EQ(card(&s, "yetiskin-karti")->accent(), kPass);
     exemptBox->click();
@@ -649,7 +673,7 @@ TEST_F(EnteralScreenTest, DietLimitBadgeAboveTwelveHundredKcal)
     EXPECT_EQ(badgeText(&s, "diyet-rozet"),
               QStringLiteral("Diyetetik tedavi/obezite cerrahisi: günlük en fazla 1200 kcal (1500 kcal)"));
     EXPECT_EQ(badgeOf(&s, "diyet-rozet")->look().background, kFail);
-    fill(s, {{"karsilama", QStringLiteral("80")}});  // 1,200 kcal exactly
+    fill(s, {{"karsilama", QStringLiteral("80")}}); // 1,200 kcal exactly
     calc(s);
     EXPECT_EQ(badgeOf(&s, "diyet-rozet"), nullptr);
 }

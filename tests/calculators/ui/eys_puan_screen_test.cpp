@@ -79,15 +79,30 @@ TEST_F(EysScreenTest, FmtAndTheFirstProblemInRowOrder)
 
     const struct {
         QStringList row0, row1, row2; // years, coefficient, district
-        QString error;                 // empty: accepted
+        QString error;                // empty: accepted
     } cases[] = {
-        {{"", "", "Sorgun"}, {}, {}, QStringLiteral("1. satır: hizmet süresi 0'dan büyük bir sayı olmalıdır (yıl, örn. 7 veya 7.5).")},
-        {{"75", "4"}, {}, {}, QStringLiteral("1. satır: hizmet süresi 60 yıldan uzun olamaz. Girilen 75.0 yıl olası değil.")},
-        {{"61,5", "4"}, {}, {}, QStringLiteral("1. satır: hizmet süresi 60 yıldan uzun olamaz. Girilen 61.5 yıl olası değil.")},
-        {{"7", "4"}, {"", ""}, {"3", "-1"},
-         QStringLiteral("3. satır: ilçe katsayısı 0 veya daha büyük bir sayı olmalıdır (örn. 4). En gelişmiş ilçelerde katsayı 0 olabilir.")},
-        {{"7", "10.01"}, {}, {},
-         QStringLiteral("1. satır: ilçe katsayısı 10'dan büyük olamaz. Katsayıyı TİTCK'nın ilan ettiği listeden kontrol edin.")},
+        {{"", "", "Sorgun"},
+         {},
+         {},
+         QStringLiteral("1. satır: hizmet süresi 0'dan büyük bir sayı olmalıdır (yıl, örn. 7 veya 7.5).")},
+        {{"75", "4"},
+         {},
+         {},
+         QStringLiteral("1. satır: hizmet süresi 60 yıldan uzun olamaz. Girilen 75.0 yıl olası değil.")},
+        {{"61,5", "4"},
+         {},
+         {},
+         QStringLiteral("1. satır: hizmet süresi 60 yıldan uzun olamaz. Girilen 61.5 yıl olası değil.")},
+        {{"7", "4"},
+         {"", ""},
+         {"3", "-1"},
+         QStringLiteral("3. satır: ilçe katsayısı 0 veya daha büyük bir sayı olmalıdır (örn. 4). En gelişmiş ilçelerde "
+                        "katsayı 0 olabilir.")},
+        {{"7", "10.01"},
+         {},
+         {},
+         QStringLiteral(
+             "1. satır: ilçe katsayısı 10'dan büyük olamaz. Katsayıyı TİTCK'nın ilan ettiği listeden kontrol edin.")},
         {{"7,5", "10"}, {}, {}, {}},
         {{"7.5", "0"}, {}, {}, {}},
     };
@@ -117,8 +132,9 @@ TEST_F(EysScreenTest, ResultTotalYearsTransferAndClearing)
     s.addRow();
     fillRow(s, 1, QStringLiteral("5"), QStringLiteral("2"));
     s.findChild<TickRow*>(QStringLiteral("eys-doctorate-1"))->box()->click();
-    EXPECT_TRUE(text(&s, QStringLiteral("eys-formula")).endsWith(
-        QStringLiteral("\n\nDoktora bitiş tarihini ortasında bırakan bir dönemi, öncesi ve sonrası olmak üzere iki satıra bölün.")));
+    EXPECT_TRUE(text(&s, QStringLiteral("eys-formula"))
+                    .endsWith(QStringLiteral("\n\nDoktora bitiş tarihini ortasında bırakan bir dönemi, öncesi ve "
+                                             "sonrası olmak üzere iki satıra bölün.")));
     s.calculate();
     EXPECT_EQ(text(&s, QStringLiteral("eys-score")), QStringLiteral("52,50"));
     EXPECT_EQ(text(&s, QStringLiteral("eys-line-service")), QStringLiteral("40,50"));
@@ -162,7 +178,10 @@ TEST_F(EysScreenTest, ResultTotalYearsTransferAndClearing)
     EXPECT_EQ(s.error(), QString());
     type(&s, QStringLiteral("eys-total-years"), QStringLiteral("11,5"));
     pressEnter(&s, QStringLiteral("eys-total-years"));
-    EXPECT_EQ(s.error(), QStringLiteral("Meslekte geçirilen toplam yıl (11,50), ilçe satırlarındaki sürelerin toplamından (12) küçük olamaz."));
+    EXPECT_EQ(
+        s.error(),
+        QStringLiteral(
+            "Meslekte geçirilen toplam yıl (11,50), ilçe satırlarındaki sürelerin toplamından (12) küçük olamaz."));
     EXPECT_FALSE(s.shownScore().has_value());
     type(&s, QStringLiteral("eys-total-years"), QStringLiteral("61"));
     s.calculate();
@@ -185,7 +204,8 @@ TEST_F(EysScreenTest, ZeroScoreNamesTheLowestCutoff)
     type(&s, QStringLiteral("eys-total-years"), QStringLiteral("1"));
     s.calculate();
     EXPECT_EQ(text(&s, QStringLiteral("eys-cutoff-summary")),
-              QStringLiteral("1 puan, bu dönemde ilan edilen 4 yerin hiçbirine yetmezdi (en düşük taban: 2 – Bitlis Mutki)."));
+              QStringLiteral(
+                  "1 puan, bu dönemde ilan edilen 4 yerin hiçbirine yetmezdi (en düşük taban: 2 – Bitlis Mutki)."));
     EXPECT_FALSE(s.findChild<QPushButton*>(QStringLiteral("eys-cutoff-toggle"))->isVisibleTo(&s));
     // A score exactly on a cut-off reaches it.
     type(&s, QStringLiteral("eys-total-years"), QStringLiteral("2"));
@@ -219,7 +239,8 @@ TEST_F(EysScreenTest, PickerFillsTheRowWithTheTier)
     EXPECT_EQ(field(&s, QStringLiteral("eys-district-0"))->text(), QStringLiteral("Tufanbeyli"));
     EXPECT_EQ(field(&s, QStringLiteral("eys-coef-0"))->text(), QStringLiteral("5"));
     EXPECT_EQ(text(&s, QStringLiteral("eys-tier-0")),
-              QStringLiteral("SEGE-2022 gelişmişlik kademesi: 5 → katsayı olarak yazıldı (TAHMİNİ; kesin katsayı EYS panelinizde görünür)."));
+              QStringLiteral("SEGE-2022 gelişmişlik kademesi: 5 → katsayı olarak yazıldı (TAHMİNİ; kesin katsayı EYS "
+                             "panelinizde görünür)."));
     EXPECT_FALSE(s.shownScore().has_value());
     type(&s, QStringLiteral("eys-coef-0"), QStringLiteral("4"));
     EXPECT_NE(text(&s, QStringLiteral("eys-tier-0")), QString());
@@ -241,15 +262,17 @@ TEST_F(EysScreenTest, ShippedWithoutTablesSaysSoAndStillScores)
     EysDistrictPicker* picker = openPicker(s, 0);
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->searchField(), nullptr);
-    EXPECT_EQ(text(picker, QStringLiteral("eys-district-missing")),
-              QStringLiteral("İlçe kademe tablosu (SEGE-2022) bu sürümde yok; katsayıyı EYS panelinizden bakarak girin."));
+    EXPECT_EQ(
+        text(picker, QStringLiteral("eys-district-missing")),
+        QStringLiteral("İlçe kademe tablosu (SEGE-2022) bu sürümde yok; katsayıyı EYS panelinizden bakarak girin."));
     saveScreenshot(picker, QStringLiteral("eys_picker_missing"));
     picker->reject();
     processEventsFor(20);
     fillRow(s, 0, QStringLiteral("7"), QStringLiteral("4"));
     s.calculate();
     EXPECT_EQ(s.shownScore(), 35);
-    EXPECT_EQ(text(&s, QStringLiteral("eys-cutoff-summary")), QStringLiteral("Bu dönemin taban puan listesi bu sürümde yok."));
+    EXPECT_EQ(text(&s, QStringLiteral("eys-cutoff-summary")),
+              QStringLiteral("Bu dönemin taban puan listesi bu sürümde yok."));
     EXPECT_FALSE(s.findChild<QPushButton*>(QStringLiteral("eys-cutoff-toggle"))->isVisibleTo(&s));
     EXPECT_TRUE(s.findChild<QComboBox*>(QStringLiteral("eys-cutoff-period"))->isVisibleTo(&s));
     EXPECT_NE(text(&s, QStringLiteral("eys-cutoff-note")), QString());
@@ -274,7 +297,8 @@ TEST_F(EysScreenTest, LooksRightWideAndNarrowWithLargeText)
             s.calculate();
             if (withData)
                 s.findChild<QPushButton*>(QStringLiteral("eys-cutoff-toggle"))->click();
-            const QString shot = QStringLiteral("eys_") + (withData ? QStringLiteral("fixture_") : QStringLiteral("missing_")) + name;
+            const QString shot = QStringLiteral("eys_")
+                                 + (withData ? QStringLiteral("fixture_") : QStringLiteral("missing_")) + name;
             lookAt(&s, size, shot);
             expectFitsWidth(&s, shot);
         }

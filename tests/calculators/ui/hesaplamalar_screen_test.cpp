@@ -127,17 +127,21 @@ TEST_F(HesaplamalarScreenTest, CoverageSheetOfTheList)
     EXPECT_TRUE(sheet->isModal());
     EXPECT_NE(sheet->findChild<QWidget*>(QStringLiteral("sources-sheet")), nullptr);
     EXPECT_EQ(texts(sheet, QStringLiteral("sources-percent")), QStringList{QStringLiteral("%100")});
-    EXPECT_EQ(texts(sheet, QStringLiteral("sources-summary")),
-              QStringList{QStringLiteral("Kaynak gerektiren 13 hesaplayıcının 13 tanesinde ekranda kaynak belirtilmiş.")});
+    EXPECT_EQ(
+        texts(sheet, QStringLiteral("sources-summary")),
+        QStringList{QStringLiteral("Kaynak gerektiren 13 hesaplayıcının 13 tanesinde ekranda kaynak belirtilmiş.")});
     EXPECT_EQ(sheet->bar()->value(), sheet->bar()->maximum());
-    EXPECT_EQ(texts(sheet, QStringLiteral("group-cited-heading")), QStringList{QStringLiteral("Kaynak belirtilmiş (13)")});
-    EXPECT_EQ(texts(sheet, QStringLiteral("group-not-needed-heading")), QStringList{QStringLiteral("Kaynak gerekmez (2)")});
+    EXPECT_EQ(texts(sheet, QStringLiteral("group-cited-heading")),
+              QStringList{QStringLiteral("Kaynak belirtilmiş (13)")});
+    EXPECT_EQ(texts(sheet, QStringLiteral("group-not-needed-heading")),
+              QStringList{QStringLiteral("Kaynak gerekmez (2)")});
     EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("group-missing")), nullptr);
     EXPECT_FALSE(visibleTexts(sheet).join(QLatin1Char('|')).contains(QStringLiteral("Kaynak eksik")));
 
     const QList<QWidget*> cited = sheet->findChildren<QWidget*>(QStringLiteral("group-cited-entry"));
     ASSERT_EQ(cited.size(), 13);
-    EXPECT_EQ(texts(cited[0], QStringLiteral("entry-title")), QStringList{QStringLiteral("Yaşa Göre Büyüme (Boy, Ağırlık, VKİ)")});
+    EXPECT_EQ(texts(cited[0], QStringLiteral("entry-title")),
+              QStringList{QStringLiteral("Yaşa Göre Büyüme (Boy, Ağırlık, VKİ)")});
     EXPECT_EQ(texts(cited[0], QStringLiteral("entry-second")),
               QStringList{QStringLiteral("DSÖ Çocuk Büyüme Standartları (0-5 yaş, 2006) (+1 kaynak daha)")});
     // One source: the source alone.
@@ -151,9 +155,10 @@ TEST_F(HesaplamalarScreenTest, CoverageSheetOfTheList)
     ASSERT_EQ(notNeeded.size(), 2);
     EXPECT_EQ(texts(notNeeded[0], QStringLiteral("entry-title")) + texts(notNeeded[0], QStringLiteral("entry-second")),
               (QStringList{QStringLiteral("Yaş Hesaplama"), QStringLiteral("Saf takvim hesabı (yıl/ay/gün farkı).")}));
-    EXPECT_EQ(texts(notNeeded[1], QStringLiteral("entry-title")) + texts(notNeeded[1], QStringLiteral("entry-second")),
-              (QStringList{QStringLiteral("Pediatrik doz hesaplayıcı"),
-                           QStringLiteral("Aritmetik: doz değeri kullanıcıdan gelir (ilacın KÜB/prospektüsü esastır).")}));
+    EXPECT_EQ(
+        texts(notNeeded[1], QStringLiteral("entry-title")) + texts(notNeeded[1], QStringLiteral("entry-second")),
+        (QStringList{QStringLiteral("Pediatrik doz hesaplayıcı"),
+                     QStringLiteral("Aritmetik: doz değeri kullanıcıdan gelir (ilacın KÜB/prospektüsü esastır).")}));
     sheet->close();
     settle();
     EXPECT_EQ(hub.coverageSheet(), nullptr);
@@ -164,26 +169,29 @@ TEST_F(HesaplamalarScreenTest, SheetCountsMissingSourcesAndAnEmptyNeed)
     const auto none = [](QWidget*) -> QWidget* { return nullptr; };
     QList<CalculatorDef> list;
     for (int i = 0; i < 13; ++i)
-        list << CalculatorDef{QStringLiteral("A") + QString::number(i), QStringLiteral("calculate"), none,
-                              {QStringLiteral("Kaynak")}};
+        list << CalculatorDef{
+            QStringLiteral("A") + QString::number(i), QStringLiteral("calculate"), none, {QStringLiteral("Kaynak")}};
     list << CalculatorDef{QStringLiteral("Eksik"), QStringLiteral("calculate"), none, {}};
-    list << CalculatorDef{QStringLiteral("Not"), QStringLiteral("calculate"), none, {QStringLiteral("x")},
-                          QStringLiteral("Gerekmez.")};
+    list << CalculatorDef{
+        QStringLiteral("Not"), QStringLiteral("calculate"), none, {QStringLiteral("x")}, QStringLiteral("Gerekmez.")};
     SourceCoverageSheet sheet(list);
     EXPECT_EQ(texts(&sheet, QStringLiteral("sources-percent")), QStringList{QStringLiteral("%93")});
-    EXPECT_EQ(texts(&sheet, QStringLiteral("sources-summary")),
-              QStringList{QStringLiteral("Kaynak gerektiren 14 hesaplayıcının 13 tanesinde ekranda kaynak belirtilmiş.")});
+    EXPECT_EQ(
+        texts(&sheet, QStringLiteral("sources-summary")),
+        QStringList{QStringLiteral("Kaynak gerektiren 14 hesaplayıcının 13 tanesinde ekranda kaynak belirtilmiş.")});
     EXPECT_EQ(texts(&sheet, QStringLiteral("group-missing-heading")), QStringList{QStringLiteral("Kaynak eksik (1)")});
     const QList<QWidget*> missing = sheet.findChildren<QWidget*>(QStringLiteral("group-missing-entry"));
     ASSERT_EQ(missing.size(), 1);
     EXPECT_EQ(texts(missing[0], QStringLiteral("entry-second")), QStringList());
     // With sources and a note: not needed, outside the percentage.
-    EXPECT_EQ(texts(&sheet, QStringLiteral("group-not-needed-heading")), QStringList{QStringLiteral("Kaynak gerekmez (1)")});
-    EXPECT_EQ(texts(sheet.findChildren<QWidget*>(QStringLiteral("group-cited-entry"))[0], QStringLiteral("entry-second")),
-              QStringList{QStringLiteral("Kaynak")});
+    EXPECT_EQ(texts(&sheet, QStringLiteral("group-not-needed-heading")),
+              QStringList{QStringLiteral("Kaynak gerekmez (1)")});
+    EXPECT_EQ(
+        texts(sheet.findChildren<QWidget*>(QStringLiteral("group-cited-entry"))[0], QStringLiteral("entry-second")),
+        QStringList{QStringLiteral("Kaynak")});
 
-    SourceCoverageSheet onlyNotes({CalculatorDef{QStringLiteral("Not"), QStringLiteral("calculate"), none, {},
-                                                 QStringLiteral("Gerekmez.")}});
+    SourceCoverageSheet onlyNotes(
+        {CalculatorDef{QStringLiteral("Not"), QStringLiteral("calculate"), none, {}, QStringLiteral("Gerekmez.")}});
     EXPECT_EQ(texts(&onlyNotes, QStringLiteral("sources-percent")), QStringList{QStringLiteral("%100")});
     EXPECT_EQ(onlyNotes.bar()->value(), onlyNotes.bar()->maximum());
     EXPECT_EQ(onlyNotes.findChild<QWidget*>(QStringLiteral("group-cited")), nullptr);
@@ -222,10 +230,21 @@ TEST_F(HesaplamalarScreenTest, ATapRecordsTheOpeningAndPushesTheCalculator)
 
     // Every card opens its own screen.
     const QStringList classes{
-        "WhoGrowthScreen",       "WhoGrowthExtraScreen",    "EnteralBeslenmeScreen", "YasHesaplamaScreen",
-        "VkiBmiScreen",          "AlkolHesabiScreen",       "DuzeltilmisKalsiyumScreen", "PediatrikDozScreen",
-        "KreatininKlirensiScreen", "DozAyariScreen",        "KrediHesaplamaScreen",  "OvulasyonScreen",
-        "EysPuanScreen",         "MajistralHesapScreen",    "MajistralRiskScreen",
+        "WhoGrowthScreen",
+        "WhoGrowthExtraScreen",
+        "EnteralBeslenmeScreen",
+        "YasHesaplamaScreen",
+        "VkiBmiScreen",
+        "AlkolHesabiScreen",
+        "DuzeltilmisKalsiyumScreen",
+        "PediatrikDozScreen",
+        "KreatininKlirensiScreen",
+        "DozAyariScreen",
+        "KrediHesaplamaScreen",
+        "OvulasyonScreen",
+        "EysPuanScreen",
+        "MajistralHesapScreen",
+        "MajistralRiskScreen",
     };
     for (int i = 0; i < 15; ++i) {
         card(hub, i + 1)->click();
@@ -242,9 +261,8 @@ TEST_F(HesaplamalarScreenTest, ATapRecordsTheOpeningAndPushesTheCalculator)
 
 TEST_F(HesaplamalarScreenTest, LooksRightWideAndNarrowWithLargeText)
 {
-    for (const auto& [size, scale, name] :
-         {std::tuple{QSize(1000, 720), 1.0, QStringLiteral("hesaplamalar_wide")},
-          std::tuple{QSize(380, 720), 1.3, QStringLiteral("hesaplamalar_narrow")}}) {
+    for (const auto& [size, scale, name] : {std::tuple{QSize(1000, 720), 1.0, QStringLiteral("hesaplamalar_wide")},
+                                            std::tuple{QSize(380, 720), 1.3, QStringLiteral("hesaplamalar_narrow")}}) {
         applyAppearance(Brightness::light, scale);
         HesaplamalarScreen hub;
         lookAt(&hub, size, name);

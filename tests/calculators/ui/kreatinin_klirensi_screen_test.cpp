@@ -116,7 +116,7 @@ TEST_F(CrClScreenTest, ChecksRunInOrderWithTheirMessages)
         const char* weight;
         const char* scr;
         bool si;
-        QString error;  // empty: passes
+        QString error; // empty: passes
     } cases[] = {
         {"17", "170", "78.5", "1.2", false, kClearanceAdultOnly},
         {"18", "170", "78.5", "1.2", false, {}},

@@ -1,9 +1,9 @@
 #include "calculators/ui/kredi_hesaplama_screen.h"
 #include "calculators/ui/practice_parts.h"
-#include "widgets/segment_selector.h"
 #include "core/tr_date.h"
 #include "ui/fits_width.h"
 #include "ui/screen_test_support.h"
+#include "widgets/segment_selector.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>
@@ -65,8 +65,14 @@ TEST_F(KrediScreenTest, ParsesAmountsAndPercentages)
     const struct {
         const char* text;
         std::optional<double> value;
-    } cases[] = {{"250.000", 250000.0}, {"1.500.000", 1500000.0}, {"250.000,50", 250000.5}, {"1500.5", 1500.5},
-                 {"12.345", 12345.0},   {" 1 500 ", 1500.0},      {"", {}},                 {"abc", {}}};
+    } cases[] = {{"250.000", 250000.0},
+                 {"1.500.000", 1500000.0},
+                 {"250.000,50", 250000.5},
+                 {"1500.5", 1500.5},
+                 {"12.345", 12345.0},
+                 {" 1 500 ", 1500.0},
+                 {"", {}},
+                 {"abc", {}}};
     for (const auto& c : cases)
         EXPECT_EQ(KrediHesaplamaScreen::parseAmount(QString::fromUtf8(c.text)), c.value) << c.text;
     EXPECT_EQ(KrediHesaplamaScreen::pct(0.039), QStringLiteral("%3,90"));
@@ -149,7 +155,8 @@ TEST_F(KrediScreenTest, InputMessages)
         {"loan-rate", "50,01", QStringLiteral("Aylık faiz %50'yi aşamaz; faiz türünü (aylık/yıllık) kontrol edin.")},
         {"loan-kkdf", "on bes", QStringLiteral("Vergi oranlarını sayı olarak girin (örn. 15).")},
         {"loan-kkdf", "150", QStringLiteral("Vergi oranları %0-100 arasında olmalı.")},
-        {"loan-fee-komisyon", "150", QStringLiteral("Kredi Kullandırım Komisyonu: yüzdeyi 0-100 arasında sayı olarak girin.")},
+        {"loan-fee-komisyon", "150",
+         QStringLiteral("Kredi Kullandırım Komisyonu: yüzdeyi 0-100 arasında sayı olarak girin.")},
         {"loan-fee-diger", "-5", QStringLiteral("Diğer Masraf: tutarı 0'dan büyük bir sayı olarak girin.")},
         {"loan-fee-diger", "200.000", QStringLiteral("Peşin masraflar kredi tutarından küçük olmalı.")},
         {"loan-fee-diger", "199.999,99", {}},

@@ -3,7 +3,6 @@
 #include "calculators/ui/majistral_risk_screen.h"
 #include "calculators/ui/majistral_tarife_giris_screen.h"
 #include "calculators/ui/practice_parts.h"
-#include "widgets/segment_selector.h"
 #include "common/failing_box.h"
 #include "compounding/majistral_tarife.h"
 #include "storage/box.h"
@@ -11,6 +10,7 @@
 #include "ui/fits_width.h"
 #include "ui/screen_test_support.h"
 #include "widgets/app_shell.h"
+#include "widgets/segment_selector.h"
 #include "widgets/snack_bar.h"
 
 #include <QCheckBox>
@@ -128,7 +128,8 @@ TEST_F(MajistralScreensTest, EmptyTariffAsksForTheTariffFirst)
     QTest::mouseClick(capsule->header(), Qt::LeftButton);
     EXPECT_TRUE(capsule->isExpanded());
     EXPECT_FALSE(field(entry, QStringLiteral("tarife-sert_kapsul-ustLimit"))->isVisibleTo(entry));
-    EXPECT_EQ(field(entry, QStringLiteral("tarife-sert_kapsul-tutar"))->label(), QStringLiteral("Adet başına işçilik (TL)"));
+    EXPECT_EQ(field(entry, QStringLiteral("tarife-sert_kapsul-tutar"))->label(),
+              QStringLiteral("Adet başına işçilik (TL)"));
 
     ui.saveEntry(entry);
     EXPECT_EQ(ui.snack(), QStringLiteral("Kaydedildi (henüz hiç tutar girilmedi)."));
@@ -326,17 +327,20 @@ TEST_F(MajistralScreensTest, RiskFollowsTheChoices)
     pick("risk-etki-a");
     pick("risk-islem-b");
     EXPECT_EQ(s.shownProduct(), std::nullopt);
-    EXPECT_EQ(labelText(&s, QStringLiteral("risk-ipucu")), QStringLiteral("Sonuç için 1, 3, 4 ve 5. ölçütlerde birer seçim yapın."));
+    EXPECT_EQ(labelText(&s, QStringLiteral("risk-ipucu")),
+              QStringLiteral("Sonuç için 1, 3, 4 ve 5. ölçütlerde birer seçim yapın."));
     pick("risk-tedarik-e");
     EXPECT_EQ(labelText(&s, QStringLiteral("risk-puan")), QStringLiteral("100"));
     EXPECT_EQ(labelText(&s, QStringLiteral("risk-carpim")), QStringLiteral("5 × 1 × 5 × 4 × 1"));
-    EXPECT_EQ(s.findChild<CalcColorBox*>(QStringLiteral("risk-bant"))->text(), QStringLiteral("Düşük riskli preparat (≤ 100)"));
+    EXPECT_EQ(s.findChild<CalcColorBox*>(QStringLiteral("risk-bant"))->text(),
+              QStringLiteral("Düşük riskli preparat (≤ 100)"));
     EXPECT_EQ(shownResult(&s)->accent(), QColor(0x2E, 0x7D, 0x32));
     EXPECT_EQ(labelText(&s, QStringLiteral("risk-kalite")),
               QStringLiteral("Kalite sistemi: PIC/S GPP Kılavuzu (PE 010, iyi hazırlama uygulamaları) esas alınmalı."));
     pick("risk-islem-a");
     EXPECT_EQ(labelText(&s, QStringLiteral("risk-puan")), QStringLiteral("125"));
-    EXPECT_EQ(s.findChild<CalcColorBox*>(QStringLiteral("risk-bant"))->text(), QStringLiteral("Yüksek riskli preparat (> 100)"));
+    EXPECT_EQ(s.findChild<CalcColorBox*>(QStringLiteral("risk-bant"))->text(),
+              QStringLiteral("Yüksek riskli preparat (> 100)"));
     EXPECT_EQ(shownResult(&s)->accent(), QColor(0xC6, 0x28, 0x28));
 
     // 54 becomes 108 when the quantity factor goes from 1 to 2.

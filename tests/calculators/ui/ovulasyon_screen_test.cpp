@@ -1,9 +1,9 @@
 #include "calculators/ui/ovulasyon_screen.h"
 
 #include "core/tr_date.h"
-#include "widgets/date_picker_dialog.h"
 #include "ui/fits_width.h"
 #include "ui/screen_test_support.h"
+#include "widgets/date_picker_dialog.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>
@@ -62,8 +62,10 @@ TEST_F(OvulasyonScreenTest, PredictsTheFirstCycleAndTheNextThree)
     EXPECT_EQ(s.dateRow()->value(), QStringLiteral("Cumartesi, 1 Mart 2025"));
     pressEnter(&s, QStringLiteral("dongu"));
     EXPECT_EQ(shownError(&s), QString());
-    EXPECT_EQ(shown(&s, QStringLiteral("ovu-ovulation")), QStringLiteral("Cumartesi, 15 Mart 2025 (döngünün 15. günü)"));
-    EXPECT_EQ(shown(&s, QStringLiteral("ovu-fertile")), QStringLiteral("10\u201315 Mart · en verimli: 13\u201315 Mart"));
+    EXPECT_EQ(shown(&s, QStringLiteral("ovu-ovulation")),
+              QStringLiteral("Cumartesi, 15 Mart 2025 (döngünün 15. günü)"));
+    EXPECT_EQ(shown(&s, QStringLiteral("ovu-fertile")),
+              QStringLiteral("10\u201315 Mart · en verimli: 13\u201315 Mart"));
     EXPECT_EQ(shown(&s, QStringLiteral("ovu-next")), QStringLiteral("Cumartesi, 29 Mart 2025"));
     EXPECT_EQ(shown(&s, QStringLiteral("ovu-test")), QStringLiteral("adet gecikmesinin ilk günü (29 Mart) ve sonrası"));
     EXPECT_EQ(shown(&s, QStringLiteral("ovu-due")), QStringLiteral("Cumartesi, 6 Aralık 2025"));
@@ -71,15 +73,16 @@ TEST_F(OvulasyonScreenTest, PredictsTheFirstCycleAndTheNextThree)
 
     // The strip: 28 squares, 15 primary, 13–14 dark green, 10–12 light green, 20 framed.
     const ColorScheme& scheme = AppTheme::current().scheme;
-    EXPECT_EQ(s.findChild<QWidget*>(QStringLiteral("ovu-strip"))->findChildren<CycleDaySquare*>(
-                      QRegularExpression(QStringLiteral("^day-"))).size(),
+    EXPECT_EQ(s.findChild<QWidget*>(QStringLiteral("ovu-strip"))
+                  ->findChildren<CycleDaySquare*>(QRegularExpression(QStringLiteral("^day-")))
+                  .size(),
               28);
     for (int d = 1; d <= 28; ++d) {
         SCOPED_TRACE(d);
-        const QColor fill = d == 15                ? scheme.primary
-                            : d == 13 || d == 14   ? OvulasyonScreen::peakColour()
-                            : d >= 10 && d <= 12   ? OvulasyonScreen::fertileColour()
-                                                   : scheme.surfaceContainerHighest;
+        const QColor fill = d == 15              ? scheme.primary
+                            : d == 13 || d == 14 ? OvulasyonScreen::peakColour()
+                            : d >= 10 && d <= 12 ? OvulasyonScreen::fertileColour()
+                                                 : scheme.surfaceContainerHighest;
         EXPECT_EQ(square(&s, d)->fill(), fill);
         EXPECT_EQ(square(&s, d)->textColour(), d >= 13 && d <= 15 ? QColor(Qt::white) : scheme.onSurface);
         EXPECT_EQ(square(&s, d)->today(), d == 20);
@@ -97,7 +100,8 @@ TEST_F(OvulasyonScreenTest, PredictsTheFirstCycleAndTheNextThree)
 
     // A new date keeps the old result until the next calculation.
     s.setLastPeriod(QDate(2025, 3, 20));
-    EXPECT_EQ(shown(&s, QStringLiteral("ovu-ovulation")), QStringLiteral("Cumartesi, 15 Mart 2025 (döngünün 15. günü)"));
+    EXPECT_EQ(shown(&s, QStringLiteral("ovu-ovulation")),
+              QStringLiteral("Cumartesi, 15 Mart 2025 (döngünün 15. günü)"));
     s.calculate();
     EXPECT_EQ(shown(&s, QStringLiteral("ovu-fertile")),
               QStringLiteral("29 Mart \u2013 3 Nisan · en verimli: 1\u20133 Nisan"));
@@ -116,7 +120,7 @@ TEST_F(OvulasyonScreenTest, InputChecks)
         QDate last;
         const char* cycle;
         const char* luteal;
-        QString message;  // empty: accepted
+        QString message; // empty: accepted
         bool irregular;
     } cases[] = {
         {today.addDays(-10), "28.5", "14", cycleWhole, false},
@@ -173,8 +177,9 @@ TEST_F(OvulasyonScreenTest, TodayPastTheCycleFramesNothing)
     ASSERT_EQ(s.cycles().size(), 3);
     EXPECT_TRUE(framed(&s).isEmpty());
     EXPECT_FALSE(visibleTexts(s.findChild<QWidget*>(QStringLiteral("ovu-legend"))).contains(QStringLiteral("Bugün")));
-    EXPECT_EQ(s.findChild<QWidget*>(QStringLiteral("ovu-strip"))->findChildren<CycleDaySquare*>(
-                      QRegularExpression(QStringLiteral("^day-"))).size(),
+    EXPECT_EQ(s.findChild<QWidget*>(QStringLiteral("ovu-strip"))
+                  ->findChildren<CycleDaySquare*>(QRegularExpression(QStringLiteral("^day-")))
+                  .size(),
               28);
     // The last day of the cycle is still framed.
     s.setLastPeriod(QDate(2025, 2, 21));
@@ -253,9 +258,8 @@ TEST_F(OvulasyonScreenTest, ThePickerOffersAYearBackToToday)
 
 TEST_F(OvulasyonScreenTest, LooksRightWideAndNarrowWithLargeText)
 {
-    for (const auto& [size, scale, name] :
-         {std::tuple{QSize(1000, 720), 1.0, QStringLiteral("ovulasyon_wide")},
-          std::tuple{QSize(380, 720), 1.3, QStringLiteral("ovulasyon_narrow")}}) {
+    for (const auto& [size, scale, name] : {std::tuple{QSize(1000, 720), 1.0, QStringLiteral("ovulasyon_wide")},
+                                            std::tuple{QSize(380, 720), 1.3, QStringLiteral("ovulasyon_narrow")}}) {
         applyAppearance(Brightness::light, scale);
         OvulasyonScreen s;
         s.setLastPeriod(QDate(2025, 3, 1));

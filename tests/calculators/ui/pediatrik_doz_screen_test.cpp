@@ -1,9 +1,9 @@
 #include "calculators/ui/pediatrik_doz_screen.h"
 
-#include "widgets/segment_selector.h"
 #include "notes/ui/related_notes_button.h"
 #include "ui/fits_width.h"
 #include "ui/screen_test_support.h"
+#include "widgets/segment_selector.h"
 
 #include <QComboBox>
 #include <QTextDocument>
@@ -37,7 +37,10 @@ void chooseLiquid(PediatrikDozScreen& s, const QString& mg, const QString& ml)
     type(&s, QStringLiteral("kons-ml"), ml);
 }
 
-void chooseFrequency(PediatrikDozScreen& s, int n) { s.frequencyChoice()->setCurrentIndex(s.frequencyChoice()->findData(n)); }
+void chooseFrequency(PediatrikDozScreen& s, int n)
+{
+    s.frequencyChoice()->setCurrentIndex(s.frequencyChoice()->findData(n));
+}
 
 // A label's text as read (rich text made plain, its spaces ordinary).
 QString doseShown(QWidget* s, const QString& name)
@@ -72,17 +75,47 @@ TEST_F(PediatrikDozScreenTest, DoseCardForTabletLiquidAndPerDay)
         const char* summary;
         const char* calc;
     } cases[] = {
-        {{"12.5", "15"}, 3, false, false, "187.5 mg", "562.5 mg", "Günde 3 defa, her seferinde 187.5 mg verilecektir.",
+        {{"12.5", "15"},
+         3,
+         false,
+         false,
+         "187.5 mg",
+         "562.5 mg",
+         "Günde 3 defa, her seferinde 187.5 mg verilecektir.",
          "Hesap: 12.5 kg × 15 mg/kg/doz = 187.5 mg (tek doz)"},
-        {{"12,5", "15"}, 3, false, true, "187.5 mg  (3.8 mL)", "562.5 mg  (11.3 mL)",
-         "Günde 3 defa, her seferinde 3.8 mL verilecektir.", "Hesap: 12.5 kg × 15 mg/kg/doz = 187.5 mg (tek doz)"},
-        {{"10", "60"}, 4, true, false, "150 mg", "600 mg", "Günde 4 defa, her seferinde 150 mg verilecektir.",
+        {{"12,5", "15"},
+         3,
+         false,
+         true,
+         "187.5 mg  (3.8 mL)",
+         "562.5 mg  (11.3 mL)",
+         "Günde 3 defa, her seferinde 3.8 mL verilecektir.",
+         "Hesap: 12.5 kg × 15 mg/kg/doz = 187.5 mg (tek doz)"},
+        {{"10", "60"},
+         4,
+         true,
+         false,
+         "150 mg",
+         "600 mg",
+         "Günde 4 defa, her seferinde 150 mg verilecektir.",
          "Hesap: 10 kg × 60 mg/kg/gün = 600 mg (günlük)"},
         // Small values keep two decimals.
-        {{"1", "7.456"}, 1, false, false, "7.46 mg", "7.46 mg", "Günde 1 defa, her seferinde 7.46 mg verilecektir.",
+        {{"1", "7.456"},
+         1,
+         false,
+         false,
+         "7.46 mg",
+         "7.46 mg",
+         "Günde 1 defa, her seferinde 7.46 mg verilecektir.",
          "Hesap: 1 kg × 7.46 mg/kg/doz = 7.46 mg (tek doz)"},
-        {{"1", "7.5"}, 2, false, true, "7.5 mg  (0.38 mL)", "15 mg  (0.75 mL)",
-         "Günde 2 defa, her seferinde 0.38 mL verilecektir.", "Hesap: 1 kg × 7.5 mg/kg/doz = 7.5 mg (tek doz)"},
+        {{"1", "7.5"},
+         2,
+         false,
+         true,
+         "7.5 mg  (0.38 mL)",
+         "15 mg  (0.75 mL)",
+         "Günde 2 defa, her seferinde 0.38 mL verilecektir.",
+         "Hesap: 1 kg × 7.5 mg/kg/doz = 7.5 mg (tek doz)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.single);
@@ -92,8 +125,8 @@ TEST_F(PediatrikDozScreenTest, DoseCardForTabletLiquidAndPerDay)
         if (c.perDay)
             s.doseTypeChoice()->button(1)->click();
         if (c.liquid)
-            chooseLiquid(s, QStringLiteral("250"), c.entry.dose == QStringLiteral("7.5") ? QStringLiteral("12.5")
-                                                                                        : QStringLiteral("5"));
+            chooseLiquid(s, QStringLiteral("250"),
+                         c.entry.dose == QStringLiteral("7.5") ? QStringLiteral("12.5") : QStringLiteral("5"));
         pressEnter(&s, QStringLiteral("doz"));
         ASSERT_TRUE(s.result());
         EXPECT_EQ(doseShown(&s, QStringLiteral("dose-single")), QString::fromUtf8(c.single));
@@ -122,8 +155,10 @@ TEST_F(PediatrikDozScreenTest, CapShowsThePulsingBannerUntilTheResultGoes)
                                               "sınırına (2000 mg) düşürülmüştür!"));
     EXPECT_EQ(doseShown(&s, QStringLiteral("dose-single")), QStringLiteral("500 mg"));
     EXPECT_EQ(doseShown(&s, QStringLiteral("dose-daily")), QStringLiteral("2000 mg"));
-    EXPECT_EQ(doseShown(&s, QStringLiteral("dose-calc")), QStringLiteral("Hesap: 40 kg × 15 mg/kg/doz = 600 mg (tek doz)"));
-    EXPECT_EQ(doseShown(&s, QStringLiteral("dose-uncapped")), QStringLiteral("Sınırlandırılmadan önceki günlük doz: 2400 mg"));
+    EXPECT_EQ(doseShown(&s, QStringLiteral("dose-calc")),
+              QStringLiteral("Hesap: 40 kg × 15 mg/kg/doz = 600 mg (tek doz)"));
+    EXPECT_EQ(doseShown(&s, QStringLiteral("dose-uncapped")),
+              QStringLiteral("Sınırlandırılmadan önceki günlük doz: 2400 mg"));
     EXPECT_EQ(shownResult(&s)->accent(), QColor(0xD3, 0x2F, 0x2F));
 
     // The pulse runs back and forth: 700 ms each way along an ease-in-out curve.
@@ -160,25 +195,27 @@ TEST_F(PediatrikDozScreenTest, CapShowsThePulsingBannerUntilTheResultGoes)
 
 TEST_F(PediatrikDozScreenTest, InputChecksInScreenOrder)
 {
-    const QString weightFirst =
-        QStringLiteral("Kilo, 0'dan büyük bir sayı olmalıdır (kg, örn. 12.5). Sıfır veya negatif kilo girilemez.");
+    const QString weightFirst = QStringLiteral(
+        "Kilo, 0'dan büyük bir sayı olmalıdır (kg, örn. 12.5). Sıfır veya negatif kilo girilemez.");
     const QString doseFirst = QStringLiteral("Doz (mg/kg), 0'dan büyük bir sayı olmalıdır (örn. 15).");
-    const QString maxMessage =
-        QStringLiteral("Maksimum günlük doz, 0'dan büyük bir sayı olmalıdır (mg) veya boş bırakılmalıdır.");
-    const QString concFirst =
-        QStringLiteral("Sıvı konsantrasyonunda mg ve mL değerleri 0'dan büyük olmalıdır (örn. 250 mg / 5 mL).");
-    const QString concRange =
-        QStringLiteral("Konsantrasyon değerleri olası değil (mg ≤ 100000, mL ≤ 1000). Girişi kontrol edin.");
+    const QString maxMessage = QStringLiteral(
+        "Maksimum günlük doz, 0'dan büyük bir sayı olmalıdır (mg) veya boş bırakılmalıdır.");
+    const QString concFirst = QStringLiteral(
+        "Sıvı konsantrasyonunda mg ve mL değerleri 0'dan büyük olmalıdır (örn. 250 mg / 5 mL).");
+    const QString concRange = QStringLiteral(
+        "Konsantrasyon değerleri olası değil (mg ≤ 100000, mL ≤ 1000). Girişi kontrol edin.");
     const struct {
         Entry entry;
         std::optional<std::pair<QString, QString>> liquid;
-        QString message;  // empty: accepted
+        QString message; // empty: accepted
     } cases[] = {
         {{"0,3", "15"}, {}, {}},
         {{"150", "15"}, {}, {}},
-        {{"0.29", "15"}, {},
+        {{"0.29", "15"},
+         {},
          QStringLiteral("Kilo 0.3-150 kg arasında olmalıdır. Girilen 0.29 kg olası değil; birimi (kg) kontrol edin.")},
-        {{"200", "15"}, {},
+        {{"200", "15"},
+         {},
          QStringLiteral("Kilo 0.3-150 kg arasında olmalıdır. Girilen 200.0 kg olası değil; birimi (kg) kontrol edin.")},
         {{"NaN", "15"}, {}, weightFirst},
         {{"", "15"}, {}, weightFirst},
@@ -186,7 +223,8 @@ TEST_F(PediatrikDozScreenTest, InputChecksInScreenOrder)
         {{"12", "NaN"}, {}, doseFirst},
         {{"12", "0"}, {}, doseFirst},
         {{"12", "1000"}, {}, {}},
-        {{"12", "1000.5"}, {},
+        {{"12", "1000.5"},
+         {},
          QStringLiteral("Doz 1000 mg/kg'ı aşamaz. Girilen 1000.5 mg/kg olası değil; birimi kontrol edin.")},
         {{"12", "15"}, std::pair{QStringLiteral(""), QStringLiteral("5")}, concFirst},
         {{"12", "15"}, std::pair{QStringLiteral("250"), QStringLiteral("NaN")}, concFirst},
@@ -276,9 +314,8 @@ TEST_F(PediatrikDozScreenTest, ChoicesNoteAndConcentrationRow)
 
 TEST_F(PediatrikDozScreenTest, LooksRightWideAndNarrowWithLargeText)
 {
-    for (const auto& [size, scale, name] :
-         {std::tuple{QSize(1000, 720), 1.0, QStringLiteral("pediatrik_doz_wide")},
-          std::tuple{QSize(380, 720), 1.3, QStringLiteral("pediatrik_doz_narrow")}}) {
+    for (const auto& [size, scale, name] : {std::tuple{QSize(1000, 720), 1.0, QStringLiteral("pediatrik_doz_wide")},
+                                            std::tuple{QSize(380, 720), 1.3, QStringLiteral("pediatrik_doz_narrow")}}) {
         applyAppearance(Brightness::light, scale);
         PediatrikDozScreen s;
         fill(s, {QStringLiteral("40"), QStringLiteral("15"), QStringLiteral("2000")});

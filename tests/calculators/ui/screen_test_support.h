@@ -104,8 +104,8 @@ inline bool nothingClipped(QWidget* page)
         const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
         auto* label = qobject_cast<QLabel*>(w);
         const bool fits = label && label->wordWrap() && !label->text().isEmpty()
-            ? label->height() >= label->heightForWidth(label->width())
-            : w->width() >= w->minimumSizeHint().width();
+                              ? label->height() >= label->heightForWidth(label->width())
+                              : w->width() >= w->minimumSizeHint().width();
         if (r.left() < 0 || r.right() > page->width() || !fits)
             return false;
     }
@@ -124,8 +124,7 @@ inline void expectNothingClipped(QWidget* page, const QString& name)
         // A line edit sizes the buttons of its actions itself.
         if (w->inherits("QLineEditIconButton"))
             continue;
-        SCOPED_TRACE((name + QStringLiteral(": ") + w->metaObject()->className() + QLatin1Char(' ')
-                      + w->objectName())
+        SCOPED_TRACE((name + QStringLiteral(": ") + w->metaObject()->className() + QLatin1Char(' ') + w->objectName())
                          .toStdString());
         const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
         EXPECT_GE(r.left(), 0);

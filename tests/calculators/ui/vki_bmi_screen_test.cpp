@@ -63,8 +63,8 @@ TEST_F(BmiScreenTest, AdultsGetCategoryRangeAndAdvice)
         EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-value")), QString::fromUtf8(c.bmi));
         EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-category")), VkiBmiScreen::categoryLabel(c.category));
         EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-range")), QStringLiteral("Boyunuza göre sağlıklı kilo aralığınız ")
-                                                               + QString::fromUtf8(c.range)
-                                                               + QStringLiteral(" arasındadır."));
+                                                                 + QString::fromUtf8(c.range)
+                                                                 + QStringLiteral(" arasındadır."));
         EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-advice")), c.advice);
         EXPECT_EQ(bmiShown(&s, QStringLiteral("bmi-child-info")), QStringLiteral("(none)"));
         EXPECT_EQ(shownResult(&s)->accent(), VkiBmiScreen::bandColour(c.category));

@@ -1,12 +1,12 @@
 #include "calculators/ui/who_growth_extra_screen.h"
 
-#include "widgets/segment_selector.h"
 #include "calculators/ui/who_growth_screen.h"
 #include "calculators/ui/who_tables_gate.h"
 #include "calculators/who_lms.h"
 #include "core/asset_store.h"
 #include "core/calc_number.h"
 #include "ui/growth_test_support.h"
+#include "widgets/segment_selector.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -38,7 +38,10 @@ void choose(WhoGrowthExtraScreen& s, const QString& selector, int index)
     QTest::mouseClick(s.findChild<SegmentSelector*>(selector)->button(index), Qt::LeftButton);
 }
 
-void calculate(WhoGrowthExtraScreen& s) { QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("hesapla")), Qt::LeftButton); }
+void calculate(WhoGrowthExtraScreen& s)
+{
+    QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("hesapla")), Qt::LeftButton);
+}
 
 const QString kKgCheck = QStringLiteral(" kg olası değil; birimi (kg) kontrol edin.");
 
@@ -96,7 +99,8 @@ TEST_F(ExtraScreenTest, WeightForLengthChecksAndClassifies)
     EXPECT_EQ(field(&s, QStringLiteral("boy"))->text(), QStringLiteral("80.0"));
     type(&s, QStringLiteral("boy"), QStringLiteral("64.9"));
     calculate(s);
-    EXPECT_EQ(shownError(&s), QStringLiteral("DSÖ boya göre ağırlık tablosu ayakta boy için 65-120 cm arasını kapsar."));
+    EXPECT_EQ(shownError(&s),
+              QStringLiteral("DSÖ boya göre ağırlık tablosu ayakta boy için 65-120 cm arasını kapsar."));
 }
 
 TEST_F(ExtraScreenTest, CircumferencesCheckAgeAndMeasurementThenLabel)
@@ -151,7 +155,8 @@ TEST_F(ExtraScreenTest, CircumferencesCheckAgeAndMeasurementThenLabel)
             const double cm = parseCalcNumber(QString::fromUtf8(c.cm)).value();
             const double months_ = parseCalcNumber(QString::fromUtf8(months)).value();
             const double z = armCircumferenceZ(WhoSex::girl, months_ * kDaysPerMonth, cm);
-            EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-ayrinti")), QStringLiteral("Z-skoru: ") + fixedDecimals(z, 2) + QStringLiteral(" SD"));
+            EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-ayrinti")),
+                      QStringLiteral("Z-skoru: ") + fixedDecimals(z, 2) + QStringLiteral(" SD"));
             EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-z")), fixedDecimals(z, 2) + QStringLiteral(" SD"));
         }
     }
@@ -166,7 +171,8 @@ TEST_F(ExtraScreenTest, CircumferencesCheckAgeAndMeasurementThenLabel)
     calculate(s);
     EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-z")), QStringLiteral("0.00 SD"));
     EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-yuzdelik")), QStringLiteral("Yüzdelik dilim: %50.0"));
-    EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-etiket")), QStringLiteral("Referans aralığında (\u22122 ile +2 SD)."));
+    EXPECT_EQ(extraShown(&s, QStringLiteral("sonuc-etiket")),
+              QStringLiteral("Referans aralığında (\u22122 ile +2 SD)."));
     // Changing the sex keeps the result.
     choose(s, QStringLiteral("cinsiyet"), 1);
     EXPECT_NE(shownResult(&s), nullptr);
@@ -174,7 +180,8 @@ TEST_F(ExtraScreenTest, CircumferencesCheckAgeAndMeasurementThenLabel)
 
 TEST_F(ExtraScreenTest, LabelsAtTheirLimits)
 {
-    EXPECT_EQ(WhoGrowthExtraScreen::headCircumferenceLabel(-2), QStringLiteral("Referans aralığında (\u22122 ile +2 SD)."));
+    EXPECT_EQ(WhoGrowthExtraScreen::headCircumferenceLabel(-2),
+              QStringLiteral("Referans aralığında (\u22122 ile +2 SD)."));
     EXPECT_EQ(WhoGrowthExtraScreen::headCircumferenceLabel(-2.001),
               QStringLiteral("Referansın altında (< \u22122 SD) — hekim değerlendirmesi gerekir."));
     EXPECT_EQ(WhoGrowthExtraScreen::headCircumferenceLabel(2.001),
@@ -183,10 +190,14 @@ TEST_F(ExtraScreenTest, LabelsAtTheirLimits)
         double z;
         const char* label;
     } wfl[] = {
-        {-3.001, "Ağır zayıflık (< −3 SD)"},       {-3, "Orta derece zayıflık (−3 ile −2 SD)"},
-        {-2, "Normal (−2 ile +1 SD)"},             {1, "Normal (−2 ile +1 SD)"},
-        {1.001, "Kilo fazlası riski (+1 ile +2 SD)"}, {2, "Kilo fazlası riski (+1 ile +2 SD)"},
-        {2.5, "Kilo fazlası (+2 ile +3 SD)"},      {3.001, "Obezite (> +3 SD)"},
+        {-3.001, "Ağır zayıflık (< −3 SD)"},
+        {-3, "Orta derece zayıflık (−3 ile −2 SD)"},
+        {-2, "Normal (−2 ile +1 SD)"},
+        {1, "Normal (−2 ile +1 SD)"},
+        {1.001, "Kilo fazlası riski (+1 ile +2 SD)"},
+        {2, "Kilo fazlası riski (+1 ile +2 SD)"},
+        {2.5, "Kilo fazlası (+2 ile +3 SD)"},
+        {3.001, "Obezite (> +3 SD)"},
     };
     for (const auto& c : wfl)
         EXPECT_EQ(WhoGrowthExtraScreen::weightForLengthLabel(c.z), QString::fromUtf8(c.label)) << c.z;
@@ -220,8 +231,8 @@ TEST_F(WhoTablesGateTest, AMissingTableShowsTheErrorAndRetryBringsTheForm)
     });
     WhoGrowthScreen growth;
     WhoGrowthExtraScreen extra;
-    const QString expected =
-        QStringLiteral("DSÖ büyüme tabloları yüklenemedi: Tablo dosyası okunamadı: assets/who/wfh_girls.bin");
+    const QString expected = QStringLiteral(
+        "DSÖ büyüme tabloları yüklenemedi: Tablo dosyası okunamadı: assets/who/wfh_girls.bin");
     EXPECT_TRUE(waitFor([&] { return !growth.gate()->failure().isEmpty() && !extra.gate()->failure().isEmpty(); }));
     EXPECT_EQ(growth.gate()->failure(), expected);
     EXPECT_EQ(extra.gate()->failure(), expected);

@@ -2,13 +2,13 @@
 
 #include "calculators/ui/calc_screen_parts.h"
 #include "calculators/ui/growth_ui_parts.h"
-#include "widgets/segment_selector.h"
 #include "calculators/ui/who_tables_gate.h"
 #include "calculators/who_lms.h"
 #include "core/tr_date.h"
 #include "notes/ui/related_notes_button.h"
 #include "ui/growth_test_support.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/segment_selector.h"
 
 #include <QCalendarWidget>
 
@@ -103,8 +103,9 @@ TEST_F(GrowthScreenTest, PositionFollowsTheAgeAndTheCorrectionBoxShowsWhenItDoes
     EXPECT_EQ(young.correction(), 0);
     EXPECT_EQ(boxText(&young, QStringLiteral("who-correction")), QStringLiteral("(none)"));
     clickRadio(option(young, QStringLiteral("who-standing"))->radio());
-    EXPECT_EQ(boxText(&young, QStringLiteral("who-correction")),
-              QStringLiteral("Ölçüm şekli yaşa uygun değil (24 ay altı, ayakta): boya +0.7 cm eklenerek hesaplanacak."));
+    EXPECT_EQ(
+        boxText(&young, QStringLiteral("who-correction")),
+        QStringLiteral("Ölçüm şekli yaşa uygun değil (24 ay altı, ayakta): boya +0.7 cm eklenerek hesaplanacak."));
 }
 
 TEST_F(GrowthScreenTest, EntriesAreCheckedInScreenOrder)
@@ -120,16 +121,19 @@ TEST_F(GrowthScreenTest, EntriesAreCheckedInScreenOrder)
         {"", "80", "", kWholeMonths},
         {"229", "80", "", kAgeRange},
         {"24", "", "  ", QStringLiteral("Boy ve/veya ağırlık girin (en az biri gerekir).")},
-        {"24", "20", "", QStringLiteral("Boy 30-250 cm arasında olmalıdır. Girilen 20.0 cm olası değil; birimi (cm) "
-                                        "kontrol edin.")},
+        {"24", "20", "",
+         QStringLiteral("Boy 30-250 cm arasında olmalıdır. Girilen 20.0 cm olası değil; birimi (cm) "
+                        "kontrol edin.")},
         {"24", "NaN", "", QStringLiteral("Boy, 0'dan büyük bir sayı olmalıdır (cm, örn. 85.5).")},
         {"24", "0", "12", QStringLiteral("Boy, 0'dan büyük bir sayı olmalıdır (cm, örn. 85.5).")},
         {"24", "85", "abc", QStringLiteral("Ağırlık, 0'dan büyük bir sayı olmalıdır (kg, örn. 16.4).")},
-        {"24", "85", "0,4", QStringLiteral("Ağırlık 0.5-300 kg arasında olmalıdır. Girilen 0.4 kg olası değil; birimi "
-                                           "(kg) kontrol edin.")},
-        {"121", "", "30", QStringLiteral("Yaşa göre ağırlık, DSÖ referansında 10 yaşa (120 ay) kadar tanımlıdır. Bu "
-                                         "yaşta ağırlık değerlendirmesi için boyu da girin (yaşa göre VKİ "
-                                         "hesaplanır).")},
+        {"24", "85", "0,4",
+         QStringLiteral("Ağırlık 0.5-300 kg arasında olmalıdır. Girilen 0.4 kg olası değil; birimi "
+                        "(kg) kontrol edin.")},
+        {"121", "", "30",
+         QStringLiteral("Yaşa göre ağırlık, DSÖ referansında 10 yaşa (120 ay) kadar tanımlıdır. Bu "
+                        "yaşta ağırlık değerlendirmesi için boyu da girin (yaşa göre VKİ "
+                        "hesaplanır).")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.months << " / " << c.height << " / " << c.weight);
@@ -157,17 +161,21 @@ TEST_F(GrowthScreenTest, CardsShowValuesBadgesAndReferences)
     EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-height-value")), QStringLiteral("84.3 cm"));
     EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-height-note")),
               QStringLiteral("Ölçüm düzeltmesi: 85.0 cm \u2212 0.7 cm → 84.3 cm kullanıldı."));
-    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-bmi-note")), QStringLiteral("DSÖ sınıflaması: 0-5 yaş kriterleri"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-bmi-note")),
+              QStringLiteral("DSÖ sınıflaması: 0-5 yaş kriterleri"));
     EXPECT_EQ(growthShown(&s, QStringLiteral("who-result-footnote")), QStringLiteral("Kız · 24 ay"));
     EXPECT_TRUE(growthShown(&s, QStringLiteral("who-card-weight-z")).endsWith(QStringLiteral(" SD")));
-    EXPECT_TRUE(growthShown(&s, QStringLiteral("who-card-weight-percentile")).startsWith(QStringLiteral("Yüzdelik dilim: ")));
+    EXPECT_TRUE(
+        growthShown(&s, QStringLiteral("who-card-weight-percentile")).startsWith(QStringLiteral("Yüzdelik dilim: ")));
     EXPECT_TRUE(growthShown(&s, QStringLiteral("who-card-weight-percentile")).endsWith(QStringLiteral(". persentil")));
-    const QStringList weightRefs = growthShown(&s, QStringLiteral("who-card-weight-reference")).split(QLatin1Char('\n'));
+    const QStringList weightRefs =
+        growthShown(&s, QStringLiteral("who-card-weight-reference")).split(QLatin1Char('\n'));
     ASSERT_EQ(weightRefs.size(), 5);
     EXPECT_TRUE(weightRefs[0].startsWith(QStringLiteral("Medyan (0 SD): ")));
     EXPECT_TRUE(weightRefs[1].startsWith(QStringLiteral("-3 SD: ")));
     EXPECT_TRUE(weightRefs[3].startsWith(QStringLiteral("+1 SD: ")));
-    const QStringList heightRefs = growthShown(&s, QStringLiteral("who-card-height-reference")).split(QLatin1Char('\n'));
+    const QStringList heightRefs =
+        growthShown(&s, QStringLiteral("who-card-height-reference")).split(QLatin1Char('\n'));
     EXPECT_EQ(heightRefs.mid(1).join(QLatin1Char('|')).count(QStringLiteral(" SD: ")), 4);
     EXPECT_TRUE(heightRefs[4].startsWith(QStringLiteral("+3 SD: ")));
     EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-bmi-reference")).split(QLatin1Char('\n')).size(), 6);
@@ -206,7 +214,8 @@ TEST_F(GrowthScreenTest, BeyondTenYearsTheInformationCardStandsInForWeight)
     EXPECT_TRUE(visibleTexts(&s).contains(
         QStringLiteral("DSÖ referansında yaşa göre ağırlık 10 yaşa (120 ay) kadar tanımlıdır. Bu yaşta ağırlık için "
                        "yaşa göre VKİ ve yaşa göre boy kartlarına bakın.")));
-    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-bmi-note")), QStringLiteral("DSÖ sınıflaması: 5-19 yaş kriterleri"));
+    EXPECT_EQ(growthShown(&s, QStringLiteral("who-card-bmi-note")),
+              QStringLiteral("DSÖ sınıflaması: 5-19 yaş kriterleri"));
     EXPECT_EQ(growthShown(&s, QStringLiteral("who-result-footnote")), QStringLiteral("Kız · 121 ay"));
 }
 
@@ -218,8 +227,9 @@ TEST_F(GrowthScreenTest, UnusualBmiWarnsBeforeTheImplausibleWarning)
     ASSERT_TRUE(s.hasResult());
     const QStringList expected{
         QStringLiteral("Hesaplanan VKİ (4.2 kg/m²) olağan dışı; boy ve kilo girişini kontrol edin."),
-        QStringLiteral("Bir veya daha fazla sonuç biyolojik olarak olası görünmüyor (DSÖ sınırları dışında). Yaş, boy ve "
-                       "ağırlık girişini kontrol edin.")};
+        QStringLiteral(
+            "Bir veya daha fazla sonuç biyolojik olarak olası görünmüyor (DSÖ sınırları dışında). Yaş, boy ve "
+            "ağırlık girişini kontrol edin.")};
     EXPECT_EQ(s.warnings(), expected);
     QStringList lines;
     for (CalcWarningLine* line : s.findChildren<CalcWarningLine*>())
@@ -242,7 +252,8 @@ TEST_F(GrowthScreenTest, BirthDateModeUsesTheClinicalAge)
     auto* birth = s.findChild<QPushButton*>(QStringLiteral("who-birth-pick"));
     ASSERT_NE(birth, nullptr);
     EXPECT_EQ(birth->text(), QStringLiteral("Doğum tarihi seç"));
-    EXPECT_EQ(s.findChild<QPushButton*>(QStringLiteral("who-measure-pick"))->text(), QStringLiteral("Ölçüm: 15.07.2024"));
+    EXPECT_EQ(s.findChild<QPushButton*>(QStringLiteral("who-measure-pick"))->text(),
+              QStringLiteral("Ölçüm: 15.07.2024"));
     type(&s, QStringLiteral("who-height"), QStringLiteral("80"));
     pressEnter(&s, QStringLiteral("who-height"));
     EXPECT_EQ(shownError(&s), QStringLiteral("Doğum tarihini seçin."));
@@ -316,7 +327,8 @@ TEST_F(GrowthScreenTest, DatePickersStartTwoYearsBackAndEndToday)
     EXPECT_EQ(birth->calendar()->maximumDate(), QDate(2024, 7, 15));
     birth->calendar()->setSelectedDate(QDate(2023, 1, 20));
     QTest::mouseClick(birth->okButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return growthShown(&s, QStringLiteral("who-age-line")) == QStringLiteral("Yaş: 1 Yıl, 5 Ay, 25 Gün"); }));
+    EXPECT_TRUE(waitFor(
+        [&] { return growthShown(&s, QStringLiteral("who-age-line")) == QStringLiteral("Yaş: 1 Yıl, 5 Ay, 25 Gün"); }));
 
     QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("who-measure-pick")), Qt::LeftButton);
     DatePickerDialog* measurement = openDatePicker();
@@ -326,7 +338,8 @@ TEST_F(GrowthScreenTest, DatePickersStartTwoYearsBackAndEndToday)
     EXPECT_EQ(measurement->calendar()->maximumDate(), QDate(2024, 7, 15));
     QTest::mouseClick(measurement->cancelButton(), Qt::LeftButton);
     processEventsFor(20);
-    EXPECT_EQ(s.findChild<QPushButton*>(QStringLiteral("who-measure-pick"))->text(), QStringLiteral("Ölçüm: 15.07.2024"));
+    EXPECT_EQ(s.findChild<QPushButton*>(QStringLiteral("who-measure-pick"))->text(),
+              QStringLiteral("Ölçüm: 15.07.2024"));
 
     // A leap day two years back falls on 28 February.
     TrClock::setNow(QDateTime(QDate(2024, 2, 29), QTime(8, 0)));
@@ -404,7 +417,8 @@ TEST_F(GrowthScreenTest, NumberTextsAndBadges)
               QStringLiteral("Zayıf — Wasted (< -2 SD)"));
     EXPECT_EQ(WhoGrowthScreen::bmiBadge(BmiCategory::overweight, BmiAgeGroup::from5to19).label,
               QStringLiteral("Fazla Kilolu (> +1 SD)"));
-    EXPECT_EQ(WhoGrowthScreen::bmiBadge(BmiCategory::obese, BmiAgeGroup::under5).label, QStringLiteral("Obez (> +3 SD)"));
+    EXPECT_EQ(WhoGrowthScreen::bmiBadge(BmiCategory::obese, BmiAgeGroup::under5).label,
+              QStringLiteral("Obez (> +3 SD)"));
     EXPECT_TRUE(WhoGrowthScreen::bmiBadge(BmiCategory::possibleRisk, BmiAgeGroup::under5).darkText);
 }
 

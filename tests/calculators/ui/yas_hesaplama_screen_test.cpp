@@ -75,7 +75,8 @@ TEST_F(AgeScreenTest, DayNoteAndWhoNoteFollowTheirLimits)
     EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-note")),
               QStringLiteral("Yenidoğan ve ilk 6 ay değerlendirmesi için: 27 hafta 1 gün."));
     s.setMeasurementDate(QDate(2024, 7, 10));
-    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-note")), QStringLiteral("Doğumdan ölçüm tarihine geçen takvim günü."));
+    EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-note")),
+              QStringLiteral("Doğumdan ölçüm tarihine geçen takvim günü."));
     s.setMeasurementDate(QDate(2024, 1, 1));
     EXPECT_EQ(ageShown(&s, QStringLiteral("yas-days-note")),
               QStringLiteral("Yenidoğan ve ilk 6 ay değerlendirmesi için: 0 hafta 0 gün."));

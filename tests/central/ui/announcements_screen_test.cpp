@@ -64,8 +64,8 @@ protected:
 
 TEST_F(AnnouncementsScreenTest, ShowsFreshPagesInThreeTabs)
 {
-    answer = okAnswer(test::titckPage({{QStringLiteral("/duyuru/1"), QStringLiteral("Bir")},
-                                       {QStringLiteral("/duyuru/2"), QStringLiteral("İki")}}));
+    answer = okAnswer(test::titckPage(
+        {{QStringLiteral("/duyuru/1"), QStringLiteral("Bir")}, {QStringLiteral("/duyuru/2"), QStringLiteral("İki")}}));
     auto* screen = show(new AnnouncementsScreen);
     ASSERT_EQ(screen->count(), 3);
     EXPECT_EQ(screen->tabText(0), QStringLiteral("Geri Çekme"));
@@ -102,7 +102,8 @@ TEST_F(AnnouncementsScreenTest, FailureBands)
     EXPECT_EQ(recall->list()->model()->rowCount(), 1);
 
     recall = settled(screen, AnnouncementKind::recall);
-    EXPECT_EQ(textOf(recall, "duyuru-bant"), QStringLiteral("İnternete bağlanılamadı; 01.03.2026 tarihli kayıt gösteriliyor."));
+    EXPECT_EQ(textOf(recall, "duyuru-bant"),
+              QStringLiteral("İnternete bağlanılamadı; 01.03.2026 tarihli kayıt gösteriliyor."));
     EXPECT_EQ(textOf(recall, "duyuru-kaynak"), QStringLiteral("<gizli>"));
     EXPECT_EQ(recall->list()->model()->index(0, 0).data().toString(), QStringLiteral("Önbellekteki"));
 
@@ -126,7 +127,8 @@ TEST_F(AnnouncementsScreenTest, FailureBands)
     AnnouncementList* important = settled(screen, AnnouncementKind::important);
     important->startLoad();
     ASSERT_TRUE(test::waitFor([&] { return !important->isLoading(); }, 30000));
-    EXPECT_EQ(textOf(important, "duyuru-bant"), QStringLiteral("Duyurular okunamadı; 01.03.2026 tarihli kayıt gösteriliyor."));
+    EXPECT_EQ(textOf(important, "duyuru-bant"),
+              QStringLiteral("Duyurular okunamadı; 01.03.2026 tarihli kayıt gösteriliyor."));
     EXPECT_EQ(important->list()->model()->rowCount(), 1);
     test::saveScreenshot(&window, QStringLiteral("announcements_screen_cached"));
 }

@@ -43,7 +43,10 @@ Record hits(std::initializer_list<Record> list)
 
 Record hit(const char* id, const char* chamber, const char* date)
 {
-    return Record{{"id", id}, {"daireKurul", chamber}, {"esasNo", "2023/1"}, {"kararNo", std::string("K-") + id},
+    return Record{{"id", id},
+                  {"daireKurul", chamber},
+                  {"esasNo", "2023/1"},
+                  {"kararNo", std::string("K-") + id},
                   {"kararTarihi", date}};
 }
 

@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        for (const QString& name : {kFeedbackBox, kUsersBox, kAccessBox, kSettingsBox, kNetLogBox, kUsageStatsBox,
-                                    kUserActivityBox})
+        for (const QString& name :
+             {kFeedbackBox, kUsersBox, kAccessBox, kSettingsBox, kNetLogBox, kUsageStatsBox, kUserActivityBox})
             BoxStore::openBox(name);
         TrClock::setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
         shell = window.addShell();

@@ -35,11 +35,12 @@ protected:
         FeedScreenFixture::SetUp();
         BoxStore::openBox(kUsersBox);
         BoxStore::openBox(kAccessBox);
-        setChamberTableForTests(QStringLiteral(
-            "Antalya Eczacı Odası|Antalya|0242 000 00 01||https://antalya.example/|Deneme Mah. 1|\n"
-            "Ankara Eczacı Odası|Ankara, Kırıkkale|0(312) 000 00 02|ankara@example.org|%1|Kızılay Cad. 5|Ayşe Yılmaz\n"
-            "İzmir Eczacı Odası|İzmir||||Alsancak|\n")
-                                    .arg(server.url(QStringLiteral("/"))));
+        setChamberTableForTests(
+            QStringLiteral("Antalya Eczacı Odası|Antalya|0242 000 00 01||https://antalya.example/|Deneme Mah. 1|\n"
+                           "Ankara Eczacı Odası|Ankara, Kırıkkale|0(312) 000 00 02|ankara@example.org|%1|Kızılay Cad. "
+                           "5|Ayşe Yılmaz\n"
+                           "İzmir Eczacı Odası|İzmir||||Alsancak|\n")
+                .arg(server.url(QStringLiteral("/"))));
         QList<FeedItem> items;
         for (int i = 1; i <= 8; ++i)
             items.append({QStringLiteral("Oda haberi %1").arg(i), QStringLiteral("https://ankara.example/h%1").arg(i),
@@ -87,9 +88,8 @@ protected:
     }
 
     HttpAnswer feed;
-    LocalHttpServer server{[this](const HttpRequestSeen& r) {
-        return r.target == "/feed/" ? feed : test::statusAnswer(404);
-    }};
+    LocalHttpServer server{
+        [this](const HttpRequestSeen& r) { return r.target == "/feed/" ? feed : test::statusAnswer(404); }};
 };
 
 } // namespace
@@ -152,9 +152,9 @@ TEST_F(ChambersScreenTest, CardsOfferOnlyTheirFieldsAndCopyThem)
     click(ankara->findChild<QWidget*>(QStringLiteral("oda-tel")));
     click(ankara->findChild<QWidget*>(QStringLiteral("oda-eposta")));
     click(antalya->findChild<QWidget*>(QStringLiteral("oda-web")));
-    EXPECT_EQ(launched, (QList<QUrl>{QUrl(QStringLiteral("tel:03120000002")),
-                                     QUrl(QStringLiteral("mailto:ankara@example.org")),
-                                     QUrl(QStringLiteral("https://antalya.example/"))}));
+    EXPECT_EQ(launched,
+              (QList<QUrl>{QUrl(QStringLiteral("tel:03120000002")), QUrl(QStringLiteral("mailto:ankara@example.org")),
+                           QUrl(QStringLiteral("https://antalya.example/"))}));
     launchAnswer = false;
     click(ankara->findChild<QWidget*>(QStringLiteral("oda-tel")));
     EXPECT_EQ(snackText(), QStringLiteral("Bağlantı açılamadı."));
@@ -167,7 +167,8 @@ TEST_F(ChambersScreenTest, TheNewsCard)
     QStringList opened;
     // Loading from the start: checked before any event is handled, since a
     // local answer can arrive within the first turns of the event loop.
-    auto* card = new ChamberNewsCard(chamberNamed(kAnkara), [&](const QString& link) { opened << link; }, 5);
+    auto* card = new ChamberNewsCard(
+        chamberNamed(kAnkara), [&](const QString& link) { opened << link; }, 5);
     EXPECT_TRUE(card->isLoading());
     EXPECT_FALSE(card->findChild<QWidget*>(QStringLiteral("oda-haber-yenile"))->isVisibleTo(card));
     EXPECT_FALSE(card->findChild<QWidget*>(QStringLiteral("oda-haber-yok"))->isVisibleTo(card));
@@ -223,7 +224,8 @@ TEST_F(ChambersScreenTest, TheHomePanel)
 
     ChamberNewsCache news;
     news.fetchedAt = TrClock::now();
-    news.entries = {FeedEntry{QStringLiteral("Kongre kayıtları başladı"), QStringLiteral("https://ankara.example/k"), {}, {}}};
+    news.entries = {
+        FeedEntry{QStringLiteral("Kongre kayıtları başladı"), QStringLiteral("https://ankara.example/k"), {}, {}}};
     settings->put(ChamberNewsService::cacheKey(chamberNamed(kAnkara)), Record(news.toMap().dump()));
     panel->refresh();
     EXPECT_TRUE(panel->isVisible());
@@ -242,10 +244,12 @@ TEST_F(ChambersScreenTest, TheHomePanel)
     test::processEventsFor(10);
     EXPECT_EQ(shell->depth(), 2);
     EXPECT_NE(qobject_cast<ChambersScreen*>(shell->currentPage()), nullptr);
-    ASSERT_TRUE(test::waitFor([&] {
-        auto* screen = qobject_cast<ChambersScreen*>(shell->currentPage());
-        return screen && screen->ownNewsCard() && !screen->ownNewsCard()->isLoading();
-    }, 30000));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            auto* screen = qobject_cast<ChambersScreen*>(shell->currentPage());
+            return screen && screen->ownNewsCard() && !screen->ownNewsCard()->isLoading();
+        },
+        30000));
 
     AuthController::instance().logout();
     test::processEventsFor(10);

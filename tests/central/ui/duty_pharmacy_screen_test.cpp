@@ -30,7 +30,10 @@ namespace {
 Record row(const char* name, const char* district, const char* phone = "", std::optional<double> x = {},
            std::optional<double> y = {})
 {
-    Record r = {{"Adi", name}, {"Bolge", district}, {"Adres", "Adres " + std::string(name)}, {"Telefon", phone},
+    Record r = {{"Adi", name},
+                {"Bolge", district},
+                {"Adres", "Adres " + std::string(name)},
+                {"Telefon", phone},
                 {"Tarih", "2025-03-14T00:00:00"}};
     if (x && y) {
         r["LokasyonX"] = *x;
@@ -106,8 +109,11 @@ protected:
     bool launches = true;
     Record izmirRows = Record::array({row("Ege", "Konak", "0232 123 45 67", 27.14, 38.42), row("Alsancak", "Konak"),
                                       row("Bornova Merkez", "Bornova", "yok")});
-    Record kayseriRows = Record::array({{{"name", "Erciyes"}, {"district", ""}, {"address", "Sivas Cd. 5/1"},
-                                         {"phone", ""}, {"watchDate", "14.03.2025"}}});
+    Record kayseriRows = Record::array({{{"name", "Erciyes"},
+                                         {"district", ""},
+                                         {"address", "Sivas Cd. 5/1"},
+                                         {"phone", ""},
+                                         {"watchDate", "14.03.2025"}}});
     int status = 200;
     LocalHttpServer server{[this](const HttpRequestSeen& r) {
         HttpAnswer a;
@@ -128,7 +134,8 @@ TEST_F(DutyScreenTest, TheProfileProvinceChoosesTheProvider)
     EXPECT_TRUE(chip(u"province-izmir"_s)->isChecked());
     EXPECT_EQ(text(u"duty-province-label"_s), u"İl:"_s);
     EXPECT_EQ(text(u"duty-summary"_s), u"3 nöbetçi eczane · 14 Mart 2025"_s);
-    EXPECT_TRUE(text(u"duty-source"_s).startsWith(u"Kaynak: İzmir Büyükşehir Belediyesi Açık Veri · indirildi 14.03.2025 12:00"_s));
+    EXPECT_TRUE(text(u"duty-source"_s)
+                    .startsWith(u"Kaynak: İzmir Büyükşehir Belediyesi Açık Veri · indirildi 14.03.2025 12:00"_s));
     EXPECT_EQ(screen->findChild<QWidget*>(u"duty-day-notice"_s), nullptr);
     EXPECT_EQ(names(), (QStringList{u"Bornova Merkez"_s, u"Alsancak"_s, u"Ege"_s}));
     {
@@ -206,7 +213,8 @@ TEST_F(DutyScreenTest, CardActions)
     EXPECT_TRUE(opened[0].toEncoded().contains("%2F")); // the address is encoded, not a path
 
     chip(u"province-izmir"_s)->click();
-    ASSERT_TRUE(waitFor([this] { return screen->shownLoad() && screen->shownLoad()->dutyList.providerId == u"izmir"_s; }));
+    ASSERT_TRUE(
+        waitFor([this] { return screen->shownLoad() && screen->shownLoad()->dutyList.providerId == u"izmir"_s; }));
     QWidget* ege = screen->findChild<QWidget*>(u"pharmacy-2"_s);
     ASSERT_NE(ege, nullptr);
     auto* call = ege->findChild<QPushButton*>(u"duty-call"_s);

@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-
 using namespace rudo;
 using namespace rudo::test;
 using namespace Qt::Literals::StringLiterals;
@@ -184,8 +183,8 @@ TEST_F(EventsScreenTest, CountdownsPastEventsAndMonthHeaders)
     for (const QString& name : rows())
         if (name.startsWith(u"month-"_s))
             months << name.mid(6);
-    EXPECT_EQ(months, (QStringList{u"Temmuz 2030"_s, u"Haziran 2030"_s, u"Eylül 2027"_s, u"Mart 2027"_s,
-                                   u"Ekim 2026"_s}));
+    EXPECT_EQ(months,
+              (QStringList{u"Temmuz 2030"_s, u"Haziran 2030"_s, u"Eylül 2027"_s, u"Mart 2027"_s, u"Ekim 2026"_s}));
     saveScreenshot(&window, u"events_screen_past"_s);
 }
 
@@ -327,7 +326,8 @@ TEST_F(EventsScreenTest, APublisherEditsABuiltInEventIntoALocalCopyAndDeletesIt)
     EXPECT_EQ(title->text(), u"12. Ulusal Hastane ve Kurum Eczacıları Kongresi (TÜKED 2027)"_s);
     title->setText(u"TÜKED 2027 (güncel)"_s);
     form->findChild<QPushButton*>(u"ev-save"_s)->click();
-    ASSERT_TRUE(waitFor([&] { return shell->currentPage() == screen && EventsService::instance().local().size() == 1; }));
+    ASSERT_TRUE(
+        waitFor([&] { return shell->currentPage() == screen && EventsService::instance().local().size() == 1; }));
     ASSERT_TRUE(waitFor([&] { return screen->shownEvents()[3].title == u"TÜKED 2027 (güncel)"_s; }));
     const QStringList ids = shownIds();
     EXPECT_EQ(ids.indexOf(u"tuked-2027"_s), 3); // in its place

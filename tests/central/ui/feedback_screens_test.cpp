@@ -161,8 +161,9 @@ TEST_F(FeedbackScreensTest, TheConfirmationFollowsWhatBecameOfTheItem)
     };
     const Case cases[] = {
         {200, QStringLiteral("Gönderildi. Teşekkürler!"), true},
-        {500, QStringLiteral("Kaydedildi. Geri bildirim şu an iletilemedi; program bir sonraki açılışta yeniden "
-                             "deneyecek."),
+        {500,
+         QStringLiteral("Kaydedildi. Geri bildirim şu an iletilemedi; program bir sonraki açılışta yeniden "
+                        "deneyecek."),
          false},
     };
     for (const Case& c : cases) {

@@ -93,13 +93,13 @@ protected:
     // The server offers a manifest with these announcements and a newer pack.
     void offerNotices(const nlohmann::json& announcements)
     {
-        manifest = QByteArray::fromStdString(nlohmann::json{{"format", "rudo-data-pack-manifest"},
-                                                            {"version", "v2"},
-                                                            {"file", "p2.gz"},
-                                                            {"bytes", 1000},
-                                                            {"sha256", std::string(64, '0')},
-                                                            {"announcements", announcements}}
-                                                 .dump());
+        manifest = QByteArray::fromStdString(nlohmann::json{
+            {"format", "rudo-data-pack-manifest"},
+            {"version", "v2"},
+            {"file", "p2.gz"},
+            {"bytes", 1000},
+            {"sha256", std::string(64, '0')},
+            {"announcements", announcements}}.dump());
         test::runTask(RemoteNoticeService::refresh());
     }
 
@@ -128,7 +128,8 @@ TEST_F(GundemScreenTest, TabsFollowTheSwitchesForAVisitorAndAreAllThereForAMembe
     setSwitches(false, false, false);
     screen = show(new GundemScreen(GundemTab::haberler));
     EXPECT_EQ(screen->tabBar(), nullptr);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("gundem-kapali"))->text(), QStringLiteral("Gündem bölümleri bu hesaba kapalı."));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("gundem-kapali"))->text(),
+              QStringLiteral("Gündem bölümleri bu hesaba kapalı."));
     EXPECT_TRUE(screen->findChildren<QTabBar*>().isEmpty());
     {
         test::ThemedLook look(1.0);
@@ -194,7 +195,9 @@ TEST_F(GundemScreenTest, NoticesStandAboveTheTabsWithoutThePackOfferAndScrollInT
         longText += QStringLiteral("Uzun bir duyuru metni. ");
     nlohmann::json many = nlohmann::json::array();
     for (int i = 0; i < 3; ++i)
-        many.push_back({{"id", QStringLiteral("n%1").arg(i).toStdString()}, {"title", "Duyuru"}, {"text", longText.toStdString()}});
+        many.push_back({{"id", QStringLiteral("n%1").arg(i).toStdString()},
+                        {"title", "Duyuru"},
+                        {"text", longText.toStdString()}});
     offerNotices(many);
     ASSERT_TRUE(test::waitFor([&] { return area->verticalScrollBar()->maximum() > 0; }, 10000));
     EXPECT_LE(area->height(), 200);

@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-
 using namespace rudo;
 using namespace rudo::test;
 using namespace Qt::Literals::StringLiterals;
@@ -61,7 +60,10 @@ protected:
     void offer(const char* version, qint64 bytes, Json extra = Json::object())
     {
         pack = fullPack(version);
-        Json m = {{"format", "rudo-data-pack-manifest"}, {"version", version}, {"file", "p2.gz"}, {"bytes", bytes},
+        Json m = {{"format", "rudo-data-pack-manifest"},
+                  {"version", version},
+                  {"file", "p2.gz"},
+                  {"bytes", bytes},
                   {"sha256", QCryptographicHash::hash(pack, QCryptographicHash::Sha256).toHex().toStdString()}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             m[it.key()] = it.value();
@@ -107,7 +109,10 @@ protected:
 
 Json announcements()
 {
-    return Json::array({{{"id", "uyari"}, {"title", "Bakım"}, {"text", "Sunucu bakımda."}, {"level", "warning"},
+    return Json::array({{{"id", "uyari"},
+                         {"title", "Bakım"},
+                         {"text", "Sunucu bakımda."},
+                         {"level", "warning"},
                          {"date", "2026-03-09"}},
                         {{"id", "bilgi"}, {"title", "Yenilik"}, {"text", "Yeni notlar eklendi."}}});
 }
@@ -163,7 +168,8 @@ TEST_F(HomeNoticePanelTest, TheBusyCardStandsInWhileThePackInstalls)
 
     std::vector<std::pair<bool, bool>> busyAndOffer;
     QObject::connect(&DataPackAutoUpdate::instance(), &DataPackAutoUpdate::changed, panel, [&] {
-        busyAndOffer.emplace_back(shown(panel, u"notice-busy"_s) != nullptr, shown(panel, u"notice-update"_s) != nullptr);
+        busyAndOffer.emplace_back(shown(panel, u"notice-busy"_s) != nullptr,
+                                  shown(panel, u"notice-update"_s) != nullptr);
     });
     runTask(DataPackAutoUpdate::instance().run());
     ASSERT_EQ(busyAndOffer.size(), 2u);
@@ -197,11 +203,13 @@ TEST_F(HomeNoticePanelTest, TheUpdateBandFollowsTheCachedVersions)
 
     offer("v1", 1000, {{"minAppVersion", "99.0.0"}, {"appUrl", "ftp://x"}});
     EXPECT_EQ(cardText(band, u"app-update-required"_s),
-              u"Bu sürüm ("_s + appVersion() + u") artık desteklenmiyor. Veriler ve düzeltmeler için uygulamayı güncelleyin."_s);
+              u"Bu sürüm ("_s + appVersion()
+                  + u") artık desteklenmiyor. Veriler ve düzeltmeler için uygulamayı güncelleyin."_s);
     EXPECT_EQ(shown(band, u"app-update-open"_s), nullptr);
 
     offer("v1", 1000, {{"appVersion", "1.99.0"}, {"appUrl", "https://ornek.test/indir"}});
-    EXPECT_EQ(cardText(band, u"app-update-new"_s), u"Yeni sürüm yayında: 1.99.0. Sizdeki sürüm "_s + appVersion() + u"."_s);
+    EXPECT_EQ(cardText(band, u"app-update-new"_s),
+              u"Yeni sürüm yayında: 1.99.0. Sizdeki sürüm "_s + appVersion() + u"."_s);
     {
         ThemedLook look(1.0);
         saveScreenshot(&window, u"app_update_band"_s);

@@ -59,8 +59,8 @@ TEST(LegalCaseBriefTest, BadgesCaptionsAndTheUnrelatedNote)
         const char* result;
         QColor color;
     };
-    const Case cases[] = {{"Kabul", QColor(0xFF388E3C)}, {"Beraat", QColor(0xFF388E3C)},
-                          {"Mahkûmiyet", s.error},      {"Bozma", s.primary}};
+    const Case cases[] = {
+        {"Kabul", QColor(0xFF388E3C)}, {"Beraat", QColor(0xFF388E3C)}, {"Mahkûmiyet", s.error}, {"Bozma", s.primary}};
     for (const Case& k : cases) {
         LegalCase c;
         c.result = QString::fromUtf8(k.result);
@@ -80,7 +80,8 @@ TEST(LegalCaseBriefTest, BadgesCaptionsAndTheUnrelatedNote)
     for (const char* t : {"Ret", "İlgisiz görünüyor", "ECZACI İÇİN SONUÇ", "Sözleşme feshi haklı bulunmadı.", "KONU",
                           "Olay özeti ikinci satır", "KARAR"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(t))) << t;
-    EXPECT_EQ(brief.findChild<QLabel*>(QStringLiteral("brief-judgement"))->text(), QString(260, QLatin1Char('x')) + QStringLiteral("…"));
+    EXPECT_EQ(brief.findChild<QLabel*>(QStringLiteral("brief-judgement"))->text(),
+              QString(260, QLatin1Char('x')) + QStringLiteral("…"));
     EXPECT_EQ(colorOf(&brief, "brief-result-text"), s.error.name(QColor::HexArgb));
     EXPECT_EQ(colorOf(&brief, "brief-relevance-text"), s.error.name(QColor::HexArgb));
     EXPECT_EQ(brief.findChild<QLabel*>(QStringLiteral("brief-unrelated-note"))->text(),

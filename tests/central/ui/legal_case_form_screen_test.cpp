@@ -214,8 +214,8 @@ TEST_F(LegalCaseFormTest, RemovingTheStoredDocumentAndReplacingIt)
     releaseAll();
     LegalCase c;
     c.court = u8("Danıştay");
-    const ContentItem item =
-        runTask(LegalCaseService::save(c, QByteArray("%PDF eski"), u8("eski.pdf"), std::nullopt, false));
+    const ContentItem item = runTask(
+        LegalCaseService::save(c, QByteArray("%PDF eski"), u8("eski.pdf"), std::nullopt, false));
     const QString old = *item.fileId;
 
     auto* form = push(new LegalCaseFormScreen(item));
@@ -233,8 +233,8 @@ TEST_F(LegalCaseFormTest, RemovingTheStoredDocumentAndReplacingIt)
     EXPECT_FALSE(DocumentStore::bytes(old));
 
     // Removing and then picking replaces the document.
-    const ContentItem withDoc =
-        runTask(LegalCaseService::save(c, QByteArray("%PDF ikinci"), u8("ikinci.pdf"), stored(item.id), false));
+    const ContentItem withDoc = runTask(
+        LegalCaseService::save(c, QByteArray("%PDF ikinci"), u8("ikinci.pdf"), stored(item.id), false));
     const QString second = *withDoc.fileId;
     auto* again = push(new LegalCaseFormScreen(withDoc));
     QTest::mouseClick(child<QToolButton>(again, QStringLiteral("lc-doc-remove")), Qt::LeftButton);

@@ -1,6 +1,6 @@
 // The news tab: refreshing by itself, source chips, failures and opening items.
-#include "central/ui/news_screen.h"
 #include "central/ui/feed_screen_support.h"
+#include "central/ui/news_screen.h"
 #include "core/news_sites.h"
 #include "core/record_fields.h"
 
@@ -39,8 +39,10 @@ protected:
     }
 
     HttpAnswer magazine = okAnswer(rssFeed({{QStringLiteral("Dergi haberi"), QStringLiteral("https://d.org/1"), {}}}));
-    HttpAnswer search = okAnswer(rssFeed({{QStringLiteral("&lt;b&gt;x&lt;/b&gt; arama"), QStringLiteral("https://g.org/1"), {}}}));
-    LocalHttpServer server{[this](const HttpRequestSeen& r) { return r.target.startsWith("/feed") ? magazine : search; }};
+    HttpAnswer search = okAnswer(
+        rssFeed({{QStringLiteral("&lt;b&gt;x&lt;/b&gt; arama"), QStringLiteral("https://g.org/1"), {}}}));
+    LocalHttpServer server{
+        [this](const HttpRequestSeen& r) { return r.target.startsWith("/feed") ? magazine : search; }};
 };
 
 } // namespace
@@ -87,8 +89,9 @@ TEST_F(NewsScreenTest, SourceChipsFilterTheList)
     EXPECT_TRUE(find<QToolButton>(QStringLiteral("news-src-all"))->isChecked());
 
     // A built-in switched off has no chip.
-    settings->put(NewsService::kSourcesKey,
-                  Record(Record::array({Record{{"builtin", true}, {"id", "gnews-eczaci"}, {"enabled", false}}}).dump()));
+    settings->put(
+        NewsService::kSourcesKey,
+        Record(Record::array({Record{{"builtin", true}, {"id", "gnews-eczaci"}, {"enabled", false}}}).dump()));
     auto* switched = show(new NewsScreen);
     EXPECT_NE(find(QStringLiteral("news-src-eczacidergisi")), nullptr);
     EXPECT_EQ(find(QStringLiteral("news-src-gnews-eczaci")), nullptr);
@@ -113,8 +116,7 @@ TEST_F(NewsScreenTest, FailuresTitlesAndOpening)
               QStringLiteral("Google Haberler (eczacılık) · şimdi"));
 
     // A tap opens the link; a refused launch is reported.
-    QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {},
-                      screen->list()->visualRect(first).center());
+    QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, screen->list()->visualRect(first).center());
     test::processEventsFor(10);
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0], QUrl(QStringLiteral("https://g.org/1")));

@@ -91,8 +91,8 @@ QCoro::Task<> shrinkBy(qint64 bytes, int waitMs)
 QCoro::Task<> failingCompaction()
 {
     co_await shrinkBy(0, 1);
-    throw StorageError(QStringLiteral("content_items sıkıştırılamadı (") + QDir::homePath() +
-                       QStringLiteral("/rudo/content_items.hive): Disk dolu"));
+    throw StorageError(QStringLiteral("content_items sıkıştırılamadı (") + QDir::homePath()
+                       + QStringLiteral("/rudo/content_items.hive): Disk dolu"));
 }
 
 class DataHealthScreenTest : public ::testing::Test {
@@ -205,7 +205,8 @@ TEST_F(DataHealthScreenTest, ProblemsOfStoredDataAreReported)
     ASSERT_EQ(screen->checks().size(), 6u);
     EXPECT_EQ(check(screen, 0).level, HealthLevel::warn);
     EXPECT_EQ(check(screen, 0).summary, QStringLiteral("konum yok"));
-    EXPECT_TRUE(check(screen, 0).detail.endsWith(QStringLiteral("\n\nSon otomatik yedek denemesi başarısız: Yazılamadı")));
+    EXPECT_TRUE(
+        check(screen, 0).detail.endsWith(QStringLiteral("\n\nSon otomatik yedek denemesi başarısız: Yazılamadı")));
     EXPECT_EQ(check(screen, 3).level, HealthLevel::warn);
     EXPECT_EQ(check(screen, 3).detail,
               QStringLiteral("10 boş menü var: Boş 0, Boş 1, Boş 2. Ya içerik ekleyin ya da dalı kaldırın."));
@@ -213,7 +214,8 @@ TEST_F(DataHealthScreenTest, ProblemsOfStoredDataAreReported)
     EXPECT_EQ(check(screen, 4).level, HealthLevel::warn);
     EXPECT_EQ(check(screen, 4).summary, QStringLiteral("1 eksik"));
     EXPECT_TRUE(check(screen, 4).detail.startsWith(QStringLiteral("3 uzun notun %33.3 kadarında")));
-    EXPECT_TRUE(check(screen, 4).detail.endsWith(QStringLiteral(" 1 kısa/liste kaydı künye gerektirmediği için sayılmadı.")));
+    EXPECT_TRUE(
+        check(screen, 4).detail.endsWith(QStringLiteral(" 1 kısa/liste kaydı künye gerektirmediği için sayılmadı.")));
     EXPECT_EQ(check(screen, 5).level, HealthLevel::bad);
     EXPECT_EQ(check(screen, 5).summary, QStringLiteral("1 kayıt okunamadı"));
     EXPECT_TRUE(check(screen, 5).detail.contains(QStringLiteral("(content_items: 1)")));
@@ -298,8 +300,9 @@ TEST_F(DataHealthScreenTest, AFailedCompactionShowsTheMaskedErrorAndKeepsTheData
     screen->setCompactor(failingCompaction);
     test::runTask(screen->compact());
     EXPECT_FALSE(screen->isCompacting());
-    EXPECT_EQ(snack(), QStringLiteral("Sıkıştırma yapılamadı: content_items sıkıştırılamadı (~/rudo/content_items.hive): "
-                                      "Disk dolu"));
+    EXPECT_EQ(snack(),
+              QStringLiteral("Sıkıştırma yapılamadı: content_items sıkıştırılamadı (~/rudo/content_items.hive): "
+                             "Disk dolu"));
     EXPECT_EQ(screen->storageRow()->detail, row.detail);
     EXPECT_EQ(screen->checks().size(), 6u);
     EXPECT_EQ(BoxStore::box(kContentBox)->length(), 1);

@@ -5,8 +5,8 @@
 #include "core/asset_store.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
-#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/ui/data_pack_install_app.h"
 #include "drugs/drug_boxes.h"
 #include "reference/document_store.h"
@@ -48,8 +48,12 @@ QByteArray pack(int menus, int others, int expected, bool cutShort = false)
               {"version", "2000.01.01-deneme"},
               {"counts", {{"menus", expected}, {"contents", 0}, {"drugs", 0}, {"codes", 0}}}});
     for (int i = 0; i < menus; ++i)
-        w.record("m", {{"id", QStringLiteral("m%1").arg(i).toStdString()}, {"title", "Menü"}, {"parentId", nullptr},
-                       {"sortOrder", i}, {"isPublished", true}},
+        w.record("m",
+                 {{"id", QStringLiteral("m%1").arg(i).toStdString()},
+                  {"title", "Menü"},
+                  {"parentId", nullptr},
+                  {"sortOrder", i},
+                  {"isPublished", true}},
                  200);
     for (int i = 0; i < others; ++i)
         w.record("zz", {{"i", i}}, 200);
@@ -175,9 +179,8 @@ TEST_F(InstallScreenTest, APackExpectingNoRecordsShowsOnlyTheIndeterminateBar)
     writePack(pack(0, 1500, 0));
     DataPackInstallScreen* screen = show();
     bool alwaysIndeterminate = indeterminate(screen) && !percentShown(screen);
-    ASSERT_TRUE(runToEnd(screen, [&] {
-        alwaysIndeterminate = alwaysIndeterminate && indeterminate(screen) && !percentShown(screen);
-    }));
+    ASSERT_TRUE(runToEnd(
+        screen, [&] { alwaysIndeterminate = alwaysIndeterminate && indeterminate(screen) && !percentShown(screen); }));
     EXPECT_TRUE(alwaysIndeterminate);
     EXPECT_TRUE(indeterminate(screen));
     EXPECT_FALSE(percentShown(screen));

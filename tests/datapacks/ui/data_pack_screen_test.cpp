@@ -1,21 +1,21 @@
 // The data-pack screen: the installed data card, the built-in, remote and extra
 // installs behind their confirmations, removal, the documents of an extra and
 // the check against a local data server.
-#include "common/local_http_server.h"
-#include "common/shell_window.h"
-#include "common/test_support.h"
 #include "accounts/account_boxes.h"
 #include "accounts/auth_controller.h"
 #include "accounts/password_hash.h"
 #include "accounts/user_repository.h"
+#include "common/local_http_server.h"
+#include "common/shell_window.h"
+#include "common/test_support.h"
 #include "common/utf8_text.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
 #include "core/data_site.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
-#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/data_pack_service.h"
+#include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/ui/data_pack_screen.h"
 #include "drugs/drug_boxes.h"
 #include "reference/document_store.h"
@@ -81,8 +81,11 @@ QByteArray extraPack()
 
 Json manifest(const char* version, const QByteArray& pack, const Json& extras = Json::array())
 {
-    Json m = {{"format", "rudo-data-pack-manifest"}, {"version", version}, {"file", "rudo_data_pack.ndjson.gz"},
-              {"bytes", pack.size()}, {"sha256", dataPackSha256(pack).toStdString()}};
+    Json m = {{"format", "rudo-data-pack-manifest"},
+              {"version", version},
+              {"file", "rudo_data_pack.ndjson.gz"},
+              {"bytes", pack.size()},
+              {"sha256", dataPackSha256(pack).toStdString()}};
     if (!extras.empty())
         m["extras"] = extras;
     return m;
@@ -91,8 +94,13 @@ Json manifest(const char* version, const QByteArray& pack, const Json& extras = 
 Json extraEntry(const char* id, const char* title, const char* root, const QByteArray& pack,
                 std::optional<const char*> parent = std::nullopt, bool bundled = true)
 {
-    Json e = {{"id", id},     {"title", title}, {"file", std::string(id) + ".gz"}, {"bytes", pack.size()},
-              {"sha256", dataPackSha256(pack).toStdString()}, {"root", root}, {"version", "e1"}};
+    Json e = {{"id", id},
+              {"title", title},
+              {"file", std::string(id) + ".gz"},
+              {"bytes", pack.size()},
+              {"sha256", dataPackSha256(pack).toStdString()},
+              {"root", root},
+              {"version", "e1"}};
     if (!bundled)
         e["bundled"] = false;
     if (parent)
@@ -148,10 +156,7 @@ protected:
         auto* label = screen->findChild<QLabel*>(qs(name));
         return label ? label->text() : qs("<yok>");
     }
-    static QPushButton* button(QWidget* screen, const QString& name)
-    {
-        return screen->findChild<QPushButton*>(name);
-    }
+    static QPushButton* button(QWidget* screen, const QString& name) { return screen->findChild<QPushButton*>(name); }
     QDialog* dialog() const
     {
         for (QDialog* d : window.findChildren<QDialog*>(qs("data-pack-dialog")))
@@ -195,9 +200,7 @@ protected:
     }
 
     QHash<QByteArray, HttpAnswer> answers;
-    LocalHttpServer server{[this](const HttpRequestSeen& r) {
-        return answerOrMissing(answers, r.target);
-    }};
+    LocalHttpServer server{[this](const HttpRequestSeen& r) { return answerOrMissing(answers, r.target); }};
     void serve(const char* path, const QByteArray& body, int pauseMs = 0)
     {
         HttpAnswer a;
@@ -220,8 +223,12 @@ TEST(DataPackScreenFormats, SizesTimesAndSources)
         const char* megabytes;
         const char* sizeText;
     } sizes[] = {
-        {5000000, "4.8 MB", "4.8 MB"},   {20000000, "19 MB", "19.1 MB"}, {10485759, "10.0 MB", "10.0 MB"},
-        {10485760, "10 MB", "10.0 MB"}, {0, "0.0 MB", ""},              {-5, "-0.0 MB", ""},
+        {5000000, "4.8 MB", "4.8 MB"},
+        {20000000, "19 MB", "19.1 MB"},
+        {10485759, "10.0 MB", "10.0 MB"},
+        {10485760, "10 MB", "10.0 MB"},
+        {0, "0.0 MB", ""},
+        {-5, "-0.0 MB", ""},
     };
     for (const auto& c : sizes) {
         SCOPED_TRACE(c.bytes);
@@ -299,8 +306,7 @@ TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
     EXPECT_EQ(snack(), qs("Veri paketi kuruldu: 2 içerik, 2 menü, 2 ilaç."));
     EXPECT_EQ(text(screen, "installed-version"), qs("Sürüm: 2026.12.01"));
     EXPECT_EQ(text(screen, "installed-source"), qs("Kaynak: Uygulamayla gelen paket"));
-    EXPECT_EQ(text(screen, "installed-at"),
-              qs("Kurulum zamanı: ") + dataPackInstallTime(service().installedAt()));
+    EXPECT_EQ(text(screen, "installed-at"), qs("Kurulum zamanı: ") + dataPackInstallTime(service().installedAt()));
     EXPECT_EQ(text(screen, "installed-counts"), qs("2 menü · 2 içerik · 2 ilaç"));
     EXPECT_EQ(screen->findChild<QWidget*>(qs("newer-bundled")), nullptr);
 
@@ -312,8 +318,8 @@ TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
     const QString extraText = answer(true);
     EXPECT_TRUE(extraText.startsWith(qs("Bu bölüm cihaza eklenir;")));
     EXPECT_TRUE(extraText.contains(qs("\n\nBelgeler (4 adet, 2.9 MB) şimdi inmez:")));
-    ASSERT_TRUE(waitFor([&] { return !screen->isBusy() && snack().startsWith(qs("Veri paketi kuruldu: 3 içerik")); },
-                        10000));
+    ASSERT_TRUE(
+        waitFor([&] { return !screen->isBusy() && snack().startsWith(qs("Veri paketi kuruldu: 3 içerik")); }, 10000));
     card = screen->findChild<QWidget*>(qs("extra-ek"));
     EXPECT_EQ(text(card, "extra-subtitle"), qs("Kurulu · 1 menü, 3 kayıt"));
     // Nobody logged in: no "Kaldır", and the action itself does nothing.
@@ -385,7 +391,8 @@ TEST_F(DataPackScreenTest, CheckAgainstTheDataServer)
         EXPECT_EQ(text(screen, "message"), qs("Veri paketiniz güncel."));
         EXPECT_EQ(screen->findChild<QWidget*>(qs("remote-card")), nullptr);
     }
-    EXPECT_EQ(meta()->get(DataPackService::kRemoteManifestUrlKey), Json(server.url(qs("/manifest.json")).toStdString()));
+    EXPECT_EQ(meta()->get(DataPackService::kRemoteManifestUrlKey),
+              Json(server.url(qs("/manifest.json")).toStdString()));
 
     Json zero = manifest("2026.12.01", newer);
     zero["bytes"] = 0;
@@ -474,7 +481,9 @@ TEST_F(DataPackScreenTest, AllDocumentsWithTheServerStoppedHalfway)
         BoxStore::box(kContentBox)->put(qs(content), contentRecord(content, "ek-alt", file));
     const QByteArray body("belge");
     const auto remote = [&](const char* id, const QString& url, qint64 size) {
-        Json r = {{"name", "belge.pdf"}, {"sha256", dataPackSha256(body).toStdString()}, {"url", url.toStdString()},
+        Json r = {{"name", "belge.pdf"},
+                  {"sha256", dataPackSha256(body).toStdString()},
+                  {"url", url.toStdString()},
                   {"size", size}};
         DocumentStore::blobs().box()->put(qs(id), r);
     };

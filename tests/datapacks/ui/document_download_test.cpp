@@ -55,9 +55,10 @@ protected:
     }
     static void remote(const char* id, const std::string& url, const QByteArray& bytes)
     {
-        DocumentStore::blobs().box()->put(
-            qs(id), Json{{"name", "belge.pdf"}, {"sha256", dataPackSha256(bytes).toStdString()}, {"url", url},
-                         {"size", bytes.size()}});
+        DocumentStore::blobs().box()->put(qs(id), Json{{"name", "belge.pdf"},
+                                                       {"sha256", dataPackSha256(bytes).toStdString()},
+                                                       {"url", url},
+                                                       {"size", bytes.size()}});
     }
 
     QHash<QByteArray, HttpAnswer> answers;

@@ -48,7 +48,7 @@ TEST(ProvenanceBannerTest, TextAndWarningFollowTheProvenance)
         {item(none, none, QStringLiteral("derleme")), QStringLiteral("Derleme — klinik doğrulama yapılmadı"), false},
         {item(none, none, none), kNoSource, true},
         {item(QStringLiteral("   "), QString(), QStringLiteral("  ")), kNoSource, true}, // blanks count as nothing
-        {item(none, none, QStringLiteral("Resmi")), QStringLiteral("Resmi"), false},  // case-sensitive
+        {item(none, none, QStringLiteral("Resmi")), QStringLiteral("Resmi"), false},     // case-sensitive
         {item(QStringLiteral(" TİTCK KÜB "), QStringLiteral("2023-07-15"), QStringLiteral("resmi")),
          QStringLiteral("Kaynak: TİTCK KÜB  ·  Tarih: 15.07.2023  ·  Resmî kaynaktan aktarım"), false},
         {item(QStringLiteral("   "), QStringLiteral("Mart 2023"), QStringLiteral("taslak")),
@@ -93,7 +93,8 @@ TEST(ProvenanceBannerTest, LooksAndFitsANarrowWindow)
         auto* v = new QVBoxLayout(page);
         v->setSpacing(12);
         v->addWidget(new ProvenanceBanner(
-            item(QStringLiteral("TİTCK Kısa Ürün Bilgisi"), QStringLiteral("2023-07-15"), QStringLiteral("resmi")), page));
+            item(QStringLiteral("TİTCK Kısa Ürün Bilgisi"), QStringLiteral("2023-07-15"), QStringLiteral("resmi")),
+            page));
         v->addWidget(new ProvenanceBanner(item(none, QStringLiteral("Mart 2023"), QStringLiteral("taslak")), page));
         v->addWidget(new ProvenanceBanner(item(none, none, none), page));
         v->addStretch(1);
@@ -110,7 +111,8 @@ TEST(ProvenanceBannerTest, LooksAndFitsANarrowWindow)
     EXPECT_EQ(banners[0]->iconLabel()->accessibleName(), QStringLiteral("verified"));
     EXPECT_TRUE(banners[1]->isWarning());
     EXPECT_EQ(banners[1]->textLabel()->palette().color(QPalette::WindowText), s.onErrorContainer);
-    EXPECT_EQ(banners[1]->iconLabel()->accessibleName(), MaterialIcons::resolve(QStringLiteral("warning_amber_rounded")));
+    EXPECT_EQ(banners[1]->iconLabel()->accessibleName(),
+              MaterialIcons::resolve(QStringLiteral("warning_amber_rounded")));
     for (ProvenanceBanner* b : banners) {
         EXPECT_TRUE(b->textLabel()->font().bold());
         EXPECT_TRUE(b->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);

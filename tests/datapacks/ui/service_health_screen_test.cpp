@@ -37,7 +37,8 @@ public:
         : server([this](const HttpRequestSeen& r) {
               if (screen)
                   resultsAtRequest << screen->resultCount();
-              const QByteArray path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
+              const QByteArray path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size()
+                                                                              : r.target.indexOf('?'));
               HttpAnswer a;
               if (failing.contains(path)) {
                   a.status = 500;

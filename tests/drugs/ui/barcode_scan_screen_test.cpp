@@ -10,11 +10,11 @@
 #include "widgets/app_shell.h"
 #include "widgets/file_dialogs.h"
 
+#include <QCameraDevice>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QPushButton>
 #include <QTest>
@@ -87,9 +87,8 @@ protected:
     CameraScanPage* openCamera(BarcodeScanScreen* screen, const QString& path)
     {
         setFilePickerOverride([path](const PickFileRequest& request) -> std::optional<QString> {
-            EXPECT_EQ(request.allowedExtensions,
-                      QStringList({QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                   QStringLiteral("bmp")}));
+            EXPECT_EQ(request.allowedExtensions, QStringList({QStringLiteral("png"), QStringLiteral("jpg"),
+                                                              QStringLiteral("jpeg"), QStringLiteral("bmp")}));
             return path;
         });
         for (QPushButton* b : screen->findChildren<QPushButton*>())

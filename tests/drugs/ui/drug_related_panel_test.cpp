@@ -1,9 +1,9 @@
 // The related-information panel: loading, sections, failure, empty context
 // and what its buttons and entries open.
-#include "common/test_support.h"
-#include "common/themed_look.h"
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
+#include "common/test_support.h"
+#include "common/themed_look.h"
 #include "drugs/drug_test_support.h"
 #include "drugs/ui/drug_note_opener.h"
 #include "drugs/ui/drug_related_panel.h"

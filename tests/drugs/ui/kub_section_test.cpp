@@ -177,13 +177,17 @@ TEST_F(KubSectionTest, TheCardShowsTheDocumentsAndHowTheyMatched)
     ASSERT_TRUE(marka->isVisible());
     EXPECT_EQ(marka->objectName(), QStringLiteral("ilac-kub"));
     EXPECT_EQ(textOf(marka, "kub-baslik"), QStringLiteral("KÜB ve Kullanma Talimatı"));
-    EXPECT_EQ(rowTitles(marka), (QStringList{QStringLiteral("Kısa Ürün Bilgisi (KÜB)"), QStringLiteral("Kullanma Talimatı (KT)")}));
+    EXPECT_EQ(rowTitles(marka),
+              (QStringList{QStringLiteral("Kısa Ürün Bilgisi (KÜB)"), QStringLiteral("Kullanma Talimatı (KT)")}));
     EXPECT_EQ(textOf(marka, "kub-eslesme"),
               QStringLiteral("TİTCK'deki ürün: MARKA ÜRÜN 5 MG 28 TABLET — eşleşme: yalnız marka (TİTCK'de bu markanın "
                              "tek ürünü var) — ürünü kontrol edin."));
-    EXPECT_TRUE(marka->findChild<QLabel*>(QStringLiteral("kub-eslesme"))->styleSheet().contains(QLatin1String("#ef6c00")));
-    EXPECT_EQ(textOf(marka, "kub-kaynak"),
-              QStringLiteral("Kaynak: Deneme KÜB/KT listesi, 15.01.2025. Açılan belge cihazda saklanır, sonra internetsiz açılır."));
+    EXPECT_TRUE(
+        marka->findChild<QLabel*>(QStringLiteral("kub-eslesme"))->styleSheet().contains(QLatin1String("#ef6c00")));
+    EXPECT_EQ(
+        textOf(marka, "kub-kaynak"),
+        QStringLiteral(
+            "Kaynak: Deneme KÜB/KT listesi, 15.01.2025. Açılan belge cihazda saklanır, sonra internetsiz açılır."));
     const auto rows = marka->satirlar();
     EXPECT_EQ(rows[0]->altSatir(), QStringLiteral("onay 31.01.2022"));
     EXPECT_EQ(rows[1]->altSatir(), QString());
@@ -193,7 +197,8 @@ TEST_F(KubSectionTest, TheCardShowsTheDocumentsAndHowTheyMatched)
     KubSection* ad = card(kAd);
     EXPECT_EQ(textOf(ad, "kub-eslesme"),
               QStringLiteral("TİTCK'deki ürün: DENEME İLAÇ 10 MG 30 TABLET · Deneme Firma — eşleşme: ürün adı aynı."));
-    EXPECT_FALSE(ad->findChild<QLabel*>(QStringLiteral("kub-eslesme"))->styleSheet().contains(QLatin1String("#ef6c00")));
+    EXPECT_FALSE(
+        ad->findChild<QLabel*>(QStringLiteral("kub-eslesme"))->styleSheet().contains(QLatin1String("#ef6c00")));
 
     KubSection* onlyKt = card(kYalnizKt);
     EXPECT_EQ(rowTitles(onlyKt), QStringList{QStringLiteral("Kullanma Talimatı (KT)")});
@@ -412,7 +417,8 @@ TEST_F(KubSectionTest, LooksRightWideAndNarrowWithLargerText)
         expectNothingClipped(screen);
         for (QWidget* w : screen->findChildren<QWidget*>()) {
             if (w->isVisible()) {
-                EXPECT_LE(w->mapTo(screen, QPoint(w->width(), 0)).x(), screen->width()) << w->objectName().toStdString();
+                EXPECT_LE(w->mapTo(screen, QPoint(w->width(), 0)).x(), screen->width())
+                    << w->objectName().toStdString();
             }
         }
         EXPECT_TRUE(test::saveScreenshot(&window, QString::fromLatin1(name)));

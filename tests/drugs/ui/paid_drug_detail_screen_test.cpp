@@ -1,10 +1,10 @@
 // The drug card and its price section: badges, sections by list membership,
 // discount rows, interaction rules, regulatory and essential-medicines boxes,
 // prices, the equivalents' comparison, copying, SGK notes and navigation.
-#include "common/test_support.h"
-#include "common/themed_look.h"
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
+#include "common/test_support.h"
+#include "common/themed_look.h"
 #include "drugs/drug_tables.h"
 #include "drugs/drug_test_support.h"
 #include "drugs/ui/drug_note_opener.h"
@@ -72,7 +72,10 @@ protected:
         test::DrugTest::TearDown();
     }
 
-    static void setMeta(const char* json) { BoxStore::openBox(kPaidDrugMetaBox)->put(QStringLiteral("meta"), test::json(json)); }
+    static void setMeta(const char* json)
+    {
+        BoxStore::openBox(kPaidDrugMetaBox)->put(QStringLiteral("meta"), test::json(json));
+    }
 
     // Stores the prices (JSON maps) and the price meta, then loads them.
     static void setPrices(const QStringList& maps, const std::optional<QString>& meta = std::nullopt)
@@ -165,8 +168,8 @@ TEST_F(PaidDrugDetailScreenTest, ListWithoutReimbursementDataLeavesPaymentUnknow
                                                                              "equivalentGroup": "E1"})")),
                     test::drugMap("2", "İlaç B", test::json(R"({"equivalentGroup": "E1", "paymentActive": false})"))});
     PaidDrugDetailScreen* s = open(load("1"));
-    for (const char* absent : {"EK-4/A dışı", "ÖDENMİYOR (pasif)", "  ÖDENMİYOR", "Grup ve Ödeme Durumu",
-                               "Kurum İskontosu"})
+    for (const char* absent :
+         {"EK-4/A dışı", "ÖDENMİYOR (pasif)", "  ÖDENMİYOR", "Grup ve Ödeme Durumu", "Kurum İskontosu"})
         EXPECT_FALSE(hasText(s, QString::fromUtf8(absent))) << absent;
     QWidget* payment = s->findChild<QWidget*>(QStringLiteral("section-odeme"));
     ASSERT_TRUE(payment);
@@ -210,7 +213,8 @@ TEST_F(PaidDrugDetailScreenTest, DiscountRowsAtcRowAndPharmacistDiscount)
 TEST_F(PaidDrugDetailScreenTest, ThirteenRulesListTwelveAndTheCheckerNeedsTheFeature)
 {
     putRules(13);
-    test::putDrugs({test::drugMap("1", "Kumadin 5 mg tablet", test::json(R"({"activeSubstance": "varfarin sodyum"})"))});
+    test::putDrugs(
+        {test::drugMap("1", "Kumadin 5 mg tablet", test::json(R"({"activeSubstance": "varfarin sodyum"})"))});
     const PaidDrug drug = load("1");
     PaidDrugDetailScreen* s = open(drug);
     EXPECT_TRUE(hasText(s, QStringLiteral("İlgili etkileşimler (13)")));
@@ -235,7 +239,8 @@ TEST_F(PaidDrugDetailScreenTest, ThirteenRulesListTwelveAndTheCheckerNeedsTheFea
     EXPECT_EQ(opened, 1);
 
     s->findChild<QPushButton*>(QStringLiteral("etkilesim-ac"))->click();
-    EXPECT_TRUE(test::waitFor([&] { return qobject_cast<InteractionCheckerScreen*>(shell->currentPage()) != nullptr; }));
+    EXPECT_TRUE(
+        test::waitFor([&] { return qobject_cast<InteractionCheckerScreen*>(shell->currentPage()) != nullptr; }));
 
     BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::interactions), Record(false));
     PaidDrugDetailScreen* guest = open(drug);
@@ -277,8 +282,8 @@ TEST_F(PaidDrugDetailScreenTest, PriceSectionNeedsOwnPriceAndShowsMarginsAndWarn
         test::drugMap("2", "Eşdeğer", test::json(R"({"equivalentGroup": "G1"})")),
         test::drugMap("3", "Fiyatlı", test::json(R"({"equivalentGroup": "G2"})")),
     });
-    setPrices({priceLine("2", 500, 540, 600, 700), priceLine("3", 500, 540, 600, 700,
-                                                             R"(,"a":10,"s":8100.4,"su":"MG","fm":"TABLET")")},
+    setPrices({priceLine("2", 500, 540, 600, 700),
+               priceLine("3", 500, 540, 600, 700, R"(,"a":10,"s":8100.4,"su":"MG","fm":"TABLET")")},
               QStringLiteral(R"({"computed": true, "builtAt": "%1"})")
                   .arg(QDateTime::currentDateTime().addDays(-40).toString(Qt::ISODate)));
     PaidDrugDetailScreen* none = open(load("1"));
@@ -380,7 +385,7 @@ TEST_F(PaidDrugDetailScreenTest, CopySgkNoteAndEquivalentNavigation)
     s->findChild<QWidget*>(QStringLiteral("sgk-SGKB02"))->findChild<QPushButton*>(QStringLiteral("sgk-notu"))->click();
     EXPECT_TRUE(test::waitFor([&] {
         return opened == QStringList{QStringLiteral("s1")}
-            && shell->snackBars()->currentText() == QStringLiteral("SGKB02 için SGK notu bulunamadı.");
+               && shell->snackBars()->currentText() == QStringLiteral("SGKB02 için SGK notu bulunamadı.");
     }));
     EXPECT_EQ(opened, QStringList{QStringLiteral("s1")});
     EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("SGKB02 için SGK notu bulunamadı."));
@@ -421,8 +426,9 @@ TEST_F(PaidDrugDetailScreenTest, LooksRightWithEverySection)
         test::drugMap("8690000000012", "Eşdeğer ilaç 100 mg", test::json(R"({"category": "İlaç",
             "equivalentGroup": "E1", "paymentActive": false})")),
     });
-    setPrices({priceLine("8690000000011", 500, 540, 600, 700, R"(,"a":30,"s":100,"su":"MG","fm":"TABLET","m":"available")"),
-               priceLine("8690000000012", 450, 490, 550, 650, R"(,"a":30,"s":100,"su":"MG","fm":"TABLET")")});
+    setPrices(
+        {priceLine("8690000000011", 500, 540, 600, 700, R"(,"a":30,"s":100,"su":"MG","fm":"TABLET","m":"available")"),
+         priceLine("8690000000012", 450, 490, 550, 650, R"(,"a":30,"s":100,"su":"MG","fm":"TABLET")")});
     const PaidDrug drug = load("8690000000011");
     PaidDrugDetailScreen* s = open(drug);
     EXPECT_TRUE(hasText(s, QStringLiteral("İlgili etkileşimler (3)")));
@@ -435,7 +441,7 @@ TEST_F(PaidDrugDetailScreenTest, LooksRightWithEverySection)
         auto* area = s->findChild<QScrollArea*>();
         ASSERT_TRUE(area);
         EXPECT_TRUE(test::saveScreenshot(area->widget(), scale ? QStringLiteral("drug_card_full_narrow")
-                                                                : QStringLiteral("drug_card_full")));
+                                                               : QStringLiteral("drug_card_full")));
     }
     s->findChild<QPushButton*>(QStringLiteral("doz-ayari"))->click();
     EXPECT_TRUE(test::waitFor([&] { return !qobject_cast<PaidDrugDetailScreen*>(shell->currentPage()); }));

@@ -63,8 +63,7 @@ protected:
             drugMap("8690000000011", "PAROL 500 MG TABLET",
                     json(R"({"category":"Beşeri","prescriptionType":"Normal","activeSubstance":"PARASETAMOL",
                              "company":"ATABAY","sgkCodes":[{"code":"SGKF01","name":"PARASETAMOL"}]})")),
-            drugMap("8690000000028", "MORFIN 10 MG AMPUL",
-                    json(R"({"category":"Beşeri","prescriptionType":"Mor"})")),
+            drugMap("8690000000028", "MORFIN 10 MG AMPUL", json(R"({"category":"Beşeri","prescriptionType":"Mor"})")),
             drugMap("8690000000035", "ZETA KIRMIZI AMPUL",
                     json(R"({"category":"Beşeri","prescriptionType":"Kırmızı","paymentActive":false})")),
             drugMap("8690000000042", "ALFA MAMA", json(R"({"category":"Mama","paymentActive":false})")),
@@ -130,8 +129,9 @@ TEST_F(PaidDrugsScreenTest, IntroductionShowsSizeCategoriesSgkAndSources)
     ASSERT_TRUE(isIntro(s));
     const QStringList texts = labelTexts(s);
     EXPECT_TRUE(texts.contains(QStringLiteral("5 ilaç")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Ödenen ilaçlar: SGK EK-4/A Bedeli Ödenecek İlaçlar Listesi; ayrıca "
-                                              "EK-4/A dışı 1 aktif e-reçete ürünü. Yukarıdan arayın ya da süzgeç seçin.")));
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("Ödenen ilaçlar: SGK EK-4/A Bedeli Ödenecek İlaçlar Listesi; ayrıca "
+                                      "EK-4/A dışı 1 aktif e-reçete ürünü. Yukarıdan arayın ya da süzgeç seçin.")));
     EXPECT_TRUE(texts.contains(QStringLiteral("SGK etken madde kodu bağlanan ilaç: 1 / 5")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Kaynaklar")));
     EXPECT_TRUE(texts.contains(QStringLiteral("• SGK EK-4/A — 03.2026")));

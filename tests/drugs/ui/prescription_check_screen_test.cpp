@@ -129,8 +129,8 @@ TEST_F(PrescriptionCheckScreenTest, SearchNeedsTwoCharactersAndPrefersABarcode)
     s->searchField()->setText(QStringLiteral("00012345"));
     EXPECT_TRUE(s->results().empty());
     s->searchField()->setText(QStringLiteral("12345"));
-    EXPECT_EQ(names(s->results()), QStringList({QStringLiteral("Çok uzun adlı ilaç 12345 tabs"),
-                                                QStringLiteral("Sekiz haneli barkodlu")}));
+    EXPECT_EQ(names(s->results()),
+              QStringList({QStringLiteral("Çok uzun adlı ilaç 12345 tabs"), QStringLiteral("Sekiz haneli barkodlu")}));
 }
 
 TEST_F(PrescriptionCheckScreenTest, AddingSetsTheColourOnceAndRemovingKeepsTheAnswers)
@@ -222,14 +222,15 @@ TEST_F(PrescriptionCheckScreenTest, WithoutReimbursementOrInteractionDataThosePo
         << s->summaryText().toStdString();
     key<QCheckBox>(s, PrescriptionCheckScreen::manualKey(QStringLiteral("8690000000001"), QStringLiteral("ek4a")))
         ->click();
-    EXPECT_TRUE(s->summaryText().endsWith(QStringLiteral("elle işaretlenecek 9 / 10"))) << s->summaryText().toStdString();
-    EXPECT_TRUE(key<QCheckBox>(s, PrescriptionCheckScreen::manualKey(QStringLiteral("8690000000001"),
-                                                                     QStringLiteral("ek4a")))
-                    ->isChecked());
+    EXPECT_TRUE(s->summaryText().endsWith(QStringLiteral("elle işaretlenecek 9 / 10")))
+        << s->summaryText().toStdString();
+    EXPECT_TRUE(
+        key<QCheckBox>(s, PrescriptionCheckScreen::manualKey(QStringLiteral("8690000000001"), QStringLiteral("ek4a")))
+            ->isChecked());
     for (QLabel* label : s->findChildren<QLabel*>()) {
         const QString text = label->text();
-        for (const char* claim : {"SGK bedelini karşılamaz", "Listede ve ödeniyor", "etkileşim bulunamadı",
-                                  "etkileşim notu bulunamadı"})
+        for (const char* claim :
+             {"SGK bedelini karşılamaz", "Listede ve ödeniyor", "etkileşim bulunamadı", "etkileşim notu bulunamadı"})
             EXPECT_FALSE(text.contains(QString::fromUtf8(claim))) << text.toStdString();
     }
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("prescription_check_no_data")));

@@ -85,11 +85,12 @@ TEST_F(TurkFarmakopesiScreenTest, ListsEveryEntryOfTheKindAndSearchesEveryWord)
 {
     TurkFarmakopesiScreen* screen = open();
     EXPECT_EQ(screen->findChild<AppBar*>()->title(), QStringLiteral("Türk Farmakopesi Dizini"));
-    EXPECT_EQ(screen->searchField()->placeholderText(), QStringLiteral("Türkçe, İngilizce ya da Latince ad; TF numarası"));
+    EXPECT_EQ(screen->searchField()->placeholderText(),
+              QStringLiteral("Türkçe, İngilizce ya da Latince ad; TF numarası"));
     EXPECT_EQ(screen->shownEntries().size(), 24u);
-    EXPECT_TRUE(screen->infoLabel()->text().startsWith(
-        QStringLiteral("24 kayıt · TİTCK Türk Farmakopesi 2017 ve Ek 7.1–7.3 dizinleri (www.titck.gov.tr) · "
-                       "Alındığı tarih: 06.10.2026. Monograf metni telif kapsamındadır, uygulamada yoktur. TİTCK sitesindeki")));
+    EXPECT_TRUE(screen->infoLabel()->text().startsWith(QStringLiteral(
+        "24 kayıt · TİTCK Türk Farmakopesi 2017 ve Ek 7.1–7.3 dizinleri (www.titck.gov.tr) · "
+        "Alındığı tarih: 06.10.2026. Monograf metni telif kapsamındadır, uygulamada yoktur. TİTCK sitesindeki")));
     EXPECT_FALSE(screen->clearAction()->isVisible());
     EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("tf-partial")), nullptr); // the fixture is complete
 
@@ -125,8 +126,8 @@ TEST_F(TurkFarmakopesiScreenTest, DetailShowsTheFilledRowsAndCopiesTheTfNumber)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isModal() || dialog->windowModality() != Qt::NonModal);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("tf-detail-title"))->text(), QStringLiteral("Abakavir sülfat"));
-    EXPECT_EQ(dialog->rowLabels(), (QStringList{"Tür", "İngilizce", "Latince", "TF numarası", "Kaynak",
-                                                "Yayımlandığı yer"}));
+    EXPECT_EQ(dialog->rowLabels(),
+              (QStringList{"Tür", "İngilizce", "Latince", "TF numarası", "Kaynak", "Yayımlandığı yer"}));
     EXPECT_EQ(dialog->rowValue(QStringLiteral("Tür")), QStringLiteral("Monograf"));
     EXPECT_EQ(dialog->rowValue(QStringLiteral("Kaynak")), QStringLiteral("Avrupa Farmakopesi · EP-01/2017:2589"));
     EXPECT_EQ(dialog->rowValue(QStringLiteral("Yayımlandığı yer")),
@@ -171,11 +172,13 @@ TEST_F(TurkFarmakopesiScreenTest, SectionShowsMatchesNotesAndOpensTheIndex)
     QStringList notes;
     for (QLabel* l : tf->findChildren<QLabel*>(QStringLiteral("tf-section-note")))
         notes << l->text();
-    EXPECT_EQ(notes, (QStringList{
-                         "«AMPİSİLİN» su içeriği farklı yazılmış monografla eşleşti.",
-                         "«ÇİNKO» tuz ya da hidrat yazımı farklı monograflarla eşleşti — ürünün etkin maddesini kontrol edin.",
-                         "«KLOPİDOGREL» tuz ya da hidrat yazımı farklı monograflarla eşleşti — ürünün etkin maddesini kontrol edin.",
-                     }));
+    EXPECT_EQ(
+        notes,
+        (QStringList{
+            "«AMPİSİLİN» su içeriği farklı yazılmış monografla eşleşti.",
+            "«ÇİNKO» tuz ya da hidrat yazımı farklı monograflarla eşleşti — ürünün etkin maddesini kontrol edin.",
+            "«KLOPİDOGREL» tuz ya da hidrat yazımı farklı monograflarla eşleşti — ürünün etkin maddesini kontrol edin.",
+        }));
     // 2 + 4 of the 5 zinc entries + 1 + 3.
     const auto entries = tf->findChildren<QWidget*>(QStringLiteral("tf-section-entry"));
     EXPECT_EQ(entries.size(), 10);
@@ -184,8 +187,10 @@ TEST_F(TurkFarmakopesiScreenTest, SectionShowsMatchesNotesAndOpensTheIndex)
         first << l->text();
     EXPECT_EQ(first, (QStringList{"<b>Ampisilin trihidrat</b>&nbsp;&nbsp;<i>Ampicillinum trihydricum</i>",
                                   "TFB-01/2099:00002", "Ek 7.2 s. 3", "Kaynak: Avrupa Farmakopesi"}));
-    EXPECT_TRUE(tf->findChild<QLabel*>(QStringLiteral("tf-section-footer"))->text().startsWith(
-        QStringLiteral("TİTCK Türk Farmakopesi 2017 ve Ek 7.1–7.3 dizinleri (www.titck.gov.tr) · Alındığı tarih: 06.10.2026.")));
+    EXPECT_TRUE(tf->findChild<QLabel*>(QStringLiteral("tf-section-footer"))
+                    ->text()
+                    .startsWith(QStringLiteral("TİTCK Türk Farmakopesi 2017 ve Ek 7.1–7.3 dizinleri (www.titck.gov.tr) "
+                                               "· Alındığı tarih: 06.10.2026.")));
 
     ASSERT_NE(tf->searchButton(), nullptr);
     EXPECT_EQ(tf->searchButton()->text(), QStringLiteral("Farmakope dizininde ara"));

@@ -193,11 +193,11 @@ TEST_F(LoanScreensTest, WithoutTheFirstDateTheSnackBarAsksForIt)
 
 TEST_F(LoanScreensTest, ListRowsTellTheStateOfTheNextInstallment)
 {
-    Loan due = storeLoan(QStringLiteral("Akbank"));           // 5 Feb overdue
+    Loan due = storeLoan(QStringLiteral("Akbank"));            // 5 Feb overdue
     Loan paid = storeLoan(QStringLiteral("Yapı Kredi"), 0, 1); // one installment
     LoanRepository().setInstallmentPaid(paid, 1, true);
     storeLoan(QStringLiteral("Denizbank"));
-    LoanRepository().setInstallmentPaid(due, 1, true);         // next: 5 March, overdue
+    LoanRepository().setInstallmentPaid(due, 1, true); // next: 5 March, overdue
 
     EXPECT_EQ(LoanListScreen::statusLine(due), QStringLiteral("Sıradaki taksit gecikti: 5 Mart 2025"));
     TrClock::setNow(QDateTime(QDate(2025, 3, 5), QTime(8, 0)));

@@ -94,7 +94,8 @@ TEST_F(CardScreensTest, TheFormChecksTheLastFourDigitsAndStoresTheAmountOnlyWith
     EXPECT_EQ(form->includeTile()->findChild<QLabel*>(QStringLiteral("genel-hesaba-dahil-aciklama"))->text(),
               QStringLiteral("İşaretlenirse Dodoz Odiroze/Hayatım ana ekranındaki toplama eklenir"));
     for (const char* bad : {"12a4", "123", "-123", ""})
-        EXPECT_EQ(CreditCardFormScreen::validateLast4(QString::fromUtf8(bad)), QStringLiteral("4 haneli bir sayı girin"))
+        EXPECT_EQ(CreditCardFormScreen::validateLast4(QString::fromUtf8(bad)),
+                  QStringLiteral("4 haneli bir sayı girin"))
             << bad;
     EXPECT_FALSE(CreditCardFormScreen::validateLast4(QStringLiteral(" 0042 ")));
 

@@ -78,15 +78,24 @@ TEST_F(FinancialDocumentScreensTest, CardsShowTheStatusTheBadgeAndTheLastPayable
         QString badge;
         QStringList lines;
     } cases[] = {
-        {"cheque due yesterday", doc("A", cek, day(-1), 1234.5), "GECİKTİ",
+        {"cheque due yesterday",
+         doc("A", cek, day(-1), 1234.5),
+         "GECİKTİ",
          {"Vade: 9 Mart 2025 · 1.234,50 TL", "Vadesi geçti"}},
-        {"note due yesterday, in its grace", doc("A", senet, day(-1)), "",
+        {"note due yesterday, in its grace",
+         doc("A", senet, day(-1)),
+         "",
          {"Vade: 9 Mart 2025", "Vadesi geçti", "3 gün esneklikle son ödeme: 12 Mart 2025"}},
-        {"note four days late", doc("A", senet, day(-4)), "GECİKTİ",
+        {"note four days late",
+         doc("A", senet, day(-4)),
+         "GECİKTİ",
          {"Vade: 6 Mart 2025", "Vadesi geçti", "3 gün esneklikle son ödeme: 9 Mart 2025"}},
         {"cheque due today", doc("A", cek, day(0)), "", {"Vade: 10 Mart 2025", "Ödeme günü bugün"}},
         {"cheque in five days", doc("A", cek, day(5)), "", {"Vade: 15 Mart 2025", "Ödemeye 5 gün kaldı"}},
-        {"paid late", doc("A", senet, day(-20), 10, true, day(-2)), "", {"Vade: 18 Şubat 2025 · 10,00 TL", "Ödendi: 8 Mart 2025"}},
+        {"paid late",
+         doc("A", senet, day(-20), 10, true, day(-2)),
+         "",
+         {"Vade: 18 Şubat 2025 · 10,00 TL", "Ödendi: 8 Mart 2025"}},
         {"paid without date", doc("A", cek, day(-20), std::nullopt, true), "", {"Vade: 18 Şubat 2025"}},
     };
     for (const Case& c : cases) {

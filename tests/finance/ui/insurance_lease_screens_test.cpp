@@ -82,7 +82,9 @@ TEST_F(InsuranceLeaseScreensTest, InsuranceCardsShowTheDueStateAndRedWhenOverdue
         QDateTime due;
         QString state;
         bool red;
-    } cases[] = {{leaseDay(-1), "Vadesi geçti", true}, {leaseDay(0), "Ödeme günü bugün", false}, {leaseDay(5), "Ödemeye 5 gün kaldı", false}};
+    } cases[] = {{leaseDay(-1), "Vadesi geçti", true},
+                 {leaseDay(0), "Ödeme günü bugün", false},
+                 {leaseDay(5), "Ödemeye 5 gün kaldı", false}};
     for (const Case& c : cases) {
         InsuranceRecord r;
         r.companyName = QStringLiteral("Axa");
@@ -90,8 +92,9 @@ TEST_F(InsuranceLeaseScreensTest, InsuranceCardsShowTheDueStateAndRedWhenOverdue
         r.amount = 1500;
         r.note = QStringLiteral("yıllık");
         const RecordRow row = InsuranceListScreen::recordRow(r, kNow);
-        EXPECT_EQ(lineTexts(row), QStringList({QStringLiteral("Vade: ") + formatDateLong(c.due) + QStringLiteral(" · 1.500,00 TL"),
-                                               c.state, "yıllık"}));
+        EXPECT_EQ(lineTexts(row),
+                  QStringList({QStringLiteral("Vade: ") + formatDateLong(c.due) + QStringLiteral(" · 1.500,00 TL"),
+                               c.state, "yıllık"}));
         EXPECT_EQ(row.lines.at(1).color == s.error, c.red) << c.state.toStdString();
         EXPECT_EQ(row.lines.at(0).bold, c.red);
         EXPECT_EQ(row.glyph, QStringLiteral("shield"));
@@ -248,7 +251,8 @@ TEST_F(InsuranceLeaseScreensTest, TheLeaseFormChecksTheRentAndTheDatesAndCoversB
     EXPECT_EQ(form->appBar()->title(), QStringLiteral("Yeni Kira Sözleşmesi"));
     form->nameField()->setText(QStringLiteral(" Bora Yılmaz "));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return form->fieldMessage(form->rentField()) == QStringLiteral("Geçerli bir tutar girin"); }));
+    EXPECT_TRUE(
+        waitFor([&] { return form->fieldMessage(form->rentField()) == QStringLiteral("Geçerli bir tutar girin"); }));
     QTest::keyClicks(form->rentField(), QStringLiteral("0"));
     EXPECT_EQ(clickSaveForNotice(form), QStringLiteral("Lütfen başlangıç tarihini ve artış ayını seçin."));
     EXPECT_EQ(form->fieldMessage(form->rentField()), QString()); // zero is a valid rent

@@ -89,7 +89,8 @@ TEST_F(InvestmentAnalysisScreenTest, WithoutAPositiveValueOnlyTheHintShows)
     snapshot(QDateTime(QDate(2025, 2, 5), QTime(9, 0)), 200, 0);
     auto* screen = open();
     ASSERT_NE(part(screen, "analiz-bos"), nullptr);
-    EXPECT_EQ(part(screen, "analiz-bos")->text(), QStringLiteral("Analiz için değeri girilmiş en az bir varlık gerekiyor."));
+    EXPECT_EQ(part(screen, "analiz-bos")->text(),
+              QStringLiteral("Analiz için değeri girilmiş en az bir varlık gerekiyor."));
     EXPECT_EQ(part<QWidget>(screen, "likidite-karti"), nullptr);
     EXPECT_EQ(screen->trendChart(), nullptr);
     EXPECT_EQ(screen->allocationChart(), nullptr);
@@ -107,7 +108,8 @@ TEST_F(InvestmentAnalysisScreenTest, ValuesWithoutPurchaseAmountsShowNoReturnsAn
     EXPECT_EQ(screen->returnsList(), nullptr);
     EXPECT_EQ(screen->trendChart(), nullptr); // one snapshot only
     QLabel* sentence = part(screen, "likidite-cumlesi");
-    EXPECT_TRUE(sentence->text().startsWith(QStringLiteral("Aylık gideriniz bilinmediği için \"kaç ay\" hesaplanamıyor.")));
+    EXPECT_TRUE(
+        sentence->text().startsWith(QStringLiteral("Aylık gideriniz bilinmediği için \"kaç ay\" hesaplanamıyor.")));
     EXPECT_EQ(colourOf(sentence), AppTheme::current().scheme.onSurfaceVariant);
     EXPECT_FALSE(part(screen, "likidite-notu")->text().contains(QStringLiteral("Yaygın öneri")));
 }
@@ -127,7 +129,8 @@ TEST_F(InvestmentAnalysisScreenTest, ThinCushionReturnsAndStalePrices)
     QLabel* sentence = part(screen, "likidite-cumlesi");
     EXPECT_EQ(sentence->text(), QStringLiteral("Hızlı nakde çevrilebilir varlığınız 2.3 aylık gideri karşılar."));
     EXPECT_EQ(colourOf(sentence), kLossOrange);
-    EXPECT_TRUE(part(screen, "likidite-notu")->text().endsWith(QStringLiteral(" Yaygın öneri en az 3 aylık giderdir.")));
+    EXPECT_TRUE(
+        part(screen, "likidite-notu")->text().endsWith(QStringLiteral(" Yaygın öneri en az 3 aylık giderdir.")));
 
     EXPECT_EQ(part(screen, "getiri-toplam")->text(), QStringLiteral("-1.000,00 TL  (%-0.1)"));
     EXPECT_EQ(part(screen, "getiri-sayisi")->text(), QStringLiteral("Yalnız alış tutarı girilmiş 3 varlık sayıldı."));

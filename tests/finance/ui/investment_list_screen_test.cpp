@@ -27,7 +27,8 @@ namespace {
 
 QByteArray listChartBody(double price)
 {
-    return QStringLiteral(R"({"chart":{"result":[{"meta":{"regularMarketPrice":%1,"regularMarketTime":1741600000}}],"error":null}})")
+    return QStringLiteral(
+               R"({"chart":{"result":[{"meta":{"regularMarketPrice":%1,"regularMarketTime":1741600000}}],"error":null}})")
         .arg(price)
         .toUtf8();
 }
@@ -81,7 +82,10 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     }
     static void clickTile(InvestmentListScreen* s, int row) { clickPart(s, row, &InvestmentRowDelegate::Parts::text); }
-    static void clickDelete(InvestmentListScreen* s, int row) { clickPart(s, row, &InvestmentRowDelegate::Parts::remove); }
+    static void clickDelete(InvestmentListScreen* s, int row)
+    {
+        clickPart(s, row, &InvestmentRowDelegate::Parts::remove);
+    }
     static QLabel* cardPart(InvestmentListScreen* s, const char* name)
     {
         return s->netWorthCard()->findChild<QLabel*>(QString::fromLatin1(name));
@@ -155,7 +159,8 @@ TEST_F(InvestmentListTest, CardAndTilesShowValuesGainsAndOldValues)
     EXPECT_EQ(lines, QStringList({"Hisse Senedi", "Yatırım Fonu", "Araçlar"}));
 
     const InvestmentRowData& down = tile(screen, QStringLiteral("Kayıp"));
-    EXPECT_EQ(down.lines[0].text, QStringLiteral("Hisse Senedi · Borsa İstanbul · aylık 50,00 TL gelir · 10.03.2025 değeri"));
+    EXPECT_EQ(down.lines[0].text,
+              QStringLiteral("Hisse Senedi · Borsa İstanbul · aylık 50,00 TL gelir · 10.03.2025 değeri"));
     EXPECT_EQ(down.lines[1].text, QStringLiteral("\u2212200,00 TL (%20.0)"));
     EXPECT_EQ(down.lines[1].color, kLossOrange);
     EXPECT_EQ(down.values[0].text, QStringLiteral("800,00 TL"));
@@ -286,12 +291,14 @@ TEST_F(InvestmentListTest, NothingPriceableAndAClosedScreen)
     // The running application deletes a popped page at once; this loop does not by itself.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(closing.isNull());
-    ASSERT_TRUE(test::waitFor([&] {
-        for (const Investment& i : InvestmentRepository().all())
-            if (i.title == QStringLiteral("THY"))
-                return i.currentAmount == 2500.0;
-        return false;
-    }, 20000));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            for (const Investment& i : InvestmentRepository().all())
+                if (i.title == QStringLiteral("THY"))
+                    return i.currentAmount == 2500.0;
+            return false;
+        },
+        20000));
     test::processEventsFor(50);
     EXPECT_EQ(notice(), QString());
 }

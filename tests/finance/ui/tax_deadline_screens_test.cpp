@@ -35,7 +35,8 @@ TEST_F(TaxScreensTest, TheListShowsTheNextDateTheChipAndTheDoneMark)
     auto* list = push(new TaxDeadlineListScreen);
     EXPECT_EQ(list->appBar()->title(), QStringLiteral("Vergi/SGK Resmi Takvimi"));
     EXPECT_TRUE(list->noticeLabel()->isVisible());
-    EXPECT_TRUE(list->noticeLabel()->text().startsWith(QStringLiteral("Bu takvimdeki tarihler genel bilgi amaçlıdır.")));
+    EXPECT_TRUE(
+        list->noticeLabel()->text().startsWith(QStringLiteral("Bu takvimdeki tarihler genel bilgi amaçlıdır.")));
     EXPECT_EQ(titles(list->listView()),
               (QStringList{QStringLiteral("KDV Beyannamesi"), QStringLiteral("Geçici Vergi Beyannamesi")}));
     const RecordRow done = list->listModel()->row(0);

@@ -25,7 +25,7 @@ namespace {
 QDateTime screenDay(int y, int m, int d) { return QDate(y, m, d).startOfDay(); }
 
 PurchaseRow screenRow(const QString& depot, QDateTime date, double amount, double units, double free,
-                const QString& barcode, const QString& name)
+                      const QString& barcode, const QString& name)
 {
     PurchaseRow r;
     r.depot = depot;
@@ -45,7 +45,8 @@ const QString kParol = QStringLiteral("8690000000017");
 // One product bought from two depots, label price 100.
 std::vector<PurchaseRow> screenExample()
 {
-    PurchaseRow last = screenRow(QStringLiteral("D1"), screenDay(2025, 3, 10), 63, 6, 0, kParol, QStringLiteral("Parol"));
+    PurchaseRow last = screenRow(QStringLiteral("D1"), screenDay(2025, 3, 10), 63, 6, 0, kParol,
+                                 QStringLiteral("Parol"));
     last.dueDate = screenDay(2025, 4, 9);
     return {screenRow(QStringLiteral("D1"), screenDay(2025, 2, 1), 60, 10, 0, kParol, QStringLiteral("Parol")),
             screenRow(QStringLiteral("D2"), screenDay(2025, 2, 15), 54, 10, 1, kParol, QStringLiteral("Parol")), last};
@@ -130,7 +131,8 @@ TEST_F(AlislarimdaEnUcuzTest, CardOfTheExampleClosedAndOpened)
     EXPECT_TRUE(inColour(label(card, QStringLiteral("purchase-best-last")), AppTheme::current().scheme.error));
     EXPECT_TRUE(inColour(label(card, QStringLiteral("purchase-best-best")), marketGreen()));
     EXPECT_EQ(label(card, QStringLiteral("purchase-best-barcode"))->text(), kParol);
-    EXPECT_TRUE(label(card, QStringLiteral("purchase-best-barcode"))->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(label(card, QStringLiteral("purchase-best-barcode"))->textInteractionFlags()
+                & Qt::TextSelectableByMouse);
     QLabel* d2 = label(card, QStringLiteral("purchase-best-depot-0"));
     EXPECT_EQ(d2->text(), QStringLiteral("D2 (1 alış)"));
     EXPECT_TRUE(inColour(d2, marketGreen()));
@@ -162,7 +164,8 @@ TEST_F(AlislarimdaEnUcuzTest, CardOfTheExampleClosedAndOpened)
 TEST_F(AlislarimdaEnUcuzTest, PeriodChipsCountBackFromTheNewestPurchase)
 {
     std::vector<PurchaseRow> rows = screenExample();
-    rows.push_back(screenRow(QStringLiteral("D3"), screenDay(2025, 6, 1), 20, 1, 0, QStringLiteral("111"), QStringLiteral("Aspirin")));
+    rows.push_back(screenRow(QStringLiteral("D3"), screenDay(2025, 6, 1), 20, 1, 0, QStringLiteral("111"),
+                             QStringLiteral("Aspirin")));
     store(rows);
     AlislarimdaEnUcuzScreen* s = open();
     QTest::mouseClick(s->periodChip(3), Qt::LeftButton);
@@ -180,8 +183,9 @@ TEST_F(AlislarimdaEnUcuzTest, PeriodChipsCountBackFromTheNewestPurchase)
 TEST_F(AlislarimdaEnUcuzTest, LargestDifferenceFirstAndSearch)
 {
     const auto product = [](const QString& barcode, const QString& name, double cheapest, double last) {
-        return std::vector<PurchaseRow>{screenRow(QStringLiteral("A"), screenDay(2025, 1, 1), cheapest, 1, 0, barcode, name),
-                                        screenRow(QStringLiteral("B"), screenDay(2025, 2, 1), last, 1, 0, barcode, name)};
+        return std::vector<PurchaseRow>{
+            screenRow(QStringLiteral("A"), screenDay(2025, 1, 1), cheapest, 1, 0, barcode, name),
+            screenRow(QStringLiteral("B"), screenDay(2025, 2, 1), last, 1, 0, barcode, name)};
     };
     std::vector<PurchaseRow> rows;
     for (const auto& part : {product(QStringLiteral("8690000000101"), QStringLiteral("Alfa"), 100, 105),

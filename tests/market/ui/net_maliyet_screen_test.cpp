@@ -38,7 +38,10 @@ bool visible(QWidget* root, const QString& key)
     return w && w->isVisibleTo(root);
 }
 
-void calculate(NetMaliyetScreen& screen) { QTest::mouseClick(screen.findChild<QAbstractButton*>(QStringLiteral("net-calc")), Qt::LeftButton); }
+void calculate(NetMaliyetScreen& screen)
+{
+    QTest::mouseClick(screen.findChild<QAbstractButton*>(QStringLiteral("net-calc")), Qt::LeftButton);
+}
 
 TEST_F(ScreenTest, NetCostOfTheWorkedExampleWithAndWithoutARate)
 {
@@ -62,10 +65,12 @@ TEST_F(ScreenTest, NetCostOfTheWorkedExampleWithAndWithoutARate)
     EXPECT_EQ(badge->text(), QStringLiteral("EN UCUZ"));
     EXPECT_TRUE(screen.findChild<QWidget*>(QStringLiteral("net-result-0"))->isAncestorOf(badge));
     EXPECT_EQ(rowsOf(&screen, 0), (QStringList{QStringLiteral("İskontolu fiyat=381,56 TL"),
-                                              QStringLiteral("Mal fazlası 10+3 sonrası=293,51 TL"),
-                                              QStringLiteral("90 gün vadenin katkısı=−27,89 TL")}));
-    EXPECT_TRUE(test::visibleTexts(screen.findChild<QWidget*>(QStringLiteral("net-result-0"))).contains(QStringLiteral("Koşul 1")));
-    EXPECT_TRUE(test::visibleTexts(screen.findChild<QWidget*>(QStringLiteral("net-result-1"))).contains(QStringLiteral("Depo B")));
+                                               QStringLiteral("Mal fazlası 10+3 sonrası=293,51 TL"),
+                                               QStringLiteral("90 gün vadenin katkısı=−27,89 TL")}));
+    EXPECT_TRUE(test::visibleTexts(screen.findChild<QWidget*>(QStringLiteral("net-result-0")))
+                    .contains(QStringLiteral("Koşul 1")));
+    EXPECT_TRUE(test::visibleTexts(screen.findChild<QWidget*>(QStringLiteral("net-result-1")))
+                    .contains(QStringLiteral("Depo B")));
     EXPECT_EQ(textOf(&screen, QStringLiteral("net-cost-1")), QStringLiteral("398,00 TL"));
     EXPECT_EQ(textOf(&screen, QStringLiteral("net-diff-1")),
               QStringLiteral("Net birim maliyet · en ucuzdan 132,38 TL (%49,8) pahalı"));
@@ -83,7 +88,7 @@ TEST_F(ScreenTest, NetCostOfTheWorkedExampleWithAndWithoutARate)
         calculate(screen);
         EXPECT_EQ(textOf(&screen, QStringLiteral("net-cost-0")), QStringLiteral("293,51 TL"));
         EXPECT_EQ(rowsOf(&screen, 0), (QStringList{QStringLiteral("İskontolu fiyat=381,56 TL"),
-                                                  QStringLiteral("Mal fazlası 10+3 sonrası=293,51 TL")}));
+                                                   QStringLiteral("Mal fazlası 10+3 sonrası=293,51 TL")}));
         EXPECT_TRUE(visible(&screen, QStringLiteral("net-warning")));
     }
 }
@@ -101,8 +106,8 @@ TEST_F(ScreenTest, NetCostOfTheHandComputedCase)
     calculate(screen);
     EXPECT_EQ(textOf(&screen, QStringLiteral("net-cost-0")), QStringLiteral("144,23 TL"));
     EXPECT_EQ(rowsOf(&screen, 0), (QStringList{QStringLiteral("İskontolu fiyat=180,00 TL"),
-                                              QStringLiteral("Mal fazlası 5+1 sonrası=150,00 TL"),
-                                              QStringLiteral("60 gün vadenin katkısı=−5,77 TL")}));
+                                               QStringLiteral("Mal fazlası 5+1 sonrası=150,00 TL"),
+                                               QStringLiteral("60 gün vadenin katkısı=−5,77 TL")}));
     type(&screen, QStringLiteral("net-rate"), QString());
     calculate(screen);
     EXPECT_EQ(textOf(&screen, QStringLiteral("net-cost-0")), QStringLiteral("150,00 TL"));
@@ -142,12 +147,14 @@ TEST_F(ScreenTest, NetCostReportsTheFirstProblemWithTheRowsNumber)
         QString text;
     };
     const struct {
-        std::vector<Input> inputs;  // on top of two valid rows
-        QString error;              // empty: calculates
+        std::vector<Input> inputs; // on top of two valid rows
+        QString error;             // empty: calculates
     } cases[] = {
-        {{{QStringLiteral("net-price-0"), QStringLiteral("0")}}, QStringLiteral("Koşul 1: Birim fiyat 0'dan büyük olmalı.")},
+        {{{QStringLiteral("net-price-0"), QStringLiteral("0")}},
+         QStringLiteral("Koşul 1: Birim fiyat 0'dan büyük olmalı.")},
         {{{QStringLiteral("net-price-1"), QString()}}, QStringLiteral("Koşul 2: birim fiyatı girin (örn. 412,50).")},
-        {{{QStringLiteral("net-price-0"), QStringLiteral("abc")}}, QStringLiteral("Koşul 1: birim fiyatı girin (örn. 412,50).")},
+        {{{QStringLiteral("net-price-0"), QStringLiteral("abc")}},
+         QStringLiteral("Koşul 1: birim fiyatı girin (örn. 412,50).")},
         {{{QStringLiteral("net-mf-0"), QStringLiteral("0+3")}},
          QStringLiteral("Koşul 1: Mal fazlasında bedelli adet (a+b'nin a'sı) en az 1 olmalı.")},
         {{{QStringLiteral("net-mf-1"), QStringLiteral("10-3")}},
@@ -166,7 +173,8 @@ TEST_F(ScreenTest, NetCostReportsTheFirstProblemWithTheRowsNumber)
         // The rate comes first; a named row is still called by its number.
         {{{QStringLiteral("net-rate"), QStringLiteral("x")}, {QStringLiteral("net-price-0"), QStringLiteral("0")}},
          QStringLiteral("Aylık finansman maliyetini sayı olarak girin (örn. 3,5) ya da boş bırakın.")},
-        {{{QStringLiteral("net-name-1"), QStringLiteral("Depo B")}, {QStringLiteral("net-price-1"), QStringLiteral("0")}},
+        {{{QStringLiteral("net-name-1"), QStringLiteral("Depo B")},
+          {QStringLiteral("net-price-1"), QStringLiteral("0")}},
          QStringLiteral("Koşul 2: Birim fiyat 0'dan büyük olmalı.")},
     };
     for (const auto& c : cases) {
@@ -197,7 +205,8 @@ TEST_F(ScreenTest, EqualConditionsMarkTheFirstAsCheapest)
     type(&screen, QStringLiteral("net-price-1"), QStringLiteral("100"));
     calculate(screen);
     EXPECT_EQ(textOf(&screen, QStringLiteral("net-diff-0")), QStringLiteral("Net birim maliyet"));
-    EXPECT_EQ(textOf(&screen, QStringLiteral("net-diff-1")), QStringLiteral("Net birim maliyet · en ucuzdan 0,00 TL (%0,0) pahalı"));
+    EXPECT_EQ(textOf(&screen, QStringLiteral("net-diff-1")),
+              QStringLiteral("Net birim maliyet · en ucuzdan 0,00 TL (%0,0) pahalı"));
     EXPECT_EQ(screen.findChildren<QLabel*>(QStringLiteral("net-cheapest")).size(), 1);
 }
 
@@ -260,7 +269,8 @@ TEST_F(ScreenTest, NetCostScreenLooksRightAtBothTextScales)
         type(&screen, QStringLiteral("net-term-2"), QStringLiteral("120"));
         screen.calculate();
         ASSERT_TRUE(screen.hasResult());
-        test::lookAt(&screen, QSize(1000, 720), scale > 1 ? QStringLiteral("net_maliyet_13") : QStringLiteral("net_maliyet_10"));
+        test::lookAt(&screen, QSize(1000, 720),
+                     scale > 1 ? QStringLiteral("net_maliyet_13") : QStringLiteral("net_maliyet_10"));
     }
 }
 

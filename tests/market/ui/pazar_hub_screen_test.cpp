@@ -1,8 +1,8 @@
 // The market hub: which tools it lists and what a tap does.
+#include "accounts/user_access.h"
 #include "common/account_test_support.h"
 #include "common/print_qstring.h"
 #include "common/themed_look.h"
-#include "accounts/user_access.h"
 #include "market/ui/alislarimda_en_ucuz_screen.h"
 #include "market/ui/net_maliyet_screen.h"
 #include "market/ui/pazar_hub_screen.h"

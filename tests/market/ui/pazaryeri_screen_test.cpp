@@ -36,7 +36,8 @@ QStringList listedNames(const PazaryeriScreen& screen)
 
 QStringList sortedCopy(QStringList v)
 {
-    std::stable_sort(v.begin(), v.end(), [](const QString& a, const QString& b) { return foldSearch(a) < foldSearch(b); });
+    std::stable_sort(v.begin(), v.end(),
+                     [](const QString& a, const QString& b) { return foldSearch(a) < foldSearch(b); });
     return v;
 }
 
@@ -45,7 +46,8 @@ FakeMarketProvider& useFakeProvider()
 {
     auto provider = std::make_shared<FakeMarketProvider>();
     FakeMarketProvider& ref = *provider;
-    MarketRegistry::setInstanceForTests(std::make_unique<MarketRegistry>(std::vector<std::shared_ptr<MarketProvider>>{provider}));
+    MarketRegistry::setInstanceForTests(
+        std::make_unique<MarketRegistry>(std::vector<std::shared_ptr<MarketProvider>>{provider}));
     return ref;
 }
 
@@ -62,7 +64,7 @@ TEST_F(ScreenTest, TypingSearchesOnce350msAfterTheLastKeystrokeAndEnterAtOnce)
     FakeMarketProvider& provider = useFakeProvider();
     PazaryeriScreen screen;
     screen.show();
-    ASSERT_EQ(provider.searches.size(), 1u);  // the first load, on opening
+    ASSERT_EQ(provider.searches.size(), 1u); // the first load, on opening
 
     QElapsedTimer sinceLastKey;
     QTest::keyClicks(screen.searchField(), QStringLiteral("krem"));
@@ -182,7 +184,8 @@ TEST_F(ScreenTest, AProductTileReadsBrandPackCategoryAndStartingPrice)
     EXPECT_EQ(tile.data(PazaryeriScreen::KeyRole).toString(),
               QStringLiteral("market-product-") + SampleMarketProvider::barcodeOf(13));
     EXPECT_EQ(tile.data(Qt::DisplayRole).toString(), QStringLiteral("Dijital Tansiyon Aleti (koldan)"));
-    EXPECT_EQ(tile.data(PazaryeriScreen::SubtitleRole).toString(), QStringLiteral("Örnek Marka G · 1 adet · Medikal malzeme"));
+    EXPECT_EQ(tile.data(PazaryeriScreen::SubtitleRole).toString(),
+              QStringLiteral("Örnek Marka G · 1 adet · Medikal malzeme"));
     EXPECT_EQ(tile.data(PazaryeriScreen::PriceRole).toString(), QStringLiteral("1.845,00 TL'den başlayan"));
     EXPECT_TRUE(tile.data(PazaryeriScreen::SampleRole).toBool());
 }
@@ -223,13 +226,15 @@ QString labelText(QWidget* root, const QString& key)
 
 TEST_F(ScreenTest, OffersComeCheapestAvailableFirstWithTheirDifferences)
 {
-    MarketProduct product = SampleMarketProvider::searchNow(std::nullopt, 0, 1, SampleMarketProvider::barcodeOf(2)).products.at(0);
+    MarketProduct product =
+        SampleMarketProvider::searchNow(std::nullopt, 0, 1, SampleMarketProvider::barcodeOf(2)).products.at(0);
     PazaryeriUrunScreen screen(product, MarketRegistry::instance());
     screen.resize(1000, 720);
     screen.show();
     const QList<MarketOfferCard*> cards = cardsOf(screen);
     ASSERT_EQ(cards.size(), 4);
-    EXPECT_EQ(labelText(&screen, QStringLiteral("market-offers-heading")), QStringLiteral("4 teklif · birim fiyata göre sıralı"));
+    EXPECT_EQ(labelText(&screen, QStringLiteral("market-offers-heading")),
+              QStringLiteral("4 teklif · birim fiyata göre sıralı"));
     EXPECT_EQ(labelText(&screen, QStringLiteral("market-product-barcode")), QStringLiteral("Barkod: 2990000000002"));
     EXPECT_EQ(labelText(&screen, QStringLiteral("market-product-subtitle")),
               QStringLiteral("Örnek Marka A · 50 ml · Dermokozmetik"));
@@ -238,20 +243,26 @@ TEST_F(ScreenTest, OffersComeCheapestAvailableFirstWithTheirDifferences)
     const struct {
         QString key;
         QString price;
-        QString difference;  // empty: none
+        QString difference; // empty: none
         QString detail;
         QColor detailColour;
     } expected[] = {
-        {QStringLiteral("market-offer-ornek-Örnek Satıcı C"), QStringLiteral("519,90 TL"), {},
-         QStringLiteral("Stokta · En az 6 adet · Aynı gün kargo (14.00'e kadar)"), s.onSurfaceVariant},
+        {QStringLiteral("market-offer-ornek-Örnek Satıcı C"),
+         QStringLiteral("519,90 TL"),
+         {},
+         QStringLiteral("Stokta · En az 6 adet · Aynı gün kargo (14.00'e kadar)"),
+         s.onSurfaceVariant},
         {QStringLiteral("market-offer-ornek-Örnek Satıcı A"), QStringLiteral("536,00 TL"),
          QStringLiteral("En ucuzdan 16,10 TL pahalı"), QStringLiteral("Stokta · En az 3 adet · Ertesi iş günü kargo"),
          s.onSurfaceVariant},
         {QStringLiteral("market-offer-ornek-Örnek Satıcı B"), QStringLiteral("548,00 TL"),
-         QStringLiteral("En ucuzdan 28,10 TL pahalı"), QStringLiteral("Stokta · 2–3 iş günü; 1.000 TL üzeri kargo ücretsiz"),
-         s.onSurfaceVariant},
-        {QStringLiteral("market-offer-ornek-Örnek Satıcı D"), QStringLiteral("505,00 TL"), {},
-         QStringLiteral("Stokta yok · En az 12 adet · 3–5 iş günü"), s.error},
+         QStringLiteral("En ucuzdan 28,10 TL pahalı"),
+         QStringLiteral("Stokta · 2–3 iş günü; 1.000 TL üzeri kargo ücretsiz"), s.onSurfaceVariant},
+        {QStringLiteral("market-offer-ornek-Örnek Satıcı D"),
+         QStringLiteral("505,00 TL"),
+         {},
+         QStringLiteral("Stokta yok · En az 12 adet · 3–5 iş günü"),
+         s.error},
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -328,10 +339,11 @@ TEST_F(ScreenTest, FirmayaGitExplainsSampleOffersAndOpensRealOnes)
             return dialog && dialog->isVisible();
         }));
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Örnek teklif"));
-        EXPECT_EQ(labelText(dialog, QStringLiteral("dialog-text")),
-                  QStringLiteral("Bu teklif örnek veridir; gidilecek gerçek bir firma sayfası yok. Anlaşmalı firma "
-                                 "bağlandığında bu düğme ürünün firmadaki sayfasını tarayıcıda açacak; sipariş ve ödeme "
-                                 "firmanın sitesinde yapılacak."));
+        EXPECT_EQ(
+            labelText(dialog, QStringLiteral("dialog-text")),
+            QStringLiteral("Bu teklif örnek veridir; gidilecek gerçek bir firma sayfası yok. Anlaşmalı firma "
+                           "bağlandığında bu düğme ürünün firmadaki sayfasını tarayıcıda açacak; sipariş ve ödeme "
+                           "firmanın sitesinde yapılacak."));
         EXPECT_EQ(dialog->okButton()->text(), QStringLiteral("Tamam"));
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         ASSERT_TRUE(test::waitFor([&] { return !shell.window()->findChild<SampleOfferDialog*>(); }));
@@ -350,7 +362,8 @@ TEST_F(ScreenTest, FirmayaGitExplainsSampleOffersAndOpensRealOnes)
         return answer;
     });
     AppShell shell;
-    auto* screen = new PazaryeriUrunScreen(test::product(QStringLiteral("1"), QStringLiteral("Ürün")), MarketRegistry::instance());
+    auto* screen = new PazaryeriUrunScreen(test::product(QStringLiteral("1"), QStringLiteral("Ürün")),
+                                           MarketRegistry::instance());
     shell.setRoot(screen);
     shell.show();
     const QList<MarketOfferCard*> cards = cardsOf(*screen);

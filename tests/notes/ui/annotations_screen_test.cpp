@@ -174,8 +174,10 @@ TEST_F(AnnotationsScreenTest, CardsFitAt1000x720AndAtLargerTextInANarrowWindow)
     annotate("a", "SUT 4.2.28 Kardiyoloji ilaçlarının reçetelenmesi ve raporlu kullanım koşulları",
              "Rapor süresi 2026 Şubat'tan beri soruluyor, dikkat. Kontrol tarihi reçetede yazmalı.", 1);
     annotate("b", "", "Kısa şerh.", 2);
-    annotate("c", "Antibiyotik", "Uzun bir şerh: bu maddede iki ayrı rapor türü var; uzman raporu ile heyet raporu "
-                                 "arasındaki farka bakılmalı, süre sonunda yeni rapor istenir.", 3);
+    annotate("c", "Antibiyotik",
+             "Uzun bir şerh: bu maddede iki ayrı rapor türü var; uzman raporu ile heyet raporu "
+             "arasındaki farka bakılmalı, süre sonunda yeni rapor istenir.",
+             3);
     for (const double scale : {1.0, 1.3}) {
         ThemedLook look(scale);
         window.resize(scale > 1 ? 420 : 1000, 720);
@@ -189,7 +191,7 @@ TEST_F(AnnotationsScreenTest, CardsFitAt1000x720AndAtLargerTextInANarrowWindow)
                        .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap,
                                      index.data(AnnotationListModel::TextRole).toString())
                        .height()
-                + 2 * 5 + 2 * 12;
+                   + 2 * 5 + 2 * 12;
         };
         waitFor([&] {
             for (int row = 0; row < screen->listModel()->rowCount(); ++row) {

@@ -73,7 +73,8 @@ GlobalSearchResult fullResult()
     r.tokens = {QStringLiteral("parasetamol")};
     const MenuNode root = resultsMenu(QStringLiteral("m1"), QStringLiteral("Farmakoloji"));
     const MenuNode child = resultsMenu(QStringLiteral("m2"), QStringLiteral("Analjezikler"), QStringLiteral("m1"));
-    const MenuNode leaf = resultsMenu(QStringLiteral("m3"), QStringLiteral("Parasetamol <b>x</b>"), QStringLiteral("m2"));
+    const MenuNode leaf = resultsMenu(QStringLiteral("m3"), QStringLiteral("Parasetamol <b>x</b>"),
+                                      QStringLiteral("m2"));
     for (const MenuNode& n : {root, child, leaf})
         r.menuById.insert(n.id, n);
     r.menus = {root, leaf};
@@ -82,8 +83,7 @@ GlobalSearchResult fullResult()
         {item(QStringLiteral("b1"), QStringLiteral("m2"), QStringLiteral("Ateş"),
               QStringLiteral("Çocukta ateşte ilk seçenek parasetamol olur; <b>x</b> doz aralığı 4-6 saattir.")),
          2.0},
-        {item(QStringLiteral("b2"), QStringLiteral("m2"), QStringLiteral("Belge"), std::nullopt,
-              ContentType::document),
+        {item(QStringLiteral("b2"), QStringLiteral("m2"), QStringLiteral("Belge"), std::nullopt, ContentType::document),
          1.0},
         {item(QStringLiteral("b3"), QStringLiteral("m2"), QStringLiteral("Uzun not"),
               QString(QStringLiteral("Parasetamol ve alkol birlikte karaciğeri zorlar. ")).repeated(30)),
@@ -181,7 +181,11 @@ TEST(GlobalSearchResultsTest, GroupsInOrderWithHeadingsKeysAndSubtitles)
     QStringList expected{"arac-sonuc-Kreatinin Klirensi", "arac-sonuc-İlaç Veritabanı"};
     for (const PaidDrug& d : drugs(8))
         expected << QStringLiteral("ilac-sonuc-") + d.barcode;
-    expected << "menu-sonuc-m1" << "menu-sonuc-m3" << "icerik-sonuc-c1" << "not-sonuc-b1" << "not-sonuc-b2"
+    expected << "menu-sonuc-m1"
+             << "menu-sonuc-m3"
+             << "icerik-sonuc-c1"
+             << "not-sonuc-b1"
+             << "not-sonuc-b2"
              << "not-sonuc-b3";
     // No onAllDrugs: no all-drugs card.
     EXPECT_EQ(keys, expected);
@@ -265,7 +269,8 @@ TEST(GlobalSearchResultsTest, TapsReachTheirCallbacksAndAbsentOnesDoNothing)
 TEST(GlobalSearchResultsTest, LooksRightWideAndWithLargeTextInANarrowWindow)
 {
     {
-        GlobalSearchResultsList list(fullResult(), tools(), drugs(3), 23, QStringLiteral("Yok"), {{}, {}, {}, {}, [] {}});
+        GlobalSearchResultsList list(fullResult(), tools(), drugs(3), 23, QStringLiteral("Yok"),
+                                     {{}, {}, {}, {}, [] {}});
         list.resize(1000, 720);
         list.show();
         EXPECT_TRUE(test::saveScreenshot(&list, QStringLiteral("search_results_wide")));
@@ -275,7 +280,8 @@ TEST(GlobalSearchResultsTest, LooksRightWideAndWithLargeTextInANarrowWindow)
     }
     TextScale::apply(1.3);
     {
-        GlobalSearchResultsList list(fullResult(), tools(), drugs(3), 23, QStringLiteral("Yok"), {{}, {}, {}, {}, [] {}});
+        GlobalSearchResultsList list(fullResult(), tools(), drugs(3), 23, QStringLiteral("Yok"),
+                                     {{}, {}, {}, {}, [] {}});
         list.resize(380, 720);
         list.show();
         EXPECT_TRUE(test::saveScreenshot(&list, QStringLiteral("search_results_narrow")));

@@ -2,8 +2,8 @@
 // pictures, the attached document and copying.
 #include "notes/ui/lab_param_view_screen.h"
 
-#include "common/utf8_text.h"
 #include "common/shell_window.h"
+#include "common/utf8_text.h"
 #include "core/app_paths.h"
 #include "core/document_launcher.h"
 #include "notes/ui/note_image.h"
@@ -113,7 +113,8 @@ TEST_F(LabParamViewScreenTest, AMarkerOnlyNoteIsAnEmptyListWithoutSwitch)
 TEST_F(LabParamViewScreenTest, ValuesBecomeLedParagraphsAndLongOnesCollapse)
 {
     const QString longValue = QString(901, QLatin1Char('x'));
-    const QString text = u8("§§LAB§§\nKullanım|Doz: 5 mg/gün. Uyarı: Böbrek yetmezliğinde azaltılır.\nUzun|") + longValue;
+    const QString text = u8("§§LAB§§\nKullanım|Doz: 5 mg/gün. Uyarı: Böbrek yetmezliğinde azaltılır.\nUzun|")
+                         + longValue;
     LabParamViewScreen* screen = start(lab(text));
     screen->fillAll();
     EXPECT_EQ(paragraphTexts(screen->segmentFrame(0)),
@@ -137,7 +138,8 @@ TEST_F(LabParamViewScreenTest, TheListOpensAtTheFirstSegmentWithASearchWord)
 {
     QString text = u8("§§LAB§§");
     for (int i = 0; i < 12; ++i)
-        text += QStringLiteral("\nAlan %1|").arg(i) + (i == 2 ? u8("Kreatinin klirensi") : u8("Metin satırı.\nİkinci satır."));
+        text += QStringLiteral("\nAlan %1|").arg(i)
+                + (i == 2 ? u8("Kreatinin klirensi") : u8("Metin satırı.\nİkinci satır."));
     LabParamViewScreen* found = start(lab(text), {u8("kreatinin")});
     EXPECT_EQ(found->initialSegment(), 2);
     EXPECT_TRUE(waitFor([&] { return found->list()->verticalScrollBar()->value() == found->segmentFrame(2)->y(); }));
@@ -274,7 +276,8 @@ TEST_F(LabParamViewScreenTest, TheAttachedDocumentBar)
     item.fileId = DocumentStore::put("%PDF-1.4", QStringLiteral("karar.pdf"));
     item.fileName = QStringLiteral("Karar 2024.pdf");
     screen = start(item);
-    EXPECT_EQ(screen->documentBar()->findChild<QLabel*>(QStringLiteral("ekli-belge-adi"))->text(), u8("Karar 2024.pdf"));
+    EXPECT_EQ(screen->documentBar()->findChild<QLabel*>(QStringLiteral("ekli-belge-adi"))->text(),
+              u8("Karar 2024.pdf"));
     test::runTask(screen->openDocument());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.front().toLocalFile().startsWith(AppPaths::tempDir()));
@@ -296,9 +299,10 @@ TEST_F(LabParamViewScreenTest, LargeTextInANarrowWindow)
 {
     TextScale::apply(1.3);
     window.resize(420, 720);
-    const QString text = u8("§§LAB§§\nAmoksisilin|Doz: 500 mg\nSüre: 7 gün\nSefuroksim|Doz: 250 mg\nSüre: 5 gün\n"
-                            "Klaritromisin|Doz: 500 mg\nSüre: 10 gün\nKullanım|Doz: 5 mg/gün. Uyarı: Böbrek yetmezliğinde "
-                            "azaltılır. Bkz. [[bkz:KÜB::i:42]] ve ilgili bölümler.");
+    const QString text = u8(
+        "§§LAB§§\nAmoksisilin|Doz: 500 mg\nSüre: 7 gün\nSefuroksim|Doz: 250 mg\nSüre: 5 gün\n"
+        "Klaritromisin|Doz: 500 mg\nSüre: 10 gün\nKullanım|Doz: 5 mg/gün. Uyarı: Böbrek yetmezliğinde "
+        "azaltılır. Bkz. [[bkz:KÜB::i:42]] ve ilgili bölümler.");
     LabParamViewScreen* screen = start(lab(text));
     screen->fillAll();
     waitFor([&] {

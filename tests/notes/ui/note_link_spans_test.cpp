@@ -1,5 +1,5 @@
-#include "notes/ui/note_link_opener.h"
 #include "common/utf8_text.h"
+#include "notes/ui/note_link_opener.h"
 #include "notes/ui/note_link_spans.h"
 
 #include "common/shell_window.h"
@@ -57,8 +57,8 @@ TEST_F(LinkLine, ALinkAcrossTheBoldHeadIsCutIntoPiecesThatOpenTheSameRef)
 {
     const ParsedNoteLinks p = parseNoteLinks(u8("Geçici Madde 3/[[bkz:A bendi::i:7]]"));
     ASSERT_EQ(p.text, u8("Geçici Madde 3/A bendi"));
-    const std::vector<NoteSpan> out =
-        draw(0, {{p.text.left(16), bold()}, {p.text.mid(16), QTextCharFormat()}}, p.links);
+    const std::vector<NoteSpan> out = draw(0, {{p.text.left(16), bold()}, {p.text.mid(16), QTextCharFormat()}},
+                                           p.links);
 
     EXPECT_EQ(texts(out), (QStringList{u8("Geçici Madde 3/"), u8("A"), u8(" bendi")}));
     EXPECT_EQ(out[0].format.fontWeight(), QFont::Bold);
@@ -176,10 +176,11 @@ TEST_F(LinkLine, AViewerResolvesAClickThroughTheAnchorUnderThePointer)
         spans.push_back({p.text.mid(head), {}});
         if (i)
             cursor.insertBlock();
-        insertNoteSpans(cursor, applyNoteLinks(spans, p.links, [](const NoteLink& l) { return l.ref != u8("i:yok"); },
-                                               theme, [this, i](const NoteLink& l) {
-                                                   return taps.of(QStringLiteral("%1:%2").arg(i).arg(l.start), l.ref);
-                                               }));
+        insertNoteSpans(cursor, applyNoteLinks(
+                                    spans, p.links, [](const NoteLink& l) { return l.ref != u8("i:yok"); }, theme,
+                                    [this, i](const NoteLink& l) {
+                                        return taps.of(QStringLiteral("%1:%2").arg(i).arg(l.start), l.ref);
+                                    }));
     }
     view.show();
     ASSERT_TRUE(test::saveScreenshot(&view, QStringLiteral("note_link_spans")));
@@ -206,17 +207,17 @@ protected:
         shell->setRoot(page);
         window.show();
     }
-    QString snack() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString snack() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
 
     test::ShellWindow window;
     AppShell* shell = nullptr;
     QWidget* page = nullptr;
 };
 
-QCoro::Task<bool> answer(bool opened)
-{
-    co_return opened;
-}
+QCoro::Task<bool> answer(bool opened) { co_return opened; }
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // The note viewer: lines, heads, links, in-note search, contents, annotation,
 // the "Diğer" menu and its PDFs.
-#include "notes/ui/note_view_screen.h"
 #include "notes/ui/note_pdf_print.h"
+#include "notes/ui/note_view_screen.h"
 
 #include "common/shell_window.h"
 #include "datapacks/ui/provenance_banner.h"
@@ -26,11 +26,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QClipboard>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,12 +39,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <cmath>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <cmath>
 
 using namespace rudo;
 using rudo::test::processEventsFor;
@@ -230,8 +230,8 @@ TEST_F(NoteViewScreenTest, ClauseSubheadingsAndArticleHeadsAreBold)
     using P = std::vector<std::pair<QString, bool>>;
     EXPECT_EQ(pieces(screen, 1), (P{{longClause, false}}));
     EXPECT_EQ(pieces(screen, 2), (P{{QStringLiteral("(3) Aşağıdaki belgeler istenir"), false}}));
-    EXPECT_EQ(pieces(screen, 3), (P{{QStringLiteral("Geçici Madde 2"), true},
-                                    {QStringLiteral(" – Bu madde yürürlüktedir."), false}}));
+    EXPECT_EQ(pieces(screen, 3),
+              (P{{QStringLiteral("Geçici Madde 2"), true}, {QStringLiteral(" – Bu madde yürürlüktedir."), false}}));
     EXPECT_EQ(pieces(screen, 4), (P{{QStringLiteral("MADDE 7"), true}}));
     EXPECT_EQ(pieces(screen, 5), (P{{QStringLiteral("b) Reçete;"), true}}));
     EXPECT_EQ(pieces(screen, 6), (P{{QStringLiteral("Ek Madde 3/A"), true}, {QStringLiteral("- Ek"), false}}));
@@ -249,8 +249,8 @@ TEST_F(NoteViewScreenTest, LinksOpenMissingOnesSaySoAndAHitSplitsALink)
                             opened << ref;
                             co_return ref == QStringLiteral("i:var");
                         });
-    NoteViewScreen* screen = start(noteOf(
-        QStringLiteral("Giriş\nBkz. [[bkz:Böbrek dozu::i:var]] ve [[bkz:Eski not::i:yok]].")));
+    NoteViewScreen* screen = start(
+        noteOf(QStringLiteral("Giriş\nBkz. [[bkz:Böbrek dozu::i:var]] ve [[bkz:Eski not::i:yok]].")));
     ASSERT_EQ(screen->lines().at(1), QStringLiteral("Bkz. Böbrek dozu ve Eski not."));
     const NoteLinkColours colours = noteLinkColoursOfTheme();
     const auto spans = screen->spansForLine(1);
@@ -270,7 +270,8 @@ TEST_F(NoteViewScreenTest, LinksOpenMissingOnesSaySoAndAHitSplitsALink)
         processEventsFor(10);
     };
     clickAt(1, 6);
-    EXPECT_TRUE(waitFor([&] { return opened == QStringList{QStringLiteral("i:var")}; })) << opened.join(u',').toStdString();
+    EXPECT_TRUE(waitFor([&] { return opened == QStringList{QStringLiteral("i:var")}; }))
+        << opened.join(u',').toStdString();
     clickAt(1, 21);
     EXPECT_TRUE(waitFor([&] { return opened.size() == 2 && notice() == QStringLiteral("Bu içerik bulunamadı."); }));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("i:var"), QStringLiteral("i:yok")}));
@@ -459,7 +460,8 @@ TEST_F(NoteViewScreenTest, AFailedPrintShowsTheMaskedErrorAndSharingSaves)
     ASSERT_TRUE(waitFor([&] { return notice().startsWith(QStringLiteral("Kaydedildi: ")); }));
     EXPECT_EQ(suggested, QStringLiteral("Not.pdf"));
     EXPECT_TRUE(QFile(target).size() > 100);
-    setFileSaverOverride([](const SaveFileRequest&) { return std::optional<QString>(QStringLiteral("/yok/yok/a.pdf")); });
+    setFileSaverOverride(
+        [](const SaveFileRequest&) { return std::optional<QString>(QStringLiteral("/yok/yok/a.pdf")); });
     screen->runMenuValue(QStringLiteral("paylas"));
     ASSERT_TRUE(waitFor([&] { return notice().startsWith(QStringLiteral("Paylaşılamadı: ")); }));
 }

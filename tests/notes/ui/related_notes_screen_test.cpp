@@ -61,7 +61,8 @@ protected:
                              }});
         MenuNode hidden = menu("u", "Taslaklar");
         hidden.isPublished = false;
-        for (const MenuNode& n : {menu("m", "Toksikoloji"), menu("a", "Alkol zehirlenmesi", QStringLiteral("m")), hidden})
+        for (const MenuNode& n :
+             {menu("m", "Toksikoloji"), menu("a", "Alkol zehirlenmesi", QStringLiteral("m")), hidden})
             putMenu(n);
     }
 };
@@ -78,13 +79,13 @@ TEST_F(RelatedNotesScreenTest, OpenedBeforeTheIndexesExistShowsProgressThenTheHi
                      QStringLiteral("alkol taslağı")));
     releaseAll();
     std::atomic<bool> go = false;
-    std::optional<Completer<>> build = prepareSearchIndexes(
-        ContentRepository::allList(), DocumentStore::loadSearchTexts(), MenuRepository::allList(),
-        [&go](const SearchIndexJob& job) {
-            while (!go)
-                QThread::msleep(2);
-            return buildSearchIndexParts(job);
-        });
+    std::optional<Completer<>> build = prepareSearchIndexes(ContentRepository::allList(),
+                                                            DocumentStore::loadSearchTexts(), MenuRepository::allList(),
+                                                            [&go](const SearchIndexJob& job) {
+                                                                while (!go)
+                                                                    QThread::msleep(2);
+                                                                return buildSearchIndexParts(job);
+                                                            });
     ASSERT_TRUE(build);
 
     RelatedNotesScreen screen(QStringLiteral("İlgili notlar"), QStringLiteral("alkol"));

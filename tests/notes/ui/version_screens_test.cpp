@@ -151,9 +151,9 @@ TEST_F(VersionScreensTest, VersionChipsNewestFirstCompareWithTheTextThatReplaced
     TextDiffView* newest = s->diffView();
     EXPECT_EQ(newest->before(), sutText(1));
     EXPECT_EQ(newest->after(), sutText(2)); // the note's current text
-    EXPECT_EQ(newest->findChild<QLabel*>(QStringLiteral("diffSummary"))->text(),
-              QStringLiteral("+%1 karakter eklendi · \u22120 karakter çıkarıldı")
-                  .arg(sutText(2).size() - sutText(1).size()));
+    EXPECT_EQ(
+        newest->findChild<QLabel*>(QStringLiteral("diffSummary"))->text(),
+        QStringLiteral("+%1 karakter eklendi · \u22120 karakter çıkarıldı").arg(sutText(2).size() - sutText(1).size()));
     for (const Look& look : kLooks) {
         applyTheme(look.scale);
         shell->resize(look.size);
@@ -212,7 +212,8 @@ TEST_F(VersionScreensTest, RecentChangesListByDayWithRangesAndOpenTheVersions)
             sutText(2));
     putItem("esit", "b4", QStringLiteral("4.2.1 - Eşit uzunluk"), QString(250, QLatin1Char('e')));
     putItem("taslak", "alt", QStringLiteral("Yayımlanmamış"), QStringLiteral("x"));
-    putVersions("hep", {{kVersionsNow.addDays(-40), sutText(0)}, {kVersionsNow.addSecs(-3600), sutText(1) + sutText(1)}});
+    putVersions("hep",
+                {{kVersionsNow.addDays(-40), sutText(0)}, {kVersionsNow.addSecs(-3600), sutText(1) + sutText(1)}});
     putVersions("esit", {{QDateTime(QDate(2026, 10, 5), QTime(23, 59)), QString(250, QLatin1Char('f'))},
                          {QDateTime(QDate(2026, 10, 6), QTime(0, 1)), QString(250, QLatin1Char('g'))}});
     putVersions("taslak", {{kVersionsNow.addSecs(-60), QString(300, QLatin1Char('t'))}});
@@ -314,8 +315,8 @@ TEST_F(VersionScreensTest, SourceRegistryShowsFlagsStatesAndTheDrugListSources)
     EXPECT_EQ(cardText(0, "sourceStatus"), QStringList{"doğrulanmadı: 1"});
     EXPECT_EQ(cardText(1, "sourceName"), QStringList{"Eski genelge"});
     EXPECT_EQ(cardText(1, "sourceFlag"), QStringList{"ESKİ"});
-    EXPECT_EQ(cardText(1, "sourceLine"),
-              QStringList{QStringLiteral("3 içerik · kaynak tarihi: ") + kVersionsNow.date().addDays(-549).toString("dd.MM.yyyy")});
+    EXPECT_EQ(cardText(1, "sourceLine"), QStringList{QStringLiteral("3 içerik · kaynak tarihi: ")
+                                                     + kVersionsNow.date().addDays(-549).toString("dd.MM.yyyy")});
     // Two unknown states (a capitalised one and an empty one) are two "durum yok" entries.
     EXPECT_EQ(cardText(1, "sourceStatus"), (QStringList{"durum yok: 1", "durum yok: 1", "durum yok: 1"}));
     EXPECT_EQ(cardText(2, "sourceName"), QStringList{"SGK SUT 2024"});

@@ -79,7 +79,10 @@ protected:
             out << f->yearBox()->itemText(i);
         return out;
     }
-    QString snack() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString snack() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
 
     std::unique_ptr<AppShell> shell;
     std::unique_ptr<QCoro::Task<QVariant>> pushed;
@@ -102,11 +105,12 @@ QImage dataMatrix(const QString& text)
 
 TEST_F(ExpiryFormTest, ValidatesTheNameAndTheQuantity)
 {
-    const std::pair<const char*, bool> quantities[] = {
-        {"0", false}, {"100001", false}, {"1,5", false}, {"abc", false}, {"", false}, {"100000", true}, {" 12 ", true}};
+    const std::pair<const char*, bool> quantities[] = {{"0", false}, {"100001", false}, {"1,5", false}, {"abc", false},
+                                                       {"", false},  {"100000", true},  {" 12 ", true}};
     for (const auto& [text, ok] : quantities)
         EXPECT_EQ(ExpiryFormScreen::validateQuantity(QString::fromUtf8(text)).has_value(), !ok) << text;
-    EXPECT_EQ(ExpiryFormScreen::validateName(QStringLiteral(" a ")), QStringLiteral("Ürün adı en az 2 karakter olmalı."));
+    EXPECT_EQ(ExpiryFormScreen::validateName(QStringLiteral(" a ")),
+              QStringLiteral("Ürün adı en az 2 karakter olmalı."));
     EXPECT_FALSE(ExpiryFormScreen::validateName(QStringLiteral("ab")).has_value());
 
     ExpiryFormScreen* f = open();
@@ -176,8 +180,8 @@ TEST_F(ExpiryFormTest, AReaderTypesTheSeparatorIntoTheField)
     QKeyEvent gs(QEvent::KeyPress, Qt::Key_BracketRight, Qt::ControlModifier, kFormGS);
     QApplication::sendEvent(f->barcodeField(), &gs);
     QTest::keyClicks(f->barcodeField(), QStringLiteral("17270331"));
-    EXPECT_EQ(f->barcodeField()->text(), QStringLiteral("0108699546090112") + QStringLiteral("21SN") + kFormGS
-                                             + QStringLiteral("17270331"));
+    EXPECT_EQ(f->barcodeField()->text(),
+              QStringLiteral("0108699546090112") + QStringLiteral("21SN") + kFormGS + QStringLiteral("17270331"));
     QTest::keyClick(f->barcodeField(), Qt::Key_Return);
     EXPECT_EQ(f->month(), 3);
     EXPECT_EQ(f->year(), 2027);

@@ -74,7 +74,10 @@ protected:
         return s->findChild<QLabel*>(QString::fromUtf8(tile) + QStringLiteral("-count"))->text();
     }
     static QWidget* tile(ExpiryScreen* s, const char* key) { return s->findChild<QWidget*>(QString::fromUtf8(key)); }
-    QString snack() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString snack() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
 
     // Opens a row's menu with a click on its button area.
     static QMenu* openMenu(ExpiryScreen* s, const QString& id)
@@ -288,10 +291,13 @@ TEST_F(ExpiryScreenTest, TypingFiltersTheKeptRowsAndShowsChangesOfTheBox)
 TEST_F(ExpiryScreenTest, RowHeightsFollowTheWidth)
 {
     seed();
-    put("long", QStringLiteral("Çok uzun adlı bir ürün: amoksisilin klavulanik asit 1000 mg film kaplı tablet"), 6, 2026);
+    put("long", QStringLiteral("Çok uzun adlı bir ürün: amoksisilin klavulanik asit 1000 mg film kaplı tablet"), 6,
+        2026);
     ExpiryScreen* s = open(QSize(1000, 720));
     const auto height = [s](const char* id) {
-        return s->listView()->visualRect(s->listModel()->index(s->listModel()->rowOf(QString::fromLatin1(id)))).height();
+        return s->listView()
+            ->visualRect(s->listModel()->index(s->listModel()->rowOf(QString::fromLatin1(id))))
+            .height();
     };
     EXPECT_EQ(height("long"), height("mid"));
     QTest::keyClicks(s->searchField(), QStringLiteral("o"));
@@ -305,8 +311,8 @@ TEST_F(ExpiryScreenTest, LooksRightNarrowWithLargeText)
 {
     test::applyTheme(1.3);
     seed();
-    put("long", QStringLiteral("Çok uzun adlı bir ürün: amoksisilin klavulanik asit 1000 mg film kaplı tablet"), 6, 2026,
-        120, QStringLiteral("LOT-2026-ABCDEFG"), QStringLiteral("Soğuk zincir dolabı, üst raf"));
+    put("long", QStringLiteral("Çok uzun adlı bir ürün: amoksisilin klavulanik asit 1000 mg film kaplı tablet"), 6,
+        2026, 120, QStringLiteral("LOT-2026-ABCDEFG"), QStringLiteral("Soğuk zincir dolabı, üst raf"));
     ExpiryScreen* s = open(QSize(420, 720));
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("expiry_list_narrow")));
     // The wrapped rows are tall enough for their text.

@@ -51,10 +51,9 @@ QDateTime inDays(int days) { return QDateTime(kRegisterNow.date().addDays(days),
 class OfficeScreensTest : public test::OfficeScreenTest {
 protected:
     OfficeScreensTest()
-        : OfficeScreenTest(kRegisterNow, {kScaleCalibrationsBox, kFireExtinguishersBox, kOfficialDocumentsBox, kAttachmentsBox,
-                                  kDashboardHiddenRemindersBox})
-    {
-    }
+        : OfficeScreenTest(kRegisterNow, {kScaleCalibrationsBox, kFireExtinguishersBox, kOfficialDocumentsBox,
+                                          kAttachmentsBox, kDashboardHiddenRemindersBox})
+    {}
 
     void beforeClose() override { setFilePickerOverride({}); }
     // A PDF picked through the attachment field.
@@ -179,9 +178,8 @@ TEST_F(OfficeScreensTest, ChipsFollowEachRegistersLimits)
         QColor document;     // 30 / 7
     };
     const Case cases[] = {
-        {16, kDeadlineGreen, kDeadlineOrange}, {15, kDeadlineOrange, kDeadlineOrange},
-        {5, kDeadlineRed, kDeadlineRed},       {31, kDeadlineGreen, kDeadlineGreen},
-        {8, kDeadlineOrange, kDeadlineOrange}, {-1, kDeadlineRed, kDeadlineRed},
+        {16, kDeadlineGreen, kDeadlineOrange}, {15, kDeadlineOrange, kDeadlineOrange}, {5, kDeadlineRed, kDeadlineRed},
+        {31, kDeadlineGreen, kDeadlineGreen},  {8, kDeadlineOrange, kDeadlineOrange},  {-1, kDeadlineRed, kDeadlineRed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.days);
@@ -358,7 +356,8 @@ TEST_F(OfficeScreensTest, ListsAndFormsAsPictures)
         }
         const std::pair<QString, EntityFormScaffold*> forms[] = {
             {QStringLiteral("scale_form"), new ScaleCalibrationFormScreen(ScaleCalibrationRepository().all().at(0))},
-            {QStringLiteral("extinguisher_form"), new FireExtinguisherFormScreen(FireExtinguisherRepository().all().at(0))},
+            {QStringLiteral("extinguisher_form"),
+             new FireExtinguisherFormScreen(FireExtinguisherRepository().all().at(0))},
             {QStringLiteral("document_form"), new OfficialDocumentFormScreen(OfficialDocumentRepository().all().at(0))},
         };
         for (const auto& [name, form] : forms) {

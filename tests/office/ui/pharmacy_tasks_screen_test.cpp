@@ -61,15 +61,16 @@ protected:
         QStringList out;
         PharmacyTaskRowsModel* model = screen->rowsModel();
         for (int row = 0; row < model->rowCount(); ++row)
-            out << (model->kind(row) == PharmacyTaskRowsModel::Kind::header ? QStringLiteral("# ") : QString()) +
-                       model->index(row).data().toString();
+            out << (model->kind(row) == PharmacyTaskRowsModel::Kind::header ? QStringLiteral("# ") : QString())
+                       + model->index(row).data().toString();
         return out;
     }
     // A real click on the middle of a row's card.
     static void clickRow(PharmacyTasksScreen* screen, int row)
     {
         const QRect rect = screen->listView()->visualRect(screen->rowsModel()->index(row));
-        QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, QPoint(rect.center().x(), rect.top() + 24));
+        QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.center().x(), rect.top() + 24));
     }
     void confirmDialog(const QString& button)
     {
@@ -98,8 +99,8 @@ TEST_F(PharmacyTasksScreenTest, AnEmptyDayOffersTheSuggestionsWhichAddSixteenTas
                            // "İ" lower-cases to "i" and a combining dot: before "r" and "s".
                            QStringLiteral("# Gün içi"), QStringLiteral("İTS bildirimlerini kontrol et"),
                            QStringLiteral("Raf düzeni ve son kullanma tarihi ön yüzü"),
-                           QStringLiteral("Sarf ve kırtasiye stok kontrolü"), QStringLiteral("Sipariş ve eksik listesi"),
-                           QStringLiteral("# Kapanış"),
+                           QStringLiteral("Sarf ve kırtasiye stok kontrolü"),
+                           QStringLiteral("Sipariş ve eksik listesi"), QStringLiteral("# Kapanış"),
                            QStringLiteral("Kasa kapanış ve gün sonu"), QStringLiteral("Narkotik/psikotrop defteri")}));
     EXPECT_EQ(screen->progressText()->text(), QStringLiteral("9 işin 0 tanesi tamam"));
 

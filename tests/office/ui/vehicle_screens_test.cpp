@@ -52,7 +52,9 @@ QDateTime vehicleInDays(int days) { return QDateTime(kVehicleScreenNow.date().ad
 
 class VehicleScreensTest : public test::OfficeScreenTest {
 protected:
-    VehicleScreensTest() : OfficeScreenTest(kVehicleScreenNow, {kVehiclesBox, kVehicleTypesBox, kDashboardHiddenRemindersBox}) {}
+    VehicleScreensTest()
+        : OfficeScreenTest(kVehicleScreenNow, {kVehiclesBox, kVehicleTypesBox, kDashboardHiddenRemindersBox})
+    {}
 
     void prepare() override { test::runTask(VehicleTypeRepository::seedDefaultsIfEmpty()); }
     // The notice of this click, not one still showing from before.
@@ -317,7 +319,8 @@ TEST_F(VehicleScreensTest, ListFormAndPickerAsPictures)
         Vehicle v = storedVehicle(QStringLiteral("v%1").arg(i), QString::fromLatin1(plates[i]),
                                   i % 2 ? std::optional<QDateTime>(vehicleInDays(i * 20 - 10)) : std::nullopt);
         v.inspectionEnd = vehicleInDays(i * 15 - 5);
-        v.vehicleType = i == 2 ? QStringLiteral("Eczane Kurye Aracı (Motosiklet, 125 cc)") : QStringLiteral("Şahsi Araç");
+        v.vehicleType = i == 2 ? QStringLiteral("Eczane Kurye Aracı (Motosiklet, 125 cc)")
+                               : QStringLiteral("Şahsi Araç");
         VehicleRepository().update(v);
     }
     for (const double scale : {1.0, 1.3}) {
@@ -331,7 +334,8 @@ TEST_F(VehicleScreensTest, ListFormAndPickerAsPictures)
         EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("vehicle_list") + suffix));
         for (int row = 0; row < list->listModel()->rowCount(); ++row) {
             const QModelIndex index = list->listModel()->index(row);
-            const RecordRowDelegate::Parts parts = list->rowDelegate()->parts(list->listView()->visualRect(index), index);
+            const RecordRowDelegate::Parts parts = list->rowDelegate()->parts(list->listView()->visualRect(index),
+                                                                              index);
             for (const QRect& box : parts.deadlines)
                 EXPECT_TRUE(parts.card.contains(box)) << row;
         }

@@ -193,7 +193,8 @@ TEST_F(PasswordScreensTest, TheTenthWrongPinWipesTheVaultBackToItsDefaults)
     PasswordGateScreen* gate = openGate();
     unlockWith(gate, QStringLiteral("yanlis-pin"));
     QDialog* wiped = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (wiped = window.findChild<QDialog*>(QStringLiteral("wipedDialog"))) && wiped->isVisible(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return (wiped = window.findChild<QDialog*>(QStringLiteral("wipedDialog"))) && wiped->isVisible(); }));
     test::saveScreenshot(wiped, QStringLiteral("password_gate_wiped"));
     for (QPushButton* b : wiped->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Tamam"))
@@ -210,8 +211,9 @@ TEST_F(PasswordScreensTest, TheTenthWrongPinWipesTheVaultBackToItsDefaults)
     QStringList labels;
     for (int i = 0; i < listOnTop()->model()->rowCount(); ++i)
         labels << listOnTop()->model()->index(i).data().toString();
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Modem"), QStringLiteral("Medula"),
-                                   QStringLiteral("İlaç Takip Sistemi (İTS)"), QStringLiteral("Ürün Takip Sistemi (ÜTS)")}));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("Modem"), QStringLiteral("Medula"),
+                           QStringLiteral("İlaç Takip Sistemi (İTS)"), QStringLiteral("Ürün Takip Sistemi (ÜTS)")}));
     EXPECT_EQ(subtitles(listOnTop()), QStringList(4, QStringLiteral("Şifre girilmedi")));
 }
 
@@ -305,7 +307,8 @@ TEST_F(PasswordScreensTest, TheLastDeleteShowsTheEmptyTextAndABlankLabelIsRefuse
 
     startDetached(list->openForm(std::nullopt));
     QDialog* form = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (form = window.findChild<QDialog*>(QStringLiteral("passwordForm"))) != nullptr; }));
+    ASSERT_TRUE(
+        waitFor([&] { return (form = window.findChild<QDialog*>(QStringLiteral("passwordForm"))) != nullptr; }));
     child<QLineEdit>(form, "label")->setText(QStringLiteral("   "));
     QTest::mouseClick(child<QPushButton>(form, "save"), Qt::LeftButton);
     processEventsFor(10);

@@ -104,10 +104,12 @@ TEST_F(PatientScreensTest, GateCountsFreeAttemptsLocksOutAndOpensTheList)
     EXPECT_FALSE(gate->showsSetup());
     for (int left : {2, 1, 0}) {
         unlockWith(gate, QStringLiteral("yanlis-pin"));
-        EXPECT_EQ(shown(gate, QStringLiteral("unlockError")), QStringLiteral("Yanlış şifre. Kalan serbest deneme: %1").arg(left));
+        EXPECT_EQ(shown(gate, QStringLiteral("unlockError")),
+                  QStringLiteral("Yanlış şifre. Kalan serbest deneme: %1").arg(left));
     }
     unlockWith(gate, QStringLiteral("yanlis-pin"));
-    EXPECT_EQ(shown(gate, QStringLiteral("countdown")), QStringLiteral("Çok fazla yanlış deneme. Kalan süre: 59 saniye"));
+    EXPECT_EQ(shown(gate, QStringLiteral("countdown")),
+              QStringLiteral("Çok fazla yanlış deneme. Kalan süre: 59 saniye"));
     test::saveScreenshot(&window, QStringLiteral("patient_gate_lockout"));
     advance(61);
     gate->refresh();
@@ -240,7 +242,8 @@ TEST_F(PatientScreensTest, VisitFormValidatesMeasurementsAndOffersQuickFollowUps
     QTest::mouseClick(child<QPushButton>(form, QStringLiteral("save-visit")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
     const PatientVisit stored = PatientRepository().visitsOf(p.id).front();
-    EXPECT_EQ(stored.measurements, (std::map<QString, double>{{QStringLiteral("pulse"), 0}, {QStringLiteral("temp"), 36.6}}));
+    EXPECT_EQ(stored.measurements,
+              (std::map<QString, double>{{QStringLiteral("pulse"), 0}, {QStringLiteral("temp"), 36.6}}));
     EXPECT_EQ(PatientVisitFormScreen::gridColumns(560), 3);
     EXPECT_EQ(PatientVisitFormScreen::gridColumns(559), 2);
 }
@@ -271,7 +274,8 @@ TEST_F(PatientScreensTest, DetailShowsDueFollowUpConsentAndLatestValuesAndSavesT
     });
     startDetached(detail->print(std::nullopt));
     QDialog* dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (dialog = window.findChild<QDialog*>(QStringLiteral("printDialog"))) && dialog->isVisible(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return (dialog = window.findChild<QDialog*>(QStringLiteral("printDialog"))) && dialog->isVisible(); }));
     test::saveScreenshot(dialog, QStringLiteral("patient_print_dialog"));
     // "PDF paylaş" is an outlined dialog button as tall as "Yazdır", its text with room around it.
     auto* shareButton = child<QPushButton>(dialog, QStringLiteral("print-share"));
@@ -290,7 +294,8 @@ TEST_F(PatientScreensTest, DetailShowsDueFollowUpConsentAndLatestValuesAndSavesT
     QTemporaryDir noFonts;
     AssetStore::setRootOverride(noFonts.path());
     startDetached(detail->print(std::nullopt));
-    ASSERT_TRUE(waitFor([&] { return (dialog = window.findChild<QDialog*>(QStringLiteral("printDialog"))) && dialog->isVisible(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return (dialog = window.findChild<QDialog*>(QStringLiteral("printDialog"))) && dialog->isVisible(); }));
     child<QLineEdit>(dialog, QStringLiteral("print-pharmacist"))->setText(QStringLiteral("Ecz. Ali"));
     QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("print-print")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return SnackBarHost::of(detail)->isShowingMessage(); }));

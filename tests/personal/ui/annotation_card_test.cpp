@@ -59,7 +59,8 @@ protected:
     // Opens the editor and yields its panel; the task completes when it closes.
     QDialog* open(std::optional<Annotation> existing)
     {
-        task.emplace(showAnnotationEditor(page, QStringLiteral("n1"), QStringLiteral("SUT 4.2.28"), std::move(existing)));
+        task.emplace(
+            showAnnotationEditor(page, QStringLiteral("n1"), QStringLiteral("SUT 4.2.28"), std::move(existing)));
         QDialog* panel = nullptr;
         waitFor([&] {
             for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("serh-editoru")))
@@ -70,7 +71,10 @@ protected:
         return panel;
     }
     AnnotationEditResult result() { return runTask(std::move(*task)); }
-    static QPlainTextEdit* field(QDialog* panel) { return panel->findChild<QPlainTextEdit*>(QStringLiteral("serh-alani")); }
+    static QPlainTextEdit* field(QDialog* panel)
+    {
+        return panel->findChild<QPlainTextEdit*>(QStringLiteral("serh-alani"));
+    }
     static QPushButton* button(QDialog* panel, const char* name)
     {
         return panel->findChild<QPushButton*>(QString::fromLatin1(name));
@@ -95,7 +99,8 @@ TEST(AnnotationCardTest, ShowsTheHeaderTheLongDateAndTheTextAndAClickEdits)
     int edits = 0;
     QWidget host;
     auto* layout = new QVBoxLayout(&host);
-    auto* card = new AnnotationCard(sample(), [&] { ++edits; }, &host);
+    auto* card = new AnnotationCard(
+        sample(), [&] { ++edits; }, &host);
     layout->addWidget(card);
     layout->addStretch(1);
     host.resize(520, 200);
@@ -123,7 +128,7 @@ TEST(AnnotationCardTest, ShowsTheHeaderTheLongDateAndTheTextAndAClickEdits)
         QLabel* text = card->textLabel();
         EXPECT_TRUE(waitFor([&] { return text->height() >= text->heightForWidth(text->width()); }));
         EXPECT_TRUE(test::saveScreenshot(&host, scale > 1 ? QStringLiteral("annotation_card_narrow_1_3")
-                                                           : QStringLiteral("annotation_card")));
+                                                          : QStringLiteral("annotation_card")));
     }
 }
 
@@ -229,7 +234,7 @@ TEST_F(AnnotationEditorTest, ThePanelFitsTheWindowAtLargerTextInANarrowWindow)
             EXPECT_GE(b->width(), b->sizeHint().width()) << name;
         }
         EXPECT_TRUE(test::saveScreenshot(panel, scale > 1 ? QStringLiteral("annotation_editor_narrow_1_3")
-                                                           : QStringLiteral("annotation_editor")));
+                                                          : QStringLiteral("annotation_editor")));
         panel->reject();
         EXPECT_EQ(result().kind, Kind::cancelled);
     }

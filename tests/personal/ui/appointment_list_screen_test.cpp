@@ -70,10 +70,7 @@ protected:
             out << list->listModel()->index(i).data(EntityListModel::KeyRole).toString();
         return out;
     }
-    static int rowOf(AppointmentListScreen* list, const QString& key)
-    {
-        return int(keys(list).indexOf(key));
-    }
+    static int rowOf(AppointmentListScreen* list, const QString& key) { return int(keys(list).indexOf(key)); }
     QDialog* visibleDialog(const QString& name)
     {
         QDialog* found = nullptr;
@@ -93,7 +90,10 @@ protected:
                 out << b->objectName();
         return out;
     }
-    QString notice() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString notice() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
 
     test::ShellWindow window;
     AppShell* shell = nullptr;
@@ -146,7 +146,8 @@ TEST_F(AppointmentListTest, UrgencyByWholeHoursAndTheSnoozeLine)
         SCOPED_TRACE(testing::Message() << c.doctor << " " << c.minutes);
         RandevuKaydi r;
         if (c.doctor)
-            r.doctorAppointment = DoctorAppointment{u"d"_s, u"H"_s, {}, {}, {}, kListNow.addSecs(c.minutes * 60), {}, kListNow};
+            r.doctorAppointment = DoctorAppointment{u"d"_s, u"H"_s,  {}, {}, {}, kListNow.addSecs(c.minutes * 60),
+                                                    {},     kListNow};
         else
             r.appointment = Appointment{u"a"_s, u"T"_s, {}, {}, {}, kListNow.addSecs(c.minutes * 60), {}, kListNow};
         EXPECT_EQ(AppointmentListScreen::isUrgent(r, kListNow), c.urgent);
@@ -156,7 +157,8 @@ TEST_F(AppointmentListTest, UrgencyByWholeHoursAndTheSnoozeLine)
     }
 
     RandevuKaydi snoozed;
-    snoozed.appointment = Appointment{u"a"_s, u"Toplantı"_s, u"Ahmet Bey"_s, {}, {}, kListNow.addDays(1), kListNow.addSecs(3600), kListNow};
+    snoozed.appointment = Appointment{u"a"_s, u"Toplantı"_s,       u"Ahmet Bey"_s,         {},
+                                      {},     kListNow.addDays(1), kListNow.addSecs(3600), kListNow};
     RecordRow row = AppointmentListScreen::rowFor(snoozed, false, kListNow);
     EXPECT_EQ(row.glyph, u"snooze"_s);
     ASSERT_EQ(row.lines.size(), 3u);
@@ -173,7 +175,8 @@ TEST_F(AppointmentListTest, SnoozeIsOfferedForComingGeneralAppointmentsOnly)
 {
     const Appointment coming = AppointmentRepository().add(u"Toplantı"_s, {}, {}, {}, kListNow.addDays(2));
     const Appointment past = AppointmentRepository().add(u"Eski"_s, {}, {}, {}, kListNow.addDays(-2));
-    const DoctorAppointment doctor = DoctorAppointmentRepository().add(u"Hastane"_s, {}, {}, {}, kListNow.addDays(1), {});
+    const DoctorAppointment doctor = DoctorAppointmentRepository().add(u"Hastane"_s, {}, {}, {}, kListNow.addDays(1),
+                                                                       {});
     AppointmentListScreen* list = open();
     list->setShowPast(true);
     auto extras = [&](const QString& reminderId) {
@@ -206,7 +209,7 @@ TEST_F(AppointmentListTest, SnoozeIsOfferedForComingGeneralAppointmentsOnly)
         return offered;
     };
     EXPECT_EQ(snooze(u"ertele-1-saat"_s), (QStringList{u"ertele-1-saat"_s, u"ertele-yarin"_s, u"ertele-1-hafta"_s}));
-    EXPECT_EQ(snooze(u"ertele-yarin"_s).size(), 4); // "Ertelemeyi kaldır" once a snooze is stored
+    EXPECT_EQ(snooze(u"ertele-yarin"_s).size(), 4);   // "Ertelemeyi kaldır" once a snooze is stored
     EXPECT_EQ(stored(), kListNow.addSecs(24 * 3600)); // the second snooze replaced the first
     EXPECT_EQ(list->listModel()->row(rowOf(list, u"kayit-"_s + coming.reminderId())).glyph, u"snooze"_s);
 
@@ -234,8 +237,8 @@ TEST_F(AppointmentListTest, AddOpensTheChosenFormAndTheKindsFormDirectly)
     QTest::mouseClick(list->findChild<QToolButton*>(u"tur-randevu"_s), Qt::LeftButton);
     QTest::mouseClick(list->addButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return qobject_cast<AppointmentFormScreen*>(shell->currentPage()); }));
-    EXPECT_TRUE(window.findChildren<QDialog*>(u"secimDialogu"_s).isEmpty() ||
-                !window.findChildren<QDialog*>(u"secimDialogu"_s).last()->isVisible());
+    EXPECT_TRUE(window.findChildren<QDialog*>(u"secimDialogu"_s).isEmpty()
+                || !window.findChildren<QDialog*>(u"secimDialogu"_s).last()->isVisible());
 }
 
 TEST_F(AppointmentListTest, FormsCheckStoreNullsKeepTheSnoozeAndApplyTheSwitch)
@@ -298,12 +301,13 @@ TEST_F(AppointmentListTest, FormsCheckStoreNullsKeepTheSnoozeAndApplyTheSwitch)
 
 TEST_F(AppointmentListTest, LooksRightWideAndNarrowWithLargeText)
 {
-    const Appointment urgent = AppointmentRepository().add(u"Depo temsilcisi ile görüşme"_s, u"Bölge Ecza Deposu"_s, {}, {},
-                                                           kListNow.addSecs(40 * 60));
+    const Appointment urgent = AppointmentRepository().add(u"Depo temsilcisi ile görüşme"_s, u"Bölge Ecza Deposu"_s, {},
+                                                           {}, kListNow.addSecs(40 * 60));
     const Appointment snoozed = AppointmentRepository().add(u"Oda toplantısı"_s, {}, {}, {}, kListNow.addDays(2));
     AppointmentRepository().snoozeUntil(snoozed, kListNow.addSecs(5 * 3600));
     DoctorAppointmentRepository().add(u"Çok uzun adlı bir eğitim ve araştırma hastanesi"_s, u"Çocuğum"_s,
-                                      u"Prof. Dr. Ayşe Yılmaz"_s, u"Çocuk Sağlığı ve Hastalıkları"_s, kListNow.addDays(4), {});
+                                      u"Prof. Dr. Ayşe Yılmaz"_s, u"Çocuk Sağlığı ve Hastalıkları"_s,
+                                      kListNow.addDays(4), {});
     AppointmentRepository().add(u"Vergi dairesi"_s, u"Mali müşavir"_s, {}, {}, kListNow.addDays(-3));
     for (const double scale : {1.0, 1.3}) {
         test::applyTheme(scale);

@@ -86,7 +86,10 @@ protected:
         return f;
     }
     static std::shared_ptr<Box> openBox() { return BoxStore::openBox(kAttachmentsBox); }
-    QString notice() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString notice() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
     ImagePreviewScreen* previewShown()
     {
         waitFor([&] { return qobject_cast<ImagePreviewScreen*>(shell->currentPage()) != nullptr; }, 2000);
@@ -124,8 +127,9 @@ TEST_F(AttachmentFieldTest, PathsOutsideTheFilesFolderOpenNothing)
     QDir().mkpath(filesFolder());
     const QString link = filesFolder() + QStringLiteral("/bag.png");
     ASSERT_TRUE(QFile::link(outside, link));
-    for (const QString& path : {QStringLiteral("/etc/passwd"), outside, link, filesFolder() + QStringLiteral("/yok.pdf"),
-                                filesFolder() + QStringLiteral("/../dis.png")}) {
+    for (const QString& path :
+         {QStringLiteral("/etc/passwd"), outside, link, filesFolder() + QStringLiteral("/yok.pdf"),
+          filesFolder() + QStringLiteral("/../dis.png")}) {
         SCOPED_TRACE(path.toStdString());
         auto* f = new AttachmentPickerField(QStringLiteral("Ek"), {std::nullopt, path, std::nullopt}, false, page);
         pageLayout->addWidget(f);
@@ -249,13 +253,14 @@ TEST_F(AttachmentFieldTest, StoredPhotosPreviewInMemoryAndOtherFilesGoToTheDeskt
 TEST_F(AttachmentFieldTest, LooksRightWideAndNarrowAtLargerText)
 {
     openBox();
-    const QString pdf = AttachmentStore::put("%PDF", QStringLiteral("Kasko poliçesi 2026 yenileme belgesi - Anadolu.pdf"));
+    const QString pdf = AttachmentStore::put("%PDF",
+                                             QStringLiteral("Kasko poliçesi 2026 yenileme belgesi - Anadolu.pdf"));
     const QString image = writeFile(filesFolder() + QStringLiteral("/gider/fis.png"), pngBytes(300, 200));
     field({});
-    auto* stored = new AttachmentPickerField(QStringLiteral("Belge Ekle"), {pdf, std::nullopt, AttachmentStore::name(pdf)},
-                                             false, page);
-    auto* legacy = new AttachmentPickerField(QStringLiteral("Fiş Fotoğrafı"), {std::nullopt, image, QStringLiteral("fis.png")},
-                                             true, page);
+    auto* stored = new AttachmentPickerField(QStringLiteral("Belge Ekle"),
+                                             {pdf, std::nullopt, AttachmentStore::name(pdf)}, false, page);
+    auto* legacy = new AttachmentPickerField(QStringLiteral("Fiş Fotoğrafı"),
+                                             {std::nullopt, image, QStringLiteral("fis.png")}, true, page);
     pageLayout->insertWidget(1, stored);
     pageLayout->insertWidget(2, legacy);
     for (const double scale : {1.0, 1.3}) {

@@ -4,6 +4,7 @@
 #include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
+#include "core/app_paths.h"
 #include "core/background_tasks.h"
 #include "core/completer.h"
 #include "core/storage_error.h"
@@ -16,7 +17,6 @@
 #include "personal/ui/deadline_chip.h"
 #include "personal/ui/entity_form_scaffold.h"
 #include "storage/box.h"
-#include "core/app_paths.h"
 #include "widgets/app_shell.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/snack_bar.h"
@@ -64,7 +64,10 @@ protected:
         pushed.emplace(shell->push(form));
         waitFor([form] { return form->isVisible(); });
     }
-    QString notice() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString notice() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
     template <typename D>
     D* openDialog(const QString& name)
     {

@@ -41,13 +41,11 @@ protected:
     {
         shell = window.addShell();
         window.show();
-        firms = {{QStringLiteral("1"), QStringLiteral("İSTANBUL ECZA")}, {QStringLiteral("2"), QStringLiteral("ISPARTA")},
+        firms = {{QStringLiteral("1"), QStringLiteral("İSTANBUL ECZA")},
+                 {QStringLiteral("2"), QStringLiteral("ISPARTA")},
                  {QStringLiteral("3"), QStringLiteral("Ankara Depo")}};
     }
-    void TearDown() override
-    {
-        window.closeShell();
-    }
+    void TearDown() override { window.closeShell(); }
 
     // Reads `firms`; rows without actions unless the test adds them.
     EntityListSpec<Firm> spec()
@@ -103,7 +101,10 @@ protected:
             if (b->text() == text)
                 b->click();
     }
-    QString notice() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString notice() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
 
     const EntityListTexts texts{QStringLiteral("Depo/Firma Listesi"), QStringLiteral("Henüz depo eklenmedi."),
                                 QStringLiteral("Yeni Depo"), QStringLiteral("Depo ara")};

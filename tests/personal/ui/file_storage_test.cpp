@@ -1,14 +1,14 @@
 #include "common/test_support.h"
-#include "personal/ui/attachment_picker.h"
-#include "storage/document_blob_store.h"
-#include "personal/attachment_store.h"
-#include "reference/trash_repository.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/document_launcher.h"
+#include "personal/attachment_store.h"
+#include "personal/personal_record_boxes.h"
+#include "personal/ui/attachment_picker.h"
+#include "reference/trash_repository.h"
+#include "storage/document_blob_store.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/file_storage.h"
-#include "personal/personal_record_boxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,15 +60,16 @@ TEST_F(FileStorageTest, StoresUnderANewNameKeepingTheExtensionsCase)
     const auto stored = test::runTask(pickAndStoreDocument(QStringLiteral("notlar")));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->name, QStringLiteral("Reçete.PDF"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("/rudo_files/notlar/[0-9a-f-]{36}\\.PDF$")).match(stored->path).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("/rudo_files/notlar/[0-9a-f-]{36}\\.PDF$")).match(stored->path).hasMatch())
         << stored->path.toStdString();
     QFile f(stored->path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("pdf"));
     // A record of this user's alone, in folders only this user may enter.
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(f.permissions() & (ownerOnly | others | QFileDevice::ExeOwner), ownerOnly);
     for (const QString& folder : {QFileInfo(stored->path).path(), QFileInfo(QFileInfo(stored->path).path()).path()})
         EXPECT_TRUE(isPrivateDir(folder)) << folder.toStdString();
@@ -125,10 +126,11 @@ TEST(DocumentLauncherTest, HandsOnlyDocumentTypesToTheDesktop)
         opened.push_back(url);
         return true;
     });
-    for (const char* ok : {"/t/a.pdf", "/t/B.DOCX", "/t/c.xlsx", "/t/d.jpeg", "/t/e.txt", "/t/f.csv", "/t/g.epub", "/t/h.rtf"})
+    for (const char* ok :
+         {"/t/a.pdf", "/t/B.DOCX", "/t/c.xlsx", "/t/d.jpeg", "/t/e.txt", "/t/f.csv", "/t/g.epub", "/t/h.rtf"})
         EXPECT_EQ(DocumentLauncher::open(QString::fromUtf8(ok)), std::nullopt) << ok;
-    for (const char* bad : {"/t/a.sh", "/t/b.desktop", "/t/c.exe", "/t/d.py", "/t/e", "/t/.pdf", "/t/f.pdf.sh", "/t/g.html",
-                            "/t/h.jar", "/t/i.AppImage"})
+    for (const char* bad : {"/t/a.sh", "/t/b.desktop", "/t/c.exe", "/t/d.py", "/t/e", "/t/.pdf", "/t/f.pdf.sh",
+                            "/t/g.html", "/t/h.jar", "/t/i.AppImage"})
         EXPECT_EQ(DocumentLauncher::open(QString::fromUtf8(bad)), QStringLiteral("Bu dosya türü açılamaz.")) << bad;
     EXPECT_EQ(opened.size(), 8u);
     EXPECT_EQ(opened.front(), QUrl::fromLocalFile(QStringLiteral("/t/a.pdf")));

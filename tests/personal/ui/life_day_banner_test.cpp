@@ -102,7 +102,8 @@ TEST_F(LifeDayBannerTest, TheHomeBannerFollowsTheSwitchTheMemberAndMidnight)
     EXPECT_LE(home.msUntilRebuild(), 300);
     TrClock::setNow(QDateTime(kToday.addDays(1), QTime(0, 0, 1)));
     ASSERT_TRUE(test::waitFor([&] {
-        return home.banner() && home.banner()->careerSentence().startsWith(QStringLiteral("Bugün mesleğinizin 5.481. günü"));
+        return home.banner()
+               && home.banner()->careerSentence().startsWith(QStringLiteral("Bugün mesleğinizin 5.481. günü"));
     }));
     EXPECT_GT(home.msUntilRebuild(), 23 * 3600 * 1000);
 

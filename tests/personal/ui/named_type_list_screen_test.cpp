@@ -80,7 +80,10 @@ protected:
             if (b->text() == text)
                 b->click();
     }
-    QString notice() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString notice() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
 
     test::ShellWindow window;
     AppShell* shell = nullptr;
@@ -131,7 +134,8 @@ TEST_F(NamedTypeTest, TheTrackingTypesListAddsRenamesAndRefusesABlankName)
 
     EXPECT_EQ(NamedTypeListScreen::editorTitle(QStringLiteral("Masraf Türü"), false),
               QStringLiteral("Masraf Türünü Düzenle"));
-    EXPECT_EQ(NamedTypeListScreen::editorTitle(QStringLiteral("Masraf Türü"), true), QStringLiteral("Yeni Masraf Türü"));
+    EXPECT_EQ(NamedTypeListScreen::editorTitle(QStringLiteral("Masraf Türü"), true),
+              QStringLiteral("Yeni Masraf Türü"));
 
     for (const double scale : {1.0, 1.3}) {
         test::ThemedLook look(scale);

@@ -41,7 +41,8 @@ protected:
     void SetUp() override
     {
         BoxStore::init(AppPaths::documentsDir());
-        for (const QString& box : {kSpecialDaysBox, kBirthdaysBox, kSpecialTrackingTypesBox, kDashboardHiddenRemindersBox})
+        for (const QString& box :
+             {kSpecialDaysBox, kBirthdaysBox, kSpecialTrackingTypesBox, kDashboardHiddenRemindersBox})
             BoxStore::openBox(box);
         TrClock::setNow(kDaysNow);
         shell = window.addShell();
@@ -82,7 +83,10 @@ protected:
         waitFor([form] { return form->isVisible(); });
         return form;
     }
-    QString notice() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString notice() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
     QDialog* visibleDialog(const QString& name)
     {
         QDialog* found = nullptr;
@@ -108,10 +112,9 @@ TEST_F(SpecialDayListTest, RowsOrderCardsAndEmptyTexts)
     EXPECT_EQ(list->shownEmptyText(), u"Henüz özel gün ya da doğum günü eklenmedi."_s);
 
     const SpecialDayRepository days;
-    const SpecialDay coming = days.add(u"İlaç yenileme"_s, u"Eczaneden al"_s, {}, SpecialDayRepeatMode::periodic, 1, 1, {},
-                                       day(2026, 4, 1), PeriodUnit::hafta, 3);
-    const SpecialDay past =
-        days.add(u"Kongre"_s, {}, {}, SpecialDayRepeatMode::oneTime, 10, 4, 2026, {}, {}, 1);
+    const SpecialDay coming = days.add(u"İlaç yenileme"_s, u"Eczaneden al"_s, {}, SpecialDayRepeatMode::periodic, 1, 1,
+                                       {}, day(2026, 4, 1), PeriodUnit::hafta, 3);
+    const SpecialDay past = days.add(u"Kongre"_s, {}, {}, SpecialDayRepeatMode::oneTime, 10, 4, 2026, {}, {}, 1);
     const Birthday in7 = BirthdayRepository().add(u"Ayşe Yılmaz"_s, day(1990, 4, 22), {});
     const Birthday in8 = BirthdayRepository().add(u"Can Demir"_s, day(1985, 4, 23), {});
     list->reload();
@@ -171,7 +174,8 @@ TEST_F(SpecialDayListTest, TheFormStoresOnlyWhatTheModeUses)
     EXPECT_EQ(stored["periodInterval"], 5);
 
     // A stored year outside the offered ones survives a save.
-    const SpecialDay old = SpecialDayRepository().add(u"Açılış"_s, {}, {}, SpecialDayRepeatMode::oneTime, 3, 9, 1998, {}, {}, 1);
+    const SpecialDay old = SpecialDayRepository().add(u"Açılış"_s, {}, {}, SpecialDayRepeatMode::oneTime, 3, 9, 1998,
+                                                      {}, {}, 1);
     form = pushForm(new SpecialDayFormScreen(old), pushed);
     EXPECT_EQ(form->yearBox()->currentData().toInt(), 1998);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -235,8 +239,9 @@ TEST_F(SpecialDayListTest, TrackingTypesComeBackSelectedAndAGoneTypeIsDropped)
 TEST_F(SpecialDayListTest, LooksRightWideAndNarrowWithLargeText)
 {
     const NamedType type = SpecialTrackingTypeRepository().add(u"İlaç"_s);
-    SpecialDayRepository().add(u"Tansiyon ilacının reçetesini yenilet"_s, u"Aile hekimine randevu al, eski kutuyu götür"_s,
-                               type.id, SpecialDayRepeatMode::periodic, 1, 1, {}, day(2026, 3, 1), PeriodUnit::ay, 2);
+    SpecialDayRepository().add(u"Tansiyon ilacının reçetesini yenilet"_s,
+                               u"Aile hekimine randevu al, eski kutuyu götür"_s, type.id,
+                               SpecialDayRepeatMode::periodic, 1, 1, {}, day(2026, 3, 1), PeriodUnit::ay, 2);
     SpecialDayRepository().add(u"Kongre"_s, {}, {}, SpecialDayRepeatMode::oneTime, 10, 4, 2026, {}, {}, 1);
     SpecialDayRepository().add(u"Evlilik Yıldönümü"_s, {}, {}, SpecialDayRepeatMode::yearly, 20, 6, {}, {}, {}, 1);
     BirthdayRepository().add(u"Ayşe Yılmaz Karaosmanoğlu"_s, day(1990, 4, 18), {});

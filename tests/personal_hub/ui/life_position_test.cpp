@@ -58,7 +58,6 @@ protected:
             labels << l->text();
         return labels;
     }
-
 };
 
 } // namespace

@@ -26,8 +26,8 @@ namespace {
 
 ReminderEntry entry(const QString& id, ReminderUrgency urgency, bool onDashboard = true)
 {
-    return {id, u"Modül"_s, u"shield_outlined"_s, QColor(0x00838F), u"Başlık"_s, u"Mesaj"_s,
-            test::kReminderNow, urgency, onDashboard};
+    return {id,      u"Modül"_s, u"shield_outlined"_s, QColor(0x00838F), u"Başlık"_s, u"Mesaj"_s, test::kReminderNow,
+            urgency, onDashboard};
 }
 
 class PersonalHubsTest : public test::HubScreenFixture {
@@ -36,7 +36,6 @@ protected:
     {
         ReminderService::setSource([entries](const QDateTime&) { return entries; });
     }
-
 };
 
 } // namespace
@@ -173,7 +172,8 @@ TEST_F(PersonalHubsTest, ChequesAndIncludedVehicleAmountsFillTheSummaryColumns)
     const std::vector<Case> cases = {
         {"unpaid cheque due this month", [&] { cheque(1200, false); }, {1200, 0, 1200, 0}},
         {"cheque paid this month", [&] { cheque(800, true); }, {800, 800, 0, 0}},
-        {"vehicle kasko flagged for inclusion", [] {
+        {"vehicle kasko flagged for inclusion",
+         [] {
              NewVehicle car;
              car.plate = u"34 ABC 123"_s;
              car.inspectionEnd = kNow.addYears(1);
@@ -181,7 +181,8 @@ TEST_F(PersonalHubsTest, ChequesAndIncludedVehicleAmountsFillTheSummaryColumns)
              car.kaskoAmount = 9000;
              car.includeKaskoInTotal = true;
              VehicleRepository().add(car);
-         }, {9000, 0, 9000, 9000}},
+         },
+         {9000, 0, 9000, 9000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

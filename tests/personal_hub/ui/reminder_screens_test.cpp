@@ -30,15 +30,16 @@ namespace {
 
 ReminderEntry entry(const QString& id, ReminderUrgency urgency, int dayOffset)
 {
-    return {id,
-            u"Sigorta İşlemleri"_s,
-            u"shield_outlined"_s,
-            QColor(0x00838F),
-            u"Eczane Sigortası · Anadolu Sigorta ve Uzun Bir Şirket Adı A.Ş."_s,
-            u"Anadolu Sigorta (Eczane Sigortası) vadesine 2 gün kaldı; uzun bir mesaj dar pencerede satır satır sarılmalı."_s,
-            test::kReminderNow.addDays(dayOffset),
-            urgency,
-            true};
+    return {
+        id,
+        u"Sigorta İşlemleri"_s,
+        u"shield_outlined"_s,
+        QColor(0x00838F),
+        u"Eczane Sigortası · Anadolu Sigorta ve Uzun Bir Şirket Adı A.Ş."_s,
+        u"Anadolu Sigorta (Eczane Sigortası) vadesine 2 gün kaldı; uzun bir mesaj dar pencerede satır satır sarılmalı."_s,
+        test::kReminderNow.addDays(dayOffset),
+        urgency,
+        true};
 }
 
 class ReminderScreensTest : public test::HubScreenFixture {
@@ -72,15 +73,15 @@ TEST_F(ReminderScreensTest, NoRemindersShowOnlyTheAllClearText)
 
 TEST_F(ReminderScreensTest, GroupsHaveCountedHeadingsAndOnlyWhenTheyHaveEntries)
 {
-    useEntries({entry(u"sigorta_1"_s, ReminderUrgency::overdue, -3), entry(u"sigorta_2"_s, ReminderUrgency::overdue, -1),
-                entry(u"doktor_3"_s, ReminderUrgency::today, 0)});
+    useEntries({entry(u"sigorta_1"_s, ReminderUrgency::overdue, -3),
+                entry(u"sigorta_2"_s, ReminderUrgency::overdue, -1), entry(u"doktor_3"_s, ReminderUrgency::today, 0)});
     auto* screen = new RemindersScreen;
     shell->setRoot(screen);
     QStringList rows;
     for (int r = 0; r < screen->model()->rowCount(); ++r) {
         const QModelIndex i = screen->model()->index(r, 0);
         rows << (i.data(ReminderListModel::IsHeading).toBool() ? i.data().toString()
-                                                                : i.data(ReminderListModel::ReminderId).toString());
+                                                               : i.data(ReminderListModel::ReminderId).toString());
     }
     EXPECT_EQ(rows, (QStringList{u"Geciken (2)"_s, u"sigorta_1"_s, u"sigorta_2"_s, u"Bugün (1)"_s, u"doktor_3"_s}));
     EXPECT_EQ(screen->model()->index(0, 0).data(ReminderListModel::Color).value<QColor>(), QColor(0xE53935));
@@ -134,9 +135,8 @@ TEST_F(ReminderScreensTest, LoginAndReadFailuresAreShownInPlaceOfTheReminders)
     EXPECT_TRUE(list->bellBadge().isEmpty());
 
     BoxStore::box(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
-    ReminderService::setSource([](const QDateTime&) -> std::vector<ReminderEntry> {
-        throw StorageError(u"Kutu açık değil: be_loans"_s);
-    });
+    ReminderService::setSource(
+        [](const QDateTime&) -> std::vector<ReminderEntry> { throw StorageError(u"Kutu açık değil: be_loans"_s); });
     screen->reload();
     EXPECT_EQ(screen->notice(), u"Hatırlatmalar okunamadı: Kutu açık değil: be_loans"_s);
     list->reload();

@@ -244,8 +244,9 @@ TEST_F(PharmacyDataImportScreenTest, ErrorRowsCancelledDialogsAndRowPicks)
                            QStringLiteral("Dosya tanınamadı. Eczane programından alınan stok, ürün, satış toplamı, "
                                           "giriş faturası ya da fatura listesi raporlarından biri olmalı."),
                            QStringLiteral("Bu dosya türü desteklenmiyor. Excel (.xls, .xlsx) ya da CSV seçin.")}));
-    EXPECT_EQ(statusLine(), QStringLiteral("Seçmediğiniz gerekli veriler: Aylık satış, Alım faturaları. Aktarabilirsiniz; "
-                                           "ilgili tablolar eksik kalır."));
+    EXPECT_EQ(statusLine(),
+              QStringLiteral("Seçmediğiniz gerekli veriler: Aylık satış, Alım faturaları. Aktarabilirsiniz; "
+                             "ilgili tablolar eksik kalır."));
     runTask(screen->apply());
     EXPECT_EQ(repository.datasets().size(), 1u); // the error rows are never imported
     EXPECT_EQ(statusLine(), QStringLiteral("1 dosya aktarıldı. Hâlâ eksik: Aylık satış, Alım faturaları."));
@@ -392,8 +393,9 @@ TEST_F(PharmacyDataImportScreenTest, ExcelSalesPeriodsAndAFailingSave)
     BoxStore::registerBox(kPharmacyDataBox, std::make_shared<FailFromBox>(box, 1));
     screen->setPeriod(QDate(2025, 3, 1).startOfDay(), QDate(2025, 3, 1).startOfDay());
     runTask(screen->apply());
-    EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("Kaydedilemedi: Disk dolu: ~/rudo").replace(
-                                                     QStringLiteral("~/rudo"), QStringLiteral("/home/eczaci/rudo")));
+    EXPECT_EQ(shell->snackBars()->currentText(),
+              QStringLiteral("Kaydedilemedi: Disk dolu: ~/rudo")
+                  .replace(QStringLiteral("~/rudo"), QStringLiteral("/home/eczaci/rudo")));
     EXPECT_EQ(screen->picked().size(), 2u);
     EXPECT_FALSE(screen->resultMessage().has_value());
     EXPECT_TRUE(box->containsKey(QStringLiteral("purchases")));
@@ -432,7 +434,8 @@ TEST_F(PharmacyDataImportScreenTest, DeletingStoredDataAsksFirst)
     needRow(PharmacyDataKind::expiry)->findChild<QToolButton*>(QStringLiteral("delete-button"))->click();
     answerDeleteDialog(true);
     ASSERT_TRUE(waitFor([&] { return !box->containsKey(QStringLiteral("expiry")); }));
-    ASSERT_TRUE(waitFor([&] { return needStatus(PharmacyDataKind::expiry) == QStringLiteral("eksik · isteğe bağlı"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return needStatus(PharmacyDataKind::expiry) == QStringLiteral("eksik · isteğe bağlı"); }));
 }
 
 TEST_F(PharmacyDataImportScreenTest, LooksRightOnBothRoutes)

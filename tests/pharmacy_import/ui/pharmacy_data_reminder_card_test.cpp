@@ -1,10 +1,10 @@
 // The stale-data reminder card.
 #include "ui/pharmacy_ui_support.h"
 
+#include "accounts/user_access.h"
 #include "common/account_test_support.h"
 #include "common/failing_box.h"
 #include "common/themed_look.h"
-#include "accounts/user_access.h"
 #include "pharmacy_import/pharmacy_data_repository.h"
 #include "pharmacy_import/ui/pharmacy_data_import_screen.h"
 #include "pharmacy_import/ui/pharmacy_data_reminder_card.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the pharmacy import screen tests: the box, files written to
 // the test's folder, the file dialog's answer and a look at a screen.
-#include "common/test_support.h"
 #include "common/print_qstring.h"
+#include "common/test_support.h"
 #include "core/app_paths.h"
 #include "core/tr_date.h"
 #include "pharmacy_import/pharmacy_import_boxes.h"
@@ -58,8 +58,9 @@ inline QStringList backupFiles()
 {
     const std::vector<std::pair<const char*, const char*>> files{
         {"urunler.csv", "Barkod;Ürün Adı;Fiyatı;Stok\n869;Parol;45,50;3\n870;İbufen;60;0\n"},
-        {"satis_aylik.csv", "ay;kanal;barkod;adet;net;maliyet;islem\n2024-01;R;869;2;100;60;1\n2024-02;P;870;1;60;40;1\n"
-                            "2024-03;R;869;1;50;30;1\n"},
+        {"satis_aylik.csv",
+         "ay;kanal;barkod;adet;net;maliyet;islem\n2024-01;R;869;2;100;60;1\n2024-02;P;870;1;60;40;1\n"
+         "2024-03;R;869;1;50;30;1\n"},
         {"alim.csv", "Depo Adı;Fat. No;Fat. Tar.;Ürün Adı;Barkod;Adet;MF;Etiket Fiy.;Alış Tutarı;KDV Oran;Vade Tar.\n"
                      "Depo A;F1;15.03.2024;Parol;869;10;2;45,50;38,25;10;30.04.2024\n"},
         {"satis_gunluk.csv", "tarih;kanal;islem;tutar;nakit;kart\n15.03.2024;P;4;200;50;150\n"},
@@ -94,7 +95,7 @@ inline QStringList clippedWidgets(QWidget* page)
             fits = fits && w->width() >= w->minimumSizeHint().width();
         if (!fits) {
             out << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()
-                    + QLatin1Char(' ') + (label ? label->text() : qobject_cast<QAbstractButton*>(w)->text());
+                       + QLatin1Char(' ') + (label ? label->text() : qobject_cast<QAbstractButton*>(w)->text());
         }
     }
     return out;

@@ -152,7 +152,8 @@ TEST_F(BranchExportSheetTest, CancellingDismissingAndFailingWrites)
     button->click();
     choose("branchExportRtf");
     ASSERT_TRUE(waitFor([this] { return !snack().isEmpty(); }));
-    EXPECT_TRUE(snack().startsWith(QStringLiteral("Dışa aktarılamadı: Dosya yazılamadı (dal.rtf)"))) << snack().toStdString();
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Dışa aktarılamadı: Dosya yazılamadı (dal.rtf)")))
+        << snack().toStdString();
 }
 
 TEST_F(BranchExportSheetTest, ATitleMadeOfPathPartsGivesASafeFileName)

@@ -1,5 +1,6 @@
 #include "home/menu_test_support.h"
 
+#include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
 #include "drugs/ui/paid_drug_detail_screen.h"
 #include "notes/ui/note_view_screen.h"
@@ -9,7 +10,6 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/list_card.h"
-#include "drugs/drug_boxes.h"
 
 #include <QLabel>
 #include <QListView>
@@ -37,7 +37,8 @@ protected:
         putMenu(hidden(menu("gizli", "Gizli menü", QStringLiteral("icd"), 2)));
         putItem(note("bolum-notu", "ch-a", 0));
         putItem(note("kok-notu", "icd", 0));
-        BoxStore::box(kCodeListBox)->put(QStringLiteral("a00"), list({"A00", "A00 - Kolera", "A01", "A01 - Tifo ve paratifo"}));
+        BoxStore::box(kCodeListBox)
+            ->put(QStringLiteral("a00"), list({"A00", "A00 - Kolera", "A01", "A01 - Tifo ve paratifo"}));
         BoxStore::box(kCodeListBox)->put(QStringLiteral("a15"), list({"A15", "A15 - Solunum tüberkülozu"}));
     }
 
@@ -177,7 +178,8 @@ TEST_F(CodeTreeTest, AnIcdEntryNothingMentionsShowsTheCardAndTheNoRecordText)
     EXPECT_EQ(label(card, "code-node-name")->text(), QStringLiteral("Kolera"));
     EXPECT_EQ(label(card, "code-node-tree")->text(), QStringLiteral("ICD-10"));
     EXPECT_EQ(label(card, "code-node-path")->text(),
-              QStringLiteral("A00-B99 - Bazı enfeksiyöz ve paraziter hastalıklar › A00-A09 - Bağırsak enfeksiyon hastalıkları"));
+              QStringLiteral(
+                  "A00-B99 - Bazı enfeksiyöz ve paraziter hastalıklar › A00-A09 - Bağırsak enfeksiyon hastalıkları"));
     ASSERT_NE(card->findChild<QWidget*>(QStringLiteral("code-node-empty")), nullptr);
     EXPECT_EQ(label(card, "code-node-empty-text")->text(),
               QStringLiteral("Bu kod için uygulamada başka bir kayıt bulunamadı. Kod listeleri referans amaçlıdır; "

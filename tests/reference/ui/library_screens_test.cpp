@@ -3,13 +3,13 @@
 #include "central/central_services.h"
 #include "common/local_http_server.h"
 #include "core/central_site.h"
+#include "reference/document_store.h"
 #include "reference/library_service.h"
 #include "reference/ui/library_resource_form_screen.h"
 #include "reference/ui/library_submissions_screen.h"
 #include "widgets/app_theme.h"
-#include "widgets/material_icons.h"
 #include "widgets/file_dialogs.h"
-#include "reference/document_store.h"
+#include "widgets/material_icons.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -58,9 +58,8 @@ protected:
     static void pickNext(const QString& path)
     {
         setFilePickerOverride([path](const PickFileRequest& request) -> std::optional<QString> {
-            EXPECT_EQ(request.allowedExtensions,
-                      (QStringList{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
-                                   QStringLiteral("epub")}));
+            EXPECT_EQ(request.allowedExtensions, (QStringList{QStringLiteral("pdf"), QStringLiteral("doc"),
+                                                              QStringLiteral("docx"), QStringLiteral("epub")}));
             return path;
         });
     }
@@ -243,16 +242,16 @@ TEST_F(LibraryScreensTest, StatusLooksOfRejectedAndLostStatusesAndTheLoggedOutTe
     work.summary = QStringLiteral("Serbest eczanede hasta danışmanlığının adımları, sık sorulan sorular ve örnek "
                                   "konuşmalar; akılcı ilaç kullanımı, etkileşim taraması ve takip görüşmeleri "
                                   "üzerine uzun bir özet metni, üç satırdan fazlasını kaplar ve kesilir.");
-    const ContentItem rejectedItem =
-        runTask(LibraryService::submit(work, std::nullopt, std::nullopt, true, QStringLiteral("eczaci")));
+    const ContentItem rejectedItem = runTask(
+        LibraryService::submit(work, std::nullopt, std::nullopt, true, QStringLiteral("eczaci")));
     AuthController::instance().setPublishRightForTests(true);
     runTask(LibraryService::reject(rejectedItem, *LibraryResource::tryParse(*rejectedItem.noteText, rejectedItem.title),
                                    QStringLiteral("Bağlantı çalışmıyor")));
     AuthController::instance().setPublishRightForTests(false);
     // A submission whose note lost its status line.
     work.title = QStringLiteral("Durumsuz");
-    const ContentItem lost =
-        runTask(LibraryService::submit(work, std::nullopt, std::nullopt, true, QStringLiteral("eczaci")));
+    const ContentItem lost = runTask(
+        LibraryService::submit(work, std::nullopt, std::nullopt, true, QStringLiteral("eczaci")));
     ContentItem edited = *ContentRepository::storedItem(lost.id);
     edited.noteText = edited.noteText->replace(QStringLiteral("\nDurum|Onay bekliyor"), QString());
     runTask(ContentRepository::update(edited));
@@ -270,7 +269,8 @@ TEST_F(LibraryScreensTest, StatusLooksOfRejectedAndLostStatusesAndTheLoggedOutTe
     EXPECT_TRUE(review->styleSheet().contains(AppTheme::current().scheme.error.name()));
     EXPECT_EQ(child<QLabel>(rejected, "status-label")->text(), QStringLiteral("Reddedildi"));
     EXPECT_TRUE(child<QLabel>(noStatus, "status-label")->text().isEmpty());
-    EXPECT_EQ(child<QLabel>(noStatus, "status-icon")->property("statusColor").value<QColor>(), QColor(0xEF, 0x6C, 0x00));
+    EXPECT_EQ(child<QLabel>(noStatus, "status-icon")->property("statusColor").value<QColor>(),
+              QColor(0xEF, 0x6C, 0x00));
     EXPECT_EQ(child<QLabel>(noStatus, "status-icon")->property("glyph").toString(), QStringLiteral("schedule"));
 
     const double factor = TextScale::factor();

@@ -1,9 +1,9 @@
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/storage_error.h"
+#include "notes/ui/favorite_button.h"
 #include "reference/menu_node.h"
 #include "reference/nav_resolve.h"
-#include "notes/ui/favorite_button.h"
 #include "reference/ui/menu_breadcrumb.h"
 #include "reference/ui/menu_node_visual.h"
 #include "storage/box.h"
@@ -91,7 +91,8 @@ public:
 private:
     [[noreturn]] static void fail()
     {
-        throw StorageError(QStringLiteral("Yazılamadı: ") + QDir::homePath() + QStringLiteral("/RUDO/be_settings.hive"));
+        throw StorageError(QStringLiteral("Yazılamadı: ") + QDir::homePath()
+                           + QStringLiteral("/RUDO/be_settings.hive"));
     }
     std::shared_ptr<Box> m_inner;
 };
@@ -212,9 +213,9 @@ TEST(MenuNodeVisualTest, NodeColoursAndEntryIcons)
     QuickEntry menuEntry{QStringLiteral("m:k"), QStringLiteral("Kardiyoloji"), {}, std::nullopt, own};
     EXPECT_EQ(quickEntryIcon(menuEntry), QStringLiteral("favorite"));
     ContentItem item;
-    for (const auto& [type, icon] : {std::pair{ContentType::document, "description_outlined"},
-                                     std::pair{ContentType::note, "notes_outlined"},
-                                     std::pair{ContentType::link, "link"}}) {
+    for (const auto& [type, icon] :
+         {std::pair{ContentType::document, "description_outlined"}, std::pair{ContentType::note, "notes_outlined"},
+          std::pair{ContentType::link, "link"}}) {
         item.type = type;
         QuickEntry entry{QStringLiteral("i:n"), QStringLiteral("N"), {}, item, std::nullopt};
         EXPECT_EQ(quickEntryIcon(entry), QString::fromLatin1(icon));

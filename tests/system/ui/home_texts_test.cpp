@@ -24,23 +24,22 @@ TEST(ReleaseNotesTest, TwoHundredThirtyFourLinesNewestFirst)
 
 TEST(WorkListTest, ReadsTheUntickedItemsOfTheOpenSection)
 {
-    const QString text = QStringLiteral(
-        "# Başlık\n"
-        "- [ ] önce gelen madde sayılmaz\n"
-        "## BİTENLER\n"
-        "## AÇIK İŞLER (güncel)   \n"
-        "- [ ] başlıksız madde  \n"
-        "- [x] bitmiş madde\n"
-        "düz yazı\n"
-        "### Ekran\n"
-        "- [ ] KARAR: **A** mı B mi\n"
-        "- [ ] iki **kalın** parça **burada\n"
-        "### Boş bölüm\n"
-        "- [x] yalnız bitmiş\n"
-        "### Yedek\n"
-        "- [ ] yedek maddesi\n"
-        "## SONRAKİ\n"
-        "- [ ] okunmaz\n");
+    const QString text = QStringLiteral("# Başlık\n"
+                                        "- [ ] önce gelen madde sayılmaz\n"
+                                        "## BİTENLER\n"
+                                        "## AÇIK İŞLER (güncel)   \n"
+                                        "- [ ] başlıksız madde  \n"
+                                        "- [x] bitmiş madde\n"
+                                        "düz yazı\n"
+                                        "### Ekran\n"
+                                        "- [ ] KARAR: **A** mı B mi\n"
+                                        "- [ ] iki **kalın** parça **burada\n"
+                                        "### Boş bölüm\n"
+                                        "- [x] yalnız bitmiş\n"
+                                        "### Yedek\n"
+                                        "- [ ] yedek maddesi\n"
+                                        "## SONRAKİ\n"
+                                        "- [ ] okunmaz\n");
     const WorkList list = parseWorkList(text);
     ASSERT_EQ(list.sections.size(), 3u);
     EXPECT_EQ(list.sections[0].title, QStringLiteral("Açık işler"));
@@ -62,7 +61,8 @@ TEST(WorkListTest, TheStripSelectsByPlainTextAndCopiesInListOrder)
 {
     WorkListStrip strip;
     EXPECT_EQ(strip.height(), 0);
-    strip.setList(parseWorkList(QStringLiteral("## AÇIK İŞLER\n- [ ] **aynı**\n### İkinci\n- [ ] aynı\n- [ ] öteki\n")));
+    strip.setList(
+        parseWorkList(QStringLiteral("## AÇIK İŞLER\n- [ ] **aynı**\n### İkinci\n- [ ] aynı\n- [ ] öteki\n")));
     strip.toggle(WorkItem{QStringLiteral("aynı")});
     EXPECT_EQ(strip.selection().size(), 1);
     EXPECT_EQ(strip.copySelected(), QStringLiteral("1 madde kopyalandı."));

@@ -1,8 +1,8 @@
 #include "common/test_support.h"
 #include "core/app_paths.h"
-#include "system/ui/net_traffic_screen.h"
 #include "system/net_log.h"
 #include "system/system_boxes.h"
+#include "system/ui/net_traffic_screen.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -51,7 +51,8 @@ protected:
         });
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Trafik kaydı silinsin mi?"));
-        EXPECT_EQ(dialog->informativeText(), QStringLiteral("Yalnızca tanı kaydı silinir; ayarlar ve veriler etkilenmez."));
+        EXPECT_EQ(dialog->informativeText(),
+                  QStringLiteral("Yalnızca tanı kaydı silinir; ayarlar ve veriler etkilenmez."));
         for (QAbstractButton* b : dialog->buttons())
             if (b->text() == button)
                 QTest::mouseClick(b, Qt::LeftButton);
@@ -110,7 +111,8 @@ TEST_F(NetTrafficScreenTest, PeriodsAndTheLastError)
     EXPECT_EQ(figure(screen, "sayi-istek"), QStringLiteral("2"));
     EXPECT_EQ(figure(screen, "sayi-basarisiz"), QStringLiteral("0"));
     EXPECT_FALSE(figure(screen, "sayi-basarisiz").isEmpty());
-    EXPECT_FALSE(screen.findChild<QLabel*>(QStringLiteral("sayi-basarisiz"))->styleSheet().contains(QLatin1String("color")));
+    EXPECT_FALSE(
+        screen.findChild<QLabel*>(QStringLiteral("sayi-basarisiz"))->styleSheet().contains(QLatin1String("color")));
     EXPECT_EQ(screen.findChild<QWidget*>(QStringLiteral("son-hata")), nullptr);
 
     QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("trafik-donem-1")), Qt::LeftButton);
@@ -120,7 +122,8 @@ TEST_F(NetTrafficScreenTest, PeriodsAndTheLastError)
     screen.setPeriodDays(0);
     EXPECT_EQ(figure(screen, "sayi-istek"), QStringLiteral("3"));
     EXPECT_EQ(figure(screen, "sayi-basarisiz"), QStringLiteral("1"));
-    EXPECT_TRUE(screen.findChild<QLabel*>(QStringLiteral("sayi-basarisiz"))->styleSheet().contains(QLatin1String("#B3261E")));
+    EXPECT_TRUE(
+        screen.findChild<QLabel*>(QStringLiteral("sayi-basarisiz"))->styleSheet().contains(QLatin1String("#B3261E")));
     test::processEventsFor(10);
     auto* lastError = screen.findChild<QWidget*>(QStringLiteral("son-hata"));
     ASSERT_NE(lastError, nullptr);
@@ -151,12 +154,12 @@ TEST_F(NetTrafficScreenTest, SilEmptiesTheLogAndVazgecKeepsIt)
 
     QTest::mouseClick(screen.findChild<QToolButton*>(QStringLiteral("trafik-temizle")), Qt::LeftButton);
     answer(screen, QStringLiteral("Sil"));
-    EXPECT_TRUE(test::waitFor([&] {
-        return NetLog::instance().all().empty() && screen.findChild<QLabel*>(QStringLiteral("trafik-bos"));
-    }));
+    EXPECT_TRUE(test::waitFor(
+        [&] { return NetLog::instance().all().empty() && screen.findChild<QLabel*>(QStringLiteral("trafik-bos")); }));
     auto* empty = screen.findChild<QLabel*>(QStringLiteral("trafik-bos"));
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->text(), QStringLiteral("Henüz kayıt yok. Uygulama internete her çıktığında buraya bir satır eklenir."));
+    EXPECT_EQ(empty->text(),
+              QStringLiteral("Henüz kayıt yok. Uygulama internete her çıktığında buraya bir satır eklenir."));
     EXPECT_TRUE(screen.findChildren<QWidget*>(QStringLiteral("trafik-satir")).isEmpty());
 }
 
@@ -168,7 +171,8 @@ TEST_F(NetTrafficScreenTest, RefreshReloadsAndServiceRowAsksForTheHealthScreen)
     EXPECT_NE(screen.findChild<QLabel*>(QStringLiteral("trafik-bos")), nullptr);
     NetLog::instance().record(QStringLiteral("duyuru"), 5, 200, QUrl(QStringLiteral("https://veri.example/")), 10);
     QTest::mouseClick(screen.findChild<QToolButton*>(QStringLiteral("trafik-yenile")), Qt::LeftButton);
-    EXPECT_TRUE(test::waitFor([&] { return screen.findChildren<QWidget*>(QStringLiteral("trafik-satir")).size() == 1; }));
+    EXPECT_TRUE(
+        test::waitFor([&] { return screen.findChildren<QWidget*>(QStringLiteral("trafik-satir")).size() == 1; }));
 
     QSignalSpy spy(&screen, &NetTrafficScreen::serviceHealthRequested);
     auto* row = screen.findChild<QWidget*>(QStringLiteral("trafik-servis-durumu"));

@@ -40,7 +40,10 @@ protected:
         processEventsFor(10);
         return page;
     }
-    QString snack() const { return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString(); }
+    QString snack() const
+    {
+        return shell->snackBars()->isShowingMessage() ? shell->snackBars()->currentText() : QString();
+    }
 
     std::unique_ptr<AppShell> shell;
     std::optional<QVariant> pushResult;
