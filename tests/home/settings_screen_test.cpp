@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -267,8 +268,10 @@ TEST_F(SettingsScreenTest, TheRecoveryCodeIsCreatedThenRenewed)
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Yeni Kurtarma Kodunuz"));
     code->savedBox()->setChecked(true);
+    const QPointer<RecoveryCodeDialog> renewed(code);
     QTest::mouseClick(code->okButton(), Qt::LeftButton);
-    processEventsFor(50);
+    // The renewal ends once its dialog has closed.
+    EXPECT_TRUE(waitFor([&] { return !renewed || !renewed->isVisible(); }));
 }
 
 TEST_F(SettingsScreenTest, TheNotificationSwitchNeedsThePermissionAndReportsAFailedSave)

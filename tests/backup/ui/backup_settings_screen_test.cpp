@@ -387,7 +387,8 @@ TEST_F(BackupSettingsScreenTest, WithAKeychainButNoPasswordTheScreenSaysTheAutom
     window.shell.pop();
     screen = open();
     ASSERT_TRUE(waitFor([&] { return screen->passwordRead(); }));
-    processEventsFor(20);
+    // Drawn as soon as the password is read; the replaced body goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QLabel* l : screen->findChildren<QLabel*>(QStringLiteral("backup-auto-blocked")))
         EXPECT_FALSE(l->isVisibleTo(screen));
 }

@@ -291,7 +291,8 @@ TEST_F(FeedbackScreensTest, ASuggestionSentWhileTheServiceIsDownIsListedAtOnce)
     // Once it is delivered the card shows the usual state.
     FeedbackRepository().markDelivered(stored().front().id, TrClock::now());
     screen->rebuild();
-    processEventsFor(10);
+    // The replaced cards go now, not at a later turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     card = screen->findChild<QWidget*>(QStringLiteral("suggestion-card-0"));
     EXPECT_EQ(label(card, "suggestion-pending"), nullptr);
     ASSERT_NE(label(card, "suggestion-unanswered"), nullptr);
@@ -303,7 +304,8 @@ TEST_F(FeedbackScreensTest, ASuggestionSentWhileTheServiceIsDownIsListedAtOnce)
     FeedbackRepository().add(FeedbackCategory::suggestion, {}, QStringLiteral("Kargo takibi"), stored().front().userId,
                              QStringLiteral("eczaci"));
     screen->rebuild();
-    processEventsFor(10);
+    // The replaced cards go now, not at a later turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList pending;
     for (int i = 0; i < screen->cardCount(); ++i)
         if (QLabel* l = label(screen->findChild<QWidget*>(QStringLiteral("suggestion-card-%1").arg(i)),
