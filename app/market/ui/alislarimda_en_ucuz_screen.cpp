@@ -667,14 +667,6 @@ std::optional<int> AlislarimdaEnUcuzScreen::period() const { return d->period; }
 
 bool AlislarimdaEnUcuzScreen::largestDifferenceFirst() const { return d->largestFirst; }
 
-std::vector<ProductPurchases> AlislarimdaEnUcuzScreen::visibleProducts() const
-{
-    std::vector<ProductPurchases> shown;
-    for (int row = 0; row < d->model->rowCount(); ++row)
-        shown.push_back(*d->model->at(row));
-    return shown;
-}
-
 bool AlislarimdaEnUcuzScreen::showsNotice() const { return d->rows.empty(); }
 
 QLineEdit* AlislarimdaEnUcuzScreen::searchField() const { return d->search; }
