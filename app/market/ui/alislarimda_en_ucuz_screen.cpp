@@ -12,6 +12,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/kept_row_heights.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
@@ -78,21 +79,10 @@ public:
     }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-    int keptHeight(int row, int width) const
-    {
-        if (width != m_heightsWidth || TextScale::factor() != m_heightsScale || m_heights.empty())
-            return -1;
-        return m_heights[size_t(m_rows[size_t(row)])];
-    }
+    int keptHeight(int row, int width) const { return m_heights.at(size_t(m_rows[size_t(row)]), width); }
     void keepHeight(int row, int width, int height) const
     {
-        const double scale = TextScale::factor();
-        if (width != m_heightsWidth || scale != m_heightsScale || m_heights.empty()) {
-            m_heights.assign(m_products->size(), -1);
-            m_heightsWidth = width;
-            m_heightsScale = scale;
-        }
-        m_heights[size_t(m_rows[size_t(row)])] = height;
+        m_heights.keep(size_t(m_rows[size_t(row)]), m_products->size(), width, height);
     }
 
     void touch(int row) { emit dataChanged(index(row), index(row)); }
@@ -127,9 +117,7 @@ private:
     std::shared_ptr<const std::vector<ProductPurchases>> m_products =
         std::make_shared<const std::vector<ProductPurchases>>();
     std::vector<int> m_rows;
-    mutable std::vector<int> m_heights; // per product; -1: not measured
-    mutable int m_heightsWidth = -1;
-    mutable double m_heightsScale = 0;
+    mutable KeptRowHeights m_heights; // per product
 };
 
 // A label that reports a click (the head of an opened card closes it).
@@ -678,14 +666,6 @@ const std::vector<PurchaseRow>& AlislarimdaEnUcuzScreen::rows() const { return d
 std::optional<int> AlislarimdaEnUcuzScreen::period() const { return d->period; }
 
 bool AlislarimdaEnUcuzScreen::largestDifferenceFirst() const { return d->largestFirst; }
-
-std::vector<ProductPurchases> AlislarimdaEnUcuzScreen::visibleProducts() const
-{
-    std::vector<ProductPurchases> shown;
-    for (int row = 0; row < d->model->rowCount(); ++row)
-        shown.push_back(*d->model->at(row));
-    return shown;
-}
 
 bool AlislarimdaEnUcuzScreen::showsNotice() const { return d->rows.empty(); }
 

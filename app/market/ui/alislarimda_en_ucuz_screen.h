@@ -60,7 +60,6 @@ public:
     const std::vector<PurchaseRow>& rows() const;
     std::optional<int> period() const;
     bool largestDifferenceFirst() const;
-    std::vector<ProductPurchases> visibleProducts() const;
     bool showsNotice() const;
     QLineEdit* searchField() const;
     QListView* listView() const;

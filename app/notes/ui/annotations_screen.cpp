@@ -87,20 +87,12 @@ void AnnotationListModel::setAnnotations(std::vector<Annotation> all)
 
 int AnnotationListModel::keptHeight(int row, int width) const
 {
-    if (width != m_heightsWidth || TextScale::factor() != m_heightsScale || m_heights.empty())
-        return -1;
-    return m_heights[size_t(m_shown[size_t(row)])];
+    return m_heights.at(size_t(m_shown[size_t(row)]), width);
 }
 
 void AnnotationListModel::keepHeight(int row, int width, int height) const
 {
-    const double scale = TextScale::factor();
-    if (width != m_heightsWidth || scale != m_heightsScale || m_heights.empty()) {
-        m_heights.assign(m_all.size(), -1);
-        m_heightsWidth = width;
-        m_heightsScale = scale;
-    }
-    m_heights[size_t(m_shown[size_t(row)])] = height;
+    m_heights.keep(size_t(m_shown[size_t(row)]), m_all.size(), width, height);
 }
 
 void AnnotationListModel::setFilter(const QString& filter)

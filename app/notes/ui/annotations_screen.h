@@ -3,6 +3,7 @@
 // their texts and item titles; a tap opens the annotated item in the note
 // viewer, and the list is read again when the viewer closes.
 #include "personal/annotation.h"
+#include "widgets/kept_row_heights.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -50,10 +51,8 @@ private:
     std::vector<QString> m_foldedTexts;
     std::vector<QString> m_foldedTitles;
     std::vector<int> m_shown;
-    QString m_filter;                   // folded
-    mutable std::vector<int> m_heights; // per annotation; -1: not measured
-    mutable int m_heightsWidth = -1;
-    mutable double m_heightsScale = 0;
+    QString m_filter;                 // folded
+    mutable KeptRowHeights m_heights; // per annotation
 };
 
 class AnnotationsScreen : public QWidget {

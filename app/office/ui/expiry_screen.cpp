@@ -288,22 +288,11 @@ int ExpiryListModel::rowOf(const QString& id) const
     return -1;
 }
 
-int ExpiryListModel::keptHeight(int row, int width) const
-{
-    if (width != m_heightsWidth || TextScale::factor() != m_heightsScale || m_heights.empty())
-        return -1;
-    return m_heights[size_t(m_rows[size_t(row)])];
-}
+int ExpiryListModel::keptHeight(int row, int width) const { return m_heights.at(size_t(m_rows[size_t(row)]), width); }
 
 void ExpiryListModel::keepHeight(int row, int width, int height) const
 {
-    const double scale = TextScale::factor();
-    if (width != m_heightsWidth || scale != m_heightsScale || m_heights.empty()) {
-        m_heights.assign(m_data->items(m_history).size(), -1);
-        m_heightsWidth = width;
-        m_heightsScale = scale;
-    }
-    m_heights[size_t(m_rows[size_t(row)])] = height;
+    m_heights.keep(size_t(m_rows[size_t(row)]), m_data->items(m_history).size(), width, height);
 }
 
 void ExpiryListModel::forgetHeights() const { m_heights.clear(); }

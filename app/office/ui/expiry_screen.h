@@ -7,6 +7,7 @@
 // The register is kept between rebuilds (ExpiryListCache) and read again only
 // when the box or the day changed: a typed character filters what is kept.
 #include "office/expiry_list.h"
+#include "widgets/kept_row_heights.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -72,9 +73,7 @@ private:
     std::vector<int> m_rows; // places in m_data->items(m_history)
     bool m_history = false;
     QDateTime m_now;
-    mutable std::vector<int> m_heights; // per record of the side; -1: not measured
-    mutable int m_heightsWidth = -1;
-    mutable double m_heightsScale = 0;
+    mutable KeptRowHeights m_heights; // per record of the side
 };
 
 // The list: a tap on a row's menu area asks for the menu, elsewhere for the row.
