@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 namespace rudo {
 
 namespace {
@@ -66,12 +68,7 @@ MedulaPortalClient::MedulaPortalClient(QString program, QUrl start, int readTime
 MedulaPortalClient::~MedulaPortalClient()
 {
     answer(std::nullopt);
-    if (!m_process)
-        return;
-    QProcess* process = m_process;
-    m_process = nullptr;
-    process->disconnect(this);
-    closeWindow(process, m_closeGraceMs);
+    releaseWindow();
 }
 
 bool MedulaPortalClient::isRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }
@@ -161,14 +158,18 @@ void MedulaPortalClient::onError(QProcess::ProcessError error)
 void MedulaPortalClient::stop(const QString& why)
 {
     m_readTimer->stop();
-    if (m_process) {
-        QProcess* process = m_process;
-        m_process = nullptr;
-        process->disconnect(this);
-        closeWindow(process, m_closeGraceMs);
-    }
+    releaseWindow();
     setStatus(why);
     answer(std::nullopt);
+}
+
+void MedulaPortalClient::releaseWindow()
+{
+    if (!m_process)
+        return;
+    QProcess* process = std::exchange(m_process, nullptr);
+    process->disconnect(this);
+    closeWindow(process, m_closeGraceMs);
 }
 
 void MedulaPortalClient::answer(std::optional<QString> page)

@@ -69,6 +69,8 @@ private:
     void onError(QProcess::ProcessError error);
     // Closes the window as the destructor does and shows why.
     void stop(const QString& why);
+    // Lets go of the window, if any, and closes it as described at the destructor.
+    void releaseWindow();
     void answer(std::optional<QString> page);
 
     QString m_program;

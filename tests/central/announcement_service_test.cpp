@@ -126,12 +126,8 @@ TEST_F(AnnouncementServiceTest, AFailureGivesTheCacheWithTheError)
     };
     HttpAnswer serverError = pageAnswer("hata");
     serverError.status = 500;
-    // Nine hundred formatting elements reopened in every block: more elements
-    // than the parser may hold.
-    QByteArray reopened = "<div>";
-    for (int i = 0; i < 900; ++i)
-        reopened += "<b class=" + QByteArray::number(i) + ">";
-    reopened += "</div>" + QByteArray("<div>x</div>").repeated(5000);
+    // More elements than the parser may hold.
+    const QByteArray reopened = test::reopenedFormattingPage(5000);
     const Case cases[] = {
         {"server error", serverError, QStringLiteral("Sunucu 500 döndürdü."), AnnouncementFailure::fetch},
         {"no cards", pageAnswer("<html><body><p>Bakımdayız</p></body></html>"), AnnouncementService::kNoCards,

@@ -1,5 +1,6 @@
 // Reading the agency's announcement cards from its page.
 #include "central/titck_feed.h"
+#include "central/titck_page_support.h"
 #include "core/app_errors.h"
 #include "core/titck_site.h"
 
@@ -193,12 +194,7 @@ TEST(TitckFeedTest, APageThatOverrunsItsBudgetIsRefused)
 {
     const QString card = QStringLiteral("<a href=\"/duyuru/1\" class=\"announcement-v2-card\">"
                                         "<h3 class=\"announcement-v2-title\">Bir</h3></a>");
-    // Nine hundred formatting elements, reopened in every block that follows:
-    // a few bytes of page make thousands of elements.
-    QString reopened = QStringLiteral("<div>");
-    for (int i = 0; i < 900; ++i)
-        reopened += QStringLiteral("<b class=%1>").arg(i);
-    reopened += QStringLiteral("</div>") + QStringLiteral("<div>x</div>").repeated(40);
+    const QString reopened = QString::fromUtf8(test::reopenedFormattingPage(40));
     struct Case {
         const char* name;
         QString html;

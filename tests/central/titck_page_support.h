@@ -1,6 +1,6 @@
 #pragma once
-// An announcements page of the agency as the tests serve it: one card per
-// (link, title), in order.
+// Pages the announcement tests read: the agency's page as the tests serve it,
+// and a page that makes the parser's tree large.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -8,6 +8,7 @@
 
 namespace rudo::test {
 
+// One card per (link, title), in order.
 inline QByteArray titckPage(const QList<QPair<QString, QString>>& cards)
 {
     QString html = QStringLiteral("<!DOCTYPE html><html><body><main>");
@@ -17,6 +18,17 @@ inline QByteArray titckPage(const QList<QPair<QString, QString>>& cards)
                                "<h2 class=\"announcement-v2-title\">%2</h2></a>")
                     .arg(link, title.toHtmlEscaped());
     return (html + QStringLiteral("</main></body></html>")).toUtf8();
+}
+
+// Nine hundred formatting elements left open, then `blocks` blocks: the parser
+// reopens them all in every block, so a few bytes of page make thousands of
+// elements.
+inline QByteArray reopenedFormattingPage(int blocks)
+{
+    QByteArray html = "<div>";
+    for (int i = 0; i < 900; ++i)
+        html += "<b class=" + QByteArray::number(i) + ">";
+    return html + "</div>" + QByteArray("<div>x</div>").repeated(blocks);
 }
 
 } // namespace rudo::test
