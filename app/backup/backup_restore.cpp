@@ -106,6 +106,8 @@ constexpr int kMaxDataDepth = 512;
 // value; shorter lists stay lists of numbers.
 constexpr size_t kByteListMin = 1024;
 
+QString mbText(qint64 bytes) { return QString::number(bytes / 1048576); }
+
 [[noreturn]] void tooManyValues(qint64 limit)
 {
     refuse(QStringLiteral("Geçersiz yedek: data.json çok fazla değer içeriyor (en çok ")
@@ -114,7 +116,7 @@ constexpr size_t kByteListMin = 1024;
 
 [[noreturn]] void tooMuchMemory(qint64 limit)
 {
-    refuse(QStringLiteral("Geçersiz yedek: data.json açıldığında ") + QString::number(limit / 1048576)
+    refuse(QStringLiteral("Geçersiz yedek: data.json açıldığında ") + mbText(limit)
            + QStringLiteral(" MB'tan fazla bellek tutardı."));
 }
 
@@ -123,8 +125,8 @@ constexpr size_t kByteListMin = 1024;
 [[noreturn]] void tooLarge(const QString& where, qint64 limit, const char* what)
 {
     refuse(QStringLiteral("Geçersiz yedek: ") + quoted(where.isEmpty() ? QStringLiteral("data.json") : where)
-           + QStringLiteral(" içinde ") + QString::number(limit / 1048576) + QStringLiteral(" MB'tan büyük bir ")
-           + QString::fromUtf8(what) + QStringLiteral(" var."));
+           + QStringLiteral(" içinde ") + mbText(limit) + QStringLiteral(" MB'tan büyük bir ") + QString::fromUtf8(what)
+           + QStringLiteral(" var."));
 }
 
 // Builds an ordered record from SAX events, appending members without the
@@ -376,8 +378,6 @@ QString zipErrorText(int code)
         return QStringLiteral("zip hatası ") + QString::number(code);
     }
 }
-
-QString mbText(qint64 bytes) { return QString::number(bytes / 1048576); }
 
 [[noreturn]] void entryTooLarge(qint64 limit, const QString& name)
 {

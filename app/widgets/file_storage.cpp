@@ -34,9 +34,10 @@ QCoro::Task<std::optional<StoredFile>> pickAndStoreFile(QStringList extensions, 
         || subFolder.startsWith(QLatin1Char('.')))
         throw ArgumentError(QStringLiteral("Geçersiz klasör adı."));
     // The stored files are records: their folders and the files are this user's alone.
-    const QString folder = filesFolder() + QLatin1Char('/') + subFolder;
+    const QString files = filesFolder();
+    const QString folder = files + QLatin1Char('/') + subFolder;
     constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!QDir().mkpath(folder) || !QFile::setPermissions(filesFolder(), ownerOnly | QFileDevice::ExeOwner)
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(files, ownerOnly | QFileDevice::ExeOwner)
         || !QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner))
         throw StorageError(QStringLiteral("Dosya klasörü oluşturulamadı."));
     const int dot = picked->name.lastIndexOf(QLatin1Char('.'));

@@ -131,6 +131,13 @@ QLabel* backupLabel(const QString& text, double size, QWidget* parent, bool bold
     return label;
 }
 
+QLabel* backupMutedLabel(const QString& text, double size, QWidget* parent)
+{
+    auto* label = backupLabel(text, size, parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme().onSurfaceVariant.name()));
+    return label;
+}
+
 QPointer<QDialog> showBackupProgress(QWidget* context, const QString& text)
 {
     auto* d = new ProgressDialog(dialogParent(context));

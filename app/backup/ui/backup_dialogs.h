@@ -29,6 +29,8 @@ QPushButton* backupFilledButton(const QString& text, const QString& key, QWidget
 QPushButton* backupTextButton(const QString& text, const QString& key, QWidget* parent);
 // A word-wrapped plain-text label at the Material size, optionally bold.
 QLabel* backupLabel(const QString& text, double size, QWidget* parent, bool bold = false);
+// The same label in the muted colour of secondary texts.
+QLabel* backupMutedLabel(const QString& text, double size, QWidget* parent);
 
 // Shows a spinner and the text; Escape and closing do nothing. The caller
 // closes it (closeProgress) when the work ends.

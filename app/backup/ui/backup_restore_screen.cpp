@@ -55,13 +55,6 @@ QString sizeText(qint64 bytes)
     return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
 }
 
-QLabel* mutedLabel(const QString& text, double size, QWidget* parent)
-{
-    auto* label = backupLabel(text, size, parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(restoreScheme().onSurfaceVariant.name()));
-    return label;
-}
-
 QCoro::Task<bool> confirmRestore(QWidget* context, QString fileName)
 {
     QPointer<QDialog> d = makeBackupDialog(context, QStringLiteral("Dikkat: Eski Versiyona Dön"), 460);
@@ -213,7 +206,7 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
                              .arg(restoreScheme().surfaceContainerHighest.name()));
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(14, 12, 14, 12);
-    panelLayout->addWidget(mutedLabel(
+    panelLayout->addWidget(backupMutedLabel(
         QStringLiteral("Yakın zamandaki bir değişikliği/güncellemeyi beğenmediyseniz, aşağıdan bir yedeğe "
                        "dönebilirsiniz. Adında \"kisisel\" yazan yedekler yalnız sizin verinizi (kayıtlar, şerhler, "
                        "taslaklar) geri yükler; referans içeriğe dokunmaz. Tam yedekler menü ve notları da seçilen "
@@ -226,10 +219,10 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
         row->setSpacing(8);
         row->addWidget(
             MaterialIcons::label(QStringLiteral("attach_file"), scaled(18), restoreScheme().onSurfaceVariant, column));
-        auto* line = mutedLabel(QStringLiteral("Yedeğe giren ekler: ") + QString::number(m_stats->second)
-                                    + QStringLiteral(" dosya · ") + sizeText(m_stats->first)
-                                    + QStringLiteral(" (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"),
-                                13, column);
+        auto* line = backupMutedLabel(QStringLiteral("Yedeğe giren ekler: ") + QString::number(m_stats->second)
+                                          + QStringLiteral(" dosya · ") + sizeText(m_stats->first)
+                                          + QStringLiteral(" (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"),
+                                      13, column);
         line->setObjectName(QStringLiteral("backup-restore-attachments"));
         row->addWidget(line, 1);
         list->addLayout(row);
@@ -268,13 +261,13 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
         } catch (const std::exception&) {
         }
         if (noDestination) {
-            auto* empty = mutedLabel(QStringLiteral("Hiç yedekleme konumu ayarlanmamış. Ayarlar → Yedekleme "
-                                                    "Konumları'ndan ekleyebilirsiniz."),
-                                     14, column);
+            auto* empty = backupMutedLabel(QStringLiteral("Hiç yedekleme konumu ayarlanmamış. Ayarlar → Yedekleme "
+                                                          "Konumları'ndan ekleyebilirsiniz."),
+                                           14, column);
             empty->setObjectName(QStringLiteral("backup-restore-empty"));
             list->addWidget(empty);
         } else if (m_found.empty()) {
-            auto* empty = mutedLabel(QStringLiteral("Henüz otomatik yedek alınmadı."), 14, column);
+            auto* empty = backupMutedLabel(QStringLiteral("Henüz otomatik yedek alınmadı."), 14, column);
             empty->setObjectName(QStringLiteral("backup-restore-empty"));
             list->addWidget(empty);
         } else {

@@ -52,13 +52,6 @@ namespace {
 const ColorScheme& settingsScheme() { return AppTheme::current().scheme; }
 const QColor kGreen(0x2E, 0x7D, 0x32);
 
-QLabel* settingsMutedLabel(const QString& text, double size, QWidget* parent)
-{
-    auto* label = backupLabel(text, size, parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(settingsScheme().onSurfaceVariant.name()));
-    return label;
-}
-
 // A settings row: icon, title, second line, optional trailing view; a tap runs
 // the action (nothing while disabled).
 class ActionRow : public QFrame {
@@ -79,7 +72,7 @@ public:
         m_title = backupLabel(title, 16, this);
         m_title->setObjectName(QStringLiteral("rowTitle"));
         texts->addWidget(m_title);
-        m_subtitle = settingsMutedLabel(subtitle, 13, this);
+        m_subtitle = backupMutedLabel(subtitle, 13, this);
         m_subtitle->setObjectName(QStringLiteral("rowSubtitle"));
         m_subtitle->setVisible(!subtitle.isEmpty());
         texts->addWidget(m_subtitle);
@@ -316,11 +309,11 @@ AddBackupDestinationDialog::AddBackupDestinationDialog(QWidget* parent) : QDialo
     TextScale::setFont(m_label, 14);
     layout->addWidget(m_label);
     layout->addWidget(
-        settingsMutedLabel(QStringLiteral("Sonraki adımda bu konum için bir klasör seçmeniz istenecek (bulut "
-                                          "hesabınızın masaüstü uygulamasının senkronladığı klasör, "
-                                          "bilgisayarınızda bir klasör ya da takılı harici disk/flash bellek "
-                                          "üzerinde bir klasör)."),
-                           12, this));
+        backupMutedLabel(QStringLiteral("Sonraki adımda bu konum için bir klasör seçmeniz istenecek (bulut "
+                                        "hesabınızın masaüstü uygulamasının senkronladığı klasör, "
+                                        "bilgisayarınızda bir klasör ya da takılı harici disk/flash bellek "
+                                        "üzerinde bir klasör)."),
+                         12, this));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* cancel = backupTextButton(QStringLiteral("Vazgeç"), QStringLiteral("backup-dest-cancel"), this);
@@ -478,7 +471,7 @@ void BackupSettingsScreen::rebuild()
     list->addWidget(password);
 
     list->addWidget(new SettingsSectionHeader(QStringLiteral("Yedekleme konumları"), column));
-    auto* note = settingsMutedLabel(
+    auto* note = backupMutedLabel(
         QStringLiteral("Bulut hesabı (Google Drive/OneDrive/iCloud Drive masaüstü uygulamasının klasörü), bu "
                        "bilgisayarda bir klasör ya da harici disk/flash bellek — istediğiniz kadar ekleyin. Her konum "
                        "için \"Manuel\" (Veritabanını Yedekle ile) ve \"Otomatik\" (zamanlanmış) yazma ayrı ayrı "
@@ -556,7 +549,7 @@ void BackupSettingsScreen::rebuild()
         lastRow->addTrailing(takeNow);
         list->addWidget(lastRow);
         if (noKeychain) {
-            auto* keyring = settingsMutedLabel(
+            auto* keyring = backupMutedLabel(
                 QStringLiteral("Otomatik yedek parolayı soramaz; saklamak için de sistem anahtarlığı gerekir ve bu "
                                "oturumda anahtarlık yok. Kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe "
                                "girdiğinde otomatik yedek alınmaz: yedeği \"Şimdi Al\" ya da \"Veritabanını "
@@ -611,7 +604,7 @@ void BackupSettingsScreen::buildDestination(QVBoxLayout* list, const BackupDesti
     auto* label = backupLabel(d.label(), 15, card, true);
     label->setObjectName(QStringLiteral("backup-dest-label-") + d.id());
     first->addWidget(label);
-    first->addWidget(settingsMutedLabel(kind.displayName, 12, card), 0, Qt::AlignVCenter);
+    first->addWidget(backupMutedLabel(kind.displayName, 12, card), 0, Qt::AlignVCenter);
     first->addStretch(1);
     auto* menuButton = new QToolButton(card);
     menuButton->setObjectName(QStringLiteral("backup-dest-menu-") + d.id());
