@@ -12,13 +12,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace rudo::bench {
 namespace {
-QCoro::Task<> drive(QCoro::Task<> task, bool* done, QEventLoop* loop)
+QCoro::Task<> drive(QCoro::Task<> task, bool* done, std::exception_ptr* error, QEventLoop* loop)
 {
-    co_await std::move(task);
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
     *done = true;
     loop->quit();
 }
@@ -28,9 +33,12 @@ void run(QCoro::Task<> task)
 {
     QEventLoop loop;
     bool done = false;
-    auto driver = drive(std::move(task), &done, &loop);
+    std::exception_ptr error;
+    auto driver = drive(std::move(task), &done, &error, &loop);
     if (!done)
         loop.exec();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void closeAllBoxes()

@@ -8,7 +8,8 @@
 
 namespace rudo::bench {
 
-// Runs the task to its end, turning the event loop while it waits.
+// Runs the task to its end, turning the event loop while it waits; an
+// exception the task ends with is thrown again here.
 void run(QCoro::Task<> task);
 
 // Closes every box of the registry the way RUDO does at exit: the reference

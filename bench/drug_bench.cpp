@@ -13,9 +13,7 @@
 #include "drugs/paid_drug_repository.h"
 #include "storage/box.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -182,12 +180,6 @@ struct Data {
 private:
     Data()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "rudo_bench";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
         std::mt19937 rng(20250301);
         std::uniform_int_distribution<int> percent(0, 99);
         const auto& subs = substances();

@@ -12,15 +12,11 @@
 #include "core/turkish_text.h"
 #include "reference/content_item.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 using namespace rudo;
 
 namespace {
-
-using bench::Clock;
 
 std::shared_ptr<const std::vector<ContentItem>> makeItems()
 {

@@ -19,9 +19,7 @@
 
 #include "pack_writer.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -54,17 +52,6 @@ const int kItems = kMenus + kNotes + kCodeLists + kDrugs; // 50,000 at size fact
 constexpr size_t kBatch = 400;
 
 const char* const kChildVariable = "RUDO_PACK_CHILD";
-
-void ensureApp()
-{
-    // Awaited tasks need an event loop; the benchmark main makes no application.
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "rudo_bench";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
-}
 
 QString menuId(int i) { return QStringLiteral("menu-%1").arg(i, 5, 10, QLatin1Char('0')); }
 
@@ -185,28 +172,10 @@ QCoro::Task<> installInto(const QString& pack, Boxes* boxes, DataPackInstallSumm
                                     boxes->menus, {}, {}, boxes->versions);
 }
 
-QCoro::Task<> drive(QCoro::Task<> task, bool* done, std::exception_ptr* error, QEventLoop* loop)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-    loop->quit();
-}
-
 DataPackInstallSummary install(const QString& pack, Boxes& boxes)
 {
     DataPackInstallSummary summary;
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    auto driver = drive(installInto(pack, &boxes, &summary), &done, &error, &loop);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
+    bench::run(installInto(pack, &boxes, &summary));
     return summary;
 }
 
@@ -245,7 +214,6 @@ public:
 private:
     Fixture()
     {
-        ensureApp();
         m_pack = m_dir.path() + QStringLiteral("/full.gz");
         writePack(m_pack);
         for (int i = 0; i < kItems; ++i) {
@@ -400,7 +368,6 @@ void BM_PackChild(benchmark::State& state)
             if (!result.open(QIODevice::WriteOnly) || result.write(QByteArray::number(qlonglong(kib))) < 0)
                 state.SkipWithError("result not written");
         } else {
-            ensureApp();
             childJob(spec.value(1).toStdString(), spec.value(2));
         }
     }

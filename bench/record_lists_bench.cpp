@@ -86,10 +86,9 @@ void typeInto(
             times.push_back(msSince(start));
         }
     }
-    std::sort(times.begin(), times.end());
     state.counters["records"] = records();
-    state.counters["keystroke_ms"] = times[times.size() / 2];
-    state.counters["keystroke_max_ms"] = times.back();
+    state.counters["keystroke_ms"] = bench::median(times);
+    state.counters["keystroke_max_ms"] = *std::max_element(times.begin(), times.end());
 }
 
 const QStringList kWord = {QStringLiteral("e"),  QStringLiteral("ec"), QStringLiteral("ecz"),

@@ -16,9 +16,7 @@
 #include "storage/box_files.h"
 #include "system/system_boxes.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -72,13 +70,6 @@ public:
 private:
     Fixture()
     {
-        // Awaited tasks need an event loop; the benchmark main makes no application.
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "rudo_bench";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
         QDir().mkpath(dir());
         BoxStore::init(dir());
         auto menus = BoxStore::openBox(kMenuBox);
@@ -135,9 +126,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_work;
 };
 
-// The reference tree's stores and caches forgotten and every box closed.
-void resetTree() { bench::closeAllBoxes(); }
-
 void openReferenceBoxes()
 {
     for (const QString& name : boxNames())
@@ -169,7 +157,7 @@ void BM_RawFileRead(benchmark::State& state)
     Fixture::instance();
     for (auto _ : state) {
         state.PauseTiming();
-        resetTree();
+        bench::closeAllBoxes();
         const QString work = Fixture::instance().freshCopy();
         state.ResumeTiming();
         qint64 n = 0;
@@ -189,7 +177,7 @@ void BM_RawBoxRead(benchmark::State& state)
     Fixture::instance();
     for (auto _ : state) {
         state.PauseTiming();
-        resetTree();
+        bench::closeAllBoxes();
         Fixture::instance().freshCopy();
         state.ResumeTiming();
         size_t n = 0;
@@ -212,7 +200,7 @@ void BM_OpenSeedAndRelease(benchmark::State& state)
     Fixture::instance();
     for (auto _ : state) {
         state.PauseTiming();
-        resetTree();
+        bench::closeAllBoxes();
         Fixture::instance().freshCopy();
         state.ResumeTiming();
         openReferenceBoxes();
@@ -230,7 +218,7 @@ void BM_SeedAndReleaseOnly(benchmark::State& state)
     Fixture::instance();
     for (auto _ : state) {
         state.PauseTiming();
-        resetTree();
+        bench::closeAllBoxes();
         Fixture::instance().freshCopy();
         openReferenceBoxes();
         state.ResumeTiming();
@@ -245,7 +233,7 @@ void BM_BulkJob(benchmark::State& state)
     Fixture::instance();
     for (auto _ : state) {
         state.PauseTiming();
-        resetTree();
+        bench::closeAllBoxes();
         Fixture::instance().freshCopy();
         openReferenceBoxes();
         run(seedAndRelease());
@@ -261,7 +249,7 @@ void BM_ReleasedWrites(benchmark::State& state)
     Fixture::instance();
     for (auto _ : state) {
         state.PauseTiming();
-        resetTree();
+        bench::closeAllBoxes();
         Fixture::instance().freshCopy();
         openReferenceBoxes();
         run(seedAndRelease());

@@ -16,7 +16,6 @@
 #include "personal/ui/home_life_day_banner.h"
 #include "reference/ui/quick_access.h"
 #include "system/app_settings.h"
-#include "system/release_notes.h"
 #include "widgets/app_theme.h"
 #include "widgets/header_icon_box.h"
 #include "widgets/material_icons.h"
