@@ -182,8 +182,8 @@ std::optional<AppUser> UserRepository::verify(const QString& name, const QString
     if (loginLockedUntil(name))
         return std::nullopt;
     AppUser user = std::move(*found);
-    // The counter writes are not waited for: a failure is recorded and the
-    // answer stands.
+    // The counters are on the disk before the answer (a box write is durable
+    // when it returns); a write that fails is recorded and the answer stands.
     const auto saveQuietly = [this](const AppUser& u) {
         try {
             save(u);

@@ -1,6 +1,7 @@
 #include "core/app_paths.h"
 
 #include "core/app_errors.h"
+#include "core/durable_file.h"
 #include "core/service_registry.h"
 
 #include <QCoreApplication>
@@ -22,9 +23,11 @@ QString g_documents, g_support, g_temp, g_cache;
 // This process's private temporary folder, once made.
 QString g_private;
 
+// The folder, made when missing; a new one is made durable in its parent, so
+// that what is saved in it does not lose its folder to a power cut.
 QString ensured(const QString& dir)
 {
-    QDir().mkpath(dir);
+    durable::makeFolder(dir, 0777);
     return dir;
 }
 

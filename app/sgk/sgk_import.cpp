@@ -4,6 +4,7 @@
 #include "core/turkish_text.h"
 #include "sgk/sgk_reconciliation.h"
 #include "sgk/sgk_repository.h"
+#include "storage/box.h"
 
 #include <QHash>
 #include <QSet>
@@ -153,6 +154,25 @@ SgkPayment toSgkPayment(const ParsedPayment& parsed)
     else
         p.kind = SgkPaymentKind::diger;
     return p;
+}
+
+void applySgkImport(const SgkImportPreview& preview, SgkImportCounts& counts)
+{
+    const SgkRepository repo;
+    DeferredBoxSync bulk;
+    for (const SgkInvoiceImportRow& row : preview.invoices) {
+        if (row.action == SgkImportAction::skip)
+            continue;
+        repo.saveInvoice(toSgkInvoice(row.parsed, row.existing));
+        ++counts.invoices;
+    }
+    for (const SgkPaymentImportRow& row : preview.payments) {
+        if (row.action == SgkImportAction::skip)
+            continue;
+        repo.savePayment(toSgkPayment(row.parsed));
+        ++counts.payments;
+    }
+    bulk.commit();
 }
 
 } // namespace rudo

@@ -46,4 +46,14 @@ SgkImportPreview buildSgkImportPreview(const std::vector<SgkInvoice>& stored, co
 SgkInvoice toSgkInvoice(const ParsedInvoice& parsed, const std::optional<SgkInvoice>& existing);
 SgkPayment toSgkPayment(const ParsedPayment& parsed);
 
+// What applySgkImport has saved so far.
+struct SgkImportCounts {
+    int invoices = 0;
+    int payments = 0;
+};
+// Saves the preview's rows that add or update, counting them in `counts` as it
+// goes (a failure throws, and the count says how many were saved). The saved
+// rows are forced to disk once, at the end (or at the failure), not row by row.
+void applySgkImport(const SgkImportPreview& preview, SgkImportCounts& counts);
+
 } // namespace rudo

@@ -1,9 +1,11 @@
 #include "shell/main_window.h"
 
+#include "core/durable_file.h"
 #include "shell/host.h"
 #include "shell/window_geometry.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -47,7 +49,15 @@ void MainWindow::start(const std::function<void(QMainWindow&)>& startApplication
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    QSettings().setValue(kGeometryKey, saveGeometry());
+    {
+        // Written now, and its new name made durable in its folder: the file
+        // is replaced by a rename.
+        QSettings settings;
+        settings.setValue(kGeometryKey, saveGeometry());
+        durable::makeFolder(QFileInfo(settings.fileName()).path(), 0777);
+        settings.sync();
+        durable::syncParentOf(settings.fileName());
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -3,6 +3,18 @@
 // frame format (length, key, value, CRC-32), optionally AES-256-CBC encrypted per
 // value. Reads are from memory (lazy boxes read values from the file); writes
 // append one batch of frames per call and throw StorageError on failure.
+//
+// What is durable when (survives a power cut, not only a killed process):
+// - a write call (put, putAll, remove, removeAll, clear) of a box with durable
+//   writes (the default) has forced its batch to disk (one fdatasync) when it
+//   returns; a box opened without them (BoxOptions::durableWrites), or a write
+//   made under a DeferredBoxSync, is durable once that box is flushed,
+//   compacted or closed, or the DeferredBoxSync ends;
+// - a batch is all or nothing, across a power cut too: one of several records
+//   is written after a marker that gives its length, and the next opening
+//   cuts a batch that did not reach the disk whole (like a torn last frame),
+//   so a cut keeps either the whole batch or none of it;
+// - a new box file's name is durable when the opening returns.
 #include "core/record.h"
 #include "core/storage_error.h"
 
@@ -70,11 +82,18 @@ struct BoxOptions {
     // copied aside). Off: a bad frame fails the opening and leaves the file
     // untouched, except for a torn tail (below).
     bool crashRecovery = true;
-    // A torn tail: the file ends inside its last frame (a write cut short by a
-    // crash). On, that frame is cut off like a bad frame with recovery on, also
-    // when recovery is off: it was never confirmed, so nothing committed is
-    // lost. Off (with recovery off), it fails the opening like any bad frame.
+    // A torn tail: the file ends inside its last frame or batch (a write cut
+    // short by a crash), or its last frame runs into zero bytes that reach the
+    // end of the file (appended bytes that never reached the disk, read back as
+    // zeros after a power cut). On, that frame or batch is cut off like a bad
+    // frame with recovery on, also when recovery is off: it was never
+    // confirmed, so nothing committed is lost. Off (with recovery off), it fails
+    // the opening like any bad frame.
     bool cutTornTail = true;
+    // On: every write call is forced to disk before it returns. Off: writes
+    // reach the disk at flush, compaction or close; for boxes whose one writer
+    // flushes once at its end (a restore's staging boxes).
+    bool durableWrites = true;
     // Empty: the directory the store was initialised with.
     QString directory;
     // A lazy box keeps only keys and offsets in memory.
@@ -128,6 +147,7 @@ public:
 
     // Each write call is one batch appended in one write; on failure nothing of
     // the batch remains (in memory or in the file) and StorageError is thrown.
+    // When it is durable: see the top of this file.
     virtual void put(const BoxKey& key, const Record& value) = 0;
     virtual void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) = 0;
     // Deleting absent keys writes nothing.
@@ -141,6 +161,26 @@ public:
     virtual void close() = 0;
     // Closes the box and deletes its file.
     virtual void deleteFromDisk() = 0;
+};
+
+// Bulk writers (imports, pack installs, caches filled in one go): while one is
+// alive on a thread, the writes that thread makes to boxes with durable writes
+// are not forced to disk one by one; commit() (or the end of the scope) forces
+// every box written meanwhile to disk once. Scopes nest; the outermost commits.
+// A scope belongs to its thread's call stack: never keep one across a co_await.
+class DeferredBoxSync {
+public:
+    DeferredBoxSync();
+    ~DeferredBoxSync();
+    DeferredBoxSync(const DeferredBoxSync&) = delete;
+    DeferredBoxSync& operator=(const DeferredBoxSync&) = delete;
+
+    // Forces the boxes written so far to disk; throws StorageError when one
+    // cannot be. The scope stays in force for later writes.
+    void commit();
+
+private:
+    bool m_outer = false;
 };
 
 // The process-wide box registry: boxes are opened once by name and looked up by

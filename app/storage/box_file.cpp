@@ -1,5 +1,6 @@
 #include "storage/box_file.h"
 
+#include "core/durable_file.h"
 #include "storage/box_cipher.h"
 #include "storage/box_codec.h"
 #include "storage/box_files.h"
@@ -234,23 +235,44 @@ ssize_t preadAll(int fd, char* data, size_t length, qint64 offset)
     return static_cast<ssize_t>(done);
 }
 
-bool syncFile(int fd)
+void syncDirectory(const QString& dir) { durable::syncFolder(dir); }
+
+// The key of a batch marker: a delete of this key followed by the length in
+// decimal of the batch's frames that come after it. Deleting a key nobody can
+// store changes no records, so a reader that does not know the marker reads
+// the file the same.
+constexpr char kBatchMarker[] = "\x01"
+                                "batch:";
+constexpr size_t kBatchMarkerLength = sizeof(kBatchMarker) - 1;
+
+bool isReservedKey(const QByteArray& utf8) { return utf8.startsWith(QByteArrayView(kBatchMarker, kBatchMarkerLength)); }
+
+// The batch length a frame declares when it is a marker (a text key delete of
+// the marker's key); -1 otherwise.
+qint64 batchMarkerLength(const char* frame, uint32_t length)
 {
-#if defined(__APPLE__)
-    return ::fcntl(fd, F_FULLFSYNC) == 0 || ::fsync(fd) == 0;
-#else
-    return ::fdatasync(fd) == 0;
-#endif
+    if (length < 10 || frame[4] != 1)
+        return -1;
+    const size_t n = static_cast<uint8_t>(frame[5]);
+    if (length != 6 + n + 4 || n <= kBatchMarkerLength || n > kBatchMarkerLength + 12
+        || memcmp(frame + 6, kBatchMarker, kBatchMarkerLength) != 0)
+        return -1;
+    qint64 value = 0;
+    for (size_t i = kBatchMarkerLength; i < n; ++i) {
+        const char c = frame[6 + i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
-void syncDirectory(const QString& dir)
-{
-    const int fd = ::open(nativePath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+// The thread's bulk write, when a DeferredBoxSync is in force on it.
+struct Deferral {
+    int depth = 0;
+    std::vector<std::weak_ptr<BoxFile>> boxes;
+};
+thread_local Deferral t_deferral;
 
 bool exists(const QString& path)
 {
@@ -264,6 +286,8 @@ QByteArray textKeyBytes(const BoxKey& key, const QString& boxName)
     QByteArray utf8 = key.text().toUtf8();
     if (static_cast<size_t>(utf8.size()) > kMaxKeyBytes)
         throw StorageError(QStringLiteral("Kutu anahtarı 255 bayttan uzun olamaz: %1").arg(boxName));
+    if (isReservedKey(utf8))
+        throw StorageError(QStringLiteral("Kutu anahtarı ayrılmış bir adla başlıyor: %1").arg(boxName));
     return utf8;
 }
 
@@ -330,7 +354,7 @@ void BoxFile::ValueStore::reset()
 
 BoxFile::BoxFile(const QString& name, const QString& directory, const BoxOptions& options)
     : m_name(name), m_directory(QDir::cleanPath(directory)), m_lazy(options.lazy),
-      m_crashRecovery(options.crashRecovery), m_cutTornTail(options.cutTornTail),
+      m_crashRecovery(options.crashRecovery), m_cutTornTail(options.cutTornTail), m_durable(options.durableWrites),
       m_rule(options.compactionRule ? options.compactionRule : CompactionRule(defaultCompactionRule)),
       m_defaultRule(!options.compactionRule)
 {
@@ -362,14 +386,14 @@ void BoxFile::failErrno(const QString& what, int err) const
 
 void BoxFile::openFiles()
 {
-    if (!QDir().mkpath(m_directory))
+    if (!durable::makeFolder(m_directory, 0777))
         fail(QStringLiteral("Kutu klasörü oluşturulamadı: %1").arg(m_directory));
 
     // The lock comes first, so that nothing below touches the files of a box
     // that another process holds (its compaction file included).
     const QByteArray lockPath = nativePath(m_lockPath);
     for (int attempt = 0; attempt < 8 && m_lockFd < 0; ++attempt) {
-        const int fd = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0)
             failErrno(QStringLiteral("Kutu kilit dosyası açılamadı"), errno);
         const size_t n = sizeof(kLockJson) - 1;
@@ -430,12 +454,113 @@ void BoxFile::openFiles()
 
 void BoxFile::readFile()
 {
-    if (m_lazy)
-        readStreamed(kChunkSize);
-    else if (m_cipher)
-        readStreamed(1u << 20);
-    else
-        readAll();
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
+    const qint64 fileSize = static_cast<qint64>(st.st_size);
+    const auto read = [&](qint64 limit, bool again) {
+        if (m_lazy)
+            return readStreamed(kChunkSize, limit);
+        if (m_cipher)
+            return readStreamed(1u << 20, limit);
+        return readAll(limit, again);
+    };
+    const ReadEnd end = read(fileSize, false);
+    if (end.bad < 0)
+        return;
+    if (end.applied) {
+        // A batch cut short: its first frames were applied before its end was
+        // found missing; the file is read again up to its marker.
+        resetRead();
+        read(end.bad, true);
+    }
+    recoverAt(end.bad, end.tornTail, fileSize);
+}
+
+void BoxFile::resetRead()
+{
+    m_index.clear();
+    if (m_cipher || m_lazy)
+        m_values.resize(0);
+    m_deleted = 0;
+    m_liveBytes = 0;
+    m_end = 0;
+}
+
+bool BoxFile::followBatch(const char* frame, uint32_t length, qint64 offset, qint64 fileSize, BatchSpan& batch,
+                          ReadEnd& end) const
+{
+    if (batch.end >= 0 && offset + length > batch.end) {
+        // A frame reaches past the end its batch declared: damage.
+        end.bad = batch.start;
+        end.applied = true;
+        return false;
+    }
+    if (offset + length == batch.end)
+        batch = BatchSpan{};
+    const qint64 declared = batchMarkerLength(frame, length);
+    if (declared < 0)
+        return true;
+    if (batch.end >= 0) {
+        // A marker inside a batch: damage.
+        end.bad = batch.start;
+        end.applied = true;
+        return false;
+    }
+    if (declared == 0)
+        return true;
+    if (offset + length + declared > fileSize) {
+        // The batch was cut short: it is cut off from its marker on.
+        end.bad = offset;
+        end.tornTail = true;
+        return false;
+    }
+    batch = BatchSpan{offset, offset + length + declared};
+    return true;
+}
+
+qint64 BoxFile::nonZeroEnd(qint64 from, qint64 fileSize, const char* fileInMemory) const
+{
+    if (fileInMemory) {
+        qint64 at = fileSize;
+        while (at > from && fileInMemory[at - 1] == 0)
+            --at;
+        return at;
+    }
+    const size_t chunk = kChunkSize;
+    auto buf = std::make_unique_for_overwrite<char[]>(chunk);
+    qint64 at = fileSize;
+    while (at > from) {
+        const qint64 start = std::max(from, at - static_cast<qint64>(chunk));
+        const size_t want = static_cast<size_t>(at - start);
+        if (preadAll(m_fd, buf.get(), want, start) != static_cast<ssize_t>(want))
+            return at; // unreadable: taken as not zero
+        for (size_t i = want; i > 0; --i) {
+            if (buf[i - 1] != 0)
+                return start + static_cast<qint64>(i);
+        }
+        at = start;
+    }
+    return at;
+}
+
+void BoxFile::settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, qint64 fileSize,
+                        const char* fileInMemory) const
+{
+    if (!end.tornTail) {
+        // Appended bytes that never reached the disk can come back as zeros
+        // (the file's new length survived a power cut, its data did not): a bad
+        // frame that runs into zeros reaching the end of the file was never
+        // written whole. A bad checksum over bytes that are not zero is damage.
+        const qint64 zerosFrom = nonZeroEnd(end.bad, fileSize, fileInMemory);
+        end.tornTail = zerosFrom <= end.bad
+                       || (length >= 8 && end.bad + length <= fileSize && zerosFrom < end.bad + length);
+    }
+    if (batch.start >= 0 && end.bad > batch.start) {
+        // Within a batch: the whole batch goes.
+        end.bad = batch.start;
+        end.applied = true;
+    }
 }
 
 std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool withRecords, bool lazy) const
@@ -480,6 +605,7 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
         options.compactionRule = m_rule;
     options.crashRecovery = m_crashRecovery;
     options.cutTornTail = m_cutTornTail;
+    options.durableWrites = false;
     options.directory = directory;
     options.lazy = m_lazy || lazy;
     return open(m_name, directory, options);
@@ -594,34 +720,34 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
     return true;
 }
 
-void BoxFile::readAll()
+BoxFile::ReadEnd BoxFile::readAll(qint64 limit, bool reuse)
 {
     // A plain box: the whole file is read in one go into the value store, and
     // the values stay where they are in it.
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0)
-        failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
-    const size_t size = static_cast<size_t>(st.st_size);
-    // Room for later values too: the store is not copied at the first put
-    // (untouched room of a large store costs no memory).
-    m_values.reserve(size + size / 2 + 4096);
-    const ssize_t got = preadAll(m_fd, m_values.data(), size, 0);
-    if (got < 0)
-        failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
-    const size_t fileSize = static_cast<size_t>(got);
-    m_values.resize(fileSize);
+    if (!reuse) {
+        const size_t size = static_cast<size_t>(limit);
+        // Room for later values too: the store is not copied at the first put
+        // (untouched room of a large store costs no memory).
+        m_values.reserve(size + size / 2 + 4096);
+        const ssize_t got = preadAll(m_fd, m_values.data(), size, 0);
+        if (got < 0)
+            failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
+        m_values.resize(static_cast<size_t>(got));
+    }
+    const size_t fileSize = std::min(m_values.size(), static_cast<size_t>(limit));
     const char* file = m_values.data();
     // Room for the most records the file can hold (frames of ~40 bytes and
     // more); what is not used is never touched.
     m_index.reserve(fileSize / 40 + 16, fileSize);
-    qint64 badOffset = -1;
-    bool tornTail = false;
+    ReadEnd end;
+    BatchSpan batch;
+    uint32_t badLength = 0;
     size_t pos = 0;
     uint32_t nextHash = 0;
     while (pos < fileSize) {
         if (fileSize - pos < 4) {
-            badOffset = static_cast<qint64>(pos);
-            tornTail = true;
+            end.bad = static_cast<qint64>(pos);
+            end.tornTail = true;
             break;
         }
         const uint32_t length = rd32(file + pos);
@@ -647,23 +773,24 @@ void BoxFile::readAll()
         }
         if (length < 8 || length > fileSize - pos
             || !applyFrame(file + pos, length, static_cast<qint64>(pos), file, hash)) {
-            badOffset = static_cast<qint64>(pos);
-            tornTail = length >= 8 && length > fileSize - pos;
+            end.bad = static_cast<qint64>(pos);
+            end.tornTail = length >= 8 && length > fileSize - pos;
+            badLength = length;
             break;
         }
+        if (!followBatch(file + pos, length, static_cast<qint64>(pos), static_cast<qint64>(fileSize), batch, end))
+            break;
         pos += length;
     }
     m_end = static_cast<qint64>(pos);
-    if (badOffset >= 0)
-        recoverAt(badOffset, tornTail, static_cast<qint64>(fileSize));
+    if (end.bad >= 0 && end.bad == static_cast<qint64>(pos))
+        settleEnd(end, badLength, batch, static_cast<qint64>(fileSize), file);
+    return end;
 }
 
-void BoxFile::readStreamed(size_t bufferSize)
+BoxFile::ReadEnd BoxFile::readStreamed(size_t bufferSize, qint64 limit)
 {
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0)
-        failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
-    const qint64 fileSize = static_cast<qint64>(st.st_size);
+    const qint64 fileSize = limit;
     // Values of an encrypted box that is not lazy are decrypted into the value
     // store; a plain value is always shorter than its encrypted frame.
     if (!m_lazy)
@@ -677,11 +804,11 @@ void BoxFile::readStreamed(size_t bufferSize)
     qint64 bufStart = 0; // file offset of buf[0]
     size_t bufLength = 0;
     qint64 pos = 0;
-    qint64 badOffset = -1;
-    // The file ends inside its last frame (a write that was cut short).
-    bool tornTail = false;
+    ReadEnd end;
+    BatchSpan batch;
+    uint32_t badLength = 0;
     // Makes at least n bytes from pos available in the buffer (n <= kChunkSize);
-    // false at the end of the file.
+    // false at the end of the file (or of the part read).
     const auto fill = [&](size_t n) -> bool {
         const qint64 start = pos - bufStart;
         if (start >= 0 && static_cast<size_t>(start) + n <= bufLength)
@@ -694,7 +821,11 @@ void BoxFile::readStreamed(size_t bufferSize)
             memmove(buf.get(), buf.get() + start, keep);
         bufStart = pos;
         bufLength = keep;
-        const ssize_t got = preadAll(m_fd, buf.get() + keep, kChunkSize - keep, pos + static_cast<qint64>(keep));
+        const qint64 room = std::min<qint64>(static_cast<qint64>(kChunkSize - keep),
+                                             fileSize - pos - static_cast<qint64>(keep));
+        const ssize_t got = room > 0 ? preadAll(m_fd, buf.get() + keep, static_cast<size_t>(room),
+                                                pos + static_cast<qint64>(keep))
+                                     : 0;
         if (got < 0)
             failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
         bufLength += static_cast<size_t>(got);
@@ -702,21 +833,22 @@ void BoxFile::readStreamed(size_t bufferSize)
     };
     while (pos < fileSize) {
         if (!fill(4)) {
-            badOffset = pos;
-            tornTail = true;
+            end.bad = pos;
+            end.tornTail = true;
             break;
         }
         const uint32_t length = rd32(buf.get() + (pos - bufStart));
         if (length < 8 || length > fileSize - pos) {
-            badOffset = pos;
-            tornTail = length >= 8;
+            end.bad = pos;
+            end.tornTail = length >= 8;
+            badLength = length;
             break;
         }
         const char* frame = nullptr;
         if (length <= kChunkSize) {
             if (!fill(length)) {
-                badOffset = pos;
-                tornTail = true;
+                end.bad = pos;
+                end.tornTail = true;
                 break;
             }
             frame = buf.get() + (pos - bufStart);
@@ -726,22 +858,26 @@ void BoxFile::readStreamed(size_t bufferSize)
             if (got < 0)
                 failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
             if (static_cast<size_t>(got) < length) {
-                badOffset = pos;
-                tornTail = true;
+                end.bad = pos;
+                end.tornTail = true;
                 break;
             }
             frame = big.get();
         }
         if (!applyFrame(frame, length, pos, nullptr)) {
-            badOffset = pos;
+            end.bad = pos;
+            badLength = length;
             break;
         }
+        if (!followBatch(frame, length, pos, fileSize, batch, end))
+            break;
         big.reset();
         pos += length;
     }
     m_end = pos;
-    if (badOffset >= 0)
-        recoverAt(badOffset, tornTail, fileSize);
+    if (end.bad >= 0 && end.bad == pos)
+        settleEnd(end, badLength, batch, fileSize, nullptr);
+    return end;
 }
 
 void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
@@ -780,7 +916,7 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
                 break;
             at += n;
         }
-        ok = ok && syncFile(out);
+        ok = ok && durable::syncHandle(out, aside);
     }
     const int err = errno;
     ::close(out);
@@ -800,7 +936,7 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
              static_cast<long long>(offset), qPrintable(QFileInfo(aside).fileName()));
     if (::ftruncate(m_fd, offset) != 0)
         failErrno(QStringLiteral("Kutu dosyası onarılamadı"), errno);
-    syncFile(m_fd);
+    durable::syncHandle(m_fd, m_path);
     m_end = offset;
     reportBoxDamage(BoxDamage{m_name, m_path, aside, offset, fileSize, tornTail});
 }
@@ -808,7 +944,7 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
 void BoxFile::releaseFiles() noexcept
 {
     if (m_fd >= 0) {
-        syncFile(m_fd);
+        durable::syncHandle(m_fd, m_path);
         ::close(m_fd);
         m_fd = -1;
     }
@@ -1044,6 +1180,23 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         if (!out.flush())
             throw WriteFailed{errno};
     };
+    // A batch of several frames starts with a marker that gives their length:
+    // the next opening cuts the batch whole when it did not reach the disk whole.
+    qint64 markerLength = 0;
+    if (pending.size() > 1) {
+        qint64 total = 0;
+        for (const Pending& item : pending)
+            total += item.frameLength;
+        QByteArray key = QByteArray(kBatchMarker, kBatchMarkerLength) + QByteArray::number(total);
+        markerLength = 6 + key.size() + 4;
+        char* marker = out.room(static_cast<size_t>(markerLength));
+        wr32(marker, static_cast<uint32_t>(markerLength));
+        marker[4] = 1;
+        marker[5] = static_cast<char>(key.size());
+        memcpy(marker + 6, key.constData(), static_cast<size_t>(key.size()));
+        const uint32_t crc = boxCrc32(m_seed, marker, static_cast<size_t>(markerLength - 4));
+        memcpy(marker + markerLength - 4, &crc, 4);
+    }
     boxcodec::Pieces pieces;
     std::unique_ptr<char[]> chunk;
     try {
@@ -1137,11 +1290,12 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         truncateToEnd();
         throw;
     }
+    syncWritten();
 
     const size_t dataBase = m_values.size();
     if (!m_lazy)
         m_values.resize(dataBase + plainTotal);
-    qint64 at = m_end;
+    qint64 at = m_end + markerLength;
     for (const Pending& item : pending) {
         QByteArray utf8;
         const BoxIndex::KeyRef key = BoxIndex::keyOf(*item.key, utf8);
@@ -1171,6 +1325,62 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     askCompaction();
 }
 
+void BoxFile::syncWritten()
+{
+    if (!m_durable)
+        return;
+    Deferral& deferral = t_deferral;
+    if (deferral.depth > 0) {
+        const bool noted = std::any_of(deferral.boxes.begin(), deferral.boxes.end(),
+                                       [this](const std::weak_ptr<BoxFile>& b) { return b.lock().get() == this; });
+        if (!noted)
+            deferral.boxes.push_back(weak_from_this());
+        return;
+    }
+    if (!durable::syncHandle(m_fd, m_path)) {
+        // The batch may not be on the disk: it is taken back, not reported as stored.
+        const int err = errno;
+        truncateToEnd();
+        failErrno(QStringLiteral("Kutu diske yazılamadı"), err);
+    }
+}
+
+DeferredBoxSync::DeferredBoxSync() : m_outer(t_deferral.depth++ == 0) {}
+
+DeferredBoxSync::~DeferredBoxSync()
+{
+    if (m_outer) {
+        try {
+            commit();
+        } catch (const std::exception& e) {
+            qWarning("Kutular diske yazılamadı: %s", e.what());
+        }
+        t_deferral.boxes.clear();
+    }
+    --t_deferral.depth;
+}
+
+void DeferredBoxSync::commit()
+{
+    if (!m_outer)
+        return;
+    std::exception_ptr first;
+    const auto boxes = std::exchange(t_deferral.boxes, {});
+    for (const std::weak_ptr<BoxFile>& weak : boxes) {
+        const std::shared_ptr<BoxFile> box = weak.lock();
+        if (!box || !box->isOpen())
+            continue;
+        try {
+            box->flush();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
 void BoxFile::askCompaction()
 {
     if (m_compacting)
@@ -1198,7 +1408,7 @@ int BoxFile::clear()
     ensureOpen();
     if (::ftruncate(m_fd, 0) != 0)
         failErrno(QStringLiteral("Kutu boşaltılamadı"), errno);
-    syncFile(m_fd);
+    durable::syncHandle(m_fd, m_path);
     const int count = static_cast<int>(m_index.size());
     m_index.clear();
     m_values.resize(0);
@@ -1213,7 +1423,7 @@ void BoxFile::flush()
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
-    if (!syncFile(m_fd))
+    if (!durable::syncHandle(m_fd, m_path))
         failErrno(QStringLiteral("Kutu diske yazılamadı"), errno);
 }
 
@@ -1287,7 +1497,7 @@ void BoxFile::compactLocked()
             abandon(QStringLiteral("Sıkıştırma dosyası yazılamadı"), errno);
         written += static_cast<qint64>(outLength);
     }
-    if (!syncFile(out))
+    if (!durable::syncHandle(out, m_compactPath))
         abandon(QStringLiteral("Sıkıştırma dosyası diske yazılamadı"), errno);
     ::close(out);
 

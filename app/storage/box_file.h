@@ -18,7 +18,7 @@ class BoxCipher;
 // Hands a damaged file that was cut short to the store's damage hook.
 void reportBoxDamage(const BoxDamage& damage) noexcept;
 
-class BoxFile final : public Box {
+class BoxFile final : public Box, public std::enable_shared_from_this<BoxFile> {
 public:
     // Opens (creating when missing) the box `name` in `directory`: resolves an
     // interrupted compaction, takes the lock and reads the frames. Throws
@@ -59,8 +59,9 @@ public:
     // A box of this one's name and kind (cipher, laziness, rules) opened in
     // another directory, outside the registry: empty, or starting as a copy
     // of this box's file. A file of that name already there is replaced.
-    // Neither the new file nor the directory is forced to disk: the caller
-    // flushes what it wrote. A restore fills such a box beside the live one
+    // Neither the new file nor the directory is forced to disk, and its writes
+    // are not forced one by one (no durable writes): the caller flushes what
+    // it wrote, once. A restore fills such a box beside the live one
     // and then renames its file over the live box's file. With `lazy` it is
     // opened lazily whatever this box's kind: a box that is only written then
     // keeps none of its values in memory.
@@ -115,12 +116,40 @@ private:
 
     BoxFile(const QString& name, const QString& directory, const BoxOptions& options);
 
+    // Where reading the frames stopped short of the end of the file.
+    struct ReadEnd {
+        qint64 bad = -1;       // the first bad frame, or the marker of a batch cut short
+        bool tornTail = false; // never confirmed: the file ends inside it, or it runs into zeros
+        bool applied = false;  // frames after `bad` were applied (read again up to it)
+    };
+    // Follows the batches while the frames are read.
+    struct BatchSpan {
+        qint64 start = -1;
+        qint64 end = -1;
+    };
+
     void openFiles();
-    // Reads the open file into the index (and the value store).
+    // Reads the open file into the index (and the value store); a damaged or
+    // torn tail is cut (recoverAt).
     void readFile();
-    void readAll();
+    // Read the frames up to `limit` (the file's size, or where a batch cut
+    // short begins).
+    ReadEnd readAll(qint64 limit, bool reuse);
     // Reads the frames through a buffer of bufferSize bytes.
-    void readStreamed(size_t bufferSize);
+    ReadEnd readStreamed(size_t bufferSize, qint64 limit);
+    // Forgets what a reading applied, before the file is read again.
+    void resetRead();
+    // Checks a frame that was applied for a batch marker and follows the
+    // batch; false when the frame at `offset` ends the reading there.
+    bool followBatch(const char* frame, uint32_t length, qint64 offset, qint64 fileSize, BatchSpan& batch,
+                     ReadEnd& end) const;
+    // Completes the end of a reading that stopped at `offset` (a frame whose
+    // length field reads `length`, 0 when unknown) inside `batch` or not.
+    void settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, qint64 fileSize,
+                   const char* fileInMemory) const;
+    // The end of the file's last byte that is not zero, looked for from
+    // `from` on.
+    qint64 nonZeroEnd(qint64 from, qint64 fileSize, const char* fileInMemory) const;
     // Checks and applies one frame read from `offset`; false when its checksum
     // does not match. Throws StorageError for a damaged frame.
     // keyHash: the key's hash when already known (else 0).
@@ -133,6 +162,9 @@ private:
     void ensureOpen() const;
     Record readValue(const Entry& entry) const;
     void writeBatch(const std::vector<Op>& ops);
+    // Forces the written batch to disk unless a DeferredBoxSync of this
+    // thread takes it; a failure cuts the batch off again and throws.
+    void syncWritten();
     void truncateToEnd() noexcept;
     void compactLocked();
     void askCompaction();
@@ -150,6 +182,7 @@ private:
     bool m_lazy = false;
     bool m_crashRecovery = true;
     bool m_cutTornTail = true;
+    bool m_durable = true;
     CompactionRule m_rule;
     bool m_defaultRule = true; // no rule was given
     QByteArray m_key;          // for openSibling

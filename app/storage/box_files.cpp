@@ -1,12 +1,36 @@
 #include "storage/box_files.h"
 
+#include "storage/box_cipher.h"
+
 #include <QDir>
+
+#include <cstring>
 
 namespace rudo {
 
 QString boxFilePath(const QString& directory, const QString& name, QLatin1StringView extension)
 {
     return QDir::cleanPath(directory) + QLatin1Char('/') + name.toLower() + extension;
+}
+
+bool isWholePlainBoxFile(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype at = 0; at < size;) {
+        if (size - at < 10)
+            return false;
+        uint32_t length;
+        memcpy(&length, data + at, 4);
+        if (length < 10 || length > size - at || (data[at + 4] != 0 && data[at + 4] != 1))
+            return false;
+        uint32_t stored;
+        memcpy(&stored, data + at + length - 4, 4);
+        if (boxCrc32(0, data + at, length - 4) != stored)
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 std::shared_ptr<Box> openPlainBox(const QString& name, const BoxOptions& options)

@@ -4,6 +4,7 @@
 // while the box is open. The box name is used in lower case for the files.
 #include "storage/box.h"
 
+#include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
 #include <memory>
@@ -17,6 +18,10 @@ inline constexpr QLatin1StringView kLockFileExtension(".lock");
 // The path of a box's file: the cleaned directory, the box name in lower case
 // and the extension.
 QString boxFilePath(const QString& directory, const QString& name, QLatin1StringView extension = kBoxFileExtension);
+
+// Whether the bytes are a plain box file whose every frame is whole and
+// checks out (an empty file is one): no torn, zero-filled or damaged tail.
+bool isWholePlainBoxFile(const QByteArray& bytes);
 
 // Opens a plain box of the start-up. A failure (a file error, a lock held by
 // another process) is thrown again as StorageError naming the box and its file:

@@ -1,6 +1,7 @@
 #include "storage/document_blob_store.h"
 
 #include "core/app_errors.h"
+#include "core/durable_file.h"
 #include "core/storage_error.h"
 
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace rudo {
 
@@ -22,12 +22,13 @@ QByteArray sha256Hex(const QByteArray& bytes)
 // Record files and their folder are this user's alone, as the box files are.
 constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// The folder, made when missing with the mode 0700.
+// The folder, made when missing with the mode 0700 and made durable in its
+// parent: a file named in it must not lose its folder to a power cut.
 void ensureFolder(const QString& folder)
 {
     if (QFileInfo(folder).isDir())
         return;
-    if (!QDir().mkpath(folder)
+    if (!durable::makeFolder(folder, 0700)
         || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
 }
@@ -114,7 +115,7 @@ void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes, bo
     // Made private; a temporary file left by an earlier attempt is narrowed too.
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFile) || !out.setPermissions(kPrivateFile))
         throw StorageError(QStringLiteral("Belge dosyası yazılamadı (%1): %2").arg(id, out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.flush() || (sync && ::fsync(out.handle()) != 0)) {
+    if (out.write(bytes) != bytes.size() || !out.flush() || (sync && !durable::syncHandle(out.handle(), temp))) {
         const QString why = out.errorString();
         out.close();
         out.remove();
@@ -126,6 +127,10 @@ void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes, bo
         QFile::remove(temp);
         throw StorageError(QStringLiteral("Belge dosyası yerine konamadı (%1).").arg(id));
     }
+    // The new name is durable only once the folder is: before that a power cut
+    // can leave the record naming a file that is not there.
+    if (sync && !durable::syncFolder(*m_folder))
+        throw StorageError(QStringLiteral("Belge dosyası diske yazılamadı (%1).").arg(id));
 }
 
 void DocumentBlobStore::write(const QString& id, const Record& record, bool syncFile)

@@ -35,10 +35,10 @@ public:
     DocumentBlobStore(std::shared_ptr<Box> box, std::optional<QString> folder);
 
     // Stores the record; with a folder its "bytes" go to the record's file
-    // (written to "<id>.yazilan", flushed, renamed) before the box names it.
-    // With `syncFile` false the file is not forced to disk here: a caller
-    // writing many files syncs them together (and the folder) before it
-    // reports success.
+    // (written to "<id>.yazilan", forced to disk, renamed, the folder forced
+    // to disk) before the box names it. With `syncFile` false neither the file
+    // nor the folder is forced to disk here: a caller writing many files syncs
+    // them together (and the folder) before it reports success.
     void write(const QString& id, const Record& record, bool syncFile = true);
     // A record whose bytes are already in a file: `meta` holds everything but
     // "bytes".

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/background_tasks.h"
+#include "core/durable_file.h"
 #include "core/keyring_wait.h"
 #include "core/secure_store.h"
 #include "core/service_registry.h"
@@ -81,10 +82,32 @@ void removeFile(const QString& file)
         throw StorageError(QStringLiteral("Dosya silinemedi: %1").arg(file));
 }
 
+// Copies the file and forces the copy and its name to disk: what is removed
+// after it must not be the only whole version a power cut leaves.
 void copyFile(const QString& from, const QString& to)
 {
-    if (!QFile::copy(from, to))
+    if (!QFile::copy(from, to) || !durable::syncFile(to) || !durable::syncParentOf(to))
         throw StorageError(QStringLiteral("Dosya kopyalanamadı: %1").arg(to));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether a copy left by an earlier migration is the version to start again
+// from. The copy is on the disk whole before the box file is removed, so a
+// copy that is not a whole plain box (empty, cut or zero-filled by a power
+// cut while it was written) means the box file was never removed: the box
+// file is the original. So is a plain box file that the copy is the start of.
+bool copyIsTheOriginal(const QString& copy, const QString& file)
+{
+    const QByteArray kept = fileBytes(copy);
+    if (kept.isEmpty() || !isWholePlainBoxFile(kept))
+        return false;
+    const QByteArray current = fileBytes(file);
+    return !(current.startsWith(kept) && isWholePlainBoxFile(current));
 }
 
 // The personal boxes whose values are read from the file when asked for:
@@ -110,11 +133,16 @@ bool migrate(const QString& path, const QString& name, const QByteArray& key)
 {
     const QString file = boxFilePath(path, name);
     const QString copy = premigratePath(path, name);
-    if (QFile::exists(copy)) {
+    if (QFile::exists(copy) && copyIsTheOriginal(copy, file)) {
         // An earlier migration did not finish: start again from its copy.
         removeFile(file);
         copyFile(copy, file);
-    } else if (QFileInfo(file).exists() && QFileInfo(file).size() > 0) {
+    } else if (QFile::exists(copy)) {
+        // A copy that never reached the disk whole: the box file is the original.
+        removeFile(copy);
+        durable::syncParentOf(copy);
+    }
+    if (!QFile::exists(copy) && QFileInfo(file).exists() && QFileInfo(file).size() > 0) {
         copyFile(file, copy);
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_errors.h"
 #include "core/app_paths.h"
+#include "core/durable_file.h"
 #include "core/storage_error.h"
 #include "widgets/file_dialogs.h"
 
@@ -37,17 +38,23 @@ QCoro::Task<std::optional<StoredFile>> pickAndStoreFile(QStringList extensions, 
     const QString files = filesFolder();
     const QString folder = files + QLatin1Char('/') + subFolder;
     constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!QDir().mkpath(folder) || !QFile::setPermissions(files, ownerOnly | QFileDevice::ExeOwner)
+    if (!durable::makeFolder(folder, 0700) || !QFile::setPermissions(files, ownerOnly | QFileDevice::ExeOwner)
         || !QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner))
         throw StorageError(QStringLiteral("Dosya klasörü oluşturulamadı."));
     const int dot = picked->name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? picked->name.mid(dot) : QString();
     const QString path = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
     const QByteArray bytes = picked->readAll();
+    // The copy and its name are on the disk before the record that names it
+    // can be saved: a power cut must not leave a record without its file.
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || out.write(bytes) != bytes.size()
-        || !out.flush())
-        throw StorageError(QStringLiteral("Dosya kaydedilemedi: %1").arg(out.errorString()));
+        || !out.flush() || !durable::syncHandle(out.handle(), path) || !durable::syncFolder(folder)) {
+        const QString why = out.errorString();
+        out.close();
+        out.remove();
+        throw StorageError(QStringLiteral("Dosya kaydedilemedi: %1").arg(why));
+    }
     co_return StoredFile{path, picked->name};
 }
 

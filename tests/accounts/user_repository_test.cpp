@@ -2,6 +2,9 @@
 
 #include "accounts/account_boxes.h"
 #include "accounts/recovery_code.h"
+#include "common/sync_recorder.h"
+
+#include <functional>
 
 using namespace rudo;
 using rudo::test::AccountFixture;
@@ -468,4 +471,32 @@ TEST_F(AccountFixture, ClosedAccountBoxRaisesStorageErrors)
     EXPECT_THROW(runTask(repo.createFirstOwner(QStringLiteral("eczaci"), kUserPassword)), StorageError);
     EXPECT_FALSE(repo.needsFirstRunSetup());
     EXPECT_FALSE(repo.setupTampered());
+}
+
+// A wrong password, hint answer or recovery code is counted on the disk before
+// its answer: a power cut right after it must not give the attempt back.
+TEST_F(AccountFixture, EveryWrongAttemptIsOnTheDiskBeforeItsAnswer)
+{
+    UserRepository repo;
+    MemberRegistration registration = validRegistration();
+    registration.gln = validGln();
+    const AppUser member = repo.registerMember(registration);
+    repo.createRecoveryCode(member.id);
+    test::SyncRecorder recorder;
+    const QString usersFile = kUsersBox + QStringLiteral(".hive");
+    const std::vector<std::pair<const char*, std::function<void()>>> attempts{
+        {"login", [&] { repo.checkLogin(member.username, QStringLiteral("yanlis123")); }},
+        {"answer",
+         [&] { repo.resetPasswordWithAnswer(QStringLiteral("köpek"), member.username, QStringLiteral("Yepyeni99")); }},
+        {"code",
+         [&] {
+             repo.resetPasswordWithRecoveryCode(QStringLiteral("AAAA-BBBB-CCCC-DDDD"), QStringLiteral("Yepyeni99"),
+                                                member.username);
+         }},
+    };
+    for (const auto& [what, attempt] : attempts)
+        EXPECT_TRUE(recorder.during(attempt).contains(usersFile)) << what;
+    EXPECT_EQ(stored(member.id).loginFailed, 1);
+    EXPECT_EQ(stored(member.id).answerFailed, 1);
+    EXPECT_EQ(stored(member.id).recoveryFailed, 1);
 }

@@ -2,11 +2,14 @@
 #include "vault_fixture.h"
 
 #include "../personal/locked_box.h"
+#include "common/sync_recorder.h"
 #include "core/app_errors.h"
 #include "core/storage_error.h"
+#include "patients/password_lock_repository.h"
 #include "patients/patient_lock_repository.h"
 #include "patients/patient_repository.h"
 #include "patients/patient_session.h"
+#include "patients/vault_session.h"
 #include "storage/safe_decode.h"
 
 using namespace rudo;
@@ -279,4 +282,27 @@ TEST_F(PatientDataTest, APlaceholderBoxRefusesWritesAndCountsNothing)
     test::openWithLockedBox(kPatientLockBox);
     EXPECT_THROW(test::runTask(PatientLockRepository().setPin(kDataPin)), StorageError);
     EXPECT_FALSE(PatientSession::isOpen());
+}
+
+// A wrong PIN is on the disk before its answer, for both locks: a power cut
+// right after it must not give the attempt back.
+TEST_F(PatientDataTest, EveryWrongPinIsOnTheDiskBeforeItsAnswer)
+{
+    open();
+    test::runTask(PasswordLockRepository().setPin(QStringLiteral("kasa2026x")));
+    PatientSession::lock();
+    VaultSession::lock();
+    test::SyncRecorder recorder;
+    const QString patientLock = kPatientLockBox + QStringLiteral(".hive");
+    const QString vaultLock = kPasswordLockBox + QStringLiteral(".hive");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(
+            recorder.during([] { test::runTask(PatientLockRepository().recordFailure()); }).contains(patientLock));
+        EXPECT_TRUE(recorder.during([] { test::runTask(PasswordLockRepository().recordFailureAndCheckWipe()); })
+                        .contains(vaultLock));
+    }
+    // The count a try makes before its derivation is on the disk too.
+    advance(3600);
+    EXPECT_TRUE(recorder.during([] { test::runTask(PatientLockRepository().tryUnlock(QStringLiteral("yanlis"))); })
+                    .contains(patientLock));
 }

@@ -1,3 +1,4 @@
+#include "common/sync_recorder.h"
 #include "common/test_support.h"
 #include "core/app_errors.h"
 #include "core/app_paths.h"
@@ -273,6 +274,39 @@ TEST_F(DocumentStoreTest, OpeningMovesBytesOutOfTheBox)
     EXPECT_EQ(DocumentStore::bytes(QStringLiteral("eski-3")), QByteArray("üç"));
     EXPECT_TRUE(blobs.raw(QStringLiteral("bozuk"))->contains("bytes"));
     EXPECT_GT(blobs.box()->deletedEntries(), 0);
+}
+
+// A record names its file only once the file and its name are on the disk:
+// the file, then its folder, are synced before the record is written, also
+// when the record's bytes move out of the box. A move cut off before the new
+// name lasted (only the temporary file is left) is made again at the next
+// opening from the bytes the record still holds.
+TEST_F(DocumentStoreTest, AFileAndItsNameAreOnTheDiskBeforeTheRecordNamesIt)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    DocumentStore::ensureOpen();
+    test::SyncRecorder recorder;
+    QString id;
+    const QStringList syncs = recorder.during([&] { id = DocumentStore::put("veri", QStringLiteral("v.pdf")); });
+    EXPECT_EQ(syncs, (QStringList{id + QStringLiteral(".yazilan"), QStringLiteral("klasör:rudo_belgeler"),
+                                  QStringLiteral("content_files.hive")}));
+    BoxStore::closeAll();
+
+    {
+        auto box = BoxStore::openBox(kContentFilesBox);
+        box->put(QStringLiteral("eski-1"), documentRecord("bir", QStringLiteral("1.pdf")));
+        BoxStore::closeAll();
+    }
+    QFile left(folder() + QStringLiteral("/eski-1.yazilan"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("b");
+    left.close();
+    const QStringList opening = recorder.during([] { DocumentStore::ensureOpen(); });
+    EXPECT_EQ(opening.mid(0, 3), (QStringList{QStringLiteral("eski-1.yazilan"), QStringLiteral("klasör:rudo_belgeler"),
+                                              QStringLiteral("content_files.hive")}));
+    EXPECT_EQ(readFile(folder() + QStringLiteral("/eski-1")), QByteArray("bir"));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/eski-1.yazilan")));
+    EXPECT_FALSE(DocumentStore::blobs().raw(QStringLiteral("eski-1"))->contains("bytes"));
 }
 
 TEST_F(DocumentStoreTest, SearchTextsAreReadOnceUntilInvalidated)

@@ -10,24 +10,9 @@
 
 using namespace rudo;
 using test::BoxTest;
+using test::frameOffsets;
 
 namespace {
-
-uint32_t rd32(const QByteArray& b, qsizetype at)
-{
-    uint32_t v;
-    memcpy(&v, b.constData() + at, 4);
-    return v;
-}
-
-// The offsets of the frames of a box file.
-std::vector<qsizetype> frameOffsets(const QByteArray& file)
-{
-    std::vector<qsizetype> out;
-    for (qsizetype at = 0; at + 4 <= file.size(); at += rd32(file, at))
-        out.push_back(at);
-    return out;
-}
 
 Record bigValue(size_t size)
 {

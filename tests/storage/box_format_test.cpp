@@ -343,7 +343,23 @@ TEST_F(BoxTest, LargeValuesAreWrittenWithTheBytesOfTheOneBufferEncoding)
             std::vector<std::pair<BoxKey, Record>> expected = {{QStringLiteral("a"), 0}};
             expected.insert(expected.end(), batch.begin(), batch.end());
             qsizetype at = 0;
-            for (const auto& [k, v] : expected) {
+            for (size_t index = 0; index < expected.size(); ++index) {
+                const auto& [k, v] = expected[index];
+                if (index == 1) {
+                    // The batch's marker, before its first frame: a delete of the
+                    // reserved key that gives the length of the batch's frames.
+                    uint32_t markerLength;
+                    memcpy(&markerLength, bytes.constData() + at, 4);
+                    const QByteArray key = QByteArray("\x01")
+                                           + "batch:" + QByteArray::number(bytes.size() - at - markerLength);
+                    const QByteArray marker = Bytes().u32(markerLength).u8(1).u8(static_cast<int>(key.size())).b + key;
+                    ASSERT_EQ(markerLength, static_cast<uint32_t>(marker.size() + 4));
+                    ASSERT_EQ(bytes.mid(at, marker.size()), marker);
+                    uint32_t stored;
+                    memcpy(&stored, bytes.constData() + at + marker.size(), 4);
+                    EXPECT_EQ(stored, crc32(seed, reinterpret_cast<const Bytef*>(marker.constData()), marker.size()));
+                    at += markerLength;
+                }
                 ASSERT_LE(at + 4, bytes.size());
                 uint32_t length;
                 memcpy(&length, bytes.constData() + at, 4);

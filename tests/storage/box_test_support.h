@@ -6,9 +6,28 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace rudo::test {
+
+inline uint32_t frameWord(const QByteArray& b, qsizetype at)
+{
+    uint32_t v;
+    memcpy(&v, b.constData() + at, 4);
+    return v;
+}
+
+// The offsets of the whole frames of a box file, up to a length field that
+// cannot start a frame.
+inline std::vector<qsizetype> frameOffsets(const QByteArray& file)
+{
+    std::vector<qsizetype> out;
+    for (qsizetype at = 0; at + 4 <= file.size() && frameWord(file, at) >= 8; at += frameWord(file, at))
+        out.push_back(at);
+    return out;
+}
 
 class BoxTest : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -183,6 +184,46 @@ TEST_F(PersonalBoxesTest, LeftoverPremigrateCopyIsPutBackBeforeMigrating)
     EXPECT_FALSE(banks->containsKey(QStringLiteral("half")));
     EXPECT_EQ(banks->get(QStringLiteral("b2")), bankRecords()[1].second);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("be_banks.hive.premigrate"))));
+}
+
+// A power cut while the copy was written leaves it empty, zero-filled or cut
+// short; the box file was not removed then (the copy is on the disk whole
+// before it is), so the box file is migrated and nothing is lost.
+TEST_F(PersonalBoxesTest, ACopyThatNeverReachedTheDiskWholeIsNotPutBack)
+{
+    writePlainBox(QStringLiteral("be_banks"), bankRecords());
+    QFile original(file(QStringLiteral("be_banks.hive")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    const std::vector<std::pair<const char*, QByteArray>> copies{
+        {"empty", QByteArray()},
+        {"zeros", QByteArray(bytes.size(), '\0')},
+        {"cut", bytes.left(bytes.size() - 5)},
+        {"first frame", bytes.left(static_cast<qsizetype>(qFromLittleEndian<quint32>(bytes.constData())))},
+    };
+    for (const auto& [what, copy] : copies) {
+        SCOPED_TRACE(what);
+        restart();
+        test::keychain().entries.clear();
+        ASSERT_TRUE(QDir(m_dir).removeRecursively() && QDir().mkpath(m_dir));
+        QFile plain(file(QStringLiteral("be_banks.hive")));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        plain.write(bytes);
+        plain.close();
+        QFile left(file(QStringLiteral("be_banks.hive.premigrate")));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        left.write(copy);
+        left.close();
+
+        const auto report = open();
+        EXPECT_EQ(report.migrated, QStringList{QStringLiteral("be_banks")});
+        auto banks = BoxStore::box(QStringLiteral("be_banks"));
+        ASSERT_EQ(banks->length(), 2);
+        for (const auto& [key, value] : bankRecords())
+            EXPECT_EQ(banks->get(key), value);
+        EXPECT_FALSE(QFile::exists(file(QStringLiteral("be_banks.hive.premigrate"))));
+    }
 }
 
 TEST_F(PersonalBoxesTest, MissingKeyAfterMigrationLeavesPlaceholdersAndTheFilesUntouched)

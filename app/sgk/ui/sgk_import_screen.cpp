@@ -230,25 +230,12 @@ QCoro::Task<> SgkImportScreen::apply()
     if (!m_preview || m_busy || m_preview->changeCount() == 0)
         co_return;
     setBusy(true);
-    SgkRepository repo;
-    int invoices = 0;
-    int payments = 0;
+    SgkImportCounts saved;
     try {
-        for (const SgkInvoiceImportRow& row : m_preview->invoices) {
-            if (row.action == SgkImportAction::skip)
-                continue;
-            repo.saveInvoice(toSgkInvoice(row.parsed, row.existing));
-            ++invoices;
-        }
-        for (const SgkPaymentImportRow& row : m_preview->payments) {
-            if (row.action == SgkImportAction::skip)
-                continue;
-            repo.savePayment(toSgkPayment(row.parsed));
-            ++payments;
-        }
+        applySgkImport(*m_preview, saved);
     } catch (...) {
         m_error = QStringLiteral("Kaydedilemedi: ") + maskHomeDir(exceptionText(std::current_exception()))
-                  + QStringLiteral(" (%1 kayıt kaydedildi)").arg(invoices + payments);
+                  + QStringLiteral(" (%1 kayıt kaydedildi)").arg(saved.invoices + saved.payments);
         try {
             buildPreview();
         } catch (...) {
@@ -258,7 +245,8 @@ QCoro::Task<> SgkImportScreen::apply()
         co_return;
     }
     if (SnackBarHost* host = SnackBarHost::of(this))
-        host->showMessage(QStringLiteral("%1 fatura, %2 banka hareketi aktarıldı.").arg(invoices).arg(payments));
+        host->showMessage(
+            QStringLiteral("%1 fatura, %2 banka hareketi aktarıldı.").arg(saved.invoices).arg(saved.payments));
     m_busy = false;
     AppShell::popPageOf(this, true);
 }

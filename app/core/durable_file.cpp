@@ -1,0 +1,134 @@
+#include "core/durable_file.h"
+
+#include "core/service_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rudo::durable {
+
+namespace {
+
+struct Observer {
+    std::mutex mutex;
+    std::atomic<bool> set{false};
+    SyncObserver observer;
+};
+
+Observer& observer()
+{
+    static Observer o;
+    return o;
+}
+
+void report(SyncKind kind, const QString& path)
+{
+    Observer& o = observer();
+    if (!o.set.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(o.mutex);
+    if (o.observer)
+        o.observer(kind, path);
+}
+
+bool isDir(const QByteArray& path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+bool syncHandle(int fd, const QString& path)
+{
+#if defined(__APPLE__)
+    const bool ok = ::fcntl(fd, F_FULLFSYNC) == 0 || ::fsync(fd) == 0;
+#else
+    const bool ok = ::fdatasync(fd) == 0;
+#endif
+    if (ok)
+        report(SyncKind::File, path);
+    return ok;
+}
+
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = syncHandle(fd, path);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    if (ok)
+        report(SyncKind::Folder, QDir::cleanPath(folder));
+    return ok;
+}
+
+bool syncParentOf(const QString& path) { return syncFolder(QFileInfo(QDir::cleanPath(path)).path()); }
+
+bool makeFolder(const QString& folder, unsigned mode)
+{
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    if (isDir(QFile::encodeName(clean)))
+        return true;
+    // The missing folders, outermost first.
+    std::vector<QString> missing;
+    for (QString at = clean; !at.isEmpty() && !isDir(QFile::encodeName(at));) {
+        missing.push_back(at);
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            break;
+        at = up;
+    }
+    bool ok = true;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(QFile::encodeName(*it).constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+            ok = false;
+            break;
+        }
+        syncParentOf(*it);
+    }
+    // The last one is synced too: what is made in it next needs it to exist.
+    if (ok && !missing.empty())
+        syncFolder(clean);
+    return isDir(QFile::encodeName(clean));
+}
+
+void setSyncObserverForTesting(SyncObserver next)
+{
+    Observer& o = observer();
+    std::lock_guard lock(o.mutex);
+    ServiceRegistry::add(QStringLiteral("durable.syncObserver"), [] {
+        Observer& reset = observer();
+        std::lock_guard inner(reset.mutex);
+        reset.observer = {};
+        reset.set.store(false, std::memory_order_release);
+    });
+    o.observer = std::move(next);
+    o.set.store(static_cast<bool>(o.observer), std::memory_order_release);
+}
+
+} // namespace rudo::durable

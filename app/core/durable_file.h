@@ -1,0 +1,31 @@
+#pragma once
+// Forcing files and folders to disk, so that what is reported as saved
+// survives a power cut, not only a killed process: a file's bytes are durable
+// once the file is synced; a name made, renamed or removed in a folder once
+// that folder is synced (some file systems make it so only then).
+#include <QString>
+
+#include <functional>
+
+namespace rudo::durable {
+
+// fdatasync of an open file (a full sync on macOS); `path` names it for the
+// test observer only. False with errno set on failure.
+bool syncHandle(int fd, const QString& path);
+// Opens the file, syncs its data and closes it.
+bool syncFile(const QString& path);
+// Syncs the folder's entries. A file system that cannot sync a folder (EINVAL)
+// has nothing to force: that counts as done.
+bool syncFolder(const QString& folder);
+// Syncs the folder that holds the path.
+bool syncParentOf(const QString& path);
+// Makes the folder with any missing parents, each new one with `mode` and
+// made durable in its parent. False when the folder is not there afterwards.
+bool makeFolder(const QString& folder, unsigned mode = 0700);
+
+// Test seam: every sync above is reported after it was made, with its path.
+enum class SyncKind { File, Folder };
+using SyncObserver = std::function<void(SyncKind kind, const QString& path)>;
+void setSyncObserverForTesting(SyncObserver observer);
+
+} // namespace rudo::durable
