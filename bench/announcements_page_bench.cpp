@@ -121,6 +121,11 @@ void AnnouncementsPage(benchmark::State& state, const QString& head, const QStri
 PAGE_SHAPE(cards, QString(), kCard, 0);
 PAGE_SHAPE(bare_cards, QString(),
            QStringLiteral("<a href=/d class=announcement-v2-card><b class=announcement-v2-title>t</b></a>"), 0);
+PAGE_SHAPE(long_cards, QString(),
+           QStringLiteral("<a href=/d class=announcement-v2-card><h2 class=announcement-v2-title>%1</h2>"
+                          "<p class=announcement-v2-desc>%1</p></a>")
+               .arg(QStringLiteral("uzun \"metin\" ").repeated(400)),
+           0);
 PAGE_SHAPE(text, QString(), QStringLiteral("x"), 0);
 PAGE_SHAPE(long_title, QStringLiteral("<a href=/d class=announcement-v2-card><h2 class=announcement-v2-title>"),
            QStringLiteral("uzun başlık "), 0);

@@ -14,7 +14,9 @@ namespace rudo {
 inline const QString kPageRefused = QStringLiteral(
     "Duyuru sayfası okunamadı (sayfa, işlenemeyecek kadar karmaşık ya da bozuk).");
 
-// What parsing one page may take: wall time, and memory for the parser's tree.
+// What parsing one page may take: wall time, and memory for the parser's tree
+// (a page of real cards as large as a fetch gives takes some 40 MB; shapes that
+// make the parser copy elements take many times their size).
 struct PageParseBudget {
     std::chrono::milliseconds time{3000};
     qint64 memory = 192 * 1024 * 1024;
