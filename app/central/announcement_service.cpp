@@ -26,6 +26,11 @@ struct PageText {
 
 QList<Announcement> parsePage(PageText page) { return parseAnnouncements(page.html, page.address); }
 
+// More than the cache text of any page's cards (their texts within
+// kMaxPageCardBytes, escaped or percent-encoded at most threefold, and the
+// names of their fields): a longer one was left by an earlier version.
+constexpr size_t kMaxCacheText = 4 * size_t(kMaxPageCardBytes);
+
 std::shared_ptr<Box> settingsBox() { return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr; }
 
 QString pageOf(AnnouncementKind kind)
@@ -91,7 +96,7 @@ std::optional<AnnouncementResult> AnnouncementService::cached(AnnouncementKind k
     if (!box)
         return std::nullopt;
     const std::optional<Record> stored = box->get(cacheKey(kind));
-    if (!stored || !stored->is_string())
+    if (!stored || !stored->is_string() || stored->get_ref<const std::string&>().size() > kMaxCacheText)
         return std::nullopt;
     const Record value = Record::parse(stored->get_ref<const std::string&>(), nullptr, false);
     if (value.is_discarded() || !value.is_object())

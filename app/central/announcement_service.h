@@ -33,8 +33,9 @@ public:
     QCoro::Task<AnnouncementResult> load(AnnouncementKind kind);
 
     // The kind's cache as a from-cache result without error; nothing when there
-    // is none or it does not read whole (not a JSON object text, "at" not a
-    // date-time, "items" not a list of maps, or any item failing fromMap).
+    // is none or it does not read whole (not a JSON object text, longer than
+    // the cards of any page make, "at" not a date-time, "items" not a list of
+    // maps, or any item failing fromMap).
     std::optional<AnnouncementResult> cached(AnnouncementKind kind) const;
 
     // The be_settings key of the kind's cache.

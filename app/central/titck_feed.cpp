@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -36,9 +37,11 @@ constexpr char kCard = '\xfe';
 constexpr char kEnd = '\xfd';
 constexpr int kFixedFields = 5;
 
-// A text is written once for each card it stands in, so nested cards repeat
-// it; more than this is no announcements page.
-constexpr qsizetype kMaxOutput = 64 * 1024 * 1024;
+// The date badge is read for its first "dd.mm.yyyy" only.
+constexpr int kMaxCardDate = 200;
+// Tag elements looked at per card, those without text included: each is read
+// over all it holds, and tags may hold tags.
+constexpr int kMaxTagElements = 4 * kMaxCardTags;
 
 // ---- In the child: plain C++ over the parser's tree, memory from an arena. ----
 
@@ -100,8 +103,6 @@ public:
         m_data[m_size++] = node;
     }
     const GumboNode* pop() { return m_data[--m_size]; }
-    size_t size() const { return m_size; }
-    const GumboNode* operator[](size_t i) const { return m_data[i]; }
 
 private:
     Arena& m_arena;
@@ -110,39 +111,140 @@ private:
     size_t m_capacity = 0;
 };
 
-// Writes to the pipe through a buffer; within a text, runs of ASCII white space
-// become one space (the reader simplifies white space anyway).
+bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// Whether the code point is white space as QChar::isSpace sees it (ASCII white
+// space never reaches here: a Field makes it a plain space).
+bool isSpaceCode(char32_t c)
+{
+    return c == U' ' || c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028
+           || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+// Whether the UTF-8 text holds a character that is not white space.
+bool hasVisibleText(const char* s, size_t size)
+{
+    for (size_t i = 0; i < size;) {
+        const auto lead = static_cast<unsigned char>(s[i]);
+        if (lead < 0x80) {
+            if (lead != ' ')
+                return true;
+            ++i;
+            continue;
+        }
+        const size_t length = lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        if (i + length > size)
+            return true;
+        char32_t code = lead & (0x7f >> length);
+        for (size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+        if (!isSpaceCode(code))
+            return true;
+        i += length;
+    }
+    return false;
+}
+
+// One text of a card, at most `capacity` bytes, in a buffer of its own: runs
+// of ASCII white space and control characters become one space, and leading
+// and trailing white space is dropped (the reader simplifies white space
+// anyway). A text that does not fit is cut after a whole character and ends
+// with an ellipsis; once cut it takes no more.
+class Field {
+public:
+    Field(char* buffer, size_t capacity) : m_buffer(buffer), m_capacity(capacity) {}
+
+    void clear()
+    {
+        m_size = 0;
+        m_cut = false;
+        m_space = false;
+    }
+    bool cut() const { return m_cut; }
+
+    void append(const char* s)
+    {
+        for (; *s && !m_cut; ++s) {
+            const auto c = static_cast<unsigned char>(*s);
+            if (c <= 0x20 || c == 0x7f) {
+                m_space = m_size > 0;
+                continue;
+            }
+            if (m_space)
+                put(' ');
+            put(char(c));
+            m_space = false;
+        }
+    }
+
+    // Ends the text; one without a visible character ends empty.
+    std::string_view finish()
+    {
+        static constexpr char kEllipsis[] = "\xe2\x80\xa6";
+        constexpr size_t kEllipsisSize = sizeof kEllipsis - 1;
+        if (m_cut) {
+            m_size = m_capacity - kEllipsisSize;
+            while (m_size > 0 && isUtf8Continuation(m_buffer[m_size]))
+                --m_size;
+            while (m_size > 0 && m_buffer[m_size - 1] == ' ')
+                --m_size;
+        }
+        if (!hasVisibleText(m_buffer, m_size))
+            m_size = 0;
+        else if (m_cut) {
+            std::memcpy(m_buffer + m_size, kEllipsis, kEllipsisSize);
+            m_size += kEllipsisSize;
+        }
+        return {m_buffer, m_size};
+    }
+
+private:
+    void put(char c)
+    {
+        if (m_size == m_capacity)
+            m_cut = true;
+        else
+            m_buffer[m_size++] = c;
+    }
+
+    char* m_buffer;
+    size_t m_capacity;
+    size_t m_size = 0;
+    bool m_cut = false;
+    bool m_space = false;
+};
+
+// A field with its buffer.
+template <size_t Capacity>
+class FieldOf : public Field {
+public:
+    FieldOf() : Field(m_storage, Capacity) {}
+    FieldOf(const FieldOf&) = delete;
+    FieldOf& operator=(const FieldOf&) = delete;
+
+private:
+    char m_storage[Capacity];
+};
+
+// Writes to the pipe through a buffer, and counts what it wrote.
 class Output {
 public:
     explicit Output(int fd) : m_fd(fd) {}
     bool ok() const { return m_ok; }
+    qsizetype written() const { return m_written; }
 
     void byte(char c)
     {
         if (m_used == sizeof m_buffer)
             flush();
         m_buffer[m_used++] = c;
-        m_space = false;
+        ++m_written;
     }
-    void raw(const char* s)
+    void bytes(std::string_view s)
     {
-        for (; *s; ++s)
-            byte(*s);
+        for (const char c : s)
+            byte(c);
     }
-    void text(const char* s)
-    {
-        for (; *s; ++s) {
-            const char c = *s;
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-                if (!m_space)
-                    byte(' ');
-                m_space = true;
-            } else {
-                byte(c);
-            }
-        }
-    }
-    void field() { byte(kField); }
     bool finish()
     {
         byte(kEnd);
@@ -159,7 +261,7 @@ private:
 
     int m_fd;
     bool m_ok = true;
-    bool m_space = false;
+    qsizetype m_written = 0;
     size_t m_used = 0;
     char m_buffer[64 * 1024];
 };
@@ -211,28 +313,30 @@ bool isCard(const GumboNode* n)
 }
 
 // The text of a fragment with a space at every element boundary; comments
-// are dropped. Character references were decoded once by the parser.
-void writeText(Output& out, NodeStack& pending, const GumboNode* root)
+// are dropped. Character references were decoded once by the parser. Stops
+// once the field is full.
+void readText(Field& field, NodeStack& pending, const GumboNode* root)
 {
+    field.clear();
     // A null entry stands for the end of an element.
     pending.clear();
     pending.push(root);
-    while (!pending.empty()) {
+    while (!pending.empty() && !field.cut()) {
         const GumboNode* node = pending.pop();
         if (!node) {
-            out.text(" ");
+            field.append(" ");
             continue;
         }
         switch (node->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
         case GUMBO_NODE_WHITESPACE:
-            out.text(node->v.text.text);
+            field.append(node->v.text.text);
             break;
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE:
         case GUMBO_NODE_DOCUMENT: {
-            out.text(" ");
+            field.append(" ");
             pending.push(nullptr);
             const GumboVector& children = childrenOf(node);
             for (unsigned i = children.length; i > 0; --i)
@@ -245,38 +349,107 @@ void writeText(Output& out, NodeStack& pending, const GumboNode* root)
     }
 }
 
+// The texts of one card, read into buffers of their sizes.
+struct CardTexts {
+    FieldOf<kMaxCardTitle> title;
+    FieldOf<kMaxCardDate> date;
+    FieldOf<kMaxCardUnit> unit;
+    FieldOf<kMaxCardSummary> summary;
+    FieldOf<kMaxCardTag> tags[kMaxCardTags];
+    std::string_view tagTexts[kMaxCardTags];
+    int tagCount = 0;
+};
+
+enum class CardRead { written, leftOut, pageFull };
+
 // One card: its link, then the text of the first element below it with each
-// field's class (the tags: of every such element), in document order.
-void writeCard(Output& out, NodeStack& pending, NodeStack& tags, const GumboNode* card)
+// field's class and of the first tags with text, in document order. Left out
+// without a title or with too long a link; nothing is written when the card
+// would take the page's output past its limit.
+CardRead writeCard(Output& out, NodeStack& pending, NodeStack& text, CardTexts& card, const GumboNode* element)
 {
+    const std::string_view link = gumbo_get_attribute(&element->v.element.attributes, "href")->value;
+    if (link.size() > size_t(kMaxCardLink))
+        return CardRead::leftOut;
     const char* const firstOf[] = {kTitleClass, kDateClass, kUnitClass, kSummaryClass};
+    Field* const fields[] = {&card.title, &card.date, &card.unit, &card.summary};
     const GumboNode* first[std::size(firstOf)] = {};
-    tags.clear();
+    size_t firstFound = 0;
+    int tagElements = 0;
+    card.tagCount = 0;
     pending.clear();
-    pushChildElements(pending, card);
+    pushChildElements(pending, element);
     while (!pending.empty()) {
         const GumboNode* node = pending.pop();
         for (size_t i = 0; i < std::size(firstOf); ++i) {
-            if (!first[i] && hasClass(node, firstOf[i]))
+            if (!first[i] && hasClass(node, firstOf[i])) {
                 first[i] = node;
+                ++firstFound;
+            }
         }
-        if (hasClass(node, kTagClass))
-            tags.push(node);
+        const bool tagsDone = card.tagCount == kMaxCardTags || tagElements == kMaxTagElements;
+        if (!tagsDone && hasClass(node, kTagClass)) {
+            ++tagElements;
+            Field& tag = card.tags[card.tagCount];
+            readText(tag, text, node);
+            const std::string_view read = tag.finish();
+            if (!read.empty())
+                card.tagTexts[card.tagCount++] = read;
+        }
+        if (firstFound == std::size(firstOf) && tagsDone)
+            break;
         pushChildElements(pending, node);
     }
-    out.raw(gumbo_get_attribute(&card->v.element.attributes, "href")->value);
-    out.field();
-    for (const GumboNode* node : first) {
-        if (node)
-            writeText(out, pending, node);
-        out.field();
+    if (!first[0])
+        return CardRead::leftOut;
+    std::string_view texts[std::size(firstOf)];
+    for (size_t i = 0; i < std::size(firstOf); ++i) {
+        if (first[i]) {
+            readText(*fields[i], text, first[i]);
+            texts[i] = fields[i]->finish();
+        }
     }
-    for (size_t i = 0; i < tags.size(); ++i) {
-        writeText(out, pending, tags[i]);
-        out.field();
+    if (texts[0].empty())
+        return CardRead::leftOut;
+    qsizetype size = qsizetype(link.size()) + 1 + 1; // the link's field, the card's end
+    for (const std::string_view t : texts)
+        size += qsizetype(t.size()) + 1;
+    for (int i = 0; i < card.tagCount; ++i)
+        size += qsizetype(card.tagTexts[i].size()) + 1;
+    // The page's end byte stays within the limit too.
+    if (out.written() + size + 1 > kMaxPageCardBytes)
+        return CardRead::pageFull;
+    out.bytes(link);
+    out.byte(kField);
+    for (const std::string_view t : texts) {
+        out.bytes(t);
+        out.byte(kField);
+    }
+    for (int i = 0; i < card.tagCount; ++i) {
+        out.bytes(card.tagTexts[i]);
+        out.byte(kField);
     }
     out.byte(kCard);
+    return CardRead::written;
 }
+
+// The source positions of the "a" tags whose card is written, in order.
+class WrittenTags {
+public:
+    bool contains(size_t offset) const { return std::binary_search(m_offsets, m_offsets + m_size, offset); }
+    int size() const { return m_size; }
+    void add(size_t offset)
+    {
+        size_t* at = std::lower_bound(m_offsets, m_offsets + m_size, offset);
+        std::memmove(at + 1, at, size_t(m_offsets + m_size - at) * sizeof(size_t));
+        *at = offset;
+        ++m_size;
+    }
+
+private:
+    size_t m_offsets[kMaxPageCards];
+    int m_size = 0;
+};
 
 // The child's work: parses the page and writes its cards.
 bool writeCards(const QByteArray& utf8, qint64 memory, int fd)
@@ -293,16 +466,29 @@ bool writeCards(const QByteArray& utf8, qint64 memory, int fd)
     if (!parsed)
         return false;
     Output out(fd);
-    NodeStack cards(arena);
+    NodeStack nodes(arena);
     NodeStack pending(arena);
-    NodeStack tags(arena);
-    // Cards in document order, those within cards too.
-    pushChildElements(cards, parsed->document);
-    while (!cards.empty() && out.ok()) {
-        const GumboNode* node = cards.pop();
-        if (isCard(node))
-            writeCard(out, pending, tags, node);
-        pushChildElements(cards, node);
+    NodeStack text(arena);
+    CardTexts card;
+    WrittenTags written;
+    // Cards in document order; what a card holds is part of it, cards too.
+    // Every copy the parser makes of a link it reopens keeps the source
+    // position of the "a" tag: the first of them with a title is the card.
+    pushChildElements(nodes, parsed->document);
+    while (!nodes.empty() && written.size() < kMaxPageCards && out.ok()) {
+        const GumboNode* node = nodes.pop();
+        if (!isCard(node)) {
+            pushChildElements(nodes, node);
+            continue;
+        }
+        const size_t source = node->v.element.start_pos.offset;
+        if (written.contains(source))
+            continue;
+        const CardRead read = writeCard(out, pending, text, card, node);
+        if (read == CardRead::pageFull)
+            break;
+        if (read == CardRead::written)
+            written.add(source);
     }
     return out.finish();
 }
@@ -380,11 +566,13 @@ QList<Announcement> parseAnnouncements(const QString& html, const QString& pageA
     const qint64 memory = budget.memory;
     // The parser's work is not bounded by the page's size (some shapes cost the
     // square of their open elements, or more) and it cannot be interrupted: it
-    // runs in a child process that is killed once out of time or memory.
+    // runs in a child process that is killed once out of time or memory. It
+    // hands over no more than the cards' limit, so what follows here is bounded
+    // whatever the page.
     std::optional<QByteArray> written;
     try {
         written = runForked([&utf8, memory](int fd) { return writeCards(utf8, memory, fd); },
-                            ForkedLimits{budget.time, kMaxOutput});
+                            ForkedLimits{budget.time, kMaxPageCardBytes});
     } catch (const AppError& e) {
         // No child could be started: the page stays unread all the same.
         throw FormatError(QStringLiteral("Duyuru sayfası okunamadı: ") + e.message());

@@ -184,6 +184,11 @@ TEST_F(AnnouncementServiceTest, AnUnreadableCacheCountsAsNone)
         {"tags not a list", Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"}, {"tags", "x"}}).dump())},
         {"a summary that is a number",
          Record(withItem(Record{{"url", "https://a.b/3"}, {"title", "Ü"}, {"summary", 3}}).dump())},
+        // Longer than any page's cards make: left by an earlier version.
+        {"a text too long", Record(withItem(Record{{"url", "https://a.b/3"},
+                                                   {"title", "Ü"},
+                                                   {"summary", std::string(4 * kMaxPageCardBytes, 'x')}})
+                                       .dump())},
     };
     for (const auto& [name, value] : unusable) {
         settings->put(kCacheKey, value);
@@ -203,6 +208,26 @@ TEST_F(AnnouncementServiceTest, AnUnreadableCacheCountsAsNone)
     EXPECT_EQ(result.items[1].tags, QStringList{QStringLiteral("x")});
     EXPECT_TRUE(result.fromCache);
     EXPECT_EQ(result.at, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+}
+
+TEST_F(AnnouncementServiceTest, APageLeavesABoundedCacheThatReadsBack)
+{
+    // Cards as long as they may be, made of the characters the cache text
+    // escapes: the largest cache a page can leave (about 1 MB) still reads.
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 0; i < kMaxPageCards; ++i)
+        html += QStringLiteral(
+                    "<a href=/duyuru/%1 class=announcement-v2-card><h2 class=announcement-v2-title>%1 %2</h2>"
+                    "<p class=announcement-v2-desc>%3</p></a>")
+                    .arg(QString::number(i), QStringLiteral("&quot;").repeated(kMaxCardTitle),
+                         QStringLiteral("\\").repeated(kMaxCardSummary));
+    answer = pageAnswer(html.toUtf8());
+    const AnnouncementResult result = load();
+    ASSERT_FALSE(result.items.isEmpty());
+    EXPECT_FALSE(result.error.has_value());
+    const auto stored = AnnouncementService::instance().cached(AnnouncementKind::recall);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->items, result.items);
 }
 
 TEST_F(AnnouncementServiceTest, WithoutTheSettingsBoxNothingIsCached)

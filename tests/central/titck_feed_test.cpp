@@ -221,3 +221,132 @@ TEST(TitckFeedTest, APageThatOverrunsItsBudgetIsRefused)
         }
     }
 }
+
+TEST(TitckFeedTest, CardsNeitherNestNorMultiply)
+{
+    struct Case {
+        const char* name;
+        QString html;
+        QStringList titles;
+    };
+    // Inside SVG a link nests in the one before it: the first holds them all.
+    QString svg = QStringLiteral("<svg>");
+    for (int i = 0; i < 200; ++i)
+        svg += QStringLiteral("<a href=/d/%1 class=announcement-v2-card><g class=announcement-v2-title>T%1</g>"
+                              "<g class=anno-badge-tag>e%1</g>")
+                   .arg(i);
+    // A card left open in a paragraph: the parser reopens it, title and all, in
+    // every later paragraph.
+    const QString openCard = QStringLiteral(
+        "<p><a href=/d/1 class=announcement-v2-card><b class=announcement-v2-title>Bir");
+    const QString second = QStringLiteral(
+        "<a href=/d/2 class=announcement-v2-card><span class=announcement-v2-title>İki</span></a>");
+    const Case cases[] = {
+        {"nested in SVG", svg, {QStringLiteral("T0")}},
+        {"reopened in paragraphs", openCard + QStringLiteral("<p>x").repeated(3000), {QStringLiteral("Bir")}},
+        {"reopened, then closed",
+         openCard + QStringLiteral("</b><p>x<p>y</a>") + second,
+         {QStringLiteral("Bir"), QStringLiteral("İki")}},
+        // The parser moves the unclosed block, title and all, into a copy of the
+        // link after the emptied original: the copy is the card.
+        {"split by an unclosed block",
+         QStringLiteral("<a href=/d/1 class=announcement-v2-card><div><h2 class=announcement-v2-title>Bir</h2></a>")
+             + second,
+         {QStringLiteral("Bir"), QStringLiteral("İki")}},
+        // Outside SVG a link start closes the open one: two cards side by side.
+        {"link within link",
+         QStringLiteral("<a href=/d/1 class=announcement-v2-card><h2 class=announcement-v2-title>Bir</h2>") + second,
+         {QStringLiteral("Bir"), QStringLiteral("İki")}},
+    };
+    for (const Case& c : cases) {
+        const QList<Announcement> items = parseAnnouncements(page(c.html));
+        QStringList titles;
+        for (const Announcement& a : items)
+            titles.append(a.title);
+        ASSERT_EQ(titles.size(), c.titles.size()) << c.name;
+        EXPECT_EQ(titles, c.titles) << c.name;
+    }
+    const QList<Announcement> nested = parseAnnouncements(page(svg));
+    ASSERT_EQ(nested.size(), 1);
+    EXPECT_EQ(nested.front().url, QStringLiteral("https://www.titck.gov.tr/d/0"));
+    EXPECT_EQ(nested.front().tags.size(), kMaxCardTags);
+    EXPECT_EQ(nested.front().tags.front(), QStringLiteral("e0"));
+}
+
+TEST(TitckFeedTest, APageGivesItsFirstCardsUpToTheLimits)
+{
+    auto titles = [](const QList<Announcement>& items) {
+        QStringList out;
+        for (const Announcement& a : items)
+            out.append(a.title);
+        return out;
+    };
+    QList<QPair<QString, QString>> cards;
+    QStringList expected;
+    for (int i = 1; i <= kMaxPageCards + 20; ++i) {
+        cards.append({QStringLiteral("/duyuru/%1").arg(i), QString::number(i)});
+        if (i <= kMaxPageCards)
+            expected.append(QString::number(i));
+    }
+    EXPECT_EQ(titles(parseAnnouncements(QString::fromUtf8(test::titckPage(cards)))), expected);
+
+    // Cards as long as they may be: the first that fit the page's output.
+    QString html;
+    for (int i = 0; i < kMaxPageCards; ++i)
+        html += QStringLiteral("<a href=/d/%1 class=announcement-v2-card><h2 class=announcement-v2-title>%1 %2</h2>"
+                               "<p class=announcement-v2-desc>%2</p></a>")
+                    .arg(i)
+                    .arg(QStringLiteral("x").repeated(kMaxCardSummary));
+    const QList<Announcement> full = parseAnnouncements(page(html));
+    EXPECT_LT(full.size(), kMaxPageCards);
+    EXPECT_GT(full.size(), kMaxPageCardBytes / (kMaxCardTitle + kMaxCardSummary + 100));
+    for (qsizetype i = 0; i < full.size(); ++i)
+        EXPECT_TRUE(full[i].title.startsWith(QString::number(i) + u' ')) << i;
+}
+
+TEST(TitckFeedTest, LongCardTextsAreCut)
+{
+    const QString longTitle = QStringLiteral("Şğ ").repeated(1000);
+    const QString longSummary = QStringLiteral("özet metni ").repeated(1000);
+    const QString longUnit = QStringLiteral("Birim ").repeated(100);
+    QString tags = QStringLiteral("<span class=anno-badge-tag> </span>").repeated(3);
+    for (int i = 0; i < 2 * kMaxCardTags; ++i)
+        tags += QStringLiteral("<span class=anno-badge-tag>Etiket %1 %2</span>").arg(i).arg(longUnit);
+    const auto a = single(QStringLiteral("<a href=/d class=announcement-v2-card><span class=anno-badge-unit>%1</span>%2"
+                                         "<h2 class=announcement-v2-title>%3</h2>"
+                                         "<div class=announcement-v2-desc>%4</div></a>")
+                              .arg(longUnit, tags, longTitle, longSummary));
+    ASSERT_TRUE(a);
+    const QString ellipsis = QStringLiteral("…");
+    const std::tuple<const char*, QString, QString, int> texts[] = {
+        {"title", a->title, longTitle, kMaxCardTitle},
+        {"summary", a->summary, longSummary, kMaxCardSummary},
+        {"unit", a->unit, longUnit, kMaxCardUnit},
+        {"tag", a->tags.value(0), QStringLiteral("Etiket 0 ") + longUnit, kMaxCardTag},
+    };
+    for (const auto& [name, text, whole, limit] : texts) {
+        EXPECT_LE(text.toUtf8().size(), limit) << name;
+        EXPECT_GT(text.toUtf8().size(), limit - 8) << name;
+        ASSERT_TRUE(text.endsWith(ellipsis)) << name;
+        // Cut after a whole character, the white space before the cut dropped.
+        EXPECT_TRUE(whole.startsWith(text.chopped(1))) << name;
+        EXPECT_FALSE(text.chopped(1).endsWith(u' ')) << name;
+    }
+    ASSERT_EQ(a->tags.size(), kMaxCardTags);
+    EXPECT_TRUE(a->tags.back().startsWith(QStringLiteral("Etiket %1 ").arg(kMaxCardTags - 1)));
+
+    // A text at its limit is whole; a link past its limit leaves the card out.
+    const QString fits = QStringLiteral("ş").repeated(kMaxCardTitle / 2);
+    const auto whole = single(
+        QStringLiteral("<a href=/d class=announcement-v2-card><h2 class=announcement-v2-title> %1 </h2></a>")
+            .arg(fits));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->title, fits);
+    const auto link = [](int size) {
+        return single(
+            QStringLiteral("<a href=/%1 class=announcement-v2-card><h2 class=announcement-v2-title>X</h2></a>")
+                .arg(QStringLiteral("d").repeated(size - 1)));
+    };
+    EXPECT_TRUE(link(kMaxCardLink).has_value());
+    EXPECT_FALSE(link(kMaxCardLink + 1).has_value());
+}
