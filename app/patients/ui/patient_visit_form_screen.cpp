@@ -277,6 +277,7 @@ PatientVisitFormScreen::confirmImplausible(std::vector<std::pair<const PatientMe
 {
     QPointer<QDialog> dialog = makeTitledDialog(this, QStringLiteral("Ölçümü kontrol edin"));
     dialog->setObjectName(QStringLiteral("implausibleDialog"));
+    dialog->setMinimumWidth(440);
     auto* content = new QLabel(implausibleMeasurementQuestion(values), dialog);
     content->setObjectName(QStringLiteral("dialogContent"));
     content->setTextFormat(Qt::PlainText);
