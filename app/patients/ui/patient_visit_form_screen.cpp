@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <cmath>
@@ -339,6 +340,11 @@ QCoro::Task<> PatientVisitFormScreen::save()
             // Back to the first such value, as typed, to correct it.
             m_saving = false;
             QLineEdit* edit = m_measure[QString::fromLatin1(implausible.front().first->key)];
+            for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                    area->ensureWidgetVisible(edit);
+                    break;
+                }
             edit->setFocus(Qt::OtherFocusReason);
             edit->selectAll();
             co_return;

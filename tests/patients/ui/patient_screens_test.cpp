@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -264,6 +266,17 @@ TEST_F(PatientScreensTest, AnImplausibleMeasurementAsksAndGoingBackKeepsTheTyped
     auto* sys = child<QLineEdit>(form, QStringLiteral("m-sys"));
     QTest::keyClicks(sys, QStringLiteral("1450"));
     QTest::keyClicks(child<QLineEdit>(form, QStringLiteral("m-dia")), QStringLiteral("90"));
+    // Scrolled down to "Kaydet", as a user would be.
+    QScrollArea* area = nullptr;
+    for (QWidget* w = sys; w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(area, nullptr);
+    const auto inView = [&] {
+        return QRect(sys->mapTo(area->viewport(), QPoint()), sys->size()).intersects(area->viewport()->rect());
+    };
+    ASSERT_TRUE(waitFor([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    ASSERT_FALSE(inView());
     auto* save = child<QPushButton>(form, QStringLiteral("save-visit"));
     QTest::mouseClick(save, Qt::LeftButton);
     QDialog* dialog = nullptr;
@@ -280,6 +293,7 @@ TEST_F(PatientScreensTest, AnImplausibleMeasurementAsksAndGoingBackKeepsTheTyped
     EXPECT_EQ(sys->text(), QStringLiteral("1450"));
     EXPECT_EQ(sys->selectedText(), QStringLiteral("1450"));
     EXPECT_EQ(window.focusWidget(), sys);
+    EXPECT_TRUE(inView());
     EXPECT_EQ(shell->depth(), 2);
     EXPECT_TRUE(PatientRepository().visitsOf(p.id).empty());
 
