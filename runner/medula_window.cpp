@@ -4,13 +4,16 @@
 // talks to it over its standard input and output (sgk/medula_portal.h).
 // The window loads https pages of the SGK domain only, keeps its session in an
 // off-the-record profile that dies with it, opens no new windows, cancels
-// every download and file chooser and denies every feature permission.
+// every download and file chooser and denies every feature permission. A page
+// that cannot be loaded shows a Turkish page of its own (what to check, and a
+// link to try again) in place of the web engine's English error page.
 #include "sgk/medula_portal.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -69,11 +72,48 @@ public:
                 });
     }
 
+    // Shows the Turkish page in place of the engine's own error page for `failed`.
+    void showUnreachable(const QUrl& failed, const QString& error)
+    {
+        m_unreachable = failed;
+        m_unreachablePending = true;
+        setHtml(rudo::medulaUnreachablePage(failed, error), QUrl(QStringLiteral("about:blank")));
+    }
+
+    // The address the window is at: the failed portal address while its
+    // Turkish page is shown.
+    QUrl address() const { return m_unreachable.isEmpty() ? url() : m_unreachable; }
+
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override { return rudo::isSgkAddress(url); }
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool mainFrame) override
+    {
+        // The one page set by showUnreachable; every other load leaves it.
+        if (mainFrame && m_unreachablePending && url.scheme() == QLatin1String("data")) {
+            m_unreachablePending = false;
+            return true;
+        }
+        const bool allowed = rudo::isSgkAddress(url);
+        if (allowed && mainFrame)
+            m_unreachable.clear();
+        return allowed;
+    }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
     QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
+
+private:
+    QUrl m_unreachable;
+    bool m_unreachablePending = false;
 };
+
+// Whether a failed load shows the Turkish page: every failure but a cancelled
+// load (the window or the user stopped it) and an HTTP status, where the
+// server's own page is shown.
+bool isUnreachable(const QWebEngineLoadingInfo& info)
+{
+    constexpr int kAborted = -3; // the engine's ERR_ABORTED
+    return info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+           && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() != kAborted;
+}
 
 // Sends the open page's HTML; only this fixed expression is ever evaluated, in
 // the application's own world.
@@ -120,8 +160,12 @@ int main(int argc, char** argv)
     view->setPage(page);
     view->setWindowTitle(QStringLiteral("Medula portalı – RUDO"));
     view->resize(1100, 800);
+    QObject::connect(page, &QWebEnginePage::loadingChanged, view, [page](const QWebEngineLoadingInfo& info) {
+        if (isUnreachable(info))
+            page->showUnreachable(info.url(), info.errorString());
+    });
     QObject::connect(page, &QWebEnginePage::loadFinished, view,
-                     [view](bool) { send(MedulaPortalMessage::Kind::address, view->url().toString()); });
+                     [page](bool) { send(MedulaPortalMessage::Kind::address, page->address().toString()); });
 
     // RUDO asks the window to close with SIGTERM too: the session is cleared
     // below as for the end of the input, where the default would end the

@@ -210,17 +210,21 @@ PatientVisit PatientVisit::fromMap(const Record& map)
 const std::vector<PatientMeasurementType>& patientMeasurementTypes()
 {
     static const std::vector<PatientMeasurementType> types = {
-        {"sys", QStringLiteral("Sistolik tansiyon"), QStringLiteral("mmHg"), QStringLiteral("Sist.")},
-        {"dia", QStringLiteral("Diyastolik tansiyon"), QStringLiteral("mmHg"), QStringLiteral("Diyast.")},
-        {"pulse", QStringLiteral("Nabız"), QStringLiteral("/dk"), QStringLiteral("Nabız")},
-        {"fbg", QStringLiteral("Açlık kan şekeri"), QStringLiteral("mg/dL"), QStringLiteral("AKŞ")},
-        {"ppg", QStringLiteral("Tokluk kan şekeri"), QStringLiteral("mg/dL"), QStringLiteral("TKŞ")},
-        {"hba1c", QStringLiteral("HbA1c"), QStringLiteral("%"), QStringLiteral("HbA1c")},
-        {"inr", QStringLiteral("INR"), QString(), QStringLiteral("INR")},
-        {"weight", QStringLiteral("Kilo"), QStringLiteral("kg"), QStringLiteral("Kilo")},
-        {"spo2", QStringLiteral("Oksijen satürasyonu (SpO₂)"), QStringLiteral("%"), QStringLiteral("SpO₂")},
-        {"temp", QStringLiteral("Ateş"), QStringLiteral("°C"), QStringLiteral("Ateş")},
-        {"pef", QStringLiteral("Tepe akım (PEF)"), QStringLiteral("L/dk"), QStringLiteral("PEF")},
+        {"sys", QStringLiteral("Sistolik tansiyon"), QStringLiteral("mmHg"), QStringLiteral("Sist."), {{50, 300}}},
+        {"dia", QStringLiteral("Diyastolik tansiyon"), QStringLiteral("mmHg"), QStringLiteral("Diyast."), {{20, 200}}},
+        {"pulse", QStringLiteral("Nabız"), QStringLiteral("/dk"), QStringLiteral("Nabız"), {{20, 300}}},
+        {"fbg", QStringLiteral("Açlık kan şekeri"), QStringLiteral("mg/dL"), QStringLiteral("AKŞ"), {{10, 1500}}},
+        {"ppg", QStringLiteral("Tokluk kan şekeri"), QStringLiteral("mg/dL"), QStringLiteral("TKŞ"), {{10, 1500}}},
+        {"hba1c", QStringLiteral("HbA1c"), QStringLiteral("%"), QStringLiteral("HbA1c"), {{3, 20}}},
+        {"inr", QStringLiteral("INR"), QString(), QStringLiteral("INR"), {{0.5, 20}}},
+        {"weight", QStringLiteral("Kilo"), QStringLiteral("kg"), QStringLiteral("Kilo"), {{0.3, 400}}},
+        {"spo2",
+         QStringLiteral("Oksijen satürasyonu (SpO₂)"),
+         QStringLiteral("%"),
+         QStringLiteral("SpO₂"),
+         {{50, 100}}},
+        {"temp", QStringLiteral("Ateş"), QStringLiteral("°C"), QStringLiteral("Ateş"), {{25, 45}}},
+        {"pef", QStringLiteral("Tepe akım (PEF)"), QStringLiteral("L/dk"), QStringLiteral("PEF"), {{30, 1000}}},
     };
     return types;
 }
@@ -279,6 +283,28 @@ QString formatMeasurement(double value)
     QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(r.ptr - buffer));
     text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;
+}
+
+bool isPlausibleMeasurement(const PatientMeasurementType& type, double value)
+{
+    return !type.plausible || (value >= type.plausible->low && value <= type.plausible->high);
+}
+
+QString implausibleMeasurementQuestion(const std::vector<std::pair<const PatientMeasurementType*, double>>& values)
+{
+    QStringList sentences;
+    for (const auto& [type, value] : values) {
+        const QString unit = type->unit.isEmpty() ? QString() : QLatin1Char(' ') + type->unit;
+        QString range;
+        if (type->plausible)
+            range = QStringLiteral(" (") + formatMeasurement(type->plausible->low) + QStringLiteral("–")
+                    + formatMeasurement(type->plausible->high) + unit + QLatin1Char(')');
+        sentences << type->label + QStringLiteral(" için ") + formatMeasurement(value) + unit
+                         + QStringLiteral(" olağan aralığın") + range + QStringLiteral(" çok dışında.");
+    }
+    // One value reads as one paragraph; several stand a line each above the question.
+    return sentences.join(QLatin1Char('\n')) + (sentences.size() > 1 ? QLatin1Char('\n') : QLatin1Char(' '))
+           + QStringLiteral("Yine de kaydedilsin mi?");
 }
 
 } // namespace rudo

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rudo {
@@ -81,11 +82,19 @@ struct PatientVisit {
     static PatientVisit fromMap(const Record& map);
 };
 
+// The values a living body can have for a measurement kind: wide on purpose,
+// a guard against typing errors (1450 for 145), not a clinical limit.
+struct MeasurementRange {
+    double low;
+    double high;
+};
+
 struct PatientMeasurementType {
     const char* key;
     QString label;
     QString unit;
     QString shortLabel;
+    std::optional<MeasurementRange> plausible{};
 };
 
 // The 11 measurement kinds, in the order forms, the detail screen and the care card show them.
@@ -98,5 +107,12 @@ const QStringList& patientFollowTypes();
 std::optional<double> parseMeasurement(const std::optional<QString>& text);
 // Whole numbers without decimals, else the shortest text that reads back; "," for ".".
 QString formatMeasurement(double value);
+
+// Whether the value lies within the kind's plausible range (always, for a kind without one).
+bool isPlausibleMeasurement(const PatientMeasurementType& type, double value);
+// The question asked before an implausible value is saved, e.g. "Sistolik
+// tansiyon için 1450 mmHg olağan aralığın (50–300 mmHg) çok dışında. Yine de
+// kaydedilsin mi?"; one sentence per value, in the order given.
+QString implausibleMeasurementQuestion(const std::vector<std::pair<const PatientMeasurementType*, double>>& values);
 
 } // namespace rudo

@@ -23,6 +23,14 @@ inline const QString kMedulaPortalProgram = QStringLiteral("RUDO-medula");
 // one of its sub-domains only.
 bool isSgkAddress(const QUrl& url);
 
+// The page the window shows in place of the web engine's own (English) error
+// page when a portal page cannot be loaded: a fixed Turkish page saying what to
+// check, with a link that loads `address` again when it is a portal address.
+// The address's host, the link and the engine's `error` text go in
+// HTML-escaped; the text is cut to kMaxUnreachableErrorChars.
+inline constexpr qsizetype kMaxUnreachableErrorChars = 200;
+QString medulaUnreachablePage(const QUrl& address, const QString& error);
+
 // RUDO writes commands to the window's standard input, one a line: "read" asks
 // for the open page, "show" brings the window to the front. The window closes
 // when its standard input ends.

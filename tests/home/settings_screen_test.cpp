@@ -6,6 +6,7 @@
 #include "accounts/ui/login_screen.h"
 #include "accounts/ui/recovery_dialogs.h"
 #include "common/failing_box.h"
+#include "common/themed_look.h"
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/ui/service_health_screen.h"
 #include "drugs/recall_watcher.h"
@@ -17,8 +18,11 @@
 #include "system/ui/settings_tiles.h"
 #include "widgets/app_bar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEnterEvent>
+#include <QImage>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -422,6 +426,47 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
     loginOwner();
     openHub();
     EXPECT_EQ(tile(QStringLiteral("encryption-status"))->iconName(), QStringLiteral("lock"));
+}
+
+TEST_F(SettingsScreenTest, TheEncryptionRowIsAnInformationPanelThatOpensNothing)
+{
+    test::applyTheme(1.0);
+    const test::ThemedLook look(1.0);
+    loginOwner();
+    openHub();
+    processEventsFor(50);
+    auto* info = tile(QStringLiteral("encryption-status"));
+    auto* entry = tile(QStringLiteral("data-health"));
+    ASSERT_TRUE(info && entry);
+    hub->view()->findChild<QScrollArea*>()->ensureWidgetVisible(info);
+    processEventsFor(20);
+    EXPECT_EQ(info->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(info->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(info->trailing(), nullptr);
+    // At rest it does not look like the entries beside it.
+    const QPoint blank(info->width() - 24, info->height() / 2);
+    const QImage infoAtRest = info->grab().toImage();
+    const QImage entryAtRest = entry->grab().toImage();
+    EXPECT_NE(infoAtRest.pixelColor(blank), entryAtRest.pixelColor(blank));
+    // Hovered and pressed, an entry shows it and the information row does not;
+    // a click on it opens nothing.
+    for (SettingsTile* row : {entry, info}) {
+        const QPoint centre = row->rect().center();
+        QEnterEvent enter(centre, row->mapTo(row->window(), centre), row->mapToGlobal(centre));
+        QApplication::sendEvent(row, &enter);
+        QTest::mousePress(row, Qt::LeftButton, {}, centre);
+        const QImage pressed = row->grab().toImage();
+        if (row == entry) {
+            EXPECT_NE(pressed, entryAtRest);
+            QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(-5, -5));
+        } else {
+            EXPECT_EQ(pressed, infoAtRest);
+            QTest::mouseRelease(row, Qt::LeftButton, {}, centre);
+        }
+    }
+    processEventsFor(20);
+    EXPECT_EQ(shell->currentPage(), hub);
+    test::saveScreenshot(shell.get(), QStringLiteral("settings_encryption_row"));
 }
 
 TEST_F(SettingsScreenTest, Screenshots)

@@ -128,6 +128,36 @@ TEST_F(PatientDataTest, ModelReadsAgesFollowTypesAndMeasurements)
     EXPECT_THROW(PatientVisit::fromMap(visit), AppError);
 }
 
+TEST_F(PatientDataTest, ImplausibleMeasurementsAreNamedWithTheirKindsRange)
+{
+    const auto kind = [](const char* key) {
+        for (const PatientMeasurementType& t : patientMeasurementTypes())
+            if (qstrcmp(t.key, key) == 0)
+                return &t;
+        return static_cast<const PatientMeasurementType*>(nullptr);
+    };
+    // Both ends belong to the range; a typing slip by a factor of ten does not.
+    const struct {
+        const char* key;
+        double value;
+        bool plausible;
+    } values[] = {{"sys", 50, true},   {"sys", 300, true},   {"sys", 1450, false},  {"sys", 49.9, false},
+                  {"spo2", 100, true}, {"spo2", 970, false}, {"temp", 36.6, true},  {"temp", 366, false},
+                  {"inr", 25, false},  {"inr", 2.5, true},   {"weight", 0.3, true}, {"pulse", 0, false}};
+    for (const auto& c : values)
+        EXPECT_EQ(isPlausibleMeasurement(*kind(c.key), c.value), c.plausible) << c.key << " " << c.value;
+    for (const PatientMeasurementType& t : patientMeasurementTypes())
+        EXPECT_TRUE(t.plausible && t.plausible->low < t.plausible->high) << t.key;
+
+    EXPECT_EQ(implausibleMeasurementQuestion({{kind("sys"), 1450}}),
+              QStringLiteral("Sistolik tansiyon için 1450 mmHg olağan aralığın (50–300 mmHg) çok dışında. Yine de "
+                             "kaydedilsin mi?"));
+    EXPECT_EQ(implausibleMeasurementQuestion({{kind("inr"), 25}, {kind("temp"), 3.66}}),
+              QStringLiteral("INR için 25 olağan aralığın (0,5–20) çok dışında.\n"
+                             "Ateş için 3,66 °C olağan aralığın (25–45 °C) çok dışında.\n"
+                             "Yine de kaydedilsin mi?"));
+}
+
 TEST_F(PatientDataTest, RecordsAreStoredEncryptedAndReadOnlyUnderTheirKey)
 {
     const PatientRepository repo;

@@ -10,7 +10,9 @@
 #include "sgk/ui/sgk_import_screen.h"
 #include "widgets/snack_bar.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +167,97 @@ TEST(MedulaPortal, OnlyHttpsOnTheSgkDomain)
     for (const char* no :
          {"http://medeczane.sgk.gov.tr/", "https://evilsgk.gov.tr/", "https://sgk.gov.tr.example.com/", ""})
         EXPECT_FALSE(isSgkAddress(QUrl(QString::fromLatin1(no)))) << no;
+}
+
+TEST(MedulaPortal, TheUnreachablePageIsAFixedTurkishPageWithWhatItShowsEscaped)
+{
+    const QString title = QStringLiteral("<h1>Medula portalına ulaşılamıyor</h1>");
+    const struct {
+        const char* address;
+        QString error;
+        QStringList has;
+        QStringList hasNot;
+    } cases[] = {
+        {"https://medeczane.sgk.gov.tr/eczane/login.jsp",
+         QStringLiteral("net::ERR_NAME_NOT_RESOLVED"),
+         {QStringLiteral("Medula eczane portalı (medeczane.sgk.gov.tr) şu anda açılamadı."),
+          QStringLiteral("internet bağlantısı"), QStringLiteral("SGK duyurularına bakın"),
+          QStringLiteral("<a class=\"retry\" href=\"https://medeczane.sgk.gov.tr/eczane/login.jsp\">Yeniden dene</a>"),
+          QStringLiteral("Teknik ayrıntı: net::ERR_NAME_NOT_RESOLVED")},
+         {}},
+        // Markup, quotes and placeholders in the error text or the address stay text.
+        {"https://medeczane.sgk.gov.tr/a?x=%22%3E%3Cscript%3E&y=1",
+         QStringLiteral("<script>alert(1)</script> \"&' %1 %2"),
+         {QStringLiteral("href=\"https://medeczane.sgk.gov.tr/a?x=%22%3E%3Cscript%3E&amp;y=1\""),
+          QStringLiteral("Teknik ayrıntı: &lt;script&gt;alert(1)&lt;/script&gt; &quot;&amp;' %1 %2</p>")},
+         {QStringLiteral("<script>")}},
+        // No way back to an address outside the portal; no empty detail line.
+        {"http://medeczane.sgk.gov.tr/",
+         QString(),
+         {},
+         {QStringLiteral("Yeniden dene"), QStringLiteral("Teknik ayrıntı")}},
+        {"",
+         QString(QStringLiteral("x")).repeated(500),
+         {QStringLiteral("Medula eczane portalı şu anda açılamadı."),
+          QStringLiteral("Teknik ayrıntı: ") + QString(QStringLiteral("x")).repeated(kMaxUnreachableErrorChars)
+              + QStringLiteral("</p>")},
+         {QStringLiteral("Yeniden dene")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString html = medulaUnreachablePage(QUrl(QString::fromLatin1(c.address)), c.error);
+        EXPECT_TRUE(html.contains(title));
+        for (const QString& part : c.has)
+            EXPECT_TRUE(html.contains(part)) << part.toStdString();
+        for (const QString& part : c.hasNot)
+            EXPECT_FALSE(html.contains(part)) << part.toStdString();
+    }
+}
+
+// The portal window itself, with every host name failing to resolve inside the
+// web engine (no lookup leaves the machine): it shows the Turkish page in place
+// of the engine's own, and keeps reporting the portal's address.
+TEST(MedulaPortalWindow, AnUnreachablePortalShowsTheTurkishPage)
+{
+    const QString buildDir = qEnvironmentVariable("RUDO_BUILD_DIR");
+    const QString program = (buildDir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..")
+                                                : buildDir)
+                            + QStringLiteral("/runner/") + kMedulaPortalProgram;
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    MedulaPortalProcess window;
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    window.start(program, {kMedulaStartUrl, QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND")});
+    ASSERT_TRUE(window.waitForStarted(10000));
+    MedulaPortalReader reader;
+    QStringList addresses;
+    QString page;
+    QElapsedTimer asked;
+    const bool shown = waitFor(
+        [&] {
+            if (!reader.feed(window.readAllStandardOutput()))
+                return true;
+            while (auto message = reader.next()) {
+                if (message->kind == MedulaPortalMessage::Kind::address)
+                    addresses << message->text;
+                else
+                    page = message->text;
+            }
+            if (page.contains(QStringLiteral("Medula portalına ulaşılamıyor")))
+                return true;
+            // Asks again for the open page until the Turkish one is there.
+            if (!asked.isValid() || asked.elapsed() > 300) {
+                window.write(kMedulaReadCommand);
+                asked.start();
+            }
+            return false;
+        },
+        30000);
+    ASSERT_FALSE(reader.failed());
+    ASSERT_TRUE(shown) << page.left(300).toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("This site can")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Teknik ayrıntı: net::ERR_NAME_NOT_RESOLVED")));
+    ASSERT_FALSE(addresses.isEmpty());
+    EXPECT_EQ(addresses.last(), kMedulaStartUrl);
 }
 
 TEST(MedulaPortal, HtmlTables)

@@ -5,13 +5,12 @@
 #include "core/lab_units.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
+#include "widgets/segment_selector.h"
 
-#include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace rudo {
@@ -227,25 +226,11 @@ KreatininKlirensiScreen::KreatininKlirensiScreen(QWidget* parent) : QWidget(pare
     QVBoxLayout* column = calcPageColumn(this);
 
     column->addWidget(calcText(QStringLiteral("Cinsiyet"), 14, QFont::Medium));
-    auto* sexRow = new QWidget;
-    auto* sexLayout = new QHBoxLayout(sexRow);
-    sexLayout->setContentsMargins(0, 0, 0, 0);
-    sexLayout->setSpacing(0);
-    auto* group = new QButtonGroup(sexRow);
-    m_male = new QPushButton(QStringLiteral("♂ Erkek"));
-    m_female = new QPushButton(QStringLiteral("♀ Kadın"));
-    m_male->setObjectName(QStringLiteral("sex-male"));
-    m_female->setObjectName(QStringLiteral("sex-female"));
-    for (QPushButton* b : {m_male, m_female}) {
-        b->setCheckable(true);
-        b->setMinimumHeight(40);
-        group->addButton(b);
-        sexLayout->addWidget(b, 1);
-    }
-    m_male->setChecked(true);
-    connect(m_male, &QPushButton::clicked, this, [this] { setSex(Sex::male); });
-    connect(m_female, &QPushButton::clicked, this, [this] { setSex(Sex::female); });
-    column->addWidget(sexRow);
+    m_sexChoice = new SegmentSelector(
+        {{QStringLiteral("Erkek"), QStringLiteral("male")}, {QStringLiteral("Kadın"), QStringLiteral("female")}}, 0,
+        [this](int index) { setSex(index == 0 ? Sex::male : Sex::female); });
+    m_sexChoice->setObjectName(QStringLiteral("crcl-sex"));
+    column->addWidget(m_sexChoice);
 
     const auto submit = [this] { calculate(); };
     m_age = new CalcNumberField(QStringLiteral("Yaş (yıl)"), false,
@@ -282,7 +267,7 @@ void KreatininKlirensiScreen::setSex(Sex sex)
 {
     // A new sex voids the shown result; the error stays until the next calculation.
     m_sex = sex;
-    (sex == Sex::male ? m_male : m_female)->setChecked(true);
+    m_sexChoice->setSelected(sex == Sex::male ? 0 : 1);
     m_result.reset();
     m_warnings.clear();
     render();

@@ -10,13 +10,13 @@
 
 #include <optional>
 
-class QPushButton;
 class QVBoxLayout;
 
 namespace rudo {
 
 class CalcNumberField;
 class LabUnitButton;
+class SegmentSelector;
 
 class KreatininKlirensiScreen : public QWidget {
     Q_OBJECT
@@ -47,8 +47,7 @@ private:
 
     Sex m_sex = Sex::male;
     bool m_si = false;
-    QPushButton* m_male;
-    QPushButton* m_female;
+    SegmentSelector* m_sexChoice;
     CalcNumberField* m_age;
     CalcNumberField* m_height;
     CalcNumberField* m_weight;

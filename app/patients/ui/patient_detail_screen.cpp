@@ -183,8 +183,11 @@ void PatientDetailScreen::rebuild()
     buttons->setSpacing(12);
     auto* addVisitButton = themedFilledButton(QStringLiteral("Yeni takip kaydı"), host);
     addVisitButton->setObjectName(QStringLiteral("add-visit"));
+    // The theme's outlined button beside the filled one; the name gives the look, the key tells it apart.
     auto* printButton = new QPushButton(QStringLiteral("Hasta çıktısı"), host);
-    printButton->setObjectName(QStringLiteral("print-patient"));
+    printButton->setObjectName(QStringLiteral("outlinedButton"));
+    printButton->setProperty("key", QStringLiteral("print-patient"));
+    printButton->setAutoDefault(false);
     printButton->setMinimumHeight(addVisitButton->sizeHint().height());
     buttons->addWidget(addVisitButton, 1);
     buttons->addWidget(printButton, 1);

@@ -10,6 +10,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
@@ -18,12 +19,15 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <cmath>
@@ -269,6 +273,34 @@ void PatientVisitFormScreen::layoutGrid()
         m_grid->setColumnStretch(c, c < columns ? 1 : 0);
 }
 
+QCoro::Task<bool>
+PatientVisitFormScreen::confirmImplausible(std::vector<std::pair<const PatientMeasurementType*, double>> values)
+{
+    QPointer<QDialog> dialog = makeTitledDialog(this, QStringLiteral("Ölçümü kontrol edin"));
+    dialog->setObjectName(QStringLiteral("implausibleDialog"));
+    dialog->setMinimumWidth(440);
+    auto* content = new QLabel(implausibleMeasurementQuestion(values), dialog);
+    content->setObjectName(QStringLiteral("dialogContent"));
+    content->setTextFormat(Qt::PlainText);
+    content->setWordWrap(true);
+    dialog->layout()->addWidget(content);
+    QHBoxLayout* row = dialogButtonRow(dialog);
+    QPushButton* saveAnyway = makeOutlinedButton(QStringLiteral("Yine de kaydet"), dialog);
+    saveAnyway->setObjectName(QStringLiteral("implausible-save"));
+    // Correcting is the default: Enter or closing the dialog goes back to the form.
+    QPushButton* fix = makeFilledButton(QStringLiteral("Geri dön ve düzelt"), dialog);
+    fix->setObjectName(QStringLiteral("implausible-fix"));
+    row->addWidget(saveAnyway);
+    row->addWidget(fix);
+    connect(fix, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(saveAnyway, &QPushButton::clicked, dialog, &QDialog::accept);
+    connect(this, &QObject::destroyed, dialog, &QDialog::reject);
+    const int code = co_await showDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    co_return code == QDialog::Accepted;
+}
+
 QCoro::Task<> PatientVisitFormScreen::save()
 {
     if (m_saving)
@@ -293,6 +325,31 @@ QCoro::Task<> PatientVisitFormScreen::save()
     if (!ok)
         co_return;
     m_saving = true;
+    std::vector<std::pair<const PatientMeasurementType*, double>> implausible;
+    for (const PatientMeasurementType& t : patientMeasurementTypes()) {
+        const auto value = values.find(QString::fromLatin1(t.key));
+        if (value != values.end() && !isPlausibleMeasurement(t, value->second))
+            implausible.emplace_back(&t, value->second);
+    }
+    if (!implausible.empty()) {
+        QPointer<PatientVisitFormScreen> self(this);
+        const bool saveAnyway = co_await confirmImplausible(implausible);
+        if (!self)
+            co_return;
+        if (!saveAnyway) {
+            // Back to the first such value, as typed, to correct it.
+            m_saving = false;
+            QLineEdit* edit = m_measure[QString::fromLatin1(implausible.front().first->key)];
+            for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                    area->ensureWidgetVisible(edit);
+                    break;
+                }
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            co_return;
+        }
+    }
     m_save->setEnabled(false);
     PatientVisit v = m_v;
     v.measurements = values;

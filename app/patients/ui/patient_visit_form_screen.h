@@ -42,6 +42,9 @@ protected:
 
 private:
     void layoutGrid();
+    // Asks whether values outside their kinds' plausible ranges are saved
+    // anyway; no (the default) when the dialog is closed otherwise.
+    QCoro::Task<bool> confirmImplausible(std::vector<std::pair<const PatientMeasurementType*, double>> values);
     QPlainTextEdit* multiline(QWidget* host, const QString& key, const QString& label, const QString& value, int rows);
 
     Patient m_patient;

@@ -2,7 +2,7 @@
 
 #include "core/mask_home_dir.h"
 #include "core/turkish_text.h"
-#include "widgets/app_shell.h"
+#include "widgets/app_bar.h"
 #include "widgets/tappable_frame.h"
 
 #include <QButtonGroup>
@@ -94,19 +94,6 @@ QWidget* figure(const QString& value, const QString& label, const QString& objec
     return w;
 }
 
-QToolButton* appBarButton(const QString& glyph, const QString& tooltip, const QString& objectName)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(objectName);
-    b->setToolTip(tooltip);
-    QFont f(QStringLiteral("Material Icons"));
-    f.setPixelSize(24);
-    b->setFont(f);
-    b->setText(glyph);
-    b->setAutoRaise(true);
-    return b;
-}
-
 } // namespace
 
 NetTrafficScreen::NetTrafficScreen(QWidget* parent) : QWidget(parent)
@@ -118,25 +105,15 @@ NetTrafficScreen::NetTrafficScreen(QWidget* parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // App bar.
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("appbar"));
-    bar->setStyleSheet(QStringLiteral("QWidget#appbar { background: #FFFFFF; border-bottom: 1px solid #E0E0E0; }"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 8, 8, 8);
-    // Back to the page below, shown while this page was pushed on a shell.
-    m_back = appBarButton(QStringLiteral("arrow_back"), QStringLiteral("Geri"), QStringLiteral("trafik-geri"));
-    m_back->hide();
-    barLayout->addWidget(m_back);
-    connect(m_back, &QToolButton::clicked, this, [this] { AppShell::popPageOf(this); });
-    auto* title = trafficLabel(QStringLiteral("İnternet Trafiği"), 20, true);
-    title->setWordWrap(false);
-    barLayout->addWidget(title, 1);
-    auto* refresh = appBarButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("trafik-yenile"));
-    auto* clear = appBarButton(QStringLiteral("delete_outline"), QStringLiteral("Kaydı temizle"),
-                               QStringLiteral("trafik-temizle"));
-    barLayout->addWidget(refresh);
-    barLayout->addWidget(clear);
+    // The app bar every screen has; its back arrow shows while the page was pushed on a shell.
+    auto* bar = new AppBar(QStringLiteral("İnternet Trafiği"), this);
+    bar->backButton()->setObjectName(QStringLiteral("trafik-geri"));
+    auto* refresh = appBarGlyphButton(QStringLiteral("refresh"), QStringLiteral("Yenile"),
+                                      QStringLiteral("trafik-yenile"), bar);
+    auto* clear = appBarGlyphButton(QStringLiteral("delete_outline"), QStringLiteral("Kaydı temizle"),
+                                    QStringLiteral("trafik-temizle"), bar);
+    bar->addAction(refresh);
+    bar->addAction(clear);
     outer->addWidget(bar);
     connect(refresh, &QToolButton::clicked, this, &NetTrafficScreen::reload);
     connect(clear, &QToolButton::clicked, this, [this] { clearLog(); });
@@ -186,13 +163,6 @@ NetTrafficScreen::NetTrafficScreen(QWidget* parent) : QWidget(parent)
     outer->addWidget(scroll, 1);
 
     reload();
-}
-
-void NetTrafficScreen::showEvent(QShowEvent* event)
-{
-    const AppShell* shell = AppShell::of(this);
-    m_back->setVisible(shell && shell->canPop() && shell->currentPage() == this);
-    QWidget::showEvent(event);
 }
 
 void NetTrafficScreen::setPeriodDays(int days)

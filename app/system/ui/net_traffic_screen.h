@@ -9,7 +9,6 @@
 #include <vector>
 
 class QButtonGroup;
-class QToolButton;
 class QVBoxLayout;
 
 namespace rudo {
@@ -32,16 +31,12 @@ Q_SIGNALS:
     // A message for the window's notice bar (a failed clear).
     void notice(const QString& text);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QCoro::Task<> clearLog();
     void rebuild();
 
     int m_days = 7;
     std::vector<NetLogEntry> m_entries; // newest first
-    QToolButton* m_back = nullptr;
     QButtonGroup* m_periods = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_body = nullptr;

@@ -193,6 +193,22 @@ EncryptionStatusTile::EncryptionStatusTile(const PersonalBoxesReport& report, QW
     setIcon(status.closedLock ? QStringLiteral("lock") : QStringLiteral("lock_open"));
     setIconColor(status.closedLock ? kGreen : kDeepOrange);
     setSubtitle(status.subtitle);
+    setTappable(false);
+}
+
+void EncryptionStatusTile::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = iconColor().value_or(kDeepOrange);
+        tint.setAlphaF(0.10);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        // Inset a little, so the panel stands apart from the rows beside it.
+        p.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 12, 12);
+    }
+    SettingsTile::paintEvent(event);
 }
 
 // --- helpers -----------------------------------------------------------------------

@@ -82,7 +82,10 @@ private:
 };
 
 // "Kişisel veri şifrelemesi": how the personal boxes were opened in this
-// process (PersonalBoxes::last()), or in the given report.
+// process (PersonalBoxes::last()), or in the given report. An information row,
+// not an entry: it opens nothing, so it is drawn as a status panel tinted in
+// its status colour, never tappable (no hover or pressed look, no focus, the
+// arrow cursor).
 class EncryptionStatusTile : public SettingsTile {
     Q_OBJECT
 public:
@@ -94,6 +97,9 @@ public:
 
     explicit EncryptionStatusTile(QWidget* parent = nullptr);
     explicit EncryptionStatusTile(const PersonalBoxesReport& report, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A scrolling list filling the parent (appended to its layout): a column of at

@@ -3,8 +3,9 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "notes/ui/related_notes_button.h"
 #include "ui/screen_test_support.h"
+#include "widgets/segment_selector.h"
 
-#include <QPushButton>
+#include <QToolButton>
 
 using namespace rudo;
 using namespace rudo::test;
@@ -91,9 +92,17 @@ TEST_F(CrClScreenTest, WorkedExampleShowsAllThreeCards)
     EXPECT_TRUE(s.creatinineSi());
     EXPECT_EQ(field(&s, QStringLiteral("kreatinin"))->hint(), QStringLiteral("örn. 106"));
     EXPECT_NE(shownResult(&s), nullptr);
-    QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("sex-female")), Qt::LeftButton);
+    // The sex is the calculators' shared segmented choice.
+    auto* sex = s.findChild<SegmentSelector*>(QStringLiteral("crcl-sex"));
+    ASSERT_NE(sex, nullptr);
+    EXPECT_EQ(sex->button(0)->text(), QStringLiteral("Erkek"));
+    EXPECT_EQ(sex->button(1)->text(), QStringLiteral("Kadın"));
+    QTest::mouseClick(sex->button(1), Qt::LeftButton);
     EXPECT_EQ(s.sex(), Sex::female);
+    EXPECT_EQ(sex->selected(), 1);
     EXPECT_EQ(shownResult(&s), nullptr);
+    s.setSex(Sex::male);
+    EXPECT_EQ(sex->selected(), 0);
 }
 
 TEST_F(CrClScreenTest, ChecksRunInOrderWithTheirMessages)

@@ -3,6 +3,7 @@
 
 #include "../../personal/locked_box.h"
 #include "common/shell_window.h"
+#include "common/themed_look.h"
 #include "core/asset_store.h"
 #include "core/background_tasks.h"
 #include "notes/ui/note_pdf_print.h"
@@ -22,9 +23,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -240,12 +244,91 @@ TEST_F(PatientScreensTest, VisitFormValidatesMeasurementsAndOffersQuickFollowUps
     child<QLineEdit>(form, QStringLiteral("m-sys"))->clear();
     child<QLineEdit>(form, QStringLiteral("m-dia"))->clear();
     QTest::mouseClick(child<QPushButton>(form, QStringLiteral("save-visit")), Qt::LeftButton);
+    // A pulse of 0 is a number, but no living pulse: saved only when asked to.
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (dialog = window.findChild<QDialog*>(QStringLiteral("implausibleDialog"))) && dialog->isVisible();
+    }));
+    QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("implausible-save")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
     const PatientVisit stored = PatientRepository().visitsOf(p.id).front();
     EXPECT_EQ(stored.measurements,
               (std::map<QString, double>{{QStringLiteral("pulse"), 0}, {QStringLiteral("temp"), 36.6}}));
     EXPECT_EQ(PatientVisitFormScreen::gridColumns(560), 3);
     EXPECT_EQ(PatientVisitFormScreen::gridColumns(559), 2);
+}
+
+TEST_F(PatientScreensTest, AnImplausibleMeasurementAsksAndGoingBackKeepsTheTypedValue)
+{
+    open();
+    Patient p = add(QStringLiteral("H-0001"));
+    auto* form = push(new PatientVisitFormScreen(p, PatientRepository().newVisit(p.id, QString())));
+    auto* sys = child<QLineEdit>(form, QStringLiteral("m-sys"));
+    QTest::keyClicks(sys, QStringLiteral("1450"));
+    QTest::keyClicks(child<QLineEdit>(form, QStringLiteral("m-dia")), QStringLiteral("90"));
+    // Scrolled down to "Kaydet", as a user would be.
+    QScrollArea* area = nullptr;
+    for (QWidget* w = sys; w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(area, nullptr);
+    const auto inView = [&] {
+        return QRect(sys->mapTo(area->viewport(), QPoint()), sys->size()).intersects(area->viewport()->rect());
+    };
+    ASSERT_TRUE(waitFor([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    ASSERT_FALSE(inView());
+    auto* save = child<QPushButton>(form, QStringLiteral("save-visit"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (dialog = window.findChild<QDialog*>(QStringLiteral("implausibleDialog"))) && dialog->isVisible();
+    }));
+    EXPECT_EQ(shown(dialog, QStringLiteral("dialogContent")),
+              QStringLiteral("Sistolik tansiyon için 1450 mmHg olağan aralığın (50–300 mmHg) çok dışında. Yine de "
+                             "kaydedilsin mi?"));
+    test::saveScreenshot(dialog, QStringLiteral("patient_visit_implausible"));
+    // Enter goes back: the value stays as typed, selected for correcting, nothing is stored.
+    QTest::keyClick(dialog, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !window.findChild<QDialog*>(QStringLiteral("implausibleDialog")); }));
+    EXPECT_EQ(sys->text(), QStringLiteral("1450"));
+    EXPECT_EQ(sys->selectedText(), QStringLiteral("1450"));
+    EXPECT_EQ(window.focusWidget(), sys);
+    EXPECT_TRUE(inView());
+    EXPECT_EQ(shell->depth(), 2);
+    EXPECT_TRUE(PatientRepository().visitsOf(p.id).empty());
+
+    // Corrected, it is saved without a question.
+    QTest::keyClicks(sys, QStringLiteral("145"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
+    EXPECT_EQ(PatientRepository().visitsOf(p.id).front().measurements,
+              (std::map<QString, double>{{QStringLiteral("sys"), 145}, {QStringLiteral("dia"), 90}}));
+}
+
+TEST_F(PatientScreensTest, DetailPrintButtonIsTheThemesOutlinedButtonBesideTheFilledOne)
+{
+    test::applyTheme(1.0);
+    const test::ThemedLook look(1.0);
+    open();
+    Patient p = add(QStringLiteral("H-0001"));
+    auto* detail = push(new PatientDetailScreen(p.id));
+    processEventsFor(50);
+    auto* addVisit = child<QPushButton>(detail, QStringLiteral("add-visit"));
+    QPushButton* print = nullptr;
+    for (QPushButton* b : detail->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Hasta çıktısı"))
+            print = b;
+    ASSERT_TRUE(addVisit && print);
+    EXPECT_EQ(print->height(), addVisit->height());
+    test::saveScreenshot(&window, QStringLiteral("patient_detail_buttons"));
+    // The page shows through inside the outline and at the rounded corner, as
+    // it does in the gap beside the button (a plain button fills itself grey).
+    const QImage shot = detail->grab().toImage();
+    const QRect r(print->mapTo(detail, QPoint(0, 0)), print->size());
+    const QColor page = shot.pixelColor(r.left() - 4, r.center().y());
+    EXPECT_EQ(shot.pixelColor(r.left() + 12, r.center().y()), page);
+    EXPECT_EQ(shot.pixelColor(r.left() + 1, r.top() + 1), page);
+    EXPECT_EQ(shot.pixelColor(r.left() + 12, r.top() + 6), page);
 }
 
 TEST_F(PatientScreensTest, DetailShowsDueFollowUpConsentAndLatestValuesAndSavesTheCard)

@@ -1,9 +1,12 @@
 #include "common/test_support.h"
+#include "common/themed_look.h"
 #include "core/app_paths.h"
 #include "system/net_log.h"
 #include "system/system_boxes.h"
 #include "system/ui/net_traffic_screen.h"
+#include "widgets/app_bar.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -178,6 +181,26 @@ TEST_F(NetTrafficScreenTest, RefreshReloadsAndServiceRowAsksForTheHealthScreen)
     auto* row = screen.findChild<QWidget*>(QStringLiteral("trafik-servis-durumu"));
     QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
     EXPECT_EQ(spy.size(), 1);
+}
+
+TEST_F(NetTrafficScreenTest, HasTheAppBarOfEveryScreenWithItsActions)
+{
+    test::applyTheme(1.0);
+    const test::ThemedLook look(1.0);
+    NetTrafficScreen screen;
+    screen.resize(800, 600);
+    screen.show();
+    test::processEventsFor(30);
+    auto* bar = screen.findChild<AppBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->title(), QStringLiteral("İnternet Trafiği"));
+    for (const char* action : {"trafik-yenile", "trafik-temizle"})
+        EXPECT_TRUE(bar->isAncestorOf(screen.findChild<QToolButton*>(QString::fromLatin1(action)))) << action;
+    // Drawn in the theme's app-bar colour, as every other screen's bar.
+    const QImage shot = screen.grab().toImage();
+    const QPoint inBar = bar->mapTo(&screen, QPoint(80, 6));
+    EXPECT_EQ(shot.pixelColor(inBar), AppTheme::current().scheme.primary);
+    test::saveScreenshot(&screen, QStringLiteral("net_traffic_app_bar"));
 }
 
 TEST_F(NetTrafficScreenTest, RendersToAPicture)
