@@ -9,6 +9,7 @@
 #include "core/app_paths.h"
 #include "core/run_heavy.h"
 #include "core/service_registry.h"
+#include "core/size_text.h"
 #include "core/storage_error.h"
 #include "patients/patient_boxes.h"
 #include "patients/patient_repository.h"
@@ -106,8 +107,6 @@ constexpr int kMaxDataDepth = 512;
 // value; shorter lists stay lists of numbers.
 constexpr size_t kByteListMin = 1024;
 
-QString mbText(qint64 bytes) { return QString::number(bytes / 1048576); }
-
 [[noreturn]] void tooManyValues(qint64 limit)
 {
     refuse(QStringLiteral("Geçersiz yedek: data.json çok fazla değer içeriyor (en çok ")
@@ -116,8 +115,8 @@ QString mbText(qint64 bytes) { return QString::number(bytes / 1048576); }
 
 [[noreturn]] void tooMuchMemory(qint64 limit)
 {
-    refuse(QStringLiteral("Geçersiz yedek: data.json açıldığında ") + mbText(limit)
-           + QStringLiteral(" MB'tan fazla bellek tutardı."));
+    refuse(QStringLiteral("Geçersiz yedek: data.json açıldığında ") + fileSizeText(limit)
+           + QStringLiteral("'tan fazla bellek tutardı."));
 }
 
 // A value or record larger than any genuine one, at `where` (a member of
@@ -125,8 +124,8 @@ QString mbText(qint64 bytes) { return QString::number(bytes / 1048576); }
 [[noreturn]] void tooLarge(const QString& where, qint64 limit, const char* what)
 {
     refuse(QStringLiteral("Geçersiz yedek: ") + quoted(where.isEmpty() ? QStringLiteral("data.json") : where)
-           + QStringLiteral(" içinde ") + mbText(limit) + QStringLiteral(" MB'tan büyük bir ") + QString::fromUtf8(what)
-           + QStringLiteral(" var."));
+           + QStringLiteral(" içinde ") + fileSizeText(limit) + QStringLiteral("'tan büyük bir ")
+           + QString::fromUtf8(what) + QStringLiteral(" var."));
 }
 
 // Builds an ordered record from SAX events, appending members without the
@@ -381,7 +380,7 @@ QString zipErrorText(int code)
 
 [[noreturn]] void entryTooLarge(qint64 limit, const QString& name)
 {
-    refuse(QStringLiteral("Yedekteki bir dosya ") + mbText(limit) + QStringLiteral(" MB'tan büyük: ") + name);
+    refuse(QStringLiteral("Yedekteki bir dosya ") + fileSizeText(limit) + QStringLiteral("'tan büyük: ") + name);
 }
 
 [[noreturn]] void totalTooLarge(qint64 limit)

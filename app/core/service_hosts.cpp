@@ -7,7 +7,7 @@
 namespace rudo {
 namespace {
 
-constexpr std::size_t kHostCount = 7;
+constexpr std::size_t kHostCount = 2;
 
 std::size_t indexOf(ServiceHost host) { return static_cast<std::size_t>(host); }
 
@@ -26,16 +26,6 @@ QString ServiceHosts::defaultBase(ServiceHost host)
         return QStringLiteral("https://www.tcmb.gov.tr");
     case ServiceHost::yahooFinance:
         return QStringLiteral("https://query1.finance.yahoo.com");
-    case ServiceHost::danistay:
-        return QStringLiteral("https://karararama.danistay.gov.tr");
-    case ServiceHost::titck:
-        return QStringLiteral("https://www.titck.gov.tr");
-    case ServiceHost::eczaciDergisi:
-        return QStringLiteral("https://www.eczacidergisi.com");
-    case ServiceHost::izmirAcikVeri:
-        return QStringLiteral("https://openapi.izmir.bel.tr");
-    case ServiceHost::kayseriAcikVeri:
-        return QStringLiteral("https://acikveri.kayseri.bel.tr");
     }
     return {};
 }

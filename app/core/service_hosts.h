@@ -1,13 +1,14 @@
 #pragma once
-// The base addresses of the outside services the application reads from: one
-// table, read by the features that use a service and by the service-health
-// probes, so that tests point them all at a local server.
+// The base addresses of the exchange-rate and market-quote services: read by
+// the quotes and by the service-health probes, so that tests point both at a
+// local server. The other services keep theirs in their own site tables
+// (court_sites.h, titck_site.h, news_sites.h, duty_sites.h).
 #include <QString>
 
 namespace rudo {
 
 // The hosts of the outside services.
-enum class ServiceHost { tcmb, yahooFinance, danistay, titck, eczaciDergisi, izmirAcikVeri, kayseriAcikVeri };
+enum class ServiceHost { tcmb, yahooFinance };
 
 class ServiceHosts {
 public:

@@ -1,6 +1,7 @@
 #include "datapacks/data_health.h"
 
 #include "core/calc_number.h"
+#include "core/size_text.h"
 #include "core/tr_date.h"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ QString liste(const QStringList& names)
 
 HealthCheck storageCheck(int contentCount, int menuCount, qint64 bytes)
 {
-    return {QStringLiteral("Veritabanı boyutu"), HealthLevel::ok,
-            fixedDecimals(static_cast<double>(bytes) / 1048576.0, 0) + QStringLiteral(" MB"),
+    return {QStringLiteral("Veritabanı boyutu"), HealthLevel::ok, fileSizeText(bytes),
             num(contentCount) + QStringLiteral(" içerik, ") + num(menuCount)
                 + QStringLiteral(" menü. Kayıtları güncellemek ve silmek dosyada atık bırakır; uygulama atık oranı "
                                  "%10'u geçince kutuyu kendiliğinden sıkıştırır. Aşağıdaki düğmeyle elle de "
@@ -105,7 +105,7 @@ HealthCheck encryptionCheck(const QStringList& encrypted, const QStringList& loc
             QStringLiteral("Kişisel veriler diskte AES ile şifreli; anahtar işletim sisteminin anahtar zincirinde.")};
 }
 
-HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& locked)
+HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& locked, bool anyBackup)
 {
     const QString title = QStringLiteral("Yedek içeriği");
     if (!locked.isEmpty())
@@ -114,6 +114,9 @@ HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& l
                     + QStringLiteral(" kutu: ") + liste(locked)
                     + QStringLiteral("). Boş yedek, sağlam yedeklerinizin yerine geçmesin diye bu bilinçli bir "
                                      "durdurmadır. Anahtar zincirine erişimi düzeltin.")};
+    if (!anyBackup)
+        return {title, HealthLevel::unknown, QStringLiteral("yedek yok"),
+                QStringLiteral("Henüz yedek alınmadı; içeriği denetlenecek bir yedek yok.")};
     if (warnings.isEmpty())
         return {title, HealthLevel::ok, QStringLiteral("eksiksiz"),
                 QStringLiteral("Son yedekte atlanan kutu yok; kişisel veriler yedeğe tam olarak giriyor.")};
@@ -126,8 +129,8 @@ HealthCheck backupScheduleBase(const BackupScheduleInputs& in)
     const QString title = QStringLiteral("Yedekleme");
     if (in.destinations == 0)
         return {title, HealthLevel::warn, QStringLiteral("konum yok"),
-                QStringLiteral("Hiç yedekleme konumu tanımlı değil. Ayarlar > Yedekleme konumları bölümünden bir "
-                               "klasör ekleyin.")};
+                QStringLiteral("Hiç yedekleme konumu tanımlı değil. Ayarlar ve Yetkilendirme > Yedekleme ekranında "
+                               "\"Konum Ekle\" ile bir klasör ekleyin.")};
     // What stops the automatic backup matters only while it writes somewhere.
     const bool automatic = in.autoDestinations > 0;
     const std::optional<QString> blocked = automatic ? in.autoBlocked : std::nullopt;
@@ -135,8 +138,8 @@ HealthCheck backupScheduleBase(const BackupScheduleInputs& in)
                                               "alınıyor.");
     if (!in.lastBackupAt || !in.lastBackupAt->isValid()) {
         HealthCheck never{title, HealthLevel::bad, QStringLiteral("hiç alınmadı"),
-                          QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar > Şimdi yedekle ile ilk "
-                                         "yedeğinizi alın.")};
+                          QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar ve Yetkilendirme > "
+                                         "Yedekleme ekranında \"Veritabanını Yedekle\" ile ilk yedeğinizi alın.")};
         if (blocked)
             never.detail += QStringLiteral("\n\n") + *blocked;
         return never;

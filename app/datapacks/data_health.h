@@ -26,7 +26,7 @@ struct HealthCheck {
 // four or more give the first three and " ve N tane daha".
 QString liste(const QStringList& names);
 
-// The database size row: always ok; bytes as whole megabytes.
+// The database size row: always ok; the size as fileSizeText gives it.
 HealthCheck storageCheck(int contentCount, int menuCount, qint64 bytes);
 // Unreadable records per box name (listed in box-name order).
 HealthCheck corruptRecordCheck(const QHash<QString, int>& counts);
@@ -36,8 +36,10 @@ HealthCheck provenanceCheck(int shortCount, int longCount, int missingCount);
 HealthCheck emptyBranchCheck(int emptyCount, const QStringList& names, int menuCount);
 // The personal boxes of the last opening: encrypted, replaced by a placeholder, left plain.
 HealthCheck encryptionCheck(const QStringList& encrypted, const QStringList& locked, const QStringList& plain);
-// The warnings of the last backup built and the personal boxes that could not be opened.
-HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& locked);
+// The warnings of the last backup built and the personal boxes that could not be
+// opened; anyBackup: whether a backup was ever taken (without one nothing is
+// judged complete).
+HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& locked, bool anyBackup);
 // The inputs of the backup line: the backup settings and what is known, before
 // it runs, about whether the automatic backup can run in this session.
 struct BackupScheduleInputs {

@@ -5,8 +5,8 @@
 #include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
 #include "backup/backup_report.h"
-#include "core/calc_number.h"
 #include "core/mask_home_dir.h"
+#include "core/size_text.h"
 #include "core/storage_error.h"
 #include "reference/code_list_store.h"
 #include "reference/content_repository.h"
@@ -141,7 +141,7 @@ DataHealthEvaluation evaluateDataHealth(std::optional<bool> keychainUsable)
     out.asksKeychain = asksKeychain;
     out.checks = {
         backupScheduleCheck(backup),
-        backupContentCheck(warnings, boxes.locked),
+        backupContentCheck(warnings, boxes.locked, backup.lastBackupAt && backup.lastBackupAt->isValid()),
         encryptionCheck(boxes.encrypted, boxes.locked, boxes.plain),
         emptyBranchCheck(fill.empty, fill.names, fill.menus),
         provenanceCheck(citations.shortCount, citations.longCount, citations.missing),
@@ -198,10 +198,7 @@ QString compactionMessage(qint64 saved)
 {
     if (saved <= 0)
         return QStringLiteral("Sıkıştırıldı; kazanılacak yer yoktu.");
-    const double mb = static_cast<double>(saved) / 1048576.0;
-    const QString amount = mb >= 0.1 ? fixedDecimals(mb, 1) + QStringLiteral(" MB")
-                                     : fixedDecimals(static_cast<double>(saved) / 1024.0, 0) + QStringLiteral(" KB");
-    return QStringLiteral("Sıkıştırıldı: ") + amount + QStringLiteral(" yer kazanıldı.");
+    return QStringLiteral("Sıkıştırıldı: ") + fileSizeText(saved) + QStringLiteral(" yer kazanıldı.");
 }
 
 } // namespace rudo

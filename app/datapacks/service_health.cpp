@@ -1,5 +1,11 @@
 #include "datapacks/service_health.h"
 
+#include "central/duty_pharmacy.h"
+#include "core/court_sites.h"
+#include "core/news_sites.h"
+#include "core/service_hosts.h"
+#include "core/titck_site.h"
+
 #include <QElapsedTimer>
 
 namespace rudo {
@@ -28,29 +34,34 @@ std::vector<ServiceProbe> serviceProbes()
          at(ServiceHost::yahooFinance, "/v8/finance/chart/GC=F?interval=1d&range=1d"), hasMarketPrice},
         {QStringLiteral("Danıştay Karar Arama"),
          QStringLiteral("Eczacı Davaları · yeni karar taraması"),
-         at(ServiceHost::danistay, "/"),
+         CourtSites::decisionSearch() + QStringLiteral("/"),
          {}},
         {QStringLiteral("TİTCK"),
          QStringLiteral("Geri çekme duyuruları ve kılavuz bağlantıları"),
-         at(ServiceHost::titck, "/"),
+         TitckSite::base() + QStringLiteral("/"),
          {}},
+        // The news feed's own address: none while the magazine's host is not set.
         {QStringLiteral("Eczacı Dergisi"),
          QStringLiteral("Eczacılık Haberleri"),
-         at(ServiceHost::eczaciDergisi, "/feed/"),
+         NewsSites::magazineBase() + QStringLiteral("/feed"),
          {}},
         {QStringLiteral("İzmir açık veri"),
          QStringLiteral("Nöbetçi Eczaneler (İzmir)"),
-         at(ServiceHost::izmirAcikVeri, "/api/ibb/nobetcieczaneler"),
+         IzmirDutyProvider().endpoint(),
          {}},
         {QStringLiteral("Kayseri açık veri"),
          QStringLiteral("Nöbetçi Eczaneler (Kayseri)"),
-         at(ServiceHost::kayseriAcikVeri, "/api/3/action/package_list"),
+         KayseriDutyProvider().endpoint(),
          {}},
     };
 }
 
+bool probeIsSetUp(const ServiceProbe& probe) { return !isSourceAddressUnset(probe.url); }
+
 QCoro::Task<ServiceResult> probeService(ServiceProbe probe, ProbeOptions options)
 {
+    if (!probeIsSetUp(probe))
+        co_return ServiceResult{ServiceStatus::notSetUp, {}, {}};
     QElapsedTimer timer;
     timer.start();
     const auto nowUs = [&] { return options.clockUs ? options.clockUs() : timer.nsecsElapsed() / 1000; };

@@ -1,8 +1,9 @@
 #pragma once
 // The outside services the application reads from, and a probe that fetches
 // each once and judges the answer: works, slow or unexpected, or unreachable.
-// The services' hosts are the one table of core/service_hosts.h.
-#include "core/service_hosts.h"
+// Each probe reads the address its feature reads (core/service_hosts.h,
+// court_sites.h, titck_site.h, news_sites.h, the duty-pharmacy providers); a
+// service whose address is not set up in this version is not fetched.
 #include "system/http_fetch.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +14,9 @@
 
 namespace rudo {
 
-enum class ServiceStatus { ok, degraded, down };
+// notSetUp: the service has no address in this version (isSourceAddressUnset)
+// and was not tried.
+enum class ServiceStatus { ok, degraded, down, notSetUp };
 
 struct ServiceProbe {
     QString name;   // the label on the screen
@@ -29,8 +32,12 @@ struct ServiceResult {
     QString message;                      // empty, or why the status is not ok
 };
 
-// The seven probes, in the order the screen shows them, on the hosts in force.
+// The seven probes, in the order the screen shows them, on the addresses in force.
 std::vector<ServiceProbe> serviceProbes();
+
+// Whether the probe has an address to try: the fetch helper's one test of a
+// source that is not set up (blank, a bare path, the placeholder host).
+bool probeIsSetUp(const ServiceProbe& probe);
 
 // The exchange-rate file lists currencies with their selling rate.
 bool hasCurrency(const QString& text);
@@ -48,7 +55,8 @@ struct ProbeOptions {
 };
 
 // Fetches the probe's address once through the fetch helper (one network-log
-// entry, its size cap and messages) and judges the answer. Never fails.
+// entry, its size cap and messages) and judges the answer; a probe that is not
+// set up is notSetUp at once, without a request or a log entry. Never fails.
 QCoro::Task<ServiceResult> probeService(ServiceProbe probe, ProbeOptions options = {});
 
 } // namespace rudo

@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "core/record_fields.h"
 #include "core/record_time.h"
+#include "core/size_text.h"
 #include "core/storage_error.h"
 #include "personal/personal_record_boxes.h"
 #include "personal/record_box.h"
@@ -29,10 +30,9 @@ void checkSize(qint64 size)
 {
     if (size <= 0)
         throw ArgumentError(QStringLiteral("Dosya boş."));
-    if (size > AttachmentStore::kMaxBytes) {
-        const QString mb = QString::number(static_cast<double>(size) / 1024.0 / 1024.0, 'f', 1);
-        throw ArgumentError(QStringLiteral("Dosya çok büyük (%1 MB); en fazla 25 MB eklenebilir.").arg(mb));
-    }
+    if (size > AttachmentStore::kMaxBytes)
+        throw ArgumentError(
+            QStringLiteral("Dosya çok büyük (%1); en fazla 25 MB eklenebilir.").arg(fileSizeText(size)));
 }
 
 // The store over the open box for reading; nothing while it is closed or locked.

@@ -3,6 +3,7 @@
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/service_registry.h"
+#include "core/size_text.h"
 #include "core/storage_error.h"
 #include "reference/reference_boxes.h"
 
@@ -89,10 +90,9 @@ QString DocumentStore::put(const QByteArray& bytes, const QString& fileName)
 {
     if (bytes.isEmpty())
         throw ArgumentError(QStringLiteral("Dosya boş."));
-    if (bytes.size() > kMaxBytes) {
-        const QString mb = QString::number(static_cast<double>(bytes.size()) / 1024.0 / 1024.0, 'f', 1);
-        throw ArgumentError(QStringLiteral("Dosya çok büyük (%1 MB); en fazla 25 MB yüklenebilir.").arg(mb));
-    }
+    if (bytes.size() > kMaxBytes)
+        throw ArgumentError(
+            QStringLiteral("Dosya çok büyük (%1); en fazla 25 MB yüklenebilir.").arg(fileSizeText(bytes.size())));
     const QString id = newId();
     blobs().write(id, documentRecord(bytes, fileName));
     return id;

@@ -70,9 +70,9 @@ TEST(DataHealthSourcesTest, CompactionShrinksTheMainBoxesAndKeepsTheirRecords)
 
 TEST(DataHealthSourcesTest, CompactionNotices)
 {
-    EXPECT_EQ(compactionMessage(200000), QStringLiteral("Sıkıştırıldı: 0.2 MB yer kazanıldı."));
-    EXPECT_EQ(compactionMessage(104858), QStringLiteral("Sıkıştırıldı: 0.1 MB yer kazanıldı."));
+    EXPECT_EQ(compactionMessage(200000), QStringLiteral("Sıkıştırıldı: 195 KB yer kazanıldı."));
     EXPECT_EQ(compactionMessage(100000), QStringLiteral("Sıkıştırıldı: 98 KB yer kazanıldı."));
+    EXPECT_EQ(compactionMessage(1572864), QStringLiteral("Sıkıştırıldı: 1,5 MB yer kazanıldı."));
     EXPECT_EQ(compactionMessage(512), QStringLiteral("Sıkıştırıldı: 1 KB yer kazanıldı."));
     EXPECT_EQ(compactionMessage(0), QStringLiteral("Sıkıştırıldı; kazanılacak yer yoktu."));
     EXPECT_EQ(compactionMessage(-10), QStringLiteral("Sıkıştırıldı; kazanılacak yer yoktu."));

@@ -44,15 +44,16 @@ TEST_F(DataHealthTest, ListFormShowsAtMostThreeNames)
     EXPECT_EQ(liste({"A", "B", "C", "D", "E"}), QStringLiteral("A, B, C ve 2 tane daha"));
 }
 
-TEST_F(DataHealthTest, StorageIsAlwaysOkInWholeMegabytes)
+TEST_F(DataHealthTest, StorageIsAlwaysOkWithItsSize)
 {
     const HealthCheck c = storageCheck(12345, 1200, 3 * 1048576 + 600000);
     EXPECT_EQ(c.level, HealthLevel::ok);
     EXPECT_EQ(c.title, QStringLiteral("Veritabanı boyutu"));
-    EXPECT_EQ(c.summary, QStringLiteral("4 MB"));
+    EXPECT_EQ(c.summary, QStringLiteral("3,6 MB"));
     EXPECT_TRUE(c.detail.startsWith(QStringLiteral("12345 içerik, 1200 menü. Kayıtları güncellemek"))) << s(c.detail);
     EXPECT_TRUE(c.detail.contains(QStringLiteral("atık oranı %10'u geçince")));
-    EXPECT_EQ(storageCheck(0, 0, 0).summary, QStringLiteral("0 MB"));
+    EXPECT_EQ(storageCheck(0, 0, 0).summary, QStringLiteral("0 KB"));
+    EXPECT_EQ(storageCheck(0, 0, 300000).summary, QStringLiteral("293 KB"));
 }
 
 TEST_F(DataHealthTest, CorruptRecordsAreSummedAndListedByBox)
@@ -138,29 +139,47 @@ TEST_F(DataHealthTest, EncryptionTakesTheFirstRuleThatApplies)
 
 TEST_F(DataHealthTest, BackupContentStopsOnLockedBoxesAndListsWarnings)
 {
-    const HealthCheck locked = backupContentCheck({"w"}, {"a", "b", "c", "d"});
-    EXPECT_EQ(locked.level, HealthLevel::bad);
-    EXPECT_EQ(locked.summary, QStringLiteral("yedek alınamıyor"));
-    EXPECT_TRUE(locked.detail.startsWith(
-        QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu (4 kutu: a, b, c ve 1 tane daha). ")))
-        << s(locked.detail);
-    EXPECT_EQ(backupContentCheck({}, {}).level, HealthLevel::ok);
-    EXPECT_EQ(backupContentCheck({}, {}).summary, QStringLiteral("eksiksiz"));
-    const HealthCheck warn = backupContentCheck({"Birinci", "İkinci"}, {});
+    for (const bool anyBackup : {true, false}) {
+        const HealthCheck locked = backupContentCheck({"w"}, {"a", "b", "c", "d"}, anyBackup);
+        EXPECT_EQ(locked.level, HealthLevel::bad);
+        EXPECT_EQ(locked.summary, QStringLiteral("yedek alınamıyor"));
+        EXPECT_TRUE(locked.detail.startsWith(
+            QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu (4 kutu: a, b, c ve 1 tane daha). ")))
+            << s(locked.detail);
+    }
+    const HealthCheck complete = backupContentCheck({}, {}, true);
+    EXPECT_EQ(complete.level, HealthLevel::ok);
+    EXPECT_EQ(complete.summary, QStringLiteral("eksiksiz"));
+    EXPECT_EQ(complete.detail,
+              QStringLiteral("Son yedekte atlanan kutu yok; kişisel veriler yedeğe tam olarak giriyor."));
+    const HealthCheck warn = backupContentCheck({"Birinci", "İkinci"}, {}, true);
     EXPECT_EQ(warn.level, HealthLevel::warn);
     EXPECT_EQ(warn.summary, QStringLiteral("2 uyarı"));
     EXPECT_EQ(warn.detail, QStringLiteral("Birinci\nİkinci"));
+
+    // Before the first backup there is no content to call complete.
+    for (const QStringList& warnings : {QStringList(), QStringList{"Birinci"}}) {
+        const HealthCheck none = backupContentCheck(warnings, {}, false);
+        EXPECT_EQ(none.level, HealthLevel::unknown);
+        EXPECT_EQ(none.summary, QStringLiteral("yedek yok"));
+        EXPECT_EQ(none.detail, QStringLiteral("Henüz yedek alınmadı; içeriği denetlenecek bir yedek yok."));
+    }
 }
 
 TEST_F(DataHealthTest, BackupScheduleCountsCalendarDays)
 {
     const auto daysAgo = [](int d, QTime t = QTime(23, 50)) { return QDateTime(kNow.date().addDays(-d), t); };
+    // Both name the way to the backup screen and its button as the settings show them.
     const HealthCheck none = backupScheduleBase(autoSchedule(0, 7, daysAgo(1)));
     EXPECT_EQ(none.level, HealthLevel::warn);
     EXPECT_EQ(none.summary, QStringLiteral("konum yok"));
+    EXPECT_EQ(none.detail, QStringLiteral("Hiç yedekleme konumu tanımlı değil. Ayarlar ve Yetkilendirme > Yedekleme "
+                                          "ekranında \"Konum Ekle\" ile bir klasör ekleyin."));
     const HealthCheck never = backupScheduleBase(autoSchedule(2, 7, std::nullopt));
     EXPECT_EQ(never.level, HealthLevel::bad);
     EXPECT_EQ(never.summary, QStringLiteral("hiç alınmadı"));
+    EXPECT_EQ(never.detail, QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar ve Yetkilendirme > "
+                                           "Yedekleme ekranında \"Veritabanını Yedekle\" ile ilk yedeğinizi alın."));
 
     const HealthCheck seven = backupScheduleBase(autoSchedule(2, 7, daysAgo(7)));
     EXPECT_EQ(seven.level, HealthLevel::ok);
@@ -204,7 +223,8 @@ TEST_F(DataHealthTest, TheScheduleSaysOnlyWhatTheAutomaticBackupWillDo)
         {old, HealthLevel::warn, "9 gün önce",
          QStringLiteral("Son yedek beklenenden eski (her 7 günde bir alınmalı). ") + reason},
         {std::nullopt, HealthLevel::bad, "hiç alınmadı",
-         QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar > Şimdi yedekle ile ilk yedeğinizi alın.\n\n")
+         QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar ve Yetkilendirme > Yedekleme ekranında "
+                        "\"Veritabanını Yedekle\" ile ilk yedeğinizi alın.\n\n")
              + reason},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include "common/test_support.h"
 #include "core/app_paths.h"
 #include "datapacks/service_health.h"
+#include "service_probe_sites.h"
 #include "storage/box.h"
 #include "system/net_log.h"
 #include "system/system_boxes.h"
@@ -50,7 +51,7 @@ ServiceResult run(const ServiceProbe& probe, ProbeOptions options = {})
 
 } // namespace
 
-TEST(ServiceHealthTest, ProbesAreTheSevenServicesOnTheirHosts)
+TEST(ServiceHealthTest, ProbesAreTheSevenServicesOnTheAddressesTheirFeaturesUse)
 {
     const std::vector<ServiceProbe> probes = serviceProbes();
     ASSERT_EQ(probes.size(), 7u);
@@ -65,30 +66,60 @@ TEST(ServiceHealthTest, ProbesAreTheSevenServicesOnTheirHosts)
                              QStringLiteral("Eczacılık Haberleri"),
                              QStringLiteral("Nöbetçi Eczaneler (İzmir)"),
                              QStringLiteral("Nöbetçi Eczaneler (Kayseri)")};
+    // The magazine's and the two municipalities' hosts are not set up in this version.
+    const std::vector<bool> setUp{true, true, true, true, false, false, false};
     for (std::size_t i = 0; i < probes.size(); ++i) {
         EXPECT_EQ(probes[i].name, names[int(i)]);
         EXPECT_EQ(probes[i].usedBy, usedBy[int(i)]);
-        EXPECT_TRUE(probes[i].url.startsWith(QStringLiteral("https://"))) << probes[i].url.toStdString();
+        EXPECT_EQ(probeIsSetUp(probes[i]), setUp[i]) << probes[i].url.toStdString();
         EXPECT_EQ(bool(probes[i].validate), i < 2);
     }
     EXPECT_EQ(probes[0].url, QStringLiteral("https://www.tcmb.gov.tr/kurlar/today.xml"));
+    EXPECT_EQ(probes[2].url, QStringLiteral("https://karararama.danistay.gov.tr/"));
+    EXPECT_EQ(probes[3].url, QStringLiteral("https://www.titck.gov.tr/"));
 
-    // Every service's host can be pointed elsewhere; the path and query stay.
+    // Each probe follows its feature's address; the path and query stay.
     LocalHttpServer server([](const HttpRequestSeen&) { return answer("x"); });
-    for (int h = 0; h < 7; ++h)
-        ServiceHosts::setBase(static_cast<ServiceHost>(h), server.url(QStringLiteral("/")));
+    test::pointEveryServiceAt(server.url(QStringLiteral("/")));
     QStringList targets;
     for (const ServiceProbe& p : serviceProbes()) {
+        EXPECT_TRUE(probeIsSetUp(p)) << p.url.toStdString();
         run(p);
         targets << QString::fromUtf8(server.requests().last().target);
     }
-    EXPECT_EQ(
-        targets,
-        (QStringList{QStringLiteral("/kurlar/today.xml"), QStringLiteral("/v8/finance/chart/GC=F?interval=1d&range=1d"),
-                     QStringLiteral("/"), QStringLiteral("/"), QStringLiteral("/feed/"),
-                     QStringLiteral("/api/ibb/nobetcieczaneler"), QStringLiteral("/api/3/action/package_list")}));
-    ServiceHosts::setBase(ServiceHost::titck, QString());
-    EXPECT_EQ(ServiceHosts::base(ServiceHost::titck), QStringLiteral("https://www.titck.gov.tr"));
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("/kurlar/today.xml"),
+                                    QStringLiteral("/v8/finance/chart/GC=F?interval=1d&range=1d"), QStringLiteral("/"),
+                                    QStringLiteral("/"), QStringLiteral("/feed"),
+                                    QStringLiteral("/api/ibb/nobetcieczaneler"), QStringLiteral("/api/kbb/eczane")}));
+}
+
+// A service without an address (none, or the build's placeholder host) is not
+// tried: no request, no network-log entry, no blame on the connection.
+TEST(ServiceHealthTest, AServiceWithoutAnAddressIsNotTried)
+{
+    BoxStore::init(AppPaths::documentsDir());
+    BoxStore::openBox(kNetLogBox);
+    LocalHttpServer server([](const HttpRequestSeen&) { return answer("x"); });
+    const struct {
+        const char* url;
+        bool setUp;
+    } cases[] = {
+        {"", false},
+        {"/feed", false},
+        {"/api/kbb/eczane", false},
+        {"https://rudo.example/feed", false},
+        {"https://veri.rudo.example/api/ibb/nobetcieczaneler", false},
+        {"", true}, // the local server
+    };
+    for (const auto& c : cases) {
+        const QString url = c.setUp ? server.url(QStringLiteral("/feed")) : QString::fromUtf8(c.url);
+        const ServiceResult r = run(probeAt(url));
+        EXPECT_EQ(r.status, c.setUp ? ServiceStatus::ok : ServiceStatus::notSetUp) << c.url;
+        EXPECT_TRUE(r.message.isEmpty()) << c.url;
+    }
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(NetLog::instance().all().size(), 1u);
+    BoxStore::closeAll();
 }
 
 TEST(ServiceHealthTest, ContentChecks)

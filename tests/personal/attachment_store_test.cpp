@@ -62,7 +62,7 @@ TEST_F(AttachmentStoreTest, SizesAreCheckedAtTheLimitAndRefusedFilesLeaveNothing
     EXPECT_EQ(AttachmentStore::bytes(id)->size(), AttachmentStore::kMaxBytes);
     EXPECT_EQ(AttachmentStore::name(id), QStringLiteral("poliçe.pdf"));
     EXPECT_EQ(argumentError([] { AttachmentStore::put(QByteArray(AttachmentStore::kMaxBytes + 1, 'a'), "x.pdf"); }),
-              QStringLiteral("Dosya çok büyük (25.0 MB); en fazla 25 MB eklenebilir."));
+              QStringLiteral("Dosya çok büyük (25 MB); en fazla 25 MB eklenebilir."));
     EXPECT_EQ(argumentError([] { AttachmentStore::put({}, "x.pdf"); }), QStringLiteral("Dosya boş."));
 
     // A file: refused by its size (a sparse file: nothing is read), or missing.
@@ -72,7 +72,7 @@ TEST_F(AttachmentStoreTest, SizesAreCheckedAtTheLimitAndRefusedFilesLeaveNothing
     ASSERT_TRUE(file.resize(30 * 1024 * 1024));
     file.close();
     EXPECT_EQ(argumentError([&] { AttachmentStore::putFile(big, "buyuk.pdf"); }),
-              QStringLiteral("Dosya çok büyük (30.0 MB); en fazla 25 MB eklenebilir."));
+              QStringLiteral("Dosya çok büyük (30 MB); en fazla 25 MB eklenebilir."));
     EXPECT_EQ(AttachmentStore::putFile(AppPaths::tempDir() + QStringLiteral("/yok.pdf"), "yok.pdf"), std::nullopt);
     EXPECT_EQ(box->length(), 1);
     EXPECT_EQ(AttachmentStore::bytes(QString()), std::nullopt);

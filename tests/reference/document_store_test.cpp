@@ -72,7 +72,7 @@ TEST_F(DocumentStoreTest, PutStoresUpTo25MiBAsAFileWithItsRecord)
 
     const int before = BoxStore::box(kContentFilesBox)->length();
     EXPECT_EQ(argumentErrorOf([] { DocumentStore::put(QByteArray(26214401, 'x'), QStringLiteral("b.pdf")); }),
-              QStringLiteral("Dosya çok büyük (25.0 MB); en fazla 25 MB yüklenebilir."));
+              QStringLiteral("Dosya çok büyük (25 MB); en fazla 25 MB yüklenebilir."));
     EXPECT_EQ(argumentErrorOf([] { DocumentStore::put(QByteArray(), QStringLiteral("b.pdf")); }),
               QStringLiteral("Dosya boş."));
     EXPECT_EQ(BoxStore::box(kContentFilesBox)->length(), before);
@@ -347,7 +347,7 @@ TEST_F(DocumentStoreTest, AttachmentsKeepTheirBytesInTheBox)
     EXPECT_FALSE(box->get(id)->contains("file"));
     EXPECT_EQ(
         argumentErrorOf([] { AttachmentStore::put(QByteArray(26214401 + 1024 * 1024, 'x'), QStringLiteral("b")); }),
-        QStringLiteral("Dosya çok büyük (26.0 MB); en fazla 25 MB eklenebilir."));
+        QStringLiteral("Dosya çok büyük (26 MB); en fazla 25 MB eklenebilir."));
     EXPECT_EQ(argumentErrorOf([] { AttachmentStore::put(QByteArray(), QStringLiteral("b")); }),
               QStringLiteral("Dosya boş."));
     EXPECT_EQ(box->length(), 1);

@@ -8,6 +8,7 @@
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/run_heavy.h"
+#include "core/size_text.h"
 #include "core/tr_date.h"
 #include "personal/attachment_store.h"
 #include "personal/notification_service.h"
@@ -44,16 +45,6 @@ namespace rudo {
 namespace {
 
 const ColorScheme& restoreScheme() { return AppTheme::current().scheme; }
-
-// A file size: megabytes with one decimal, whole kilobytes (at least 1 for a
-// file that is not empty) under a megabyte.
-QString sizeText(qint64 bytes)
-{
-    const qint64 kilobytes = (bytes + 512) / 1024;
-    if (kilobytes < 1024)
-        return QString::number(bytes > 0 ? std::max<qint64>(kilobytes, 1) : 0) + QStringLiteral(" KB");
-    return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
-}
 
 QCoro::Task<bool> confirmRestore(QWidget* context, QString fileName)
 {
@@ -220,7 +211,7 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
         row->addWidget(
             MaterialIcons::label(QStringLiteral("attach_file"), scaled(18), restoreScheme().onSurfaceVariant, column));
         auto* line = backupMutedLabel(QStringLiteral("Yedeğe giren ekler: ") + QString::number(m_stats->second)
-                                          + QStringLiteral(" dosya · ") + sizeText(m_stats->first)
+                                          + QStringLiteral(" dosya · ") + fileSizeText(m_stats->first)
                                           + QStringLiteral(" (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"),
                                       13, column);
         line->setObjectName(QStringLiteral("backup-restore-attachments"));
@@ -276,7 +267,7 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
                 auto* card = new ListCard(
                     QStringLiteral("history"), restoreScheme().primary,
                     formatDateLong(backup.modified) + QStringLiteral(" · ") + formatTime(backup.modified),
-                    backup.destination.label() + QStringLiteral(" · ") + sizeText(backup.size), row++, column);
+                    backup.destination.label() + QStringLiteral(" · ") + fileSizeText(backup.size), row++, column);
                 card->setObjectName(QStringLiteral("backup-restore-card"));
                 card->setProperty("file", backup.file);
                 auto* restore = backupTextButton(QStringLiteral("Geri Yükle"), QStringLiteral("backup-restore-file"),

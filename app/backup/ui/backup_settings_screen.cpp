@@ -11,6 +11,7 @@
 #include "core/mask_home_dir.h"
 #include "core/record_time.h"
 #include "core/run_heavy.h"
+#include "core/size_text.h"
 #include "core/tr_date.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -538,7 +539,7 @@ void BackupSettingsScreen::rebuild()
         list->addWidget(freqRow);
 
         auto* lastRow = new ActionRow(
-            QStringLiteral("backup-last-row"), QStringLiteral("history"), QStringLiteral("Son Otomatik Yedek"),
+            QStringLiteral("backup-last-row"), QStringLiteral("history"), QStringLiteral("Son Yedek"),
             last ? formatDateTimeLong(*last) : QStringLiteral("Henüz yedek alınmadı"), column);
         lastRow->setCursor(Qt::ArrowCursor);
         auto* takeNow = backupTextButton(QStringLiteral("Şimdi Al"), QStringLiteral("backup-auto-now"), lastRow);
@@ -914,9 +915,8 @@ QCoro::Task<> BackupSettingsScreen::backupToChosenFile()
         if (BackupReport::skippedPublishedDocuments() != 0)
             details += QStringLiteral("\nYayınlanmış belgeler (")
                        + QString::number(BackupReport::skippedPublishedDocuments()) + QStringLiteral(" dosya · ")
-                       + QString::number(
-                           qRound64(static_cast<double>(BackupReport::skippedPublishedBytes()) / 1048576.0))
-                       + QStringLiteral(" MB) yedeğe alınmadı; veri paketinden gelirler.");
+                       + fileSizeText(BackupReport::skippedPublishedBytes())
+                       + QStringLiteral(") yedeğe alınmadı; veri paketinden gelirler.");
         if (BackupReport::scope() == BackupScope::personal)
             details += QStringLiteral("\nKişisel yedek: kendi verileriniz ve taslaklarınız. Referans içerik veri "
                                       "paketinden gelir.");

@@ -6,6 +6,7 @@
 #include "core/background_tasks.h"
 #include "core/safe_link.h"
 #include "core/service_registry.h"
+#include "core/size_text.h"
 #include "core/tr_date.h"
 #include "core/url_launcher.h"
 #include "datapacks/data_pack_auto_update.h"
@@ -77,11 +78,6 @@ QVBoxLayout* textsOf(QFrame* frame)
     return qobject_cast<QVBoxLayout*>(qobject_cast<QHBoxLayout*>(frame->layout())->itemAt(1)->layout());
 }
 
-QString megabytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / 1048576.0, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 } // namespace
 
 // ---- the stale reminder's registration point ----
@@ -135,9 +131,9 @@ void HomeNoticePanel::rebuild()
         } else if (const std::optional<DataPackPendingUpdate> pending = update.pending()) {
             QFrame* ask = card(QStringLiteral("notice-ask"), bg, fg,
                                MaterialIcons::label(QStringLiteral("cloud_download"), scaled(22), fg),
-                               QStringLiteral("Yeni veri paketi var (%1 MB). Mobil veri kullanıyorsunuz; şimdi "
+                               QStringLiteral("Yeni veri paketi var (%1). Mobil veri kullanıyorsunuz; şimdi "
                                               "indirilsin mi?")
-                                   .arg(megabytes(pending->bytes)),
+                                   .arg(fileSizeText(pending->bytes)),
                                this);
             auto* buttons = new QHBoxLayout;
             buttons->addStretch(1);

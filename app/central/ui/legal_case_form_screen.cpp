@@ -5,6 +5,7 @@
 #include "core/app_errors.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
+#include "core/size_text.h"
 #include "core/tr_date.h"
 #include "system/usage_service.h"
 #include "widgets/app_bar.h"
@@ -26,8 +27,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace rudo {
 namespace {
@@ -318,8 +317,7 @@ void LegalCaseFormScreen::updateDocumentViews()
     m_document->setVisible(shown);
     if (m_pickedBytes) {
         m_documentTitle->setText(m_pickedName.value_or(QStringLiteral("Belge")));
-        const qint64 kb = std::llround(double(m_pickedBytes->size()) / 1024.0);
-        m_documentSubtitle->setText(QString::number(kb) + QStringLiteral(" KB · kaydedilince yüklenecek"));
+        m_documentSubtitle->setText(fileSizeText(m_pickedBytes->size()) + QStringLiteral(" · kaydedilince yüklenecek"));
     } else if (m_item && m_item->fileName && !m_item->fileName->isEmpty()) {
         m_documentTitle->setText(*m_item->fileName);
         m_documentSubtitle->setText(QStringLiteral("Kayıtlı belge"));

@@ -3,6 +3,7 @@
 #include "accounts/auth_controller.h"
 #include "core/background_tasks.h"
 #include "core/data_site.h"
+#include "core/size_text.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/remote_notice_service.h"
@@ -42,8 +43,6 @@ namespace rudo {
 
 namespace {
 
-constexpr double kMebibyte = 1048576.0;
-constexpr qint64 kWholeMegabytesFrom = 10485760;
 constexpr int kPackBarSteps = 1000;
 
 const QString kReplaceText = QStringLiteral(
@@ -177,19 +176,6 @@ void clearLayout(QLayout* layout)
 }
 
 } // namespace
-
-QString dataPackMegabytes(qint64 bytes)
-{
-    const double mb = double(bytes) / kMebibyte;
-    return QString::number(mb, 'f', bytes < kWholeMegabytesFrom ? 1 : 0) + QStringLiteral(" MB");
-}
-
-QString dataPackSizeText(qint64 bytes)
-{
-    if (bytes <= 0)
-        return {};
-    return QString::number(double(bytes) / kMebibyte, 'f', 1) + QStringLiteral(" MB");
-}
 
 QString dataPackInstallTime(const std::optional<QDateTime>& at)
 {
@@ -392,13 +378,13 @@ QCoro::Task<> DataPackScreen::installExtra(DataPackExtra extra, bool update)
     QString text = extra.bundled
                        ? QStringLiteral("Bu bölüm cihaza eklenir; diğer menüleriniz, içerikleriniz ve kişisel "
                                         "verileriniz değişmez. İstediğiniz zaman kaldırabilirsiniz.")
-                       : QStringLiteral("Bu paket uygulamayla gelmez; ") + dataPackMegabytes(extra.bytes)
+                       : QStringLiteral("Bu paket uygulamayla gelmez; ") + fileSizeText(extra.bytes)
                              + QStringLiteral(" internetten indirilip cihaza eklenir. Diğer menüleriniz, "
                                               "içerikleriniz ve kişisel verileriniz değişmez. İstediğiniz zaman "
                                               "kaldırabilirsiniz.");
     if (extra.lazyFileCount >= 1)
         text += QStringLiteral("\n\nBelgeler (") + QString::number(extra.lazyFileCount) + QStringLiteral(" adet, ")
-                + dataPackMegabytes(extra.lazyFileBytes)
+                + fileSizeText(extra.lazyFileBytes)
                 + QStringLiteral(") şimdi inmez: her biri ilk açtığınızda iner ve cihazda kalır. Çevrimdışı "
                                  "kullanmak isterseniz kurulumdan sonra «Hepsini indir» diyebilirsiniz.");
     const QString title = extra.title
@@ -553,7 +539,7 @@ QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
     const std::optional<QString> installedVersion = m_service.extraInstalledVersion(extra);
     const bool deviceSource = installed && !installedVersion;
     const bool update = installed && !deviceSource && m_service.extraUpdateAvailable(extra);
-    const QString sizeText = extra.bytes > 0 ? QStringLiteral(" · ") + dataPackSizeText(extra.bytes) : QString();
+    const QString sizeText = extra.bytes > 0 ? QStringLiteral(" · ") + fileSizeText(extra.bytes) : QString();
     const bool locked = actionsLocked();
 
     auto* card = new RoundedPanel(&ColorScheme::surfaceContainerLow, 16, parent);
@@ -635,7 +621,7 @@ QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
                               12, line);
         count->setObjectName(QStringLiteral("extra-docs-count"));
         lineRow->addWidget(count, 1);
-        QPushButton* all = actionButton(QStringLiteral("Hepsini indir (") + dataPackMegabytes(pending->bytes)
+        QPushButton* all = actionButton(QStringLiteral("Hepsini indir (") + fileSizeText(pending->bytes)
                                             + QStringLiteral(")"),
                                         ButtonLook::text, line, QStringLiteral("download"));
         all->setObjectName(QStringLiteral("extra-docs-all-") + extra.id);
@@ -777,7 +763,7 @@ void DataPackScreen::redraw()
         QLabel* title = plainLabel(QStringLiteral("Yeni sürüm: ") + d->remote->version, 15, card, QFont::DemiBold);
         title->setObjectName(QStringLiteral("remote-title"));
         texts->addWidget(title);
-        QLabel* sub = muted(dataPackSizeText(d->remote->bytes), 13, card);
+        QLabel* sub = muted(d->remote->bytes > 0 ? fileSizeText(d->remote->bytes) : QString(), 13, card);
         sub->setObjectName(QStringLiteral("remote-size"));
         texts->addWidget(sub);
         row->addLayout(texts, 1);

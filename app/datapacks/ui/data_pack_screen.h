@@ -21,11 +21,6 @@ class DataPackService;
 struct DataPackExtra;
 struct DataPackInstallSummary;
 
-// The megabyte form: bytes / 1,048,576 with one decimal (a point) below
-// 10,485,760 bytes, none from there on, then " MB".
-QString dataPackMegabytes(qint64 bytes);
-// bytes / 1,048,576 always with one decimal and " MB"; empty when bytes <= 0.
-QString dataPackSizeText(qint64 bytes);
 // "dd.MM.yyyy HH:mm" as the time was stored (no zone conversion), or "—".
 QString dataPackInstallTime(const std::optional<QDateTime>& at);
 // The label of a stored install source.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,12 +31,17 @@ struct StatusLook {
     QString word;
 };
 
-StatusLook lookOf(const std::optional<ServiceResult>& result, bool running)
+const QString kNotSetUp = QStringLiteral("bu sürümde ayarlanmamış");
+
+// A service without an address reads the same before and after a check: it is never tried.
+StatusLook lookOf(const std::optional<ServiceResult>& result, bool running, bool setUp)
 {
     const auto look = [](HealthLevel level, const QString& word) {
         const HealthLook l = healthLook(level);
         return StatusLook{l.icon, l.color, word};
     };
+    if (result ? result->status == ServiceStatus::notSetUp : !setUp)
+        return look(HealthLevel::unknown, kNotSetUp);
     if (!result)
         return look(HealthLevel::unknown, running ? QStringLiteral("bekliyor") : QStringLiteral("denetlenmedi"));
     switch (result->status) {
@@ -44,6 +50,7 @@ StatusLook lookOf(const std::optional<ServiceResult>& result, bool running)
     case ServiceStatus::degraded:
         return look(HealthLevel::warn, QStringLiteral("sorunlu"));
     case ServiceStatus::down:
+    case ServiceStatus::notSetUp:
         break;
     }
     return look(HealthLevel::bad, QStringLiteral("ulaşılamıyor"));
@@ -108,6 +115,7 @@ ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
         QVBoxLayout* texts = parts.texts;
         Card c;
         c.name = probe.name;
+        c.setUp = probeIsSetUp(probe);
         c.icon = parts.icon;
         c.title = parts.title;
         c.title->setObjectName(QStringLiteral("servis-baslik"));
@@ -165,10 +173,14 @@ QCoro::Task<> ServiceHealthScreen::check()
         co_return;
     m_running = true;
     m_results.clear();
+    const std::vector<ServiceProbe> probes = serviceProbes();
+    for (const ServiceProbe& probe : probes)
+        for (Card& c : m_cards)
+            if (c.name == probe.name)
+                c.setUp = probeIsSetUp(probe);
     m_spin->start();
     redraw();
     QPointer<ServiceHealthScreen> self(this);
-    const std::vector<ServiceProbe> probes = serviceProbes();
     const ProbeOptions options = m_options;
     // One after another, never in parallel.
     for (const ServiceProbe& probe : probes) {
@@ -206,26 +218,36 @@ void ServiceHealthScreen::redraw()
     redrawButton();
 
     if (m_lastCheck) {
-        const int n = static_cast<int>(m_results.size());
+        // The services tried so far; those without an address are told apart.
+        int tried = 0;
         int problems = 0;
-        for (const ServiceResult& r : m_results)
+        int notSetUp = 0;
+        for (const ServiceResult& r : m_results) {
+            if (r.status == ServiceStatus::notSetUp) {
+                ++notSetUp;
+                continue;
+            }
+            ++tried;
             problems += r.status != ServiceStatus::ok ? 1 : 0;
-        if (problems > 0) {
-            m_summary->setText(QStringLiteral("%1 servisten %2 tanesinde sorun var.").arg(n).arg(problems));
-            setTextColor(m_summary, s.error);
-        } else {
-            m_summary->setText(QStringLiteral("%1 servisin hepsi çalışıyor.").arg(n));
-            setTextColor(m_summary, kHealthGreen);
         }
+        QStringList parts;
+        if (problems > 0)
+            parts << QStringLiteral("%1 servisten %2 tanesinde sorun var.").arg(tried).arg(problems);
+        else if (tried > 0)
+            parts << QStringLiteral("%1 servisin hepsi çalışıyor.").arg(tried);
+        if (notSetUp > 0)
+            parts << QStringLiteral("%1 servisin adresi bu sürümde ayarlanmamış; denenmedi.").arg(notSetUp);
+        m_summary->setText(parts.join(QLatin1Char(' ')));
+        setTextColor(m_summary, problems > 0 ? s.error : tried > 0 ? kHealthGreen : s.onSurfaceVariant);
     }
     m_summary->setVisible(m_lastCheck.has_value());
 
     for (Card& c : m_cards) {
         const std::optional<ServiceResult> result = resultFor(c.name);
-        const StatusLook look = lookOf(result, m_running);
+        const StatusLook look = lookOf(result, m_running, c.setUp);
         showIcon(c.icon, look.icon, 24, look.color);
         QString word = look.word;
-        if (result)
+        if (result && result->status != ServiceStatus::notSetUp)
             word += QStringLiteral(" · %1 ms").arg(result->elapsed.count() / 1000);
         c.status = word;
         c.title->setText(c.name.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp; ") + statusSpan(word, look.color));

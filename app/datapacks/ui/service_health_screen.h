@@ -1,7 +1,8 @@
 #pragma once
 // "Servis Durumu": checks the outside services one after another on request
 // and shows per service whether it works, is slow or answers unexpectedly, or
-// cannot be reached, with the time it took. A page for the navigation stack.
+// cannot be reached, with the time it took; a service with no address in this
+// version says so and is not tried. A page for the navigation stack.
 #include "datapacks/service_health.h"
 
 #include <QCoro/QCoroTask>
@@ -47,6 +48,7 @@ protected:
 private:
     struct Card {
         QString name;
+        bool setUp = true; // the service has an address to try
         QLabel* icon = nullptr;
         QLabel* title = nullptr; // the name and the status
         QString status;

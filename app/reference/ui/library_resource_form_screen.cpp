@@ -4,6 +4,7 @@
 #include "core/app_errors.h"
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
+#include "core/size_text.h"
 #include "reference/library_service.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -215,8 +216,7 @@ QString LibraryResourceFormScreen::fileLine() const
 {
     if (!m_fileName || !m_fileBytes)
         return {};
-    const double mb = double(m_fileBytes->size()) / 1024.0 / 1024.0;
-    return *m_fileName + QStringLiteral(" · ") + QString::number(mb, 'f', 1) + QStringLiteral(" MB");
+    return *m_fileName + QStringLiteral(" · ") + fileSizeText(m_fileBytes->size());
 }
 
 void LibraryResourceFormScreen::updateFileViews()

@@ -38,7 +38,7 @@ public:
     // The text of the error box, or nothing when it is hidden.
     std::optional<QString> errorText() const { return m_error; }
     const std::optional<QString>& pickedFileName() const { return m_fileName; }
-    // "name · 1.5 MB" while a file is picked, else empty.
+    // "name · 1,5 MB" (fileSizeText) while a file is picked, else empty.
     QString fileLine() const;
 
     // Picks the work's file (pdf, doc, docx, epub): at most 25 MB.

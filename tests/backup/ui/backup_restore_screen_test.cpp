@@ -184,13 +184,13 @@ TEST_F(BackupRestoreScreenTest, BackupsOfEveryDestinationAreListedNewestFirst)
     ASSERT_TRUE(waitFor([&] { return visibleLabel(screen, QStringLiteral("backup-restore-attachments")) != nullptr; }));
     EXPECT_EQ(
         visibleLabel(screen, QStringLiteral("backup-restore-attachments"))->text(),
-        QStringLiteral("Yedeğe giren ekler: 3 dosya · 3.1 MB (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"));
+        QStringLiteral("Yedeğe giren ekler: 3 dosya · 3,1 MB (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"));
     const auto list = cards(screen);
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0]->title(), QStringLiteral("7 Mart 2025 · 09:05"));
     EXPECT_EQ(list[0]->subtitleLabel()->text(), QStringLiteral("Ev · 5 KB"));
     EXPECT_EQ(list[1]->title(), QStringLiteral("5 Mart 2025 · 10:30"));
-    EXPECT_EQ(list[1]->subtitleLabel()->text(), QStringLiteral("Ofis · 1.1 MB"));
+    EXPECT_EQ(list[1]->subtitleLabel()->text(), QStringLiteral("Ofis · 1,1 MB"));
     EXPECT_EQ(list[2]->title(), QStringLiteral("1 Mart 2025 · 09:00"));
     EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_restore_list")));
 }

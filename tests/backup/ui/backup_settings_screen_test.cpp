@@ -101,10 +101,17 @@ TEST_F(BackupSettingsScreenTest, WithoutManualDestinationsABackupGoesToAChosenFi
     EXPECT_TRUE(window.snack().isEmpty());
     EXPECT_FALSE(repo.lastBackupAt());
 
+    // A published document stays out of the backup; its size is given in KB, not "0 MB".
+    putRecord(kMenuBox, menuNode("pub", nullptr, true));
+    putRecord(
+        kContentBox,
+        contentItem("i1", "pub", DocumentStore::put(QByteArray(700, 'p'), QStringLiteral("a.pdf")).toStdString()));
     answer = tempDir() + QStringLiteral("/secilen.zip");
     tap(child(screen, QStringLiteral("backup-now")));
     ASSERT_TRUE(waitFor([&] { return !window.snack().isEmpty(); }, 20000));
-    EXPECT_EQ(window.snack(), QStringLiteral("Yedek kaydedildi: ") + *answer);
+    EXPECT_EQ(window.snack(), QStringLiteral("Yedek kaydedildi: ") + *answer
+                                  + QStringLiteral("\nYayınlanmış belgeler (1 dosya · 1 KB) yedeğe alınmadı; veri "
+                                                   "paketinden gelirler."));
     EXPECT_EQ(entryNames(readZip(*answer)).value(0), QStringLiteral("data.json"));
     EXPECT_EQ(repo.lastBackupAt(), TrClock::now());
     EXPECT_TRUE(noWorkFolderLeft());
@@ -171,6 +178,30 @@ TEST_F(BackupSettingsScreenTest, TheAutomaticRowsFollowTheSwitchesAndShimdiAlWri
         return subtitleOf(screen, QStringLiteral("backup-last-row")) == QStringLiteral("10 Mart 2026 · 09:05");
     }));
     EXPECT_FALSE(repo.lastAutoError());
+}
+
+// The row holds the last backup of any kind, so a backup taken by hand shows
+// there under a title that does not call it automatic.
+TEST_F(BackupSettingsScreenTest, TheLastBackupRowShowsABackupTakenByHand)
+{
+    logInTestUser();
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), true, true));
+    auto* screen = open();
+    const auto lastRowTitle = [&] {
+        return child(screen, QStringLiteral("backup-last-row"))->findChild<QLabel*>(QStringLiteral("rowTitle"))->text();
+    };
+    EXPECT_EQ(lastRowTitle(), QStringLiteral("Son Yedek"));
+    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-last-row")), QStringLiteral("Henüz yedek alınmadı"));
+
+    tap(child(screen, QStringLiteral("backup-now")));
+    QDialog* results = openDialog(QStringLiteral("backup-results"), 20000);
+    ASSERT_NE(results, nullptr);
+    QTest::mouseClick(buttonNamed(results, QStringLiteral("Tamam")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] {
+        return subtitleOf(screen, QStringLiteral("backup-last-row")) == QStringLiteral("10 Mart 2026 · 09:05");
+    }));
+    EXPECT_EQ(lastRowTitle(), QStringLiteral("Son Yedek"));
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_last_backup")));
 }
 
 TEST_F(BackupSettingsScreenTest, AddingARepointingAndRemovingDestinations)

@@ -191,7 +191,7 @@ TEST_F(LegalCaseFormTest, TheDocumentSizeLimitAndAnEmptyDocumentRefusedAtSave)
     runTask(form->pickDocument());
     EXPECT_TRUE(child<QWidget>(form, QStringLiteral("lc-doc"))->isVisible());
     EXPECT_EQ(child<QLabel>(form, QStringLiteral("lc-doc-title"))->text(), u8("karar.pdf"));
-    EXPECT_EQ(child<QLabel>(form, QStringLiteral("lc-doc-subtitle"))->text(), u8("25600 KB · kaydedilince yüklenecek"));
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("lc-doc-subtitle"))->text(), u8("25 MB · kaydedilince yüklenecek"));
     EXPECT_EQ(child<QPushButton>(form, QStringLiteral("lc-pick"))->text(), u8("Belgeyi değiştir"));
 
     pickNext(u8("buyuk.pdf"), 26214401);

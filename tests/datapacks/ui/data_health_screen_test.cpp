@@ -207,6 +207,9 @@ TEST_F(DataHealthScreenTest, ProblemsOfStoredDataAreReported)
     EXPECT_EQ(check(screen, 0).summary, QStringLiteral("konum yok"));
     EXPECT_TRUE(
         check(screen, 0).detail.endsWith(QStringLiteral("\n\nSon otomatik yedek denemesi başarısız: Yazılamadı")));
+    // No backup was ever taken: its content is not called complete.
+    EXPECT_EQ(check(screen, 1).level, HealthLevel::unknown);
+    EXPECT_EQ(check(screen, 1).summary, QStringLiteral("yedek yok"));
     EXPECT_EQ(check(screen, 3).level, HealthLevel::warn);
     EXPECT_EQ(check(screen, 3).detail,
               QStringLiteral("10 boş menü var: Boş 0, Boş 1, Boş 2. Ya içerik ekleyin ya da dalı kaldırın."));
@@ -256,11 +259,12 @@ TEST_F(DataHealthScreenTest, CompactionReportsTheSpaceWon)
     struct Case {
         qint64 saved;
         const char* notice;
+        const char* size; // of the 5,000,000 bytes less the saved ones
     };
     const Case cases[] = {
-        {200000, "Sıkıştırıldı: 0.2 MB yer kazanıldı."},
-        {100000, "Sıkıştırıldı: 98 KB yer kazanıldı."},
-        {0, "Sıkıştırıldı; kazanılacak yer yoktu."},
+        {200000, "Sıkıştırıldı: 195 KB yer kazanıldı.", "4,6 MB"},
+        {100000, "Sıkıştırıldı: 98 KB yer kazanıldı.", "4,7 MB"},
+        {0, "Sıkıştırıldı; kazanılacak yer yoktu.", "4,8 MB"},
     };
     for (const Case& c : cases) {
         g_size = 5000000;
@@ -279,9 +283,9 @@ TEST_F(DataHealthScreenTest, CompactionReportsTheSpaceWon)
         // Evaluated and measured again.
         ASSERT_TRUE(test::waitFor([&] { return g_measured.load() == 3; }));
         EXPECT_TRUE(test::waitFor([&] {
-            return screen->storageRow()->summary == QStringLiteral("5 MB") && screen->compactButton()->isEnabled();
+            return screen->storageRow()->summary == QString::fromUtf8(c.size) && screen->compactButton()->isEnabled();
         }));
-        EXPECT_EQ(screen->storageRow()->summary, QStringLiteral("5 MB"));
+        EXPECT_EQ(screen->storageRow()->summary, QString::fromUtf8(c.size));
         EXPECT_TRUE(screen->compactButton()->isEnabled());
         EXPECT_EQ(screen->compactButton()->text(), QStringLiteral("Veritabanını sıkıştır"));
         g_measured = 0;

@@ -13,6 +13,7 @@
 #include "core/asset_store.h"
 #include "core/data_site.h"
 #include "core/service_registry.h"
+#include "core/size_text.h"
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/data_pack_test_fixture.h"
@@ -216,27 +217,8 @@ protected:
 
 } // namespace
 
-TEST(DataPackScreenFormats, SizesTimesAndSources)
+TEST(DataPackScreenFormats, TimesAndSources)
 {
-    const struct {
-        qint64 bytes;
-        const char* megabytes;
-        const char* sizeText;
-    } sizes[] = {
-        {5000000, "4.8 MB", "4.8 MB"},
-        {20000000, "19 MB", "19.1 MB"},
-        {10485759, "10.0 MB", "10.0 MB"},
-        {10485760, "10 MB", "10.0 MB"},
-        {0, "0.0 MB", ""},
-        {-5, "-0.0 MB", ""},
-    };
-    for (const auto& c : sizes) {
-        SCOPED_TRACE(c.bytes);
-        if (c.bytes >= 0) {
-            EXPECT_EQ(dataPackMegabytes(c.bytes), qs(c.megabytes));
-        }
-        EXPECT_EQ(dataPackSizeText(c.bytes), qs(c.sizeText));
-    }
     // As stored: no conversion to the local zone.
     EXPECT_EQ(dataPackInstallTime(QDateTime::fromString(qs("2026-03-04T05:06:07.000Z"), Qt::ISODateWithMs)),
               qs("04.03.2026 05:06"));
@@ -288,10 +270,13 @@ TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
     ASSERT_NE(screen->findChild<QWidget*>(qs("newer-bundled")), nullptr);
     saveScreenshot(&window, qs("data_pack_newer_bundled"));
     // Before the main pack the extra's root is missing: locked tiles.
+    // A pack under a megabyte gives its size in kilobytes, not "0.0 MB".
+    ASSERT_LT(extra.size(), 1048064);
+    EXPECT_TRUE(fileSizeText(extra.size()).endsWith(qs(" KB")));
     EXPECT_EQ(text(screen->findChild<QWidget*>(qs("extra-ic")), "extra-subtitle"),
-              qs("Önce «Ek Bölüm» kurulmalı · 0.0 MB"));
+              qs("Önce «Ek Bölüm» kurulmalı · ") + fileSizeText(extra.size()));
     EXPECT_EQ(text(screen->findChild<QWidget*>(qs("extra-yetim")), "extra-subtitle"),
-              qs("Önce «içinde bulunduğu bölüm» kurulmalı · 0.0 MB"));
+              qs("Önce «içinde bulunduğu bölüm» kurulmalı · ") + fileSizeText(extra.size()));
 
     // Declining the replace confirmation installs nothing.
     button(screen, qs("bundled-install"))->click();
@@ -317,7 +302,7 @@ TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
     button(screen, qs("extra-install-ek"))->click();
     const QString extraText = answer(true);
     EXPECT_TRUE(extraText.startsWith(qs("Bu bölüm cihaza eklenir;")));
-    EXPECT_TRUE(extraText.contains(qs("\n\nBelgeler (4 adet, 2.9 MB) şimdi inmez:")));
+    EXPECT_TRUE(extraText.contains(qs("\n\nBelgeler (4 adet, 2,9 MB) şimdi inmez:")));
     ASSERT_TRUE(
         waitFor([&] { return !screen->isBusy() && snack().startsWith(qs("Veri paketi kuruldu: 3 içerik")); }, 10000));
     card = screen->findChild<QWidget*>(qs("extra-ek"));
@@ -367,9 +352,9 @@ TEST_F(DataPackScreenTest, DeviceSourceExtraAndRemoteExtraTexts)
               qs("Bu cihaz veri kaynağı: 1 menü, 1 kayıt (kaldırılamaz)"));
     EXPECT_EQ(screen->findChild<QWidget*>(qs("extra-yerel"))->findChild<QPushButton*>(), nullptr);
     EXPECT_EQ(text(screen->findChild<QWidget*>(qs("extra-uzak")), "extra-subtitle"),
-              qs("Kurulu değil · ") + dataPackSizeText(extra.size()) + qs(" · internetten indirilir"));
+              qs("Kurulu değil · ") + fileSizeText(extra.size()) + qs(" · internetten indirilir"));
     button(screen, qs("extra-install-uzak"))->click();
-    EXPECT_EQ(answer(false), qs("Bu paket uygulamayla gelmez; ") + dataPackMegabytes(extra.size())
+    EXPECT_EQ(answer(false), qs("Bu paket uygulamayla gelmez; ") + fileSizeText(extra.size())
                                  + qs(" internetten indirilip cihaza eklenir. Diğer menüleriniz, içerikleriniz ve "
                                       "kişisel verileriniz değişmez. İstediğiniz zaman kaldırabilirsiniz."));
 }
@@ -408,7 +393,7 @@ TEST_F(DataPackScreenTest, CheckAgainstTheDataServer)
     serve("/manifest.json", QByteArray::fromStdString(bad.dump()));
     serve("/rudo_data_pack.ndjson.gz", newer);
     check();
-    EXPECT_EQ(text(screen, "remote-size"), dataPackSizeText(newer.size()));
+    EXPECT_EQ(text(screen, "remote-size"), fileSizeText(newer.size()));
     button(screen, qs("remote-install"))->click();
     answer(true);
     ASSERT_TRUE(waitFor([&] { return !screen->isBusy() && !snack().isEmpty(); }, 10000));
@@ -498,7 +483,7 @@ TEST_F(DataPackScreenTest, AllDocumentsWithTheServerStoppedHalfway)
     DataPackScreen* screen = open();
     EXPECT_EQ(text(screen, "extra-docs-count"), qs("1/3 belge cihazda · kalanlar açılınca iner"));
     ASSERT_NE(button(screen, qs("extra-docs-all-ek")), nullptr);
-    EXPECT_EQ(button(screen, qs("extra-docs-all-ek"))->text(), qs("Hepsini indir (4.8 MB)"));
+    EXPECT_EQ(button(screen, qs("extra-docs-all-ek"))->text(), qs("Hepsini indir (4,8 MB)"));
     saveScreenshot(&window, qs("data_pack_documents"));
     button(screen, qs("extra-docs-all-ek"))->click();
     ASSERT_TRUE(waitFor([&] { return !screen->isBusy(); }, 10000));
@@ -506,5 +491,5 @@ TEST_F(DataPackScreenTest, AllDocumentsWithTheServerStoppedHalfway)
                           "kalanları indirebilirsiniz."));
     EXPECT_TRUE(DocumentStore::blobs().hasBytes(qs("d1")));
     EXPECT_EQ(text(screen, "extra-docs-count"), qs("2/3 belge cihazda · kalanlar açılınca iner"));
-    EXPECT_EQ(button(screen, qs("extra-docs-all-ek"))->text(), qs("Hepsini indir (4.8 MB)"));
+    EXPECT_EQ(button(screen, qs("extra-docs-all-ek"))->text(), qs("Hepsini indir (4,8 MB)"));
 }

@@ -3,6 +3,7 @@
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "datapacks/ui/service_health_screen.h"
+#include "service_probe_sites.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 
@@ -58,8 +59,7 @@ public:
               return a;
           })
     {
-        for (int h = 0; h < 7; ++h)
-            ServiceHosts::setBase(static_cast<ServiceHost>(h), server.url(QString()));
+        test::pointEveryServiceAt(server.url(QString()));
     }
 
     QList<QByteArray> failing;
@@ -156,7 +156,7 @@ TEST_F(ServiceHealthScreenTest, ChecksTheServicesOneAfterAnother)
 TEST_F(ServiceHealthScreenTest, ProblemsAreCountedAndExplained)
 {
     services.failing = {"/"}; // the Council of State and the medicines agency
-    services.slowPath = "/api/3/action/package_list";
+    services.slowPath = "/api/kbb/eczane";
     services.pauseMs = 300;
     ServiceHealthScreen* screen = open();
     test::runTask(screen->check());
@@ -179,6 +179,44 @@ TEST_F(ServiceHealthScreenTest, ProblemsAreCountedAndExplained)
     EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("7 servisin hepsi çalışıyor."));
 }
 
+// As shipped, the magazine's and the two municipalities' addresses are not set
+// up: their cards say so before and after a check, they are never requested and
+// they count neither as working nor as a problem.
+TEST_F(ServiceHealthScreenTest, ServicesWithoutAnAddressAreNotTried)
+{
+    NewsSites::setMagazineBase(QString());
+    DutySites::setBase(DutySites::Site::izmirOpenData, QString());
+    DutySites::setBase(DutySites::Site::kayseriOpenData, QString());
+    ServiceHealthScreen* screen = open();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(status(screen, i), i < 4 ? QStringLiteral("denetlenmedi") : QStringLiteral("bu sürümde ayarlanmamış"))
+            << i;
+
+    test::runTask(screen->check());
+    QStringList targets;
+    for (const auto& r : services.server.requests())
+        targets << QString::fromUtf8(r.target);
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("/kurlar/today.xml"),
+                                    QStringLiteral("/v8/finance/chart/GC=F?interval=1d&range=1d"), QStringLiteral("/"),
+                                    QStringLiteral("/")}));
+    for (int i = 4; i < 7; ++i) {
+        EXPECT_EQ(status(screen, i), QStringLiteral("bu sürümde ayarlanmamış")) << i;
+        EXPECT_EQ(screen->resultFor(kNames[i])->status, ServiceStatus::notSetUp);
+        EXPECT_FALSE(screen->messageLabel(kNames[i])->isVisible());
+    }
+    EXPECT_EQ(screen->summaryLabel()->text(),
+              QStringLiteral("4 servisin hepsi çalışıyor. 3 servisin adresi bu sürümde ayarlanmamış; denenmedi."));
+    EXPECT_EQ(screen->summaryLabel()->palette().color(QPalette::WindowText), QColor(0x38, 0x8E, 0x3C));
+
+    // A problem among the services tried is counted among them alone.
+    services.failing = {"/"};
+    test::runTask(screen->check());
+    EXPECT_EQ(
+        screen->summaryLabel()->text(),
+        QStringLiteral("4 servisten 2 tanesinde sorun var. 3 servisin adresi bu sürümde ayarlanmamış; denenmedi."));
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("service_health_not_set_up")));
+}
+
 TEST_F(ServiceHealthScreenTest, ClosingStopsAfterTheProbeInFlight)
 {
     services.slowPath = "/v8/finance/chart/GC=F";
@@ -196,7 +234,7 @@ TEST_F(ServiceHealthScreenTest, ClosingStopsAfterTheProbeInFlight)
 
 TEST_F(ServiceHealthScreenTest, NarrowWindowAtLargerTextClipsNothing)
 {
-    services.failing = {"/feed/"};
+    services.failing = {"/feed"};
     applyTheme(1.3);
     ServiceHealthScreen* screen = open(QSize(360, 720));
     // Every answer takes the full limit on the probes' clock: the longest status texts.

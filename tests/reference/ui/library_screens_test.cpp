@@ -91,8 +91,8 @@ TEST_F(LibraryScreensTest, TheFileTakesUpTo25MBAndABiggerOneKeepsTheEarlierPick)
 
     pickNext(fileOf(QStringLiteral("tez.pdf"), 1572864));
     runTask(form->pickFile());
-    EXPECT_EQ(form->fileLine(), QStringLiteral("tez.pdf · 1.5 MB"));
-    EXPECT_EQ(child<QLabel>(form, "library-file-info")->text(), QStringLiteral("tez.pdf · 1.5 MB"));
+    EXPECT_EQ(form->fileLine(), QStringLiteral("tez.pdf · 1,5 MB"));
+    EXPECT_EQ(child<QLabel>(form, "library-file-info")->text(), QStringLiteral("tez.pdf · 1,5 MB"));
     EXPECT_EQ(child<QPushButton>(form, "library-file")->text(), QStringLiteral("Dosyayı değiştir"));
 
     pickNext(fileOf(QStringLiteral("buyuk.pdf"), 26214401));

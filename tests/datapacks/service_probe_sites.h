@@ -1,0 +1,22 @@
+#pragma once
+// Points every address the service-health probes try at one base (a local server).
+#include "core/court_sites.h"
+#include "core/duty_sites.h"
+#include "core/news_sites.h"
+#include "core/service_hosts.h"
+#include "core/titck_site.h"
+
+namespace rudo::test {
+
+inline void pointEveryServiceAt(const QString& base)
+{
+    ServiceHosts::setBase(ServiceHost::tcmb, base);
+    ServiceHosts::setBase(ServiceHost::yahooFinance, base);
+    CourtSites::setDecisionSearch(base);
+    TitckSite::setBase(base);
+    NewsSites::setMagazineBase(base);
+    DutySites::setBase(DutySites::Site::izmirOpenData, base);
+    DutySites::setBase(DutySites::Site::kayseriOpenData, base);
+}
+
+} // namespace rudo::test
