@@ -56,7 +56,6 @@ namespace rudo {
 namespace {
 
 constexpr qint64 kPiece = 65536;
-constexpr qint64 kWorkerArchiveBytes = 262144;
 // Entries beside data.json of at least this many bytes are extracted by more
 // than one thread.
 constexpr qint64 kParallelExtractBytes = 4194304;
@@ -66,6 +65,12 @@ BackupRestoreLimits& limits()
 {
     static BackupRestoreLimits l;
     return l;
+}
+
+std::function<void()>& dataReadHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 QString quoted(const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); }
@@ -468,7 +473,8 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
         ~Close() { zip_fclose(f); }
     } close{zf};
     QFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Private from the start: a picked file keeps this mode when it is moved in.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw StorageError(QStringLiteral("Yedek açılamadı: ") + out.errorString());
     QByteArray buffer(kPiece, Qt::Uninitialized);
     qint64 written = 0;
@@ -501,9 +507,9 @@ qint64 extractEntry(zip_t* za, zip_uint64_t index, const QString& name, const QS
 
 // data.json read in pieces for the parser. Each piece is scanned as it is
 // read, ahead of the parser: a text longer than the value limit (counted in
-// the bytes it decodes to at least: an escape counts as one) or another value
-// (a number, a word) that long is refused there, before the parser has
-// gathered it in memory.
+// the UTF-8 bytes it decodes to, so an escape counts as what it stands for)
+// or another value (a number, a word) that long is refused there, before the
+// parser has gathered it in memory.
 class DataFileBuffer : public std::streambuf {
 public:
     DataFileBuffer(const QString& path, qint64 maxValue, const RecordBuilder& builder)
@@ -538,6 +544,35 @@ protected:
 private:
     enum class State { outside, text, escape, hex };
 
+    static int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return 0; // the parser refuses the escape
+    }
+
+    // The UTF-8 bytes of the code unit of a \u escape: a high surrogate counts
+    // the four bytes of its pair, the low one that follows it none (a lone
+    // surrogate is refused by the parser).
+    int escapeBytes(unsigned unit)
+    {
+        const bool afterHigh = m_afterHigh;
+        m_afterHigh = unit >= 0xD800 && unit <= 0xDBFF;
+        if (unit < 0x80)
+            return 1;
+        if (unit < 0x800)
+            return 2;
+        if (m_afterHigh)
+            return 4;
+        if (unit >= 0xDC00 && unit <= 0xDFFF && afterHigh)
+            return 0;
+        return 3;
+    }
+
     void scan(const char* p, const char* end)
     {
         State state = m_state;
@@ -550,6 +585,7 @@ private:
                 if (c == '"') {
                     state = State::text;
                     run = 0;
+                    m_afterHigh = false;
                 } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' || c == ':' || c == '['
                            || c == ']' || c == '{' || c == '}') {
                     run = 0;
@@ -558,22 +594,37 @@ private:
                 }
                 break;
             case State::text:
-                if (c == '"')
+                if (c == '"') {
                     state = State::outside;
-                else if (c == '\\')
+                } else if (c == '\\') {
                     state = State::escape;
-                else if (++run > max)
-                    m_builder.valueTooLarge();
+                } else {
+                    m_afterHigh = false;
+                    if (++run > max)
+                        m_builder.valueTooLarge();
+                }
                 break;
             case State::escape:
+                if (c == 'u') {
+                    state = State::hex;
+                    m_hex = 4;
+                    m_unit = 0;
+                    break;
+                }
+                // \" \\ \/ \b \f \n \r \t: one byte each.
+                m_afterHigh = false;
                 if (++run > max)
                     m_builder.valueTooLarge();
-                state = c == 'u' ? State::hex : State::text;
-                m_hex = 4;
+                state = State::text;
                 break;
             case State::hex:
-                if (--m_hex == 0)
+                m_unit = m_unit << 4 | static_cast<unsigned>(hexValue(c));
+                if (--m_hex == 0) {
+                    run += escapeBytes(m_unit);
+                    if (run > max)
+                        m_builder.valueTooLarge();
                     state = State::text;
+                }
                 break;
             }
         }
@@ -586,8 +637,10 @@ private:
     const RecordBuilder& m_builder;
     std::vector<char> m_buffer;
     State m_state = State::outside;
-    qint64 m_run = 0; // the length of the value being scanned
-    int m_hex = 0;    // hex digits of a \u escape still to come
+    qint64 m_run = 0;         // the bytes of the value being scanned
+    int m_hex = 0;            // hex digits of a \u escape still to come
+    unsigned m_unit = 0;      // the code unit of that escape so far
+    bool m_afterHigh = false; // the last thing scanned was a \u escape of a high surrogate
 };
 
 Record decodeDataFile(const QString& path, const BackupRestoreLimits& limits)
@@ -782,6 +835,8 @@ Extracted extractBackupZip(ExtractJob job)
         } catch (const std::bad_alloc&) {
             tooMuchMemory(job.limits.maxDataMemoryBytes);
         }
+        if (dataReadHook())
+            dataReadHook()();
     } catch (...) {
         dataError = std::current_exception();
         shared.stop = true;
@@ -1056,6 +1111,18 @@ BoxFile& fileBox(const std::shared_ptr<Box>& box)
     return *file;
 }
 
+// Makes the folder and the missing folders above it with the mode 0700: the
+// staged "files" folder and its folders become the picked files' folders.
+bool makePrivatePath(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString parent = QFileInfo(path).path();
+    if (parent == path || !makePrivatePath(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || QFileInfo(path).isDir();
+}
+
 // The staging folder of one restore: new boxes in "boxes", documents in
 // "docs", picked files in "files", and in "old" what the restore replaced.
 // When the restore ends the staged boxes are closed and the folder is handed
@@ -1066,7 +1133,7 @@ public:
     {
         removeTree(m_root);
         for (const char* sub : {"boxes", "docs", "files", "old/boxes", "old/docs"})
-            if (!QDir().mkpath(m_root + QLatin1Char('/') + QLatin1String(sub)))
+            if (!makePrivatePath(m_root + QLatin1Char('/') + QLatin1String(sub)))
                 throw StorageError(QStringLiteral("Klasör oluşturulamadı: ") + m_root);
     }
     ~Staging()
@@ -1114,15 +1181,12 @@ public:
             out.push_back(s.staged->path());
         return out;
     }
-    // Closes the staged boxes once they are on disk; a close that cannot
-    // force them fails here.
+    // Closes the staged boxes once their files were forced to disk (with the
+    // other new files, one sync each): nothing is written to them after that.
     void closeBoxes()
     {
-        for (const Staged& s : m_boxes) {
-            if (s.staged->isOpen())
-                s.staged->flush();
+        for (const Staged& s : m_boxes)
             s.staged->close();
-        }
     }
     // The boxes in use that get a new file.
     std::vector<std::shared_ptr<Box>> liveBoxes() const
@@ -1175,9 +1239,11 @@ void checkSwapPlaces(const std::vector<RestoreSwap>& swaps, const QString& stagi
     }
 }
 
+// A picked file (made 0600 when extracted) keeps its mode through the
+// rename; a copy takes its source's.
 void moveOrCopy(const QString& from, const QString& to)
 {
-    if (!QDir().mkpath(QFileInfo(to).path()))
+    if (!makePrivatePath(QFileInfo(to).path()))
         throw StorageError(QStringLiteral("Klasör oluşturulamadı: ") + QFileInfo(to).path());
     QFile::remove(to);
     if (QFile::rename(from, to))
@@ -1359,7 +1425,7 @@ std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
         for (QString& file : stagedBlobs.placedFiles(docs))
             written.push_back(std::move(file));
         // The live folder is made now, so that a document can be renamed into it.
-        if (!blobs.folder() || !QDir().mkpath(*blobs.folder()))
+        if (!blobs.folder() || !makePrivatePath(*blobs.folder()))
             throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
         for (const Document& doc : plan.documents)
             staging.addSwap(out->swaps, *blobs.file(doc.id), staging.docs() + QLatin1Char('/') + doc.id,
@@ -1527,8 +1593,9 @@ QCoro::Task<> restoreJob(RestoreArgs* args)
     job.password = args->password;
     job.limits = limits();
     job.outDir = work.path();
-    const bool heavy = QFileInfo(args->path).size() > kWorkerArchiveBytes;
-    auto extracting = runHeavy(extractBackupZip, std::move(job), heavy);
+    // Always on a worker: neither the archive's size nor the sizes its entries
+    // state tell how long reading data.json takes.
+    auto extracting = runHeavy(extractBackupZip, std::move(job), true);
     auto input = std::make_shared<RestoreInput>();
     input->extracted = co_await std::move(extracting);
 
@@ -1550,6 +1617,12 @@ void setBackupRestoreLimits(const BackupRestoreLimits& l)
 {
     ServiceRegistry::add(QStringLiteral("BackupRestoreLimits"), [] { limits() = BackupRestoreLimits(); });
     limits() = l;
+}
+
+void setBackupDataReadHook(std::function<void()> hook)
+{
+    ServiceRegistry::add(QStringLiteral("BackupDataReadHook"), [] { dataReadHook() = nullptr; });
+    dataReadHook() = std::move(hook);
 }
 
 bool isSafeBackupRelativePath(const QString& text)

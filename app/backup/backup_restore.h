@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace rudo {
@@ -44,6 +45,9 @@ struct BackupRestoreLimits {
 };
 // Tests lower the limits (the ServiceRegistry's reset returns to these).
 void setBackupRestoreLimits(const BackupRestoreLimits& limits);
+// Test hook: called on the thread that read an archive's data.json, once it
+// is read.
+void setBackupDataReadHook(std::function<void()> hook);
 
 // Restores the archive; an empty password is none. Throws
 // BackupPasswordException while opening the archive (a missing or wrong

@@ -253,14 +253,51 @@ QString moveToTrash(const QString& folder)
     return {};
 }
 
-// The staging folders of interrupted runs (this one, the picked-files staging
-// folder of earlier versions) and the discarded ones not yet removed.
+std::function<void()>& cleanupHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Removes the folder on a thread of its own (here when no thread can be had);
+// waitForRestoreCleanup waits for it. The trash folder goes too once it is
+// empty.
+void removeInBackground(const QString& folder)
+{
+    Cleanup& c = cleanup();
+    {
+        const std::lock_guard lock(c.mutex);
+        ++c.running;
+    }
+    const auto remove = [folder, trash = restoreTrashDir(), hook = cleanupHook(), &c] {
+        if (hook)
+            hook();
+        removeTree(folder);
+        ::rmdir(native(trash).constData()); // once the last one is gone
+        const std::lock_guard lock(c.mutex);
+        --c.running;
+        c.done.notify_all();
+    };
+    try {
+        std::thread(remove).detach();
+    } catch (...) {
+        remove();
+    }
+}
+
+// The staging folder of an interrupted run and the picked-files staging
+// folder of earlier versions are moved into the trash folder (removed there
+// when they cannot be moved), and the trash folder is emptied in the
+// background: a start does not wait for the removal of a restore's replaced
+// files. Only called once no journal is left, so nothing in them is needed.
 void removeStagingFolders()
 {
-    removeTree(restoreStagingDir());
-    removeTree(restoreTrashDir());
-    removeTree(documentsDir() + QStringLiteral("/rudo_files_restore_staging"));
     ::unlink(native(restoreJournalPath() + QStringLiteral(".yeni")).constData());
+    for (const QString& folder : {restoreStagingDir(), documentsDir() + QStringLiteral("/rudo_files_restore_staging")})
+        if (pathExists(folder) && moveToTrash(folder).isEmpty())
+            removeTree(folder);
+    if (pathExists(restoreTrashDir()))
+        removeInBackground(restoreTrashDir());
 }
 
 } // namespace
@@ -374,27 +411,7 @@ void discardRestoreStaging()
         removeTree(root);
         return;
     }
-    Cleanup& c = cleanup();
-    {
-        const std::lock_guard lock(c.mutex);
-        ++c.running;
-    }
-    const auto finished = [&c] {
-        const std::lock_guard lock(c.mutex);
-        --c.running;
-        c.done.notify_all();
-    };
-    try {
-        std::thread([moved, trash = restoreTrashDir(), finished] {
-            removeTree(moved);
-            ::rmdir(native(trash).constData()); // once the last one is gone
-            finished();
-        }).detach();
-    } catch (...) {
-        // No thread to be had: removed here.
-        removeTree(moved);
-        finished();
-    }
+    removeInBackground(moved);
 }
 
 void waitForRestoreCleanup()
@@ -402,6 +419,12 @@ void waitForRestoreCleanup()
     Cleanup& c = cleanup();
     std::unique_lock lock(c.mutex);
     c.done.wait(lock, [&c] { return c.running == 0; });
+}
+
+void setRestoreCleanupHook(std::function<void()> hook)
+{
+    ServiceRegistry::add(QStringLiteral("RestoreCleanupHook"), [] { cleanupHook() = nullptr; });
+    cleanupHook() = std::move(hook);
 }
 
 void setRestoreStepHook(std::function<void(int)> hook)

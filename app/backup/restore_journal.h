@@ -62,16 +62,19 @@ void carryOutRestore(const std::vector<RestoreSwap>& swaps);
 // files it replaced. A run that ends meanwhile leaves the rest to the next
 // start. Never throws.
 void discardRestoreStaging();
-// Waits until the removals started by discardRestoreStaging have ended (tests
-// and measurements).
+// Waits until the removals started by discardRestoreStaging and
+// recoverInterruptedRestore have ended (tests and measurements).
 void waitForRestoreCleanup();
+// Test hook: runs on the removal's thread before each of those removals.
+void setRestoreCleanupHook(std::function<void()> hook);
 
 // At start, before any box is opened: finishes or undoes a restore that a
-// crash interrupted, then removes the staging folders (discarded ones
-// included) and the backup work folders that interrupted runs left behind.
-// Does nothing while another process holds the restore lock. Throws
-// StorageError (everything left as it is) when a journal cannot be read or
-// carried out.
+// crash interrupted, then moves the staging folders it left into the trash
+// folder, empties that folder on a thread of its own (as
+// discardRestoreStaging does: the start does not wait for it), and removes
+// the backup work folders that interrupted runs left behind. Does nothing
+// while another process holds the restore lock. Throws StorageError
+// (everything left as it is) when a journal cannot be read or carried out.
 void recoverInterruptedRestore();
 
 // Forces written files and then folders to disk with as few journal commits

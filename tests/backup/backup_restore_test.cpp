@@ -22,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+
+#include <sys/stat.h>
+
 using namespace rudo;
 using namespace rudo::test;
 
@@ -728,6 +733,94 @@ TEST_F(BackupRestoreTest, OversizedValuesAndRecordsAreRefusedAndTheDataFolderSta
     EXPECT_EQ((*box(QStringLiteral("be_banks"))->get(QStringLiteral("k"))).size(), 4u);
 }
 
+// The early scan counts a text's escapes in the UTF-8 bytes they decode to:
+// a text that decodes to more than the value limit is refused there, in an
+// unfinished data file that the parser alone would refuse only at its end,
+// and one that decodes to exactly the limit is not.
+TEST_F(BackupRestoreTest, TheEarlyScanCountsAnEscapeInTheBytesItDecodesTo)
+{
+    BackupRestoreLimits limits;
+    limits.maxValueBytes = 1048576;
+    setBackupRestoreLimits(limits);
+    const QByteArray start = "{\"menuNodes\":[" + QByteArray::fromStdString(menuNode("m").dump())
+                             + "],\"boxes\":{\"be_access\":{\"k\":\"";
+    struct Case {
+        QByteArray escape;
+        int bytes; // what it decodes to
+    };
+    const Case cases[] = {
+        {"\\n", 1}, {"\\u0041", 1}, {"\\u00e7", 2}, {"\\u0800", 3}, {"\\uffff", 3}, {"\\ud83d\\ude00", 4},
+    };
+    const QString tooLarge = QStringLiteral(
+        "FormatException: Geçersiz yedek: \"boxes.be_access\" içinde 1 MB'tan büyük bir değer var.");
+    int n = 0;
+    for (const Case& c : cases) {
+        const int atLimit = static_cast<int>(limits.maxValueBytes / c.bytes);
+        const QString over = refusal(
+            handMadeText(start + c.escape.repeated(atLimit + 1), {}, QStringLiteral("u%1.zip").arg(n++)));
+        EXPECT_EQ(over, tooLarge) << c.escape.toStdString();
+        const QString within = refusal(
+            handMadeText(start + c.escape.repeated(atLimit), {}, QStringLiteral("u%1.zip").arg(n++)));
+        EXPECT_TRUE(within.endsWith(QStringLiteral("dosya beklenmedik yerde bitiyor.")))
+            << c.escape.toStdString() << " " << within.toStdString();
+    }
+}
+
+// However small the archive, data.json is read on a worker: a small archive
+// may hold a data file of hundreds of megabytes.
+TEST_F(BackupRestoreTest, TheDataFileIsReadOffTheWindowThreadWhateverTheArchivesSize)
+{
+    const QByteArray node = QByteArray::fromStdString(menuNode("m").dump());
+    const QByteArray large = "{\"menuNodes\":[" + node + "],\"boxes\":{\"be_access\":{\"k\":\""
+                             + QByteArray(16 * 1048576, 'a') + "\"}}}";
+    const QString tiny = handMade(Record{{"menuNodes", Record::array({menuNode("m")})}}, {},
+                                  QStringLiteral("kucuk.zip"));
+    const QString small = handMadeText(large, {}, QStringLiteral("buyuk_veri.zip"));
+    ASSERT_LT(QFileInfo(small).size(), 65536);
+    for (const QString& path : {tiny, small}) {
+        int reads = 0;
+        int onWindow = 0;
+        setBackupDataReadHook([&] {
+            ++reads;
+            onWindow += QThread::currentThread() == QCoreApplication::instance()->thread() ? 1 : 0;
+        });
+        restore(path);
+        setBackupDataReadHook({});
+        EXPECT_EQ(reads, 1) << path.toStdString();
+        EXPECT_EQ(onWindow, 0) << path.toStdString();
+    }
+    EXPECT_EQ((*box(QStringLiteral("be_access"))->get(QStringLiteral("k"))).get_ref<const std::string&>().size(),
+              16u * 1048576);
+}
+
+// The picked files and documents a restore writes, and the folders it makes
+// for them, are this user's alone from the start (not only after the next
+// start narrows the data folder).
+TEST_F(BackupRestoreTest, RestoredFilesAndTheirFoldersAreTheUsersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    writePickedFile(QStringLiteral("a/b/resim.png"), QByteArray("png"));
+    writePickedFile(QStringLiteral("not.txt"), QByteArray("not"));
+    const QString id = DocumentStore::put(QByteArray("belge"), QStringLiteral("ruhsat.pdf"));
+    build(std::nullopt, BackupScope::full);
+    const QString files = AppPaths::documentsDir() + QStringLiteral("/rudo_files");
+    const QString docs = *DocumentStore::blobs().folder();
+    QDir(files).removeRecursively();
+    QDir(docs).removeRecursively();
+    restore(archive());
+    ::umask(umaskBefore);
+    const auto mode = [](const QString& path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+    };
+    ASSERT_EQ(pickedFiles().size(), 2);
+    for (const QString& folder : {files, files + QStringLiteral("/a"), files + QStringLiteral("/a/b"), docs})
+        EXPECT_EQ(mode(folder), mode_t(0700)) << folder.toStdString();
+    for (const QString& file : {files + QStringLiteral("/a/b/resim.png"), files + QStringLiteral("/not.txt"),
+                                *DocumentStore::blobs().file(id)})
+        EXPECT_EQ(mode(file), mode_t(0600)) << file.toStdString();
+}
+
 // The new files are written and forced to disk on a worker, so that the
 // window stays live; the swaps after the commit run on the window thread.
 TEST_F(BackupRestoreTest, TheNewFilesAreWrittenOffTheWindowThread)
@@ -787,6 +880,64 @@ TEST(RestoreRecovery, TheNextStartRemovesADiscardedStagingFolder)
     QFile(left).open(QIODevice::WriteOnly);
     recoverInterruptedRestore();
     EXPECT_TRUE(noRestoreLeftovers());
+}
+
+// The next start finishes a journal first, then removes the replaced files
+// (the trash of discarded restores and the staging folder of an interrupted
+// one) on a thread of its own: it returns while they are still being removed,
+// with the new files in place, and the removal still ends.
+TEST(RestoreRecovery, TheNextStartRemovesReplacedFilesWithoutWaitingForThem)
+{
+    const QString documents = AppPaths::documentsDir();
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QString trashed = documents + QStringLiteral("/rudo_restore_trash/1/old/files/eski.png");
+    const QString live = documents + QStringLiteral("/rudo_files");
+    const QString staged = restoreStagingDir() + QStringLiteral("/files");
+    const QString old = restoreStagingDir() + QStringLiteral("/old/files");
+    write(trashed, "silinen");
+    QDir().mkpath(QFileInfo(old).path());
+    write(live + QStringLiteral("/resim.png"), "eski");
+    write(staged + QStringLiteral("/resim.png"), "yeni");
+    write(restoreJournalPath(),
+          QByteArray::fromStdString(Record{{"state", "ileri"},
+                                           {"swaps", Record::array({{{"live", live.toStdString()},
+                                                                     {"new", staged.toStdString()},
+                                                                     {"old", old.toStdString()},
+                                                                     {"hadLive", true}}})}}
+                                        .dump()));
+
+    std::atomic<int> removals = 0;
+    // Holds the removals until released (at the latest when the test ends).
+    struct Gate {
+        std::promise<void> promise;
+        std::shared_future<void> opened = promise.get_future().share();
+        bool open = false;
+        void release()
+        {
+            if (!std::exchange(open, true))
+                promise.set_value();
+        }
+        ~Gate() { release(); }
+    } gate;
+    setRestoreCleanupHook([opened = gate.opened, &removals] {
+        ++removals;
+        opened.wait();
+    });
+    recoverInterruptedRestore();
+    EXPECT_FALSE(QFileInfo::exists(restoreJournalPath()));
+    EXPECT_EQ(pickedFiles(), (QMap<QString, QByteArray>{{QStringLiteral("resim.png"), QByteArray("yeni")}}));
+    EXPECT_FALSE(QFileInfo::exists(restoreStagingDir()));
+    EXPECT_TRUE(QFileInfo::exists(trashed)); // still being removed
+
+    gate.release();
+    EXPECT_TRUE(noRestoreLeftovers());
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(pickedFiles(), (QMap<QString, QByteArray>{{QStringLiteral("resim.png"), QByteArray("yeni")}}));
 }
 
 TEST(RestoreRecovery, AJournalThatCannotBeCarriedOutStopsTheStartAndChangesNothing)
