@@ -1173,20 +1173,15 @@ public:
         restoreStep();
         return staged;
     }
-    // The files of the staged boxes.
-    std::vector<QString> boxFiles() const
-    {
-        std::vector<QString> out;
-        for (const Staged& s : m_boxes)
-            out.push_back(s.staged->path());
-        return out;
-    }
-    // Closes the staged boxes once their files were forced to disk (with the
-    // other new files, one sync each): nothing is written to them after that.
+    // Forces each staged box's file to disk (one sync each: the staged boxes
+    // do not sync their writes) and closes it: nothing is written to them
+    // after that. Throws StorageError when a file cannot be forced to disk.
     void closeBoxes()
     {
-        for (const Staged& s : m_boxes)
+        for (const Staged& s : m_boxes) {
+            s.staged->flush();
             s.staged->close();
+        }
     }
     // The boxes in use that get a new file.
     std::vector<std::shared_ptr<Box>> liveBoxes() const
@@ -1435,10 +1430,8 @@ std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
     staging.addSwap(out->swaps, job->documents + QStringLiteral("/rudo_files"), staging.files(),
                     QStringLiteral("files"));
     checkSwapPlaces(out->swaps, staging.root());
-    for (QString& file : staging.boxFiles())
-        written.push_back(std::move(file));
-    forceToDisk(written, folders, QStringLiteral("Geri yüklenen dosya diske yazılamadı"));
     staging.closeBoxes();
+    forceToDisk(written, folders, QStringLiteral("Geri yüklenen dosya diske yazılamadı"));
     restoreStep();
 #ifdef __GLIBC__
     // The records taken from the data file are freed: their memory goes back

@@ -608,7 +608,10 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
     options.durableWrites = false;
     options.directory = directory;
     options.lazy = m_lazy || lazy;
-    return open(m_name, directory, options);
+    std::shared_ptr<BoxFile> sibling = open(m_name, directory, options);
+    // The copied bytes are not on the disk yet: a flush or close forces them.
+    sibling->m_unsynced = withRecords;
+    return sibling;
 }
 
 void BoxFile::reload()
@@ -944,7 +947,10 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
 void BoxFile::releaseFiles() noexcept
 {
     if (m_fd >= 0) {
-        durable::syncHandle(m_fd, m_path);
+        // What was written and not yet forced to disk is forced now.
+        if (m_unsynced)
+            durable::syncHandle(m_fd, m_path);
+        m_unsynced = false;
         ::close(m_fd);
         m_fd = -1;
     }
@@ -1327,6 +1333,7 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
 
 void BoxFile::syncWritten()
 {
+    m_unsynced = true;
     if (!m_durable)
         return;
     Deferral& deferral = t_deferral;
@@ -1343,6 +1350,7 @@ void BoxFile::syncWritten()
         truncateToEnd();
         failErrno(QStringLiteral("Kutu diske yazılamadı"), err);
     }
+    m_unsynced = false;
 }
 
 DeferredBoxSync::DeferredBoxSync() : m_outer(t_deferral.depth++ == 0) {}
@@ -1408,7 +1416,7 @@ int BoxFile::clear()
     ensureOpen();
     if (::ftruncate(m_fd, 0) != 0)
         failErrno(QStringLiteral("Kutu boşaltılamadı"), errno);
-    durable::syncHandle(m_fd, m_path);
+    m_unsynced = !durable::syncHandle(m_fd, m_path);
     const int count = static_cast<int>(m_index.size());
     m_index.clear();
     m_values.resize(0);
@@ -1425,6 +1433,7 @@ void BoxFile::flush()
     ensureOpen();
     if (!durable::syncHandle(m_fd, m_path))
         failErrno(QStringLiteral("Kutu diske yazılamadı"), errno);
+    m_unsynced = false;
 }
 
 // ---- compaction ----
@@ -1528,6 +1537,7 @@ void BoxFile::compactLocked()
     }
     m_end = offset;
     m_deleted = 0;
+    m_unsynced = false; // the new file was forced to disk before it took the name
 
     if (!m_lazy) {
         // The value store drops the values of replaced and deleted records.

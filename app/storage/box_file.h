@@ -183,6 +183,7 @@ private:
     bool m_crashRecovery = true;
     bool m_cutTornTail = true;
     bool m_durable = true;
+    bool m_unsynced = false; // written since the file was last forced to disk
     CompactionRule m_rule;
     bool m_defaultRule = true; // no rule was given
     QByteArray m_key;          // for openSibling

@@ -134,17 +134,6 @@ TEST(RestoreSync, EachStagedBoxFileIsForcedToDiskOnceAfterItsLastWriteAndBeforeI
     const QString archive = runTask(
         buildBackupFile(tempDir() + QStringLiteral("/yedek.zip"), kSyncTestPassword, BackupScope::full));
 
-    // The syncs the box engine itself does when such a box is closed (the
-    // restore closes its staged boxes before putting them in place).
-    auto* live = dynamic_cast<BoxFile*>(box(QStringLiteral("be_banks")).get());
-    ASSERT_NE(live, nullptr);
-    const auto sibling = live->openSibling(tempDir() + QStringLiteral("/yoklama"), false, true);
-    sibling->put(QStringLiteral("k"), Record{{"id", "k"}});
-    const std::string siblingPath = canonical(sibling->path()).toStdString();
-    int closeSyncs = 0;
-    for (const FileCall& call : noted([&] { sibling->close(); }))
-        closeSyncs += call.sync && call.path == siblingPath ? 1 : 0;
-
     const std::vector<FileCall> calls = noted([&] { runTask(restoreFromBackupFile(archive, kSyncTestPassword)); });
     const std::string staged =
         (canonical(AppPaths::documentsDir()) + QStringLiteral("/rudo_restore_staging/boxes/")).toStdString();
@@ -161,7 +150,7 @@ TEST(RestoreSync, EachStagedBoxFileIsForcedToDiskOnceAfterItsLastWriteAndBeforeI
     EXPECT_GE(placedSizes.size(), 10u);
     for (const auto& [path, size] : placedSizes) {
         const std::vector<long long>& syncs = syncedSizes[path];
-        EXPECT_EQ(static_cast<int>(syncs.size()), 1 + closeSyncs) << path;
+        EXPECT_EQ(syncs.size(), 1u) << path;
         for (const long long synced : syncs)
             EXPECT_EQ(synced, size) << path; // nothing written after a sync
     }
