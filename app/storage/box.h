@@ -153,7 +153,7 @@ public:
     // Deleting absent keys writes nothing.
     virtual void remove(const BoxKey& key) = 0;
     virtual void removeAll(const std::vector<BoxKey>& keys) = 0;
-    // Empties the box (the file is truncated); yields the number of records removed.
+    // Empties the box (an empty file replaces the box file); yields the number of records removed.
     virtual int clear() = 0;
     virtual void flush() = 0;
     virtual void compact() = 0;

@@ -549,12 +549,16 @@ void BoxFile::settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, q
 {
     if (!end.tornTail) {
         // Appended bytes that never reached the disk can come back as zeros
-        // (the file's new length survived a power cut, its data did not): a bad
-        // frame that runs into zeros reaching the end of the file was never
-        // written whole. A bad checksum over bytes that are not zero is damage.
+        // (the file's new length survived a power cut, its data did not), from
+        // where the last write that did reach it ended or from a sector of the
+        // frame on: a bad frame that is zeros from there to the end of the file
+        // was never written whole. A bad checksum over bytes that are not zero
+        // is damage.
+        constexpr qint64 kSector = 512;
         const qint64 zerosFrom = nonZeroEnd(end.bad, fileSize, fileInMemory);
+        const qint64 sector = (zerosFrom + kSector - 1) / kSector * kSector;
         end.tornTail = zerosFrom <= end.bad
-                       || (length >= 8 && end.bad + length <= fileSize && zerosFrom < end.bad + length);
+                       || (length >= 8 && end.bad + length <= fileSize && sector < end.bad + length);
     }
     if (batch.start >= 0 && end.bad > batch.start) {
         // Within a batch: the whole batch goes.
@@ -1414,9 +1418,9 @@ int BoxFile::clear()
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
-    if (::ftruncate(m_fd, 0) != 0)
-        failErrno(QStringLiteral("Kutu boşaltılamadı"), errno);
-    m_unsynced = !durable::syncHandle(m_fd, m_path);
+    // An empty file takes the box file's name, as a compaction's does: a power
+    // cut leaves the old file or the empty one, never a file cut in part.
+    compactLocked(true);
     const int count = static_cast<int>(m_index.size());
     m_index.clear();
     m_values.resize(0);
@@ -1445,9 +1449,9 @@ void BoxFile::compact()
     compactLocked();
 }
 
-void BoxFile::compactLocked()
+void BoxFile::compactLocked(bool dropAll)
 {
-    if (m_deleted == 0 || m_compacting)
+    if ((m_deleted == 0 && !dropAll) || m_compacting)
         return;
     m_compacting = true;
     struct Reset {
@@ -1455,7 +1459,7 @@ void BoxFile::compactLocked()
         ~Reset() { flag = false; }
     } reset{m_compacting};
 
-    std::vector<Entry*> live = m_index.entries();
+    std::vector<Entry*> live = dropAll ? std::vector<Entry*>{} : m_index.entries();
     std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->frameOffset < b->frameOffset; });
 
     const QByteArray compactPath = nativePath(m_compactPath);

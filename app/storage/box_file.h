@@ -166,7 +166,9 @@ private:
     // thread takes it; a failure cuts the batch off again and throws.
     void syncWritten();
     void truncateToEnd() noexcept;
-    void compactLocked();
+    // Writes the live frames (none with `dropAll`) into the compaction file,
+    // forces it to disk and renames it over the box file.
+    void compactLocked(bool dropAll = false);
     void askCompaction();
     // Called after every change of the records.
     void touch() { m_revision.store(newBoxRevision(), std::memory_order_release); }

@@ -60,8 +60,9 @@ TEST_F(BoxTest, AppendedBytesReadBackAsZerosAreACutTailNotDamage)
         const qsizetype lastLength = whole.size() - last;
 
         // What the disk may hold of the last append: all zeros; its first
-        // bytes (a page, the length field, part of it) and zeros after them.
-        for (const qsizetype kept : {qsizetype(0), qsizetype(1), qsizetype(4), qsizetype(4096)}) {
+        // sectors or pages and zeros after them.
+        const auto upTo = [last](qsizetype unit) { return (last / unit + 1) * unit - last; };
+        for (const qsizetype kept : {qsizetype(0), upTo(512), upTo(512) + 1024, upTo(4096)}) {
             QByteArray state = whole.left(last + kept) + QByteArray(lastLength - kept, '\0');
             // A zero run that goes on past the frame's own length is the same.
             if (kept == 0)
@@ -79,10 +80,16 @@ TEST_F(BoxTest, AppendedBytesReadBackAsZerosAreACutTailNotDamage)
         }
 
         // Damage: a bad checksum over bytes that are not zero, with or without
-        // zeros after the frame, is still refused and left as it is.
+        // zeros after the frame, is still refused and left as it is; so are
+        // zeros that do not start where a write could have ended.
         QByteArray flipped = whole;
         flipped[last + lastLength / 2] = static_cast<char>(flipped[last + lastLength / 2] ^ 0x5a);
-        for (const QByteArray& state : {flipped, flipped + QByteArray(300, '\0')}) {
+        // (The last byte zero, where no write can have ended: a checksum that
+        // ends in a zero byte, or damage.)
+        QByteArray unaligned = whole;
+        ASSERT_NE((unaligned.size() - 1) % 512, 0);
+        unaligned[unaligned.size() - 1] = static_cast<char>(unaligned.back() == 0 ? 1 : 0);
+        for (const QByteArray& state : {flipped, flipped + QByteArray(300, '\0'), unaligned}) {
             writeFile(path, state);
             reported.clear();
             EXPECT_THROW(BoxStore::openBox(name, options), StorageError);
@@ -124,7 +131,8 @@ TEST_F(BoxTest, ABatchIsKeptWholeOrNotAtAllWhateverPartOfItReachedTheDisk)
         }
         states.push_back(whole.left(4096));
         states.push_back(whole.left(whole.size() - 3));
-        states.push_back(whole.left(before + 60) + QByteArray(whole.size() - before - 60, '\0'));
+        states.push_back(whole.left(512) + QByteArray(whole.size() - 512, '\0'));
+        states.push_back(whole.left(before) + QByteArray(whole.size() - before, '\0'));
         for (const QByteArray& state : states) {
             writeFile(path, state);
             reported.clear();
@@ -178,6 +186,11 @@ TEST_F(BoxTest, AWriteIsOnTheDiskBeforeItReturnsUnlessItsWriterSyncsOnceAtItsEnd
     EXPECT_EQ(recorder.during([&] { box->removeAll({QStringLiteral("b"), QStringLiteral("c")}); }), once);
     // Nothing written, nothing synced.
     EXPECT_TRUE(recorder.during([&] { box->remove(QStringLiteral("yok")); }).isEmpty());
+    // A clear puts an empty file in place whole: a cut leaves the old one or it.
+    box->put(QStringLiteral("a"), 1);
+    EXPECT_EQ(recorder.during([&] { EXPECT_EQ(box->clear(), 1); }),
+              (QStringList{QStringLiteral("kalici.hivec"), QStringLiteral("klasör:boxes")}));
+    EXPECT_EQ(QFileInfo(box->path()).size(), 0);
 
     recorder.syncs.clear();
     {
