@@ -7,6 +7,7 @@
 //   reset, the row layout and the paint of the shown rows), and its first
 //   showing (information only).
 #include "bench_support.h"
+#include "core/durable_file.h"
 #include "core/tr_date.h"
 #include "office/expiry_list.h"
 #include "office/expiry_repository.h"
@@ -130,6 +131,9 @@ void BM_ExpiryScreenKeystroke(benchmark::State& state)
     const QStringList typed = {QStringLiteral("p"),  QStringLiteral("pa"), QStringLiteral("par"),
                                QStringLiteral("pa"), QStringLiteral("p"),  QString()};
     std::vector<double> times;
+    // A keystroke never waits for a file to be forced to disk.
+    int syncs = 0;
+    durable::setSyncObserverForTesting([&syncs](durable::SyncKind, const QString&) { ++syncs; });
     for (auto _ : state) {
         for (int r = 0; r < kRepeats; ++r) {
             start = Clock::now();
@@ -138,6 +142,8 @@ void BM_ExpiryScreenKeystroke(benchmark::State& state)
             times.push_back(msSince(start));
         }
     }
+    durable::setSyncObserverForTesting({});
+    state.counters["syncs_while_typing"] = syncs;
     state.counters["records"] = records();
     state.counters["first_show_ms"] = firstShow;
     state.counters["screen_keystroke_ms"] = median(times);

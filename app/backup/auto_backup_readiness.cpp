@@ -46,13 +46,15 @@ std::optional<QString> autoBackupBlock(AutoBackupPasswordNeed need, bool keychai
         return QStringLiteral("Otomatik yedek bu oturumda alınamıyor: ")
                + (need == AutoBackupPasswordNeed::passwordSet ? QStringLiteral("bir yedek parolası belirlendiği")
                                                               : kPersonalRecords)
-               + QStringLiteral(" için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de sistem "
-                                "anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar > Yedekleme'de "
-                                "\"Şimdi Al\" ya da \"Veritabanını Yedekle\" ile parolayı girerek alın.");
+               + QStringLiteral(
+                   " için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de sistem "
+                   "anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar ve Yetkilendirme > Yedekleme'de "
+                   "\"Şimdi Al\" ya da \"Veritabanını Yedekle\" ile parolayı girerek alın.");
     if (need == AutoBackupPasswordNeed::personalRecords)
         return QStringLiteral("Otomatik yedek alınamıyor: ") + kPersonalRecords
-               + QStringLiteral(" için yedek parolası gerekiyor ve henüz belirlenmedi. Ayarlar > Yedekleme > Yedek "
-                                "parolası ile bir parola belirleyin; parolasız yedekte bu kayıtlar korunmasız kalır.");
+               + QStringLiteral(
+                   " için yedek parolası gerekiyor ve henüz belirlenmedi. Ayarlar ve Yetkilendirme > Yedekleme > Yedek "
+                   "parolası ile bir parola belirleyin; parolasız yedekte bu kayıtlar korunmasız kalır.");
     return std::nullopt;
 }
 

@@ -10,16 +10,18 @@ BackupLockedBoxException::BackupLockedBoxException(QStringList boxes)
 {}
 
 BackupPasswordRequiredException::BackupPasswordRequiredException()
-    : AppError(QStringLiteral("Kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe giriyor; önce bir yedek "
-                              "parolası belirleyin (Ayarlar > Yedekleme > Yedek parolası). Parolasız yedekte bu "
-                              "kayıtlar korunmasız kalır."))
+    : AppError(QStringLiteral(
+        "Kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe giriyor; önce bir yedek "
+        "parolası belirleyin (Ayarlar ve Yetkilendirme > Yedekleme > Yedek parolası). Parolasız yedekte bu "
+        "kayıtlar korunmasız kalır."))
 {}
 
 BackupKeyringRequiredException::BackupKeyringRequiredException()
-    : AppError(QStringLiteral("Otomatik yedek alınmadı: kişisel kayıtlar yedeğe girdiği (ya da bir yedek parolası "
-                              "belirlendiği) için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de "
-                              "sistem anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar > Yedekleme'de "
-                              "\"Veritabanını Yedekle\" ya da \"Şimdi Al\" ile parolayı girerek alın."))
+    : AppError(QStringLiteral(
+        "Otomatik yedek alınmadı: kişisel kayıtlar yedeğe girdiği (ya da bir yedek parolası "
+        "belirlendiği) için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de "
+        "sistem anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar ve Yetkilendirme > Yedekleme'de "
+        "\"Veritabanını Yedekle\" ya da \"Şimdi Al\" ile parolayı girerek alın."))
 {}
 
 BackupPasswordUnavailable::BackupPasswordUnavailable()

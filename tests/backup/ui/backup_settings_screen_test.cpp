@@ -407,10 +407,11 @@ TEST_F(BackupSettingsScreenTest, WithAKeychainButNoPasswordTheScreenSaysTheAutom
     ASSERT_TRUE(screen->keychainUsable());
     QLabel* note = child<QLabel>(screen, QStringLiteral("backup-auto-blocked"));
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text(), QStringLiteral("Otomatik yedek alınamıyor: kişisel kayıtlar (mali/personel/hasta/şifre "
-                                           "kasası) yedeğe girdiği için yedek parolası gerekiyor ve henüz "
-                                           "belirlenmedi. Ayarlar > Yedekleme > Yedek parolası ile bir parola "
-                                           "belirleyin; parolasız yedekte bu kayıtlar korunmasız kalır."));
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Otomatik yedek alınamıyor: kişisel kayıtlar (mali/personel/hasta/şifre "
+                             "kasası) yedeğe girdiği için yedek parolası gerekiyor ve henüz "
+                             "belirlenmedi. Ayarlar ve Yetkilendirme > Yedekleme > Yedek parolası ile bir parola "
+                             "belirleyin; parolasız yedekte bu kayıtlar korunmasız kalır."));
     EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_auto_blocked")));
 
     // With a password the automatic backup runs: no note.

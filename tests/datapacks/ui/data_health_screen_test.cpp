@@ -400,7 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
         AutoBackupCase{"NoKeyringPersonalRecords", false, true, false, HealthLevel::warn,
                        "Otomatik yedek bu oturumda alınamıyor: kişisel kayıtlar (mali/personel/hasta/şifre kasası) "
                        "yedeğe girdiği için parola gerekiyor; otomatik yedek parolayı soramaz, saklamak için de sistem "
-                       "anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar > Yedekleme'de \"Şimdi Al\" "
+                       "anahtarlığı gerekir ve bu oturumda anahtarlık yok. Yedeği Ayarlar ve Yetkilendirme > "
+                       "Yedekleme'de \"Şimdi Al\" "
                        "ya da \"Veritabanını Yedekle\" ile parolayı girerek alın."},
         AutoBackupCase{"NoKeyringPasswordSet", false, false, true, HealthLevel::warn,
                        "Otomatik yedek bu oturumda alınamıyor: bir yedek parolası belirlendiği için parola gerekiyor;"},
