@@ -237,7 +237,7 @@ double baselineRun(const Fixture& fixture)
     const auto start = Clock::now();
     benchmark::DoNotOptimize(gunzipFile(fixture.pack()));
     for (const auto& [kind, batch] : fixture.batches())
-        boxes.boxOf(kind).putAll(batch);
+        boxes.boxOf(kind).putAllUnsynced(batch);
     boxes.flushAll();
     return msSince(start);
 }
@@ -282,7 +282,7 @@ void BM_PackBaselineGunzipAndPutAll(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(gunzipFile(fixture.pack()));
         for (const auto& [kind, batch] : fixture.batches())
-            boxes->boxOf(kind).putAll(batch);
+            boxes->boxOf(kind).putAllUnsynced(batch);
         boxes->flushAll();
         state.PauseTiming();
         boxes.reset();
@@ -312,13 +312,13 @@ void childJob(const std::string& job, const QString& pack)
     for (int i = 0; i < kItems; ++i) {
         Item it = item(i);
         if (!batch.empty() && (std::string(kind) != it.kind || batch.size() == kBatch)) {
-            boxes.boxOf(kind).putAll(batch);
+            boxes.boxOf(kind).putAllUnsynced(batch);
             batch.clear();
         }
         kind = it.kind;
         batch.emplace_back(BoxKey(it.key), storedValue(it));
     }
-    boxes.boxOf(kind).putAll(batch);
+    boxes.boxOf(kind).putAllUnsynced(batch);
     boxes.flushAll();
 }
 

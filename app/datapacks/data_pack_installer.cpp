@@ -355,12 +355,13 @@ bool addSeen(QSet<QString>& seen, const QString& id)
     return seen.size() == before;
 }
 
-// Writes the batch with one put-all and empties it.
+// Writes the batch with one put-all and empties it. The install forces its
+// boxes to disk once, at its end, not batch by batch.
 void flush(Box& box, Batch& batch)
 {
     if (batch.entries.empty())
         return;
-    box.putAll(batch.entries);
+    box.putAllUnsynced(batch.entries);
     batch.entries.clear();
 }
 

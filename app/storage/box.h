@@ -8,8 +8,8 @@
 // - a write call (put, putAll, remove, removeAll, clear) of a box with durable
 //   writes (the default) has forced its batch to disk (one fdatasync) when it
 //   returns; a box opened without them (BoxOptions::durableWrites), or a write
-//   made under a DeferredBoxSync, is durable once that box is flushed,
-//   compacted or closed, or the DeferredBoxSync ends;
+//   made under a DeferredBoxSync or through putAllUnsynced, is durable once
+//   that box is flushed, compacted or closed, or the DeferredBoxSync ends;
 // - a batch is all or nothing, across a power cut too: one of several records
 //   is written after a marker that gives its length, and the next opening
 //   cuts a batch that did not reach the disk whole (like a torn last frame),
@@ -150,6 +150,10 @@ public:
     // When it is durable: see the top of this file.
     virtual void put(const BoxKey& key, const Record& value) = 0;
     virtual void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) = 0;
+    // For a bulk writer that flushes the box once at its end (a pack install):
+    // the batch is written like putAll's, all or nothing, but is durable only
+    // once the box is flushed, compacted or closed.
+    virtual void putAllUnsynced(const std::vector<std::pair<BoxKey, Record>>& entries) { putAll(entries); }
     // Deleting absent keys writes nothing.
     virtual void remove(const BoxKey& key) = 0;
     virtual void removeAll(const std::vector<BoxKey>& keys) = 0;

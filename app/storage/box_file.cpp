@@ -1085,6 +1085,15 @@ void BoxFile::putAll(const std::vector<std::pair<BoxKey, Record>>& entries)
     writeBatch(ops);
 }
 
+void BoxFile::putAllUnsynced(const std::vector<std::pair<BoxKey, Record>>& entries)
+{
+    std::vector<Op> ops;
+    ops.reserve(entries.size());
+    for (const auto& [key, value] : entries)
+        ops.push_back(Op{&key, &value});
+    writeBatch(ops, false);
+}
+
 void BoxFile::remove(const BoxKey& key) { writeBatch({Op{&key, nullptr}}); }
 
 void BoxFile::removeAll(const std::vector<BoxKey>& keys)
@@ -1104,7 +1113,7 @@ void BoxFile::truncateToEnd() noexcept
         qWarning("Kutu dosyası eski boyuna döndürülemedi");
 }
 
-void BoxFile::writeBatch(const std::vector<Op>& ops)
+void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
@@ -1300,7 +1309,7 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
         truncateToEnd();
         throw;
     }
-    syncWritten();
+    syncWritten(sync);
 
     const size_t dataBase = m_values.size();
     if (!m_lazy)
@@ -1335,10 +1344,10 @@ void BoxFile::writeBatch(const std::vector<Op>& ops)
     askCompaction();
 }
 
-void BoxFile::syncWritten()
+void BoxFile::syncWritten(bool sync)
 {
     m_unsynced = true;
-    if (!m_durable)
+    if (!m_durable || !sync)
         return;
     Deferral& deferral = t_deferral;
     if (deferral.depth > 0) {

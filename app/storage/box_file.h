@@ -45,6 +45,7 @@ public:
 
     void put(const BoxKey& key, const Record& value) override;
     void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) override;
+    void putAllUnsynced(const std::vector<std::pair<BoxKey, Record>>& entries) override;
     void remove(const BoxKey& key) override;
     void removeAll(const std::vector<BoxKey>& keys) override;
     int clear() override;
@@ -161,10 +162,11 @@ private:
 
     void ensureOpen() const;
     Record readValue(const Entry& entry) const;
-    void writeBatch(const std::vector<Op>& ops);
+    // `sync` false: the batch is not forced to disk here (putAllUnsynced).
+    void writeBatch(const std::vector<Op>& ops, bool sync = true);
     // Forces the written batch to disk unless a DeferredBoxSync of this
     // thread takes it; a failure cuts the batch off again and throws.
-    void syncWritten();
+    void syncWritten(bool sync);
     void truncateToEnd() noexcept;
     // Writes the live frames (none with `dropAll`) into the compaction file,
     // forces it to disk and renames it over the box file.
