@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 using namespace rudo;
 using test::BoxTest;
@@ -550,4 +551,17 @@ TEST_F(BoxTest, TheRevisionChangesWithTheRecordsAndIsNoOtherBoxes)
     box->close();
     EXPECT_NE(box->revision(), settled);
     EXPECT_NE(BoxStore::openBox(QStringLiteral("surum"))->revision(), settled);
+}
+
+TEST_F(BoxTest, TheFilesOfAnOpenBoxAreThisUsersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    auto box = BoxStore::openBox(QStringLiteral("ozel"));
+    box->put(QStringLiteral("a"), 1);
+    struct stat st;
+    for (const QString& name : {QStringLiteral("ozel.hive"), QStringLiteral("ozel.lock")}) {
+        ASSERT_EQ(::stat(QFile::encodeName(file(name)).constData(), &st), 0) << name.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
+    }
+    ::umask(umaskBefore);
 }
