@@ -235,8 +235,6 @@ ssize_t preadAll(int fd, char* data, size_t length, qint64 offset)
     return static_cast<ssize_t>(done);
 }
 
-void syncDirectory(const QString& dir) { durable::syncFolder(dir); }
-
 // The key of a batch marker: a delete of this key followed by the length in
 // decimal of the batch's frames that come after it. Deleting a key nobody can
 // store changes no records, so a reader that does not know the marker reads
@@ -435,7 +433,7 @@ void BoxFile::openFiles()
             } else {
                 if (::rename(hivec.constData(), hive.constData()) != 0)
                     failErrno(QStringLiteral("Sıkıştırma dosyası kutu dosyası yapılamadı"), errno);
-                syncDirectory(m_directory);
+                durable::syncFolder(m_directory);
             }
         }
         const bool created = !exists(m_path);
@@ -443,7 +441,7 @@ void BoxFile::openFiles()
         if (m_fd < 0)
             failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
         if (created)
-            syncDirectory(m_directory); // the new file's name is on disk too
+            durable::syncFolder(m_directory); // the new file's name is on disk too
         readFile();
         m_open = true;
     } catch (...) {
@@ -938,7 +936,7 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
     });
     for (size_t i = BoxStore::kKeptDamagedCopies - 1; i < copies.size(); ++i)
         ::unlink(nativePath(copies[i].path).constData());
-    syncDirectory(m_directory);
+    durable::syncFolder(m_directory);
     qWarning("Kutu dosyası bozuk, %lld. bayttan sonrası kesildi; eski dosya %s olarak saklandı.",
              static_cast<long long>(offset), qPrintable(QFileInfo(aside).fileName()));
     if (::ftruncate(m_fd, offset) != 0)
@@ -1076,22 +1074,17 @@ void BoxFile::failNextWriteForTesting(qint64 bytes) { g_failNextWrite.store(byte
 
 void BoxFile::put(const BoxKey& key, const Record& value) { writeBatch({Op{&key, &value}}); }
 
-void BoxFile::putAll(const std::vector<std::pair<BoxKey, Record>>& entries)
-{
-    std::vector<Op> ops;
-    ops.reserve(entries.size());
-    for (const auto& [key, value] : entries)
-        ops.push_back(Op{&key, &value});
-    writeBatch(ops);
-}
+void BoxFile::putAll(const std::vector<std::pair<BoxKey, Record>>& entries) { putEntries(entries, true); }
 
-void BoxFile::putAllUnsynced(const std::vector<std::pair<BoxKey, Record>>& entries)
+void BoxFile::putAllUnsynced(const std::vector<std::pair<BoxKey, Record>>& entries) { putEntries(entries, false); }
+
+void BoxFile::putEntries(const std::vector<std::pair<BoxKey, Record>>& entries, bool sync)
 {
     std::vector<Op> ops;
     ops.reserve(entries.size());
     for (const auto& [key, value] : entries)
         ops.push_back(Op{&key, &value});
-    writeBatch(ops, false);
+    writeBatch(ops, sync);
 }
 
 void BoxFile::remove(const BoxKey& key) { writeBatch({Op{&key, nullptr}}); }
@@ -1432,10 +1425,7 @@ int BoxFile::clear()
     compactLocked(true);
     const int count = static_cast<int>(m_index.size());
     m_index.clear();
-    m_values.resize(0);
-    m_deleted = 0;
     m_liveBytes = 0;
-    m_end = 0;
     touch();
     return count;
 }
@@ -1535,7 +1525,7 @@ void BoxFile::compactLocked(bool dropAll)
             releaseFiles();
         failErrno(QStringLiteral("Kutu sıkıştırılamadı"), err);
     }
-    syncDirectory(m_directory);
+    durable::syncFolder(m_directory);
     m_fd = ::open(boxPath.constData(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0) {
         const int err = errno;

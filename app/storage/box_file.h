@@ -162,6 +162,7 @@ private:
 
     void ensureOpen() const;
     Record readValue(const Entry& entry) const;
+    void putEntries(const std::vector<std::pair<BoxKey, Record>>& entries, bool sync);
     // `sync` false: the batch is not forced to disk here (putAllUnsynced).
     void writeBatch(const std::vector<Op>& ops, bool sync = true);
     // Forces the written batch to disk unless a DeferredBoxSync of this
