@@ -5,6 +5,7 @@
 #include "core/safe_link.h"
 #include "core/titck_site.h"
 
+#include <QChar>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -113,15 +114,9 @@ private:
 
 bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
-// Whether the code point is white space as QChar::isSpace sees it (ASCII white
-// space never reaches here: a Field makes it a plain space).
-bool isSpaceCode(char32_t c)
-{
-    return c == U' ' || c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028
-           || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
-
-// Whether the UTF-8 text holds a character that is not white space.
+// Whether the UTF-8 text holds a character that is not white space as
+// QString::simplified sees it (QChar::isSpace: a table look-up, no memory
+// taken). ASCII white space is a plain space here: a Field makes it so.
 bool hasVisibleText(const char* s, size_t size)
 {
     for (size_t i = 0; i < size;) {
@@ -138,7 +133,7 @@ bool hasVisibleText(const char* s, size_t size)
         char32_t code = lead & (0x7f >> length);
         for (size_t k = 1; k < length; ++k)
             code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-        if (!isSpaceCode(code))
+        if (!QChar::isSpace(code))
             return true;
         i += length;
     }
