@@ -60,18 +60,6 @@ QString reopenedHead()
     return head + QStringLiteral("</div>");
 }
 
-// The length of the text the service stores for the items.
-qsizetype cacheText(const QList<Announcement>& items)
-{
-    Record list = Record::array();
-    for (const Announcement& a : items)
-        list.push_back(a.toMap());
-    Record value = Record::object();
-    value["at"] = "2026-03-05T09:30:00.000";
-    value["items"] = std::move(list);
-    return qsizetype(value.dump().size());
-}
-
 double cpuSeconds(int who)
 {
     rusage usage{};
@@ -93,13 +81,14 @@ void AnnouncementsPage(benchmark::State& state, const QString& head, const QStri
     int refused = 0;
     qsizetype cards = 0;
     qsizetype cache = 0;
+    const QDateTime fetchedAt(QDate(2026, 3, 5), QTime(9, 30));
     const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
     const double programBefore = cpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         try {
             const QList<Announcement> items = parseAnnouncements(page, titckAnnouncementsPage());
             cards = items.size();
-            cache = cacheText(items);
+            cache = qsizetype(AnnouncementService::cacheText(items, fetchedAt).size());
         } catch (const FormatError&) {
             ++refused;
         }

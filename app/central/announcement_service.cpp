@@ -50,13 +50,7 @@ void store(AnnouncementKind kind, const QList<Announcement>& items, const QDateT
     const auto box = settingsBox();
     if (!box)
         return;
-    Record list = Record::array();
-    for (const Announcement& a : items)
-        list.push_back(a.toMap());
-    Record value = Record::object();
-    value["at"] = fields::text(fields::isoText(at));
-    value["items"] = std::move(list);
-    box->put(AnnouncementService::cacheKey(kind), Record(value.dump()));
+    box->put(AnnouncementService::cacheKey(kind), Record(AnnouncementService::cacheText(items, at)));
 }
 
 QCoro::Task<QList<Announcement>> fetch(AnnouncementKind kind)
@@ -88,6 +82,17 @@ AnnouncementService& AnnouncementService::instance()
 QString AnnouncementService::cacheKey(AnnouncementKind kind)
 {
     return QStringLiteral("titck_feed_") + announcementKindName(kind);
+}
+
+std::string AnnouncementService::cacheText(const QList<Announcement>& items, const QDateTime& at)
+{
+    Record list = Record::array();
+    for (const Announcement& a : items)
+        list.push_back(a.toMap());
+    Record value = Record::object();
+    value["at"] = fields::text(fields::isoText(at));
+    value["items"] = std::move(list);
+    return value.dump();
 }
 
 std::optional<AnnouncementResult> AnnouncementService::cached(AnnouncementKind kind) const

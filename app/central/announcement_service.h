@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <string>
 
 namespace rudo {
 
@@ -40,6 +41,8 @@ public:
 
     // The be_settings key of the kind's cache.
     static QString cacheKey(AnnouncementKind kind);
+    // The cache's text for the items fetched at `at`, as load stores it.
+    static std::string cacheText(const QList<Announcement>& items, const QDateTime& at);
 
 private:
     AnnouncementService() = default;

@@ -5,6 +5,7 @@
 #include "core/safe_link.h"
 #include "core/titck_site.h"
 
+#include <QChar>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -113,15 +114,9 @@ private:
 
 bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
-// Whether the code point is white space as QChar::isSpace sees it (ASCII white
-// space never reaches here: a Field makes it a plain space).
-bool isSpaceCode(char32_t c)
-{
-    return c == U' ' || c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028
-           || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
-
-// Whether the UTF-8 text holds a character that is not white space.
+// Whether the UTF-8 text holds a character that is not white space as
+// QString::simplified sees it (QChar::isSpace: a table look-up, no memory
+// taken). ASCII white space is a plain space here: a Field makes it so.
 bool hasVisibleText(const char* s, size_t size)
 {
     for (size_t i = 0; i < size;) {
@@ -138,7 +133,7 @@ bool hasVisibleText(const char* s, size_t size)
         char32_t code = lead & (0x7f >> length);
         for (size_t k = 1; k < length; ++k)
             code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-        if (!isSpaceCode(code))
+        if (!QChar::isSpace(code))
             return true;
         i += length;
     }
@@ -312,10 +307,10 @@ bool isCard(const GumboNode* n)
            && gumbo_get_attribute(&n->v.element.attributes, "href") && hasClass(n, kCardClass);
 }
 
-// The text of a fragment with a space at every element boundary; comments
-// are dropped. Character references were decoded once by the parser. Stops
-// once the field is full.
-void readText(Field& field, NodeStack& pending, const GumboNode* root)
+// The text of a fragment with a space at every element boundary, read into
+// the field and finished there; comments are dropped. Character references
+// were decoded once by the parser. Stops once the field is full.
+std::string_view readText(Field& field, NodeStack& pending, const GumboNode* root)
 {
     field.clear();
     // A null entry stands for the end of an element.
@@ -347,6 +342,7 @@ void readText(Field& field, NodeStack& pending, const GumboNode* root)
             break;
         }
     }
+    return field.finish();
 }
 
 // The texts of one card, read into buffers of their sizes.
@@ -356,8 +352,6 @@ struct CardTexts {
     FieldOf<kMaxCardUnit> unit;
     FieldOf<kMaxCardSummary> summary;
     FieldOf<kMaxCardTag> tags[kMaxCardTags];
-    std::string_view tagTexts[kMaxCardTags];
-    int tagCount = 0;
 };
 
 enum class CardRead { written, leftOut, pageFull };
@@ -368,15 +362,18 @@ enum class CardRead { written, leftOut, pageFull };
 // would take the page's output past its limit.
 CardRead writeCard(Output& out, NodeStack& pending, NodeStack& text, CardTexts& card, const GumboNode* element)
 {
-    const std::string_view link = gumbo_get_attribute(&element->v.element.attributes, "href")->value;
-    if (link.size() > size_t(kMaxCardLink))
-        return CardRead::leftOut;
     const char* const firstOf[] = {kTitleClass, kDateClass, kUnitClass, kSummaryClass};
     Field* const fields[] = {&card.title, &card.date, &card.unit, &card.summary};
+    // The card's fields as written: the link, the texts of firstOf, the tags.
+    constexpr size_t kTagsAt = 1 + std::size(firstOf);
+    std::string_view parts[kTagsAt + kMaxCardTags];
+    parts[0] = gumbo_get_attribute(&element->v.element.attributes, "href")->value;
+    if (parts[0].size() > size_t(kMaxCardLink))
+        return CardRead::leftOut;
     const GumboNode* first[std::size(firstOf)] = {};
     size_t firstFound = 0;
     int tagElements = 0;
-    card.tagCount = 0;
+    int tagCount = 0;
     pending.clear();
     pushChildElements(pending, element);
     while (!pending.empty()) {
@@ -387,14 +384,12 @@ CardRead writeCard(Output& out, NodeStack& pending, NodeStack& text, CardTexts& 
                 ++firstFound;
             }
         }
-        const bool tagsDone = card.tagCount == kMaxCardTags || tagElements == kMaxTagElements;
+        const bool tagsDone = tagCount == kMaxCardTags || tagElements == kMaxTagElements;
         if (!tagsDone && hasClass(node, kTagClass)) {
             ++tagElements;
-            Field& tag = card.tags[card.tagCount];
-            readText(tag, text, node);
-            const std::string_view read = tag.finish();
-            if (!read.empty())
-                card.tagTexts[card.tagCount++] = read;
+            const std::string_view tag = readText(card.tags[tagCount], text, node);
+            if (!tag.empty())
+                parts[kTagsAt + size_t(tagCount++)] = tag;
         }
         if (firstFound == std::size(firstOf) && tagsDone)
             break;
@@ -402,31 +397,21 @@ CardRead writeCard(Output& out, NodeStack& pending, NodeStack& text, CardTexts& 
     }
     if (!first[0])
         return CardRead::leftOut;
-    std::string_view texts[std::size(firstOf)];
     for (size_t i = 0; i < std::size(firstOf); ++i) {
-        if (first[i]) {
-            readText(*fields[i], text, first[i]);
-            texts[i] = fields[i]->finish();
-        }
+        if (first[i])
+            parts[1 + i] = readText(*fields[i], text, first[i]);
     }
-    if (texts[0].empty())
+    if (parts[1].empty())
         return CardRead::leftOut;
-    qsizetype size = qsizetype(link.size()) + 1 + 1; // the link's field, the card's end
-    for (const std::string_view t : texts)
-        size += qsizetype(t.size()) + 1;
-    for (int i = 0; i < card.tagCount; ++i)
-        size += qsizetype(card.tagTexts[i].size()) + 1;
+    const size_t count = kTagsAt + size_t(tagCount);
+    qsizetype size = 1; // the card's end
+    for (size_t i = 0; i < count; ++i)
+        size += qsizetype(parts[i].size()) + 1;
     // The page's end byte stays within the limit too.
     if (out.written() + size + 1 > kMaxPageCardBytes)
         return CardRead::pageFull;
-    out.bytes(link);
-    out.byte(kField);
-    for (const std::string_view t : texts) {
-        out.bytes(t);
-        out.byte(kField);
-    }
-    for (int i = 0; i < card.tagCount; ++i) {
-        out.bytes(card.tagTexts[i]);
+    for (size_t i = 0; i < count; ++i) {
+        out.bytes(parts[i]);
         out.byte(kField);
     }
     out.byte(kCard);

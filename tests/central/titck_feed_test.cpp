@@ -27,6 +27,14 @@ std::optional<Announcement> single(const QString& card)
     return items.isEmpty() ? std::nullopt : std::optional<Announcement>(items.front());
 }
 
+QStringList titlesOf(const QList<Announcement>& items)
+{
+    QStringList titles;
+    for (const Announcement& a : items)
+        titles.append(a.title);
+    return titles;
+}
+
 } // namespace
 
 TEST(TitckFeedTest, ReadsEveryFieldOfTheCardsInPageOrder)
@@ -259,10 +267,7 @@ TEST(TitckFeedTest, CardsNeitherNestNorMultiply)
          {QStringLiteral("Bir"), QStringLiteral("İki")}},
     };
     for (const Case& c : cases) {
-        const QList<Announcement> items = parseAnnouncements(page(c.html));
-        QStringList titles;
-        for (const Announcement& a : items)
-            titles.append(a.title);
+        const QStringList titles = titlesOf(parseAnnouncements(page(c.html)));
         ASSERT_EQ(titles.size(), c.titles.size()) << c.name;
         EXPECT_EQ(titles, c.titles) << c.name;
     }
@@ -275,12 +280,6 @@ TEST(TitckFeedTest, CardsNeitherNestNorMultiply)
 
 TEST(TitckFeedTest, APageGivesItsFirstCardsUpToTheLimits)
 {
-    auto titles = [](const QList<Announcement>& items) {
-        QStringList out;
-        for (const Announcement& a : items)
-            out.append(a.title);
-        return out;
-    };
     QList<QPair<QString, QString>> cards;
     QStringList expected;
     for (int i = 1; i <= kMaxPageCards + 20; ++i) {
@@ -288,7 +287,7 @@ TEST(TitckFeedTest, APageGivesItsFirstCardsUpToTheLimits)
         if (i <= kMaxPageCards)
             expected.append(QString::number(i));
     }
-    EXPECT_EQ(titles(parseAnnouncements(QString::fromUtf8(test::titckPage(cards)))), expected);
+    EXPECT_EQ(titlesOf(parseAnnouncements(QString::fromUtf8(test::titckPage(cards)))), expected);
 
     // Cards as long as they may be: the first that fit the page's output.
     QString html;
