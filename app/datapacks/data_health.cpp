@@ -136,7 +136,7 @@ HealthCheck backupScheduleBase(const BackupScheduleInputs& in)
     const std::optional<QString> blocked = automatic ? in.autoBlocked : std::nullopt;
     const QString manualOnly = QStringLiteral("Hiçbir konumda \"Otomatik\" yazma açık değil; yedekler yalnız elle "
                                               "alınıyor.");
-    if (!in.lastBackupAt || !in.lastBackupAt->isValid()) {
+    if (!in.anyBackup()) {
         HealthCheck never{title, HealthLevel::bad, QStringLiteral("hiç alınmadı"),
                           QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar ve Yetkilendirme > "
                                          "Yedekleme ekranında \"Veritabanını Yedekle\" ile ilk yedeğinizi alın.")};

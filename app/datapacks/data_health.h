@@ -54,6 +54,9 @@ struct BackupScheduleInputs {
     std::optional<QString> autoBlocked;
     // Whether that is still being found out (the keyring has not answered).
     bool autoChecking = false;
+
+    // Whether a backup was ever taken.
+    bool anyBackup() const { return lastBackupAt && lastBackupAt->isValid(); }
 };
 
 // Whether backups are taken on time, and whether the automatic backup can

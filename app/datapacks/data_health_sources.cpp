@@ -141,7 +141,7 @@ DataHealthEvaluation evaluateDataHealth(std::optional<bool> keychainUsable)
     out.asksKeychain = asksKeychain;
     out.checks = {
         backupScheduleCheck(backup),
-        backupContentCheck(warnings, boxes.locked, backup.lastBackupAt && backup.lastBackupAt->isValid()),
+        backupContentCheck(warnings, boxes.locked, backup.anyBackup()),
         encryptionCheck(boxes.encrypted, boxes.locked, boxes.plain),
         emptyBranchCheck(fill.empty, fill.names, fill.menus),
         provenanceCheck(citations.shortCount, citations.longCount, citations.missing),

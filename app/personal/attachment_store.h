@@ -29,7 +29,7 @@ public:
     static bool isOpen();
 
     // Stores the attachment and returns its id. ArgumentError "Dosya boş." for
-    // no bytes and "Dosya çok büyük (<MB, one decimal>); en fazla 25 MB
+    // no bytes and "Dosya çok büyük (<fileSizeText>); en fazla 25 MB
     // eklenebilir." above kMaxBytes; StorageError for a closed or locked box.
     static QString put(const QByteArray& bytes, const QString& fileName);
     // put of the file's bytes; nothing when there is no such file. The size is

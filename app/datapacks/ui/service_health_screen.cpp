@@ -173,14 +173,10 @@ QCoro::Task<> ServiceHealthScreen::check()
         co_return;
     m_running = true;
     m_results.clear();
-    const std::vector<ServiceProbe> probes = serviceProbes();
-    for (const ServiceProbe& probe : probes)
-        for (Card& c : m_cards)
-            if (c.name == probe.name)
-                c.setUp = probeIsSetUp(probe);
     m_spin->start();
     redraw();
     QPointer<ServiceHealthScreen> self(this);
+    const std::vector<ServiceProbe> probes = serviceProbes();
     const ProbeOptions options = m_options;
     // One after another, never in parallel.
     for (const ServiceProbe& probe : probes) {

@@ -79,7 +79,7 @@ PatientVisitFormScreen::PatientVisitFormScreen(Patient patient, std::optional<Pa
     root->setSpacing(0);
     root->addWidget(
         new AppBar(m_isEdit ? QStringLiteral("Takip Kaydını Düzenle") : QStringLiteral("Yeni Takip Kaydı"), this));
-    QVBoxLayout* column = scrollColumn(this, 760, {QMargins(16, 8, 16, 24), Qt::AlignTop, true, 6, 1});
+    QVBoxLayout* column = scrollColumn(this, 760, {QMargins(16, 8, 16, 24), Qt::AlignTop, true, 6, 1}, &m_scroll);
     QWidget* host = column->parentWidget();
 
     auto* who = new QLabel(m_patient.code + QStringLiteral(" · ") + m_patient.fullName(), host);
@@ -307,16 +307,21 @@ QCoro::Task<> PatientVisitFormScreen::save()
         co_return;
     bool ok = true;
     std::map<QString, double> values;
+    // The values outside their kinds' plausible ranges, in the kinds' order.
+    std::vector<std::pair<const PatientMeasurementType*, double>> implausible;
     for (const PatientMeasurementType& t : patientMeasurementTypes()) {
         const QString key = QString::fromLatin1(t.key);
         const QString text = m_measure[key]->text();
         QString error;
         if (!text.trimmed().isEmpty()) {
             const std::optional<double> value = parseMeasurement(text);
-            if (!value || *value < 0 || !std::isfinite(*value))
+            if (!value || *value < 0 || !std::isfinite(*value)) {
                 error = QStringLiteral("Geçerli sayı girin");
-            else
+            } else {
                 values[key] = *value;
+                if (!isPlausibleMeasurement(t, *value))
+                    implausible.emplace_back(&t, *value);
+            }
         }
         m_measureErrors[key]->setText(error);
         m_measureErrors[key]->setVisible(!error.isEmpty());
@@ -325,12 +330,6 @@ QCoro::Task<> PatientVisitFormScreen::save()
     if (!ok)
         co_return;
     m_saving = true;
-    std::vector<std::pair<const PatientMeasurementType*, double>> implausible;
-    for (const PatientMeasurementType& t : patientMeasurementTypes()) {
-        const auto value = values.find(QString::fromLatin1(t.key));
-        if (value != values.end() && !isPlausibleMeasurement(t, value->second))
-            implausible.emplace_back(&t, value->second);
-    }
     if (!implausible.empty()) {
         QPointer<PatientVisitFormScreen> self(this);
         const bool saveAnyway = co_await confirmImplausible(implausible);
@@ -340,11 +339,7 @@ QCoro::Task<> PatientVisitFormScreen::save()
             // Back to the first such value, as typed, to correct it.
             m_saving = false;
             QLineEdit* edit = m_measure[QString::fromLatin1(implausible.front().first->key)];
-            for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget())
-                if (auto* area = qobject_cast<QScrollArea*>(w)) {
-                    area->ensureWidgetVisible(edit);
-                    break;
-                }
+            m_scroll->ensureWidgetVisible(edit);
             edit->setFocus(Qt::OtherFocusReason);
             edit->selectAll();
             co_return;

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace rudo {
@@ -51,6 +52,7 @@ private:
     PatientVisit m_v;
     bool m_isEdit;
     bool m_saving = false;
+    QScrollArea* m_scroll = nullptr; // the page's scroll area, around every field
     std::map<QString, QLineEdit*> m_measure;
     std::map<QString, QLabel*> m_measureErrors;
     std::vector<QWidget*> m_measureCells;
