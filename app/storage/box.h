@@ -14,7 +14,9 @@
 //   is written after a marker that gives its length, and the next opening
 //   cuts a batch that did not reach the disk whole (like a torn last frame),
 //   so a cut keeps either the whole batch or none of it;
-// - a new box file's name is durable when the opening returns.
+// - a new box file's name is durable with the first data forced to disk into it
+//   (a synced write, or what makes a deferred write durable), not at opening:
+//   an empty file holds nothing a power cut can lose.
 #include "core/record.h"
 #include "core/storage_error.h"
 

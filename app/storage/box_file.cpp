@@ -436,13 +436,14 @@ void BoxFile::openFiles()
                 durable::syncFolder(m_directory);
             }
         }
-        const bool created = !exists(m_path);
         m_fd = ::open(hive.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
             failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
-        if (created)
-            durable::syncFolder(m_directory); // the new file's name is on disk too
         readFile();
+        // An empty file holds nothing a power cut can lose: its name (new, or
+        // left by an opening that never wrote to it) is made durable with the
+        // first data forced to disk, not here.
+        m_namePending = m_end == 0;
         m_open = true;
     } catch (...) {
         releaseFiles();
@@ -612,7 +613,9 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
     options.lazy = m_lazy || lazy;
     std::shared_ptr<BoxFile> sibling = open(m_name, directory, options);
     // The copied bytes are not on the disk yet: a flush or close forces them.
+    // Its name is the caller's (one sync of the folder for all siblings).
     sibling->m_unsynced = withRecords;
+    sibling->m_namePending = false;
     return sibling;
 }
 
@@ -627,6 +630,8 @@ void BoxFile::reload()
     m_deleted = 0;
     m_liveBytes = 0;
     m_end = 0;
+    // The file renamed over this one was put in place, name and all, by its mover.
+    m_namePending = false;
     touch();
     try {
         m_fd = ::open(nativePath(m_path).constData(), O_RDWR | O_CLOEXEC);
@@ -949,10 +954,13 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
 void BoxFile::releaseFiles() noexcept
 {
     if (m_fd >= 0) {
-        // What was written and not yet forced to disk is forced now.
-        if (m_unsynced)
-            durable::syncHandle(m_fd, m_path);
+        // What was written and not yet forced to disk is forced now, and
+        // then the name of a file that was new.
+        const bool synced = !m_unsynced || durable::syncHandle(m_fd, m_path);
+        if (synced && m_namePending && m_end > 0)
+            durable::syncFolder(m_directory);
         m_unsynced = false;
+        m_namePending = false;
         ::close(m_fd);
         m_fd = -1;
     }
@@ -1357,6 +1365,43 @@ void BoxFile::syncWritten(bool sync)
         failErrno(QStringLiteral("Kutu diske yazılamadı"), err);
     }
     m_unsynced = false;
+    if (m_namePending) {
+        try {
+            syncName();
+        } catch (...) {
+            // Nor is a batch whose file may have no name after a power cut.
+            truncateToEnd();
+            m_unsynced = true;
+            throw;
+        }
+    }
+}
+
+bool BoxFile::syncData()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open)
+        return false;
+    if (m_unsynced) {
+        if (!durable::syncHandle(m_fd, m_path))
+            failErrno(QStringLiteral("Kutu diske yazılamadı"), errno);
+        m_unsynced = false;
+    }
+    return m_namePending && m_end > 0;
+}
+
+void BoxFile::nameSynced()
+{
+    std::lock_guard lock(m_mutex);
+    m_namePending = false;
+}
+
+void BoxFile::syncName()
+{
+    std::lock_guard lock(m_mutex);
+    if (!durable::syncFolder(m_directory))
+        failErrno(QStringLiteral("Kutu dosyasının adı diske yazılamadı"), errno);
+    m_namePending = false;
 }
 
 DeferredBoxSync::DeferredBoxSync() : m_outer(t_deferral.depth++ == 0) {}
@@ -1379,16 +1424,31 @@ void DeferredBoxSync::commit()
     if (!m_outer)
         return;
     std::exception_ptr first;
+    const auto keep = [&first]() {
+        if (!first)
+            first = std::current_exception();
+    };
+    // The data of every box first, then each folder that holds new names once.
+    std::map<QString, std::vector<std::shared_ptr<BoxFile>>> named;
     const auto boxes = std::exchange(t_deferral.boxes, {});
     for (const std::weak_ptr<BoxFile>& weak : boxes) {
         const std::shared_ptr<BoxFile> box = weak.lock();
-        if (!box || !box->isOpen())
+        if (!box)
             continue;
         try {
-            box->flush();
+            if (box->syncData())
+                named[box->m_directory].push_back(box);
         } catch (...) {
-            if (!first)
-                first = std::current_exception();
+            keep();
+        }
+    }
+    for (const auto& [folder, inFolder] : named) {
+        try {
+            inFolder.front()->syncName();
+            for (const std::shared_ptr<BoxFile>& box : inFolder)
+                box->nameSynced();
+        } catch (...) {
+            keep();
         }
     }
     if (first)
@@ -1434,9 +1494,9 @@ void BoxFile::flush()
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
-    if (!durable::syncHandle(m_fd, m_path))
-        failErrno(QStringLiteral("Kutu diske yazılamadı"), errno);
-    m_unsynced = false;
+    // Nothing written since the last sync: nothing to force.
+    if (syncData())
+        syncName();
 }
 
 // ---- compaction ----
@@ -1525,7 +1585,8 @@ void BoxFile::compactLocked(bool dropAll)
             releaseFiles();
         failErrno(QStringLiteral("Kutu sıkıştırılamadı"), err);
     }
-    durable::syncFolder(m_directory);
+    if (durable::syncFolder(m_directory))
+        m_namePending = false;
     m_fd = ::open(boxPath.constData(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0) {
         const int err = errno;

@@ -19,6 +19,8 @@ class BoxCipher;
 void reportBoxDamage(const BoxDamage& damage) noexcept;
 
 class BoxFile final : public Box, public std::enable_shared_from_this<BoxFile> {
+    friend class DeferredBoxSync;
+
 public:
     // Opens (creating when missing) the box `name` in `directory`: resolves an
     // interrupted compaction, takes the lock and reads the frames. Throws
@@ -168,6 +170,14 @@ private:
     // Forces the written batch to disk unless a DeferredBoxSync of this
     // thread takes it; a failure cuts the batch off again and throws.
     void syncWritten(bool sync);
+    // Forces the data written so far to disk (not the name); true when the
+    // file holds data whose name still waits for a sync of its folder. A
+    // closed box has nothing left (its close forced both). Throws StorageError.
+    bool syncData();
+    // The folder was synced after the file was made: its name is durable.
+    void nameSynced();
+    // Syncs the folder for a pending name; throws StorageError when it cannot.
+    void syncName();
     void truncateToEnd() noexcept;
     // Writes the live frames (none with `dropAll`) into the compaction file,
     // forces it to disk and renames it over the box file.
@@ -189,6 +199,10 @@ private:
     bool m_cutTornTail = true;
     bool m_durable = true;
     bool m_unsynced = false; // written since the file was last forced to disk
+    // The file's name may not be on the disk yet: the file was empty when
+    // opened (made by the opening, or by an earlier one whose folder was never
+    // synced). It is made durable with the first data forced to disk.
+    bool m_namePending = false;
     CompactionRule m_rule;
     bool m_defaultRule = true; // no rule was given
     QByteArray m_key;          // for openSibling

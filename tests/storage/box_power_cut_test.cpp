@@ -180,7 +180,9 @@ TEST_F(BoxTest, AWriteIsOnTheDiskBeforeItReturnsUnlessItsWriterSyncsOnceAtItsEnd
     auto other = BoxStore::openBox(QStringLiteral("diger"));
     test::SyncRecorder recorder;
     const QStringList once{QStringLiteral("kalici.hive")};
-    EXPECT_EQ(recorder.during([&] { box->put(QStringLiteral("a"), 1); }), once);
+    // The first write to a new file makes its name durable too.
+    EXPECT_EQ(recorder.during([&] { box->put(QStringLiteral("a"), 1); }),
+              (QStringList{QStringLiteral("kalici.hive"), QStringLiteral("klasör:boxes")}));
     EXPECT_EQ(recorder.during([&] { box->putAll({{QStringLiteral("b"), 2}, {QStringLiteral("c"), 3}}); }), once);
     EXPECT_EQ(recorder.during([&] { box->remove(QStringLiteral("a")); }), once);
     EXPECT_EQ(recorder.during([&] { box->removeAll({QStringLiteral("b"), QStringLiteral("c")}); }), once);
@@ -204,8 +206,13 @@ TEST_F(BoxTest, AWriteIsOnTheDiskBeforeItReturnsUnlessItsWriterSyncsOnceAtItsEnd
         }
         EXPECT_TRUE(recorder.syncs.isEmpty());
         bulk.commit();
+        // The data, then the folder of the new file (the cleared one's name
+        // was made durable by its clear).
+        EXPECT_EQ(recorder.syncs.size(), 3);
+        EXPECT_EQ(recorder.syncs.back(), QStringLiteral("klasör:boxes"));
         recorder.syncs.sort();
-        EXPECT_EQ(recorder.syncs, (QStringList{QStringLiteral("diger.hive"), QStringLiteral("kalici.hive")}));
+        EXPECT_EQ(recorder.syncs, (QStringList{QStringLiteral("diger.hive"), QStringLiteral("kalici.hive"),
+                                               QStringLiteral("klasör:boxes")}));
         recorder.syncs.clear();
         box->put(QStringLiteral("son"), 1);
         EXPECT_TRUE(recorder.syncs.isEmpty());
