@@ -14,9 +14,20 @@
 //   is written after a marker that gives its length, and the next opening
 //   cuts a batch that did not reach the disk whole (like a torn last frame),
 //   so a cut keeps either the whole batch or none of it;
-// - a new box file's name is durable with the first data forced to disk into it
-//   (a synced write, or what makes a deferred write durable), not at opening:
-//   an empty file holds nothing a power cut can lose.
+// - a new box file's name is durable once its first data is (a synced write
+//   forces both before it returns; a DeferredBoxSync syncs each folder once
+//   after the data of its boxes), not at opening: an empty file holds nothing
+//   a power cut can lose. A flush or close with nothing written since the last
+//   sync makes no sync.
+//
+// What callers do with that (each sync costs 5-10 ms on a slow disk):
+// - one user action, one start step or one import writes its records as one
+//   batch (putAll, removeAll) or under one DeferredBoxSync, never a synced
+//   write per record;
+// - files that a batch names (documents, attachments) are written and forced
+//   to disk before the batch;
+// - syncs that cannot be joined (one per file) run off the window thread;
+// - nothing a person types waits for a sync.
 #include "core/record.h"
 #include "core/storage_error.h"
 
@@ -172,7 +183,8 @@ public:
 // Bulk writers (imports, pack installs, caches filled in one go): while one is
 // alive on a thread, the writes that thread makes to boxes with durable writes
 // are not forced to disk one by one; commit() (or the end of the scope) forces
-// every box written meanwhile to disk once. Scopes nest; the outermost commits.
+// every box written meanwhile to disk once, and then each folder that holds a
+// new file among them once. Scopes nest; the outermost commits.
 // A scope belongs to its thread's call stack: never keep one across a co_await.
 class DeferredBoxSync {
 public:
