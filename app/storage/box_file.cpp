@@ -716,9 +716,10 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
     options.directory = directory;
     options.lazy = m_lazy || lazy;
     std::shared_ptr<BoxFile> sibling = open(m_name, directory, options);
-    // The copied bytes are not on the disk yet: a flush or close forces them.
-    // Its name is the caller's (one sync of the folder for all siblings).
-    sibling->m_unsynced = withRecords;
+    // The file made here (and any bytes copied into it) is forced to disk by
+    // a flush or close, once, even when nothing is written to it; its name is
+    // the caller's (one sync of the folder for all siblings).
+    sibling->m_unsynced = true;
     sibling->m_namePending = false;
     return sibling;
 }

@@ -63,8 +63,9 @@ public:
     // another directory, outside the registry: empty, or starting as a copy
     // of this box's file. A file of that name already there is replaced.
     // Neither the new file nor the directory is forced to disk, and its writes
-    // are not forced one by one (no durable writes): the caller flushes what
-    // it wrote, once. A restore fills such a box beside the live one
+    // are not forced one by one (no durable writes): the caller flushes it
+    // once (the file is forced then even when nothing was written to it) and
+    // syncs the directory. A restore fills such a box beside the live one
     // and then renames its file over the live box's file. With `lazy` it is
     // opened lazily whatever this box's kind: a box that is only written then
     // keeps none of its values in memory.
