@@ -237,6 +237,85 @@ TEST_F(BoxTest, AWriteIsOnTheDiskBeforeItReturnsUnlessItsWriterSyncsOnceAtItsEnd
     sibling->close();
 }
 
+// A new, empty box file holds nothing a power cut can lose: its name is made
+// durable after its first data (a cut before that loses only a write that had
+// not returned), not at its opening.
+TEST_F(BoxTest, ANewFilesNameIsMadeDurableWithItsFirstDataNotAtItsOpening)
+{
+    const QString second = dir() + QStringLiteral("/ikinci");
+    ASSERT_TRUE(QDir().mkpath(second));
+    test::SyncRecorder recorder;
+    const QString folder = QStringLiteral("klasör:boxes");
+    std::vector<std::shared_ptr<Box>> boxes;
+    EXPECT_TRUE(recorder
+                    .during([&] {
+                        for (int i = 0; i < 5; ++i)
+                            boxes.push_back(BoxStore::openBox(QStringLiteral("yeni%1").arg(i)));
+                        boxes[0]->flush();
+                        boxes[4]->close();
+                    })
+                    .isEmpty());
+
+    // A synced write: its data, then the folder; later writes their data only,
+    // and a flush or close with nothing written since makes no sync.
+    EXPECT_EQ(recorder.during([&] { boxes[0]->put(QStringLiteral("a"), 1); }),
+              (QStringList{QStringLiteral("yeni0.hive"), folder}));
+    EXPECT_EQ(recorder.during([&] {
+        boxes[0]->putAll({{QStringLiteral("b"), 2}, {QStringLiteral("c"), 3}});
+    }),
+              QStringList{QStringLiteral("yeni0.hive")});
+    EXPECT_TRUE(recorder
+                    .during([&] {
+                        boxes[0]->flush();
+                        boxes[0]->close();
+                    })
+                    .isEmpty());
+
+    // Under one deferred sync: the data of every box written, then each
+    // folder that holds new files once. A file left empty by an earlier
+    // opening counts as new: nothing tells whether its name reached the disk.
+    BoxOptions elsewhere;
+    elsewhere.directory = second;
+    const auto other = BoxStore::openBox(QStringLiteral("baska"), elsewhere);
+    boxes[4] = BoxStore::openBox(QStringLiteral("yeni4"));
+    recorder.during([&] {
+        DeferredBoxSync bulk;
+        for (size_t i = 1; i < boxes.size(); ++i) {
+            for (int k = 0; k < 3; ++k)
+                boxes[i]->put(k, k);
+        }
+        other->put(QStringLiteral("x"), 1);
+        EXPECT_TRUE(recorder.syncs.isEmpty());
+    });
+    ASSERT_EQ(recorder.syncs.size(), 7);
+    QStringList data = recorder.syncs.mid(0, 5);
+    data.sort();
+    EXPECT_EQ(data,
+              (QStringList{QStringLiteral("baska.hive"), QStringLiteral("yeni1.hive"), QStringLiteral("yeni2.hive"),
+                           QStringLiteral("yeni3.hive"), QStringLiteral("yeni4.hive")}));
+    QStringList folders = recorder.syncs.mid(5);
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{folder, QStringLiteral("klasör:ikinci")}));
+    EXPECT_EQ(recorder.during([&] { boxes[1]->put(QStringLiteral("son"), 1); }),
+              QStringList{QStringLiteral("yeni1.hive")});
+
+    // A box whose writes are synced at its close: the data, then the name.
+    BoxOptions quiet;
+    quiet.durableWrites = false;
+    const auto cache = BoxStore::openBox(QStringLiteral("onbellek"), quiet);
+    EXPECT_EQ(recorder.during([&] {
+        cache->put(QStringLiteral("a"), 1);
+        cache->close();
+    }),
+              (QStringList{QStringLiteral("onbellek.hive"), folder}));
+
+    // A clear puts a new file in place with its folder synced: its name is durable.
+    const auto cleared = BoxStore::openBox(QStringLiteral("bosaltilan"));
+    cleared->clear();
+    EXPECT_EQ(recorder.during([&] { cleared->put(QStringLiteral("a"), 1); }),
+              QStringList{QStringLiteral("bosaltilan.hive")});
+}
+
 namespace {
 
 // Delete frames of absent keys that take exactly `size` bytes (at least 10):
