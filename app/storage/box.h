@@ -14,11 +14,11 @@
 //   is written after a marker that gives its length, and the next opening
 //   cuts a batch that did not reach the disk whole (like a torn last frame),
 //   so a cut keeps either the whole batch or none of it;
-// - a new box file's name is durable once its first data is (a synced write
-//   forces both before it returns; a DeferredBoxSync syncs each folder once
-//   after the data of its boxes), not at opening: an empty file holds nothing
-//   a power cut can lose. A flush or close with nothing written since the last
-//   sync makes no sync.
+// - a new box file's name is made durable with its first data, not at opening
+//   (an empty file holds nothing a power cut can lose): a synced write forces
+//   the data, then the name, before it returns; a DeferredBoxSync forces the
+//   data of its boxes, then each of their folders once. A flush or close with
+//   nothing written since the last sync makes no sync.
 //
 // What callers do with that (each sync costs 5-10 ms on a slow disk):
 // - one user action, one start step or one import writes its records as one
