@@ -101,10 +101,6 @@ std::vector<ContentItem> currentContentItems()
     return ContentRepository::boxItems();
 }
 
-} // namespace
-
-namespace {
-
 // Deleting this many files or more is left to a worker.
 constexpr size_t kFewFiles = 16;
 
