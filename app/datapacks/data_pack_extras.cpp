@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "core/asset_store.h"
 #include "core/mask_home_dir.h"
+#include "core/run_heavy.h"
 #include "core/storage_error.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/data_pack_service_detail.h"
@@ -55,12 +56,15 @@ bool liesUnder(const QString& root, const QString& ancestor)
     return false;
 }
 
-void removeKeysOf(const QString& id)
+// Deleting this many document files or more is left to a worker.
+constexpr size_t kFewFiles = 16;
+
+// The keys an installed extra keeps in the meta box.
+void addKeysOf(const QString& id, std::vector<BoxKey>& keys)
 {
-    const auto box = metaBox();
-    box->remove(DataPackService::kExtraVersionPrefix + id);
-    box->remove(DataPackService::kExtraShaPrefix + id);
-    box->remove(DataPackService::kExtraContentPrefix + id);
+    keys.emplace_back(DataPackService::kExtraVersionPrefix + id);
+    keys.emplace_back(DataPackService::kExtraShaPrefix + id);
+    keys.emplace_back(DataPackService::kExtraContentPrefix + id);
 }
 
 struct RemoveArgs {
@@ -203,6 +207,7 @@ QCoro::Task<> DataPackService::adoptNestedExtras(std::optional<DataPackExtra> on
 {
     const std::vector<DataPackExtra> extras = only ? std::vector<DataPackExtra>{*only} : bundledExtras();
     const auto box = metaBox();
+    std::vector<std::pair<BoxKey, Record>> adopted;
     for (const DataPackExtra& extra : extras) {
         const std::optional<QString> version = storedText(kExtraVersionPrefix + extra.id);
         if (!version)
@@ -210,10 +215,12 @@ QCoro::Task<> DataPackService::adoptNestedExtras(std::optional<DataPackExtra> on
         for (const DataPackExtra& nested : nestedExtras(extra)) {
             if (box->containsKey(kExtraVersionPrefix + nested.id) || !isExtraInstalled(nested))
                 continue;
-            box->put(kExtraVersionPrefix + nested.id, version->toStdString());
-            box->put(kExtraShaPrefix + nested.id, kAdoptedMarker.toStdString());
+            adopted.emplace_back(kExtraVersionPrefix + nested.id, version->toStdString());
+            adopted.emplace_back(kExtraShaPrefix + nested.id, kAdoptedMarker.toStdString());
         }
     }
+    if (!adopted.empty())
+        box->putAll(adopted);
     co_return;
 }
 
@@ -276,13 +283,17 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtra(std::unique_pt
     const std::function<QCoro::Task<DataPackInstallSummary>()> job = [argsPtr] { return installJob(argsPtr); };
     DataPackInstallSummary summary = co_await ContentStore::withFullBox<DataPackInstallSummary>(job);
 
-    const auto box = metaBox();
-    box->put(kExtraVersionPrefix + extra.id, extra.version.toStdString());
-    box->put(kExtraShaPrefix + extra.id, extra.sha256.toStdString());
-    if (extra.contentSha256)
-        box->put(kExtraContentPrefix + extra.id, extra.contentSha256->toStdString());
-    else
-        box->remove(kExtraContentPrefix + extra.id);
+    {
+        const auto box = metaBox();
+        DeferredBoxSync oneSync;
+        box->putAll({{kExtraVersionPrefix + extra.id, extra.version.toStdString()},
+                     {kExtraShaPrefix + extra.id, extra.sha256.toStdString()}});
+        if (extra.contentSha256)
+            box->put(kExtraContentPrefix + extra.id, extra.contentSha256->toStdString());
+        else
+            box->remove(kExtraContentPrefix + extra.id);
+        oneSync.commit();
+    }
 
     // An extra pack may carry drug lines too: the list must not stay stale.
     PaidDrugRepository::instance().load();
@@ -322,9 +333,11 @@ QCoro::Task<int> DataPackService::removeExtra(DataPackExtra extra)
     const std::function<QCoro::Task<int>()> job = [argsPtr] { return removeJob(argsPtr); };
     const int removed = co_await ContentStore::withFullBox<int>(job);
 
-    removeKeysOf(extra.id);
+    std::vector<BoxKey> keys;
+    addKeysOf(extra.id, keys);
     for (const DataPackExtra& n : nested)
-        removeKeysOf(n.id);
+        addKeysOf(n.id, keys);
+    metaBox()->removeAll(keys);
     MenuRepository::invalidateCache();
     ContentRepository::invalidateCache();
 
@@ -335,11 +348,16 @@ QCoro::Task<int> DataPackService::removeExtra(DataPackExtra extra)
             if (item.fileId)
                 stillNamed.insert(*item.fileId);
         DocumentBlobStore blobs = DocumentStore::blobs();
+        std::vector<QString> gone;
         for (const QString& id : documents)
             if (!stillNamed.contains(id))
-                blobs.remove(id);
+                gone.push_back(id);
+        // The records go in one write; their files once it is on the disk.
+        std::vector<QString> files = blobs.removeRecords(gone);
         blobs.flush();
         DocumentStore::invalidateSearchTexts();
+        const bool many = files.size() >= kFewFiles;
+        co_await runHeavy(&DocumentBlobStore::removeFiles, std::move(files), many);
     }
     co_return removed;
 }

@@ -31,6 +31,13 @@ namespace {
 
 // Compressed bytes decompressed at a time.
 constexpr qsizetype kGunzipSlice = 8192;
+// The bytes of document files staged on a worker in one go, at most (a larger
+// file goes alone).
+constexpr qint64 kDocumentRoundBytes = 16 * 1024 * 1024;
+// Deleting this many document files or more is left to a worker.
+constexpr size_t kFewFiles = 16;
+// The temporary name of a document file staged by an install.
+const char* const kStagedSuffix = ".gelen";
 
 [[noreturn]] void fail(const char* message) { throw FormatError(QString::fromUtf8(message)); }
 
@@ -396,6 +403,35 @@ std::optional<QString> menuOfContent(const Record& value)
     return installerTextOf(*menu);
 }
 
+// A document file of the pack, waiting to be staged.
+struct PendingFile {
+    QString id;
+    QByteArray bytes;
+};
+
+struct StageJob {
+    QString folder;
+    std::vector<PendingFile> files;
+};
+
+// On a worker: each file written under its temporary name and forced to disk.
+// A failure removes the files staged so far.
+std::vector<DocumentBlobStore::StagedFile> stageDocumentFiles(StageJob job)
+{
+    std::vector<DocumentBlobStore::StagedFile> staged;
+    staged.reserve(job.files.size());
+    try {
+        for (const PendingFile& f : job.files)
+            staged.push_back(
+                DocumentBlobStore::stageFile(job.folder, f.id, f.bytes, QString::fromLatin1(kStagedSuffix)));
+    } catch (...) {
+        for (const auto& done : staged)
+            QFile::remove(done.path);
+        throw;
+    }
+    return staged;
+}
+
 struct DeltaResults {
     qint64 menus = -1;
     qint64 contents = -1;
@@ -472,6 +508,8 @@ public:
         flush(*m_contents, m_contentBatch);
         flush(*m_drugs, m_drugBatch);
         flush(*m_codeLists, m_codeBatch);
+        if (m_versions)
+            flush(*m_versions, m_versionBatch);
 
         switch (m_mode) {
         case Mode::delta:
@@ -497,10 +535,38 @@ public:
         m_blobs.flush();
         if (m_versions)
             m_versions->flush();
+        collectUnnamedFiles();
         if (m_progress)
             m_progress(m_expected, m_expected);
         return DataPackInstallSummary{*m_header, m_seenMenus.size(), m_seenContents.size(), m_seenDrugs.size()};
     }
+
+    // Whether the pending documents are to be written now.
+    bool documentsDue() const
+    {
+        return m_documentBatch.full() || m_pendingFiles.size() >= size_t(kInstallBatch)
+               || m_pendingFileBytes >= kDocumentRoundBytes;
+    }
+
+    // Writes the pending documents: their files are staged on a worker, then
+    // placed (one folder sync), and only then the records naming them are
+    // written, unsynced like every batch of the install.
+    QCoro::Task<> writeDocuments()
+    {
+        if (!m_pendingFiles.empty()) {
+            StageJob job{*m_blobs.folder(), std::exchange(m_pendingFiles, {})};
+            m_pendingFileIndex.clear();
+            m_pendingFileBytes = 0;
+            const std::vector<DocumentBlobStore::StagedFile> staged = co_await runHeavy(&stageDocumentFiles,
+                                                                                        std::move(job), true);
+            m_blobs.placeStagedFiles(staged);
+        }
+        flush(*m_blobs.box(), m_documentBatch);
+    }
+
+    // The document files that no record names any more, to be deleted now that
+    // the install is on the disk.
+    std::vector<QString> takeUnnamedFiles() { return std::exchange(m_unnamedFiles, {}); }
 
 private:
     void decoded(Record value, std::optional<QByteArray> bytes, QByteArray digest)
@@ -587,11 +653,14 @@ private:
         } else if (kind == "v") {
             requireObject(v, "v");
             const QString id = requiredText(v, "id");
-            m_seenVersions.insert(id);
-            if (m_versions)
-                m_versions->put(id, find(v, "list") ? v["list"] : Record());
+            const bool again = addSeen(m_seenVersions, id);
+            if (m_versions) {
+                m_versionBatch.put(id, find(v, "list") ? std::move(v["list"]) : Record(), again);
+                if (m_versionBatch.full())
+                    flush(*m_versions, m_versionBatch);
+            }
         } else if (kind == "dm") {
-            m_drugMeta->put(QStringLiteral("meta"), v);
+            m_drugMeta->putAllUnsynced({{BoxKey(QStringLiteral("meta")), std::move(v)}});
         } else if (kind == "del") {
             if (m_mode != Mode::delta)
                 return;
@@ -639,7 +708,7 @@ private:
         // The format fixes lower-case hex: the comparison is exact.
         if (given && *given != *actual)
             fail(kBadDigest);
-        m_seenDocuments.insert(id);
+        const bool again = addSeen(m_seenDocuments, id);
 
         Record stored = Record::object();
         const Record* name = find(v, "name");
@@ -650,8 +719,42 @@ private:
             text && text->is_string() && !text->get_ref<const std::string&>().empty())
             stored["text"] = *text;
         stored["addedAt"] = nowLocalIso().toStdString();
-        stored["bytes"] = bytesValue(bytes);
-        m_blobs.write(id, stored);
+        if (m_blobs.folder()) {
+            stored["file"] = id.toStdString();
+            queueFile(id, std::move(bytes));
+        } else {
+            stored["bytes"] = bytesValue(bytes);
+        }
+        m_documentBatch.put(id, std::move(stored), again);
+    }
+
+    // The file waits for the next round; an earlier file of the same id
+    // waiting in this round is replaced.
+    void queueFile(const QString& id, QByteArray bytes)
+    {
+        m_pendingFileBytes += bytes.size();
+        if (const auto it = m_pendingFileIndex.constFind(id); it != m_pendingFileIndex.constEnd()) {
+            PendingFile& earlier = m_pendingFiles[*it];
+            m_pendingFileBytes -= earlier.bytes.size();
+            earlier.bytes = std::move(bytes);
+            return;
+        }
+        m_pendingFileIndex.insert(id, m_pendingFiles.size());
+        m_pendingFiles.push_back({id, std::move(bytes)});
+    }
+
+    // The document as the install leaves it so far: the pending record, else
+    // the stored one.
+    std::optional<Record> currentDocument(const QString& id, bool seenBefore) const
+    {
+        if (seenBefore) {
+            const auto& entries = m_documentBatch.entries;
+            const auto same = std::find_if(entries.rbegin(), entries.rend(),
+                                           [&](const auto& entry) { return entry.first.text() == id; });
+            if (same != entries.rend())
+                return same->second;
+        }
+        return m_blobs.raw(id);
     }
 
     void remoteDocument(const Record& v)
@@ -664,7 +767,7 @@ private:
         if (!sha || !sha->is_string() || !url || !url->is_string())
             fail(kRemoteIncomplete);
         const qint64 size = installerNumberOr(v, "size", 0, kLineWhere);
-        m_seenDocuments.insert(id);
+        const bool again = addSeen(m_seenDocuments, id);
 
         Record meta = Record::object();
         const Record* name = find(v, "name");
@@ -676,7 +779,12 @@ private:
             meta["text"] = *text;
         meta["addedAt"] = nowLocalIso().toStdString();
         meta["url"] = *url;
-        m_blobs.writeRemoteMeta(id, meta);
+        const std::optional<Record> current = currentDocument(id, again);
+        Record next = DocumentBlobStore::remoteRecord(current, meta);
+        // A file of other content is no longer named: it goes at the end.
+        if (current && current->is_object() && current->contains("file") && !next.contains("file"))
+            m_checkFiles.insert(id);
+        m_documentBatch.put(id, std::move(next), again);
     }
 
     // ---- count checks: nothing is deleted before they pass ----
@@ -726,10 +834,44 @@ private:
         if (m_versions)
             m_versions->removeAll(idsWhere(deletesOf(QStringLiteral("v")), notProtectedContent));
         m_drugs->removeAll(idsWhere(deletesOf(QStringLiteral("d")), [](const QString&) { return true; }));
-        for (const QString& id : deletesOf(QStringLiteral("f")))
-            m_blobs.remove(id);
-        for (const QString& id : deletesOf(QStringLiteral("fr")))
-            m_blobs.remove(id);
+        std::vector<QString> documents = deletesOf(QStringLiteral("f"));
+        const std::vector<QString>& remote = deletesOf(QStringLiteral("fr"));
+        documents.insert(documents.end(), remote.begin(), remote.end());
+        removeDocuments(documents);
+    }
+
+    // The records go in one write; their files only after the final flush, so
+    // that no record ever names a missing file.
+    void removeDocuments(const std::vector<QString>& ids)
+    {
+        std::vector<BoxKey> keys;
+        keys.reserve(ids.size());
+        for (const QString& id : ids) {
+            keys.emplace_back(id);
+            m_checkFiles.insert(id);
+        }
+        if (!keys.empty())
+            m_blobs.box()->removeAll(keys);
+    }
+
+    // The files of m_checkFiles that their records (if any) no longer name.
+    void collectUnnamedFiles()
+    {
+        for (const QString& id : std::as_const(m_checkFiles)) {
+            if (!isSafeStoredId(id))
+                continue;
+            std::optional<Record> stored;
+            try {
+                stored = m_blobs.box()->get(id);
+            } catch (const StorageError&) {
+                continue; // unreadable: its file stays
+            }
+            if (stored && stored->is_object() && stored->contains("file"))
+                continue;
+            if (const auto path = m_blobs.bytesFile(id))
+                m_unnamedFiles.push_back(*path);
+        }
+        m_checkFiles.clear();
     }
 
     void checkDeltaResults() const
@@ -773,9 +915,11 @@ private:
                 if (const Record* file = find(*value, "fileId"); file && file->is_string())
                     keptFiles.insert(installerTextOf(*file));
             }
+            std::vector<QString> gone;
             for (const QString& id : m_blobs.keys())
                 if (!m_seenDocuments.contains(id) && !keptFiles.contains(id))
-                    m_blobs.remove(id);
+                    gone.push_back(id);
+            removeDocuments(gone);
         }
         if (m_versions)
             m_versions->removeAll(unseenKeys(*m_versions, m_seenVersions, m_protectedContents));
@@ -840,6 +984,15 @@ private:
     Batch m_contentBatch;
     Batch m_drugBatch;
     Batch m_codeBatch;
+    Batch m_versionBatch;
+    Batch m_documentBatch;
+
+    std::vector<PendingFile> m_pendingFiles;
+    QHash<QString, size_t> m_pendingFileIndex;
+    qint64 m_pendingFileBytes = 0;
+    // Documents whose file may no longer be named once the install is done.
+    QSet<QString> m_checkFiles;
+    std::vector<QString> m_unnamedFiles;
 
     std::map<QString, std::vector<QString>> m_deletes;
     qint64 m_deleteTotal = 0;
@@ -960,14 +1113,21 @@ QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChun
             // A line has at most as many characters as bytes.
             if (line->size() < kLargeLineChars || utf16Length(*line) < kLargeLineChars) {
                 run.line(*line);
-                continue;
+            } else {
+                QCoro::Task<LargeLine> work = runHeavy(&decodeLargeLine, line->toByteArray(), true);
+                LargeLine decoded = co_await std::move(work);
+                run.large(std::move(decoded));
             }
-            QCoro::Task<LargeLine> work = runHeavy(&decodeLargeLine, line->toByteArray(), true);
-            LargeLine decoded = co_await std::move(work);
-            run.large(std::move(decoded));
+            if (run.documentsDue())
+                co_await run.writeDocuments();
         }
     }
-    co_return run.finish();
+    co_await run.writeDocuments();
+    DataPackInstallSummary summary = run.finish();
+    std::vector<QString> unnamed = run.takeUnnamedFiles();
+    const bool many = unnamed.size() >= kFewFiles;
+    co_await runHeavy(&DocumentBlobStore::removeFiles, std::move(unnamed), many);
+    co_return summary;
 }
 
 } // namespace rudo

@@ -5,11 +5,14 @@
 // Three modes: full (the pack replaces the reference base, except the local
 // draft menus and the branches under the kept roots), delta (changed records
 // and the ids to delete, for one installed version only) and extra (fills the
-// branch under one menu and deletes only inside it). Records are written as
-// they arrive, in batches; stale records are deleted only after the whole
-// stream was read and its record numbers agree with the header. The installer
-// records no version and refreshes no cache: its callers run it inside the
-// reference stores' bulk job.
+// branch under one menu and deletes only inside it). Records of every kind are
+// written as they arrive, in batches that reach the disk together at the end
+// (one sync per box); a document file is written and forced to disk on a
+// worker, and its name made durable, before the batch naming it is written.
+// Stale records are deleted only after the whole stream was read and its
+// record numbers agree with the header, and their document files only once
+// the install is on the disk. The installer records no version and refreshes
+// no cache: its callers run it inside the reference stores' bulk job.
 #include "datapacks/data_pack_core.h"
 #include "storage/document_blob_store.h"
 
@@ -87,7 +90,7 @@ struct DataPackInstallMode {
 // message of the failed check, or with the error of a lower layer (GzipError,
 // FormatError for bad UTF-8 or a field of the wrong type, StorageError).
 // Runs on the calling (main) thread; only lines of 262,144 characters or more
-// are decoded on a worker thread.
+// are decoded, and document files written, on a worker thread.
 QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChunkSource> source,
                                                     std::shared_ptr<Box> codeLists, std::shared_ptr<Box> contents,
                                                     std::shared_ptr<Box> drugs, std::shared_ptr<Box> drugMeta,

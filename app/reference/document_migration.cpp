@@ -1,17 +1,20 @@
 #include "reference/document_migration.h"
 
 #include "core/app_paths.h"
+#include "core/run_heavy.h"
 #include "core/storage_error.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
 #include "reference/document_store.h"
 #include "reference/reference_boxes.h"
+#include "storage/box.h"
 #include "storage/safe_decode.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <utility>
 
 namespace rudo {
 
@@ -60,12 +63,32 @@ std::optional<QDateTime> addedAt(const DocumentBlobStore& store, const QString& 
     return at;
 }
 
+// Each write starts at once and, while no bulk job holds the content store,
+// runs to its end before the next starts: the deferred sync joins them into one
+// sync of the box. A write that has to wait for its turn is made, synced, when
+// its turn comes.
 QCoro::Task<> writeContentRecords(QHash<QString, Record> records)
 {
-    for (auto it = records.cbegin(); it != records.cend(); ++it) {
-        co_await ContentStore::write(it.key(), it.value());
-        ContentRepository::invalidateCache();
+    std::vector<QCoro::Task<>> writes;
+    writes.reserve(size_t(records.size()));
+    {
+        DeferredBoxSync deferred;
+        for (auto it = records.cbegin(); it != records.cend(); ++it)
+            writes.push_back(ContentStore::write(it.key(), it.value()));
+        deferred.commit();
     }
+    std::exception_ptr error;
+    for (QCoro::Task<>& write : writes) {
+        try {
+            co_await std::move(write);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+    ContentRepository::invalidateCache();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 // The stored content items as they are now. Before release (and in a bulk job)
@@ -78,6 +101,72 @@ std::vector<ContentItem> currentContentItems()
     return ContentRepository::boxItems();
 }
 
+// Deleting this many files or more is left to a worker.
+constexpr size_t kFewFiles = 16;
+
+// A legacy file to store, and the record naming it.
+struct LegacyFile {
+    QString contentId;
+    QString path;     // canonical, inside the data folder
+    QString filePath; // as the record gave it
+    QString fileName;
+    Record record;
+};
+
+struct LegacyJob {
+    std::optional<QString> folder;
+    std::vector<LegacyFile> files;
+};
+
+// A legacy file read and, with a folder, staged under its new id.
+struct StoredLegacy {
+    size_t index = 0; // into LegacyJob::files
+    QString id;
+    Record record; // the document record, with "bytes" only without a folder
+    std::optional<DocumentBlobStore::StagedFile> staged;
+};
+
+struct LegacyOutcome {
+    std::vector<StoredLegacy> stored;
+    int skipped = 0;
+};
+
+// On a worker: reads each legacy file and stages it; a file that cannot be
+// read fails the run (its staged files removed).
+LegacyOutcome stageLegacyFiles(LegacyJob job)
+{
+    LegacyOutcome out;
+    try {
+        for (size_t i = 0; i < job.files.size(); ++i) {
+            const LegacyFile& legacy = job.files[i];
+            QFile in(legacy.path);
+            if (!in.open(QIODevice::ReadOnly))
+                throw StorageError(
+                    QStringLiteral("Eski belge okunamadı (%1): %2").arg(legacy.filePath, in.errorString()));
+            const QByteArray bytes = in.read(DocumentStore::kMaxBytes + 1);
+            if (bytes.isEmpty() || bytes.size() > DocumentStore::kMaxBytes) {
+                ++out.skipped; // the file changed since its size was taken
+                continue;
+            }
+            StoredLegacy stored;
+            stored.index = i;
+            stored.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            stored.record = documentRecord(bytes, legacy.fileName);
+            if (job.folder) {
+                stored.staged = DocumentBlobStore::stageFile(*job.folder, stored.id, bytes, QStringLiteral(".yazilan"));
+                stored.record = DocumentBlobStore::fileRecord(stored.id, stored.record);
+            }
+            out.stored.push_back(std::move(stored));
+        }
+    } catch (...) {
+        for (const StoredLegacy& stored : out.stored)
+            if (stored.staged)
+                QFile::remove(stored.staged->path);
+        throw;
+    }
+    return out;
+}
+
 } // namespace
 
 QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> records, DocumentBlobStore store,
@@ -87,7 +176,7 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
     const QDateTime started = QDateTime::currentDateTime();
     DocumentMigrationResult result;
     QSet<QString> referenced;
-    QHash<QString, Record> updated;
+    LegacyJob job{store.folder(), {}};
 
     for (const Record& record : records) {
         if (!record.is_object())
@@ -111,30 +200,37 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
             ++result.skipped;
             continue;
         }
-        QFile in(*file);
-        if (!in.open(QIODevice::ReadOnly))
-            throw StorageError(QStringLiteral("Eski belge okunamadı (%1): %2").arg(*filePath, in.errorString()));
-        const QByteArray bytes = in.read(DocumentStore::kMaxBytes + 1);
-        if (bytes.isEmpty() || bytes.size() > DocumentStore::kMaxBytes) {
-            ++result.skipped; // the file changed since its size was taken
-            continue;
-        }
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QString fileName = textField(record, "fileName").value_or(filePath->section(QLatin1Char('/'), -1));
-        store.write(id, documentRecord(bytes, fileName));
-        const auto back = store.read(id);
-        const auto size = back ? back->find("size") : Record::const_iterator{};
-        if (back && size != back->end() && size->is_number_integer() && size->get<qint64>() == bytes.size()) {
-            Record copy = record;
-            copy["fileId"] = id.toStdString();
+        job.files.push_back({textField(record, "id").value_or(QString()), *file, *filePath, fileName, record});
+    }
+
+    QHash<QString, Record> updated;
+    if (!job.files.empty()) {
+        // The files are read, written and forced to disk on a worker; here they
+        // are put in place (one folder sync) and their records stored in one
+        // write, before any content record names them.
+        const LegacyOutcome outcome = co_await runHeavy(&stageLegacyFiles, job, true);
+        result.skipped += outcome.skipped;
+        std::vector<DocumentBlobStore::StagedFile> staged;
+        std::vector<std::pair<BoxKey, Record>> documents;
+        for (const StoredLegacy& stored : outcome.stored) {
+            if (stored.staged)
+                staged.push_back(*stored.staged);
+            documents.emplace_back(stored.id, stored.record);
+        }
+        store.placeStagedFiles(staged);
+        if (!documents.empty())
+            store.box()->putAll(documents);
+        for (const StoredLegacy& stored : outcome.stored) {
+            const LegacyFile& legacy = job.files[stored.index];
+            Record copy = legacy.record;
+            copy["fileId"] = stored.id.toStdString();
             copy["filePath"] = nullptr;
-            copy["fileName"] = fileName.toStdString();
-            if (const auto contentId = textField(record, "id"))
-                updated.insert(*contentId, std::move(copy));
-            referenced.insert(id);
+            copy["fileName"] = legacy.fileName.toStdString();
+            if (!legacy.contentId.isEmpty())
+                updated.insert(legacy.contentId, std::move(copy));
+            referenced.insert(stored.id);
             ++result.moved;
-        } else {
-            store.remove(id);
         }
     }
 
@@ -147,14 +243,23 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
     const std::optional<QSet<QString>> current = currentReferences ? currentReferences() : std::nullopt;
     if (current) {
         referenced.unite(*current);
+        std::vector<QString> orphans;
         for (const QString& key : store.keys()) {
             if (referenced.contains(key) || !isSafeStoredId(key))
                 continue;
             const auto at = addedAt(store, key);
             if (!at || *at >= started)
                 continue;
-            store.remove(key);
-            ++result.orphans;
+            orphans.push_back(key);
+        }
+        if (!orphans.empty()) {
+            // The records go in one write; their files once it is on the disk.
+            std::vector<QString> files = store.removeRecords(orphans);
+            store.flush();
+            result.orphans = int(orphans.size());
+            const bool many = files.size() >= kFewFiles;
+            co_await runHeavy(&DocumentBlobStore::removeFiles, std::move(files), many);
+            co_return result;
         }
     }
 
@@ -175,6 +280,11 @@ std::optional<QSet<QString>> contentDocumentReferences()
 
 QCoro::Task<DocumentMigrationResult> migrateContentDocuments(DocumentBlobStore store)
 {
+    try {
+        co_await moveBytesToFiles(store);
+    } catch (const std::exception&) {
+        // A record that cannot be moved keeps its bytes and is tried at the next start.
+    }
     std::vector<Record> records;
     for (const ContentItem& item : currentContentItems())
         records.push_back(item.toMap());

@@ -19,13 +19,12 @@ namespace rudo {
 namespace {
 struct State {
     QString folder;
-    bool opened = false;
     QHash<QString, QString> searchTexts;
     bool searchTextsLoaded = false;
 };
 
 // Registered with the ServiceRegistry when first used; its reset forgets
-// the folder, the opening and the search texts.
+// the folder and the search texts.
 State& state()
 {
     static State s = [] {
@@ -51,22 +50,11 @@ bool DocumentStore::isOpen() { return BoxStore::isBoxOpen(kContentFilesBox); }
 
 void DocumentStore::ensureOpen()
 {
-    // Everything below runs to its end before any other caller gets a turn, so
-    // concurrent callers share one opening.
-    if (state().opened && isOpen())
+    if (isOpen())
         return;
-    if (!isOpen()) {
-        state().opened = false;
-        BoxOptions options;
-        options.lazy = true;
-        BoxStore::openBox(kContentFilesBox, options);
-    }
-    state().opened = true;
-    try {
-        DocumentBlobStore(BoxStore::box(kContentFilesBox), documentsFolder()).migrateBytesToFiles();
-    } catch (const std::exception&) {
-        // A record that cannot be moved keeps its bytes and is tried at the next opening.
-    }
+    BoxOptions options;
+    options.lazy = true;
+    BoxStore::openBox(kContentFilesBox, options);
 }
 
 DocumentBlobStore DocumentStore::blobs()
@@ -107,7 +95,7 @@ std::optional<QByteArray> DocumentStore::bytes(const QString& id)
         return std::nullopt;
     if (!record->contains("bytes")) {
         // Read the record's file straight, without a detour through the record.
-        const auto path = store.bytesFile(id);
+        const auto path = store.namedFile(id, *record);
         if (!path)
             return std::nullopt;
         QFile f(*path);

@@ -20,9 +20,9 @@ public:
     static void setDocumentsFolder(const QString& folder);
     static QString documentsFolder();
 
-    // Opens "content_files" (lazily) when needed and tries once per opening to
-    // move bytes still kept in the box out to files. A failed opening is tried
-    // again by the next call.
+    // Opens "content_files" (lazily) when needed. A failed opening is tried
+    // again by the next call. Bytes still kept in the box move out to files at
+    // start-up (migrateContentDocuments).
     static void ensureOpen();
     static bool isOpen();
     // The blob store over "content_files" and the documents folder.
@@ -46,8 +46,8 @@ public:
     // the box on the first call after start or after an invalidation.
     static const QHash<QString, QString>& loadSearchTexts();
     static void invalidateSearchTexts();
-    // The opened flag, the search texts and the folder are registered with the
-    // ServiceRegistry, whose reset forgets them.
+    // The search texts and the folder are registered with the ServiceRegistry,
+    // whose reset forgets them.
 };
 
 // The text with \ / : * ? " < > | and control characters replaced by "_",

@@ -2,9 +2,9 @@
 
 #include "core/app_errors.h"
 #include "core/durable_file.h"
+#include "core/run_heavy.h"
 #include "core/storage_error.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +14,6 @@
 namespace rudo {
 
 namespace {
-QByteArray sha256Hex(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
 // Record files and their folder are this user's alone, as the box files are.
 constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -31,6 +26,22 @@ void ensureFolder(const QString& folder)
     if (!durable::makeFolder(folder, 0700)
         || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         throw StorageError(QStringLiteral("Belge klasörü oluşturulamadı."));
+}
+
+// Writes the bytes to `temp` (private), forced to disk when `sync`; a failure
+// leaves no file behind.
+void writeTempFile(const QString& temp, const QString& id, const QByteArray& bytes, bool sync)
+{
+    QFile out(temp);
+    // Made private; a temporary file left by an earlier attempt is narrowed too.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFile) || !out.setPermissions(kPrivateFile))
+        throw StorageError(QStringLiteral("Belge dosyası yazılamadı (%1): %2").arg(id, out.errorString()));
+    if (out.write(bytes) != bytes.size() || !out.flush() || (sync && !durable::syncHandle(out.handle(), temp))) {
+        const QString why = out.errorString();
+        out.close();
+        out.remove();
+        throw StorageError(QStringLiteral("Belge dosyası yazılamadı (%1): %2").arg(id, why));
+    }
 }
 
 QByteArray readWholeFile(const QString& path)
@@ -111,17 +122,7 @@ void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes, bo
     const QString path = *file(id);
     const QString temp = path + QStringLiteral(".yazilan");
     ensureFolder(*m_folder);
-    QFile out(temp);
-    // Made private; a temporary file left by an earlier attempt is narrowed too.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFile) || !out.setPermissions(kPrivateFile))
-        throw StorageError(QStringLiteral("Belge dosyası yazılamadı (%1): %2").arg(id, out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.flush() || (sync && !durable::syncHandle(out.handle(), temp))) {
-        const QString why = out.errorString();
-        out.close();
-        out.remove();
-        throw StorageError(QStringLiteral("Belge dosyası yazılamadı (%1): %2").arg(id, why));
-    }
-    out.close();
+    writeTempFile(temp, id, bytes, sync);
     // rename(2) replaces an existing record file in one step.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temp);
@@ -131,6 +132,16 @@ void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes, bo
     // can leave the record naming a file that is not there.
     if (sync && !durable::syncFolder(*m_folder))
         throw StorageError(QStringLiteral("Belge dosyası diske yazılamadı (%1).").arg(id));
+}
+
+Record DocumentBlobStore::fileRecord(const QString& id, const Record& record)
+{
+    Record meta = Record::object();
+    for (auto field = record.begin(); field != record.end(); ++field)
+        if (field.key() != "bytes")
+            meta[field.key()] = field.value();
+    meta["file"] = id.toStdString();
+    return meta;
 }
 
 void DocumentBlobStore::write(const QString& id, const Record& record, bool syncFile)
@@ -145,12 +156,42 @@ void DocumentBlobStore::write(const QString& id, const Record& record, bool sync
     if (!bytes)
         throw ArgumentError(QStringLiteral("Belge içeriği bayt listesi değil."));
     writeFile(id, *bytes, syncFile);
-    Record meta = Record::object();
-    for (auto field = record.begin(); field != record.end(); ++field)
-        if (field.key() != "bytes")
-            meta[field.key()] = field.value();
-    meta["file"] = id.toStdString();
-    m_box->put(id, meta);
+    m_box->put(id, fileRecord(id, record));
+}
+
+DocumentBlobStore::StagedFile DocumentBlobStore::stageFile(const QString& folder, const QString& id,
+                                                           const QByteArray& bytes, const QString& suffix)
+{
+    requireSafeStoredId(id);
+    if (suffix.isEmpty() || suffix.size() > kMaxTempSuffixLength)
+        throw ArgumentError(QStringLiteral("Geçersiz geçici dosya adı."));
+    ensureFolder(folder);
+    const QString temp = folder + QLatin1Char('/') + id + suffix;
+    writeTempFile(temp, id, bytes, true);
+    return StagedFile{id, temp};
+}
+
+void DocumentBlobStore::placeStagedFiles(const std::vector<StagedFile>& files) const
+{
+    if (files.empty())
+        return;
+    if (!m_folder)
+        throw StateError(QStringLiteral("Belge klasörü yok."));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const StagedFile& staged = files[i];
+        // rename(2) replaces an existing record file in one step.
+        if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(*file(staged.id)).constData())
+            != 0) {
+            for (size_t rest = i; rest < files.size(); ++rest)
+                QFile::remove(files[rest].path);
+            durable::syncFolder(*m_folder);
+            throw StorageError(QStringLiteral("Belge dosyası yerine konamadı (%1).").arg(staged.id));
+        }
+    }
+    // One folder sync makes every new name durable: before it a power cut
+    // could leave a record naming a file that is not there.
+    if (!durable::syncFolder(*m_folder))
+        throw StorageError(QStringLiteral("Belge klasörü diske yazılamadı."));
 }
 
 void DocumentBlobStore::writeFiles(const std::vector<FileRecord>& records)
@@ -217,7 +258,7 @@ std::optional<Record> DocumentBlobStore::read(const QString& id) const
     auto stored = raw(id);
     if (!stored || stored->contains("bytes"))
         return stored;
-    if (const auto path = bytesFile(id))
+    if (const auto path = namedFile(id, *stored))
         (*stored)["bytes"] = bytesValue(readWholeFile(*path));
     return stored;
 }
@@ -229,7 +270,14 @@ bool DocumentBlobStore::hasBytes(const QString& id) const
         return false;
     if (stored->contains("bytes"))
         return true;
-    return bytesFile(id).has_value();
+    return namedFile(id, *stored).has_value();
+}
+
+std::optional<QString> DocumentBlobStore::namedFile(const QString& id, const Record& stored) const
+{
+    if (!stored.is_object() || !stored.contains("file"))
+        return std::nullopt;
+    return bytesFile(id);
 }
 
 std::optional<QString> DocumentBlobStore::bytesFile(const QString& id) const
@@ -251,6 +299,27 @@ void DocumentBlobStore::remove(const QString& id)
     }
 }
 
+std::vector<QString> DocumentBlobStore::removeRecords(const std::vector<QString>& ids)
+{
+    std::vector<BoxKey> keys;
+    std::vector<QString> files;
+    keys.reserve(ids.size());
+    for (const QString& id : ids) {
+        requireSafeStoredId(id);
+        keys.emplace_back(id);
+        if (const auto path = bytesFile(id))
+            files.push_back(*path);
+    }
+    m_box->removeAll(keys);
+    return files;
+}
+
+void DocumentBlobStore::removeFiles(const std::vector<QString>& paths)
+{
+    for (const QString& path : paths)
+        QFile::remove(path);
+}
+
 void DocumentBlobStore::flush() { m_box->flush(); }
 
 std::vector<QString> DocumentBlobStore::keys() const
@@ -261,73 +330,142 @@ std::vector<QString> DocumentBlobStore::keys() const
     return out;
 }
 
-void DocumentBlobStore::writeRemoteMeta(const QString& id, const Record& meta)
+Record DocumentBlobStore::remoteRecord(const std::optional<Record>& stored, const Record& meta)
 {
-    const auto stored = raw(id);
     const auto sameDigest = [&] {
-        if (!stored || !meta.is_object())
+        if (!stored || !stored->is_object() || !meta.is_object())
             return false;
         const auto a = stored->find("sha256");
         const auto b = meta.find("sha256");
         return a != stored->end() && b != meta.end() && a->is_string() && *a == *b;
     };
-    if (sameDigest()) {
-        Record next = meta;
-        for (const char* key : {"bytes", "file"})
-            if (auto it = stored->find(key); it != stored->end())
-                next[key] = *it;
-        m_box->put(id, next);
-        return;
-    }
-    if (const auto path = bytesFile(id)) {
-        QFile f(*path);
-        if (!f.remove())
-            throw StorageError(QStringLiteral("Belge dosyası silinemedi (%1): %2").arg(id, f.errorString()));
-    }
-    m_box->put(id, meta);
+    if (!sameDigest())
+        return meta;
+    Record next = meta;
+    for (const char* key : {"bytes", "file"})
+        if (auto it = stored->find(key); it != stored->end())
+            next[key] = *it;
+    return next;
 }
 
-int DocumentBlobStore::migrateBytesToFiles()
+void DocumentBlobStore::writeRemoteMeta(const QString& id, const Record& meta)
 {
-    if (!m_folder)
-        return 0;
+    const Record next = remoteRecord(raw(id), meta);
+    m_box->put(id, next);
+    // The record no longer names a file of other content: it goes once the
+    // record is on the disk.
+    if (next.is_object() && !next.contains("file"))
+        if (const auto path = bytesFile(id))
+            QFile::remove(*path);
+}
+
+namespace {
+
+// A round of the move: at most this many records or bytes.
+constexpr size_t kMoveRoundRecords = 400;
+constexpr qint64 kMoveRoundBytes = 64 * 1024 * 1024;
+
+struct InlineRecord {
+    QString id;
+    Record stored;
+    QByteArray bytes;
+};
+
+struct MoveRound {
+    QString folder;
+    std::vector<InlineRecord> records;
+};
+
+struct StagedRound {
+    std::vector<InlineRecord> records; // those staged, in order
+    std::vector<DocumentBlobStore::StagedFile> files;
+    int failed = 0;
+};
+
+// On a worker: each record's bytes staged under "<id>.tasinan" (a name of its
+// own, so that a write of the same id meanwhile never shares its file).
+StagedRound stageRound(MoveRound round)
+{
+    StagedRound out;
+    for (InlineRecord& r : round.records) {
+        try {
+            out.files.push_back(DocumentBlobStore::stageFile(round.folder, r.id, r.bytes, QStringLiteral(".tasinan")));
+        } catch (const std::exception&) {
+            ++out.failed;
+            continue;
+        }
+        r.bytes.clear();
+        out.records.push_back(std::move(r));
+    }
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<int> moveBytesToFiles(DocumentBlobStore store)
+{
+    if (!store.folder())
+        co_return 0;
+    const std::shared_ptr<Box> box = store.box();
     int moved = 0;
     int failed = 0;
-    const std::vector<QString> snapshot = keys();
-    for (const QString& key : snapshot) {
-        std::optional<Record> stored;
-        try {
-            stored = m_box->get(key);
-        } catch (const std::exception&) {
-            ++failed;
-            continue;
-        }
-        if (!stored || !stored->is_object() || !stored->contains("bytes"))
-            continue;
-        try {
-            requireSafeStoredId(key);
-            const auto bytes = bytesFromValue((*stored)["bytes"]);
-            if (!bytes) {
+    const std::vector<QString> snapshot = store.keys();
+    size_t next = 0;
+    while (next < snapshot.size()) {
+        MoveRound round{*store.folder(), {}};
+        qint64 bytes = 0;
+        for (; next < snapshot.size() && round.records.size() < kMoveRoundRecords && bytes < kMoveRoundBytes; ++next) {
+            const QString& key = snapshot[next];
+            std::optional<Record> stored;
+            try {
+                stored = box->get(key);
+            } catch (const std::exception&) {
                 ++failed;
                 continue;
             }
-            writeFile(key, *bytes, true);
-            if (sha256Hex(readWholeFile(*file(key))) != sha256Hex(*bytes)) {
+            if (!stored || !stored->is_object() || !stored->contains("bytes"))
+                continue;
+            std::optional<QByteArray> inlineBytes;
+            if (isSafeStoredId(key))
+                inlineBytes = bytesFromValue((*stored)["bytes"]);
+            if (!inlineBytes) {
                 ++failed;
                 continue;
             }
-            Record meta = *stored;
-            meta.erase("bytes");
-            meta["file"] = key.toStdString();
-            m_box->put(key, meta);
-            ++moved;
-        } catch (const std::exception&) {
-            ++failed;
+            bytes += inlineBytes->size();
+            round.records.push_back({key, std::move(*stored), std::move(*inlineBytes)});
         }
+        if (round.records.empty())
+            continue;
+        StagedRound staged = co_await runHeavy(&stageRound, std::move(round), true);
+        failed += staged.failed;
+
+        // Back on this thread, in one go: a record written while the files
+        // were staged keeps its new value (and its file is not replaced).
+        std::vector<DocumentBlobStore::StagedFile> place;
+        std::vector<std::pair<BoxKey, Record>> records;
+        for (size_t i = 0; i < staged.records.size(); ++i) {
+            const InlineRecord& r = staged.records[i];
+            std::optional<Record> now;
+            try {
+                now = box->get(r.id);
+            } catch (const std::exception&) {
+            }
+            if (!now || *now != r.stored) {
+                QFile::remove(staged.files[i].path);
+                continue;
+            }
+            place.push_back(staged.files[i]);
+            records.emplace_back(r.id, DocumentBlobStore::fileRecord(r.id, r.stored));
+        }
+        store.placeStagedFiles(place);
+        if (!records.empty())
+            box->putAll(records);
+        moved += int(records.size());
     }
     if (moved > 0 && failed == 0)
-        m_box->compact();
-    return moved;
+        box->compact();
+    co_return moved;
 }
 
 } // namespace rudo

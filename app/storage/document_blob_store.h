@@ -7,6 +7,7 @@
 #include "storage/box.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@ namespace rudo {
 // The longest id: its temporary file "<id>.yazilan" must still fit in a file
 // name of 255 bytes.
 inline constexpr qsizetype kMaxStoredIdLength = 255 - 8;
+// The longest ending of a temporary record file.
+inline constexpr qsizetype kMaxTempSuffixLength = 8;
 
 // Whether an id may name a stored file: letters, digits, "_", "." and "-",
 // no leading dot, no "..", at most kMaxStoredIdLength characters. Ids arrive
@@ -55,21 +58,56 @@ public:
     void writeFiles(const std::vector<FileRecord>& records);
     // The files writeFiles leaves for its caller to force to disk.
     std::vector<QString> placedFiles(const std::vector<FileRecord>& records) const;
-    // The record, with "bytes" filled from its file when the box has none.
+
+    // Many record files at once, their syncs off the window thread: a worker
+    // stages each file (written under a temporary name and forced to disk),
+    // then the window thread places them all (renames, one folder sync) and
+    // only then writes the records that name them.
+    struct StagedFile {
+        QString id;
+        QString path; // the temporary file
+    };
+    // Writes the bytes to "<id><suffix>" in the folder (made when missing) and
+    // forces them to disk. Touches no box: safe on a worker thread. Throws
+    // StorageError, leaving no temporary file behind.
+    static StagedFile stageFile(const QString& folder, const QString& id, const QByteArray& bytes,
+                                const QString& suffix);
+    // Renames each staged file to its record's file, then forces the folder to
+    // disk once: records may name the files from then on. Throws StorageError
+    // (files placed before the failure stay; the others are removed).
+    void placeStagedFiles(const std::vector<StagedFile>& files) const;
+    // The box record of a record whose bytes are in its file: the record
+    // without "bytes", with "file".
+    static Record fileRecord(const QString& id, const Record& record);
+
+    // The record, with "bytes" filled from the file it names when the box has none.
     std::optional<Record> read(const QString& id) const;
     // The stored map as it is; StorageError when the stored value is not a map.
     std::optional<Record> raw(const QString& id) const;
+    // Whether the record holds its bytes or names a file that is there. A file
+    // that the record does not name (left by a cut deletion) does not count.
     bool hasBytes(const QString& id) const;
     std::optional<QString> bytesFile(const QString& id) const;
+    // The file the stored record names ("file"), when it is there.
+    std::optional<QString> namedFile(const QString& id, const Record& stored) const;
     // Deletes the record, then its file.
     void remove(const QString& id);
+    // Deletes the records with one box write and yields the paths of the files
+    // that are there for them: the caller deletes them (removeFiles) once the
+    // box write is on the disk (at once for a box with durable writes, else
+    // after flush), so that no record ever names a missing file.
+    std::vector<QString> removeRecords(const std::vector<QString>& ids);
+    // Deletes files; one that is gone already or cannot be deleted is left
+    // alone (no record names it any more). Safe on a worker thread.
+    static void removeFiles(const std::vector<QString>& paths);
     void flush();
     std::vector<QString> keys() const;
-    // Replaces the metadata from a data pack: an unchanged "sha256" keeps the
-    // content where it is; a changed one drops it until fetched again.
+    // The record that metadata from a data pack makes of the stored one: an
+    // unchanged "sha256" keeps the content where it is; a changed one drops it
+    // until fetched again (a file of the old content is no longer named).
+    static Record remoteRecord(const std::optional<Record>& stored, const Record& meta);
+    // Stores remoteRecord(...), then deletes a file it no longer names.
     void writeRemoteMeta(const QString& id, const Record& meta);
-    // Moves bytes still kept in the box out to files; returns how many moved.
-    int migrateBytesToFiles();
     // The path of the record's file, or nothing without a folder.
     std::optional<QString> file(const QString& id) const;
 
@@ -82,5 +120,12 @@ private:
     std::shared_ptr<Box> m_box;
     std::optional<QString> m_folder;
 };
+
+// Moves bytes still kept in the box out to files, a round of records at a
+// time: the files are staged on a worker, then placed and their records
+// rewritten in one box write per round; a record changed meanwhile keeps its
+// new value. Yields how many moved; a record that cannot be moved keeps its
+// bytes. The box is compacted when every record moved.
+QCoro::Task<int> moveBytesToFiles(DocumentBlobStore store);
 
 } // namespace rudo

@@ -1,6 +1,7 @@
 // Extra packs: the root check, nesting, installs from the application and the
 // data server, adoption of nested extras, update detection and removal.
 #include "common/local_http_server.h"
+#include "common/sync_recorder.h"
 #include "common/test_support.h"
 #include "common/utf8_text.h"
 #include "core/app_errors.h"
@@ -279,11 +280,16 @@ TEST_F(ExtraPackTest, NestedExtraThatCameWithItsParentIsAdoptedAndRemovedWithIt)
     EXPECT_FALSE(service().extraUpdateAvailable(parent));
 
     // Documents: one of an item right under the root (it stays, and so does its
-    // document), one inside the branch, one also named outside the extra.
+    // document), 40 inside the branch, one also named outside the extra.
     contents()->put(qs("c-kok"), contentRecord("c-kok", "p-kok", "d-kok"));
-    contents()->put(qs("c-a"), contentRecord("c-a", "p-a", "d-alt"));
-    contents()->put(qs("c-a2"), contentRecord("c-a2", "p-a", "d-shared"));
-    for (const char* id : {"d-kok", "d-alt", "d-shared"})
+    constexpr int kInBranch = 40;
+    for (int i = 0; i < kInBranch; ++i) {
+        const std::string n = std::to_string(i);
+        contents()->put(qs("c-a") + QString::number(i), contentRecord("c-a" + n, "p-a", ("d-alt" + n).c_str()));
+        DocumentStore::blobs().write(qs("d-alt") + QString::number(i), documentRecord("belge", qs("belge.pdf")));
+    }
+    contents()->put(qs("c-a-shared"), contentRecord("c-a-shared", "p-a", "d-shared"));
+    for (const char* id : {"d-kok", "d-shared"})
         DocumentStore::blobs().write(qs(id), documentRecord("belge", qs("belge.pdf")));
 
     // After start-up the sizes come from the caches.
@@ -292,10 +298,16 @@ TEST_F(ExtraPackTest, NestedExtraThatCameWithItsParentIsAdoptedAndRemovedWithIt)
     runTask(CodeListStore::release());
     const SubtreeSize size = service().extraSize(parent);
     EXPECT_EQ(size.menus, 3);
-    EXPECT_EQ(size.contents, 3);
+    EXPECT_EQ(size.contents, kInBranch + 2);
     EXPECT_EQ(service().extraSize(nested).contents, 1);
 
-    EXPECT_EQ(runTask(service().removeExtra(parent)), 3);
+    // The documents and the keys leave in one write per box.
+    SyncRecorder recorder;
+    int removed = 0;
+    const QStringList syncs = recorder.during([&] { removed = runTask(service().removeExtra(parent)); });
+    EXPECT_EQ(removed, 3);
+    EXPECT_LE(syncs.count(qs("content_files.hive")), 2) << syncs.join(u' ').toStdString();
+    EXPECT_EQ(syncs.count(qs("data_pack_meta.hive")), 1) << syncs.join(u' ').toStdString();
     for (const char* key : {"extra:p", "extra_sha:p", "extra:n", "extra_sha:n"})
         EXPECT_FALSE(meta()->containsKey(qs(key))) << key;
     EXPECT_FALSE(service().isExtraInstalled(parent));
@@ -303,7 +315,8 @@ TEST_F(ExtraPackTest, NestedExtraThatCameWithItsParentIsAdoptedAndRemovedWithIt)
     const DocumentBlobStore blobs = DocumentStore::blobs();
     EXPECT_TRUE(blobs.hasBytes(qs("d-kok")));
     EXPECT_TRUE(blobs.hasBytes(qs("d-shared")));
-    EXPECT_FALSE(blobs.raw(qs("d-alt")));
+    EXPECT_FALSE(blobs.raw(qs("d-alt0")));
+    EXPECT_FALSE(QFile::exists(DocumentStore::documentsFolder() + QStringLiteral("/d-alt39")));
 }
 
 // The extra that ships with the application, on the committed sample pack.

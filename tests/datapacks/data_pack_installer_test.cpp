@@ -1,3 +1,4 @@
+#include "common/sync_recorder.h"
 #include "common/test_support.h"
 #include "common/utf8_text.h"
 #include "core/app_errors.h"
@@ -91,11 +92,14 @@ protected:
         drugMeta = BoxStore::openBox(kPaidDrugMetaBox);
         versions = BoxStore::openBox(kContentVersionsBox);
         files = BoxStore::openBox(kContentFilesBox);
+        documentBox = files;
         folder = test::documentsDir() + QStringLiteral("/rudo_belgeler");
     }
     void TearDown() override { BoxStore::closeAll(); }
 
-    DocumentBlobStore blobs() const { return DocumentBlobStore(files, folder); }
+    // The install's document store: over `documentBox`, the files box itself
+    // unless a test puts a view in between.
+    DocumentBlobStore blobs() const { return DocumentBlobStore(documentBox, folder); }
 
     using Calls = std::vector<std::pair<qint64, qint64>>;
 
@@ -142,6 +146,7 @@ protected:
     }
 
     std::shared_ptr<Box> menus, contents, codes, drugs, drugMeta, versions, files;
+    std::shared_ptr<Box> documentBox;
     QString folder;
 };
 
@@ -698,6 +703,238 @@ TEST_F(InstallerTest, InstallsFromAFileInPieces)
         EXPECT_TRUE(e.message().startsWith(qs("Veri paketi dosyası açılamadı")));
     }
     EXPECT_EQ(menus->length(), 800);
+}
+
+// A view of the files box that checks the order a power cut relies on: a
+// record may name a file only once the file's bytes were synced and then its
+// folder, and a record is deleted before its file.
+class OrderCheckingBox : public Box {
+public:
+    OrderCheckingBox(std::shared_ptr<Box> inner, QString folder, const test::SyncRecorder* recorder)
+        : m_inner(std::move(inner)), m_folder(std::move(folder)), m_recorder(recorder)
+    {}
+
+    QStringList faults;
+
+    QString name() const override { return m_inner->name(); }
+    QString path() const override { return m_inner->path(); }
+    bool isOpen() const override { return m_inner->isOpen(); }
+    bool isLazy() const override { return m_inner->isLazy(); }
+    std::optional<Record> get(const BoxKey& key) const override { return m_inner->get(key); }
+    bool containsKey(const BoxKey& key) const override { return m_inner->containsKey(key); }
+    std::vector<BoxKey> keys() const override { return m_inner->keys(); }
+    std::vector<Record> values() const override { return m_inner->values(); }
+    int length() const override { return m_inner->length(); }
+    int deletedEntries() const override { return m_inner->deletedEntries(); }
+    uint64_t revision() const override { return m_inner->revision(); }
+    void put(const BoxKey& key, const Record& value) override
+    {
+        checkNamed(key, value);
+        m_inner->put(key, value);
+    }
+    void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) override
+    {
+        for (const auto& [key, value] : entries)
+            checkNamed(key, value);
+        m_inner->putAll(entries);
+    }
+    void putAllUnsynced(const std::vector<std::pair<BoxKey, Record>>& entries) override
+    {
+        for (const auto& [key, value] : entries)
+            checkNamed(key, value);
+        m_inner->putAllUnsynced(entries);
+    }
+    void remove(const BoxKey& key) override { removeAll({key}); }
+    void removeAll(const std::vector<BoxKey>& keys) override
+    {
+        for (const BoxKey& key : keys) {
+            const auto stored = m_inner->get(key);
+            if (stored && stored->contains("file") && !QFile::exists(m_folder + u'/' + key.text()))
+                faults << key.text() + QStringLiteral(": file deleted before its record");
+        }
+        m_inner->removeAll(keys);
+    }
+    int clear() override { return m_inner->clear(); }
+    void flush() override { m_inner->flush(); }
+    void compact() override { m_inner->compact(); }
+    void close() override { m_inner->close(); }
+    void deleteFromDisk() override { m_inner->deleteFromDisk(); }
+
+private:
+    void checkNamed(const BoxKey& key, const Record& value)
+    {
+        const QString id = key.text();
+        if (!value.is_object() || !value.contains("file")) {
+            const auto stored = m_inner->get(key);
+            if (stored && stored->contains("file") && !QFile::exists(m_folder + u'/' + id))
+                faults << id + QStringLiteral(": file deleted before its record");
+            return;
+        }
+        const QStringList& syncs = m_recorder->syncs;
+        const qsizetype fileSync = syncs.lastIndexOf(id + QStringLiteral(".gelen"));
+        const qsizetype folderSync = syncs.lastIndexOf(QStringLiteral("klasör:rudo_belgeler"));
+        if (!QFile::exists(m_folder + u'/' + id))
+            faults << id + QStringLiteral(": named before it is in place");
+        else if (fileSync < 0 || folderSync < fileSync)
+            faults << id + QStringLiteral(": named before its bytes and name are on the disk");
+    }
+
+    std::shared_ptr<Box> m_inner;
+    QString m_folder;
+    const test::SyncRecorder* m_recorder;
+};
+
+// The syncs of box files among the recorded ones.
+QStringList boxSyncs(const QStringList& syncs) { return syncs.filter(QStringLiteral(".hive")); }
+
+// Some KiB of document bytes, different for each n.
+QByteArray documentBytes(int n) { return QByteArray::number(n).repeated(3000 / 4); }
+
+// Version, document and remote-document lines are written in batches that reach
+// the disk once per box, at the end; the document files are synced one by one
+// on a worker, each named by its record only once it and its folder are synced.
+TEST_F(InstallerTest, VersionDocumentAndRemoteLinesReachTheDiskInBatches)
+{
+    constexpr int kVersions = 3000;
+    constexpr int kDocuments = 500; // every fifth a file, the others remote
+    PackWriter w;
+    w.header(fullHeader(counts(1, 0, 0, 0, kDocuments)));
+    w.record("m", installerMenuRecord("m1"));
+    for (int i = 0; i < kVersions; ++i)
+        w.record("v", {{"id", installerNumbered("c", i)}, {"list", {{{"at", "2025-10-01"}, {"text", "sürüm"}}}}});
+    for (int i = 0; i < kDocuments; ++i) {
+        if (i % 5 == 0)
+            w.record("f", {{"id", installerNumbered("f", i)},
+                           {"b64", b64(documentBytes(i)).toStdString()},
+                           {"sha256", installerSha(documentBytes(i))},
+                           {"name", "belge.pdf"}});
+        else
+            w.record("fr", {{"id", installerNumbered("r", i)}, {"url", "b.pdf"}, {"sha256", "ab"}, {"size", 10}});
+    }
+    w.record("dm", {{"updatedAt", "2025-10-01"}});
+    const QByteArray pack = w.finish();
+
+    test::SyncRecorder recorder;
+    auto checked = std::make_shared<OrderCheckingBox>(files, folder, &recorder);
+    documentBox = checked;
+    const QStringList syncs = recorder.during([&] { install(pack); });
+
+    EXPECT_EQ(versions->length(), kVersions);
+    EXPECT_EQ(files->length(), kDocuments);
+    EXPECT_EQ(blobs().read(qs("f495"))->at("bytes"), bytesValue(documentBytes(495)));
+    EXPECT_EQ(blobs().raw(qs("r499"))->at("url"), "b.pdf");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), kDocuments / 5) << "no temporary file is left";
+    EXPECT_TRUE(checked->faults.isEmpty()) << checked->faults.join(u'\n').toStdString();
+
+    // Each file once, off the window thread; each box at most once.
+    EXPECT_EQ(syncs.filter(QStringLiteral(".gelen")).size(), kDocuments / 5);
+    EXPECT_TRUE(recorder.callerSyncs.filter(QStringLiteral(".gelen")).isEmpty());
+    const QStringList boxes = boxSyncs(syncs);
+    EXPECT_EQ(boxes.size(), QSet<QString>(boxes.begin(), boxes.end()).size()) << boxes.join(u' ').toStdString();
+    EXPECT_LE(recorder.callerSyncs.size(), 10) << recorder.callerSyncs.join(u' ').toStdString();
+}
+
+// The documents a full or delta install drops leave in one box write; their
+// files go afterwards, off the window thread.
+TEST_F(InstallerTest, DroppedDocumentsLeaveInOneWriteAndTheirFilesAfterIt)
+{
+    constexpr int kDropped = 500;
+    const auto seed = [&] {
+        std::vector<std::pair<BoxKey, Record>> records;
+        QDir().mkpath(folder);
+        for (int i = 0; i < kDropped; ++i) {
+            const QString id = QString::fromStdString(installerNumbered("eski", i));
+            QFile f(folder + u'/' + id);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write("eski") == 4);
+            records.emplace_back(id, Record{{"name", "e.pdf"}, {"file", id.toStdString()}});
+        }
+        files->putAll(records);
+    };
+    PackWriter full;
+    full.header(fullHeader(counts(0, 0, 0, 0, 0)));
+    PackWriter delta;
+    delta.header(
+        deltaHeader("1", {{"menus", 0}, {"contents", 0}, {"codes", 0}, {"drugs", 0}}, kDropped, counts(0, 0, 0, 0, 0)));
+    for (const int first : {0, 1}) {
+        Record ids = Record::array();
+        for (int i = first; i < kDropped; i += 2)
+            ids.push_back(installerNumbered("eski", i));
+        delta.record("del", {{"t", first == 0 ? "f" : "fr"}, {"ids", ids}});
+    }
+    const std::pair<const char*, std::pair<QByteArray, DataPackInstallMode>> cases[] = {
+        {"full", {full.finish(), DataPackInstallMode::full()}},
+        {"delta", {delta.finish(), DataPackInstallMode::delta(qs("1"))}},
+    };
+    for (const auto& [name, c] : cases) {
+        SCOPED_TRACE(name);
+        seed();
+        test::SyncRecorder recorder;
+        auto checked = std::make_shared<OrderCheckingBox>(files, folder, &recorder);
+        documentBox = checked;
+        const QStringList syncs = recorder.during([&] { install(c.first, c.second); });
+        EXPECT_TRUE(files->isEmpty());
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(checked->faults.isEmpty()) << checked->faults.join(u'\n').toStdString();
+        EXPECT_EQ(syncs.count(QStringLiteral("content_files.hive")), 2) << "the removal and the final flush";
+        // One per box, the removal's, and the compaction it brings about.
+        EXPECT_LE(recorder.callerSyncs.size(), 11) << recorder.callerSyncs.join(u' ').toStdString();
+    }
+}
+
+// An install cut by a bad line keeps what it wrote before (as for every kind of
+// line) and drops what was pending; one whose files cannot be written fails
+// with the storage error. Either way no record names a file that is not there,
+// and no temporary file is left.
+TEST_F(InstallerTest, ACutInstallNamesNoMissingFile)
+{
+    const auto pack = [](int documents, bool badLine) {
+        PackWriter w;
+        w.header(fullHeader(counts(0, 0, 0, 0, documents)));
+        for (int i = 0; i < documents; ++i)
+            w.record("f", {{"id", installerNumbered("f", i)}, {"b64", b64(documentBytes(i)).toStdString()}});
+        if (badLine)
+            w.line("{\"k\": ");
+        return w.finish();
+    };
+    const auto namedFilesAreThere = [&] {
+        for (const QString& id : keys(*files))
+            if (files->get(id)->contains("file") && !QFile::exists(folder + u'/' + id))
+                return false;
+        return true;
+    };
+    const auto leftovers = [&] { return QDir(folder).entryList({QStringLiteral("*.gelen")}, QDir::Files); };
+
+    EXPECT_EQ(failure(pack(450, true)), qs("Veri paketi bozuk: geçersiz satır."));
+    EXPECT_EQ(files->length(), int(kInstallBatch)) << "one batch was written before the bad line";
+    EXPECT_TRUE(namedFilesAreThere());
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    files->clear();
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/f3.gelen"))); // the file cannot be written
+    EXPECT_TRUE(failure(pack(10, false)).startsWith(qs("Belge dosyası yazılamadı (f3)")));
+    EXPECT_TRUE(files->isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A remote line whose digest differs drops the content kept for the old one:
+// the record first, the file once the install is on the disk. The same digest
+// keeps both.
+TEST_F(InstallerTest, ARemoteLineOfOtherContentDropsTheFileAfterItsRecord)
+{
+    blobs().write(qs("d1"), {{"name", "a.pdf"}, {"sha256", "eski"}, {"bytes", bytesValue("eski")}});
+    blobs().write(qs("d2"), {{"name", "b.pdf"}, {"sha256", "ayni"}, {"bytes", bytesValue("aynı")}});
+    PackWriter w;
+    w.header(fullHeader(counts(0, 0, 0, 0, 2)));
+    w.record("fr", {{"id", "d1"}, {"url", "a.pdf"}, {"sha256", "yeni"}});
+    w.record("fr", {{"id", "d2"}, {"url", "b.pdf"}, {"sha256", "ayni"}});
+    test::SyncRecorder recorder;
+    auto checked = std::make_shared<OrderCheckingBox>(files, folder, &recorder);
+    documentBox = checked;
+    install(w.finish());
+    EXPECT_FALSE(files->get(qs("d1"))->contains("file"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/d1")));
+    EXPECT_EQ(blobs().read(qs("d2"))->at("bytes"), bytesValue("aynı"));
+    EXPECT_EQ(files->get(qs("d2"))->at("url"), "b.pdf");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/sync_recorder.h"
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
 #include "reference/reference_boxes.h"
@@ -197,4 +198,47 @@ TEST_F(DocumentMigrationTest, DamagedContentRecordsStopEveryDeletion)
     const auto result = runTask(migrateLegacyDocuments({}, DocumentStore::blobs(), {}, {}));
     EXPECT_EQ(result.orphans, 0);
     EXPECT_TRUE(storedIds().contains(QStringLiteral("orphan-doc")));
+}
+
+// After start-up, 200 legacy documents move and 50 orphans go: each file is
+// synced on a worker; the window thread syncs the folder, the document box and
+// the content box a fixed number of times. (The content records sit among a
+// reference base of some thousand items, as on a device: in a box of only the
+// 200 the rewritten records would also bring about compactions.)
+TEST_F(DocumentMigrationTest, ManyDocumentsSyncTheirFilesOffTheWindowThread)
+{
+    constexpr int kLegacy = 200;
+    constexpr int kOrphans = 50;
+    std::vector<std::pair<BoxKey, Record>> base;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray id = "not-" + QByteArray::number(i);
+        base.emplace_back(QString::fromLatin1(id), note(id.constData(), "m1").toMap());
+    }
+    open(kContentBox)->putAll(base);
+    for (int i = 0; i < kLegacy; ++i) {
+        const QString path = dataPath(QStringLiteral("eski/belge-%1.pdf").arg(i));
+        writeFile(path, QByteArray("belge ") + QByteArray::number(i));
+        putItem(documentItem(QStringLiteral("c-%1").arg(i).toUtf8().constData(), path));
+    }
+    for (int i = 0; i < kOrphans; ++i)
+        storeOldDocument(QStringLiteral("sahipsiz-%1").arg(i), "sahipsiz");
+    releaseAll(); // the content records are written through the store's queue
+
+    test::SyncRecorder recorder;
+    DocumentMigrationResult result;
+    const QStringList syncs = recorder.during(
+        [&] { result = runTask(migrateContentDocuments(DocumentStore::blobs())); });
+    EXPECT_EQ(result.moved, kLegacy);
+    EXPECT_EQ(result.orphans, kOrphans);
+    EXPECT_EQ(syncs.filter(QStringLiteral(".yazilan")).size(), kLegacy);
+    EXPECT_TRUE(recorder.callerSyncs.filter(QStringLiteral(".yazilan")).isEmpty());
+    EXPECT_EQ(recorder.callerSyncs.count(QStringLiteral("content_items.hive")), 1);
+    EXPECT_LE(recorder.callerSyncs.size(), 6) << recorder.callerSyncs.join(u' ').toStdString();
+
+    const Record moved = storedItem("c-199");
+    ASSERT_TRUE(moved["fileId"].is_string());
+    EXPECT_EQ(DocumentStore::bytes(QString::fromStdString(moved["fileId"].get<std::string>())),
+              QByteArray("belge 199"));
+    EXPECT_EQ(storedIds().size(), kLegacy);
+    EXPECT_EQ(QDir(DocumentStore::documentsFolder()).entryList(QDir::Files).size(), kLegacy);
 }

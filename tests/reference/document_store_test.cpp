@@ -249,7 +249,7 @@ TEST_F(DocumentStoreTest, WriteRemoteMetaKeepsContentOnlyForTheSameDigest)
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/d1")));
 }
 
-TEST_F(DocumentStoreTest, OpeningMovesBytesOutOfTheBox)
+TEST_F(DocumentStoreTest, BytesKeptInTheBoxMoveOutToFiles)
 {
     {
         auto box = BoxStore::openBox(kContentFilesBox);
@@ -258,19 +258,20 @@ TEST_F(DocumentStoreTest, OpeningMovesBytesOutOfTheBox)
         box->put(QStringLiteral("meta"), Record{{"name", "m"}});
         BoxStore::closeAll();
     }
-    DocumentStore::ensureOpen();
     auto blobs = DocumentStore::blobs();
+    EXPECT_TRUE(blobs.raw(QStringLiteral("eski-1"))->contains("bytes")); // opening alone moves nothing
+    EXPECT_EQ(test::runTask(moveBytesToFiles(blobs)), 2);
     EXPECT_EQ(readFile(folder() + QStringLiteral("/eski-1")), QByteArray("bir"));
     EXPECT_FALSE(blobs.raw(QStringLiteral("eski-2"))->contains("bytes"));
     EXPECT_EQ(DocumentStore::bytes(QStringLiteral("eski-2")), QByteArray("iki"));
     EXPECT_EQ(blobs.box()->deletedEntries(), 0); // compacted
     // A second run moves nothing.
-    EXPECT_EQ(blobs.migrateBytesToFiles(), 0);
+    EXPECT_EQ(test::runTask(moveBytesToFiles(blobs)), 0);
 
     // One record that cannot be moved: the others still move, no compaction.
     blobs.box()->put(QStringLiteral("eski-3"), documentRecord("üç", QStringLiteral("3.pdf")));
     blobs.box()->put(QStringLiteral("bozuk"), Record{{"name", "b"}, {"bytes", {1, 999}}});
-    EXPECT_EQ(blobs.migrateBytesToFiles(), 1);
+    EXPECT_EQ(test::runTask(moveBytesToFiles(blobs)), 1);
     EXPECT_EQ(DocumentStore::bytes(QStringLiteral("eski-3")), QByteArray("üç"));
     EXPECT_TRUE(blobs.raw(QStringLiteral("bozuk"))->contains("bytes"));
     EXPECT_GT(blobs.box()->deletedEntries(), 0);
@@ -280,7 +281,7 @@ TEST_F(DocumentStoreTest, OpeningMovesBytesOutOfTheBox)
 // the file, then its folder, are synced before the record is written, also
 // when the record's bytes move out of the box. A move cut off before the new
 // name lasted (only the temporary file is left) is made again at the next
-// opening from the bytes the record still holds.
+// start from the bytes the record still holds.
 TEST_F(DocumentStoreTest, AFileAndItsNameAreOnTheDiskBeforeTheRecordNamesIt)
 {
     ASSERT_TRUE(QDir().mkpath(folder()));
@@ -298,16 +299,72 @@ TEST_F(DocumentStoreTest, AFileAndItsNameAreOnTheDiskBeforeTheRecordNamesIt)
         box->put(QStringLiteral("eski-1"), documentRecord("bir", QStringLiteral("1.pdf")));
         BoxStore::closeAll();
     }
-    QFile left(folder() + QStringLiteral("/eski-1.yazilan"));
+    QFile left(folder() + QStringLiteral("/eski-1.tasinan"));
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
     left.write("b");
     left.close();
-    const QStringList opening = recorder.during([] { DocumentStore::ensureOpen(); });
-    EXPECT_EQ(opening.mid(0, 3), (QStringList{QStringLiteral("eski-1.yazilan"), QStringLiteral("klasör:rudo_belgeler"),
-                                              QStringLiteral("content_files.hive")}));
+    const QStringList moving = recorder.during([] { test::runTask(moveBytesToFiles(DocumentStore::blobs())); });
+    EXPECT_EQ(moving.mid(0, 3), (QStringList{QStringLiteral("eski-1.tasinan"), QStringLiteral("klasör:rudo_belgeler"),
+                                             QStringLiteral("content_files.hive")}));
+    EXPECT_FALSE(recorder.callerSyncs.contains(QStringLiteral("eski-1.tasinan"))) << "the file is synced on a worker";
     EXPECT_EQ(readFile(folder() + QStringLiteral("/eski-1")), QByteArray("bir"));
-    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/eski-1.yazilan")));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/eski-1.tasinan")));
     EXPECT_FALSE(DocumentStore::blobs().raw(QStringLiteral("eski-1"))->contains("bytes"));
+}
+
+// Moving 200 records' bytes out syncs each file on a worker; the window
+// thread syncs the folder and the box a fixed number of times.
+TEST_F(DocumentStoreTest, MovingBytesOutSyncsFilesOffTheWindowThread)
+{
+    {
+        auto box = BoxStore::openBox(kContentFilesBox);
+        std::vector<std::pair<BoxKey, Record>> records;
+        for (int i = 0; i < 200; ++i)
+            records.emplace_back(QStringLiteral("eski-%1").arg(i),
+                                 documentRecord(QByteArray(1000 + i, 'a' + char(i % 26)), QStringLiteral("b.pdf")));
+        box->putAll(records);
+        BoxStore::closeAll();
+    }
+    test::SyncRecorder recorder;
+    int moved = 0;
+    const QStringList syncs = recorder.during([&] { moved = test::runTask(moveBytesToFiles(DocumentStore::blobs())); });
+    EXPECT_EQ(moved, 200);
+    EXPECT_EQ(syncs.filter(QStringLiteral(".tasinan")).size(), 200);
+    EXPECT_TRUE(recorder.callerSyncs.filter(QStringLiteral(".tasinan")).isEmpty());
+    EXPECT_LE(recorder.callerSyncs.size(), 6) << recorder.callerSyncs.join(u' ').toStdString();
+    EXPECT_EQ(DocumentStore::bytes(QStringLiteral("eski-199")), QByteArray(1199, 'a' + char(199 % 26)));
+}
+
+// A record rewritten while its bytes were being staged keeps the new value,
+// and the file of the new value is not replaced by the staged old bytes.
+TEST_F(DocumentStoreTest, ARecordWrittenDuringTheMoveKeepsItsNewValue)
+{
+    {
+        auto box = BoxStore::openBox(kContentFilesBox);
+        box->put(QStringLiteral("eski-1"), documentRecord("eski", QStringLiteral("1.pdf")));
+        box->put(QStringLiteral("eski-2"), documentRecord("iki", QStringLiteral("2.pdf")));
+        BoxStore::closeAll();
+    }
+    auto blobs = DocumentStore::blobs();
+    QCoro::Task<int> move = moveBytesToFiles(blobs); // suspended while a worker stages the files
+    blobs.write(QStringLiteral("eski-1"), documentRecord("yeni", QStringLiteral("1.pdf")));
+    EXPECT_EQ(test::runTask(std::move(move)), 1);
+    EXPECT_EQ(DocumentStore::bytes(QStringLiteral("eski-1")), QByteArray("yeni"));
+    EXPECT_EQ(DocumentStore::bytes(QStringLiteral("eski-2")), QByteArray("iki"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{QStringLiteral("eski-1"), QStringLiteral("eski-2")}));
+}
+
+// A file that its record does not name (left by a deletion cut short) is not
+// taken for the record's content.
+TEST_F(DocumentStoreTest, OnlyTheFileARecordNamesIsItsContent)
+{
+    auto blobs = DocumentStore::blobs();
+    blobs.write(QStringLiteral("d1"), documentRecord("eski", QStringLiteral("a.pdf")));
+    blobs.box()->put(QStringLiteral("d1"), Record{{"name", "a.pdf"}, {"sha256", "yeni"}, {"url", "u"}});
+    ASSERT_TRUE(QFile::exists(folder() + QStringLiteral("/d1")));
+    EXPECT_FALSE(blobs.hasBytes(QStringLiteral("d1")));
+    EXPECT_FALSE(blobs.read(QStringLiteral("d1"))->contains("bytes"));
+    EXPECT_EQ(DocumentStore::bytes(QStringLiteral("d1")), std::nullopt);
 }
 
 TEST_F(DocumentStoreTest, SearchTextsAreReadOnceUntilInvalidated)

@@ -1,0 +1,443 @@
+// Data-pack installs and the start-up document moves on a slow disk: every
+// file or folder sync is made 5 ms longer (a sync observer that sleeps), as on a
+// spinning disk or a cheap SSD. Each benchmark reports the whole time, the
+// longest stall of the window thread (the longest gap between the ticks of a
+// 2 ms timer on it while the work runs) and the syncs, all and those made on the
+// window thread:
+// - PackSyncInstall: a full pack of 50,000 items (5,000 menus, 44,000 notes of
+//   about 2 KB, 50 code lists, 950 drugs) with 2,000 version lines, 100 document
+//   lines (20 KB each) and 400 remote-document lines, into empty boxes;
+// - PackSyncDropDocuments: a full pack that keeps no document, over 500 stored
+//   documents (records and files);
+// - StartupLegacyDocuments: 200 content items naming their document by a file
+//   path, moved into the document store at start-up, among 3,000 other items;
+// - StartupInlineDocuments: 200 stored documents that still keep their bytes in
+//   the box, moved out to files at start-up (named by 200 of 3,200 items).
+// Only interfaces that older builds have too are used, so that the same file
+// measures a build before a change and one after it.
+#include "bench_support.h"
+#include "core/app_paths.h"
+#include "core/durable_file.h"
+#include "datapacks/data_pack_installer.h"
+#include "drugs/drug_boxes.h"
+#include "reference/content_item.h"
+#include "reference/document_migration.h"
+#include "reference/document_store.h"
+#include "reference/menu_node.h"
+#include "reference/note_versions.h"
+#include "reference/reference_boxes.h"
+#include "reference_bench_support.h"
+#include "storage/box_file.h"
+#include "storage/document_blob_store.h"
+
+#include "pack_writer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace rudo;
+
+namespace {
+
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+
+constexpr auto kSyncDelay = std::chrono::milliseconds(5);
+
+// Makes every sync 5 ms longer while it lives, and counts them.
+class SlowDisk {
+public:
+    SlowDisk()
+    {
+        QThread* window = QThread::currentThread();
+        durable::setSyncObserverForTesting([this, window](durable::SyncKind, const QString&) {
+            std::this_thread::sleep_for(kSyncDelay);
+            ++m_all;
+            if (QThread::currentThread() == window)
+                ++m_window;
+        });
+    }
+    ~SlowDisk() { durable::setSyncObserverForTesting({}); }
+    SlowDisk(const SlowDisk&) = delete;
+    SlowDisk& operator=(const SlowDisk&) = delete;
+
+    int all() const { return m_all; }
+    int window() const { return m_window; }
+
+private:
+    std::atomic<int> m_all{0};
+    std::atomic<int> m_window{0};
+};
+
+// What one run measured.
+struct Run {
+    double ms = 0;
+    double stallMs = 0;
+    int syncs = 0;
+    int windowSyncs = 0;
+};
+
+// Runs the task that `start` starts (tasks run at once when made) on a slow
+// disk, with a timer ticking on this (the window) thread: the longest gap
+// between two ticks, or between the start or the end and the nearest tick, is
+// the longest the window could not repaint.
+template <typename Start>
+Run measure(Start start)
+{
+    Run run;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    SlowDisk disk;
+    clock.start();
+    ticker.start();
+    bench::run(start());
+    const qint64 end = clock.nsecsElapsed();
+    ticker.stop();
+    longest = std::max(longest, end - lastTick);
+    run.ms = double(end) / 1e6;
+    run.stallMs = double(longest) / 1e6;
+    run.syncs = disk.all();
+    run.windowSyncs = disk.window();
+    return run;
+}
+
+void report(benchmark::State& state, const std::vector<Run>& runs)
+{
+    std::vector<double> ms, stall;
+    for (const Run& r : runs) {
+        ms.push_back(r.ms);
+        stall.push_back(r.stallMs);
+    }
+    state.counters["total_ms"] = median(ms);
+    state.counters["stall_ms"] = *std::max_element(stall.begin(), stall.end());
+    state.counters["syncs"] = runs.back().syncs;
+    state.counters["window_syncs"] = runs.back().windowSyncs;
+}
+
+// ---- the pack install ----
+
+const int kMenus = bench::scaled(5000);
+const int kNotes = bench::scaled(44000);
+const int kCodeLists = bench::scaled(50);
+const int kDrugs = bench::scaled(950);
+const int kVersionLines = bench::scaled(2000);
+const int kDocumentLines = bench::scaled(100);
+const int kRemoteLines = bench::scaled(400);
+
+QString menuId(int i) { return QStringLiteral("menu-%1").arg(i, 5, 10, QLatin1Char('0')); }
+QString itemId(int i) { return QStringLiteral("item-%1").arg(i, 6, 10, QLatin1Char('0')); }
+
+QString noteText(int i)
+{
+    QString t = QStringLiteral("Not %1: ").arg(i);
+    int k = 0;
+    while (t.size() < 2000)
+        t += QStringLiteral("Etken madde %1, doz, yan etki ve etkileşim bilgisi; ").arg((i * 7 + k++) % 997);
+    return t;
+}
+
+QByteArray documentBytes(int i)
+{
+    QByteArray bytes = "%PDF-1.4 belge " + QByteArray::number(i) + '\n';
+    while (bytes.size() < 20 * 1024)
+        bytes += "Genelge metni, madde " + QByteArray::number(bytes.size() % 977) + ".\n";
+    return bytes;
+}
+
+std::string sha256Of(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+void writeInstallPack(const QString& path)
+{
+    PackWriter w(path, PackWriter::Options{});
+    w.header(Record{{"format", "rudo-data-pack"},
+                    {"version", "2025.10.01"},
+                    {"createdAt", "2025-10-01T09:00:00"},
+                    {"counts",
+                     {{"menus", kMenus},
+                      {"contents", kNotes},
+                      {"drugs", kDrugs},
+                      {"codes", kCodeLists},
+                      {"files", kDocumentLines + kRemoteLines}}}});
+    for (int i = 0; i < kMenus; ++i) {
+        MenuNode n;
+        n.id = menuId(i);
+        n.title = QStringLiteral("Menü %1").arg(i);
+        if (i >= 5)
+            n.parentId = menuId((i - 5) / 8);
+        n.sortOrder = i % 8;
+        w.record("m", n.toMap());
+    }
+    for (int i = 0; i < kNotes; ++i) {
+        ContentItem c;
+        c.id = itemId(i);
+        c.menuNodeId = menuId(i % kMenus);
+        c.title = QStringLiteral("İçerik %1").arg(i);
+        c.sortOrder = i / kMenus;
+        c.createdAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0));
+        c.noteText = noteText(i);
+        if (i < kDocumentLines + kRemoteLines) {
+            c.type = ContentType::document;
+            c.fileId = QStringLiteral("belge-%1").arg(i);
+        }
+        w.record("c", c.toMap());
+    }
+    for (int i = 0; i < kCodeLists; ++i) {
+        Record flat = Record::array();
+        for (int e = 0; e < 200; ++e) {
+            flat.push_back(QStringLiteral("code-%1-%2").arg(i).arg(e).toStdString());
+            flat.push_back(QStringLiteral("A%1 - Kod başlığı %2").arg(i).arg(e).toStdString());
+        }
+        w.record("x", Record{{"m", menuId(100 + i).toStdString()}, {"e", std::move(flat)}});
+    }
+    for (int i = 0; i < kDrugs; ++i) {
+        // Synthetic entries for the benchmark only.
+        const std::string barcode = QStringLiteral("0000%1").arg(i, 9, 10, QLatin1Char('0')).toStdString();
+        w.record("d", Record{{"barcode", barcode}, {"name", "Deneme ilacı " + std::to_string(i)}});
+    }
+    const QString earlier = noteText(1).left(600);
+    const Record version = Record{
+        {"at", "2025-09-01T10:00:00.000"}, {"gz", NoteVersions::pack(earlier).toStdString()}, {"n", earlier.size()}};
+    for (int i = 0; i < kVersionLines; ++i)
+        w.record("v", Record{{"id", itemId(i).toStdString()}, {"list", Record::array({version})}});
+    for (int i = 0; i < kDocumentLines + kRemoteLines; ++i) {
+        const std::string id = "belge-" + std::to_string(i);
+        if (i < kDocumentLines) {
+            const QByteArray bytes = documentBytes(i);
+            w.record("f", Record{{"id", id},
+                                 {"name", id + ".pdf"},
+                                 {"sha256", sha256Of(bytes)},
+                                 {"b64", bytes.toBase64().toStdString()}});
+        } else {
+            w.record("fr", Record{{"id", id},
+                                  {"name", id + ".pdf"},
+                                  {"sha256", sha256Of(documentBytes(i))},
+                                  {"size", 20 * 1024},
+                                  {"url", "belgeler/" + id + ".pdf"}});
+        }
+    }
+    w.finish();
+}
+
+// Fresh, empty boxes of one run in their own folder.
+struct PackBoxes {
+    QTemporaryDir dir{QDir::currentPath() + QStringLiteral("/rudo_bench_XXXXXX")};
+    std::shared_ptr<Box> menus, contents, codes, drugs, drugMeta, versions, files;
+
+    PackBoxes()
+    {
+        const QString d = dir.path();
+        menus = BoxFile::open(kMenuBox, d, {});
+        contents = BoxFile::open(kContentBox, d, {});
+        codes = BoxFile::open(kCodeListBox, d, {});
+        drugs = BoxFile::open(kPaidDrugsBox, d, {});
+        drugMeta = BoxFile::open(kPaidDrugMetaBox, d, {});
+        versions = BoxFile::open(kContentVersionsBox, d, {});
+        files = BoxFile::open(kContentFilesBox, d, {});
+    }
+    ~PackBoxes()
+    {
+        for (const auto& box : {menus, contents, codes, drugs, drugMeta, versions, files})
+            box->close();
+    }
+    DocumentBlobStore blobs() const { return DocumentBlobStore(files, dir.path() + QStringLiteral("/rudo_belgeler")); }
+};
+
+QCoro::Task<> installInto(QString pack, PackBoxes* boxes, DataPackInstallSummary* out)
+{
+    *out = co_await installDataPack(std::make_unique<FileChunks>(pack), boxes->codes, boxes->contents, boxes->drugs,
+                                    boxes->drugMeta, boxes->blobs(), boxes->menus, {}, {}, boxes->versions);
+}
+
+class InstallPack {
+public:
+    static const InstallPack& instance()
+    {
+        static const InstallPack p;
+        return p;
+    }
+    QString path() const { return m_dir.path() + QStringLiteral("/full.gz"); }
+
+private:
+    InstallPack() { writeInstallPack(path()); }
+    QTemporaryDir m_dir;
+};
+
+void BM_PackSyncInstall(benchmark::State& state)
+{
+    const InstallPack& pack = InstallPack::instance();
+    std::vector<Run> runs;
+    for (auto _ : state) {
+        auto boxes = std::make_unique<PackBoxes>();
+        DataPackInstallSummary summary;
+        runs.push_back(measure([&] { return installInto(pack.path(), boxes.get(), &summary); }));
+        if (summary.contents != kNotes || boxes->versions->length() != kVersionLines
+            || boxes->files->length() != kDocumentLines + kRemoteLines)
+            state.SkipWithError("install incomplete");
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_PackSyncInstall)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// ---- a pack that drops documents ----
+
+const int kDropped = bench::scaled(500);
+
+void BM_PackSyncDropDocuments(benchmark::State& state)
+{
+    QTemporaryDir packDir;
+    const QString packPath = packDir.path() + QStringLiteral("/belgesiz.gz");
+    {
+        PackWriter w(packPath, PackWriter::Options{});
+        w.header(Record{{"format", "rudo-data-pack"},
+                        {"version", "2025.11.01"},
+                        {"counts", {{"menus", 1}, {"contents", 0}, {"drugs", 0}, {"codes", 0}, {"files", 0}}}});
+        w.record("m", Record{{"id", "kok"}, {"title", "Kök"}, {"parentId", nullptr}, {"sortOrder", 0}});
+        w.finish();
+    }
+    std::vector<Run> runs;
+    for (auto _ : state) {
+        auto boxes = std::make_unique<PackBoxes>();
+        const QString folder = boxes->dir.path() + QStringLiteral("/rudo_belgeler");
+        QDir().mkpath(folder);
+        std::vector<std::pair<BoxKey, Record>> records;
+        for (int i = 0; i < kDropped; ++i) {
+            const QString id = QStringLiteral("eski-%1").arg(i);
+            QFile f(folder + QLatin1Char('/') + id);
+            if (!f.open(QIODevice::WriteOnly) || f.write(documentBytes(i)) < 0)
+                state.SkipWithError("document not written");
+            records.emplace_back(id, Record{{"name", "eski.pdf"}, {"size", 20 * 1024}, {"file", id.toStdString()}});
+        }
+        boxes->files->putAll(records);
+        DataPackInstallSummary summary;
+        runs.push_back(measure([&] { return installInto(packPath, boxes.get(), &summary); }));
+        if (!boxes->files->isEmpty() || !QDir(folder).isEmpty())
+            state.SkipWithError("documents left");
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_PackSyncDropDocuments)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// ---- the start-up moves ----
+
+const int kMoved = bench::scaled(200);
+
+// The start-up step: the document store opened, then the document migration.
+QCoro::Task<> startupMoves(DocumentMigrationResult* out)
+{
+    DocumentStore::ensureOpen();
+    *out = co_await migrateContentDocuments(DocumentStore::blobs());
+}
+
+void putOtherItems(Box& contents)
+{
+    std::vector<std::pair<BoxKey, Record>> items;
+    for (int i = 0; i < 3000; ++i) {
+        ContentItem c;
+        c.id = itemId(i);
+        c.menuNodeId = QStringLiteral("m1");
+        c.title = QStringLiteral("İçerik %1").arg(i);
+        c.createdAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0));
+        c.noteText = noteText(i);
+        items.emplace_back(c.id, c.toMap());
+    }
+    contents.putAll(items);
+}
+
+void BM_StartupLegacyDocuments(benchmark::State& state)
+{
+    std::vector<Run> runs;
+    for (auto _ : state) {
+        QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/rudo_bench_XXXXXX"));
+        const bench::ReferenceBoxes boxes = bench::openReferenceBoxes(dir.path());
+        putOtherItems(*boxes.contents);
+        QDir().mkpath(dir.path() + QStringLiteral("/eski"));
+        std::vector<std::pair<BoxKey, Record>> legacy;
+        for (int i = 0; i < kMoved; ++i) {
+            const QString path = dir.path() + QStringLiteral("/eski/belge-%1.pdf").arg(i);
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(documentBytes(i)) < 0)
+                state.SkipWithError("legacy file not written");
+            ContentItem c;
+            c.id = QStringLiteral("eski-%1").arg(i);
+            c.menuNodeId = QStringLiteral("m1");
+            c.type = ContentType::document;
+            c.title = QStringLiteral("Eski belge %1").arg(i);
+            c.createdAt = QDateTime(QDate(2020, 1, 1), QTime(9, 0));
+            c.filePath = path;
+            legacy.emplace_back(c.id, c.toMap());
+        }
+        boxes.contents->putAll(legacy);
+        DocumentMigrationResult result;
+        runs.push_back(measure([&] { return startupMoves(&result); }));
+        if (result.moved != kMoved)
+            state.SkipWithError("documents not moved");
+        bench::closeAllBoxes();
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_StartupLegacyDocuments)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_StartupInlineDocuments(benchmark::State& state)
+{
+    std::vector<Run> runs;
+    for (auto _ : state) {
+        QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/rudo_bench_XXXXXX"));
+        const bench::ReferenceBoxes boxes = bench::openReferenceBoxes(dir.path());
+        putOtherItems(*boxes.contents);
+        {
+            // The documents and the content items that name them.
+            const auto files = BoxStore::openBox(kContentFilesBox);
+            std::vector<std::pair<BoxKey, Record>> records;
+            std::vector<std::pair<BoxKey, Record>> items;
+            for (int i = 0; i < kMoved; ++i) {
+                const QString id = QStringLiteral("eski-%1").arg(i);
+                records.emplace_back(id, documentRecord(documentBytes(i), QStringLiteral("eski.pdf")));
+                ContentItem c;
+                c.id = QStringLiteral("belge-%1").arg(i);
+                c.menuNodeId = QStringLiteral("m1");
+                c.type = ContentType::document;
+                c.title = QStringLiteral("Belge %1").arg(i);
+                c.createdAt = QDateTime(QDate(2020, 1, 1), QTime(9, 0));
+                c.fileId = id;
+                items.emplace_back(c.id, c.toMap());
+            }
+            files->putAll(records);
+            boxes.contents->putAll(items);
+            BoxStore::closeBox(kContentFilesBox);
+        }
+        DocumentMigrationResult result;
+        runs.push_back(measure([&] { return startupMoves(&result); }));
+        const std::optional<Record> moved = DocumentStore::blobs().raw(QStringLiteral("eski-0"));
+        if (!moved || moved->contains("bytes"))
+            state.SkipWithError("bytes not moved");
+        bench::closeAllBoxes();
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_StartupInlineDocuments)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
