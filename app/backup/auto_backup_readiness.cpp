@@ -6,23 +6,22 @@
 #include "patients/saved_password_repository.h"
 #include "storage/box.h"
 
+#include <algorithm>
+
 namespace rudo {
 
 namespace {
 
 bool holdsSensitiveRecords(const QStringList& names)
 {
-    for (const QString& name : names)
-        if (isSensitiveBackupBox(name) && BoxStore::isBoxOpen(name) && BoxStore::box(name)->length() > 0)
-            return true;
-    return false;
+    return std::any_of(names.begin(), names.end(), [](const QString& name) { return holdsPersonalRecords(name); });
 }
 
 const QString kPersonalRecords = QStringLiteral("kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe girdiği");
 
 } // namespace
 
-AutoBackupPasswordNeed autoBackupPasswordNeed()
+AutoBackupPasswordNeed backupPasswordNeed()
 {
     try {
         if (backupPasswordStore().flagSet())

@@ -15,9 +15,11 @@ enum class AutoBackupPasswordNeed {
 };
 
 // What a backup built now would need, by the builder's rules: the password
-// flag, then the open sensitive boxes that hold records (the password vault
-// only while it is encrypted, as the builder leaves it out otherwise).
-AutoBackupPasswordNeed autoBackupPasswordNeed();
+// flag, then the open boxes that hold personal records (holdsPersonalRecords;
+// the password vault only while it is encrypted, as the builder leaves it out
+// otherwise). The automatic backup's readiness and the manual backup's
+// question without a keychain both read it.
+AutoBackupPasswordNeed backupPasswordNeed();
 
 // Why the automatic backup cannot run with that need and keychain, as a
 // sentence that also says what to do; none when it can.

@@ -1,7 +1,9 @@
 #include "backup/backup_boxes.h"
 
 #include "patients/patient_boxes.h"
+#include "patients/saved_password_repository.h"
 #include "reference/reference_boxes.h"
+#include "storage/box.h"
 #include "storage/box_files.h"
 #include "system/system_boxes.h"
 
@@ -110,6 +112,13 @@ bool isSensitiveBackupBox(const QString& name)
         return set;
     }();
     return names.contains(name);
+}
+
+bool holdsPersonalRecords(const QString& name)
+{
+    if (!isSensitiveBackupBox(name) || !BoxStore::isBoxOpen(name) || BoxStore::box(name)->length() == 0)
+        return false;
+    return name != kSavedPasswordsBox || SavedPasswordRepository::holdsUserEntries();
 }
 
 } // namespace rudo

@@ -25,5 +25,11 @@ const QStringList& backupPatientBoxNames();
 const QStringList& backupAllowedBoxNames();
 // The boxes whose records make a backup password necessary.
 bool isSensitiveBackupBox(const QString& name);
+// Whether the box of that name is open and its records make a backup password
+// necessary: a box of the sensitive set that holds a record, except the
+// password vault while it holds only the rows the program seeds, untouched
+// (SavedPasswordRepository::holdsUserEntries). The one test of the backup
+// builder, the automatic backup's readiness and the manual backup's question.
+bool holdsPersonalRecords(const QString& name);
 
 } // namespace rudo

@@ -1,5 +1,6 @@
 #include "backup/backup_build.h"
 
+#include "backup/auto_backup_readiness.h"
 #include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
 
@@ -12,7 +13,10 @@ QCoro::Task<std::optional<BuiltBackup>> buildBackupInWorkFolder(BackupBuildReque
     std::optional<QString> password;
     if (keychain) {
         password = co_await store.read();
-    } else if (request.ask) {
+    } else if (request.ask && backupPasswordNeed() != AutoBackupPasswordNeed::none) {
+        // Asked only when the backup needs a password, by the same test as
+        // the automatic backup's; otherwise it is plain, as with a keychain
+        // and no password set.
         auto asking = request.ask();
         password = co_await std::move(asking);
         // An empty answer would make a plain archive: counted as cancelled.

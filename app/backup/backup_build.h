@@ -1,9 +1,9 @@
 #pragma once
 // One backup's build, the same for the manual backups and the automatic one:
 // the password is settled just before the build (the stored one while the
-// keychain can keep it; without a keychain, one asked for this backup alone),
-// then the archive is built in a work folder of its own and, for destinations,
-// copied into each.
+// keychain can keep it; without a keychain, one asked for this backup alone
+// when it needs one), then the archive is built in a work folder of its own
+// and, for destinations, copied into each.
 #include "backup/backup_report.h"
 #include "backup/backup_work_dir.h"
 #include "backup/backup_writer.h"
@@ -32,10 +32,10 @@ struct BackupBuildRequest {
     QString workPrefix; // the work folder's name begins with it
     QString fileName;   // the archive's name in the work folder
     BackupScope scope = BackupScope::full;
-    // Asked only while no keychain can keep the password (a manual backup
-    // asks the user). Without it (the automatic backup) the archive is plain,
-    // and a backup that needs a password stops with
-    // BackupKeyringRequiredException.
+    // Asked only while no keychain can keep the password and the backup
+    // needs one (backupPasswordNeed; a manual backup asks the user). Without
+    // it (the automatic backup) the archive is plain, and a backup that needs
+    // a password stops with BackupKeyringRequiredException.
     BackupPasswordAsk ask;
     // Called once the password is settled, before the build starts.
     std::function<void()> building;

@@ -274,7 +274,7 @@ std::shared_ptr<Box> openOrNull(const QString& name)
 
 void requirePasswordFor(const CopiedBox& copied, bool hasPassword)
 {
-    if (!hasPassword && isSensitiveBackupBox(copied.name) && copied.box->length() > 0)
+    if (!hasPassword && holdsPersonalRecords(copied.name))
         throw BackupPasswordRequiredException();
 }
 

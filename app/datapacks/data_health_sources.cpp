@@ -116,7 +116,7 @@ qint64 filesIn(const QDir& dir, const QStringList& patterns)
 DataHealthEvaluation evaluateDataHealth(std::optional<bool> keychainUsable)
 {
     BackupScheduleInputs backup = readBackupSettings();
-    const AutoBackupPasswordNeed need = backup.autoDestinations > 0 ? autoBackupPasswordNeed()
+    const AutoBackupPasswordNeed need = backup.autoDestinations > 0 ? backupPasswordNeed()
                                                                     : AutoBackupPasswordNeed::none;
     const bool asksKeychain = need != AutoBackupPasswordNeed::none;
     if (asksKeychain && keychainUsable)

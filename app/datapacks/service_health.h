@@ -2,14 +2,16 @@
 // The outside services the application reads from, and a probe that fetches
 // each once and judges the answer: works, slow or unexpected, or unreachable.
 // Each probe reads the address its feature reads (core/service_hosts.h,
-// court_sites.h, titck_site.h, news_sites.h, the duty-pharmacy providers); a
-// service whose address is not set up in this version is not fetched.
+// court_sites.h, titck_site.h, news_sites.h and the user's news feeds, the
+// duty-pharmacy providers, the chamber directory, data_site.h); a service whose
+// address is not set up in this version is not fetched.
 #include "system/http_fetch.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace rudo {
@@ -32,8 +34,13 @@ struct ServiceResult {
     QString message;                      // empty, or why the status is not ok
 };
 
-// The seven probes, in the order the screen shows them, on the addresses in force.
-std::vector<ServiceProbe> serviceProbes();
+// The probes, in the order the screen shows them, on the addresses in force:
+// the exchange rates, the quotes, the court search, the medicines agency, the
+// pharmacy magazine, every other news feed the agenda reads (the news search
+// and the user's feeds, while switched on), the chamber of the province when
+// one is given (the logged-in user's), the two duty-pharmacy services and the
+// data server.
+std::vector<ServiceProbe> serviceProbes(const std::optional<QString>& province = std::nullopt);
 
 // Whether the probe has an address to try: the fetch helper's one test of a
 // source that is not set up (blank, a bare path, the placeholder host).
@@ -43,6 +50,10 @@ bool probeIsSetUp(const ServiceProbe& probe);
 bool hasCurrency(const QString& text);
 // The chart answer carries a market price.
 bool hasMarketPrice(const QString& text);
+// The answer is a web feed: an RSS or Atom document.
+bool isWebFeed(const QString& text);
+// The answer reads as the data server's manifest.
+bool isDataPackManifest(const QString& text);
 
 struct ProbeOptions {
     // An answer slower than this is degraded.

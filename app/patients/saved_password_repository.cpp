@@ -19,6 +19,40 @@ const char* const kSecretFields[] = {"username", "value", "note"};
 
 QString lockedForWrite() { return QStringLiteral("Kasa kilitli: şifre kaydedilemez."); }
 
+// The labels of the rows seedDefaultsIfEmpty writes.
+const QStringList& seededLabels()
+{
+    static const QStringList labels{QStringLiteral("Modem"), QStringLiteral("Medula"),
+                                    QStringLiteral("İlaç Takip Sistemi (İTS)"),
+                                    QStringLiteral("Ürün Takip Sistemi (ÜTS)")};
+    return labels;
+}
+
+// Whether a stored row is a seeded one as the seed wrote it: only the seed's
+// fields, a seed label not met before (added to `seen`), no secret.
+bool isUntouchedSeedRow(const Record& stored, QSet<QString>& seen)
+{
+    if (!stored.is_object())
+        return false;
+    for (const auto& [key, value] : stored.items()) {
+        if (key == "id" || key == "createdAt")
+            continue;
+        if (key == "label") {
+            if (!value.is_string())
+                return false;
+            const QString label = QString::fromStdString(value.get_ref<const std::string&>());
+            if (!seededLabels().contains(label) || seen.contains(label))
+                return false;
+            seen.insert(label);
+            continue;
+        }
+        const bool secret = key == "username" || key == "value" || key == "note";
+        if (!secret || !(value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())))
+            return false;
+    }
+    return stored.contains("label");
+}
+
 Record encryptField(const Record& plain)
 {
     if (!plain.is_string() || plain.get_ref<const std::string&>().empty())
@@ -186,6 +220,20 @@ bool SavedPasswordRepository::hasPlaintextSecrets()
                 return true;
         }
     }
+    return false;
+}
+
+bool SavedPasswordRepository::holdsUserEntries()
+{
+    const RecordBox box(kSavedPasswordsBox);
+    if (!box.isOpen())
+        return false;
+    if (box.isLocked())
+        return true;
+    QSet<QString> seen;
+    for (const Record& stored : BoxStore::box(kSavedPasswordsBox)->values())
+        if (!isUntouchedSeedRow(stored, seen))
+            return true;
     return false;
 }
 

@@ -39,6 +39,11 @@ public:
     static QCoro::Task<int> encryptPlaintextRecords();
     // Whether any stored secret field is non-empty plain text.
     static bool hasPlaintextSecrets();
+    // Whether the box holds more than the rows seedDefaultsIfEmpty writes, as
+    // it writes them: a row is the user's once its label is not one of the
+    // four or repeats one, once it holds a user name, password or note, or a
+    // field the seed does not write. A locked placeholder counts as the user's.
+    static bool holdsUserEntries();
 
 private:
     Record toStored(const SavedPassword& record) const;

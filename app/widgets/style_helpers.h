@@ -5,7 +5,9 @@
 #include <QString>
 
 class QColor;
+class QComboBox;
 class QLabel;
+class QTabBar;
 class QWidget;
 
 namespace rudo {
@@ -23,5 +25,12 @@ QLabel* plainLabel(const QString& text, double size, QWidget* parent, QFont::Wei
 void setTextColor(QLabel* label, const QColor& color);
 // Shows a Material icon of size (scaled) in colour on label, sized to it.
 void showIcon(QLabel* label, const QString& name, int size, const QColor& color);
+
+// The application's tabs: flat, on a thin line, the selected one in the primary
+// colour and underlined with it; no base line of the style.
+void styleUnderlinedTabs(QTabBar* bar);
+// A drop-down in the look of the filled text fields beside it: the container
+// colour, rounded corners and the primary colour's frame while focused.
+void styleFilledComboBox(QComboBox* box);
 
 } // namespace rudo

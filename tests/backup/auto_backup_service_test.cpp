@@ -1,12 +1,15 @@
 // The automatic backup at start-up: when it is due, its file name, what it
 // records for each outcome, and pruning of old automatic backups.
+#include "backup/auto_backup_readiness.h"
 #include "backup/auto_backup_service.h"
 #include "backup/auto_backup_settings_repository.h"
+#include "backup/backup_build.h"
 #include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
 #include "backup_test_support.h"
 #include "core/secure_store.h"
 #include "core/tr_date.h"
+#include "patients/saved_password_repository.h"
 
 #include <QDir>
 
@@ -205,6 +208,79 @@ TEST_F(AutoBackupServiceTest, WithoutAKeychainOnlyABackupThatNeedsNoPasswordIsTa
         EXPECT_TRUE(files(ofis).isEmpty());
         EXPECT_TRUE(noWorkFolderLeft());
     }
+}
+
+TEST_F(AutoBackupServiceTest, TheVaultRowsTheProgramSeedsAreNoPersonalRecordsUntilTheUserFillsThem)
+{
+    repo.addDestination(dest(QStringLiteral("Ofis"), ofis));
+    keychain().failing = true;
+    int asked = 0;
+    BackupBuildRequest manual;
+    manual.workPrefix = QStringLiteral("rudo_test_elle_");
+    manual.fileName = QStringLiteral("yedek.zip");
+    manual.ask = [&asked]() -> QCoro::Task<std::optional<QString>> {
+        ++asked;
+        co_return QStringLiteral("Parola123");
+    };
+    // The manual backup's archive: whether it was encrypted.
+    const auto manualEncrypted = [&] {
+        const std::optional<BuiltBackup> built = runTask(buildBackupInWorkFolder(manual));
+        return built && readZip(built->archive).front().encrypted;
+    };
+    const auto seedAfresh = [] {
+        box(kSavedPasswordsBox)->clear();
+        box(kPasswordLockBox)->clear();
+        runTask(SavedPasswordRepository::seedDefaultsIfEmpty());
+    };
+
+    // The four seeded rows alone: the health line, the automatic backup and
+    // the manual one all take them for the program's own.
+    seedAfresh();
+    EXPECT_EQ(backupPasswordNeed(), AutoBackupPasswordNeed::none);
+    EXPECT_FALSE(autoBackupBlock(backupPasswordNeed(), false));
+    run();
+    ASSERT_EQ(files(ofis).size(), 1);
+    const QString automatic = ofis + QStringLiteral("/") + files(ofis).first();
+    EXPECT_FALSE(readZip(automatic).front().encrypted);
+    EXPECT_EQ(readDataJson(automatic)["boxes"][kSavedPasswordsBox.toStdString()].size(), 4u);
+    EXPECT_FALSE(repo.lastAutoError());
+    EXPECT_FALSE(manualEncrypted());
+    EXPECT_EQ(asked, 0);
+
+    // Anything the user put in makes them personal records: a field of a
+    // seeded row, a row of the user's (even without a secret), a vault PIN.
+    std::vector<std::pair<std::string, std::function<void()>>> filled;
+    for (const auto& edit : std::vector<std::pair<std::string, Record>>{{"value", "enc1:abc"},
+                                                                        {"username", "enc1:abc"},
+                                                                        {"note", "enc1:abc"},
+                                                                        {"label", "Modem (ev)"},
+                                                                        {"url", "x"}})
+        filled.emplace_back(edit.first, [edit] {
+            const BoxKey key = box(kSavedPasswordsBox)->keys().front();
+            Record row = *box(kSavedPasswordsBox)->get(key);
+            row[edit.first] = edit.second;
+            box(kSavedPasswordsBox)->put(key.toString(), row);
+        });
+    for (const std::string label : {"Banka", "Modem"})
+        filled.emplace_back("row " + label, [label] {
+            box(kSavedPasswordsBox)->put(QStringLiteral("u"), Record{{"id", "u"}, {"label", label}, {"value", ""}});
+        });
+    filled.emplace_back("PIN", [] { box(kPasswordLockBox)->put(QStringLiteral("salt"), Record("x")); });
+    for (const auto& [what, fill] : filled) {
+        SCOPED_TRACE(what);
+        seedAfresh();
+        fill();
+        EXPECT_EQ(backupPasswordNeed(), AutoBackupPasswordNeed::personalRecords);
+        QFile::remove(automatic);
+        TrClock::setNow(TrClock::now().addDays(8));
+        run();
+        EXPECT_TRUE(files(ofis).isEmpty());
+        EXPECT_EQ(repo.lastAutoError(), BackupKeyringRequiredException().message());
+        asked = 0;
+        EXPECT_TRUE(manualEncrypted());
+        EXPECT_EQ(asked, 1);
+    }
+    EXPECT_TRUE(noWorkFolderLeft());
 }
 
 TEST_F(AutoBackupServiceTest, PruningDeletesOnlyGeneratedNamesBeyondTheNewestEight)

@@ -1,4 +1,7 @@
 // The service probes against a local server.
+#include "central/chamber_news.h"
+#include "central/chambers.h"
+#include "central/news_service.h"
 #include "common/local_http_server.h"
 #include "common/test_support.h"
 #include "core/app_paths.h"
@@ -51,32 +54,38 @@ ServiceResult run(const ServiceProbe& probe, ProbeOptions options = {})
 
 } // namespace
 
-TEST(ServiceHealthTest, ProbesAreTheSevenServicesOnTheAddressesTheirFeaturesUse)
+TEST(ServiceHealthTest, ProbesAreTheServicesOnTheAddressesTheirFeaturesUse)
 {
     const std::vector<ServiceProbe> probes = serviceProbes();
-    ASSERT_EQ(probes.size(), 7u);
     const QStringList names{QStringLiteral("TCMB döviz kuru"),      QStringLiteral("Yahoo Finance"),
                             QStringLiteral("Danıştay Karar Arama"), QStringLiteral("TİTCK"),
-                            QStringLiteral("Eczacı Dergisi"),       QStringLiteral("İzmir açık veri"),
-                            QStringLiteral("Kayseri açık veri")};
+                            QStringLiteral("Eczacı Dergisi"),       QStringLiteral("Google Haberler (eczacılık)"),
+                            QStringLiteral("İzmir açık veri"),      QStringLiteral("Kayseri açık veri"),
+                            QStringLiteral("RUDO veri sunucusu")};
     const QStringList usedBy{QStringLiteral("Yatırımlarım · döviz ve altın fiyatı"),
                              QStringLiteral("Yatırımlarım · hisse, fon ve ons altın"),
                              QStringLiteral("Eczacı Davaları · yeni karar taraması"),
                              QStringLiteral("Geri çekme duyuruları ve kılavuz bağlantıları"),
                              QStringLiteral("Eczacılık Haberleri"),
+                             QStringLiteral("Eczacılık Haberleri"),
                              QStringLiteral("Nöbetçi Eczaneler (İzmir)"),
-                             QStringLiteral("Nöbetçi Eczaneler (Kayseri)")};
-    // The magazine's and the two municipalities' hosts are not set up in this version.
-    const std::vector<bool> setUp{true, true, true, true, false, false, false};
+                             QStringLiteral("Nöbetçi Eczaneler (Kayseri)"),
+                             QStringLiteral("Veri Paketi güncellemesi ve uygulama duyuruları")};
+    ASSERT_EQ(probes.size(), std::size_t(names.size()));
+    // The magazine's, the two municipalities' and the data server's hosts are
+    // not set up in this version.
+    const std::vector<bool> setUp{true, true, true, true, false, true, false, false, false};
+    const std::vector<bool> checked{true, true, false, false, false, true, false, false, true};
     for (std::size_t i = 0; i < probes.size(); ++i) {
         EXPECT_EQ(probes[i].name, names[int(i)]);
         EXPECT_EQ(probes[i].usedBy, usedBy[int(i)]);
         EXPECT_EQ(probeIsSetUp(probes[i]), setUp[i]) << probes[i].url.toStdString();
-        EXPECT_EQ(bool(probes[i].validate), i < 2);
+        EXPECT_EQ(bool(probes[i].validate), checked[i]) << i;
     }
     EXPECT_EQ(probes[0].url, QStringLiteral("https://www.tcmb.gov.tr/kurlar/today.xml"));
     EXPECT_EQ(probes[2].url, QStringLiteral("https://karararama.danistay.gov.tr/"));
     EXPECT_EQ(probes[3].url, QStringLiteral("https://www.titck.gov.tr/"));
+    EXPECT_EQ(probes[5].url, QStringLiteral("https://news.google.com") + NewsService::kNewsSearchPath);
 
     // Each probe follows its feature's address; the path and query stay.
     LocalHttpServer server([](const HttpRequestSeen&) { return answer("x"); });
@@ -89,8 +98,69 @@ TEST(ServiceHealthTest, ProbesAreTheSevenServicesOnTheAddressesTheirFeaturesUse)
     }
     EXPECT_EQ(targets, (QStringList{QStringLiteral("/kurlar/today.xml"),
                                     QStringLiteral("/v8/finance/chart/GC=F?interval=1d&range=1d"), QStringLiteral("/"),
-                                    QStringLiteral("/"), QStringLiteral("/feed"),
-                                    QStringLiteral("/api/ibb/nobetcieczaneler"), QStringLiteral("/api/kbb/eczane")}));
+                                    QStringLiteral("/"), QStringLiteral("/feed"), NewsService::kNewsSearchPath,
+                                    QStringLiteral("/api/ibb/nobetcieczaneler"), QStringLiteral("/api/kbb/eczane"),
+                                    QStringLiteral("/manifest.json")}));
+}
+
+// Every feed the agenda reads has a row: the news search, the user's own feeds
+// while switched on, and the chamber of the user's province. Each is tried on
+// the address its feature fetches, and not at all while that is not set up.
+TEST(ServiceHealthTest, EveryFeedTheAgendaReadsHasItsRow)
+{
+    BoxStore::init(AppPaths::documentsDir());
+    BoxStore::openBox(kNetLogBox);
+    BoxStore::openBox(kSettingsBox);
+    LocalHttpServer server([](const HttpRequestSeen& r) {
+        return answer(r.target.startsWith("/html") ? "<html><body>Onay</body></html>" : "<rss><channel/></rss>");
+    });
+    const auto rowOf = [](const std::vector<ServiceProbe>& probes, const QString& name) -> std::optional<ServiceProbe> {
+        for (const ServiceProbe& p : probes)
+            if (p.name == name)
+                return p;
+        return std::nullopt;
+    };
+    Record sources = Record::array();
+    sources.push_back({{"id", "u1"}, {"name", "Eczacı Gazetesi"}, {"url", server.url("/rss").toStdString()}});
+    sources.push_back(
+        {{"id", "u2"}, {"name", "Kapalı"}, {"url", server.url("/kapali").toStdString()}, {"enabled", false}});
+    BoxStore::box(kSettingsBox)->put(NewsService::kSourcesKey, Record(sources.dump()));
+
+    std::vector<ServiceProbe> probes = serviceProbes(QStringLiteral("Ankara"));
+    const std::optional<ServiceProbe> own = rowOf(probes, QStringLiteral("Eczacı Gazetesi"));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->usedBy, QStringLiteral("Eczacılık Haberleri"));
+    EXPECT_EQ(run(*own).status, ServiceStatus::ok);
+    EXPECT_FALSE(rowOf(probes, QStringLiteral("Kapalı")));
+    EXPECT_FALSE(rowOf(serviceProbes(), QStringLiteral("Ankara Eczacı Odası"))); // no province, no chamber
+
+    // The chamber's site is not in this version's directory: said, not tried.
+    const std::optional<ServiceProbe> chamber = rowOf(probes, QStringLiteral("Ankara Eczacı Odası"));
+    ASSERT_TRUE(chamber);
+    EXPECT_EQ(chamber->usedBy, QStringLiteral("Oda Haberleri"));
+    EXPECT_EQ(run(*chamber).status, ServiceStatus::notSetUp);
+    // A feed found before is what the news reads next.
+    ChamberNewsCache found;
+    found.feedUrl = server.url(QStringLiteral("/oda/feed"));
+    found.fetchedAt = QDateTime::currentDateTime();
+    BoxStore::box(kSettingsBox)
+        ->put(ChamberNewsService::cacheKey(*chamberForProvince(QStringLiteral("Ankara"))),
+              Record(found.toMap().dump()));
+    EXPECT_EQ(run(*rowOf(serviceProbes(QStringLiteral("Ankara")), QStringLiteral("Ankara Eczacı Odası"))).status,
+              ServiceStatus::ok);
+    EXPECT_EQ(server.requests().last().target, "/oda/feed");
+
+    // The news search: a page that is no feed is a problem; an unset host is not tried.
+    const QString search = QStringLiteral("Google Haberler (eczacılık)");
+    NewsSites::setNewsSearchBase(server.url(QStringLiteral("/html")));
+    const ServiceResult page = run(*rowOf(serviceProbes(), search));
+    EXPECT_EQ(page.status, ServiceStatus::degraded);
+    EXPECT_EQ(page.message, QStringLiteral("Yanıt geldi ama beklenen içerik yok — biçim değişmiş olabilir."));
+    const qsizetype requests = server.requests().size();
+    NewsSites::setNewsSearchBase(QStringLiteral("https://rudo.example"));
+    EXPECT_EQ(run(*rowOf(serviceProbes(), search)).status, ServiceStatus::notSetUp);
+    EXPECT_EQ(server.requests().size(), requests);
+    BoxStore::closeAll();
 }
 
 // A service without an address (none, or the build's placeholder host) is not
@@ -129,6 +199,14 @@ TEST(ServiceHealthTest, ContentChecks)
     EXPECT_FALSE(hasCurrency(QStringLiteral("<ForexSelling>")));
     EXPECT_TRUE(hasMarketPrice(QStringLiteral("{\"meta\":{\"regularMarketPrice\":2300.5}}")));
     EXPECT_FALSE(hasMarketPrice(QStringLiteral("{\"chart\":{\"error\":null}}")));
+    for (const char* feed : {"<?xml version=\"1.0\"?><rss version=\"2.0\">",
+                             "<feed xmlns=\"http://www.w3.org/2005/Atom\">", "<rdf:RDF xmlns:rdf=\"x\">"})
+        EXPECT_TRUE(isWebFeed(QString::fromUtf8(feed))) << feed;
+    EXPECT_FALSE(isWebFeed(QStringLiteral("<!doctype html><html><body>Devam etmeden önce</body></html>")));
+    EXPECT_TRUE(isDataPackManifest(QStringLiteral(
+        "{\"format\":\"rudo-data-pack-manifest\",\"version\":\"1\",\"file\":\"p.zip\",\"sha256\":\"ab\"}")));
+    EXPECT_FALSE(isDataPackManifest(QStringLiteral("{\"format\":\"baska\"}")));
+    EXPECT_FALSE(isDataPackManifest(QStringLiteral("<html>")));
 }
 
 TEST(ServiceHealthTest, FiveSecondsIsOkOneMillisecondMoreIsSlow)

@@ -1,6 +1,7 @@
 #pragma once
 // Points every address the service-health probes try at one base (a local server).
 #include "core/court_sites.h"
+#include "core/data_site.h"
 #include "core/duty_sites.h"
 #include "core/news_sites.h"
 #include "core/service_hosts.h"
@@ -15,8 +16,10 @@ inline void pointEveryServiceAt(const QString& base)
     CourtSites::setDecisionSearch(base);
     TitckSite::setBase(base);
     NewsSites::setMagazineBase(base);
+    NewsSites::setNewsSearchBase(base);
     DutySites::setBase(DutySites::Site::izmirOpenData, base);
     DutySites::setBase(DutySites::Site::kayseriOpenData, base);
+    DataSite::setBuiltInManifestUrl(base + QStringLiteral("/manifest.json"));
 }
 
 } // namespace rudo::test

@@ -12,6 +12,7 @@
 #include "widgets/save_error.h"
 #include "widgets/style_helpers.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,10 +195,40 @@ BackupPasswordDialog::BackupPasswordDialog(Purpose purpose, QWidget* parent) : Q
     row->addWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, &BackupPasswordDialog::save);
     layout->addLayout(row);
-    // Tall enough for both fields without scrolling; the content scrolls when
-    // the window is made smaller.
-    resize(qMax(440, scaled(460)), scaled(560));
+    m_heading = heading;
+    m_column = column;
+    m_buttons = row;
+    resize(qMax(440, scaled(460)), height());
+    fitToContent();
+    content->installEventFilter(this);
+    installEventFilter(this);
     m_first->setFocus();
+}
+
+bool BackupPasswordDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The fields take their styled size when they are polished, the text size
+    // may change and the error line comes and goes: the height follows what
+    // the heading and the content ask for.
+    if ((watched == this || watched == m_column->parentWidget()) && event->type() == QEvent::LayoutRequest)
+        fitToContent();
+    return QDialog::eventFilter(watched, event);
+}
+
+void BackupPasswordDialog::fitToContent()
+{
+    // As tall as the heading, the texts, the fields and the buttons need at the
+    // dialog's width, so that no empty band stands above the buttons; the
+    // content scrolls when the window is made smaller.
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    const QMargins margins = layout->contentsMargins();
+    const int inner = width() - margins.left() - margins.right();
+    const int heading = m_heading->hasHeightForWidth() ? m_heading->heightForWidth(inner)
+                                                       : m_heading->sizeHint().height();
+    const int content = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(inner)
+                                                      : m_column->totalSizeHint().height();
+    resize(width(), margins.top() + heading + layout->spacing() + content + layout->spacing()
+                        + m_buttons->sizeHint().height() + margins.bottom());
 }
 
 void BackupPasswordDialog::save()

@@ -12,9 +12,11 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace rudo {
@@ -37,9 +39,17 @@ public:
     // Null when there is no current password.
     QPushButton* removeButton() const { return m_remove; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void save();
+    // Sets the height to what the content needs at the current width.
+    void fitToContent();
 
+    QLabel* m_heading = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
     QLineEdit* m_first;
     QLineEdit* m_second;
     QLabel* m_error;

@@ -454,8 +454,8 @@ void BackupSettingsScreen::rebuild()
     const bool noKeychain = m_passwordRead && !m_keychainUsable;
     QString passwordLine;
     if (noKeychain)
-        passwordLine = QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Burada alınan her yedekte parola "
-                                      "sorulur ve yedek AES ile şifrelenir.");
+        passwordLine = QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Kişisel kayıtlar yedeğe girdiğinde "
+                                      "burada alınan her yedekte parola sorulur ve yedek AES ile şifrelenir.");
     else if (m_passwordSet)
         passwordLine = QStringLiteral("Açık: yedek .zip dosyaları AES ile şifreleniyor");
     else
@@ -563,7 +563,7 @@ void BackupSettingsScreen::rebuild()
         } else if (m_passwordRead) {
             // With a keychain the automatic backup still stops when personal
             // records go in and no password is set: said before it runs.
-            if (const std::optional<QString> block = autoBackupBlock(autoBackupPasswordNeed(), m_keychainUsable)) {
+            if (const std::optional<QString> block = autoBackupBlock(backupPasswordNeed(), m_keychainUsable)) {
                 auto* blocked = backupLabel(*block, 12, column);
                 blocked->setObjectName(QStringLiteral("backup-auto-blocked"));
                 blocked->setStyleSheet(QStringLiteral("color: %1;").arg(settingsScheme().error.name()));

@@ -11,6 +11,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -335,7 +336,9 @@ void AnnouncementList::openRow(int row)
 AnnouncementsScreen::AnnouncementsScreen(QWidget* parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("announcementsScreen"));
-    setDocumentMode(true);
+    // The agenda's own tab look, centred under its tabs, on no frame.
+    styleUnderlinedTabs(tabBar());
+    setStyleSheet(QStringLiteral("QTabWidget::tab-bar { alignment: center; } QTabWidget::pane { border: none; }"));
     for (AnnouncementKind kind : kAnnouncementKinds)
         addTab(new AnnouncementList(kind, this), announcementKindLabel(kind));
 }

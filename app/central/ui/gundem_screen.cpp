@@ -111,17 +111,9 @@ QTabBar* makeTabBar(QWidget* parent)
     bar->setObjectName(QStringLiteral("gundem-tabs"));
     bar->setExpanding(false);
     bar->setUsesScrollButtons(true);
-    bar->setDrawBase(false);
     bar->setElideMode(Qt::ElideNone);
     bar->setDocumentMode(true);
-    const ColorScheme& s = AppTheme::current().scheme;
-    bar->setStyleSheet(
-        QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: none;"
-                       " border-bottom: 1px solid %2; padding: 12px 16px 11px 16px; font-weight: 500; }"
-                       "QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3;"
-                       " padding-bottom: 9px; }"
-                       "QTabBar::tab:hover:!selected { background: %4; }")
-            .arg(s.onSurfaceVariant.name(), s.outlineVariant.name(), s.primary.name(), rgba(s.primary, 0.08)));
+    styleUnderlinedTabs(bar);
     return bar;
 }
 

@@ -1,5 +1,6 @@
 #include "datapacks/ui/service_health_screen.h"
 
+#include "accounts/auth_controller.h"
 #include "core/tr_date.h"
 #include "datapacks/ui/health_screen_parts.h"
 #include "widgets/app_bar.h"
@@ -56,9 +57,18 @@ StatusLook lookOf(const std::optional<ServiceResult>& result, bool running, bool
     return look(HealthLevel::bad, QStringLiteral("ulaşılamıyor"));
 }
 
+// The province of the logged-in user's profile: its chamber's news is a source too.
+std::optional<QString> profileProvince()
+{
+    const std::optional<AppUser>& user = AuthController::instance().currentUser();
+    if (!user || !user->profile)
+        return std::nullopt;
+    return user->profile->province;
+}
+
 } // namespace
 
-ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
+ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent), m_province(profileProvince())
 {
     setObjectName(QStringLiteral("serviceHealthScreen"));
     setWindowTitle(QStringLiteral("Servis Durumu"));
@@ -105,7 +115,7 @@ ServiceHealthScreen::ServiceHealthScreen(QWidget* parent) : QWidget(parent)
 
     m_spin = spinnerClock(this, &m_spinAngle, [this] { redrawButton(); });
 
-    for (const ServiceProbe& probe : serviceProbes()) {
+    for (const ServiceProbe& probe : serviceProbes(m_province)) {
         auto* card = new RoundedPanel(&ColorScheme::surfaceContainerLow, 16, column);
         card->setObjectName(QStringLiteral("servis-kart"));
         card->setProperty("service", probe.name);
@@ -176,7 +186,7 @@ QCoro::Task<> ServiceHealthScreen::check()
     m_spin->start();
     redraw();
     QPointer<ServiceHealthScreen> self(this);
-    const std::vector<ServiceProbe> probes = serviceProbes();
+    const std::vector<ServiceProbe> probes = serviceProbes(m_province);
     const ProbeOptions options = m_options;
     // One after another, never in parallel.
     for (const ServiceProbe& probe : probes) {

@@ -58,6 +58,8 @@ private:
     void redraw();
     void redrawButton();
 
+    // The province whose chamber's news gets a row (the logged-in user's, when opened).
+    std::optional<QString> m_province;
     std::vector<Card> m_cards;
     QHash<QString, ServiceResult> m_results;
     bool m_running = false;

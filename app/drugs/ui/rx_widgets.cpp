@@ -1,11 +1,7 @@
 #include "drugs/ui/rx_widgets.h"
 
-#include "core/background_tasks.h"
-#include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
-#include "widgets/page_builders.h"
-#include "widgets/page_keys.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
 #include "widgets/tappable_frame.h"
@@ -13,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,7 +44,6 @@ void rxClearLayout(QLayout* layout)
 
 QFrame* rxNoInteractionDataCard(QWidget* parent)
 {
-    const ColorScheme& s = AppTheme::current().scheme;
     QFrame* card = rxCard(parent);
     card->setObjectName(QStringLiteral("interaction-no-data"));
     auto* v = new QVBoxLayout(card);
@@ -59,31 +53,15 @@ QFrame* rxNoInteractionDataCard(QWidget* parent)
     head->setSpacing(8);
     head->addWidget(MaterialIcons::label(QStringLiteral("warning"), 20, QColor(0xE6, 0x4A, 0x19), card), 0,
                     Qt::AlignTop);
-    QLabel* title = textLabel(QStringLiteral("Etkileşim verisi kurulu değil"), 14, card);
+    QLabel* title = textLabel(QStringLiteral("Etkileşim verisi yok"), 14, card);
     TextScale::setFont(title, 14, QFont::Bold);
     head->addWidget(title, 1);
     v->addLayout(head);
     v->addWidget(textLabel(QStringLiteral("Uygulamada hiç etkileşim notu yüklü değil, bu yüzden burada sonuç çıkmaması "
                                           "bu ilaçların birlikte güvenli olduğu anlamına gelmez; güncel bir kaynağa "
-                                          "(KÜB/SmPC) başvurun. Etkileşim notları veri paketiyle gelir: Ayarlar › "
-                                          "Veri Paketi ekranından kurabilir ya da güncelleyebilirsiniz."),
+                                          "(KÜB/SmPC) başvurun. Bu sürümün veri paketlerinde etkileşim notu "
+                                          "bulunmuyor."),
                            13.5, card));
-    if (pageBuilder(PageKey::DataPackScreen)) {
-        auto* open = new QPushButton(MaterialIcons::icon(QStringLiteral("inventory_2"), s.primary, 18),
-                                     QStringLiteral("Veri Paketi"), card);
-        open->setObjectName(QStringLiteral("open-data-pack"));
-        open->setCursor(Qt::PointingHandCursor);
-        open->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; color: %2;"
-                                           " padding: 6px 14px; background: transparent; }")
-                                .arg(rgb(s.outline), rgb(s.primary)));
-        QObject::connect(open, &QPushButton::clicked, card, [card] {
-            const PageBuilder build = pageBuilder(PageKey::DataPackScreen);
-            AppShell* shell = AppShell::of(card);
-            if (build && shell)
-                startDetached(shell->push(build()), QStringLiteral("rxNoInteractionDataCard.open"));
-        });
-        v->addWidget(open, 0, Qt::AlignLeft);
-    }
     return card;
 }
 

@@ -26,8 +26,8 @@ QFrame* rxInputChip(const QString& text, QWidget* parent, std::function<void()> 
 QLabel* rxSeverityBadge(const QString& code, const QColor& colour, QWidget* parent);
 
 // The notice shown in place of an empty interaction result while no
-// interaction rule is loaded at all (an empty result then proves nothing),
-// with a way to the data-pack page when the shell registered it.
+// interaction rule is loaded at all (an empty result then proves nothing);
+// no data pack of this version brings interaction notes.
 QFrame* rxNoInteractionDataCard(QWidget* parent);
 
 struct RxGroup {

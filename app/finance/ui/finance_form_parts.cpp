@@ -9,6 +9,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 #include "widgets/turkish_money_input_formatter.h"
 
 #include <QCheckBox>
@@ -36,6 +37,7 @@ QWidget* captionedComboBox(const QString& label, const QString& key, QComboBox**
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(4);
     TextScale::setFont(combo, 16);
+    styleFilledComboBox(combo);
     auto* caption = textLabel(label, 13, holder, QStringLiteral("muted"));
     caption->setBuddy(combo);
     layout->addWidget(caption);

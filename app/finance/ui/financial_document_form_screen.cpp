@@ -97,11 +97,20 @@ FinancialDocumentFormScreen::FinancialDocumentFormScreen(std::optional<Financial
     m_issueField->setObjectName(QStringLiteral("verilme-tarihi"));
     connect(m_issueField, &DateField::changed, this,
             [this](const QDate& day) { m_issueDate = withDay(day, m_issueDate); });
-    addField(m_issueField);
+    // Both dates are required: each marks itself when missing, as the supplier does.
+    addField(m_issueField, [this]() -> std::optional<QString> {
+        if (!m_issueDate)
+            return QStringLiteral("Evrak verilme tarihini seçin");
+        return std::nullopt;
+    });
     m_dueField = new DateField(QStringLiteral("Vade (Ödeme) Tarihi"), dayOf(m_dueDate), this);
     m_dueField->setObjectName(QStringLiteral("vade-tarihi"));
     connect(m_dueField, &DateField::changed, this, [this](const QDate& day) { m_dueDate = withDay(day, m_dueDate); });
-    addField(m_dueField);
+    addField(m_dueField, [this]() -> std::optional<QString> {
+        if (!m_dueDate)
+            return QStringLiteral("Vade tarihini seçin");
+        return std::nullopt;
+    });
 
     m_amount = addTextField(QStringLiteral("Tutar (TL) — opsiyonel"), QStringLiteral("tutar"));
     makeMoneyField(m_amount, QStringLiteral("Örn. 560.000,56 — girilirse aylık ödeme özetine dahil edilir"));

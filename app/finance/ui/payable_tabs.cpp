@@ -1,6 +1,7 @@
 #include "finance/ui/payable_tabs.h"
 
 #include "widgets/app_theme.h"
+#include "widgets/style_helpers.h"
 
 #include <QTabBar>
 
@@ -13,7 +14,7 @@ QTabBar* payableTabs(const QString& key, QWidget* parent)
     auto* tabs = new QTabBar(parent);
     tabs->setObjectName(key);
     tabs->setExpanding(true);
-    tabs->setDrawBase(true);
+    styleUnderlinedTabs(tabs);
     tabs->addTab(QStringLiteral("Ödenecekler (0)"));
     tabs->addTab(QStringLiteral("Ödenmişler (0)"));
     TextScale::setFont(tabs, 14, QFont::DemiBold);

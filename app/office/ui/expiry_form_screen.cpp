@@ -134,12 +134,14 @@ ExpiryFormScreen::ExpiryFormScreen(std::optional<ExpiryItem> item, QDateTime now
         m_monthBox->addItem(pad2(m), m);
     m_monthBox->setCurrentIndex(std::clamp(m_month, 1, 12) - 1);
     TextScale::setFont(m_monthBox, 14);
+    styleFilledComboBox(m_monthBox);
     connect(m_monthBox, &QComboBox::activated, this,
             [this](int index) { m_month = m_monthBox->itemData(index).toInt(); });
     m_yearBox = new QComboBox(host);
     m_yearBox->setObjectName(QStringLiteral("exp-year"));
     m_yearBox->setAccessibleName(QStringLiteral("SKT yıl"));
     TextScale::setFont(m_yearBox, 14);
+    styleFilledComboBox(m_yearBox);
     connect(m_yearBox, &QComboBox::activated, this, [this](int index) { m_year = m_yearBox->itemData(index).toInt(); });
     fillYears();
     auto* dateRow = new QHBoxLayout;

@@ -16,6 +16,7 @@
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -72,6 +73,7 @@ PatientFormScreen::PatientFormScreen(std::optional<Patient> patient, QWidget* pa
     column->addWidget(textLabel(QStringLiteral("Cinsiyet"), 13, host, QStringLiteral("muted")));
     auto* gender = new QComboBox(host);
     gender->setObjectName(QStringLiteral("f-gender"));
+    styleFilledComboBox(gender);
     gender->addItems({QStringLiteral("Kadın"), QStringLiteral("Erkek")});
     gender->setCurrentIndex(gender->findText(m_p.gender));
     connect(gender, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_p.gender = t; });
@@ -118,6 +120,7 @@ PatientFormScreen::PatientFormScreen(std::optional<Patient> patient, QWidget* pa
     auto* pregnancyRow = new QHBoxLayout;
     auto* pregnancy = new QComboBox(host);
     pregnancy->setObjectName(QStringLiteral("f-pregnancy"));
+    styleFilledComboBox(pregnancy);
     pregnancy->addItems({QStringLiteral("Gebe"), QStringLiteral("Emziriyor")});
     pregnancy->setCurrentIndex(pregnancy->findText(m_p.pregnancy));
     auto* clearPregnancy = new QToolButton(host);

@@ -15,6 +15,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -94,6 +95,7 @@ PatientVisitFormScreen::PatientVisitFormScreen(Patient patient, std::optional<Pa
         column->addWidget(textLabel(QStringLiteral("Takip türü"), 13, host, QStringLiteral("muted")));
         auto* type = new QComboBox(host);
         type->setObjectName(QStringLiteral("v-type"));
+        styleFilledComboBox(type);
         type->addItems(options);
         type->setCurrentIndex(type->findText(m_v.type));
         connect(type, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_v.type = t; });

@@ -10,6 +10,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -253,6 +255,31 @@ TEST_F(BackupPasswordDialogTest, AfterARestoreTheFlagFollowsTheKeychain)
     keychain->failing = true;
     EXPECT_TRUE(runTask(restoreBackupFileAskingPassword(window.home, archived)));
     EXPECT_EQ(flag(), Record(true));
+}
+
+// The dialog is as tall as its content: no empty band above the buttons, and
+// no scrolling either, also once an error line shows.
+TEST_F(BackupPasswordDialogTest, TheButtonsFollowTheFieldsWithoutAGap)
+{
+    for (const auto purpose : {BackupPasswordDialog::Purpose::set, BackupPasswordDialog::Purpose::oneBackup}) {
+        BackupPasswordDialog dialog(purpose);
+        dialog.show();
+        processEventsFor(30);
+        const auto bottomOf = [&](QWidget* w) { return w->mapTo(&dialog, QPoint(0, w->height())).y(); };
+        const auto gapAboveButtons = [&](QWidget* last) {
+            return dialog.saveButton()->mapTo(&dialog, QPoint()).y() - bottomOf(last);
+        };
+        const auto* area = dialog.findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_LT(gapAboveButtons(dialog.repeatField()), 48);
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton); // an empty password
+        processEventsFor(30);
+        ASSERT_TRUE(dialog.errorLabel()->isVisible());
+        EXPECT_LT(gapAboveButtons(dialog.errorLabel()), 48);
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(BackupPasswordDialogTest, Screenshots)

@@ -330,8 +330,8 @@ TEST_F(BackupSettingsScreenTest, WithoutAKeychainEachBackupAsksItsPasswordAndKee
     ASSERT_TRUE(waitFor([&] { return screen->passwordRead(); }));
     EXPECT_FALSE(screen->keychainUsable());
     EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-password")),
-              QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Burada alınan her yedekte parola sorulur ve "
-                             "yedek AES ile şifrelenir."));
+              QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Kişisel kayıtlar yedeğe girdiğinde burada "
+                             "alınan her yedekte parola sorulur ve yedek AES ile şifrelenir."));
     QLabel* autoNote = child<QLabel>(screen, QStringLiteral("backup-auto-keyring"));
     ASSERT_NE(autoNote, nullptr);
     EXPECT_TRUE(autoNote->text().startsWith(QStringLiteral("Otomatik yedek parolayı soramaz; saklamak için de sistem "

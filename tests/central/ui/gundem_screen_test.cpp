@@ -141,7 +141,16 @@ TEST_F(GundemScreenTest, TabsFollowTheSwitchesForAVisitorAndAreAllThereForAMembe
     EXPECT_EQ(tabLabels(screen), (QStringList{QStringLiteral("Duyurular"), QStringLiteral("Oda haberleri"),
                                               QStringLiteral("Eczacılık haberleri")}));
     EXPECT_EQ(screen->currentTab(), GundemTab::oda);
-    EXPECT_NE(qobject_cast<AnnouncementsScreen*>(screen->content(GundemTab::duyurular)), nullptr);
+    auto* announcements = qobject_cast<AnnouncementsScreen*>(screen->content(GundemTab::duyurular));
+    ASSERT_NE(announcements, nullptr);
+
+    // The announcements' own tabs look like the agenda's and stand centred under them.
+    screen->selectTab(GundemTab::duyurular);
+    test::processEventsFor(20);
+    QTabBar* inner = announcements->tabBar();
+    EXPECT_EQ(inner->styleSheet(), screen->tabBar()->styleSheet());
+    const auto centre = [screen](QWidget* w) { return w->mapTo(screen, w->rect().center()).x(); };
+    EXPECT_NEAR(centre(inner), centre(screen->tabBar()), 4);
 }
 
 TEST_F(GundemScreenTest, TheChamberTabNeedsAProvinceAndOpensTheGuide)

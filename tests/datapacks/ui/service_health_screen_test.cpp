@@ -1,4 +1,4 @@
-// The service-health screen against a local server standing in for all seven services.
+// The service-health screen against a local server standing in for every service.
 #include "common/local_http_server.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
@@ -27,8 +27,10 @@ using test::applyTheme;
 
 const QStringList kNames{QStringLiteral("TCMB döviz kuru"),      QStringLiteral("Yahoo Finance"),
                          QStringLiteral("Danıştay Karar Arama"), QStringLiteral("TİTCK"),
-                         QStringLiteral("Eczacı Dergisi"),       QStringLiteral("İzmir açık veri"),
-                         QStringLiteral("Kayseri açık veri")};
+                         QStringLiteral("Eczacı Dergisi"),       QStringLiteral("Google Haberler (eczacılık)"),
+                         QStringLiteral("İzmir açık veri"),      QStringLiteral("Kayseri açık veri"),
+                         QStringLiteral("RUDO veri sunucusu")};
+const int kCount = int(kNames.size());
 
 // Answers each service as it should answer; the paths in `failing` get a 500,
 // `slowPath` arrives in two pieces `pauseMs` apart.
@@ -50,6 +52,11 @@ public:
                   a.chunks = {"<Currency Kod=\"USD\"><ForexSelling>32,1</ForexSelling></Currency>"};
               else if (path.startsWith("/v8/"))
                   a.chunks = {"{\"meta\":{\"regularMarketPrice\":2300.5}}"};
+              else if (path == "/rss/search")
+                  a.chunks = {"<rss version=\"2.0\"><channel></channel></rss>"};
+              else if (path == "/manifest.json")
+                  a.chunks = {"{\"format\":\"rudo-data-pack-manifest\",\"version\":\"1\",\"file\":\"p.zip\","
+                              "\"sha256\":\"ab\"}"};
               else
                   a.chunks = {"tamam"};
               if (path == slowPath) {
@@ -108,23 +115,23 @@ TEST_F(ServiceHealthScreenTest, ChecksTheServicesOneAfterAnother)
     EXPECT_EQ(button->objectName(), QStringLiteral("servis-kontrol"));
     EXPECT_EQ(button->text(), QStringLiteral("Servisleri denetle"));
     EXPECT_FALSE(screen->summaryLabel()->isVisible());
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(status(screen, i), QStringLiteral("denetlenmedi"));
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("service_health_idle")));
 
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(screen->isRunning());
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_EQ(button->text(), QStringLiteral("Denetleniyor… (0/7)"));
+    EXPECT_EQ(button->text(), QStringLiteral("Denetleniyor… (0/9)"));
     EXPECT_EQ(status(screen, 0), QStringLiteral("bekliyor"));
 
     // Two results in: the third card waits on its slow answer.
     ASSERT_TRUE(test::waitFor([&] { return screen->resultCount() == 2; }));
-    EXPECT_EQ(button->text(), QStringLiteral("Denetleniyor… (2/7)"));
+    EXPECT_EQ(button->text(), QStringLiteral("Denetleniyor… (2/9)"));
     const QRegularExpression done(QStringLiteral("^çalışıyor · \\d+ ms$"));
     EXPECT_TRUE(done.match(status(screen, 0)).hasMatch()) << status(screen, 0).toStdString();
     EXPECT_TRUE(done.match(status(screen, 1)).hasMatch());
-    for (int i = 2; i < 7; ++i)
+    for (int i = 2; i < kCount; ++i)
         EXPECT_EQ(status(screen, i), QStringLiteral("bekliyor"));
     // The status stands beside the name in the card.
     const QLabel* title = screen->findChildren<QLabel*>(QStringLiteral("servis-baslik")).front();
@@ -138,10 +145,10 @@ TEST_F(ServiceHealthScreenTest, ChecksTheServicesOneAfterAnother)
     EXPECT_EQ(screen->resultCount(), 2);
 
     ASSERT_TRUE(test::waitFor([&] { return !screen->isRunning(); }));
-    ASSERT_EQ(services.server.requests().size(), 7);
+    ASSERT_EQ(services.server.requests().size(), kCount);
     // Each request went out only after the previous result was stored.
-    EXPECT_EQ(services.resultsAtRequest, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
-    for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(services.resultsAtRequest, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    for (int i = 0; i < kCount; ++i) {
         EXPECT_TRUE(done.match(status(screen, i)).hasMatch()) << status(screen, i).toStdString();
         EXPECT_FALSE(screen->messageLabel(kNames[i])->isVisible());
     }
@@ -149,7 +156,7 @@ TEST_F(ServiceHealthScreenTest, ChecksTheServicesOneAfterAnother)
     EXPECT_EQ(button->text(), QStringLiteral("Servisleri denetle"));
     ASSERT_TRUE(screen->lastCheck().has_value());
     EXPECT_TRUE(screen->summaryLabel()->isVisible());
-    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("7 servisin hepsi çalışıyor."));
+    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("9 servisin hepsi çalışıyor."));
     EXPECT_EQ(screen->summaryLabel()->palette().color(QPalette::WindowText), QColor(0x38, 0x8E, 0x3C));
 }
 
@@ -160,7 +167,7 @@ TEST_F(ServiceHealthScreenTest, ProblemsAreCountedAndExplained)
     services.pauseMs = 300;
     ServiceHealthScreen* screen = open();
     test::runTask(screen->check());
-    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("7 servisten 2 tanesinde sorun var."));
+    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("9 servisten 2 tanesinde sorun var."));
     EXPECT_EQ(screen->summaryLabel()->palette().color(QPalette::WindowText), AppTheme::current().scheme.error);
     EXPECT_TRUE(status(screen, 2).startsWith(QStringLiteral("ulaşılamıyor · ")));
     EXPECT_TRUE(screen->messageLabel(kNames[2])->isVisible());
@@ -176,36 +183,38 @@ TEST_F(ServiceHealthScreenTest, ProblemsAreCountedAndExplained)
     ASSERT_TRUE(test::waitFor([&] { return screen->resultCount() == 6; }));
     EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("6 servisin hepsi çalışıyor."));
     ASSERT_TRUE(test::waitFor([&] { return !screen->isRunning(); }));
-    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("7 servisin hepsi çalışıyor."));
+    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("9 servisin hepsi çalışıyor."));
 }
 
-// As shipped, the magazine's and the two municipalities' addresses are not set
-// up: their cards say so before and after a check, they are never requested and
-// they count neither as working nor as a problem.
+// As shipped, the magazine's, the two municipalities' and the data server's
+// addresses are not set up: their cards say so before and after a check, they
+// are never requested and they count neither as working nor as a problem.
 TEST_F(ServiceHealthScreenTest, ServicesWithoutAnAddressAreNotTried)
 {
     NewsSites::setMagazineBase(QString());
     DutySites::setBase(DutySites::Site::izmirOpenData, QString());
     DutySites::setBase(DutySites::Site::kayseriOpenData, QString());
+    DataSite::setBuiltInManifestUrl(QString());
+    const QList<int> unset{4, 6, 7, 8};
     ServiceHealthScreen* screen = open();
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(status(screen, i), i < 4 ? QStringLiteral("denetlenmedi") : QStringLiteral("bu sürümde ayarlanmamış"))
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(status(screen, i),
+                  unset.contains(i) ? QStringLiteral("bu sürümde ayarlanmamış") : QStringLiteral("denetlenmedi"))
             << i;
 
     test::runTask(screen->check());
     QStringList targets;
     for (const auto& r : services.server.requests())
-        targets << QString::fromUtf8(r.target);
-    EXPECT_EQ(targets, (QStringList{QStringLiteral("/kurlar/today.xml"),
-                                    QStringLiteral("/v8/finance/chart/GC=F?interval=1d&range=1d"), QStringLiteral("/"),
-                                    QStringLiteral("/")}));
-    for (int i = 4; i < 7; ++i) {
+        targets << QString::fromUtf8(r.target).section(QLatin1Char('?'), 0, 0);
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("/kurlar/today.xml"), QStringLiteral("/v8/finance/chart/GC=F"),
+                                    QStringLiteral("/"), QStringLiteral("/"), QStringLiteral("/rss/search")}));
+    for (int i : unset) {
         EXPECT_EQ(status(screen, i), QStringLiteral("bu sürümde ayarlanmamış")) << i;
         EXPECT_EQ(screen->resultFor(kNames[i])->status, ServiceStatus::notSetUp);
         EXPECT_FALSE(screen->messageLabel(kNames[i])->isVisible());
     }
     EXPECT_EQ(screen->summaryLabel()->text(),
-              QStringLiteral("4 servisin hepsi çalışıyor. 3 servisin adresi bu sürümde ayarlanmamış; denenmedi."));
+              QStringLiteral("5 servisin hepsi çalışıyor. 4 servisin adresi bu sürümde ayarlanmamış; denenmedi."));
     EXPECT_EQ(screen->summaryLabel()->palette().color(QPalette::WindowText), QColor(0x38, 0x8E, 0x3C));
 
     // A problem among the services tried is counted among them alone.
@@ -213,7 +222,7 @@ TEST_F(ServiceHealthScreenTest, ServicesWithoutAnAddressAreNotTried)
     test::runTask(screen->check());
     EXPECT_EQ(
         screen->summaryLabel()->text(),
-        QStringLiteral("4 servisten 2 tanesinde sorun var. 3 servisin adresi bu sürümde ayarlanmamış; denenmedi."));
+        QStringLiteral("5 servisten 2 tanesinde sorun var. 4 servisin adresi bu sürümde ayarlanmamış; denenmedi."));
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("service_health_not_set_up")));
 }
 

@@ -215,8 +215,11 @@ TEST_F(InteractionCheckerScreenTest, NoRulesShowTheNoDataNoticeAndEnterAddsEachN
                                        QStringLiteral("x")}));
 
     const QString result = s->resultTexts().join(u'\n');
-    EXPECT_TRUE(result.contains(QStringLiteral("Etkileşim verisi kurulu değil"))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("Etkileşim verisi yok"))) << result.toStdString();
     EXPECT_TRUE(result.contains(QStringLiteral("güvenli olduğu anlamına gelmez")));
+    // No pack of this version brings interaction notes: none is promised.
+    EXPECT_TRUE(result.contains(QStringLiteral("Bu sürümün veri paketlerinde etkileşim notu bulunmuyor.")));
+    EXPECT_FALSE(result.contains(QStringLiteral("Veri Paketi"))) << result.toStdString();
     EXPECT_FALSE(result.contains(QStringLiteral("bulunamadı"))) << result.toStdString();
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("interaction_checker_no_data")));
 }

@@ -17,6 +17,8 @@
 #include "widgets/file_dialogs.h"
 #include "widgets/segment_selector.h"
 
+#include "widgets/style_helpers.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -125,6 +127,9 @@ TEST_F(FinancialDocumentScreensTest, TabsSearchTheArchiveAndThePaidButton)
     screen->reload();
     EXPECT_EQ(screen->tabBar()->tabText(0), QStringLiteral("Ödenecekler (2)"));
     EXPECT_EQ(screen->tabBar()->tabText(1), QStringLiteral("Ödenmişler (3)"));
+    QTabBar themed;
+    styleUnderlinedTabs(&themed);
+    EXPECT_EQ(screen->tabBar()->styleSheet(), themed.styleSheet()); // the application's tabs, not the plain ones
     EXPECT_EQ(shownTitles(screen), QStringList({"Selçuk", "İSTANBUL ECZA"}));
 
     // The search lowers both sides the Turkish way and keeps the counts.
@@ -227,10 +232,16 @@ TEST_F(FinancialDocumentScreensTest, TheFormChecksPicksASupplierAndSaves)
 {
     auto* form = push(new FinancialDocumentFormScreen);
     EXPECT_EQ(form->appBar()->title(), QStringLiteral("Yeni Çek/Senet"));
+    QComboBox filled;
+    styleFilledComboBox(&filled);
+    EXPECT_EQ(form->supplierBox()->styleSheet(), filled.styleSheet()); // as the text fields beside it
     EXPECT_EQ(form->typeNote()->text(), QStringLiteral("Çek, vade tarihinde kesin olarak ödenmek zorundadır."));
-    // The drop-down's own check stops the save before the pre-check.
+    // Each required field marks itself, which stops the save before the pre-check.
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return form->fieldMessage(form->supplierBox()) == QStringLiteral("Depo/Firma seçin"); }));
+    EXPECT_EQ(form->fieldMessage(form->issueDateField()), QStringLiteral("Evrak verilme tarihini seçin"));
+    EXPECT_EQ(form->fieldMessage(form->dueDateField()), QStringLiteral("Vade tarihini seçin"));
+    EXPECT_TRUE(notice().isEmpty());
     EXPECT_TRUE(FinancialDocumentRepository().all().empty());
 
     // "Yeni Depo/Firma Ekle" opens the picker; a supplier added there comes back selected.
@@ -253,9 +264,12 @@ TEST_F(FinancialDocumentScreensTest, TheFormChecksPicksASupplierAndSaves)
     EXPECT_EQ(form->docType(), FinancialDocType::senet);
     EXPECT_TRUE(form->typeNote()->text().startsWith(QStringLiteral("Senet, resmi protesto süresi")));
     pickDay(form->dueDateField(), QDate(2025, 4, 20));
+    EXPECT_TRUE(form->fieldMessage(form->dueDateField()).isEmpty());
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return notice() == QStringLiteral("Lütfen her iki tarihi de seçin."); }));
+    EXPECT_EQ(form->fieldMessage(form->issueDateField()), QStringLiteral("Evrak verilme tarihini seçin"));
+    EXPECT_TRUE(FinancialDocumentRepository().all().empty());
     pickDay(form->issueDateField(), QDate(2025, 3, 1));
+    EXPECT_TRUE(form->fieldMessage(form->issueDateField()).isEmpty());
     form->dashboardToggle()->setShowOnDashboard(false);
     screenshots(QStringLiteral("financial_document_form"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
