@@ -875,7 +875,8 @@ TEST_F(InstallerTest, DroppedDocumentsLeaveInOneWriteAndTheirFilesAfterIt)
         EXPECT_TRUE(files->isEmpty());
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
         EXPECT_TRUE(checked->faults.isEmpty()) << checked->faults.join(u'\n').toStdString();
-        EXPECT_EQ(syncs.count(QStringLiteral("content_files.hive")), 2) << "the removal and the final flush";
+        // The removal's own write; the final flush finds nothing left to force.
+        EXPECT_EQ(syncs.count(QStringLiteral("content_files.hive")), 1);
         // One per box, the removal's, and the compaction it brings about.
         EXPECT_LE(recorder.callerSyncs.size(), 11) << recorder.callerSyncs.join(u' ').toStdString();
     }

@@ -180,8 +180,9 @@ TEST_F(ServiceHealthScreenTest, ProblemsAreCountedAndExplained)
     QTest::mouseClick(screen->checkButton(), Qt::LeftButton);
     EXPECT_EQ(screen->resultCount(), 0);
     EXPECT_EQ(status(screen, 2), QStringLiteral("bekliyor"));
-    ASSERT_TRUE(test::waitFor([&] { return screen->resultCount() == 6; }));
-    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("6 servisin hepsi çalışıyor."));
+    // Kayseri's slow answer holds the check with seven results in.
+    ASSERT_TRUE(test::waitFor([&] { return screen->resultCount() == 7; }));
+    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("7 servisin hepsi çalışıyor."));
     ASSERT_TRUE(test::waitFor([&] { return !screen->isRunning(); }));
     EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("9 servisin hepsi çalışıyor."));
 }
