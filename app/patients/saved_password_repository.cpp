@@ -118,12 +118,19 @@ void SavedPasswordRepository::clear() const
 
 QCoro::Task<> SavedPasswordRepository::seedDefaultsIfEmpty()
 {
+    writeDefaultsIfEmpty();
+    co_return;
+}
+
+void SavedPasswordRepository::writeDefaultsIfEmpty()
+{
     const RecordBox box(kSavedPasswordsBox);
     if (box.isLocked() || !box.isEmpty())
-        co_return;
+        return;
     // The stamps rise in list order even when the clock does not move between writes.
     const QDateTime now = TrClock::now();
     int step = 0;
+    std::vector<std::pair<BoxKey, Record>> rows;
     for (const QString& label :
          {QStringLiteral("Modem"), QStringLiteral("Medula"), QStringLiteral("İlaç Takip Sistemi (İTS)"),
           QStringLiteral("Ürün Takip Sistemi (ÜTS)")}) {
@@ -131,8 +138,10 @@ QCoro::Task<> SavedPasswordRepository::seedDefaultsIfEmpty()
         record.id = newRecordId();
         record.label = label;
         record.createdAt = now.addMSecs(step++);
-        box.put(record.id, record.toMap());
+        rows.emplace_back(record.id, record.toMap());
     }
+    // One batch: a cut leaves the box empty, and the next start seeds it again.
+    box.putAll(rows);
 }
 
 QCoro::Task<int> SavedPasswordRepository::encryptPlaintextRecords()
@@ -143,9 +152,11 @@ QCoro::Task<int> SavedPasswordRepository::encryptPlaintextRecords()
     const RecordBox box(kSavedPasswordsBox);
     if (box.isLocked())
         co_return 0;
-    int rewritten = 0;
-    for (const BoxKey& id : BoxStore::box(kSavedPasswordsBox)->keys()) {
-        std::optional<Record> stored = BoxStore::box(kSavedPasswordsBox)->get(id);
+    // Every changed record is written in one batch: all of them encrypted, or none.
+    std::vector<std::pair<BoxKey, Record>> rewritten;
+    const std::shared_ptr<Box> stores = BoxStore::box(kSavedPasswordsBox);
+    for (const BoxKey& id : stores->keys()) {
+        std::optional<Record> stored = stores->get(id);
         if (!stored || !stored->is_object())
             continue;
         Record copy = *stored;
@@ -163,12 +174,11 @@ QCoro::Task<int> SavedPasswordRepository::encryptPlaintextRecords()
             *it = fields::text(encrypted);
             changed = true;
         }
-        if (changed) {
-            box.put(id.toString(), copy);
-            ++rewritten;
-        }
+        if (changed)
+            rewritten.emplace_back(id, std::move(copy));
     }
-    co_return rewritten;
+    box.putAll(rewritten);
+    co_return static_cast<int>(rewritten.size());
 }
 
 bool SavedPasswordRepository::hasPlaintextSecrets()
