@@ -303,9 +303,9 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
 void DataPackService::record(const DataPackInstallSummary& summary, const QString& source)
 {
     const auto box = metaBox();
-    box->put(kInstalledVersionKey, summary.header.version.toStdString());
-    box->put(kInstalledAtKey, nowLocalIso().toStdString());
-    box->put(kInstalledSourceKey, source.toStdString());
+    box->putAll({{kInstalledVersionKey, summary.header.version.toStdString()},
+                 {kInstalledAtKey, nowLocalIso().toStdString()},
+                 {kInstalledSourceKey, source.toStdString()}});
     // A finished install leaves a tree that later deltas can build on.
     box->remove(kFullRequiredKey);
 }

@@ -252,14 +252,15 @@ TEST_F(RemoteNoticeTest, FailuresKeepWhatWasStoredAndStillNotify)
     EXPECT_TRUE(notices().appUpdate());
     EXPECT_EQ(EventsService::instance().remote().size(), 1u);
 
-    // A write failing after "noticeCache": that write stays, the rest is old.
+    // The manifest is stored in one write: when it fails, all of the old stays.
     serve(manifest({{"version", "2026.04.01"}, {"announcements", Json::array({noticeAnnouncement("b")})}}));
-    BoxStore::registerBox(kDataPackMetaBox, std::make_shared<FailFromBox>(meta(), 1));
+    BoxStore::registerBox(kDataPackMetaBox, std::make_shared<FailFromBox>(meta(), 0));
     refresh();
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(shownIds(), QStringList{qs("b")});
+    EXPECT_EQ(shownIds(), QStringList{qs("a")});
     EXPECT_EQ(*meta()->get(RemoteNoticeService::kRemoteVersionKey), "2026.03.01");
     EXPECT_EQ(EventsService::instance().remote().size(), 1u);
+    EXPECT_TRUE(notices().appUpdate());
 }
 
 TEST_F(RemoteNoticeTest, AClosedBoxAnswersNothingAndStoresNothing)
