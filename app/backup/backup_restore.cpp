@@ -47,9 +47,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <istream>
 #include <streambuf>
 #include <thread>
+#include <vector>
 
 namespace rudo {
 
@@ -1234,17 +1236,65 @@ void checkSwapPlaces(const std::vector<RestoreSwap>& swaps, const QString& stagi
     }
 }
 
-// A picked file (made 0600 when extracted) keeps its mode through the
-// rename; a copy takes its source's.
+// Copies a file into a new file made with the mode 0600; false (and no
+// target left) on failure.
+bool copyPrivately(const QByteArray& from, const QByteArray& to)
+{
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(size_t(1) << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += std::max<ssize_t>(w, 0);
+        }
+        if (!ok)
+            break;
+    }
+    ::close(in);
+    ok = ::close(out) == 0 && ok;
+    if (!ok)
+        ::unlink(to.constData());
+    return ok;
+}
+
+// Puts a picked file (extracted with the mode 0600) in place, private
+// whichever way it gets there: renamed, and narrowed to 0600; or, when the
+// work folder is on another file system (a rename cannot cross it, and a
+// rename's own fallback copy takes the default mode), copied into a new 0600
+// file.
 void moveOrCopy(const QString& from, const QString& to)
 {
     if (!makePrivatePath(QFileInfo(to).path()))
         throw StorageError(QStringLiteral("Klasör oluşturulamadı: ") + QFileInfo(to).path());
-    QFile::remove(to);
-    if (QFile::rename(from, to))
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    ::unlink(target.constData());
+    if (::rename(source.constData(), target.constData()) == 0) {
+        if (::chmod(target.constData(), 0600) != 0)
+            throw StorageError(QStringLiteral("Dosya geri yüklenemedi: ") + to);
         return;
-    if (!QFile::copy(from, to))
+    }
+    if (!copyPrivately(source, target))
         throw StorageError(QStringLiteral("Dosya geri yüklenemedi: ") + to);
+    ::unlink(source.constData());
 }
 
 // A restored lock box keeps this device's count of wrong PINs, its lockout

@@ -95,13 +95,14 @@ struct BoxOptions {
     // copied aside). Off: a bad frame fails the opening and leaves the file
     // untouched, except for a torn tail (below).
     bool crashRecovery = true;
-    // A torn tail: the file ends inside its last frame or batch (a write cut
-    // short by a crash), or its last frame runs into zero bytes that reach the
-    // end of the file (appended bytes that never reached the disk, read back as
-    // zeros after a power cut). On, that frame or batch is cut off like a bad
+    // A torn tail: the last write (frame or batch) never reached the disk
+    // whole: the file ends inside it, or some of its sectors read back as
+    // zeros (appended bytes that never reached the disk after a power cut),
+    // and nothing but zeros follows it. A bad frame followed by intact frames
+    // is damage, not a torn tail. On, the torn write is cut off like a bad
     // frame with recovery on, also when recovery is off: it was never
-    // confirmed, so nothing committed is lost. Off (with recovery off), it fails
-    // the opening like any bad frame.
+    // confirmed, so nothing committed is lost. Off (with recovery off), it
+    // fails the opening like any bad frame.
     bool cutTornTail = true;
     // On: every write call is forced to disk before it returns. Off: writes
     // reach the disk at flush, compaction or close; for boxes whose one writer
@@ -121,7 +122,7 @@ struct BoxDamage {
     QString copyPath;      // the damaged file as it was: "<box file>.corrupt-<time>[-n]"
     qint64 offset = 0;     // where the file was cut: the start of its first bad frame
     qint64 fileSize = 0;   // the damaged file's length
-    bool tornTail = false; // the only damage was a last frame the file ends inside
+    bool tornTail = false; // the only damage was a torn tail (a last write that never reached the disk whole)
 };
 using BoxDamageHook = std::function<void(const BoxDamage&)>;
 

@@ -546,24 +546,128 @@ qint64 BoxFile::nonZeroEnd(qint64 from, qint64 fileSize, const char* fileInMemor
 void BoxFile::settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, qint64 fileSize,
                         const char* fileInMemory) const
 {
+    // Only the last write can be torn: a frame or batch that never reached
+    // the disk whole. The file ends inside it, or parts of it read back as
+    // zeros (appended bytes that never reached the disk: the file's new length
+    // survived a power cut, its data did not, or reached it only in part, in
+    // any order). Zeros come in whole sectors from where a sector or the write
+    // begins, and nothing but zeros follows that write. Anything else, a bad
+    // frame followed by intact bytes above all, is damage.
+    const qint64 bad = end.bad;
+    const qint64 left = fileSize - bad;
+    const bool known = length >= 8 && length <= left;
     if (!end.tornTail) {
-        // Appended bytes that never reached the disk can come back as zeros
-        // (the file's new length survived a power cut, its data did not), from
-        // where the last write that did reach it ended or from a sector of the
-        // frame on: a bad frame that is zeros from there to the end of the file
-        // was never written whole. A bad checksum over bytes that are not zero
-        // is damage.
-        constexpr qint64 kSector = 512;
-        const qint64 zerosFrom = nonZeroEnd(end.bad, fileSize, fileInMemory);
-        const qint64 sector = (zerosFrom + kSector - 1) / kSector * kSector;
-        end.tornTail = zerosFrom <= end.bad
-                       || (length >= 8 && end.bad + length <= fileSize && sector < end.bad + length);
+        if (batch.start >= 0) {
+            // The batch's declared end lies inside the file: torn only when it
+            // is the last write and the frame meets a hole of zeros, or zeros
+            // from its start on (where a write of the batch began).
+            const qint64 frameEnd = known && bad + length <= batch.end ? bad + length : batch.end;
+            end.tornTail = nonZeroEnd(batch.end, fileSize, fileInMemory) == batch.end
+                           && (zeroSectorIn(bad, frameEnd, batch.end, fileInMemory)
+                               || nonZeroEnd(bad, batch.end, fileInMemory) == bad);
+        } else if (left < 4) {
+            end.tornTail = true; // the file ends inside a length field
+        } else if (known) {
+            end.tornTail = nonZeroEnd(bad + length, fileSize, fileInMemory) == bad + length
+                           && zeroSectorIn(bad, bad + length, bad + length, fileInMemory);
+        } else if (length >= 8) {
+            // The file ends inside the frame, unless its length field is
+            // damaged: then intact frames come after it.
+            end.tornTail = !intactFrameAfter(bad, fileSize, fileInMemory);
+        } else {
+            // A length field that cannot be: zeros from the frame's start, or
+            // from a sector that begins inside the field, to the end of the
+            // file (the frame's own end is not known).
+            const qint64 zerosFrom = nonZeroEnd(bad, fileSize, fileInMemory);
+            end.tornTail = zerosFrom <= bad || (zerosFrom + kSector - 1) / kSector * kSector < bad + 4;
+        }
     }
     if (batch.start >= 0 && end.bad > batch.start) {
         // Within a batch: the whole batch goes.
         end.bad = batch.start;
         end.applied = true;
     }
+}
+
+bool BoxFile::zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd, const char* fileInMemory) const
+{
+    constexpr qint64 kWindow = 128 * kSector;
+    std::unique_ptr<char[]> buf;
+    qint64 windowStart = 0;
+    qint64 windowEnd = 0;
+    for (qint64 at = (from + kSector - 1) / kSector * kSector; at < frameEnd && at < writeEnd; at += kSector) {
+        const qint64 to = std::min(at + kSector, writeEnd);
+        const char* p = nullptr;
+        if (fileInMemory) {
+            p = fileInMemory + at;
+        } else {
+            if (at < windowStart || to > windowEnd) {
+                if (!buf)
+                    buf = std::make_unique_for_overwrite<char[]>(kWindow);
+                const size_t want = static_cast<size_t>(std::min(kWindow, writeEnd - at));
+                if (preadAll(m_fd, buf.get(), want, at) != static_cast<ssize_t>(want))
+                    return false; // unreadable: taken as not zero
+                windowStart = at;
+                windowEnd = at + static_cast<qint64>(want);
+            }
+            p = buf.get() + (at - windowStart);
+        }
+        if (std::all_of(p, p + (to - at), [](char c) { return c == 0; }))
+            return true;
+    }
+    return false;
+}
+
+bool BoxFile::intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInMemory) const
+{
+    // Every offset is tried; the checksums tried are bounded, and a search
+    // that runs out of them finds nothing.
+    qint64 budget = kFrameSearchBudget;
+    constexpr qint64 kWindow = 1 << 20;
+    std::unique_ptr<char[]> window;
+    qint64 windowStart = 0;
+    qint64 windowEnd = 0;
+    std::vector<char> frame;
+    const auto bytes = [&](qint64 at, qint64 n) -> const char* {
+        if (fileInMemory)
+            return fileInMemory + at;
+        if (at < windowStart || at + n > windowEnd) {
+            if (!window)
+                window = std::make_unique_for_overwrite<char[]>(kWindow);
+            const size_t want = static_cast<size_t>(std::min(kWindow, fileSize - at));
+            if (preadAll(m_fd, window.get(), want, at) != static_cast<ssize_t>(want))
+                return nullptr;
+            windowStart = at;
+            windowEnd = at + static_cast<qint64>(want);
+        }
+        return window.get() + (at - windowStart);
+    };
+    for (qint64 at = from + 1; at + 10 <= fileSize; ++at) {
+        const char* header = bytes(at, 10);
+        if (!header)
+            return false;
+        const uint32_t length = rd32(header);
+        if (length < 10 || length > fileSize - at)
+            continue;
+        const uint8_t keyType = static_cast<uint8_t>(header[4]);
+        if (keyType > 1 || (keyType == 0 && length < 13)
+            || (keyType == 1 && 6 + static_cast<uint32_t>(static_cast<uint8_t>(header[5])) + 4 > length))
+            continue;
+        budget -= length;
+        if (budget < 0)
+            return false;
+        const char* whole = nullptr;
+        if (fileInMemory || length <= kWindow) {
+            whole = bytes(at, length);
+        } else {
+            frame.resize(length);
+            if (preadAll(m_fd, frame.data(), length, at) == static_cast<ssize_t>(length))
+                whole = frame.data();
+        }
+        if (whole && boxCrc32(m_seed, whole, length - 4) == rd32(whole + length - 4))
+            return true;
+    }
+    return false;
 }
 
 std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool withRecords, bool lazy) const
@@ -612,9 +716,10 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
     options.directory = directory;
     options.lazy = m_lazy || lazy;
     std::shared_ptr<BoxFile> sibling = open(m_name, directory, options);
-    // The copied bytes are not on the disk yet: a flush or close forces them.
-    // Its name is the caller's (one sync of the folder for all siblings).
-    sibling->m_unsynced = withRecords;
+    // The file made here (and any bytes copied into it) is forced to disk by
+    // a flush or close, once, even when nothing is written to it; its name is
+    // the caller's (one sync of the folder for all siblings).
+    sibling->m_unsynced = true;
     sibling->m_namePending = false;
     return sibling;
 }
@@ -757,7 +862,6 @@ BoxFile::ReadEnd BoxFile::readAll(qint64 limit, bool reuse)
     while (pos < fileSize) {
         if (fileSize - pos < 4) {
             end.bad = static_cast<qint64>(pos);
-            end.tornTail = true;
             break;
         }
         const uint32_t length = rd32(file + pos);
@@ -784,7 +888,6 @@ BoxFile::ReadEnd BoxFile::readAll(qint64 limit, bool reuse)
         if (length < 8 || length > fileSize - pos
             || !applyFrame(file + pos, length, static_cast<qint64>(pos), file, hash)) {
             end.bad = static_cast<qint64>(pos);
-            end.tornTail = length >= 8 && length > fileSize - pos;
             badLength = length;
             break;
         }
@@ -844,13 +947,11 @@ BoxFile::ReadEnd BoxFile::readStreamed(size_t bufferSize, qint64 limit)
     while (pos < fileSize) {
         if (!fill(4)) {
             end.bad = pos;
-            end.tornTail = true;
             break;
         }
         const uint32_t length = rd32(buf.get() + (pos - bufStart));
         if (length < 8 || length > fileSize - pos) {
             end.bad = pos;
-            end.tornTail = length >= 8;
             badLength = length;
             break;
         }

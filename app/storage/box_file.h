@@ -63,8 +63,9 @@ public:
     // another directory, outside the registry: empty, or starting as a copy
     // of this box's file. A file of that name already there is replaced.
     // Neither the new file nor the directory is forced to disk, and its writes
-    // are not forced one by one (no durable writes): the caller flushes what
-    // it wrote, once. A restore fills such a box beside the live one
+    // are not forced one by one (no durable writes): the caller flushes it
+    // once (the file is forced then even when nothing was written to it) and
+    // syncs the directory. A restore fills such a box beside the live one
     // and then renames its file over the live box's file. With `lazy` it is
     // opened lazily whatever this box's kind: a box that is only written then
     // keeps none of its values in memory.
@@ -87,6 +88,12 @@ public:
     // frames of its replaced and deleted records take more than this many
     // bytes and more than its live frames.
     static constexpr qint64 kMaxStaleBytes = qint64(256) << 10;
+    // The unit in which appended bytes reach the disk, or come back as zeros
+    // after a power cut.
+    static constexpr qint64 kSector = 512;
+    // The most bytes checksummed while looking for intact frames after a
+    // frame whose length runs past the end of the file.
+    static constexpr qint64 kFrameSearchBudget = qint64(64) << 20;
 
 private:
     using Entry = BoxIndex::Entry;
@@ -122,7 +129,7 @@ private:
     // Where reading the frames stopped short of the end of the file.
     struct ReadEnd {
         qint64 bad = -1;       // the first bad frame, or the marker of a batch cut short
-        bool tornTail = false; // never confirmed: the file ends inside it, or it runs into zeros
+        bool tornTail = false; // the last write, never confirmed: cut short, or in part zeros
         bool applied = false;  // frames after `bad` were applied (read again up to it)
     };
     // Follows the batches while the frames are read.
@@ -147,9 +154,15 @@ private:
     bool followBatch(const char* frame, uint32_t length, qint64 offset, qint64 fileSize, BatchSpan& batch,
                      ReadEnd& end) const;
     // Completes the end of a reading that stopped at `offset` (a frame whose
-    // length field reads `length`, 0 when unknown) inside `batch` or not.
+    // length field reads `length`, 0 when unknown) inside `batch` or not:
+    // whether it is a torn tail, and where the file is cut.
     void settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, qint64 fileSize,
                    const char* fileInMemory) const;
+    // Whether a sector that begins in [from, frameEnd) is zeros up to its end
+    // or `writeEnd`, whichever comes first.
+    bool zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd, const char* fileInMemory) const;
+    // Whether a frame that checks out begins after `from`.
+    bool intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInMemory) const;
     // The end of the file's last byte that is not zero, looked for from
     // `from` on.
     qint64 nonZeroEnd(qint64 from, qint64 fileSize, const char* fileInMemory) const;

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -795,7 +796,8 @@ TEST_F(BackupRestoreTest, TheDataFileIsReadOffTheWindowThreadWhateverTheArchives
 
 // The picked files and documents a restore writes, and the folders it makes
 // for them, are this user's alone from the start (not only after the next
-// start narrows the data folder).
+// start narrows the data folder): renamed from the work folder, or copied
+// when the work folder (in the cache folder) is on another file system.
 TEST_F(BackupRestoreTest, RestoredFilesAndTheirFoldersAreTheUsersAlone)
 {
     const mode_t umaskBefore = ::umask(022);
@@ -805,20 +807,44 @@ TEST_F(BackupRestoreTest, RestoredFilesAndTheirFoldersAreTheUsersAlone)
     build(std::nullopt, BackupScope::full);
     const QString files = AppPaths::documentsDir() + QStringLiteral("/rudo_files");
     const QString docs = *DocumentStore::blobs().folder();
-    QDir(files).removeRecursively();
-    QDir(docs).removeRecursively();
-    restore(archive());
-    ::umask(umaskBefore);
     const auto mode = [](const QString& path) {
         struct stat st;
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
     };
-    ASSERT_EQ(pickedFiles().size(), 2);
-    for (const QString& folder : {files, files + QStringLiteral("/a"), files + QStringLiteral("/a/b"), docs})
-        EXPECT_EQ(mode(folder), mode_t(0700)) << folder.toStdString();
-    for (const QString& file : {files + QStringLiteral("/a/b/resim.png"), files + QStringLiteral("/not.txt"),
-                                *DocumentStore::blobs().file(id)})
-        EXPECT_EQ(mode(file), mode_t(0600)) << file.toStdString();
+    const auto device = [](const QString& path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+    };
+    const auto restoreAndCheck = [&] {
+        QDir(files).removeRecursively();
+        QDir(docs).removeRecursively();
+        restore(archive());
+        ASSERT_EQ(pickedFiles().size(), 2);
+        for (const QString& folder : {files, files + QStringLiteral("/a"), files + QStringLiteral("/a/b"), docs})
+            EXPECT_EQ(mode(folder), mode_t(0700)) << folder.toStdString();
+        for (const QString& file : {files + QStringLiteral("/a/b/resim.png"), files + QStringLiteral("/not.txt"),
+                                    *DocumentStore::blobs().file(id)})
+            EXPECT_EQ(mode(file), mode_t(0600)) << file.toStdString();
+    };
+    {
+        SCOPED_TRACE("work folder on the data folder's file system");
+        restoreAndCheck();
+    }
+
+    // The cache folder on another file system (a memory file system when the
+    // machine has one apart from the test's folder): the files are copied.
+    const QString cacheBefore = AppPaths::cacheDir();
+    QTemporaryDir otherCache(QStringLiteral("/dev/shm/rudo_onbellek_XXXXXX"));
+    const bool crossing = otherCache.isValid() && device(otherCache.path()) != device(AppPaths::documentsDir());
+    if (crossing) {
+        SCOPED_TRACE("work folder on another file system");
+        AppPaths::setCacheDir(otherCache.path());
+        restoreAndCheck();
+        AppPaths::setCacheDir(cacheBefore);
+    }
+    ::umask(umaskBefore);
+    if (!crossing)
+        GTEST_SKIP() << "no second file system for the cache folder: the copy was not tried";
 }
 
 // The new files are written and forced to disk on a worker, so that the

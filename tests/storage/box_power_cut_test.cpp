@@ -3,10 +3,12 @@
 // syncs a write makes before it returns.
 #include "box_test_support.h"
 #include "common/sync_recorder.h"
+#include "storage/box_cipher.h"
 #include "storage/box_file.h"
 
 #include <QFileInfo>
 #include <cstring>
+#include <functional>
 
 using namespace rudo;
 using test::BoxTest;
@@ -233,4 +235,274 @@ TEST_F(BoxTest, AWriteIsOnTheDiskBeforeItReturnsUnlessItsWriterSyncsOnceAtItsEnd
                     .isEmpty());
     EXPECT_EQ(recorder.during([&] { sibling->flush(); }), once);
     sibling->close();
+}
+
+// A new, empty box file holds nothing a power cut can lose: its name is made
+// durable after its first data (a cut before that loses only a write that had
+// not returned), not at its opening.
+TEST_F(BoxTest, ANewFilesNameIsMadeDurableWithItsFirstDataNotAtItsOpening)
+{
+    const QString second = dir() + QStringLiteral("/ikinci");
+    ASSERT_TRUE(QDir().mkpath(second));
+    test::SyncRecorder recorder;
+    const QString folder = QStringLiteral("klasör:boxes");
+    std::vector<std::shared_ptr<Box>> boxes;
+    EXPECT_TRUE(recorder
+                    .during([&] {
+                        for (int i = 0; i < 5; ++i)
+                            boxes.push_back(BoxStore::openBox(QStringLiteral("yeni%1").arg(i)));
+                        boxes[0]->flush();
+                        boxes[4]->close();
+                    })
+                    .isEmpty());
+
+    // A synced write: its data, then the folder; later writes their data only,
+    // and a flush or close with nothing written since makes no sync.
+    EXPECT_EQ(recorder.during([&] { boxes[0]->put(QStringLiteral("a"), 1); }),
+              (QStringList{QStringLiteral("yeni0.hive"), folder}));
+    EXPECT_EQ(recorder.during([&] {
+        boxes[0]->putAll({{QStringLiteral("b"), 2}, {QStringLiteral("c"), 3}});
+    }),
+              QStringList{QStringLiteral("yeni0.hive")});
+    EXPECT_TRUE(recorder
+                    .during([&] {
+                        boxes[0]->flush();
+                        boxes[0]->close();
+                    })
+                    .isEmpty());
+
+    // Under one deferred sync: the data of every box written, then each
+    // folder that holds new files once. A file left empty by an earlier
+    // opening counts as new: nothing tells whether its name reached the disk.
+    BoxOptions elsewhere;
+    elsewhere.directory = second;
+    const auto other = BoxStore::openBox(QStringLiteral("baska"), elsewhere);
+    boxes[4] = BoxStore::openBox(QStringLiteral("yeni4"));
+    recorder.during([&] {
+        DeferredBoxSync bulk;
+        for (size_t i = 1; i < boxes.size(); ++i) {
+            for (int k = 0; k < 3; ++k)
+                boxes[i]->put(k, k);
+        }
+        other->put(QStringLiteral("x"), 1);
+        EXPECT_TRUE(recorder.syncs.isEmpty());
+    });
+    ASSERT_EQ(recorder.syncs.size(), 7);
+    QStringList data = recorder.syncs.mid(0, 5);
+    data.sort();
+    EXPECT_EQ(data,
+              (QStringList{QStringLiteral("baska.hive"), QStringLiteral("yeni1.hive"), QStringLiteral("yeni2.hive"),
+                           QStringLiteral("yeni3.hive"), QStringLiteral("yeni4.hive")}));
+    QStringList folders = recorder.syncs.mid(5);
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{folder, QStringLiteral("klasör:ikinci")}));
+    EXPECT_EQ(recorder.during([&] { boxes[1]->put(QStringLiteral("son"), 1); }),
+              QStringList{QStringLiteral("yeni1.hive")});
+
+    // A box whose writes are synced at its close: the data, then the name.
+    BoxOptions quiet;
+    quiet.durableWrites = false;
+    const auto cache = BoxStore::openBox(QStringLiteral("onbellek"), quiet);
+    EXPECT_EQ(recorder.during([&] {
+        cache->put(QStringLiteral("a"), 1);
+        cache->close();
+    }),
+              (QStringList{QStringLiteral("onbellek.hive"), folder}));
+
+    // A clear puts a new file in place with its folder synced: its name is durable.
+    const auto cleared = BoxStore::openBox(QStringLiteral("bosaltilan"));
+    cleared->clear();
+    EXPECT_EQ(recorder.during([&] { cleared->put(QStringLiteral("a"), 1); }),
+              QStringList{QStringLiteral("bosaltilan.hive")});
+}
+
+namespace {
+
+// Delete frames of absent keys that take exactly `size` bytes (at least 10):
+// records nothing, moves what follows them in the file.
+QByteArray paddingFrames(qsizetype size, uint32_t seed)
+{
+    QByteArray out;
+    while (size > 0) {
+        const qsizetype take = size <= 265 ? size : (size - 200 >= 10 ? 200 : 150);
+        QByteArray frame(4, '\0');
+        frame += '\1';
+        frame += static_cast<char>(take - 10);
+        frame += QByteArray(take - 10, 'p');
+        const uint32_t length = static_cast<uint32_t>(take);
+        memcpy(frame.data(), &length, 4);
+        const uint32_t crc = boxCrc32(seed, frame.constData(), static_cast<size_t>(frame.size()));
+        frame.append(reinterpret_cast<const char*>(&crc), 4);
+        out += frame;
+        size -= take;
+    }
+    return out;
+}
+
+// Padding that puts `offset` of the file after it on a sector boundary.
+QByteArray alignedAt(qsizetype offset, uint32_t seed)
+{
+    qsizetype size = (512 - offset % 512) % 512;
+    if (size < 10)
+        size += 512;
+    return paddingFrames(size, seed);
+}
+
+} // namespace
+
+// Which damaged tails are a write that never reached the disk whole (cut,
+// also with recovery off) and which are damage (refused with recovery off,
+// cut after the file is kept aside with it on). The file: a frame, a batch
+// (a large frame in it), a delete whose length field is 0x105, a large frame.
+TEST_F(BoxTest, OnlyTheLastWriteCanBeTornWhateverReachedTheDiskAfterIt)
+{
+    std::vector<BoxDamage> reported;
+    BoxStore::setDamageHook([&reported](const BoxDamage& d) { reported.push_back(d); });
+    const QString longKey(251, QLatin1Char('u'));
+    struct Layout {
+        QByteArray whole;
+        qsizetype a, batch, b1, b2, b3, c, d;
+        uint32_t seed;
+    };
+    const auto zero = [](QByteArray bytes, qsizetype from, qsizetype to) {
+        memset(bytes.data() + from, 0, static_cast<size_t>(to - from));
+        return bytes;
+    };
+    const auto flip = [](QByteArray bytes, qsizetype at, char mask) {
+        bytes[at] = static_cast<char>(bytes[at] ^ mask);
+        return bytes;
+    };
+    // The first whole sector inside the frame at `at`.
+    const auto sectorIn = [](qsizetype at) { return (at / 512 + 1) * 512; };
+    struct State {
+        QByteArray bytes;
+        qsizetype cutAt;
+    };
+    struct Case {
+        const char* what;
+        std::function<State(const Layout&)> make;
+        bool torn;
+        QStringList kept; // the keys after the cut
+    };
+    const QStringList beforeBatch{QStringLiteral("a")};
+    const QStringList batchKept{QStringLiteral("a"), QStringLiteral("b1"), QStringLiteral("b2"), longKey};
+    const QStringList beforeLast{QStringLiteral("a"), QStringLiteral("b1"), QStringLiteral("b2")};
+    const std::vector<Case> cases{
+        // Damage: intact bytes after the bad frame, outside its write.
+        {"a length bit flipped in a batch that a later write follows",
+         [&](const Layout& l) {
+             return State{flip(l.whole, l.b1 + 3, 0x10), l.batch};
+         },
+         false, beforeBatch},
+        {"a length bit flipped in a frame that later frames follow",
+         [&](const Layout& l) {
+             return State{flip(l.whole, l.a + 3, 0x10), l.a};
+         },
+         false,
+         {}},
+        {"a sector of zeros in a batch that a later write follows",
+         [&](const Layout& l) {
+             return State{zero(l.whole, sectorIn(l.b2), sectorIn(l.b2) + 512), l.batch};
+         },
+         false, beforeBatch},
+        {"zeros from a sector inside a length field, intact frames after",
+         [&](const Layout& l) {
+             const QByteArray pad = alignedAt(l.b3 + 1, l.seed);
+             const qsizetype at = pad.size() + l.b3 + 1;
+             return State{zero(pad + l.whole, at, at + 512), pad.size() + l.batch};
+         },
+         false, beforeBatch},
+        // Damage in the last write that is no cut: every byte of it arrived.
+        {"a length bit flipped in the last batch",
+         [&](const Layout& l) {
+             return State{flip(l.whole.left(l.c), l.b1 + 3, 0x10), l.batch};
+         },
+         false, beforeBatch},
+        // Torn: the last write, never confirmed, reached the disk in part.
+        {"zeros from a sector one byte into the last frame's length field",
+         [&](const Layout& l) {
+             const QByteArray pad = alignedAt(l.c + 1, l.seed);
+             const qsizetype at = pad.size() + l.c + 1;
+             return State{zero(pad + l.whole.left(l.d), at, pad.size() + l.d), pad.size() + l.c};
+         },
+         true, batchKept},
+        {"zeros from a sector one byte into a length field of the last batch",
+         [&](const Layout& l) {
+             const QByteArray pad = alignedAt(l.b3 + 1, l.seed);
+             const qsizetype at = pad.size() + l.b3 + 1;
+             return State{zero(pad + l.whole.left(l.c), at, pad.size() + l.c), pad.size() + l.batch};
+         },
+         true, beforeBatch},
+        {"a sector of zeros inside the last batch, its later frames intact",
+         [&](const Layout& l) {
+             return State{zero(l.whole.left(l.c), sectorIn(l.b2), sectorIn(l.b2) + 512), l.batch};
+         },
+         true, beforeBatch},
+        {"a sector of zeros inside the last batch, a write after it all zeros",
+         [&](const Layout& l) {
+             return State{zero(zero(l.whole.left(l.d), sectorIn(l.b2), sectorIn(l.b2) + 512), l.c, l.d), l.batch};
+         },
+         true, beforeBatch},
+        {"a sector of zeros inside the last frame, its end intact",
+         [&](const Layout& l) {
+             return State{zero(l.whole, sectorIn(l.d), sectorIn(l.d) + 512), l.d};
+         },
+         true, beforeLast},
+    };
+
+    for (const Kind& kind : kKinds) {
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_son");
+        BoxOptions options = strictOptions(kind);
+        auto box = BoxStore::openBox(name, options);
+        box->put(QStringLiteral("a"), 1);
+        box->putAll({{QStringLiteral("b1"), Record{{"ad", "bir"}}},
+                     {QStringLiteral("b2"), Record{{"metin", std::string(3000, 'y')}}},
+                     {longKey, "uzun"}});
+        box->remove(longKey);
+        box->put(QStringLiteral("d"), Record{{"metin", std::string(3000, 'z')}});
+        const QString path = box->path();
+        box->close();
+        Layout l;
+        l.whole = readFile(path);
+        const std::vector<qsizetype> at = frameOffsets(l.whole);
+        ASSERT_EQ(at.size(), 7u);
+        l.a = at[0], l.batch = at[1], l.b1 = at[2], l.b2 = at[3], l.b3 = at[4], l.c = at[5], l.d = at[6];
+        ASSERT_EQ(l.d - l.c, 0x105);
+        l.seed = kind.encrypted ? BoxCipher(options.encryptionKey).keyCrc() : 0;
+
+        // One opening of a state (a failed assertion ends this one only).
+        const auto open = [&](const Case& c, const State& state, bool recovery) {
+            options.crashRecovery = recovery;
+            writeFile(path, state.bytes);
+            reported.clear();
+            try {
+                box = BoxStore::openBox(name, options);
+            } catch (const StorageError& e) {
+                box.reset();
+                EXPECT_TRUE(!recovery && !c.torn) << e.what();
+            }
+            if (!recovery && !c.torn) {
+                EXPECT_FALSE(box) << "opened";
+                EXPECT_EQ(readFile(path), state.bytes);
+                EXPECT_TRUE(reported.empty());
+                BoxStore::closeAll();
+                return;
+            }
+            if (!box)
+                return;
+            EXPECT_EQ(box->keys(), keysOf(c.kept));
+            box->close();
+            EXPECT_EQ(readFile(path), state.bytes.left(state.cutAt));
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_EQ(reported[0].tornTail, c.torn);
+            EXPECT_EQ(reported[0].offset, state.cutAt);
+        };
+        for (const Case& c : cases) {
+            const State state = c.make(l);
+            for (const bool recovery : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + ": " + c.what + (recovery ? " (recovery on)" : ""));
+                open(c, state, recovery);
+            }
+        }
+    }
 }
