@@ -111,7 +111,8 @@ bool makeFolders(const std::vector<std::pair<QString, unsigned>>& folders)
             at = up;
         }
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            if (::mkdir(QFile::encodeName(*it).constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+            const QByteArray path = QFile::encodeName(*it);
+            if (::mkdir(path.constData(), static_cast<mode_t>(mode)) != 0 && !(errno == EEXIST && isDir(path)))
                 break;
             const QString parent = QFileInfo(*it).path();
             if (!parents.contains(parent))
