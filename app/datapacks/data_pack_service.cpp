@@ -19,6 +19,7 @@
 #include "reference/menu_repository.h"
 #include "reference/menu_store.h"
 #include "reference/reference_boxes.h"
+#include "storage/box.h"
 #include "storage/box_files.h"
 #include "system/http_fetch.h"
 #include "system/net_log.h"
@@ -303,11 +304,13 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
 void DataPackService::record(const DataPackInstallSummary& summary, const QString& source)
 {
     const auto box = metaBox();
+    DeferredBoxSync oneSync;
     box->putAll({{kInstalledVersionKey, summary.header.version.toStdString()},
                  {kInstalledAtKey, nowLocalIso().toStdString()},
                  {kInstalledSourceKey, source.toStdString()}});
     // A finished install leaves a tree that later deltas can build on.
     box->remove(kFullRequiredKey);
+    oneSync.commit();
 }
 
 // ---- the built-in pack ----
