@@ -115,7 +115,8 @@ void PharmacyTaskRepository::remove(const QString& taskId) const
                 kept.push_back(element);
         changed.emplace_back(key, std::move(kept));
     }
-    m_done.putAll(changed);
+    if (!changed.empty())
+        m_done.putAll(changed);
 }
 
 int PharmacyTaskRepository::seedSuggested() const
@@ -130,7 +131,8 @@ int PharmacyTaskRepository::seedSuggested() const
         const PharmacyTask t = newTask(row);
         added.emplace_back(t.id, t.toMap());
     }
-    m_tasks.putAll(added);
+    if (!added.empty())
+        m_tasks.putAll(added);
     return static_cast<int>(added.size());
 }
 

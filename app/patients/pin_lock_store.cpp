@@ -207,7 +207,8 @@ int PinLockStore::recordFailure() const
     if (minutes > 0)
         changes.emplace_back(QStringLiteral("lockoutUntil"),
                              fields::text(fields::isoText(TrClock::now().addSecs(qint64(minutes) * 60))));
-    m_box.putAll(changes);
+    if (!changes.empty())
+        m_box.putAll(changes);
     if (minutes > 0)
         state.steadyEnd = SteadyClock::nowMs() + qint64(minutes) * 60000;
     return minutes;

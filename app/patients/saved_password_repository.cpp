@@ -154,9 +154,9 @@ QCoro::Task<int> SavedPasswordRepository::encryptPlaintextRecords()
         co_return 0;
     // Every changed record is written in one batch: all of them encrypted, or none.
     std::vector<std::pair<BoxKey, Record>> rewritten;
-    const std::shared_ptr<Box> stores = BoxStore::box(kSavedPasswordsBox);
-    for (const BoxKey& id : stores->keys()) {
-        std::optional<Record> stored = stores->get(id);
+    const std::shared_ptr<Box> vault = BoxStore::box(kSavedPasswordsBox);
+    for (const BoxKey& id : vault->keys()) {
+        std::optional<Record> stored = vault->get(id);
         if (!stored || !stored->is_object())
             continue;
         Record copy = *stored;
@@ -177,7 +177,8 @@ QCoro::Task<int> SavedPasswordRepository::encryptPlaintextRecords()
         if (changed)
             rewritten.emplace_back(id, std::move(copy));
     }
-    box.putAll(rewritten);
+    if (!rewritten.empty())
+        box.putAll(rewritten);
     co_return static_cast<int>(rewritten.size());
 }
 
