@@ -288,8 +288,9 @@ TEST_F(DocumentStoreTest, AFileAndItsNameAreOnTheDiskBeforeTheRecordNamesIt)
     test::SyncRecorder recorder;
     QString id;
     const QStringList syncs = recorder.during([&] { id = DocumentStore::put("veri", QStringLiteral("v.pdf")); });
+    // (The box file is new: its first write makes its name durable too.)
     EXPECT_EQ(syncs, (QStringList{id + QStringLiteral(".yazilan"), QStringLiteral("klasör:rudo_belgeler"),
-                                  QStringLiteral("content_files.hive")}));
+                                  QStringLiteral("content_files.hive"), QStringLiteral("klasör:documents")}));
     BoxStore::closeAll();
 
     {
