@@ -53,16 +53,21 @@ QCoro::Task<> UserAccess::migrateFromSettings()
         co_return;
     const auto target = BoxStore::box(kAccessBox);
     const auto source = BoxStore::box(kSettingsBox);
+    // The moved switches in one write, then the old keys in one write.
+    std::vector<std::pair<BoxKey, Record>> moved;
+    std::vector<BoxKey> old;
     for (const BoxKey& key : source->keys()) {
         if (key.isInt() || !key.text().startsWith(QStringLiteral("access_")))
             continue;
         const auto present = target->get(key);
         if (!present || present->is_null()) {
             if (const auto value = source->get(key))
-                target->put(key, *value);
+                moved.emplace_back(key, *value);
         }
-        source->remove(key);
+        old.push_back(key);
     }
+    target->putAll(moved);
+    source->removeAll(old);
 }
 
 } // namespace rudo

@@ -33,9 +33,11 @@ int lockFolder(const QString& folder, bool create)
     return fd;
 }
 
+QString rootIn(const QString& cache) { return cache + QStringLiteral("/backup-work"); }
+
 } // namespace
 
-QString BackupWorkDir::root() { return AppPaths::cacheDir() + QStringLiteral("/backup-work"); }
+QString BackupWorkDir::root() { return rootIn(AppPaths::cacheDir()); }
 
 BackupWorkDir::BackupWorkDir(const QString& prefix)
 {
@@ -65,7 +67,8 @@ QString BackupWorkDir::file(const QString& name) const { return m_dir->path() + 
 
 void BackupWorkDir::removeLeftovers()
 {
-    const QDir parent(root());
+    // Looked for without making the cache folder: a first start has none.
+    const QDir parent(rootIn(AppPaths::cacheDirPath()));
     if (!parent.exists())
         return;
     const QStringList names = parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

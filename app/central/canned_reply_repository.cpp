@@ -21,13 +21,22 @@ const QStringList& CannedReplyRepository::defaults()
 
 QCoro::Task<> CannedReplyRepository::seedDefaultsIfEmpty()
 {
+    writeDefaultsIfEmpty();
+    co_return;
+}
+
+void CannedReplyRepository::writeDefaultsIfEmpty()
+{
     if (!BoxStore::isBoxOpen(kCannedRepliesBox))
-        co_return;
+        return;
     const auto box = BoxStore::box(kCannedRepliesBox);
     if (!box->isEmpty())
-        co_return;
+        return;
+    // One batch: a cut leaves the box empty, and the next start seeds it again.
+    std::vector<std::pair<BoxKey, Record>> rows;
     for (const QString& text : defaults())
-        box->put(newRecordId(), text.toStdString());
+        rows.emplace_back(newRecordId(), text.toStdString());
+    box->putAll(rows);
 }
 
 } // namespace rudo

@@ -10,8 +10,10 @@ class CannedReplyRepository {
 public:
     // The six default texts, in their order.
     static const QStringList& defaults();
-    // Into an empty box only: each default under its own new key, one write
-    // each. A box holding any record, or a box that is not open, is left alone.
+    // Into an empty box only: each default under its own new key, all in one
+    // write. A box holding any record, or a box that is not open, is left alone.
+    static void writeDefaultsIfEmpty();
+    // The same, as a task.
     static QCoro::Task<> seedDefaultsIfEmpty();
 };
 

@@ -270,8 +270,8 @@ QCoro::Task<CaseScan> CaseCandidateService::scan(QStringList keywords, std::opti
             Record list = Record::array();
             for (const CaseCandidate& c : found)
                 list.push_back(c.toMap());
-            box->put(QString::fromLatin1(kCacheKey), list.dump());
-            box->put(QString::fromLatin1(kAtKey), fields::isoText(result.at).toStdString());
+            box->putAll({{QString::fromLatin1(kCacheKey), list.dump()},
+                         {QString::fromLatin1(kAtKey), fields::isoText(result.at).toStdString()}});
         }
     }
     result.items = std::move(found);

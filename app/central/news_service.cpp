@@ -317,8 +317,7 @@ QCoro::Task<NewsRefreshResult> NewsService::refresh()
             Record maps = Record::array();
             for (const NewsItem& item : list)
                 maps.push_back(item.toMap());
-            box->put(kItemsKey, Record(maps.dump()));
-            box->put(kAtKey, fields::text(fields::isoText(now.toLocalTime())));
+            box->putAll({{kItemsKey, Record(maps.dump())}, {kAtKey, fields::text(fields::isoText(now.toLocalTime()))}});
         }
     }
     if (self)

@@ -156,11 +156,11 @@ void narrowToOwner(const QString& folder)
         narrowFolder(opened, 0);
 }
 
-QString AppPaths::documentsDir()
+QString AppPaths::documentsDir() { return ensuredPrivate(documentsDirPath()); }
+
+QString AppPaths::documentsDirPath()
 {
-    if (!g_documents.isEmpty())
-        return ensuredPrivate(g_documents);
-    return ensuredPrivate(appFolderIn(QStandardPaths::GenericDataLocation));
+    return g_documents.isEmpty() ? appFolderIn(QStandardPaths::GenericDataLocation) : g_documents;
 }
 
 QString AppPaths::supportDir()
@@ -177,11 +177,11 @@ QString AppPaths::tempDir()
     return privateTempDir();
 }
 
-QString AppPaths::cacheDir()
+QString AppPaths::cacheDir() { return ensured(cacheDirPath()); }
+
+QString AppPaths::cacheDirPath()
 {
-    if (!g_cache.isEmpty())
-        return ensured(g_cache);
-    return ensured(appFolderIn(QStandardPaths::GenericCacheLocation));
+    return g_cache.isEmpty() ? appFolderIn(QStandardPaths::GenericCacheLocation) : g_cache;
 }
 
 void AppPaths::setDocumentsDir(const QString& dir) { g_documents = dir; }

@@ -12,6 +12,8 @@ public:
     // it, so the folder stays where earlier versions put it). Made when missing
     // with the mode 0700; an existing one of this user's is narrowed to it.
     static QString documentsDir();
+    // The same folder's path, not made.
+    static QString documentsDirPath();
     // Application support: small state that is not user data; the user's
     // configuration folder followed by the application name.
     static QString supportDir();
@@ -24,6 +26,8 @@ public:
     // Per-user files that can be made again (large downloads): the user's cache
     // folder followed by the application name.
     static QString cacheDir();
+    // The same folder's path, not made when missing (to look for what an earlier run left).
+    static QString cacheDirPath();
 
     static void setDocumentsDir(const QString& dir);
     static void setSupportDir(const QString& dir);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <atomic>
 #include <cerrno>
@@ -89,32 +90,39 @@ bool syncFolder(const QString& folder)
 
 bool syncParentOf(const QString& path) { return syncFolder(QFileInfo(QDir::cleanPath(path)).path()); }
 
-bool makeFolder(const QString& folder, unsigned mode)
+bool makeFolder(const QString& folder, unsigned mode) { return makeFolders({{folder, mode}}); }
+
+bool makeFolders(const std::vector<std::pair<QString, unsigned>>& folders)
 {
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    if (isDir(QFile::encodeName(clean)))
-        return true;
-    // The missing folders, outermost first.
-    std::vector<QString> missing;
-    for (QString at = clean; !at.isEmpty() && !isDir(QFile::encodeName(at));) {
-        missing.push_back(at);
-        const QString up = QFileInfo(at).path();
-        if (up == at)
-            break;
-        at = up;
-    }
+    // The parents whose entries changed; each is synced once, after every
+    // folder was made. A new folder holds nothing yet: whatever is later
+    // named in it is made durable by whoever names it.
+    QStringList parents;
     bool ok = true;
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(QFile::encodeName(*it).constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
-            ok = false;
-            break;
+    for (const auto& [folder, mode] : folders) {
+        const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+        // The missing folders, outermost last.
+        std::vector<QString> missing;
+        for (QString at = clean; !at.isEmpty() && !isDir(QFile::encodeName(at));) {
+            missing.push_back(at);
+            const QString up = QFileInfo(at).path();
+            if (up == at)
+                break;
+            at = up;
         }
-        syncParentOf(*it);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            const QByteArray path = QFile::encodeName(*it);
+            if (::mkdir(path.constData(), static_cast<mode_t>(mode)) != 0 && !(errno == EEXIST && isDir(path)))
+                break;
+            const QString parent = QFileInfo(*it).path();
+            if (!parents.contains(parent))
+                parents << parent;
+        }
+        ok = isDir(QFile::encodeName(clean)) && ok;
     }
-    // The last one is synced too: what is made in it next needs it to exist.
-    if (ok && !missing.empty())
-        syncFolder(clean);
-    return isDir(QFile::encodeName(clean));
+    for (const QString& parent : parents)
+        syncFolder(parent);
+    return ok;
 }
 
 void setSyncObserverForTesting(SyncObserver next)

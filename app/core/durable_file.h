@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace rudo::durable {
 
@@ -21,7 +23,12 @@ bool syncFolder(const QString& folder);
 bool syncParentOf(const QString& path);
 // Makes the folder with any missing parents, each new one with `mode` and
 // made durable in its parent. False when the folder is not there afterwards.
+// The new folder itself is not synced: what is named in it later is made
+// durable by its own writer.
 bool makeFolder(const QString& folder, unsigned mode = 0700);
+// The same for several folders (each with its mode) in one pass: a parent of
+// several new folders is synced once. False when one is not there afterwards.
+bool makeFolders(const std::vector<std::pair<QString, unsigned>>& folders);
 
 // Test seam: every sync above is reported after it was made, with its path.
 enum class SyncKind { File, Folder };

@@ -181,8 +181,8 @@ QCoro::Task<> DataPackAutoUpdate::decide(std::optional<DataPackManifest> manifes
         if (at.isValid() && at.msecsTo(now) < kRetryAfterMs)
             co_return;
     }
-    box->put(kAttemptAtKey, now.toString(Qt::ISODateWithMs).toStdString());
-    box->put(kAttemptVersionKey, manifest->version.toStdString());
+    box->putAll({{kAttemptAtKey, now.toString(Qt::ISODateWithMs).toStdString()},
+                 {kAttemptVersionKey, manifest->version.toStdString()}});
     co_await install(std::move(*manifest));
 }
 

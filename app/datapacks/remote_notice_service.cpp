@@ -7,6 +7,7 @@
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
 #include "storage/box.h"
+#include "system/http_fetch.h"
 
 #include <QPointer>
 
@@ -52,29 +53,33 @@ QStringList dismissedIds(const Box& box)
     return ids;
 }
 
-void storeOrDelete(Box& box, const QString& key, const std::optional<QString>& value)
-{
-    if (value)
-        box.put(key, value->toStdString());
-    else
-        box.remove(key);
-}
-
+// The manifest's notices in one batch; the optional values it lacks are removed
+// after it (absent keys write nothing).
 void store(Box& box, const DataPackManifest& manifest)
 {
     Record announcements = Record::array();
     for (const DataPackAnnouncement& a : manifest.announcements)
         announcements.push_back(a.toMap());
-    box.put(RemoteNoticeService::kCacheKey, announcements.dump());
-    box.put(RemoteNoticeService::kRemoteVersionKey, manifest.version.toStdString());
     Record events = Record::array();
     for (const PharmaEvent& e : manifest.events)
         events.push_back(e.toMap());
-    box.put(RemoteNoticeService::kEventsKey, events.dump());
-    storeOrDelete(box, RemoteNoticeService::kAppVersionKey, manifest.noticeAppVersion);
-    storeOrDelete(box, RemoteNoticeService::kMinAppVersionKey, manifest.noticeMinAppVersion);
-    storeOrDelete(box, RemoteNoticeService::kAppUrlKey, manifest.appUrl);
-    box.put(RemoteNoticeService::kCheckedAtKey, fields::isoText(TrClock::now().toLocalTime()).toStdString());
+    std::vector<std::pair<BoxKey, Record>> values{
+        {RemoteNoticeService::kCacheKey, announcements.dump()},
+        {RemoteNoticeService::kRemoteVersionKey, manifest.version.toStdString()},
+        {RemoteNoticeService::kEventsKey, events.dump()},
+        {RemoteNoticeService::kCheckedAtKey, fields::isoText(TrClock::now().toLocalTime()).toStdString()}};
+    std::vector<BoxKey> absent;
+    const auto storeOrDelete = [&](const QString& key, const std::optional<QString>& value) {
+        if (value)
+            values.emplace_back(key, value->toStdString());
+        else
+            absent.emplace_back(key);
+    };
+    storeOrDelete(RemoteNoticeService::kAppVersionKey, manifest.noticeAppVersion);
+    storeOrDelete(RemoteNoticeService::kMinAppVersionKey, manifest.noticeMinAppVersion);
+    storeOrDelete(RemoteNoticeService::kAppUrlKey, manifest.appUrl);
+    box.putAll(values);
+    box.removeAll(absent);
 }
 
 } // namespace
@@ -97,6 +102,12 @@ QCoro::Task<> RemoteNoticeService::refresh()
             box->removeAll({kCacheKey, kRemoteVersionKey, kEventsKey});
         } catch (...) {
         }
+        instance().notifyListeners();
+        co_return;
+    }
+    if (isSourceAddressUnset(address)) {
+        // This version has no address for the notices: nothing is tried, so no
+        // start records the same error again; what was stored stays.
         instance().notifyListeners();
         co_return;
     }

@@ -229,17 +229,25 @@ QCoro::Task<> DrugPriceRepository::replaceAll(std::vector<DrugPrice> prices, Dru
 {
     if (m_released && !BoxStore::isBoxOpen(kDrugPricesBox))
         openPlainBox(kDrugPricesBox);
-    if (BoxStore::isBoxOpen(kDrugPricesBox)) {
-        const auto box = BoxStore::box(kDrugPricesBox);
-        std::vector<std::pair<BoxKey, Record>> entries;
-        entries.reserve(prices.size());
-        for (const DrugPrice& p : prices)
-            entries.emplace_back(p.b, p.toMap());
-        box->clear();
-        box->putAll(entries);
+    {
+        // The list and its meta are forced to disk together: a cut before
+        // leaves an empty list or one without its meta, both seeded again at
+        // the next start.
+        DeferredBoxSync replace;
+        if (BoxStore::isBoxOpen(kDrugPricesBox)) {
+            const auto box = BoxStore::box(kDrugPricesBox);
+            std::vector<std::pair<BoxKey, Record>> entries;
+            entries.reserve(prices.size());
+            for (const DrugPrice& p : prices)
+                entries.emplace_back(p.b, p.toMap());
+            if (!box->isEmpty())
+                box->clear();
+            box->putAll(entries);
+        }
+        if (BoxStore::isBoxOpen(kDrugPriceMetaBox))
+            BoxStore::box(kDrugPriceMetaBox)->put(QStringLiteral("meta"), meta.toMap());
+        replace.commit();
     }
-    if (BoxStore::isBoxOpen(kDrugPriceMetaBox))
-        BoxStore::box(kDrugPriceMetaBox)->put(QStringLiteral("meta"), meta.toMap());
     set(std::move(prices), std::move(meta));
     co_await releaseBox();
 }

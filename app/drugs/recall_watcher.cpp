@@ -129,12 +129,16 @@ QCoro::Task<QList<Announcement>> RecallWatcher::check()
     Record list = Record::array();
     for (const QString& url : seenUrls)
         list.push_back(fields::text(url));
-    box->put(kSeenKey, Record(list.dump()));
-    box->put(kAtKey, fields::text(fields::isoText(now)));
+    // The seen list, the time and the new unread count in one write.
+    std::vector<std::pair<BoxKey, Record>> changes{{kSeenKey, Record(list.dump())},
+                                                   {kAtKey, fields::text(fields::isoText(now))}};
+    const bool notify = !first && !fresh.isEmpty();
+    if (notify)
+        changes.emplace_back(kUnreadKey, Record(static_cast<qint64>(unreadCount()) + fresh.size()));
+    box->putAll(changes);
 
-    if (first || fresh.isEmpty())
+    if (!notify)
         co_return QList<Announcement>();
-    box->put(kUnreadKey, Record(static_cast<qint64>(unreadCount()) + fresh.size()));
 
     if (fresh.size() > kMaxSingleNotifications) {
         const QString title = QStringLiteral("TİTCK: %1 yeni geri çekme duyurusu").arg(fresh.size());

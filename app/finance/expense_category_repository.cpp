@@ -27,9 +27,11 @@ QStringList ExpenseCategoryRepository::defaultNames()
             QStringLiteral("Cezalar")};
 }
 
+void ExpenseCategoryRepository::writeDefaultsIfEmpty() { seedNamedTypesIfEmpty(kExpenseCategoriesBox, defaultNames()); }
+
 QCoro::Task<> ExpenseCategoryRepository::seedDefaultsIfEmpty()
 {
-    seedNamedTypesIfEmpty(kExpenseCategoriesBox, defaultNames());
+    writeDefaultsIfEmpty();
     co_return;
 }
 

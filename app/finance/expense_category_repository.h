@@ -14,8 +14,10 @@ public:
 
     // The sixteen default names, in the order they are written.
     static QStringList defaultNames();
-    // Into an empty box: the defaults, one write each; nothing into a locked
+    // Into an empty box: the defaults, in one write; nothing into a locked
     // one. Fails when the box is not open.
+    static void writeDefaultsIfEmpty();
+    // The same, as a task.
     static QCoro::Task<> seedDefaultsIfEmpty();
 };
 

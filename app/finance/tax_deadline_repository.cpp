@@ -59,15 +59,35 @@ void TaxDeadlineRepository::markIncompleteCurrentCycle(TaxDeadlineItem& item) co
 
 QCoro::Task<> TaxDeadlineRepository::seedDefaultsIfEmpty()
 {
+    writeDefaultsIfEmpty();
+    co_return;
+}
+
+void TaxDeadlineRepository::writeDefaultsIfEmpty()
+{
     const TaxDeadlineRepository repository;
     if (repository.m_box.isLocked() || !repository.m_box.isEmpty())
-        co_return;
+        return;
     const std::vector<int> everyMonth{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     const std::optional<QString> note = QStringLiteral(
         "Genel bilgi amaçlıdır; güncel mevzuatı ve tarihi muhasebecinizle teyit edin.");
-    repository.add(QStringLiteral("KDV Beyannamesi"), everyMonth, 26, note);
-    repository.add(QStringLiteral("Muhtasar ve Prim Hizmet Beyannamesi"), everyMonth, 26, note);
-    repository.add(QStringLiteral("Geçici Vergi Beyannamesi"), {2, 5, 8, 11}, 17, note);
+    const QDateTime now = TrClock::now();
+    std::vector<std::pair<BoxKey, Record>> rows;
+    const auto row = [&](const QString& title, const std::vector<int>& monthsDue, int dayOfMonth) {
+        TaxDeadlineItem t;
+        t.id = newRecordId();
+        t.title = title;
+        t.monthsDue = monthsDue;
+        t.dayOfMonth = dayOfMonth;
+        t.note = note;
+        t.createdAt = now;
+        rows.emplace_back(t.id, t.toMap());
+    };
+    row(QStringLiteral("KDV Beyannamesi"), everyMonth, 26);
+    row(QStringLiteral("Muhtasar ve Prim Hizmet Beyannamesi"), everyMonth, 26);
+    row(QStringLiteral("Geçici Vergi Beyannamesi"), {2, 5, 8, 11}, 17);
+    // One batch: a cut leaves the box empty, and the next start seeds it again.
+    repository.m_box.putAll(rows);
 }
 
 } // namespace rudo

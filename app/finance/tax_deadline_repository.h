@@ -33,6 +33,9 @@ public:
     // Beyannamesi" (February, May, August, November, day 17), each with the
     // note that the dates are general information. A box holding any record
     // gets nothing; a locked box is skipped (its placeholder would lose them).
+    // All three in one write.
+    static void writeDefaultsIfEmpty();
+    // The same, as a task.
     static QCoro::Task<> seedDefaultsIfEmpty();
 
 private:

@@ -27,6 +27,23 @@ NewPharmacyTask suggestion(const char* title, TaskRepeat repeat, TaskTime time, 
     return t;
 }
 
+// A new active task: title and note trimmed, new id, createdAt now.
+PharmacyTask newTask(const NewPharmacyTask& input)
+{
+    PharmacyTask t;
+    t.id = newRecordId();
+    t.title = input.title.trimmed();
+    t.note = input.note.trimmed();
+    t.repeat = input.repeat;
+    t.time = input.time;
+    t.weekday = input.weekday;
+    t.monthDay = input.monthDay;
+    t.onDate = input.onDate;
+    t.active = true;
+    t.createdAt = TrClock::now();
+    return t;
+}
+
 } // namespace
 
 PharmacyTaskRepository::PharmacyTaskRepository() : m_tasks(kPharmacyTasksBox), m_done(kPharmacyTaskDoneBox) {}
@@ -75,17 +92,7 @@ QStringList PharmacyTaskRepository::toggle(const QString& taskId, const QDateTim
 
 PharmacyTask PharmacyTaskRepository::add(const NewPharmacyTask& input) const
 {
-    PharmacyTask t;
-    t.id = newRecordId();
-    t.title = input.title.trimmed();
-    t.note = input.note.trimmed();
-    t.repeat = input.repeat;
-    t.time = input.time;
-    t.weekday = input.weekday;
-    t.monthDay = input.monthDay;
-    t.onDate = input.onDate;
-    t.active = true;
-    t.createdAt = TrClock::now();
+    const PharmacyTask t = newTask(input);
     save(t);
     return t;
 }
@@ -95,19 +102,21 @@ void PharmacyTaskRepository::save(const PharmacyTask& task) const { m_tasks.put(
 void PharmacyTaskRepository::remove(const QString& taskId) const
 {
     m_tasks.remove(taskId);
-    const std::string id = taskId.toStdString();
+    // Every day that held the id is rewritten in one batch, however many days that is.
+    const Record id(taskId.toStdString());
+    std::vector<std::pair<BoxKey, Record>> changed;
     for (const BoxKey& key : m_done.keys()) {
         const std::optional<Record> value = m_done.get(key.toString());
-        if (!value || !value->is_array())
-            continue;
-        if (std::find(value->begin(), value->end(), Record(id)) == value->end())
+        if (!value || !value->is_array() || std::find(value->begin(), value->end(), id) == value->end())
             continue;
         Record kept = Record::array();
         for (const Record& element : *value)
-            if (element != Record(id))
+            if (element != id)
                 kept.push_back(element);
-        m_done.put(key.toString(), kept);
+        changed.emplace_back(key, std::move(kept));
     }
+    if (!changed.empty())
+        m_done.putAll(changed);
 }
 
 int PharmacyTaskRepository::seedSuggested() const
@@ -115,14 +124,16 @@ int PharmacyTaskRepository::seedSuggested() const
     QSet<QString> titles;
     for (const PharmacyTask& t : all())
         titles.insert(t.title.toLower());
-    int added = 0;
+    std::vector<std::pair<BoxKey, Record>> added;
     for (const NewPharmacyTask& row : suggestedTasks()) {
         if (titles.contains(row.title.toLower()))
             continue;
-        add(row);
-        ++added;
+        const PharmacyTask t = newTask(row);
+        added.emplace_back(t.id, t.toMap());
     }
-    return added;
+    if (!added.empty())
+        m_tasks.putAll(added);
+    return static_cast<int>(added.size());
 }
 
 const std::vector<NewPharmacyTask>& PharmacyTaskRepository::suggestedTasks()

@@ -37,10 +37,11 @@ public:
     PharmacyTask add(const NewPharmacyTask& input) const;
     // Stores the task as given.
     void save(const PharmacyTask& task) const;
-    // Deletes the task, then its id from every day's list (other ids keep their order).
+    // Deletes the task, then its id from every day's list (other ids keep
+    // their order; all the changed days in one write).
     void remove(const QString& taskId) const;
-    // Adds each suggested task whose lower-cased title no stored task has;
-    // yields how many were added.
+    // Adds each suggested task whose lower-cased title no stored task has, in
+    // one write; yields how many were added.
     int seedSuggested() const;
 
     // The sixteen suggested chores, in the order they are added.

@@ -7,9 +7,14 @@ namespace rudo {
 
 VehicleTypeRepository::VehicleTypeRepository() : NamedTypeRepository(kVehicleTypesBox) {}
 
-QCoro::Task<> VehicleTypeRepository::seedDefaultsIfEmpty()
+void VehicleTypeRepository::writeDefaultsIfEmpty()
 {
     seedNamedTypesIfEmpty(kVehicleTypesBox, {QStringLiteral("Kurye Aracı"), QStringLiteral("Şahsi Araç")});
+}
+
+QCoro::Task<> VehicleTypeRepository::seedDefaultsIfEmpty()
+{
+    writeDefaultsIfEmpty();
     co_return;
 }
 

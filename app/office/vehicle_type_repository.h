@@ -11,8 +11,10 @@ class VehicleTypeRepository : public NamedTypeRepository {
 public:
     VehicleTypeRepository();
 
-    // Into an empty box: "Kurye Aracı" and "Şahsi Araç", one write each;
+    // Into an empty box: "Kurye Aracı" and "Şahsi Araç", in one write;
     // nothing into a box that holds any type or into a locked one.
+    static void writeDefaultsIfEmpty();
+    // The same, as a task.
     static QCoro::Task<> seedDefaultsIfEmpty();
 };
 

@@ -41,11 +41,14 @@ QCoro::Task<VaultKey> setPinTask(PinLockStore store, QString pin)
         throw StorageError(lockedRecordBoxMessage());
     const QByteArray salt = generateVaultSalt();
     VaultKey key = co_await deriveVaultKeyAsync(pin, salt);
-    store.putText("kdfSalt", QString::fromLatin1(salt.toBase64()));
-    store.storeKeyCheck(key);
-    store.box().remove(QStringLiteral("pinHash"));
-    store.box().remove(QStringLiteral("pinSalt"));
-    store.recordSuccess();
+    // The salt, its check value and the reset count in one batch: a cut keeps
+    // the old PIN or the new one, never a salt without its check.
+    store.box().putAll({{QStringLiteral("kdfSalt"), fields::text(QString::fromLatin1(salt.toBase64()))},
+                        {QStringLiteral("check"), store.keyCheckValue(key)},
+                        {QStringLiteral("failedAttempts"), Record(0)}});
+    // The older PIN's keys and any lockout (absent keys write nothing).
+    store.box().removeAll({QStringLiteral("pinHash"), QStringLiteral("pinSalt"), QStringLiteral("lockoutUntil")});
+    runStates().remove(store.rules().boxName);
     co_return key;
 }
 
@@ -189,24 +192,34 @@ void PinLockStore::countAttempt() const
 int PinLockStore::recordFailure() const
 {
     RunState& state = runStates()[m_rules.boxName];
-    int n = failedAttempts();
-    if (!state.counted)
-        ++n;
+    const int stored = failedAttempts();
+    const int n = state.counted ? stored : stored + 1;
     state.counted = false;
     if (m_rules.wipeAt > 0 && n >= m_rules.wipeAt) {
         wipe();
         return -1;
     }
-    setCount(n);
+    // The count (unless tryKeyCheck stored it already) and the lockout's end in one write.
+    std::vector<std::pair<BoxKey, Record>> changes;
+    if (n != stored)
+        changes.emplace_back(QStringLiteral("failedAttempts"), Record(n));
     const int minutes = m_rules.lockoutMinutesFor(n);
     if (minutes > 0)
-        startLockout(minutes);
+        changes.emplace_back(QStringLiteral("lockoutUntil"),
+                             fields::text(fields::isoText(TrClock::now().addSecs(qint64(minutes) * 60))));
+    if (!changes.empty())
+        m_box.putAll(changes);
+    if (minutes > 0)
+        state.steadyEnd = SteadyClock::nowMs() + qint64(minutes) * 60000;
     return minutes;
 }
 
 void PinLockStore::recordSuccess() const
 {
-    setCount(0);
+    // A count that reads as zero already is not written again.
+    const std::optional<Record> count = m_box.get(QStringLiteral("failedAttempts"));
+    if (count && !(count->is_number_integer() && count->get<int>() == 0))
+        setCount(0);
     m_box.remove(QStringLiteral("lockoutUntil"));
     runStates().remove(m_rules.boxName);
 }
@@ -237,7 +250,12 @@ void PinLockStore::wipe() const
     runStates().remove(m_rules.boxName);
 }
 
-void PinLockStore::storeKeyCheck(const VaultKey& key) const { putText("check", vaultEncrypt(key, m_rules.marker)); }
+Record PinLockStore::keyCheckValue(const VaultKey& key) const
+{
+    return fields::text(vaultEncrypt(key, m_rules.marker));
+}
+
+void PinLockStore::storeKeyCheck(const VaultKey& key) const { m_box.put(QStringLiteral("check"), keyCheckValue(key)); }
 
 bool PinLockStore::keyMatches(const VaultKey& key) const
 {
@@ -252,11 +270,5 @@ bool PinLockStore::keyMatches(const VaultKey& key) const
 }
 
 void PinLockStore::setCount(int count) const { m_box.put(QStringLiteral("failedAttempts"), Record(count)); }
-
-void PinLockStore::startLockout(int minutes) const
-{
-    putText("lockoutUntil", fields::isoText(TrClock::now().addSecs(qint64(minutes) * 60)));
-    runStates()[m_rules.boxName].steadyEnd = SteadyClock::nowMs() + qint64(minutes) * 60000;
-}
 
 } // namespace rudo

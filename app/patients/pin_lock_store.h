@@ -85,7 +85,9 @@ public:
     // PIN back wiped. The removed values are also cut from the file.
     void wipe() const;
 
-    // The stored check value encrypted with the marker under the key.
+    // The check value: the marker encrypted under the key.
+    Record keyCheckValue(const VaultKey& key) const;
+    // Stores the check value of the key.
     void storeKeyCheck(const VaultKey& key) const;
     // Whether the key opens the stored check value (FormatError: no).
     bool keyMatches(const VaultKey& key) const;
@@ -95,7 +97,6 @@ public:
 
 private:
     void setCount(int count) const;
-    void startLockout(int minutes) const;
 
     PinLockRules m_rules;
     RecordBox m_box;

@@ -152,12 +152,19 @@ void SavedPasswordRepository::clear() const
 
 QCoro::Task<> SavedPasswordRepository::seedDefaultsIfEmpty()
 {
+    writeDefaultsIfEmpty();
+    co_return;
+}
+
+void SavedPasswordRepository::writeDefaultsIfEmpty()
+{
     const RecordBox box(kSavedPasswordsBox);
     if (box.isLocked() || !box.isEmpty())
-        co_return;
+        return;
     // The stamps rise in list order even when the clock does not move between writes.
     const QDateTime now = TrClock::now();
     int step = 0;
+    std::vector<std::pair<BoxKey, Record>> rows;
     for (const QString& label :
          {QStringLiteral("Modem"), QStringLiteral("Medula"), QStringLiteral("İlaç Takip Sistemi (İTS)"),
           QStringLiteral("Ürün Takip Sistemi (ÜTS)")}) {
@@ -165,8 +172,10 @@ QCoro::Task<> SavedPasswordRepository::seedDefaultsIfEmpty()
         record.id = newRecordId();
         record.label = label;
         record.createdAt = now.addMSecs(step++);
-        box.put(record.id, record.toMap());
+        rows.emplace_back(record.id, record.toMap());
     }
+    // One batch: a cut leaves the box empty, and the next start seeds it again.
+    box.putAll(rows);
 }
 
 QCoro::Task<int> SavedPasswordRepository::encryptPlaintextRecords()
@@ -177,9 +186,11 @@ QCoro::Task<int> SavedPasswordRepository::encryptPlaintextRecords()
     const RecordBox box(kSavedPasswordsBox);
     if (box.isLocked())
         co_return 0;
-    int rewritten = 0;
-    for (const BoxKey& id : BoxStore::box(kSavedPasswordsBox)->keys()) {
-        std::optional<Record> stored = BoxStore::box(kSavedPasswordsBox)->get(id);
+    // Every changed record is written in one batch: all of them encrypted, or none.
+    std::vector<std::pair<BoxKey, Record>> rewritten;
+    const std::shared_ptr<Box> vault = BoxStore::box(kSavedPasswordsBox);
+    for (const BoxKey& id : vault->keys()) {
+        std::optional<Record> stored = vault->get(id);
         if (!stored || !stored->is_object())
             continue;
         Record copy = *stored;
@@ -197,12 +208,12 @@ QCoro::Task<int> SavedPasswordRepository::encryptPlaintextRecords()
             *it = fields::text(encrypted);
             changed = true;
         }
-        if (changed) {
-            box.put(id.toString(), copy);
-            ++rewritten;
-        }
+        if (changed)
+            rewritten.emplace_back(id, std::move(copy));
     }
-    co_return rewritten;
+    if (!rewritten.empty())
+        box.putAll(rewritten);
+    co_return static_cast<int>(rewritten.size());
 }
 
 bool SavedPasswordRepository::hasPlaintextSecrets()

@@ -30,12 +30,16 @@ public:
     void clear() const;
 
     // Into an empty box: "Modem", "Medula", "İlaç Takip Sistemi (İTS)" and
-    // "Ürün Takip Sistemi (ÜTS)" with empty passwords. A locked placeholder is skipped.
+    // "Ürün Takip Sistemi (ÜTS)" with empty passwords, in one write. A locked
+    // placeholder is skipped.
+    static void writeDefaultsIfEmpty();
+    // The same, as a task.
     static QCoro::Task<> seedDefaultsIfEmpty();
-    // Encrypts every secret field still stored in plain; yields the number of
-    // records rewritten. StateError "Kasa kilitli." without the key, and
-    // "Şifreleme doğrulaması başarısız; kayıt değiştirilmedi." when a value
-    // does not decrypt back to itself.
+    // Encrypts every secret field still stored in plain, all records in one
+    // write; yields the number of records rewritten. StateError "Kasa
+    // kilitli." without the key, and "Şifreleme doğrulaması başarısız; kayıt
+    // değiştirilmedi." when a value does not decrypt back to itself (nothing
+    // is written then).
     static QCoro::Task<int> encryptPlaintextRecords();
     // Whether any stored secret field is non-empty plain text.
     static bool hasPlaintextSecrets();

@@ -73,8 +73,14 @@ void NamedTypeRepository::seedIfEmpty(const QStringList& names) const
 {
     if (m_box.isLocked() || !m_box.isEmpty())
         return;
-    for (const QString& name : names)
-        add(name);
+    // One batch: a cut leaves the box empty, and the next start seeds it again.
+    const QDateTime now = TrClock::now();
+    std::vector<std::pair<BoxKey, Record>> rows;
+    for (const QString& name : names) {
+        const NamedType t{newRecordId(), name.trimmed(), now};
+        rows.emplace_back(t.id, t.toMap());
+    }
+    m_box.putAll(rows);
 }
 
 } // namespace rudo

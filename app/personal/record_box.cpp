@@ -60,4 +60,6 @@ void RecordBox::putAll(const std::vector<std::pair<BoxKey, Record>>& entries) co
 
 void RecordBox::remove(const QString& key) const { writable()->remove(key); }
 
+void RecordBox::removeAll(const std::vector<BoxKey>& keys) const { writable()->removeAll(keys); }
+
 } // namespace rudo

@@ -66,6 +66,8 @@ public:
     void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) const;
     // Removes the key; an absent key writes nothing (but a locked box still refuses).
     void remove(const QString& key) const;
+    // Removes the keys in one write; absent keys write nothing.
+    void removeAll(const std::vector<BoxKey>& keys) const;
 
 private:
     // Nothing for a locked box; throws StorageError when the box is not open.

@@ -6,9 +6,14 @@ namespace rudo {
 
 SpecialTrackingTypeRepository::SpecialTrackingTypeRepository() : NamedTypeRepository(kSpecialTrackingTypesBox) {}
 
-QCoro::Task<> SpecialTrackingTypeRepository::seedDefaultsIfEmpty()
+void SpecialTrackingTypeRepository::writeDefaultsIfEmpty()
 {
     SpecialTrackingTypeRepository().seedIfEmpty({QStringLiteral("Genel"), QStringLiteral("İlaç")});
+}
+
+QCoro::Task<> SpecialTrackingTypeRepository::seedDefaultsIfEmpty()
+{
+    writeDefaultsIfEmpty();
     co_return;
 }
 

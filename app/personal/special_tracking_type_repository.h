@@ -12,8 +12,10 @@ class SpecialTrackingTypeRepository : public NamedTypeRepository {
 public:
     SpecialTrackingTypeRepository();
 
-    // Into an empty box: "Genel" and "İlaç", in this order; nothing into a
-    // locked one. Fails when the box is not open.
+    // Into an empty box: "Genel" and "İlaç", in this order, in one write;
+    // nothing into a locked one. Fails when the box is not open.
+    static void writeDefaultsIfEmpty();
+    // The same, as a task.
     static QCoro::Task<> seedDefaultsIfEmpty();
 };
 

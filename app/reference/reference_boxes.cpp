@@ -62,16 +62,19 @@ void seedInitialMenus(Box& menu)
 {
     if (!menu.isEmpty())
         return;
+    // One batch: a cut leaves the box empty, and the next start seeds it again.
+    std::vector<std::pair<BoxKey, Record>> nodes;
     int rootOrder = 0;
     for (const MenuGroup& group : initialMenus()) {
         const QString rootId = newRecordId();
-        menu.put(rootId, menuRecord(rootId, group.title, std::nullopt, rootOrder++));
+        nodes.emplace_back(rootId, menuRecord(rootId, group.title, std::nullopt, rootOrder++));
         int childOrder = 0;
         for (const QString& child : group.children) {
             const QString id = newRecordId();
-            menu.put(id, menuRecord(id, child, rootId, childOrder++));
+            nodes.emplace_back(id, menuRecord(id, child, rootId, childOrder++));
         }
     }
+    menu.putAll(nodes);
 }
 
 } // namespace rudo

@@ -93,19 +93,24 @@ QCoro::Task<> AppDatabase::openBoxes()
 
 QCoro::Task<> AppDatabase::seedDefaults()
 {
+    // One step: each seed is one batch into its own box, and the boxes are
+    // forced to disk together at the end (their new files' folder once).
+    DeferredBoxSync step;
     seedInitialMenus(*MainBoxes::menu());
-    co_await CannedReplyRepository::seedDefaultsIfEmpty();
+    CannedReplyRepository::writeDefaultsIfEmpty();
     // A personal box locked in this session is an empty placeholder: its
     // defaults would be lost at exit, and its writes are refused, so it is
     // skipped (the named-type seeds skip it themselves).
-    co_await VehicleTypeRepository::seedDefaultsIfEmpty();
-    co_await SpecialTrackingTypeRepository::seedDefaultsIfEmpty();
+    VehicleTypeRepository::writeDefaultsIfEmpty();
+    SpecialTrackingTypeRepository::writeDefaultsIfEmpty();
     if (!isLockedRecordBox(kSavedPasswordsBox))
-        co_await SavedPasswordRepository::seedDefaultsIfEmpty();
+        SavedPasswordRepository::writeDefaultsIfEmpty();
     if (!isLockedRecordBox(kExpenseCategoriesBox))
-        co_await ExpenseCategoryRepository::seedDefaultsIfEmpty();
+        ExpenseCategoryRepository::writeDefaultsIfEmpty();
     if (!isLockedRecordBox(kTaxDeadlinesBox))
-        co_await TaxDeadlineRepository::seedDefaultsIfEmpty();
+        TaxDeadlineRepository::writeDefaultsIfEmpty();
+    step.commit();
+    co_return;
 }
 
 QCoro::Task<> AppDatabase::openReferenceBoxes()
@@ -154,10 +159,15 @@ QCoro::Task<SchemaStatus> SchemaMigrations::run()
     status.version = status.storedVersion;
     if (status.storedVersion >= 2)
         co_return status;
-    // No migration step exists yet.
+    // No migration step exists yet. What changed is written in one batch; a
+    // start of the same version writes nothing.
+    std::vector<std::pair<BoxKey, Record>> changed;
     if (!(storedIsInteger && status.storedVersion == kCurrentVersion))
-        box->put(QStringLiteral("version"), Record(kCurrentVersion));
-    box->put(QStringLiteral("lastAppVersion"), Record(appVersion().toStdString()));
+        changed.emplace_back(QStringLiteral("version"), Record(kCurrentVersion));
+    const Record version(appVersion().toStdString());
+    if (box->get(QStringLiteral("lastAppVersion")) != version)
+        changed.emplace_back(QStringLiteral("lastAppVersion"), version);
+    box->putAll(changed);
     status.version = kCurrentVersion;
     co_return status;
 }

@@ -53,8 +53,9 @@ struct SchemaStatus {
 class SchemaMigrations {
 public:
     static constexpr int kCurrentVersion = 1;
-    // Writes the schema version 1 and the application version unless a newer
-    // schema (2 or more) is stored.
+    // Writes the schema version 1 and the application version (each only when
+    // the stored one differs, in one batch) unless a newer schema (2 or more)
+    // is stored.
     static QCoro::Task<SchemaStatus> run();
 };
 

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "core/app_paths.h"
 #include "core/durable_file.h"
 #include "shell/host.h"
 #include "shell/window_geometry.h"
@@ -41,6 +42,9 @@ void MainWindow::start(const std::function<void(QMainWindow&)>& startApplication
 {
     QGuiApplication::setQuitOnLastWindowClosed(true);
     const QRect geometry = this->geometry();
+    // The data folder and the folder of the window's settings (saved at close)
+    // in one pass: a first start syncs the parents they share once.
+    durable::makeFolders({{AppPaths::documentsDirPath(), 0777}, {QFileInfo(QSettings().fileName()).path(), 0777}});
     // Before the application: its start-up runs at once and reaches for the keychain early.
     registerPlatformServices();
     startApplication(*this);
@@ -49,11 +53,12 @@ void MainWindow::start(const std::function<void(QMainWindow&)>& startApplication
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    {
-        // Written now, and its new name made durable in its folder: the file
-        // is replaced by a rename.
-        QSettings settings;
-        settings.setValue(kGeometryKey, saveGeometry());
+    const QByteArray geometry = saveGeometry();
+    QSettings settings;
+    // Written only when it changed, then at once, and its new name made
+    // durable in its folder: the file is replaced by a rename.
+    if (settings.value(kGeometryKey).toByteArray() != geometry) {
+        settings.setValue(kGeometryKey, geometry);
         durable::makeFolder(QFileInfo(settings.fileName()).path(), 0777);
         settings.sync();
         durable::syncParentOf(settings.fileName());

@@ -369,6 +369,16 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
         throw StorageError(QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
     }
 
+    const auto lockOut = [&report](const QString& name, const QString& text) {
+        openPlaceholder(name);
+        report.encrypted.removeAll(name);
+        report.migrated.removeAll(name);
+        report.locked << name;
+        if (!report.error)
+            report.error = name + QStringLiteral(" açılamadı: ") + text;
+    };
+    // The boxes encrypted just now: their markers are written in one batch at the end.
+    std::vector<std::pair<BoxKey, Record>> fresh;
     for (const QString& name : encryptedBoxNames()) {
         try {
             if (isMarked(name)) {
@@ -388,18 +398,31 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
                 report.plain << name;
             } else {
                 const bool moved = migrate(path, name, *key);
-                marker->put(name, Record("enc"));
-                removeFile(premigratePath(path, name));
+                fresh.emplace_back(name, Record("enc"));
                 report.encrypted << name;
                 if (moved)
                     report.migrated << name;
             }
         } catch (...) {
-            const QString text = exceptionText(std::current_exception());
-            openPlaceholder(name);
-            report.locked << name;
-            if (!report.error)
-                report.error = name + QStringLiteral(" açılamadı: ") + text;
+            lockOut(name, exceptionText(std::current_exception()));
+        }
+    }
+    if (!fresh.empty()) {
+        QString failed;
+        try {
+            marker->putAll(fresh);
+        } catch (...) {
+            failed = exceptionText(std::current_exception());
+        }
+        // A copy kept for a move goes once the box's marker is on the disk.
+        for (const auto& [name, value] : fresh) {
+            try {
+                if (!failed.isEmpty())
+                    throw StorageError(failed);
+                removeFile(premigratePath(path, name.text()));
+            } catch (...) {
+                lockOut(name.text(), exceptionText(std::current_exception()));
+            }
         }
     }
     // An explicit copy: the compiler would move from a returned reference.

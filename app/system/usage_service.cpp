@@ -82,13 +82,21 @@ void keepNewest(Record& list, size_t max)
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - max));
 }
 
-// Reads today's day record, applies the change and stores the whole map.
+// Reads today's day record and applies the change; yields the key and the whole map to store.
 template <typename Change>
-void updateToday(Box& box, Change&& change)
+std::pair<BoxKey, Record> changedToday(const Box& box, Change&& change)
 {
     const QString key = QStringLiteral("d:") + UsageService::usageDayKey(TrClock::now().date());
     Record day = asMap(box.get(key));
     change(day);
+    return {key, std::move(day)};
+}
+
+// Reads today's day record, applies the change and stores the whole map.
+template <typename Change>
+void updateToday(Box& box, Change&& change)
+{
+    auto [key, day] = changedToday(box, std::forward<Change>(change));
     box.put(key, day);
 }
 
@@ -250,8 +258,9 @@ void UsageService::recordError(const QString& message, const std::optional<QStri
             errors.push_back(std::move(entry));
         }
         keepNewest(errors, kMaxErrors);
-        box->put(QStringLiteral("errors"), errors);
-        updateToday(*box, [](Record& day) { day["e"] = counterValue(day, "e") + 1; });
+        // The list and the day's count in one write.
+        box->putAll({{QStringLiteral("errors"), errors},
+                     changedToday(*box, [](Record& day) { day["e"] = counterValue(day, "e") + 1; })});
     } catch (...) {
         // Recording an error must never raise another one.
     }

@@ -877,6 +877,10 @@ TEST_F(BackupRestoreTest, TheNewFilesAreWrittenOffTheWindowThread)
 
 TEST(BackupWorkFolders, LeftoversOfKilledRunsAreRemovedAndRunningOnesKept)
 {
+    // Looking for leftovers makes no cache folder where there is none.
+    BackupWorkDir::removeLeftovers();
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::cacheDirPath()));
+
     const BackupWorkDir running(QStringLiteral("rudo_yedek_"));
     const auto write = [](const QString& path) {
         QDir().mkpath(QFileInfo(path).path());

@@ -2,12 +2,15 @@
 // read from that copy.
 #include "central/events_service.h"
 #include "common/print_qstring.h"
+#include "common/sync_recorder.h"
 #include "common/utf8_text.h"
 #include "core/app_version.h"
 #include "core/tr_date.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/data_pack_test_fixture.h"
 #include "datapacks/remote_notice_service.h"
+#include "system/http_fetch.h"
+#include "system/system_boxes.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -252,14 +255,32 @@ TEST_F(RemoteNoticeTest, FailuresKeepWhatWasStoredAndStillNotify)
     EXPECT_TRUE(notices().appUpdate());
     EXPECT_EQ(EventsService::instance().remote().size(), 1u);
 
-    // A write failing after "noticeCache": that write stays, the rest is old.
+    // The manifest is stored in one write: when it fails, all of the old stays.
     serve(manifest({{"version", "2026.04.01"}, {"announcements", Json::array({noticeAnnouncement("b")})}}));
-    BoxStore::registerBox(kDataPackMetaBox, std::make_shared<FailFromBox>(meta(), 1));
+    BoxStore::registerBox(kDataPackMetaBox, std::make_shared<FailFromBox>(meta(), 0));
     refresh();
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(shownIds(), QStringList{qs("b")});
+    EXPECT_EQ(shownIds(), QStringList{qs("a")});
     EXPECT_EQ(*meta()->get(RemoteNoticeService::kRemoteVersionKey), "2026.03.01");
     EXPECT_EQ(EventsService::instance().remote().size(), 1u);
+    EXPECT_TRUE(notices().appUpdate());
+}
+
+// An address this version does not have (the built-in placeholder) is not
+// tried: no request, no write (not even an error record), and what was stored stays.
+TEST_F(RemoteNoticeTest, AnAddressThisVersionLacksIsNotTriedAndTheStoredNoticesStay)
+{
+    BoxStore::openBox(kUsageStatsBox);
+    serve(manifest({{"announcements", Json::array({noticeAnnouncement("a")})}}));
+    refresh();
+    DataPackService::instance().setRemoteManifestUrl(QString());
+    ASSERT_TRUE(isSourceAddressUnset(DataPackService::instance().remoteManifestUrl()));
+    QSignalSpy changed(&notices(), &RemoteNoticeService::changed);
+    test::SyncRecorder recorder;
+    EXPECT_EQ(recorder.during([this] { refresh(); }), QStringList());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(shownIds(), QStringList{qs("a")});
 }
 
 TEST_F(RemoteNoticeTest, AClosedBoxAnswersNothingAndStoresNothing)

@@ -1,5 +1,6 @@
 #include "drug_test_support.h"
 
+#include "common/sync_recorder.h"
 #include "core/tr_date.h"
 
 using namespace rudo;
@@ -137,7 +138,12 @@ TEST_F(DrugPriceRepositoryTest, SeedsAnEmptyStoreOnceAndReleasesTheBox)
     BoxStore::openBox(kDrugPricesBox);
     BoxStore::openBox(kDrugPriceMetaBox);
     auto& repo = DrugPriceRepository::instance();
-    EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 2);
+    // The list and its meta: each box written once, their new names in one folder sync.
+    test::SyncRecorder recorder;
+    const QStringList syncs = recorder.during([] { EXPECT_EQ(test::runTask(seedDrugPricesFromAsset()), 2); });
+    EXPECT_EQ(syncs.count(kDrugPricesBox + QStringLiteral(".hive")), 1) << syncs.join(u' ').toStdString();
+    EXPECT_EQ(syncs.count(kDrugPriceMetaBox + QStringLiteral(".hive")), 1) << syncs.join(u' ').toStdString();
+    EXPECT_EQ(syncs.size(), 3) << syncs.join(u' ').toStdString();
     EXPECT_FALSE(CorruptRecords::counts().contains(QStringLiteral("drug_prices")));
     EXPECT_FALSE(BoxStore::isBoxOpen(kDrugPricesBox));
     EXPECT_TRUE(BoxStore::isBoxOpen(kDrugPriceMetaBox));

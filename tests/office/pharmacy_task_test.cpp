@@ -1,6 +1,7 @@
 // The daily chores: the due rule, the list order, the recurrence text, the
 // stored form and its bad values, the day marks, deleting and the suggestions.
 #include "../personal/locked_box.h"
+#include "common/sync_recorder.h"
 
 #include "core/app_paths.h"
 #include "core/record_fields.h"
@@ -238,11 +239,44 @@ TEST_F(PharmacyTaskTest, MarksBelongToTheirDayAndDeletingClearsThemEverywhere)
     EXPECT_EQ(doneList(QStringLiteral("2025-03-04")), ids({"D"}));
 }
 
+// A daily task ticked for two years: its delete writes each box once, not once
+// per day (plus a compaction of the rewritten days).
+TEST_F(PharmacyTaskTest, DeletingATaskTickedOnTwoYearsWritesEachBoxOnce)
+{
+    const PharmacyTaskRepository repository;
+    NewPharmacyTask input;
+    input.title = QStringLiteral("Kasa sayımı");
+    const PharmacyTask ticked = repository.add(input);
+    std::vector<std::pair<BoxKey, Record>> days;
+    const QDate today = TrClock::now().date();
+    for (int i = 0; i < 730; ++i) {
+        const QString key = today.addDays(-i).toString(Qt::ISODate);
+        days.emplace_back(key, i % 3 ? ids({"B"}) : Record::array());
+        days.back().second.push_back(ticked.id.toStdString());
+    }
+    BoxStore::box(kPharmacyTaskDoneBox)->putAll(days);
+
+    test::SyncRecorder recorder;
+    const QStringList syncs = recorder.during([&] { repository.remove(ticked.id); });
+    EXPECT_EQ(syncs.count(kPharmacyTasksBox + QStringLiteral(".hive")), 1) << syncs.join(u' ').toStdString();
+    EXPECT_EQ(syncs.count(kPharmacyTaskDoneBox + QStringLiteral(".hive")), 1) << syncs.join(u' ').toStdString();
+    EXPECT_LE(syncs.size(), 4) << syncs.join(u' ').toStdString();
+    EXPECT_TRUE(repository.all().empty());
+    for (int i = 0; i < 730; ++i)
+        ASSERT_EQ(doneList(today.addDays(-i).toString(Qt::ISODate)), i % 3 ? ids({"B"}) : Record::array()) << i;
+}
+
 TEST_F(PharmacyTaskTest, SuggestionsAreAddedOnceAndMatchedByPlainLowerCase)
 {
     const PharmacyTaskRepository repository;
     EXPECT_EQ(PharmacyTaskRepository::suggestedTasks().size(), 16u);
-    EXPECT_EQ(repository.seedSuggested(), 16);
+    test::SyncRecorder recorder;
+    int added = 0;
+    // All sixteen in one write (and the new file's name).
+    const QStringList syncs = recorder.during([&] { added = repository.seedSuggested(); });
+    EXPECT_EQ(syncs.count(kPharmacyTasksBox + QStringLiteral(".hive")), 1);
+    EXPECT_LE(syncs.size(), 2) << syncs.join(u' ').toStdString();
+    EXPECT_EQ(added, 16);
     EXPECT_EQ(repository.seedSuggested(), 0);
     const std::vector<PharmacyTask> all = repository.all();
     ASSERT_EQ(all.size(), 16u);

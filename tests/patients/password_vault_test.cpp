@@ -4,6 +4,7 @@
 
 #include "../personal/locked_box.h"
 #include "accounts/password_hash.h"
+#include "common/sync_recorder.h"
 #include "core/app_errors.h"
 #include "core/storage_error.h"
 #include "patients/password_lock_repository.h"
@@ -219,6 +220,42 @@ TEST_F(PasswordVaultTest, SeedPlainSecretsAndTheirEncryption)
     EXPECT_TRUE(QString::fromStdString(stored(kSavedPasswordsBox, old.id)["value"].get<std::string>())
                     .startsWith(QStringLiteral("enc1:")));
     EXPECT_EQ(repo.all().front().value, QStringLiteral("modem123"));
+}
+
+// The PIN set over a hundred plain records: the lock values in one write, the
+// records in one (and a compaction of the old copies), however many they are.
+TEST_F(PasswordVaultTest, APinOverAHundredPlainRecordsWritesEachBoxOnce)
+{
+    std::vector<std::pair<BoxKey, Record>> plain;
+    for (int i = 0; i < 100; ++i) {
+        const std::string id = "kayit-" + std::to_string(i);
+        plain.emplace_back(QString::fromStdString(id), Record{{"id", id},
+                                                              {"label", "Site " + std::to_string(i)},
+                                                              {"username", "kullanici"},
+                                                              {"value", "sifre-" + std::to_string(i)},
+                                                              {"note", i % 2 ? "not" : ""},
+                                                              {"createdAt", "2026-03-10T10:00:00.000"}});
+    }
+    BoxStore::box(kSavedPasswordsBox)->putAll(plain);
+    BoxStore::box(kPasswordLockBox)->put(QStringLiteral("failedAttempts"), Record(2));
+
+    test::SyncRecorder recorder;
+    const QString lock = kPasswordLockBox + QStringLiteral(".hive");
+    const QStringList pin = recorder.during([] { test::runTask(PasswordLockRepository().setPin(kPin)); });
+    EXPECT_EQ(pin, QStringList{lock});
+    int encrypted = 0;
+    const QStringList records = recorder.during(
+        [&] { encrypted = test::runTask(SavedPasswordRepository::encryptPlaintextRecords()); });
+    EXPECT_EQ(encrypted, 100);
+    EXPECT_EQ(records.count(kSavedPasswordsBox + QStringLiteral(".hive")), 1) << records.join(u' ').toStdString();
+    EXPECT_LE(records.size(), 3) << records.join(u' ').toStdString();
+
+    EXPECT_FALSE(SavedPasswordRepository::hasPlaintextSecrets());
+    const std::vector<SavedPassword> all = SavedPasswordRepository().all();
+    ASSERT_EQ(all.size(), 100u);
+    for (const SavedPassword& p : all)
+        EXPECT_EQ(p.value, QStringLiteral("sifre-") + p.label.mid(5));
+    EXPECT_EQ(PasswordLockRepository().failedAttempts(), 0);
 }
 
 TEST_F(PasswordVaultTest, RecordsAreEncryptedUnderTheKeyAndKeptWhenUnreadable)

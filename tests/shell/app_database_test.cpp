@@ -1,8 +1,10 @@
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
 #include "central/central_boxes.h"
+#include "common/sync_recorder.h"
 #include "common/test_support.h"
 #include "core/app_paths.h"
+#include "core/service_registry.h"
 #include "finance/finance_boxes.h"
 #include "finance/net_worth_history_repository.h"
 #include "office/office_boxes.h"
@@ -61,6 +63,13 @@ TEST_F(AppDatabaseTest, SchemaVersionIsWrittenOnceAndNeverLowered)
         }
         EXPECT_TRUE(schema->get(QStringLiteral("version"))->is_number_integer());
     }
+    // The application version is written when it changed, and only then.
+    auto schema = BoxStore::box(kSchemaBox);
+    schema->putAll({{QStringLiteral("version"), Record(1)}, {QStringLiteral("lastAppVersion"), Record("1.49.0")}});
+    test::runTask(SchemaMigrations::run());
+    EXPECT_EQ(schema->get(QStringLiteral("lastAppVersion")), Record("1.50.0"));
+    test::SyncRecorder recorder;
+    EXPECT_EQ(recorder.during([] { test::runTask(SchemaMigrations::run()); }), QStringList());
 }
 
 TEST_F(AppDatabaseTest, OpeningNarrowsWhatAnEarlierVersionLeftOpenToOthers)
@@ -176,6 +185,42 @@ TEST_F(AppDatabaseTest, OpenBoxesOpensTheRegistryAndSeedsTheDefaults)
     EXPECT_EQ(values(kMenuBox).size(), 21u);
     EXPECT_EQ(values(kVehicleTypesBox).size(), 1u);
     EXPECT_EQ(values(kTaxDeadlinesBox).size(), 3u);
+}
+
+// A first start writes each seeded box once and makes their new names durable
+// with one folder sync; the next start writes nothing at all.
+TEST_F(AppDatabaseTest, AFirstStartSeedsEachBoxInOneWriteAndTheNextStartWritesNothing)
+{
+    test::SyncRecorder recorder;
+    const QStringList opening = recorder.during([] { test::runTask(AppDatabase::openBoxes()); });
+    for (const QString& sync : opening) {
+        if (!sync.startsWith(QStringLiteral("klasör:"))) {
+            EXPECT_EQ(opening.count(sync), 1) << opening.join(u' ').toStdString();
+        }
+    }
+    EXPECT_LE(opening.size(), 4) << opening.join(u' ').toStdString();
+
+    QStringList seeding = recorder.during([] { test::runTask(AppDatabase::seedDefaults()); });
+    seeding.sort();
+    QStringList seeded{QStringLiteral("klasör:documents")};
+    for (const QString& name : {kMenuBox, kCannedRepliesBox, kVehicleTypesBox, kSpecialTrackingTypesBox,
+                                kSavedPasswordsBox, kExpenseCategoriesBox, kTaxDeadlinesBox})
+        seeded << name + QStringLiteral(".hive");
+    seeded.sort();
+    EXPECT_EQ(seeding, seeded);
+    EXPECT_EQ(values(kExpenseCategoriesBox).size(), 16u);
+
+    // The next process: the same boxes, already seeded and of this version.
+    ServiceRegistry::resetForTests({QStringLiteral("SecureStore"), QStringLiteral("TrClock")});
+    BoxStore::closeAll();
+    BoxStore::init(test::documentsDir());
+    test::SyncRecorder next;
+    EXPECT_EQ(next.during([] {
+        test::runTask(AppDatabase::openBoxes());
+        test::runTask(AppDatabase::seedDefaults());
+    }),
+              QStringList());
+    EXPECT_EQ(values(kExpenseCategoriesBox).size(), 16u);
 }
 
 TEST_F(AppDatabaseTest, AMenuBoxWithAnyRecordIsNotSeeded)

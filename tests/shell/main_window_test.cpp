@@ -1,5 +1,6 @@
 // The host's main window: its geometry across runs, the platform services set
 // up before the application starts, and quitting with the last window.
+#include "common/sync_recorder.h"
 #include "core/platform_services.h"
 #include "shell/app_entry.h"
 #include "shell/main_window.h"
@@ -130,6 +131,12 @@ TEST_F(MainWindowTest, ClosingTheLastWindowQuitsWithStatusZeroAndStoresItsGeomet
     EXPECT_EQ(QSettings().value(QStringLiteral("window/geometry")).toByteArray(), window.saveGeometry());
     MainWindow next;
     EXPECT_EQ(next.geometry(), window.geometry());
+    // Closed where it opened: the stored geometry is not written again.
+    next.show();
+    ASSERT_TRUE(test::waitFor([&] { return next.isVisible(); }));
+    test::SyncRecorder recorder;
+    EXPECT_EQ(recorder.during([&] { next.close(); }), QStringList());
+    EXPECT_EQ(QSettings().value(QStringLiteral("window/geometry")).toByteArray(), window.saveGeometry());
 }
 
 } // namespace

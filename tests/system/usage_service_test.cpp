@@ -1,5 +1,6 @@
 #include "usage_test_support.h"
 
+#include "common/sync_recorder.h"
 #include "core/storage_error.h"
 #include "system/system_boxes.h"
 
@@ -111,7 +112,12 @@ TEST_F(UsageFixture, ErrorsRepeatCountAndAreMaskedAndCut)
     // A different place is a different error; the first one again is new too.
     usage.recordError(QStringLiteral("Dosya açılamadı: ~/belge.pdf"), QStringLiteral("#0 ") + home,
                       QStringLiteral("widgets · ") + home);
-    usage.recordError(QStringLiteral("Dosya açılamadı: ~/belge.pdf"), std::nullopt, QStringLiteral("platform"));
+    // The list and the day's count in one write.
+    test::SyncRecorder recorder;
+    EXPECT_EQ(recorder.during([&] {
+        usage.recordError(QStringLiteral("Dosya açılamadı: ~/belge.pdf"), std::nullopt, QStringLiteral("platform"));
+    }),
+              QStringList{kUsageStatsBox + QStringLiteral(".hive")});
     list = errors();
     ASSERT_EQ(list.size(), 3u);
     std::vector<std::string> keys;
