@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -74,8 +76,36 @@ bool syncFile(const QString& path)
     return ok;
 }
 
+// Per folder: the syncs begun, and the highest ticket of a sync that succeeded.
+struct Tickets {
+    std::mutex mutex;
+    std::map<QString, std::pair<uint64_t, uint64_t>> dirs;
+};
+Tickets& tickets()
+{
+    static Tickets t;
+    return t;
+}
+
+uint64_t folderSyncTicket(const QString& folder)
+{
+    std::lock_guard lock(tickets().mutex);
+    return tickets().dirs[QDir::cleanPath(folder)].first;
+}
+
+bool folderSyncedSince(const QString& folder, uint64_t ticket)
+{
+    std::lock_guard lock(tickets().mutex);
+    return tickets().dirs[QDir::cleanPath(folder)].second > ticket;
+}
+
 bool syncFolder(const QString& folder)
 {
+    uint64_t ticket = 0;
+    {
+        std::lock_guard lock(tickets().mutex);
+        ticket = ++tickets().dirs[QDir::cleanPath(folder)].first;
+    }
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -83,8 +113,14 @@ bool syncFolder(const QString& folder)
     const int err = errno;
     ::close(fd);
     errno = err;
-    if (ok)
+    if (ok) {
+        {
+            std::lock_guard lock(tickets().mutex);
+            auto& d = tickets().dirs[QDir::cleanPath(folder)].second;
+            d = std::max(d, ticket);
+        }
         report(SyncKind::Folder, QDir::cleanPath(folder));
+    }
     return ok;
 }
 

@@ -5,6 +5,7 @@
 // that folder is synced (some file systems make it so only then).
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -19,6 +20,12 @@ bool syncFile(const QString& path);
 // Syncs the folder's entries. A file system that cannot sync a folder (EINVAL)
 // has nothing to force: that counts as done.
 bool syncFolder(const QString& folder);
+// The number of syncs of the folder begun so far in this process. A name made
+// in the folder before the ticket was taken is durable once a sync begun after
+// it has succeeded: folderSyncedSince then holds, and the name needs no sync
+// of its own.
+uint64_t folderSyncTicket(const QString& folder);
+bool folderSyncedSince(const QString& folder, uint64_t ticket);
 // Syncs the folder that holds the path.
 bool syncParentOf(const QString& path);
 // Makes the folder with any missing parents, each new one with `mode` and

@@ -444,6 +444,7 @@ void BoxFile::openFiles()
         // left by an opening that never wrote to it) is made durable with the
         // first data forced to disk, not here.
         m_namePending = m_end == 0;
+        m_nameTicket = durable::folderSyncTicket(m_directory);
         m_open = true;
     } catch (...) {
         releaseFiles();
@@ -1058,7 +1059,7 @@ void BoxFile::releaseFiles() noexcept
         // What was written and not yet forced to disk is forced now, and
         // then the name of a file that was new.
         const bool synced = !m_unsynced || durable::syncHandle(m_fd, m_path);
-        if (synced && m_namePending && m_end > 0)
+        if (synced && m_namePending && m_end > 0 && !durable::folderSyncedSince(m_directory, m_nameTicket))
             durable::syncFolder(m_directory);
         m_unsynced = false;
         m_namePending = false;
@@ -1491,16 +1492,10 @@ bool BoxFile::syncData()
     return m_namePending && m_end > 0;
 }
 
-void BoxFile::nameSynced()
-{
-    std::lock_guard lock(m_mutex);
-    m_namePending = false;
-}
-
 void BoxFile::syncName()
 {
     std::lock_guard lock(m_mutex);
-    if (!durable::syncFolder(m_directory))
+    if (!durable::folderSyncedSince(m_directory, m_nameTicket) && !durable::syncFolder(m_directory))
         failErrno(QStringLiteral("Kutu dosyasının adı diske yazılamadı"), errno);
     m_namePending = false;
 }
@@ -1545,9 +1540,8 @@ void DeferredBoxSync::commit()
     }
     for (const auto& [folder, inFolder] : named) {
         try {
-            inFolder.front()->syncName();
             for (const std::shared_ptr<BoxFile>& box : inFolder)
-                box->nameSynced();
+                box->syncName();
         } catch (...) {
             keep();
         }

@@ -187,9 +187,8 @@ private:
     // file holds data whose name still waits for a sync of its folder. A
     // closed box has nothing left (its close forced both). Throws StorageError.
     bool syncData();
-    // The folder was synced after the file was made: its name is durable.
-    void nameSynced();
-    // Syncs the folder for a pending name; throws StorageError when it cannot.
+    // Syncs the folder for a pending name, unless a sync of the folder has
+    // begun since the file was opened; throws StorageError when it cannot.
     void syncName();
     void truncateToEnd() noexcept;
     // Writes the live frames (none with `dropAll`) into the compaction file,
@@ -216,6 +215,9 @@ private:
     // opened (made by the opening, or by an earlier one whose folder was never
     // synced). It is made durable with the first data forced to disk.
     bool m_namePending = false;
+    // The folder's sync count when the file was opened (durable::folderSyncTicket):
+    // a later sync of the folder, by any writer, has made the name durable.
+    uint64_t m_nameTicket = 0;
     CompactionRule m_rule;
     bool m_defaultRule = true; // no rule was given
     QByteArray m_key;          // for openSibling

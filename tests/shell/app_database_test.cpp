@@ -201,8 +201,11 @@ TEST_F(AppDatabaseTest, AFirstStartSeedsEachBoxInOneWriteAndTheNextStartWritesNo
     EXPECT_LE(opening.size(), 4) << opening.join(u' ').toStdString();
 
     QStringList seeding = recorder.during([] { test::runTask(AppDatabase::seedDefaults()); });
+    // The new files' names: one sync of the folder at most (none when a sync
+    // of it begun after they were made is already done).
+    EXPECT_LE(seeding.removeAll(QStringLiteral("klasör:documents")), 1);
     seeding.sort();
-    QStringList seeded{QStringLiteral("klasör:documents")};
+    QStringList seeded;
     for (const QString& name : {kMenuBox, kCannedRepliesBox, kVehicleTypesBox, kSpecialTrackingTypesBox,
                                 kSavedPasswordsBox, kExpenseCategoriesBox, kTaxDeadlinesBox})
         seeded << name + QStringLiteral(".hive");

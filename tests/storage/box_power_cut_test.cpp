@@ -208,13 +208,10 @@ TEST_F(BoxTest, AWriteIsOnTheDiskBeforeItReturnsUnlessItsWriterSyncsOnceAtItsEnd
         }
         EXPECT_TRUE(recorder.syncs.isEmpty());
         bulk.commit();
-        // The data, then the folder of the new file (the cleared one's name
-        // was made durable by its clear).
-        EXPECT_EQ(recorder.syncs.size(), 3);
-        EXPECT_EQ(recorder.syncs.back(), QStringLiteral("klasör:boxes"));
+        // The data only: the folder syncs of the first write and of the clear
+        // began after both files were made, so their names are durable.
         recorder.syncs.sort();
-        EXPECT_EQ(recorder.syncs, (QStringList{QStringLiteral("diger.hive"), QStringLiteral("kalici.hive"),
-                                               QStringLiteral("klasör:boxes")}));
+        EXPECT_EQ(recorder.syncs, (QStringList{QStringLiteral("diger.hive"), QStringLiteral("kalici.hive")}));
         recorder.syncs.clear();
         box->put(QStringLiteral("son"), 1);
         EXPECT_TRUE(recorder.syncs.isEmpty());
@@ -314,6 +311,20 @@ TEST_F(BoxTest, ANewFilesNameIsMadeDurableWithItsFirstDataNotAtItsOpening)
     cleared->clear();
     EXPECT_EQ(recorder.during([&] { cleared->put(QStringLiteral("a"), 1); }),
               QStringList{QStringLiteral("bosaltilan.hive")});
+
+    // A sync of the folder begun after a file was made, by any writer, made its
+    // name durable too: its first write forces only its data. One begun before
+    // the file was made does not.
+    const auto covered = BoxStore::openBox(QStringLiteral("kapsanan"));
+    const auto first = BoxStore::openBox(QStringLiteral("ilk"));
+    EXPECT_EQ(recorder.during([&] { first->put(QStringLiteral("a"), 1); }),
+              (QStringList{QStringLiteral("ilk.hive"), folder}));
+    const auto late = BoxStore::openBox(QStringLiteral("sonra"));
+    EXPECT_EQ(recorder.during([&] {
+        covered->put(QStringLiteral("a"), 1);
+        late->put(QStringLiteral("a"), 1);
+    }),
+              (QStringList{QStringLiteral("kapsanan.hive"), QStringLiteral("sonra.hive"), folder}));
 }
 
 namespace {
