@@ -17,8 +17,9 @@
 // - a new box file's name is made durable with its first data, not at opening
 //   (an empty file holds nothing a power cut can lose): a synced write forces
 //   the data, then the name, before it returns; a DeferredBoxSync forces the
-//   data of its boxes, then each of their folders once. A flush or close with
-//   nothing written since the last sync makes no sync.
+//   data of its boxes, then each of their folders once; a sync of the folder
+//   begun after the file was made, by any writer, counts. A flush or close
+//   with nothing written since the last sync makes no sync.
 //
 // What callers do with that (each sync costs 5-10 ms on a slow disk):
 // - one user action, one start step or one import writes its records as one
