@@ -1,3 +1,4 @@
+#include "common/forwarding_box.h"
 #include "common/sync_recorder.h"
 #include "common/test_support.h"
 #include "common/utf8_text.h"
@@ -708,24 +709,14 @@ TEST_F(InstallerTest, InstallsFromAFileInPieces)
 // A view of the files box that checks the order a power cut relies on: a
 // record may name a file only once the file's bytes were synced and then its
 // folder, and a record is deleted before its file.
-class OrderCheckingBox : public Box {
+class OrderCheckingBox : public test::ForwardingBox {
 public:
     OrderCheckingBox(std::shared_ptr<Box> inner, QString folder, const test::SyncRecorder* recorder)
-        : m_inner(std::move(inner)), m_folder(std::move(folder)), m_recorder(recorder)
+        : ForwardingBox(std::move(inner)), m_folder(std::move(folder)), m_recorder(recorder)
     {}
 
     QStringList faults;
 
-    QString name() const override { return m_inner->name(); }
-    QString path() const override { return m_inner->path(); }
-    bool isOpen() const override { return m_inner->isOpen(); }
-    bool isLazy() const override { return m_inner->isLazy(); }
-    std::optional<Record> get(const BoxKey& key) const override { return m_inner->get(key); }
-    bool containsKey(const BoxKey& key) const override { return m_inner->containsKey(key); }
-    std::vector<BoxKey> keys() const override { return m_inner->keys(); }
-    std::vector<Record> values() const override { return m_inner->values(); }
-    int length() const override { return m_inner->length(); }
-    int deletedEntries() const override { return m_inner->deletedEntries(); }
     uint64_t revision() const override { return m_inner->revision(); }
     void put(const BoxKey& key, const Record& value) override
     {
@@ -754,11 +745,6 @@ public:
         }
         m_inner->removeAll(keys);
     }
-    int clear() override { return m_inner->clear(); }
-    void flush() override { m_inner->flush(); }
-    void compact() override { m_inner->compact(); }
-    void close() override { m_inner->close(); }
-    void deleteFromDisk() override { m_inner->deleteFromDisk(); }
 
 private:
     void checkNamed(const BoxKey& key, const Record& value)
@@ -779,7 +765,6 @@ private:
             faults << id + QStringLiteral(": named before its bytes and name are on the disk");
     }
 
-    std::shared_ptr<Box> m_inner;
     QString m_folder;
     const test::SyncRecorder* m_recorder;
 };

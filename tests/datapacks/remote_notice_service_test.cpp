@@ -1,6 +1,7 @@
 // The remote notices: the manifest copied into data_pack_meta and the answers
 // read from that copy.
 #include "central/events_service.h"
+#include "common/failing_box.h"
 #include "common/print_qstring.h"
 #include "common/sync_recorder.h"
 #include "common/utf8_text.h"
@@ -40,56 +41,6 @@ Json manifest(Json extra = Json::object())
         m[it.key()] = it.value();
     return m;
 }
-
-// A view of the box whose writes fail from the n-th one on.
-class FailFromBox : public Box {
-public:
-    FailFromBox(std::shared_ptr<Box> inner, int okWrites) : m_inner(std::move(inner)), m_left(okWrites) {}
-    QString name() const override { return m_inner->name(); }
-    QString path() const override { return m_inner->path(); }
-    bool isOpen() const override { return m_inner->isOpen(); }
-    bool isLazy() const override { return false; }
-    std::optional<Record> get(const BoxKey& key) const override { return m_inner->get(key); }
-    bool containsKey(const BoxKey& key) const override { return m_inner->containsKey(key); }
-    std::vector<BoxKey> keys() const override { return m_inner->keys(); }
-    std::vector<Record> values() const override { return m_inner->values(); }
-    int length() const override { return m_inner->length(); }
-    int deletedEntries() const override { return 0; }
-    void put(const BoxKey& key, const Record& value) override
-    {
-        check();
-        m_inner->put(key, value);
-    }
-    void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) override
-    {
-        check();
-        m_inner->putAll(entries);
-    }
-    void remove(const BoxKey& key) override
-    {
-        check();
-        m_inner->remove(key);
-    }
-    void removeAll(const std::vector<BoxKey>& keys) override
-    {
-        check();
-        m_inner->removeAll(keys);
-    }
-    int clear() override { return m_inner->clear(); }
-    void flush() override {}
-    void compact() override {}
-    void close() override { m_inner->close(); }
-    void deleteFromDisk() override { m_inner->deleteFromDisk(); }
-
-private:
-    void check()
-    {
-        if (m_left-- <= 0)
-            throw StorageError(QStringLiteral("Disk dolu."));
-    }
-    std::shared_ptr<Box> m_inner;
-    int m_left;
-};
 
 class RemoteNoticeTest : public ::testing::Test {
 protected:

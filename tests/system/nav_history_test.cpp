@@ -1,4 +1,5 @@
 #include "common/failing_box.h"
+#include "common/forwarding_box.h"
 #include "common/test_support.h"
 #include "storage/box.h"
 #include "system/nav_history.h"
@@ -9,21 +10,11 @@ using namespace rudo;
 
 namespace {
 // Counts the writes that reach the settings box.
-class CountingBox : public Box {
+class CountingBox : public test::ForwardingBox {
 public:
-    explicit CountingBox(std::shared_ptr<Box> inner) : m_inner(std::move(inner)) {}
+    using ForwardingBox::ForwardingBox;
     int writes = 0;
 
-    QString name() const override { return m_inner->name(); }
-    QString path() const override { return m_inner->path(); }
-    bool isOpen() const override { return m_inner->isOpen(); }
-    bool isLazy() const override { return m_inner->isLazy(); }
-    std::optional<Record> get(const BoxKey& key) const override { return m_inner->get(key); }
-    bool containsKey(const BoxKey& key) const override { return m_inner->containsKey(key); }
-    std::vector<BoxKey> keys() const override { return m_inner->keys(); }
-    std::vector<Record> values() const override { return m_inner->values(); }
-    int length() const override { return m_inner->length(); }
-    int deletedEntries() const override { return m_inner->deletedEntries(); }
     void put(const BoxKey& key, const Record& value) override
     {
         ++writes;
@@ -44,14 +35,6 @@ public:
         ++writes;
         m_inner->removeAll(keys);
     }
-    int clear() override { return m_inner->clear(); }
-    void flush() override { m_inner->flush(); }
-    void compact() override { m_inner->compact(); }
-    void close() override { m_inner->close(); }
-    void deleteFromDisk() override { m_inner->deleteFromDisk(); }
-
-private:
-    std::shared_ptr<Box> m_inner;
 };
 
 class NavHistoryTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The pharmacy data import screen: routes, picking, importing, deleting.
 #include "ui/pharmacy_ui_support.h"
 
+#include "common/failing_box.h"
 #include "common/themed_look.h"
 #include "common/xlsx_fixture.h"
 
@@ -22,56 +23,6 @@ using namespace rudo;
 using namespace rudo::test;
 
 namespace {
-
-// A box view whose writes fail from the given write on.
-class FailFromBox : public Box {
-public:
-    FailFromBox(std::shared_ptr<Box> inner, int okWrites) : m_inner(std::move(inner)), m_left(okWrites) {}
-    QString name() const override { return m_inner->name(); }
-    QString path() const override { return m_inner->path(); }
-    bool isOpen() const override { return m_inner->isOpen(); }
-    bool isLazy() const override { return m_inner->isLazy(); }
-    std::optional<Record> get(const BoxKey& key) const override { return m_inner->get(key); }
-    bool containsKey(const BoxKey& key) const override { return m_inner->containsKey(key); }
-    std::vector<BoxKey> keys() const override { return m_inner->keys(); }
-    std::vector<Record> values() const override { return m_inner->values(); }
-    int length() const override { return m_inner->length(); }
-    int deletedEntries() const override { return m_inner->deletedEntries(); }
-    void put(const BoxKey& key, const Record& value) override
-    {
-        spend();
-        m_inner->put(key, value);
-    }
-    void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) override
-    {
-        spend();
-        m_inner->putAll(entries);
-    }
-    void remove(const BoxKey& key) override
-    {
-        spend();
-        m_inner->remove(key);
-    }
-    void removeAll(const std::vector<BoxKey>& keys) override
-    {
-        spend();
-        m_inner->removeAll(keys);
-    }
-    int clear() override { return m_inner->clear(); }
-    void flush() override {}
-    void compact() override {}
-    void close() override { m_inner->close(); }
-    void deleteFromDisk() override { m_inner->deleteFromDisk(); }
-
-private:
-    void spend()
-    {
-        if (m_left-- <= 0)
-            throw StorageError(QStringLiteral("Disk dolu: /home/eczaci/rudo"));
-    }
-    std::shared_ptr<Box> m_inner;
-    int m_left;
-};
 
 // Pushes the page and keeps what it is popped with (the result may come after
 // the test, when the shell completes its pages on the way out).
@@ -390,7 +341,8 @@ TEST_F(PharmacyDataImportScreenTest, ExcelSalesPeriodsAndAFailingSave)
     EXPECT_EQ(repository.datasets().size(), 1u);
 
     // The purchases save, the sales fail: the first stays stored, the picks stay.
-    BoxStore::registerBox(kPharmacyDataBox, std::make_shared<FailFromBox>(box, 1));
+    BoxStore::registerBox(kPharmacyDataBox,
+                          std::make_shared<FailFromBox>(box, 1, QStringLiteral("Disk dolu: /home/eczaci/rudo")));
     screen->setPeriod(QDate(2025, 3, 1).startOfDay(), QDate(2025, 3, 1).startOfDay());
     runTask(screen->apply());
     EXPECT_EQ(shell->snackBars()->currentText(),
