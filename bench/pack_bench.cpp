@@ -11,6 +11,7 @@
 #include "core/gzip.h"
 #include "datapacks/data_pack_installer.h"
 #include "drugs/drug_boxes.h"
+#include "pack_boxes.h"
 #include "reference/content_item.h"
 #include "reference/menu_node.h"
 #include "reference/reference_boxes.h"
@@ -36,6 +37,7 @@
 extern char** environ;
 
 using namespace rudo;
+using bench::PackBoxes;
 
 namespace {
 
@@ -131,48 +133,13 @@ void writePack(const QString& path)
     w.finish();
 }
 
-// Fresh, empty boxes of one run in their own folder.
-struct Boxes {
-    QTemporaryDir dir;
-    std::shared_ptr<Box> menus, contents, codes, drugs, drugMeta, versions, files;
-
-    Boxes()
-    {
-        const QString d = dir.path();
-        menus = BoxFile::open(kMenuBox, d, {});
-        contents = BoxFile::open(kContentBox, d, {});
-        codes = BoxFile::open(kCodeListBox, d, {});
-        drugs = BoxFile::open(kPaidDrugsBox, d, {});
-        drugMeta = BoxFile::open(kPaidDrugMetaBox, d, {});
-        versions = BoxFile::open(kContentVersionsBox, d, {});
-        files = BoxFile::open(kContentFilesBox, d, {});
-    }
-    ~Boxes()
-    {
-        for (const auto& box : {menus, contents, codes, drugs, drugMeta, versions, files})
-            box->close();
-    }
-    Box& boxOf(const char* kind) const
-    {
-        const std::string k(kind);
-        return k == "m" ? *menus : k == "c" ? *contents : k == "x" ? *codes : *drugs;
-    }
-    void flushAll() const
-    {
-        for (const auto& box : {menus, contents, drugs, drugMeta, codes, versions, files})
-            box->flush();
-    }
-};
-
-QCoro::Task<> installInto(const QString& pack, Boxes* boxes, DataPackInstallSummary* out)
+QCoro::Task<> installInto(const QString& pack, PackBoxes* boxes, DataPackInstallSummary* out)
 {
     *out = co_await installDataPack(std::make_unique<FileChunks>(pack), boxes->codes, boxes->contents, boxes->drugs,
-                                    boxes->drugMeta,
-                                    DocumentBlobStore(boxes->files, boxes->dir.path() + QStringLiteral("/belgeler")),
-                                    boxes->menus, {}, {}, boxes->versions);
+                                    boxes->drugMeta, boxes->blobs(), boxes->menus, {}, {}, boxes->versions);
 }
 
-DataPackInstallSummary install(const QString& pack, Boxes& boxes)
+DataPackInstallSummary install(const QString& pack, PackBoxes& boxes)
 {
     DataPackInstallSummary summary;
     bench::run(installInto(pack, &boxes, &summary));
@@ -233,7 +200,7 @@ private:
 // The baseline: gunzip the file, put every batch, flush; in ms.
 double baselineRun(const Fixture& fixture)
 {
-    Boxes boxes;
+    PackBoxes boxes;
     const auto start = Clock::now();
     benchmark::DoNotOptimize(gunzipFile(fixture.pack()));
     for (const auto& [kind, batch] : fixture.batches())
@@ -252,7 +219,7 @@ void BM_PackInstall(benchmark::State& state)
         const bool baselineFirst = baselines.size() % 2 == 0;
         if (baselineFirst)
             baselines.push_back(baselineRun(fixture));
-        auto boxes = std::make_unique<Boxes>();
+        auto boxes = std::make_unique<PackBoxes>();
         state.ResumeTiming();
         const auto start = Clock::now();
         const auto summary = install(fixture.pack(), *boxes);
@@ -278,7 +245,7 @@ void BM_PackBaselineGunzipAndPutAll(benchmark::State& state)
     const Fixture& fixture = Fixture::instance();
     for (auto _ : state) {
         state.PauseTiming();
-        auto boxes = std::make_unique<Boxes>();
+        auto boxes = std::make_unique<PackBoxes>();
         state.ResumeTiming();
         benchmark::DoNotOptimize(gunzipFile(fixture.pack()));
         for (const auto& [kind, batch] : fixture.batches())
@@ -299,7 +266,7 @@ void childJob(const std::string& job, const QString& pack)
 {
     if (job == "idle")
         return;
-    Boxes boxes;
+    PackBoxes boxes;
     if (job == "install") {
         install(pack, boxes);
         return;

@@ -20,6 +20,7 @@
 #include "core/durable_file.h"
 #include "datapacks/data_pack_installer.h"
 #include "drugs/drug_boxes.h"
+#include "pack_boxes.h"
 #include "reference/content_item.h"
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
@@ -242,31 +243,7 @@ void writeInstallPack(const QString& path)
     w.finish();
 }
 
-// Fresh, empty boxes of one run in their own folder.
-struct PackBoxes {
-    QTemporaryDir dir{QDir::currentPath() + QStringLiteral("/rudo_bench_XXXXXX")};
-    std::shared_ptr<Box> menus, contents, codes, drugs, drugMeta, versions, files;
-
-    PackBoxes()
-    {
-        const QString d = dir.path();
-        menus = BoxFile::open(kMenuBox, d, {});
-        contents = BoxFile::open(kContentBox, d, {});
-        codes = BoxFile::open(kCodeListBox, d, {});
-        drugs = BoxFile::open(kPaidDrugsBox, d, {});
-        drugMeta = BoxFile::open(kPaidDrugMetaBox, d, {});
-        versions = BoxFile::open(kContentVersionsBox, d, {});
-        files = BoxFile::open(kContentFilesBox, d, {});
-    }
-    ~PackBoxes()
-    {
-        for (const auto& box : {menus, contents, codes, drugs, drugMeta, versions, files})
-            box->close();
-    }
-    DocumentBlobStore blobs() const { return DocumentBlobStore(files, dir.path() + QStringLiteral("/rudo_belgeler")); }
-};
-
-QCoro::Task<> installInto(QString pack, PackBoxes* boxes, DataPackInstallSummary* out)
+QCoro::Task<> installInto(QString pack, bench::PackBoxes* boxes, DataPackInstallSummary* out)
 {
     *out = co_await installDataPack(std::make_unique<FileChunks>(pack), boxes->codes, boxes->contents, boxes->drugs,
                                     boxes->drugMeta, boxes->blobs(), boxes->menus, {}, {}, boxes->versions);
@@ -291,7 +268,7 @@ void BM_PackSyncInstall(benchmark::State& state)
     const InstallPack& pack = InstallPack::instance();
     std::vector<Run> runs;
     for (auto _ : state) {
-        auto boxes = std::make_unique<PackBoxes>();
+        auto boxes = std::make_unique<bench::PackBoxes>(QDir::currentPath() + QStringLiteral("/rudo_bench_XXXXXX"));
         DataPackInstallSummary summary;
         runs.push_back(measure([&] { return installInto(pack.path(), boxes.get(), &summary); }));
         if (summary.contents != kNotes || boxes->versions->length() != kVersionLines
@@ -320,8 +297,8 @@ void BM_PackSyncDropDocuments(benchmark::State& state)
     }
     std::vector<Run> runs;
     for (auto _ : state) {
-        auto boxes = std::make_unique<PackBoxes>();
-        const QString folder = boxes->dir.path() + QStringLiteral("/rudo_belgeler");
+        auto boxes = std::make_unique<bench::PackBoxes>(QDir::currentPath() + QStringLiteral("/rudo_bench_XXXXXX"));
+        const QString folder = boxes->documentsFolder();
         QDir().mkpath(folder);
         std::vector<std::pair<BoxKey, Record>> records;
         for (int i = 0; i < kDropped; ++i) {
