@@ -235,6 +235,46 @@ ssize_t preadAll(int fd, char* data, size_t length, qint64 offset)
     return static_cast<ssize_t>(done);
 }
 
+// The bytes of a file up to `limit`, read through a window of `size` bytes
+// that moves on demand (or straight from the file when it is in memory).
+class FileWindow {
+public:
+    FileWindow(int fd, const char* fileInMemory, qint64 limit, qint64 size)
+        : m_fd(fd), m_inMemory(fileInMemory), m_limit(limit), m_size(size)
+    {}
+
+    // The bytes [at, at + n), which lie below the limit; nullptr when they
+    // cannot be read.
+    const char* bytes(qint64 at, qint64 n)
+    {
+        if (m_inMemory)
+            return m_inMemory + at;
+        if (at < m_start || at + n > m_end) {
+            const qint64 want = std::max(n, std::min(m_size, m_limit - at));
+            if (want > m_capacity) {
+                m_buf = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(want));
+                m_capacity = want;
+            }
+            m_start = m_end = 0;
+            if (preadAll(m_fd, m_buf.get(), static_cast<size_t>(want), at) != static_cast<ssize_t>(want))
+                return nullptr;
+            m_start = at;
+            m_end = at + want;
+        }
+        return m_buf.get() + (at - m_start);
+    }
+
+private:
+    int m_fd;
+    const char* m_inMemory;
+    qint64 m_limit;
+    qint64 m_size;
+    std::unique_ptr<char[]> m_buf;
+    qint64 m_capacity = 0;
+    qint64 m_start = 0;
+    qint64 m_end = 0;
+};
+
 // The key of a batch marker: a delete of this key followed by the length in
 // decimal of the batch's frames that come after it. Deleting a key nobody can
 // store changes no records, so a reader that does not know the marker reads
@@ -592,27 +632,12 @@ void BoxFile::settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, q
 
 bool BoxFile::zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd, const char* fileInMemory) const
 {
-    constexpr qint64 kWindow = 128 * kSector;
-    std::unique_ptr<char[]> buf;
-    qint64 windowStart = 0;
-    qint64 windowEnd = 0;
+    FileWindow window(m_fd, fileInMemory, writeEnd, 128 * kSector);
     for (qint64 at = (from + kSector - 1) / kSector * kSector; at < frameEnd && at < writeEnd; at += kSector) {
         const qint64 to = std::min(at + kSector, writeEnd);
-        const char* p = nullptr;
-        if (fileInMemory) {
-            p = fileInMemory + at;
-        } else {
-            if (at < windowStart || to > windowEnd) {
-                if (!buf)
-                    buf = std::make_unique_for_overwrite<char[]>(kWindow);
-                const size_t want = static_cast<size_t>(std::min(kWindow, writeEnd - at));
-                if (preadAll(m_fd, buf.get(), want, at) != static_cast<ssize_t>(want))
-                    return false; // unreadable: taken as not zero
-                windowStart = at;
-                windowEnd = at + static_cast<qint64>(want);
-            }
-            p = buf.get() + (at - windowStart);
-        }
+        const char* p = window.bytes(at, to - at);
+        if (!p)
+            return false; // unreadable: taken as not zero
         if (std::all_of(p, p + (to - at), [](char c) { return c == 0; }))
             return true;
     }
@@ -624,27 +649,9 @@ bool BoxFile::intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInM
     // Every offset is tried; the checksums tried are bounded, and a search
     // that runs out of them finds nothing.
     qint64 budget = kFrameSearchBudget;
-    constexpr qint64 kWindow = 1 << 20;
-    std::unique_ptr<char[]> window;
-    qint64 windowStart = 0;
-    qint64 windowEnd = 0;
-    std::vector<char> frame;
-    const auto bytes = [&](qint64 at, qint64 n) -> const char* {
-        if (fileInMemory)
-            return fileInMemory + at;
-        if (at < windowStart || at + n > windowEnd) {
-            if (!window)
-                window = std::make_unique_for_overwrite<char[]>(kWindow);
-            const size_t want = static_cast<size_t>(std::min(kWindow, fileSize - at));
-            if (preadAll(m_fd, window.get(), want, at) != static_cast<ssize_t>(want))
-                return nullptr;
-            windowStart = at;
-            windowEnd = at + static_cast<qint64>(want);
-        }
-        return window.get() + (at - windowStart);
-    };
+    FileWindow window(m_fd, fileInMemory, fileSize, 1 << 20);
     for (qint64 at = from + 1; at + 10 <= fileSize; ++at) {
-        const char* header = bytes(at, 10);
+        const char* header = window.bytes(at, 10);
         if (!header)
             return false;
         const uint32_t length = rd32(header);
@@ -657,14 +664,7 @@ bool BoxFile::intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInM
         budget -= length;
         if (budget < 0)
             return false;
-        const char* whole = nullptr;
-        if (fileInMemory || length <= kWindow) {
-            whole = bytes(at, length);
-        } else {
-            frame.resize(length);
-            if (preadAll(m_fd, frame.data(), length, at) == static_cast<ssize_t>(length))
-                whole = frame.data();
-        }
+        const char* whole = window.bytes(at, length);
         if (whole && boxCrc32(m_seed, whole, length - 4) == rd32(whole + length - 4))
             return true;
     }
