@@ -50,6 +50,22 @@ bool isDir(const QByteArray& path)
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Per folder: the number of syncs begun, and the highest such number of a
+// sync that succeeded.
+struct FolderSyncs {
+    uint64_t begun = 0;
+    uint64_t synced = 0;
+};
+struct Tickets {
+    std::mutex mutex;
+    std::map<QString, FolderSyncs> folders;
+};
+Tickets& tickets()
+{
+    static Tickets t;
+    return t;
+}
+
 } // namespace
 
 bool syncHandle(int fd, const QString& path)
@@ -76,35 +92,25 @@ bool syncFile(const QString& path)
     return ok;
 }
 
-// Per folder: the syncs begun, and the highest ticket of a sync that succeeded.
-struct Tickets {
-    std::mutex mutex;
-    std::map<QString, std::pair<uint64_t, uint64_t>> dirs;
-};
-Tickets& tickets()
-{
-    static Tickets t;
-    return t;
-}
-
 uint64_t folderSyncTicket(const QString& folder)
 {
     std::lock_guard lock(tickets().mutex);
-    return tickets().dirs[QDir::cleanPath(folder)].first;
+    return tickets().folders[QDir::cleanPath(folder)].begun;
 }
 
 bool folderSyncedSince(const QString& folder, uint64_t ticket)
 {
     std::lock_guard lock(tickets().mutex);
-    return tickets().dirs[QDir::cleanPath(folder)].second > ticket;
+    return tickets().folders[QDir::cleanPath(folder)].synced > ticket;
 }
 
 bool syncFolder(const QString& folder)
 {
+    const QString clean = QDir::cleanPath(folder);
     uint64_t ticket = 0;
     {
         std::lock_guard lock(tickets().mutex);
-        ticket = ++tickets().dirs[QDir::cleanPath(folder)].first;
+        ticket = ++tickets().folders[clean].begun;
     }
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -116,10 +122,10 @@ bool syncFolder(const QString& folder)
     if (ok) {
         {
             std::lock_guard lock(tickets().mutex);
-            auto& d = tickets().dirs[QDir::cleanPath(folder)].second;
-            d = std::max(d, ticket);
+            uint64_t& synced = tickets().folders[clean].synced;
+            synced = std::max(synced, ticket);
         }
-        report(SyncKind::Folder, QDir::cleanPath(folder));
+        report(SyncKind::Folder, clean);
     }
     return ok;
 }
