@@ -7,6 +7,7 @@
 #include "backup/restore_journal.h"
 #include "central/central_boxes.h"
 #include "core/app_paths.h"
+#include "core/forked_job.h"
 #include "core/run_heavy.h"
 #include "core/service_registry.h"
 #include "core/size_text.h"
@@ -1254,19 +1255,10 @@ bool copyPrivately(const QByteArray& from, const QByteArray& to)
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
+        if (n <= 0 || !writeAll(out, buffer.data(), static_cast<size_t>(n))) {
             ok = n == 0;
             break;
         }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            ok = w > 0;
-            done += std::max<ssize_t>(w, 0);
-        }
-        if (!ok)
-            break;
     }
     ::close(in);
     ok = ::close(out) == 0 && ok;
