@@ -248,21 +248,12 @@ TEST_F(BoxTest, AFrameWithAnUnknownKeyTypeOrValueTypeFailsTheOpening)
 {
     // Valid checksums, damaged contents: an error even with crash recovery on,
     // and the file stays as it was.
-    const auto frame = [](const QByteArray& body) {
-        QByteArray f(4, '\0');
-        f += body;
-        const uint32_t length = static_cast<uint32_t>(f.size() + 4);
-        memcpy(f.data(), &length, 4);
-        const uint32_t crc = boxCrc32(0, f.constData(), static_cast<size_t>(f.size()));
-        f.append(reinterpret_cast<const char*>(&crc), 4);
-        return f;
-    };
-    const QByteArray good = frame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(0).b);
+    const QByteArray good = test::sealedFrame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(0).b);
     const QByteArray damaged[] = {
-        frame(Bytes().u8(2).u8(1).b.append("a") + Bytes().u8(0).b),        // key type 2
-        frame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(77).b),       // type id 77
-        frame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(4).u32(5).b), // cut text
-        frame(Bytes().u8(1).u8(9).b.append("a")),                          // cut key
+        test::sealedFrame(Bytes().u8(2).u8(1).b.append("a") + Bytes().u8(0).b),        // key type 2
+        test::sealedFrame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(77).b),       // type id 77
+        test::sealedFrame(Bytes().u8(1).u8(1).b.append("a") + Bytes().u8(4).u32(5).b), // cut text
+        test::sealedFrame(Bytes().u8(1).u8(9).b.append("a")),                          // cut key
     };
     for (const QByteArray& bad : damaged) {
         writeFile(file(QStringLiteral("d.hive")), good + bad);

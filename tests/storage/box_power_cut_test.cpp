@@ -336,15 +336,9 @@ QByteArray paddingFrames(qsizetype size, uint32_t seed)
     QByteArray out;
     while (size > 0) {
         const qsizetype take = size <= 265 ? size : (size - 200 >= 10 ? 200 : 150);
-        QByteArray frame(4, '\0');
-        frame += '\1';
-        frame += static_cast<char>(take - 10);
-        frame += QByteArray(take - 10, 'p');
-        const uint32_t length = static_cast<uint32_t>(take);
-        memcpy(frame.data(), &length, 4);
-        const uint32_t crc = boxCrc32(seed, frame.constData(), static_cast<size_t>(frame.size()));
-        frame.append(reinterpret_cast<const char*>(&crc), 4);
-        out += frame;
+        QByteArray key(1, '\1');
+        key += static_cast<char>(take - 10);
+        out += test::sealedFrame(key + QByteArray(take - 10, 'p'), seed);
         size -= take;
     }
     return out;

@@ -3,6 +3,7 @@
 // test's documents folder and closes every box afterwards, and file helpers.
 #include "common/test_support.h"
 #include "storage/box.h"
+#include "storage/box_cipher.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,19 @@ inline uint32_t frameWord(const QByteArray& b, qsizetype at)
     uint32_t v;
     memcpy(&v, b.constData() + at, 4);
     return v;
+}
+
+// A frame of `body` (what lies between its length field and its checksum),
+// its length and checksum filled in as the store writes them.
+inline QByteArray sealedFrame(const QByteArray& body, uint32_t seed = 0)
+{
+    QByteArray f(4, '\0');
+    f += body;
+    const uint32_t length = static_cast<uint32_t>(f.size() + 4);
+    memcpy(f.data(), &length, 4);
+    const uint32_t crc = boxCrc32(seed, f.constData(), static_cast<size_t>(f.size()));
+    f.append(reinterpret_cast<const char*>(&crc), 4);
+    return f;
 }
 
 // The offsets of the whole frames of a box file, up to a length field that
