@@ -15,11 +15,11 @@
 
 namespace rudo {
 
-// The longest id: its temporary file "<id>.yazilan" must still fit in a file
-// name of 255 bytes.
-inline constexpr qsizetype kMaxStoredIdLength = 255 - 8;
-// The longest ending of a temporary record file.
+// The longest ending of a temporary record file (".yazilan").
 inline constexpr qsizetype kMaxTempSuffixLength = 8;
+// The longest id: its temporary files must still fit in a file name of 255
+// bytes.
+inline constexpr qsizetype kMaxStoredIdLength = 255 - kMaxTempSuffixLength;
 
 // Whether an id may name a stored file: letters, digits, "_", "." and "-",
 // no leading dot, no "..", at most kMaxStoredIdLength characters. Ids arrive
