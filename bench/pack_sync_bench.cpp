@@ -16,10 +16,8 @@
 // Only interfaces that older builds have too are used, so that the same file
 // measures a build before a change and one after it.
 #include "bench_support.h"
-#include "core/app_paths.h"
 #include "core/durable_file.h"
 #include "datapacks/data_pack_installer.h"
-#include "drugs/drug_boxes.h"
 #include "pack_boxes.h"
 #include "reference/content_item.h"
 #include "reference/document_migration.h"
@@ -28,8 +26,6 @@
 #include "reference/note_versions.h"
 #include "reference/reference_boxes.h"
 #include "reference_bench_support.h"
-#include "storage/box_file.h"
-#include "storage/document_blob_store.h"
 
 #include "pack_writer.h"
 
@@ -51,9 +47,7 @@ using namespace rudo;
 
 namespace {
 
-using bench::Clock;
 using bench::median;
-using bench::msSince;
 
 constexpr auto kSyncDelay = std::chrono::milliseconds(5);
 

@@ -36,8 +36,6 @@ constexpr qsizetype kGunzipSlice = 8192;
 constexpr qint64 kDocumentRoundBytes = 16 * 1024 * 1024;
 // Deleting this many document files or more is left to a worker.
 constexpr size_t kFewFiles = 16;
-// The temporary name of a document file staged by an install.
-const char* const kStagedSuffix = ".gelen";
 
 [[noreturn]] void fail(const char* message) { throw FormatError(QString::fromUtf8(message)); }
 
@@ -336,16 +334,21 @@ private:
 struct Batch {
     std::vector<std::pair<BoxKey, Record>> entries;
 
-    // `seenBefore`: the id occurred on an earlier line, so it may be pending.
+    // The pending value of the id, or nullptr. `seenBefore`: the id occurred
+    // on an earlier line, so it may be pending.
+    Record* pending(const QString& id, bool seenBefore)
+    {
+        if (!seenBefore)
+            return nullptr;
+        const auto same = std::find_if(entries.begin(), entries.end(),
+                                       [&](const auto& entry) { return entry.first.text() == id; });
+        return same == entries.end() ? nullptr : &same->second;
+    }
     void put(const QString& id, Record value, bool seenBefore)
     {
-        if (seenBefore) {
-            const auto same = std::find_if(entries.begin(), entries.end(),
-                                           [&](const auto& entry) { return entry.first.text() == id; });
-            if (same != entries.end()) {
-                same->second = std::move(value);
-                return;
-            }
+        if (Record* same = pending(id, seenBefore)) {
+            *same = std::move(value);
+            return;
         }
         if (entries.empty())
             entries.reserve(size_t(kInstallBatch));
@@ -403,15 +406,10 @@ std::optional<QString> menuOfContent(const Record& value)
     return installerTextOf(*menu);
 }
 
-// A document file of the pack, waiting to be staged.
-struct PendingFile {
-    QString id;
-    QByteArray bytes;
-};
-
+// Document files of the pack (id → bytes), to be staged in one go.
 struct StageJob {
     QString folder;
-    std::vector<PendingFile> files;
+    std::map<QString, QByteArray> files;
 };
 
 // On a worker: each file written under its temporary name and forced to disk.
@@ -421,9 +419,8 @@ std::vector<DocumentBlobStore::StagedFile> stageDocumentFiles(StageJob job)
     std::vector<DocumentBlobStore::StagedFile> staged;
     staged.reserve(job.files.size());
     try {
-        for (const PendingFile& f : job.files)
-            staged.push_back(
-                DocumentBlobStore::stageFile(job.folder, f.id, f.bytes, QString::fromLatin1(kStagedSuffix)));
+        for (const auto& [id, bytes] : job.files)
+            staged.push_back(DocumentBlobStore::stageFile(job.folder, id, bytes, QStringLiteral(".gelen")));
     } catch (...) {
         for (const auto& done : staged)
             QFile::remove(done.path);
@@ -542,11 +539,7 @@ public:
     }
 
     // Whether the pending documents are to be written now.
-    bool documentsDue() const
-    {
-        return m_documentBatch.full() || m_pendingFiles.size() >= size_t(kInstallBatch)
-               || m_pendingFileBytes >= kDocumentRoundBytes;
-    }
+    bool documentsDue() const { return m_documentBatch.full() || m_pendingFileBytes >= kDocumentRoundBytes; }
 
     // Writes the pending documents: their files are staged on a worker, then
     // placed (one folder sync), and only then the records naming them are
@@ -555,7 +548,6 @@ public:
     {
         if (!m_pendingFiles.empty()) {
             StageJob job{*m_blobs.folder(), std::exchange(m_pendingFiles, {})};
-            m_pendingFileIndex.clear();
             m_pendingFileBytes = 0;
             const std::vector<DocumentBlobStore::StagedFile> staged = co_await runHeavy(&stageDocumentFiles,
                                                                                         std::move(job), true);
@@ -732,28 +724,17 @@ private:
     // waiting in this round is replaced.
     void queueFile(const QString& id, QByteArray bytes)
     {
-        m_pendingFileBytes += bytes.size();
-        if (const auto it = m_pendingFileIndex.constFind(id); it != m_pendingFileIndex.constEnd()) {
-            PendingFile& earlier = m_pendingFiles[*it];
-            m_pendingFileBytes -= earlier.bytes.size();
-            earlier.bytes = std::move(bytes);
-            return;
-        }
-        m_pendingFileIndex.insert(id, m_pendingFiles.size());
-        m_pendingFiles.push_back({id, std::move(bytes)});
+        QByteArray& slot = m_pendingFiles[id];
+        m_pendingFileBytes += bytes.size() - slot.size();
+        slot = std::move(bytes);
     }
 
     // The document as the install leaves it so far: the pending record, else
     // the stored one.
-    std::optional<Record> currentDocument(const QString& id, bool seenBefore) const
+    std::optional<Record> currentDocument(const QString& id, bool seenBefore)
     {
-        if (seenBefore) {
-            const auto& entries = m_documentBatch.entries;
-            const auto same = std::find_if(entries.rbegin(), entries.rend(),
-                                           [&](const auto& entry) { return entry.first.text() == id; });
-            if (same != entries.rend())
-                return same->second;
-        }
+        if (const Record* same = m_documentBatch.pending(id, seenBefore))
+            return *same;
         return m_blobs.raw(id);
     }
 
@@ -987,8 +968,8 @@ private:
     Batch m_versionBatch;
     Batch m_documentBatch;
 
-    std::vector<PendingFile> m_pendingFiles;
-    QHash<QString, size_t> m_pendingFileIndex;
+    // The files of the pending documents: never more than the documents.
+    std::map<QString, QByteArray> m_pendingFiles;
     qint64 m_pendingFileBytes = 0;
     // Documents whose file may no longer be named once the install is done.
     QSet<QString> m_checkFiles;

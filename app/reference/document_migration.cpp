@@ -241,6 +241,7 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
     // may have been written since the snapshot above), never when some records
     // could not be read, and never for documents stored since the start.
     const std::optional<QSet<QString>> current = currentReferences ? currentReferences() : std::nullopt;
+    std::vector<QString> orphanFiles;
     if (current) {
         referenced.unite(*current);
         std::vector<QString> orphans;
@@ -252,18 +253,15 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
                 continue;
             orphans.push_back(key);
         }
-        if (!orphans.empty()) {
-            // The records go in one write; their files once it is on the disk.
-            std::vector<QString> files = store.removeRecords(orphans);
-            store.flush();
-            result.orphans = int(orphans.size());
-            const bool many = files.size() >= kFewFiles;
-            co_await runHeavy(&DocumentBlobStore::removeFiles, std::move(files), many);
-            co_return result;
-        }
+        // The records go in one write; their files once it is on the disk.
+        if (!orphans.empty())
+            orphanFiles = store.removeRecords(orphans);
+        result.orphans = int(orphans.size());
     }
 
     store.flush();
+    const bool many = orphanFiles.size() >= kFewFiles;
+    co_await runHeavy(&DocumentBlobStore::removeFiles, std::move(orphanFiles), many);
     co_return result;
 }
 

@@ -21,7 +21,7 @@ struct DocumentMigrationResult {
     int orphans = 0; // stored documents deleted because nothing referred to them
 };
 
-// Writes the updated content records (by content id) back, one after another.
+// Writes the updated content records (by content id) back.
 using DocumentWriteBack = std::function<QCoro::Task<>(QHash<QString, Record>)>;
 // The document ids that content records name by "fileId" at this moment, or
 // nothing when they cannot all be known (damaged content records); asked once,
@@ -41,8 +41,9 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
 // content cache), or nothing when the content box has damaged records.
 std::optional<QSet<QString>> contentDocumentReferences();
 
-// The start-up run: the stored content items as maps, written back through the
-// content store one after another, with the live content cache as references.
+// The start-up run: bytes still kept in the document box moved out to files,
+// then the stored content items as maps, written back through the content
+// store under one deferred sync, with the live content cache as references.
 QCoro::Task<DocumentMigrationResult> migrateContentDocuments(DocumentBlobStore store);
 
 } // namespace rudo

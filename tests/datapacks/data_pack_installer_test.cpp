@@ -738,22 +738,25 @@ public:
     void remove(const BoxKey& key) override { removeAll({key}); }
     void removeAll(const std::vector<BoxKey>& keys) override
     {
-        for (const BoxKey& key : keys) {
-            const auto stored = m_inner->get(key);
-            if (stored && stored->contains("file") && !QFile::exists(m_folder + u'/' + key.text()))
-                faults << key.text() + QStringLiteral(": file deleted before its record");
-        }
+        for (const BoxKey& key : keys)
+            checkUnnamed(key);
         m_inner->removeAll(keys);
     }
 
 private:
+    // The stored record that stops naming a file must still find it there.
+    void checkUnnamed(const BoxKey& key)
+    {
+        const auto stored = m_inner->get(key);
+        if (stored && stored->contains("file") && !QFile::exists(m_folder + u'/' + key.text()))
+            faults << key.text() + QStringLiteral(": file deleted before its record");
+    }
+
     void checkNamed(const BoxKey& key, const Record& value)
     {
         const QString id = key.text();
         if (!value.is_object() || !value.contains("file")) {
-            const auto stored = m_inner->get(key);
-            if (stored && stored->contains("file") && !QFile::exists(m_folder + u'/' + id))
-                faults << id + QStringLiteral(": file deleted before its record");
+            checkUnnamed(key);
             return;
         }
         const QStringList& syncs = m_recorder->syncs;
