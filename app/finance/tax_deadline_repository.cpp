@@ -8,6 +8,24 @@
 
 namespace rudo {
 
+namespace {
+
+// A new item: title trimmed, new id, createdAt now.
+TaxDeadlineItem newItem(const QString& title, const std::vector<int>& monthsDue, int dayOfMonth,
+                        const std::optional<QString>& note)
+{
+    TaxDeadlineItem t;
+    t.id = newRecordId();
+    t.title = title.trimmed();
+    t.monthsDue = monthsDue;
+    t.dayOfMonth = dayOfMonth;
+    t.note = note;
+    t.createdAt = TrClock::now();
+    return t;
+}
+
+} // namespace
+
 TaxDeadlineRepository::TaxDeadlineRepository() : m_box(kTaxDeadlinesBox) {}
 
 std::vector<TaxDeadlineItem> TaxDeadlineRepository::all() const
@@ -30,13 +48,7 @@ std::vector<TaxDeadlineItem> TaxDeadlineRepository::all() const
 TaxDeadlineItem TaxDeadlineRepository::add(const QString& title, const std::vector<int>& monthsDue, int dayOfMonth,
                                            const std::optional<QString>& note) const
 {
-    TaxDeadlineItem t;
-    t.id = newRecordId();
-    t.title = title.trimmed();
-    t.monthsDue = monthsDue;
-    t.dayOfMonth = dayOfMonth;
-    t.note = note;
-    t.createdAt = TrClock::now();
+    const TaxDeadlineItem t = newItem(title, monthsDue, dayOfMonth, note);
     m_box.put(t.id, t.toMap());
     return t;
 }
@@ -71,16 +83,9 @@ void TaxDeadlineRepository::writeDefaultsIfEmpty()
     const std::vector<int> everyMonth{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     const std::optional<QString> note = QStringLiteral(
         "Genel bilgi amaçlıdır; güncel mevzuatı ve tarihi muhasebecinizle teyit edin.");
-    const QDateTime now = TrClock::now();
     std::vector<std::pair<BoxKey, Record>> rows;
     const auto row = [&](const QString& title, const std::vector<int>& monthsDue, int dayOfMonth) {
-        TaxDeadlineItem t;
-        t.id = newRecordId();
-        t.title = title;
-        t.monthsDue = monthsDue;
-        t.dayOfMonth = dayOfMonth;
-        t.note = note;
-        t.createdAt = now;
+        const TaxDeadlineItem t = newItem(title, monthsDue, dayOfMonth, note);
         rows.emplace_back(t.id, t.toMap());
     };
     row(QStringLiteral("KDV Beyannamesi"), everyMonth, 26);

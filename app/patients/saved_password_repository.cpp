@@ -19,7 +19,18 @@ const char* const kSecretFields[] = {"username", "value", "note"};
 
 QString lockedForWrite() { return QStringLiteral("Kasa kilitli: şifre kaydedilemez."); }
 
-// The labels of the rows seedDefaultsIfEmpty writes.
+bool isSecretField(const std::string& key)
+{
+    return std::any_of(std::begin(kSecretFields), std::end(kSecretFields), [&](const char* f) { return key == f; });
+}
+
+// A field that holds nothing: null or an empty text.
+bool isBlank(const Record& value)
+{
+    return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
+}
+
+// The labels of the rows the seed writes, in their order.
 const QStringList& seededLabels()
 {
     static const QStringList labels{QStringLiteral("Modem"), QStringLiteral("Medula"),
@@ -46,8 +57,7 @@ bool isUntouchedSeedRow(const Record& stored, QSet<QString>& seen)
             seen.insert(label);
             continue;
         }
-        const bool secret = key == "username" || key == "value" || key == "note";
-        if (!secret || !(value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())))
+        if (!isSecretField(key) || !isBlank(value))
             return false;
     }
     return stored.contains("label");
@@ -112,8 +122,7 @@ Record SavedPasswordRepository::toStored(const SavedPassword& record) const
     const std::optional<Record> previous = record.unreadable.isEmpty() ? std::nullopt : m_box.get(record.id);
     for (const char* field : kSecretFields) {
         Record& value = map[field];
-        const bool empty = value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
-        if (empty && previous && record.unreadable.contains(QString::fromLatin1(field))) {
+        if (isBlank(value) && previous && record.unreadable.contains(QString::fromLatin1(field))) {
             const auto kept = previous->find(field);
             if (kept != previous->end()) {
                 value = *kept;
@@ -165,9 +174,7 @@ void SavedPasswordRepository::writeDefaultsIfEmpty()
     const QDateTime now = TrClock::now();
     int step = 0;
     std::vector<std::pair<BoxKey, Record>> rows;
-    for (const QString& label :
-         {QStringLiteral("Modem"), QStringLiteral("Medula"), QStringLiteral("İlaç Takip Sistemi (İTS)"),
-          QStringLiteral("Ürün Takip Sistemi (ÜTS)")}) {
+    for (const QString& label : seededLabels()) {
         SavedPassword record;
         record.id = newRecordId();
         record.label = label;

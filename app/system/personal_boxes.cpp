@@ -408,7 +408,7 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
         }
     }
     if (!fresh.empty()) {
-        QString failed;
+        std::optional<QString> failed;
         try {
             marker->putAll(fresh);
         } catch (...) {
@@ -416,9 +416,11 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
         }
         // A copy kept for a move goes once the box's marker is on the disk.
         for (const auto& [name, value] : fresh) {
+            if (failed) {
+                lockOut(name.text(), *failed);
+                continue;
+            }
             try {
-                if (!failed.isEmpty())
-                    throw StorageError(failed);
                 removeFile(premigratePath(path, name.text()));
             } catch (...) {
                 lockOut(name.text(), exceptionText(std::current_exception()));

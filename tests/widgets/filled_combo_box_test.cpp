@@ -21,7 +21,10 @@ TEST(FilledComboBoxTest, TheArrowStaysAtTheEndAndTheBoxTakesTheClick)
     for (const int width : {320, 180}) {
         box.resize(width, 44);
         box.show();
-        test::processEventsFor(10);
+        test::waitFor([&] {
+            return arrow->isVisible() && box.rect().contains(arrow->geometry())
+                   && arrow->geometry().left() >= box.width() - 40;
+        });
         const QRect at = arrow->geometry();
         EXPECT_TRUE(box.rect().contains(at)) << width;
         EXPECT_GE(at.left(), width - 40) << width;

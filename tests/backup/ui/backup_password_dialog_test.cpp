@@ -263,19 +263,23 @@ TEST_F(BackupPasswordDialogTest, TheButtonsFollowTheFieldsWithoutAGap)
 {
     for (const auto purpose : {BackupPasswordDialog::Purpose::set, BackupPasswordDialog::Purpose::oneBackup}) {
         BackupPasswordDialog dialog(purpose);
-        dialog.show();
-        processEventsFor(30);
         const auto bottomOf = [&](QWidget* w) { return w->mapTo(&dialog, QPoint(0, w->height())).y(); };
         const auto gapAboveButtons = [&](QWidget* last) {
             return dialog.saveButton()->mapTo(&dialog, QPoint()).y() - bottomOf(last);
         };
         const auto* area = dialog.findChild<QScrollArea*>();
         ASSERT_NE(area, nullptr);
+        // Waits until the layout has settled with `last` as the content's last line.
+        const auto settle = [&](QWidget* last) {
+            waitFor([&] { return gapAboveButtons(last) < 48 && !area->verticalScrollBar()->isVisible(); });
+        };
+        dialog.show();
+        settle(dialog.repeatField());
         EXPECT_LT(gapAboveButtons(dialog.repeatField()), 48);
         EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton); // an empty password
-        processEventsFor(30);
+        settle(dialog.errorLabel());
         ASSERT_TRUE(dialog.errorLabel()->isVisible());
         EXPECT_LT(gapAboveButtons(dialog.errorLabel()), 48);
         EXPECT_FALSE(area->verticalScrollBar()->isVisible());

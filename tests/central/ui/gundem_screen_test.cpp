@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QUuid>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 using namespace rudo;
@@ -146,10 +147,10 @@ TEST_F(GundemScreenTest, TabsFollowTheSwitchesForAVisitorAndAreAllThereForAMembe
 
     // The announcements' own tabs look like the agenda's and stand centred under them.
     screen->selectTab(GundemTab::duyurular);
-    test::processEventsFor(20);
     QTabBar* inner = announcements->tabBar();
-    EXPECT_EQ(inner->styleSheet(), screen->tabBar()->styleSheet());
     const auto centre = [screen](QWidget* w) { return w->mapTo(screen, w->rect().center()).x(); };
+    test::waitFor([&] { return inner->isVisible() && std::abs(centre(inner) - centre(screen->tabBar())) <= 4; });
+    EXPECT_EQ(inner->styleSheet(), screen->tabBar()->styleSheet());
     EXPECT_NEAR(centre(inner), centre(screen->tabBar()), 4);
 }
 
