@@ -129,6 +129,13 @@ FinancialDocumentFormScreen::FinancialDocumentFormScreen(std::optional<Financial
                                                 this);
     addField(m_dashboard);
 
+    setPrecheck([this]() -> std::optional<QString> {
+        if (!selectedSupplier())
+            return QStringLiteral("Lütfen bir Depo/Firma seçin.");
+        if (!m_issueDate || !m_dueDate)
+            return QStringLiteral("Lütfen her iki tarihi de seçin.");
+        return std::nullopt;
+    });
     setOnSave([this] { return saveDocument(); });
 }
 
