@@ -4,7 +4,6 @@
 #include "core/app_paths.h"
 #include "core/asset_store.h"
 #include "core/mask_home_dir.h"
-#include "core/run_heavy.h"
 #include "core/storage_error.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/data_pack_service_detail.h"
@@ -55,9 +54,6 @@ bool liesUnder(const QString& root, const QString& ancestor)
     }
     return false;
 }
-
-// Deleting this many document files or more is left to a worker.
-constexpr size_t kFewFiles = 16;
 
 // The keys an installed extra keeps in the meta box.
 void addKeysOf(const QString& id, std::vector<BoxKey>& keys)
@@ -356,8 +352,7 @@ QCoro::Task<int> DataPackService::removeExtra(DataPackExtra extra)
         std::vector<QString> files = blobs.removeRecords(gone);
         blobs.flush();
         DocumentStore::invalidateSearchTexts();
-        const bool many = files.size() >= kFewFiles;
-        co_await runHeavy(&DocumentBlobStore::removeFiles, std::move(files), many);
+        co_await DocumentBlobStore::removeFilesAside(std::move(files));
     }
     co_return removed;
 }

@@ -34,8 +34,6 @@ constexpr qsizetype kGunzipSlice = 8192;
 // The bytes of document files staged on a worker in one go, at most (a larger
 // file goes alone).
 constexpr qint64 kDocumentRoundBytes = 16 * 1024 * 1024;
-// Deleting this many document files or more is left to a worker.
-constexpr size_t kFewFiles = 16;
 
 [[noreturn]] void fail(const char* message) { throw FormatError(QString::fromUtf8(message)); }
 
@@ -1106,8 +1104,7 @@ QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChun
     co_await run.writeDocuments();
     DataPackInstallSummary summary = run.finish();
     std::vector<QString> unnamed = run.takeUnnamedFiles();
-    const bool many = unnamed.size() >= kFewFiles;
-    co_await runHeavy(&DocumentBlobStore::removeFiles, std::move(unnamed), many);
+    co_await DocumentBlobStore::removeFilesAside(std::move(unnamed));
     co_return summary;
 }
 

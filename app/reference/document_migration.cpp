@@ -101,9 +101,6 @@ std::vector<ContentItem> currentContentItems()
     return ContentRepository::boxItems();
 }
 
-// Deleting this many files or more is left to a worker.
-constexpr size_t kFewFiles = 16;
-
 // A legacy file to store, and the record naming it.
 struct LegacyFile {
     QString contentId;
@@ -260,8 +257,7 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
     }
 
     store.flush();
-    const bool many = orphanFiles.size() >= kFewFiles;
-    co_await runHeavy(&DocumentBlobStore::removeFiles, std::move(orphanFiles), many);
+    co_await DocumentBlobStore::removeFilesAside(std::move(orphanFiles));
     co_return result;
 }
 

@@ -320,6 +320,13 @@ void DocumentBlobStore::removeFiles(const std::vector<QString>& paths)
         QFile::remove(path);
 }
 
+QCoro::Task<> DocumentBlobStore::removeFilesAside(std::vector<QString> paths)
+{
+    constexpr size_t kFewFiles = 16;
+    const bool many = paths.size() >= kFewFiles;
+    co_await runHeavy(&DocumentBlobStore::removeFiles, std::move(paths), many);
+}
+
 void DocumentBlobStore::flush() { m_box->flush(); }
 
 std::vector<QString> DocumentBlobStore::keys() const

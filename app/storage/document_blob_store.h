@@ -100,6 +100,9 @@ public:
     // Deletes files; one that is gone already or cannot be deleted is left
     // alone (no record names it any more). Safe on a worker thread.
     static void removeFiles(const std::vector<QString>& paths);
+    // The same, on a worker when they are many (a deletion each), at once when
+    // they are few.
+    static QCoro::Task<> removeFilesAside(std::vector<QString> paths);
     void flush();
     std::vector<QString> keys() const;
     // The record that metadata from a data pack makes of the stored one: an
