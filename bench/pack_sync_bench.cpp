@@ -16,7 +16,6 @@
 // Only interfaces that older builds have too are used, so that the same file
 // measures a build before a change and one after it.
 #include "bench_support.h"
-#include "core/durable_file.h"
 #include "datapacks/data_pack_installer.h"
 #include "pack_boxes.h"
 #include "reference/content_item.h"
@@ -26,22 +25,17 @@
 #include "reference/note_versions.h"
 #include "reference/reference_boxes.h"
 #include "reference_bench_support.h"
+#include "slow_disk.h"
 
 #include "pack_writer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace rudo;
 
@@ -49,72 +43,13 @@ namespace {
 
 using bench::median;
 
-constexpr auto kSyncDelay = std::chrono::milliseconds(5);
+using Run = bench::SlowDiskRun;
 
-// Makes every sync 5 ms longer while it lives, and counts them.
-class SlowDisk {
-public:
-    SlowDisk()
-    {
-        QThread* window = QThread::currentThread();
-        durable::setSyncObserverForTesting([this, window](durable::SyncKind, const QString&) {
-            std::this_thread::sleep_for(kSyncDelay);
-            ++m_all;
-            if (QThread::currentThread() == window)
-                ++m_window;
-        });
-    }
-    ~SlowDisk() { durable::setSyncObserverForTesting({}); }
-    SlowDisk(const SlowDisk&) = delete;
-    SlowDisk& operator=(const SlowDisk&) = delete;
-
-    int all() const { return m_all; }
-    int window() const { return m_window; }
-
-private:
-    std::atomic<int> m_all{0};
-    std::atomic<int> m_window{0};
-};
-
-// What one run measured.
-struct Run {
-    double ms = 0;
-    double stallMs = 0;
-    int syncs = 0;
-    int windowSyncs = 0;
-};
-
-// Runs the task that `start` starts (tasks run at once when made) on a slow
-// disk, with a timer ticking on this (the window) thread: the longest gap
-// between two ticks, or between the start or the end and the nearest tick, is
-// the longest the window could not repaint.
+// Runs the task that `start` starts (tasks run at once when made) on a slow disk.
 template <typename Start>
 Run measure(Start start)
 {
-    Run run;
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(2);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-    SlowDisk disk;
-    clock.start();
-    ticker.start();
-    bench::run(start());
-    const qint64 end = clock.nsecsElapsed();
-    ticker.stop();
-    longest = std::max(longest, end - lastTick);
-    run.ms = double(end) / 1e6;
-    run.stallMs = double(longest) / 1e6;
-    run.syncs = disk.all();
-    run.windowSyncs = disk.window();
-    return run;
+    return bench::onSlowDisk([&] { bench::run(start()); });
 }
 
 void report(benchmark::State& state, const std::vector<Run>& runs)

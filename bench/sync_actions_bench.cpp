@@ -11,7 +11,6 @@
 //   keychain (the personal boxes are encrypted).
 #include "bench_support.h"
 #include "core/app_paths.h"
-#include "core/durable_file.h"
 #include "core/secure_store.h"
 #include "core/service_registry.h"
 #include "office/office_boxes.h"
@@ -20,21 +19,16 @@
 #include "patients/patient_boxes.h"
 #include "patients/saved_password_repository.h"
 #include "shell/app_database.h"
+#include "slow_disk.h"
 #include "storage/box.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <atomic>
-#include <functional>
 #include <memory>
-#include <thread>
 
 using namespace rudo;
 
@@ -46,76 +40,20 @@ using bench::msSince;
 
 constexpr int kRuns = 3;
 
-int syncDelayMs()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("RUDO_BENCH_SYNC_MS", &ok);
-    return ok && ms >= 0 ? ms : 5;
-}
-
-// While it lives, every sync lasts the delay longer and is counted.
-class SlowDisk {
-public:
-    SlowDisk()
-    {
-        durable::setSyncObserverForTesting([this](durable::SyncKind, const QString&) {
-            ++m_syncs;
-            std::this_thread::sleep_for(std::chrono::milliseconds(syncDelayMs()));
-        });
-    }
-    ~SlowDisk() { durable::setSyncObserverForTesting({}); }
-    SlowDisk(const SlowDisk&) = delete;
-    SlowDisk& operator=(const SlowDisk&) = delete;
-    int syncs() const { return m_syncs; }
-
-private:
-    std::atomic<int> m_syncs{0};
-};
-
-struct Measured {
-    double actionMs = 0;
-    double stallMs = 0;
-    int syncs = 0;
-};
-
-// Runs the action on the window thread with a slow disk. A timer that fires
-// every millisecond while the event loop turns finds the longest stretch
-// without a turn (the whole action when it never returns to the loop).
-Measured measure(const std::function<void()>& action)
-{
-    Measured m;
-    QElapsedTimer sinceTurn;
-    double longest = 0;
-    QTimer turns;
-    turns.setTimerType(Qt::PreciseTimer);
-    turns.setInterval(1);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
-        sinceTurn.restart();
-    });
-    SlowDisk disk;
-    turns.start();
-    sinceTurn.start();
-    const auto start = Clock::now();
-    action();
-    m.actionMs = msSince(start);
-    m.stallMs = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
-    m.syncs = disk.syncs();
-    return m;
-}
+using Measured = bench::SlowDiskRun;
 
 void report(benchmark::State& state, const std::vector<Measured>& runs)
 {
     std::vector<double> action, stall, syncs;
     for (const Measured& m : runs) {
-        action.push_back(m.actionMs);
+        action.push_back(m.ms);
         stall.push_back(m.stallMs);
         syncs.push_back(m.syncs);
     }
     state.counters["action_ms"] = median(action);
     state.counters["stall_ms"] = median(stall);
     state.counters["syncs"] = median(syncs);
-    state.counters["sync_delay_ms"] = syncDelayMs();
+    state.counters["sync_delay_ms"] = bench::syncDelayMs();
 }
 
 // Fresh folders, set up as the program's (the data folder not made yet), with
@@ -167,7 +105,7 @@ void BM_SlowDiskTaskDelete(benchmark::State& state)
                 days.emplace_back(today.addDays(-i).toString(QStringLiteral("yyyy-MM-dd")), ids);
             }
             done->putAll(days);
-            runs.push_back(measure([&] { repository.remove(task.id); }));
+            runs.push_back(bench::onSlowDisk([&] { repository.remove(task.id); }));
         }
     }
     report(state, runs);
@@ -196,7 +134,7 @@ void BM_SlowDiskVaultPin(benchmark::State& state)
             }
             vault->putAll(plain);
             double encryptMs = 0;
-            runs.push_back(measure([&] {
+            runs.push_back(bench::onSlowDisk([&] {
                 bench::run(PasswordLockRepository().setPin(QStringLiteral("2468")));
                 const auto start = Clock::now();
                 bench::run([]() -> QCoro::Task<> { co_await SavedPasswordRepository::encryptPlaintextRecords(); }());
@@ -216,7 +154,7 @@ void BM_SlowDiskFirstStart(benchmark::State& state)
     for (auto _ : state) {
         for (int r = 0; r < kRuns; ++r) {
             const Fresh fresh;
-            runs.push_back(measure([] {
+            runs.push_back(bench::onSlowDisk([] {
                 bench::run(AppDatabase::openBoxes());
                 bench::run(AppDatabase::seedDefaults());
             }));
