@@ -37,6 +37,8 @@
 extern char** environ;
 
 using namespace rudo;
+using bench::menuId;
+using bench::noteText;
 using bench::PackBoxes;
 
 namespace {
@@ -54,17 +56,6 @@ const int kItems = kMenus + kNotes + kCodeLists + kDrugs; // 50,000 at size fact
 constexpr size_t kBatch = 400;
 
 const char* const kChildVariable = "RUDO_PACK_CHILD";
-
-QString menuId(int i) { return QStringLiteral("menu-%1").arg(i, 5, 10, QLatin1Char('0')); }
-
-QString noteText(int i)
-{
-    QString t = QStringLiteral("Not %1: ").arg(i);
-    int k = 0;
-    while (t.size() < 2000)
-        t += QStringLiteral("Etken madde %1, doz, yan etki ve etkileşim bilgisi; ").arg((i * 7 + k++) % 997);
-    return t;
-}
 
 // The kind, key and value of item i of the pack, 0 <= i < kItems.
 struct Item {

@@ -1,6 +1,6 @@
 #pragma once
-// The boxes a data-pack install writes, fresh and empty, in a folder of their
-// own: shared by the pack benchmarks.
+// Shared by the pack benchmarks: the boxes a data-pack install writes, fresh
+// and empty, in a folder of their own, and the texts of the packs' items.
 #include "drugs/drug_boxes.h"
 #include "reference/reference_boxes.h"
 #include "storage/box_file.h"
@@ -13,6 +13,19 @@
 #include <string>
 
 namespace rudo::bench {
+
+// The id of menu i of a pack.
+inline QString menuId(int i) { return QStringLiteral("menu-%1").arg(i, 5, 10, QLatin1Char('0')); }
+
+// A note text of about 2,000 characters, different for each i.
+inline QString noteText(int i)
+{
+    QString t = QStringLiteral("Not %1: ").arg(i);
+    int k = 0;
+    while (t.size() < 2000)
+        t += QStringLiteral("Etken madde %1, doz, yan etki ve etkileşim bilgisi; ").arg((i * 7 + k++) % 997);
+    return t;
+}
 
 struct PackBoxes {
     QTemporaryDir dir;

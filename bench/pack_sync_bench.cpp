@@ -38,6 +38,8 @@
 #include <algorithm>
 
 using namespace rudo;
+using bench::menuId;
+using bench::noteText;
 
 namespace {
 
@@ -75,17 +77,7 @@ const int kVersionLines = bench::scaled(2000);
 const int kDocumentLines = bench::scaled(100);
 const int kRemoteLines = bench::scaled(400);
 
-QString menuId(int i) { return QStringLiteral("menu-%1").arg(i, 5, 10, QLatin1Char('0')); }
 QString itemId(int i) { return QStringLiteral("item-%1").arg(i, 6, 10, QLatin1Char('0')); }
-
-QString noteText(int i)
-{
-    QString t = QStringLiteral("Not %1: ").arg(i);
-    int k = 0;
-    while (t.size() < 2000)
-        t += QStringLiteral("Etken madde %1, doz, yan etki ve etkileşim bilgisi; ").arg((i * 7 + k++) % 997);
-    return t;
-}
 
 QByteArray documentBytes(int i)
 {
