@@ -506,15 +506,17 @@ void BoxFile::readFile()
         return readAll(limit, again);
     };
     const ReadEnd end = read(fileSize, false);
-    if (end.bad < 0)
-        return;
-    if (end.applied) {
-        // A batch cut short: its first frames were applied before its end was
-        // found missing; the file is read again up to its marker.
-        resetRead();
-        read(end.bad, true);
+    if (end.bad >= 0) {
+        if (end.applied) {
+            // A batch cut short: its first frames were applied before its end
+            // was found missing; the file is read again up to its marker.
+            resetRead();
+            read(end.bad, true);
+        }
+        recoverAt(end.bad, end.tornTail, fileSize);
     }
-    recoverAt(end.bad, end.tornTail, fileSize);
+    // What was read is as durable as the file is.
+    m_syncedEnd = m_end;
 }
 
 void BoxFile::resetRead()
@@ -593,10 +595,14 @@ void BoxFile::settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, q
     // survived a power cut, its data did not, or reached it only in part, in
     // any order). Zeros come in whole sectors from where a sector or the write
     // begins, and nothing but zeros follows that write. Anything else, a bad
-    // frame followed by intact bytes above all, is damage.
+    // frame followed by intact bytes above all, is damage; so is a bad frame
+    // after which the search for intact frames cannot finish.
     const qint64 bad = end.bad;
     const qint64 left = fileSize - bad;
     const bool known = length >= 8 && length <= left;
+    const auto noFrameAfter = [&]() {
+        return intactFrameAfter(bad, fileSize, fileInMemory) == FrameSearch::NothingFound;
+    };
     if (!end.tornTail) {
         if (batch.start >= 0) {
             // The batch's declared end lies inside the file: torn only when it
@@ -608,13 +614,23 @@ void BoxFile::settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, q
                                || nonZeroEnd(bad, batch.end, fileInMemory) == bad);
         } else if (left < 4) {
             end.tornTail = true; // the file ends inside a length field
+        } else if (const HeadZeros head = length == 0 ? zeroHead(bad, fileSize, fileInMemory) : HeadZeros::None;
+                   head != HeadZeros::None) {
+            // The head of the write read back as zeros. From inside a sector
+            // these are bytes appended after the last sync that never reached
+            // the disk, and any sync since would have forced them there: no
+            // write from here on was confirmed. A whole first sector of zeros
+            // may also be a sector of confirmed frames lost: torn only when no
+            // intact frame follows (a single write, not a zeroed sector among
+            // later confirmed ones).
+            end.tornTail = head == HeadZeros::InsideSector || noFrameAfter();
         } else if (known) {
             end.tornTail = nonZeroEnd(bad + length, fileSize, fileInMemory) == bad + length
-                           && zeroSectorIn(bad, bad + length, bad + length, fileInMemory);
+                           && zeroSectorIn(bad, bad + length, bad + length, fileInMemory) && noFrameAfter();
         } else if (length >= 8) {
             // The file ends inside the frame, unless its length field is
             // damaged: then intact frames come after it.
-            end.tornTail = !intactFrameAfter(bad, fileSize, fileInMemory);
+            end.tornTail = noFrameAfter();
         } else {
             // A length field that cannot be: zeros from the frame's start, or
             // from a sector that begins inside the field, to the end of the
@@ -628,6 +644,20 @@ void BoxFile::settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, q
         end.bad = batch.start;
         end.applied = true;
     }
+}
+
+BoxFile::HeadZeros BoxFile::zeroHead(qint64 at, qint64 fileSize, const char* fileInMemory) const
+{
+    // Zeros from `at` to the end of its sector: at least the whole length
+    // field, or as much of it as its sector holds when the rest reads 0 too
+    // (a length field of zeros cannot start a frame).
+    const qint64 sectorEnd = std::min((at / kSector + 1) * kSector, fileSize);
+    const qint64 span = std::max(sectorEnd, std::min(at + 4, fileSize)) - at;
+    FileWindow window(m_fd, fileInMemory, fileSize, kSector + 4);
+    const char* p = window.bytes(at, span);
+    if (!p || rd32(p) != 0 || !std::all_of(p, p + (sectorEnd - at), [](char c) { return c == 0; }))
+        return HeadZeros::None;
+    return at % kSector == 0 ? HeadZeros::WholeSector : HeadZeros::InsideSector;
 }
 
 bool BoxFile::zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd, const char* fileInMemory) const
@@ -644,31 +674,118 @@ bool BoxFile::zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd, const 
     return false;
 }
 
-bool BoxFile::intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInMemory) const
+namespace {
+
+// The length of a frame header at `at` that could begin a frame of this box
+// lying wholly inside the file, or 0. `head` holds 11 bytes (fewer at the end
+// of the file: then the first value byte is not looked at).
+uint32_t plausibleFrame(const char* head, qint64 at, qint64 fileSize, bool encrypted)
 {
-    // Every offset is tried; the checksums tried are bounded, and a search
-    // that runs out of them finds nothing.
+    const uint32_t length = rd32(head);
+    if (length < 10 || length > fileSize - at)
+        return 0;
+    const uint8_t keyType = static_cast<uint8_t>(head[4]);
+    uint32_t headerLength;
+    if (keyType == 0)
+        headerLength = 9;
+    else if (keyType == 1)
+        headerLength = 6 + static_cast<uint8_t>(head[5]);
+    else
+        return 0;
+    if (headerLength + 4 > length)
+        return 0;
+    const uint32_t valueLength = length - headerLength - 4;
+    if (valueLength == 0)
+        return length; // a delete
+    if (encrypted)
+        return valueLength >= 32 && valueLength % 16 == 0 ? length : 0; // IV and whole blocks
+    if (keyType == 0 && fileSize - at > 9) {
+        // A plain value begins with a type id.
+        const uint8_t type = static_cast<uint8_t>(head[9]);
+        if (type > boxcodec::ExtendedId && type != boxcodec::Colour && type != boxcodec::TimeOfDay)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+BoxFile::FrameSearch BoxFile::intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInMemory) const
+{
+    // Every offset after `from` is tried as the start of a frame. Frames
+    // that run on from it, header after header, to the end of the file (or
+    // of its bytes that are not zero) are frames after the bad one: no single
+    // write reads like that. Frames that run on for kRunOnFrames headers
+    // without reaching it count once the first one checks out. Record bytes
+    // that merely read as a header claiming megabytes run on no further, so
+    // they cost no checksum; the bytes checksummed are bounded, and a search
+    // that runs out of them cannot tell a torn write from damage.
+    const bool encrypted = m_cipher != nullptr;
+    const qint64 zerosFrom = nonZeroEnd(from, fileSize, fileInMemory);
+    FileWindow scan(m_fd, fileInMemory, fileSize, 1 << 20);
+    FileWindow probe(m_fd, fileInMemory, fileSize, 4096);
+    enum class RunOn { No, ToTheEnd, Long };
+    const auto runsOn = [&](qint64 at) {
+        for (int frames = 1;; ++frames) {
+            if (at == fileSize || at == zerosFrom)
+                return RunOn::ToTheEnd;
+            if (frames == kRunOnFrames)
+                return RunOn::Long;
+            if (fileSize - at < 10)
+                return RunOn::No;
+            const char* head = probe.bytes(at, std::min<qint64>(11, fileSize - at));
+            const uint32_t length = head ? plausibleFrame(head, at, fileSize, encrypted) : 0;
+            if (length == 0)
+                return RunOn::No;
+            at += length;
+        }
+    };
     qint64 budget = kFrameSearchBudget;
-    FileWindow window(m_fd, fileInMemory, fileSize, 1 << 20);
-    for (qint64 at = from + 1; at + 10 <= fileSize; ++at) {
-        const char* header = window.bytes(at, 10);
-        if (!header)
-            return false;
-        const uint32_t length = rd32(header);
-        if (length < 10 || length > fileSize - at)
+    for (qint64 at = from + 1; fileSize - at >= 10; ++at) {
+        const char* head = scan.bytes(at, std::min<qint64>(11, fileSize - at));
+        if (!head)
+            return FrameSearch::CannotTell;
+        const uint32_t length = plausibleFrame(head, at, fileSize, encrypted);
+        if (length == 0)
             continue;
-        const uint8_t keyType = static_cast<uint8_t>(header[4]);
-        if (keyType > 1 || (keyType == 0 && length < 13)
-            || (keyType == 1 && 6 + static_cast<uint32_t>(static_cast<uint8_t>(header[5])) + 4 > length))
+        const RunOn run = runsOn(at + length);
+        if (run == RunOn::No)
             continue;
+        if (run == RunOn::ToTheEnd)
+            return FrameSearch::Found;
         budget -= length;
         if (budget < 0)
-            return false;
-        const char* whole = window.bytes(at, length);
-        if (whole && boxCrc32(m_seed, whole, length - 4) == rd32(whole + length - 4))
-            return true;
+            return FrameSearch::CannotTell;
+        const std::optional<bool> intact = checksumMatches(at, length, fileInMemory);
+        if (!intact)
+            return FrameSearch::CannotTell;
+        if (*intact)
+            return FrameSearch::Found;
     }
-    return false;
+    return FrameSearch::NothingFound;
+}
+
+std::optional<bool> BoxFile::checksumMatches(qint64 at, uint32_t length, const char* fileInMemory) const
+{
+    if (fileInMemory)
+        return boxCrc32(m_seed, fileInMemory + at, length - 4) == rd32(fileInMemory + at + length - 4);
+    // Read in pieces: a frame of any size costs one buffer.
+    const size_t piece = std::min<size_t>(length, 1 << 20);
+    auto buf = std::make_unique_for_overwrite<char[]>(piece);
+    uint32_t crc = m_seed;
+    qint64 done = 0;
+    const qint64 body = length - 4;
+    while (done < body) {
+        const size_t want = static_cast<size_t>(std::min<qint64>(static_cast<qint64>(piece), body - done));
+        if (preadAll(m_fd, buf.get(), want, at + done) != static_cast<ssize_t>(want))
+            return std::nullopt;
+        crc = boxCrc32(crc, buf.get(), want);
+        done += static_cast<qint64>(want);
+    }
+    char stored[4];
+    if (preadAll(m_fd, stored, 4, at + body) != 4)
+        return std::nullopt;
+    return crc == rd32(stored);
 }
 
 std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool withRecords, bool lazy) const
@@ -1443,6 +1560,8 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
         at += item.frameLength;
     }
     m_end = at;
+    if (!m_unsynced)
+        m_syncedEnd = m_end;
     touch();
     askCompaction();
 }
@@ -1488,6 +1607,7 @@ bool BoxFile::syncData()
         if (!durable::syncHandle(m_fd, m_path))
             failErrno(QStringLiteral("Kutu diske yazılamadı"), errno);
         m_unsynced = false;
+        m_syncedEnd = m_end;
     }
     return m_namePending && m_end > 0;
 }
@@ -1525,25 +1645,35 @@ void DeferredBoxSync::commit()
             first = std::current_exception();
     };
     // The data of every box first, then each folder that holds new names once.
-    std::map<QString, std::vector<std::shared_ptr<BoxFile>>> named;
+    // A box whose data or name cannot be forced to disk has the batches
+    // written since its last sync taken back, as a synced write does.
+    struct Named {
+        std::shared_ptr<BoxFile> box;
+        qint64 durableEnd;
+    };
+    std::map<QString, std::vector<Named>> named;
     const auto boxes = std::exchange(t_deferral.boxes, {});
     for (const std::weak_ptr<BoxFile>& weak : boxes) {
         const std::shared_ptr<BoxFile> box = weak.lock();
         if (!box)
             continue;
+        const qint64 durableEnd = box->durableEnd();
         try {
             if (box->syncData())
-                named[box->m_directory].push_back(box);
+                named[box->m_directory].push_back({box, durableEnd});
         } catch (...) {
             keep();
+            box->takeBack(durableEnd);
         }
     }
     for (const auto& [folder, inFolder] : named) {
-        try {
-            for (const std::shared_ptr<BoxFile>& box : inFolder)
-                box->syncName();
-        } catch (...) {
-            keep();
+        for (const Named& n : inFolder) {
+            try {
+                n.box->syncName();
+            } catch (...) {
+                keep();
+                n.box->takeBack(n.durableEnd);
+            }
         }
     }
     if (first)
@@ -1589,9 +1719,46 @@ void BoxFile::flush()
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
-    // Nothing written since the last sync: nothing to force.
-    if (syncData())
-        syncName();
+    // Nothing written since the last sync: nothing to force. What cannot be
+    // forced is taken back, as a synced write's batch is.
+    const qint64 durable = m_syncedEnd;
+    try {
+        if (syncData())
+            syncName();
+    } catch (...) {
+        takeBack(durable);
+        throw;
+    }
+}
+
+qint64 BoxFile::durableEnd() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_syncedEnd;
+}
+
+void BoxFile::takeBack(qint64 durableEnd) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open || m_end <= durableEnd)
+        return;
+    // The file is cut back and read again: the records are those it held
+    // when it was last forced to disk.
+    if (::ftruncate(m_fd, durableEnd) != 0)
+        qWarning("Kutu dosyası eski boyuna döndürülemedi");
+    m_index.clear();
+    m_values.reset();
+    m_deleted = 0;
+    m_liveBytes = 0;
+    m_end = 0;
+    m_unsynced = true;
+    touch();
+    try {
+        readFile();
+    } catch (const std::exception& e) {
+        qWarning("Kutu yeniden okunamadı: %s", e.what());
+        releaseFiles();
+    }
 }
 
 // ---- compaction ----
@@ -1697,6 +1864,7 @@ void BoxFile::compactLocked(bool dropAll)
     m_end = offset;
     m_deleted = 0;
     m_unsynced = false; // the new file was forced to disk before it took the name
+    m_syncedEnd = m_end;
 
     if (!m_lazy) {
         // The value store drops the values of replaced and deleted records.

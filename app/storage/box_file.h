@@ -92,8 +92,12 @@ public:
     // after a power cut.
     static constexpr qint64 kSector = 512;
     // The most bytes checksummed while looking for intact frames after a
-    // frame whose length runs past the end of the file.
+    // bad frame; a search that needs more counts as damage.
     static constexpr qint64 kFrameSearchBudget = qint64(64) << 20;
+    // A candidate frame of that search counts when the frame headers from it
+    // on reach the end of the file, and is checksummed when they run on for
+    // this many without reaching it.
+    static constexpr int kRunOnFrames = 4;
 
 private:
     using Entry = BoxIndex::Entry;
@@ -161,8 +165,16 @@ private:
     // Whether a sector that begins in [from, frameEnd) is zeros up to its end
     // or `writeEnd`, whichever comes first.
     bool zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd, const char* fileInMemory) const;
-    // Whether a frame that checks out begins after `from`.
-    bool intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInMemory) const;
+    // What a search for an intact frame after a bad one found. CannotTell:
+    // it ran out of its budget or could not read the file.
+    enum class FrameSearch { NothingFound, Found, CannotTell };
+    FrameSearch intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInMemory) const;
+    // Whether the frame at `at` checks out; nothing when it cannot be read.
+    std::optional<bool> checksumMatches(qint64 at, uint32_t length, const char* fileInMemory) const;
+    // Zeros where a write began, from `at` to the end of its sector: inside
+    // a sector (the write began there), or a whole sector from its start.
+    enum class HeadZeros { None, InsideSector, WholeSector };
+    HeadZeros zeroHead(qint64 at, qint64 fileSize, const char* fileInMemory) const;
     // The end of the file's last byte that is not zero, looked for from
     // `from` on.
     qint64 nonZeroEnd(qint64 from, qint64 fileSize, const char* fileInMemory) const;
@@ -190,6 +202,11 @@ private:
     // Syncs the folder for a pending name, unless a sync of the folder has
     // begun since the file was opened; throws StorageError when it cannot.
     void syncName();
+    // The end of the file as last forced to disk (or read at opening).
+    qint64 durableEnd() const;
+    // Cuts off what was written after `durableEnd` (not forced to disk) and
+    // reads the file again; closes the box when it cannot be read.
+    void takeBack(qint64 durableEnd) noexcept;
     void truncateToEnd() noexcept;
     // Writes the live frames (none with `dropAll`) into the compaction file,
     // forces it to disk and renames it over the box file.
@@ -211,6 +228,7 @@ private:
     bool m_cutTornTail = true;
     bool m_durable = true;
     bool m_unsynced = false; // written since the file was last forced to disk
+    qint64 m_syncedEnd = 0;  // the end of the file when it was last forced to disk
     // The file's name may not be on the disk yet: the file was empty when
     // opened (made by the opening, or by an earlier one whose folder was never
     // synced). It is made durable with the first data forced to disk.

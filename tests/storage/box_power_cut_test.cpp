@@ -327,34 +327,6 @@ TEST_F(BoxTest, ANewFilesNameIsMadeDurableWithItsFirstDataNotAtItsOpening)
               (QStringList{QStringLiteral("kapsanan.hive"), QStringLiteral("sonra.hive"), folder}));
 }
 
-namespace {
-
-// Delete frames of absent keys that take exactly `size` bytes (at least 10):
-// records nothing, moves what follows them in the file.
-QByteArray paddingFrames(qsizetype size, uint32_t seed)
-{
-    QByteArray out;
-    while (size > 0) {
-        const qsizetype take = size <= 265 ? size : (size - 200 >= 10 ? 200 : 150);
-        QByteArray key(1, '\1');
-        key += static_cast<char>(take - 10);
-        out += test::sealedFrame(key + QByteArray(take - 10, 'p'), seed);
-        size -= take;
-    }
-    return out;
-}
-
-// Padding that puts `offset` of the file after it on a sector boundary.
-QByteArray alignedAt(qsizetype offset, uint32_t seed)
-{
-    qsizetype size = (512 - offset % 512) % 512;
-    if (size < 10)
-        size += 512;
-    return paddingFrames(size, seed);
-}
-
-} // namespace
-
 // Which damaged tails are a write that never reached the disk whole (cut,
 // also with recovery off) and which are damage (refused with recovery off,
 // cut after the file is kept aside with it on). The file: a frame, a batch
@@ -412,7 +384,7 @@ TEST_F(BoxTest, OnlyTheLastWriteCanBeTornWhateverReachedTheDiskAfterIt)
          false, beforeBatch},
         {"zeros from a sector inside a length field, intact frames after",
          [&](const Layout& l) {
-             const QByteArray pad = alignedAt(l.b3 + 1, l.seed);
+             const QByteArray pad = test::alignedAt(l.b3 + 1, l.seed);
              const qsizetype at = pad.size() + l.b3 + 1;
              return State{zero(pad + l.whole, at, at + 512), pad.size() + l.batch};
          },
@@ -426,14 +398,14 @@ TEST_F(BoxTest, OnlyTheLastWriteCanBeTornWhateverReachedTheDiskAfterIt)
         // Torn: the last write, never confirmed, reached the disk in part.
         {"zeros from a sector one byte into the last frame's length field",
          [&](const Layout& l) {
-             const QByteArray pad = alignedAt(l.c + 1, l.seed);
+             const QByteArray pad = test::alignedAt(l.c + 1, l.seed);
              const qsizetype at = pad.size() + l.c + 1;
              return State{zero(pad + l.whole.left(l.d), at, pad.size() + l.d), pad.size() + l.c};
          },
          true, batchKept},
         {"zeros from a sector one byte into a length field of the last batch",
          [&](const Layout& l) {
-             const QByteArray pad = alignedAt(l.b3 + 1, l.seed);
+             const QByteArray pad = test::alignedAt(l.b3 + 1, l.seed);
              const qsizetype at = pad.size() + l.b3 + 1;
              return State{zero(pad + l.whole.left(l.c), at, pad.size() + l.c), pad.size() + l.batch};
          },

@@ -33,6 +33,30 @@ inline QByteArray sealedFrame(const QByteArray& body, uint32_t seed = 0)
     return f;
 }
 
+// Delete frames of absent keys that take exactly `size` bytes (at least 10):
+// records nothing, moves what follows them in the file.
+inline QByteArray paddingFrames(qsizetype size, uint32_t seed)
+{
+    QByteArray out;
+    while (size > 0) {
+        const qsizetype take = size <= 265 ? size : (size - 200 >= 10 ? 200 : 150);
+        QByteArray key(1, '\1');
+        key += static_cast<char>(take - 10);
+        out += sealedFrame(key + QByteArray(take - 10, 'p'), seed);
+        size -= take;
+    }
+    return out;
+}
+
+// Padding that puts `offset` of the file after it on a sector boundary.
+inline QByteArray alignedAt(qsizetype offset, uint32_t seed)
+{
+    qsizetype size = (512 - offset % 512) % 512;
+    if (size < 10)
+        size += 512;
+    return paddingFrames(size, seed);
+}
+
 // The offsets of the whole frames of a box file, up to a length field that
 // cannot start a frame.
 inline std::vector<qsizetype> frameOffsets(const QByteArray& file)

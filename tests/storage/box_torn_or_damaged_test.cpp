@@ -1,0 +1,341 @@
+// Which bad frames are a torn last write (cut, also with crash recovery off)
+// and which are damage (refused with it off), in boxes larger than the
+// search for intact frames may read and with every kind of value: record
+// bytes that read as frame headers claiming megabytes, random bytes like an
+// attachment's, runs of zeros inside values; and a last write whose head came
+// back from the disk as zeros.
+#include "box_test_support.h"
+#include "storage/box_cipher.h"
+#include "storage/box_codec.h"
+#include "storage/box_file.h"
+
+#include <QFileInfo>
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace rudo;
+using test::frameOffsets;
+
+namespace {
+
+struct Kind {
+    const char* name;
+    bool encrypted;
+    bool lazy;
+};
+constexpr Kind kKinds[] = {
+    {"duz", false, false}, {"duz_tembel", false, true}, {"sifreli", true, false}, {"sifreli_tembel", true, true}};
+
+BoxOptions strictOptions(const Kind& kind)
+{
+    BoxOptions options;
+    if (kind.encrypted)
+        options.encryptionKey = QByteArray(32, 'k');
+    options.lazy = kind.lazy;
+    options.crashRecovery = false;
+    return options;
+}
+
+uint32_t seedOf(const BoxOptions& options)
+{
+    return options.encryptionKey.isEmpty() ? 0 : BoxCipher(options.encryptionKey).keyCrc();
+}
+
+// A record like an expense: small texts and numbers, padded with a note to
+// about `size` bytes.
+Record expenseLike(int i, size_t size)
+{
+    std::string note;
+    while (note.size() < size)
+        note += "Depo faturası " + std::to_string(i) + ", vade 30 gün; ";
+    note.resize(size);
+    return Record{{"id", "gider-" + std::to_string(i)},
+                  {"kategori", "Kira"},
+                  {"tutar", 1250.5 + i},
+                  {"tarih", "2026-11-0" + std::to_string(1 + i % 9)},
+                  {"not", note}};
+}
+
+// Bytes like an attachment's: random, from a fixed seed.
+Record randomBytes(uint64_t& state, size_t size)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        b = static_cast<std::uint8_t>(state >> 56);
+    }
+    return Record{{"name", "tarama.pdf"}, {"bytes", Record::binary(std::move(bytes))}};
+}
+
+QByteArray zeroed(QByteArray bytes, qsizetype from, qsizetype to)
+{
+    memset(bytes.data() + from, 0, static_cast<size_t>(to - from));
+    return bytes;
+}
+
+QByteArray flipped(QByteArray bytes, qsizetype at, int bit)
+{
+    bytes[at + bit / 8] = static_cast<char>(bytes[at + bit / 8] ^ (1 << (bit % 8)));
+    return bytes;
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+QStringList textKeys(const Box& box)
+{
+    QStringList out;
+    for (const BoxKey& key : box.keys())
+        out << key.text();
+    return out;
+}
+
+} // namespace
+
+class TornOrDamagedTest : public test::BoxTest {
+protected:
+    void SetUp() override
+    {
+        BoxTest::SetUp();
+        BoxStore::setDamageHook([this](const BoxDamage& d) { m_reported.push_back(d); });
+    }
+
+    // The file of a box filled by `fill`.
+    QByteArray filled(const QString& name, const BoxOptions& options, const std::function<void(Box&)>& fill)
+    {
+        auto box = BoxStore::openBox(name, options);
+        fill(*box);
+        m_path = box->path();
+        box->close();
+        return readFile(m_path);
+    }
+
+    // Opens `state` with recovery off, then (`recoveryToo`) on. Damage:
+    // refused and left as it is with it off, cut at `cutAt` after a copy with
+    // it on. Torn: cut at `cutAt` either way. `kept`: the keys after the cut.
+    void expect(const QString& name, BoxOptions options, const QByteArray& state, bool torn, qsizetype cutAt,
+                const QStringList& kept, bool recoveryToo = true)
+    {
+        for (const bool recovery : {false, true}) {
+            if (recovery && !recoveryToo)
+                break;
+            SCOPED_TRACE(recovery ? "recovery on" : "recovery off");
+            options.crashRecovery = recovery;
+            writeFile(m_path, state);
+            m_reported.clear();
+            std::shared_ptr<Box> box;
+            try {
+                box = BoxStore::openBox(name, options);
+            } catch (const StorageError& e) {
+                EXPECT_TRUE(!recovery && !torn) << e.what();
+            }
+            if (!recovery && !torn) {
+                EXPECT_FALSE(box) << "opened";
+                EXPECT_EQ(QFileInfo(m_path).size(), state.size());
+                EXPECT_TRUE(readFile(m_path) == state);
+                EXPECT_TRUE(m_reported.empty());
+                BoxStore::closeAll();
+                continue;
+            }
+            if (!box)
+                continue;
+            EXPECT_EQ(textKeys(*box), sorted(kept));
+            box->close();
+            EXPECT_EQ(QFileInfo(m_path).size(), cutAt);
+            ASSERT_EQ(m_reported.size(), 1u);
+            EXPECT_EQ(m_reported[0].tornTail, torn);
+            EXPECT_EQ(m_reported[0].offset, cutAt);
+        }
+    }
+
+    QString m_path;
+    std::vector<BoxDamage> m_reported;
+};
+
+// One 50-byte record, then twenty of 1,000,000 bytes (about 20 MB): the
+// lengths that record bytes read as (a small length's high bytes, a key tag
+// and a key length: 17 to 67 MB) lie inside the file, so a search that
+// checksummed every candidate would run out after a few of them.
+TEST_F(TornOrDamagedTest, AFlippedLengthBitIsDamageWhateverTheValuesHold)
+{
+    struct Sort {
+        const char* name;
+        bool random;
+    };
+    for (const Kind& kind : kKinds) {
+        for (const Sort sort : {Sort{"kayit", false}, Sort{"rastgele", true}}) {
+            if (kind.encrypted && sort.random)
+                continue; // an encrypted value reads as random bytes anyway
+            SCOPED_TRACE(std::string(kind.name) + " " + sort.name);
+            const QString name = QString::fromLatin1(kind.name) + QLatin1Char('_') + QLatin1String(sort.name);
+            const BoxOptions options = strictOptions(kind);
+            QStringList keys{QStringLiteral("ilk")};
+            uint64_t state = 7;
+            const QByteArray whole = filled(name, options, [&](Box& box) {
+                box.put(QStringLiteral("ilk"), Record{{"ad", "Kira"}, {"tutar", 100}});
+                for (int i = 0; i < 20; ++i) {
+                    keys << QStringLiteral("g%1").arg(i, 2, 10, QLatin1Char('0'));
+                    box.put(keys.back(), sort.random ? randomBytes(state, 1000000) : expenseLike(i, 1000000));
+                }
+            });
+            const std::vector<qsizetype> at = frameOffsets(whole);
+            ASSERT_EQ(at.size(), 21u);
+            // The last frame is left alone: a flip there reads as a torn last write.
+            // (With recovery on, the cut is the same for every flip: once.)
+            for (const auto& [frame, bit] : std::vector<std::pair<int, int>>{{0, 28}, {1, 31}, {10, 25}, {19, 29}}) {
+                SCOPED_TRACE("frame " + std::to_string(frame) + ", bit " + std::to_string(bit));
+                expect(name, options, flipped(whole, at[frame], bit), false, at[frame], keys.mid(0, frame),
+                       frame == 10);
+            }
+        }
+    }
+}
+
+// A box of 70 values of 1,000,000 random bytes: larger than the search may
+// checksum. Damage is still refused, a torn last write of it still cut, and
+// frames after a bad one that never check out, more of them than the search
+// may checksum, are damage too.
+TEST_F(TornOrDamagedTest, ABoxLargerThanTheSearchBudgetTellsTornFromDamaged)
+{
+    for (const Kind& kind : {kKinds[0], kKinds[3]}) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_buyuk");
+        const BoxOptions options = strictOptions(kind);
+        QStringList keys;
+        uint64_t state = 11;
+        const QByteArray whole = filled(name, options, [&](Box& box) {
+            for (int i = 0; i < 70; ++i) {
+                keys << QStringLiteral("ek%1").arg(i, 2, 10, QLatin1Char('0'));
+                box.put(keys.back(), randomBytes(state, 1000000));
+            }
+        });
+        ASSERT_GT(whole.size(), BoxFile::kFrameSearchBudget);
+        ASSERT_EQ(frameOffsets(whole).size(), 70u);
+        const std::vector<qsizetype> at = frameOffsets(whole);
+        const qsizetype last = at.back();
+        const QStringList beforeLast = keys.mid(0, 69);
+
+        // (Recovery off only: how a cut is made does not depend on the size.)
+        expect(name, options, flipped(whole, at[1], 31), false, at[1], keys.mid(0, 1), false);
+        // The last write cut short, or its second half read back as zeros.
+        const qsizetype middle = (last + whole.size()) / 2 / 512 * 512;
+        expect(name, options, whole.left(middle), true, last, beforeLast, false);
+        expect(name, options, zeroed(whole, middle, whole.size()), true, last, beforeLast, false);
+    }
+
+    // Ten frames of 10 MB after a bad one, each with a byte changed: the
+    // frames run on, but none checks out, and checksumming them all would
+    // take more than the budget.
+    const QString name = QStringLiteral("bozuk_zincir");
+    const QByteArray head = filled(name, BoxOptions{}, [](Box& box) { box.put(QStringLiteral("a"), 1); });
+    QByteArray state = head;
+    state += test::sealedFrame(QByteArray("\x01\x01") + "b" + QByteArray(1, 3) + QByteArray(1, 1));
+    state[head.size() + 3] = 0x40; // its length now runs past the end of the file
+    for (int i = 0; i < 10; ++i) {
+        QByteArray frame = test::sealedFrame(QByteArray("\x01\x02") + "c" + QByteArray::number(i)
+                                             + QByteArray(1, static_cast<char>(boxcodec::ByteList))
+                                             + QByteArray(10 << 20, 'v'));
+        frame[frame.size() / 2] = 'w';
+        state += frame;
+    }
+    // and a last frame cut short, so that they do not reach the end of the file
+    state += QByteArray("\xff\xff\xff\x0f\x01\x01x", 7);
+    ASSERT_GT(state.size() - head.size(), BoxFile::kFrameSearchBudget);
+    expect(name, BoxOptions{}, state, false, head.size(), {QStringLiteral("a")}, false);
+}
+
+// A bit flip that makes a frame end exactly at the end of the file, with a
+// run of zeros inside a later value: it reads like the last write with a
+// sector that never reached the disk, but the frames after its real end
+// check out.
+TEST_F(TornOrDamagedTest, ALengthThatEndsAtTheEndOfTheFileOverZerosInALaterValueIsDamage)
+{
+    for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_sifirli");
+        const BoxOptions options = strictOptions(kind);
+        const QByteArray whole = filled(name, options, [](Box& box) {
+            box.put(QStringLiteral("a"), Record{{"ad", "Kira"}});
+            box.put(QStringLiteral("b"), Record{{"ad", "Elektrik"}});
+            box.put(QStringLiteral("ek"), Record::binary(std::vector<std::uint8_t>(3000, 0)));
+            box.put(QStringLiteral("c"), Record{{"ad", "Su"}});
+        });
+        const std::vector<qsizetype> at = frameOffsets(whole);
+        QByteArray state = whole;
+        const uint32_t reachesTheEnd = static_cast<uint32_t>(whole.size() - at[1]);
+        memcpy(state.data() + at[1], &reachesTheEnd, 4);
+        expect(name, options, state, false, at[1], {QStringLiteral("a")});
+    }
+}
+
+// After a power cut the first sector of the unconfirmed last write can read
+// back as zeros while its later sectors reached the disk.
+TEST_F(TornOrDamagedTest, TheHeadOfTheLastWriteReadBackAsZerosIsCutUnlessConfirmedFramesMayBeInIt)
+{
+    const Record big{{"not", std::string(3000, 'n')}};
+    const std::vector<std::pair<BoxKey, Record>> batch{
+        {QStringLiteral("t1"), Record{{"ad", "bir"}}}, {QStringLiteral("t2"), big}, {QStringLiteral("t3"), big}};
+    const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_bas");
+        const BoxOptions options = strictOptions(kind);
+        const uint32_t seed = seedOf(options);
+        const auto head = [&](Box& box) {
+            box.put(QStringLiteral("a"), 1);
+            box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
+        };
+        // A write that begins inside a sector (`aligned`: at a sector's start),
+        // then `later` writes; the zeros run from the write's start to the end
+        // of its sector.
+        const auto made = [&](const std::function<void(Box&)>& write, bool aligned, int later) {
+            QByteArray whole = filled(name, options, [&](Box& box) {
+                head(box);
+                write(box);
+                for (int i = 0; i < later; ++i)
+                    box.put(QStringLiteral("z%1").arg(i), big);
+            });
+            qsizetype start = frameOffsets(whole)[2];
+            if (aligned) {
+                const QByteArray pad = test::alignedAt(start, seed);
+                whole = whole.left(start) + pad + whole.mid(start);
+                start += pad.size();
+            } else if (start % 512 == 0 || start % 512 > 500) {
+                const QByteArray pad = test::paddingFrames(20, seed);
+                whole = whole.left(start) + pad + whole.mid(start);
+                start += pad.size();
+            }
+            return std::pair{zeroed(whole, start, (start / 512 + 1) * 512), start};
+        };
+        const auto single = [&](Box& box) { box.put(QStringLiteral("ek"), big); };
+        const auto several = [&](Box& box) { box.putAll(batch); };
+        struct Case {
+            const char* what;
+            std::function<void(Box&)> write;
+            bool aligned;
+            int later;
+            bool torn;
+        };
+        const std::vector<Case> cases{
+            {"a single put, inside a sector", single, false, 0, true},
+            {"a single put, from a sector's start", single, true, 0, true},
+            {"a batch, its marker inside a sector", several, false, 0, true},
+            // Bytes appended inside a sector that never reached the disk: no
+            // sync followed them, so no later write was confirmed either.
+            {"a single put inside a sector, later writes after it", single, false, 2, true},
+            // A whole sector of zeros with intact frames after it may be a
+            // lost sector of confirmed writes: refused.
+            {"a batch from a sector's start", several, true, 0, false},
+            {"a single put from a sector's start, later writes after it", single, true, 2, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto [state, start] = made(c.write, c.aligned, c.later);
+            expect(name, options, state, c.torn, start, before);
+        }
+    }
+}
