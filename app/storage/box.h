@@ -99,11 +99,14 @@ struct BoxOptions {
     // A torn tail: the last write (frame or batch) never reached the disk
     // whole: the file ends inside it, or some of its sectors read back as
     // zeros (appended bytes that never reached the disk after a power cut),
-    // and nothing but zeros follows it. A bad frame followed by intact frames
-    // is damage, not a torn tail. On, the torn write is cut off like a bad
-    // frame with recovery on, also when recovery is off: it was never
-    // confirmed, so nothing committed is lost. Off (with recovery off), it
-    // fails the opening like any bad frame.
+    // and nothing but zeros follows it. Zeros from inside a sector where a
+    // write began are bytes that no sync has forced since: that write and any
+    // after it were never confirmed, and go with it. A bad frame followed by
+    // intact frames is damage, not a torn tail, and so is one after which the
+    // search for intact frames cannot finish. On, the torn write is cut off
+    // like a bad frame with recovery on, also when recovery is off: it was
+    // never confirmed, so nothing committed is lost. Off (with recovery off),
+    // it fails the opening like any bad frame.
     bool cutTornTail = true;
     // On: every write call is forced to disk before it returns. Off: writes
     // reach the disk at flush, compaction or close; for boxes whose one writer
@@ -162,6 +165,9 @@ public:
 
     // Each write call is one batch appended in one write; on failure nothing of
     // the batch remains (in memory or in the file) and StorageError is thrown.
+    // The same holds when the sync that makes it durable fails later (a
+    // flush, the end of a DeferredBoxSync): every batch it was to force is
+    // taken back.
     // When it is durable: see the top of this file.
     virtual void put(const BoxKey& key, const Record& value) = 0;
     virtual void putAll(const std::vector<std::pair<BoxKey, Record>>& entries) = 0;
