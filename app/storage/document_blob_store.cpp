@@ -42,7 +42,9 @@ void ensureFolder(const QString& folder)
 void writeTempFile(const QString& temp, const QString& id, const QByteArray& bytes, bool sync)
 {
     QFile out(temp);
-    // Made private; a temporary file left by an earlier attempt is narrowed too.
+    // A temporary file left by an earlier attempt goes first: the new one is
+    // a file of its own, which a sweep that found the old one never deletes.
+    QFile::remove(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFile) || !out.setPermissions(kPrivateFile))
         throw StorageError(QStringLiteral("Belge dosyası yazılamadı (%1): %2").arg(id, out.errorString()));
     if (out.write(bytes) != bytes.size() || !out.flush() || (sync && !durable::syncHandle(out.handle(), temp))) {

@@ -155,9 +155,13 @@ TEST_F(DocumentStoreTest, TheLongestIdWritesReadsAndDeletesAndOneMoreIsRefused)
     blobs.write(longest, documentRecord("uzun", QStringLiteral("u.pdf")));
     EXPECT_TRUE(QFile::exists(*blobs.file(longest)));
     EXPECT_EQ(DocumentStore::bytes(longest), QByteArray("uzun"));
+    // Written again: the new version's file and its temporary file fit too.
+    blobs.write(longest, documentRecord("daha uzun", QStringLiteral("u.pdf")));
+    EXPECT_EQ(QFileInfo(*blobs.bytesFile(longest)).fileName(), longest + QStringLiteral("~1"));
+    EXPECT_EQ(DocumentStore::bytes(longest), QByteArray("daha uzun"));
     DocumentStore::remove(longest);
     EXPECT_FALSE(blobs.raw(longest).has_value());
-    EXPECT_FALSE(QFile::exists(*blobs.file(longest)));
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     const QString tooLong = longest + QLatin1Char('a');
     EXPECT_EQ(argumentErrorOf([&] { blobs.write(tooLong, documentRecord("x", QStringLiteral("a"))); }),
@@ -212,7 +216,7 @@ TEST_F(DocumentStoreTest, RecordFilesAndTheirFolderAreThisUsersAlone)
     EXPECT_EQ(mode(dir), 0700u);
     EXPECT_EQ(mode(dir + QStringLiteral("/a")), 0600u);
 
-    // A temporary file left readable by an earlier attempt is narrowed too.
+    // A temporary file left readable by an earlier attempt leaves no trace.
     QFile left(dir + QStringLiteral("/.b"));
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
     left.close();
