@@ -1,9 +1,9 @@
 #pragma once
 // Records of bytes under text ids in one box. With a folder, each record's
-// bytes live in a file named by its id inside the folder and the box keeps the
-// metadata ("name", "size", "sha256", "addedAt", "file", optional "text" and
-// any keys the caller adds); without a folder the bytes stay in the box record
-// under "bytes".
+// bytes live in a file inside the folder that the record names ("file": its
+// id, or a version of it) and the box keeps the metadata ("name", "size",
+// "sha256", "addedAt", "file", optional "text" and any keys the caller adds);
+// without a folder the bytes stay in the box record under "bytes".
 #include "storage/box.h"
 
 #include <QByteArray>
