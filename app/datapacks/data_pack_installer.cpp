@@ -404,24 +404,34 @@ std::optional<QString> menuOfContent(const Record& value)
     return installerTextOf(*menu);
 }
 
-// Document files of the pack (id → bytes), to be staged in one go.
+// A document file of the pack: the name claimed for it, and its bytes.
+struct PendingFile {
+    QString name;
+    QByteArray bytes;
+};
+
+// Document files of the pack (id → file), to be staged in one go.
 struct StageJob {
     QString folder;
-    std::map<QString, QByteArray> files;
+    std::map<QString, PendingFile> files;
 };
 
 // On a worker: each file written under its temporary name and forced to disk.
-// A failure removes the files staged so far.
+// A failure removes the files staged so far and releases every name.
 std::vector<DocumentBlobStore::StagedFile> stageDocumentFiles(StageJob job)
 {
     std::vector<DocumentBlobStore::StagedFile> staged;
     staged.reserve(job.files.size());
+    auto next = job.files.begin();
     try {
-        for (const auto& [id, bytes] : job.files)
-            staged.push_back(DocumentBlobStore::stageFile(job.folder, id, bytes, QStringLiteral(".gelen")));
+        for (; next != job.files.end(); ++next)
+            staged.push_back(
+                DocumentBlobStore::stageFile(job.folder, next->first, next->second.name, next->second.bytes));
     } catch (...) {
-        for (const auto& done : staged)
-            QFile::remove(done.path);
+        DocumentBlobStore::discardStaged(job.folder, staged);
+        // The failed one released its own name.
+        for (++next; next != job.files.end(); ++next)
+            DocumentBlobStore::releaseFileName(job.folder, next->second.name);
         throw;
     }
     return staged;
@@ -453,6 +463,16 @@ public:
             throw ArgumentError(QStringLiteral("Veri paketi kurulamadı: fark ve ek kipi birlikte verildi."));
         m_mode = m_deltaFrom ? Mode::delta : m_scopeRoot ? Mode::extra : Mode::full;
     }
+
+    // The names of files never staged (a failed install) are released.
+    ~Installer()
+    {
+        if (m_blobs.folder())
+            for (const auto& [id, pending] : m_pendingFiles)
+                DocumentBlobStore::releaseFileName(*m_blobs.folder(), pending.name);
+    }
+    Installer(const Installer&) = delete;
+    Installer& operator=(const Installer&) = delete;
 
     // The protected menus and contents and the extra's scope, before any byte
     // of the pack is read.
@@ -710,21 +730,47 @@ private:
             stored["text"] = *text;
         stored["addedAt"] = nowLocalIso().toStdString();
         if (m_blobs.folder()) {
-            stored["file"] = id.toStdString();
-            queueFile(id, std::move(bytes));
+            // A file of its own: the one the document has so far stays as it
+            // is until the install is on the disk, and goes then.
+            const QString name = queueFile(id, std::move(bytes));
+            if (const std::optional<QString> before = namedFileSoFar(id, again); before && *before != name)
+                m_checkFiles.emplace_back(id, *before);
+            stored["file"] = name.toStdString();
         } else {
             stored["bytes"] = bytesValue(bytes);
         }
         m_documentBatch.put(id, std::move(stored), again);
     }
 
-    // The file waits for the next round; an earlier file of the same id
-    // waiting in this round is replaced.
-    void queueFile(const QString& id, QByteArray bytes)
+    // The file waits for the next round under a name that no file has; an
+    // earlier file of the same id waiting in this round is replaced (and its
+    // name kept). Yields the name.
+    QString queueFile(const QString& id, QByteArray bytes)
     {
-        QByteArray& slot = m_pendingFiles[id];
-        m_pendingFileBytes += bytes.size() - slot.size();
-        slot = std::move(bytes);
+        auto slot = m_pendingFiles.find(id);
+        if (slot == m_pendingFiles.end()) {
+            const QString name = DocumentBlobStore::claimFileName(*m_blobs.folder(), id);
+            slot = m_pendingFiles.emplace(id, PendingFile{name, {}}).first;
+        }
+        m_pendingFileBytes += bytes.size() - slot->second.bytes.size();
+        slot->second.bytes = std::move(bytes);
+        return slot->second.name;
+    }
+
+    // The name of the file the document names so far (pending or stored); a
+    // stored record that cannot be read names none.
+    std::optional<QString> namedFileSoFar(const QString& id, bool seenBefore)
+    {
+        std::optional<Record> current;
+        if (const Record* same = m_documentBatch.pending(id, seenBefore)) {
+            current = *same;
+        } else if (m_blobs.box()->containsKey(id)) {
+            try {
+                current = m_blobs.box()->get(id);
+            } catch (const StorageError&) {
+            }
+        }
+        return current ? DocumentBlobStore::namedFileName(id, *current) : std::nullopt;
     }
 
     // The document as the install leaves it so far: the pending record, else
@@ -761,8 +807,9 @@ private:
         const std::optional<Record> current = currentDocument(id, again);
         Record next = DocumentBlobStore::remoteRecord(current, meta);
         // A file of other content is no longer named: it goes at the end.
-        if (current && current->is_object() && current->contains("file") && !next.contains("file"))
-            m_checkFiles.insert(id);
+        if (const auto before = current ? DocumentBlobStore::namedFileName(id, *current) : std::nullopt;
+            before && !next.contains("file"))
+            m_checkFiles.emplace_back(id, *before);
         m_documentBatch.put(id, std::move(next), again);
     }
 
@@ -826,8 +873,17 @@ private:
         std::vector<BoxKey> keys;
         keys.reserve(ids.size());
         for (const QString& id : ids) {
+            if (!m_blobs.box()->containsKey(id))
+                continue;
             keys.emplace_back(id);
-            m_checkFiles.insert(id);
+            std::optional<Record> stored;
+            try {
+                stored = m_blobs.box()->get(id);
+            } catch (const StorageError&) {
+                continue; // unreadable: its file is swept once the record is gone
+            }
+            if (const auto name = stored ? DocumentBlobStore::namedFileName(id, *stored) : std::nullopt)
+                m_checkFiles.emplace_back(id, *name);
         }
         if (!keys.empty())
             m_blobs.box()->removeAll(keys);
@@ -836,19 +892,21 @@ private:
     // The files of m_checkFiles that their records (if any) no longer name.
     void collectUnnamedFiles()
     {
-        for (const QString& id : std::as_const(m_checkFiles)) {
-            if (!isSafeStoredId(id))
-                continue;
+        if (!m_blobs.folder())
+            return;
+        QSet<QString> collected;
+        for (const auto& [id, name] : m_checkFiles) {
             std::optional<Record> stored;
             try {
                 stored = m_blobs.box()->get(id);
             } catch (const StorageError&) {
                 continue; // unreadable: its file stays
             }
-            if (stored && stored->is_object() && stored->contains("file"))
+            if (stored && DocumentBlobStore::namedFileName(id, *stored) == name)
                 continue;
-            if (const auto path = m_blobs.bytesFile(id))
-                m_unnamedFiles.push_back(*path);
+            const QString path = *m_blobs.folder() + QLatin1Char('/') + name;
+            if (!addSeen(collected, path))
+                m_unnamedFiles.push_back(path);
         }
         m_checkFiles.clear();
     }
@@ -967,10 +1025,11 @@ private:
     Batch m_documentBatch;
 
     // The files of the pending documents: never more than the documents.
-    std::map<QString, QByteArray> m_pendingFiles;
+    std::map<QString, PendingFile> m_pendingFiles;
     qint64 m_pendingFileBytes = 0;
-    // Documents whose file may no longer be named once the install is done.
-    QSet<QString> m_checkFiles;
+    // Files (document id, file name) that may no longer be named once the
+    // install is done.
+    std::vector<std::pair<QString, QString>> m_checkFiles;
     std::vector<QString> m_unnamedFiles;
 
     std::map<QString, std::vector<QString>> m_deletes;
@@ -1048,6 +1107,13 @@ QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChun
                                                     DataPackProgress progress, QSet<QString> keptRoots,
                                                     std::shared_ptr<Box> versions, DataPackInstallMode mode)
 {
+    // Files that no record names (left by a cut install, deletion or write)
+    // go before anything is staged.
+    try {
+        co_await removeUnnamedFiles(blobs);
+    } catch (const std::exception&) {
+        // They stay until the next sweep.
+    }
     Installer run(std::move(codeLists), std::move(contents), std::move(drugs), std::move(drugMeta), std::move(blobs),
                   std::move(menus), std::move(progress), std::move(keptRoots), std::move(versions), std::move(mode));
     run.prepare();

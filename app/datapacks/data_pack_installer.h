@@ -9,10 +9,14 @@
 // written as they arrive, in batches that reach the disk together at the end
 // (one sync per box); a document file is written and forced to disk on a
 // worker, and its name made durable, before the batch naming it is written.
-// Stale records are deleted only after the whole stream was read and its
-// record numbers agree with the header, and their document files only once
-// the install is on the disk. The installer records no version and refreshes
-// no cache: its callers run it inside the reference stores' bulk job.
+// The files in the documents folder that no record names are deleted first
+// (removeUnnamedFiles). A document file takes a name that no file has, so the
+// file a replaced record names stays as it was until the install is on the
+// disk. Stale records are deleted only after the whole stream was read and
+// its record numbers agree with the header, and their document files (and
+// the replaced ones) only once the install is on the disk. The installer
+// records no version and refreshes no cache: its callers run it inside the
+// reference stores' bulk job.
 #include "datapacks/data_pack_core.h"
 #include "storage/document_blob_store.h"
 

@@ -150,15 +150,18 @@ LegacyOutcome stageLegacyFiles(LegacyJob job)
             stored.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
             stored.record = documentRecord(bytes, legacy.fileName);
             if (job.folder) {
-                stored.staged = DocumentBlobStore::stageFile(*job.folder, stored.id, bytes, QStringLiteral(".yazilan"));
-                stored.record = DocumentBlobStore::fileRecord(stored.id, stored.record);
+                stored.staged = DocumentBlobStore::stageNewFile(*job.folder, stored.id, bytes);
+                stored.record = DocumentBlobStore::fileRecord(stored.record, stored.staged->name);
             }
             out.stored.push_back(std::move(stored));
         }
     } catch (...) {
+        std::vector<DocumentBlobStore::StagedFile> staged;
         for (const StoredLegacy& stored : out.stored)
             if (stored.staged)
-                QFile::remove(stored.staged->path);
+                staged.push_back(*stored.staged);
+        if (job.folder)
+            DocumentBlobStore::discardStaged(*job.folder, staged);
         throw;
     }
     return out;
@@ -166,9 +169,20 @@ LegacyOutcome stageLegacyFiles(LegacyJob job)
 
 } // namespace
 
-QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> records, DocumentBlobStore store,
-                                                            DocumentWriteBack writeBack,
-                                                            DocumentReferences currentReferences)
+// Files that no record names are deleted before anything is staged: those a
+// killed run left, and never the ones this run stages.
+QCoro::Task<int> sweepDocumentsFolder(DocumentBlobStore store)
+{
+    try {
+        co_return co_await removeUnnamedFiles(std::move(store));
+    } catch (const std::exception&) {
+        co_return 0; // tried again at the next start
+    }
+}
+
+// The migration once the documents folder was swept.
+QCoro::Task<DocumentMigrationResult> migrateSwept(std::vector<Record> records, DocumentBlobStore store,
+                                                  DocumentWriteBack writeBack, DocumentReferences currentReferences)
 {
     const QDateTime started = QDateTime::currentDateTime();
     DocumentMigrationResult result;
@@ -261,6 +275,17 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
     co_return result;
 }
 
+QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> records, DocumentBlobStore store,
+                                                            DocumentWriteBack writeBack,
+                                                            DocumentReferences currentReferences)
+{
+    const int unnamed = co_await sweepDocumentsFolder(store);
+    DocumentMigrationResult result = co_await migrateSwept(std::move(records), std::move(store), std::move(writeBack),
+                                                           std::move(currentReferences));
+    result.unnamedFiles = unnamed;
+    co_return result;
+}
+
 std::optional<QSet<QString>> contentDocumentReferences()
 {
     QSet<QString> ids;
@@ -274,6 +299,7 @@ std::optional<QSet<QString>> contentDocumentReferences()
 
 QCoro::Task<DocumentMigrationResult> migrateContentDocuments(DocumentBlobStore store)
 {
+    const int unnamed = co_await sweepDocumentsFolder(store);
     try {
         co_await moveBytesToFiles(store);
     } catch (const std::exception&) {
@@ -282,8 +308,10 @@ QCoro::Task<DocumentMigrationResult> migrateContentDocuments(DocumentBlobStore s
     std::vector<Record> records;
     for (const ContentItem& item : currentContentItems())
         records.push_back(item.toMap());
-    co_return co_await migrateLegacyDocuments(std::move(records), std::move(store), writeContentRecords,
-                                              contentDocumentReferences);
+    DocumentMigrationResult result = co_await migrateSwept(std::move(records), std::move(store), writeContentRecords,
+                                                           contentDocumentReferences);
+    result.unnamedFiles = unnamed;
+    co_return result;
 }
 
 } // namespace rudo

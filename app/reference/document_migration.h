@@ -1,5 +1,6 @@
 #pragma once
-// The document migration run at every start: documents that old content
+// The document migration run at every start: files of the documents folder
+// that no document record names are deleted, documents that old content
 // records still name by "filePath" move into the document store, and stored
 // documents that no content record names by "fileId" are deleted.
 #include "storage/document_blob_store.h"
@@ -15,10 +16,11 @@
 namespace rudo {
 
 struct DocumentMigrationResult {
-    int moved = 0;   // documents moved into the store
-    int missing = 0; // content records whose file was missing (or lies outside the data folder)
-    int skipped = 0; // files that were empty or larger than 25 MiB
-    int orphans = 0; // stored documents deleted because nothing referred to them
+    int moved = 0;        // documents moved into the store
+    int missing = 0;      // content records whose file was missing (or lies outside the data folder)
+    int skipped = 0;      // files that were empty or larger than 25 MiB
+    int orphans = 0;      // stored documents deleted because nothing referred to them
+    int unnamedFiles = 0; // files of the documents folder that no record named, deleted first
 };
 
 // Writes the updated content records (by content id) back.
@@ -28,11 +30,12 @@ using DocumentWriteBack = std::function<QCoro::Task<>(QHash<QString, Record>)>;
 // right before unreferenced documents are deleted.
 using DocumentReferences = std::function<std::optional<QSet<QString>>()>;
 
-// The migration over the given content record maps. A "filePath" is taken only
-// when it resolves to a file inside the data folder; anything else counts as
-// missing. A stored document is deleted only when neither the given records
-// nor the current references name it, and it was added before the migration
-// started; without current references nothing is deleted.
+// The migration over the given content record maps, after removeUnnamedFiles
+// (before anything is staged). A "filePath" is taken only when it resolves to
+// a file inside the data folder; anything else counts as missing. A stored
+// document is deleted only when neither the given records nor the current
+// references name it, and it was added before the migration started; without
+// current references nothing is deleted.
 QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> records, DocumentBlobStore store,
                                                             DocumentWriteBack writeBack,
                                                             DocumentReferences currentReferences);
@@ -41,9 +44,10 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
 // content cache), or nothing when the content box has damaged records.
 std::optional<QSet<QString>> contentDocumentReferences();
 
-// The start-up run: bytes still kept in the document box moved out to files,
-// then the stored content items as maps, written back through the content
-// store under one deferred sync, with the live content cache as references.
+// The start-up run: the documents folder swept (removeUnnamedFiles), bytes
+// still kept in the document box moved out to files, then the stored content
+// items as maps, written back through the content store under one deferred
+// sync, with the live content cache as references.
 QCoro::Task<DocumentMigrationResult> migrateContentDocuments(DocumentBlobStore store);
 
 } // namespace rudo

@@ -35,6 +35,20 @@ State& state()
 }
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// Whether bytes read from a record's file are the ones the record describes:
+// its SHA-256 when it has one (whatever the letter case), else its size. A
+// file left by a cut replacement must not be shown under the other record.
+bool matchesRecord(const Record& record, const QByteArray& bytes)
+{
+    if (const auto sha = record.find("sha256"); sha != record.end() && sha->is_string()) {
+        const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+        return QString::fromStdString(sha->get<std::string>()).compare(QLatin1String(digest), Qt::CaseInsensitive) == 0;
+    }
+    if (const auto size = record.find("size"); size != record.end() && size->is_number_integer())
+        return size->get<int64_t>() == bytes.size();
+    return true;
+}
 } // namespace
 
 void DocumentStore::setDocumentsFolder(const QString& folder) { state().folder = folder; }
@@ -101,7 +115,10 @@ std::optional<QByteArray> DocumentStore::bytes(const QString& id)
         QFile f(*path);
         if (!f.open(QIODevice::ReadOnly))
             throw StorageError(QStringLiteral("Belge dosyası okunamadı (%1): %2").arg(id, f.errorString()));
-        return f.readAll();
+        QByteArray data = f.readAll();
+        if (!matchesRecord(*record, data))
+            throw StorageError(QStringLiteral("Belge dosyası bozuk: içeriği kaydıyla uyuşmuyor."));
+        return data;
     }
     const auto it = record->find("bytes");
     if (it == record->end())

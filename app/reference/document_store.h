@@ -31,12 +31,15 @@ public:
     // Stores a new document and returns its id. ArgumentError "Dosya boş." for
     // no bytes, and "Dosya çok büyük (…)" above 25 MiB.
     static QString put(const QByteArray& bytes, const QString& fileName);
+    // The document's bytes, nothing when it has none. Bytes read from its
+    // file that its record's SHA-256 (or, without one, its size) does not
+    // describe are never handed out: StorageError "Belge dosyası bozuk: …".
     static std::optional<QByteArray> bytes(const QString& id);
     static std::optional<QString> name(const QString& id);
     // Writes a copy to "<directory>/rudo_open/<id>/<safe name>" for opening and
     // returns its path; StateError "Belge veritabanında bulunamadı." when the
-    // document has no bytes. The name is the given one, else the stored one,
-    // else the id.
+    // document has no bytes, StorageError when its file is damaged (bytes).
+    // The name is the given one, else the stored one, else the id.
     static QString materialize(const QString& id, const QString& directory,
                                const std::optional<QString>& fileName = std::nullopt);
     // Deletes the record and its file and forgets its search text.

@@ -5,11 +5,20 @@
 #include "core/run_heavy.h"
 #include "core/storage_error.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rudo {
 
@@ -33,7 +42,9 @@ void ensureFolder(const QString& folder)
 void writeTempFile(const QString& temp, const QString& id, const QByteArray& bytes, bool sync)
 {
     QFile out(temp);
-    // Made private; a temporary file left by an earlier attempt is narrowed too.
+    // A temporary file left by an earlier attempt goes first: the new one is
+    // a file of its own, which a sweep that found the old one never deletes.
+    QFile::remove(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFile) || !out.setPermissions(kPrivateFile))
         throw StorageError(QStringLiteral("Belge dosyası yazılamadı (%1): %2").arg(id, out.errorString()));
     if (out.write(bytes) != bytes.size() || !out.flush() || (sync && !durable::syncHandle(out.handle(), temp))) {
@@ -52,6 +63,84 @@ QByteArray readWholeFile(const QString& path)
             QStringLiteral("Belge dosyası okunamadı (%1): %2").arg(QFileInfo(path).fileName(), f.errorString()));
     return f.readAll();
 }
+
+bool renameFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The temporary file of a record file while it is written.
+QString tempPathOf(const QString& folder, const QString& name) { return folder + QStringLiteral("/.") + name; }
+
+// The n of a version name "<id>~<n>" (1 to kMaxFileVersion, no leading zero),
+// or 0 when the name is none.
+int fileVersionOf(QStringView id, QStringView name)
+{
+    if (name.size() < id.size() + 2 || !name.startsWith(id) || name[id.size()] != u'~')
+        return 0;
+    const QStringView digits = name.sliced(id.size() + 1);
+    if (digits.size() > 6 || digits.front() == u'0')
+        return 0;
+    int n = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+QString versionName(const QString& id, int n) { return n == 0 ? id : id + u'~' + QString::number(n); }
+
+// The record files that writers of this process hold (claimFileName), by
+// path: the sweep leaves them and their temporary files alone, and no other
+// writer is given them.
+struct ClaimedFiles {
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+
+ClaimedFiles& claimedFiles()
+{
+    static ClaimedFiles claimed;
+    return claimed;
+}
+
+// The key of a held file: one for every spelling of its folder.
+QString claimKey(const QString& folder, const QString& name) { return QDir::cleanPath(folder + u'/' + name); }
+
+bool isClaimed(const QString& folder, const QString& name)
+{
+    const QString key = claimKey(folder, name);
+    ClaimedFiles& claimed = claimedFiles();
+    const std::lock_guard lock(claimed.mutex);
+    return claimed.paths.contains(key);
+}
+
+// Whether anything (a file, a folder, a dangling link) has the path; throws
+// StorageError when that cannot be known (the folder cannot be read).
+bool pathTaken(const QString& path, const QString& id)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return true;
+    if (errno != ENOENT)
+        throw StorageError(QStringLiteral("Belge dosyasına ad verilemedi (%1).").arg(id));
+    return false;
+}
+
+// Releases a claimed name when it goes out of scope.
+class ClaimedName {
+public:
+    ClaimedName(QString folder, QString name) : m_folder(std::move(folder)), m_name(std::move(name)) {}
+    ~ClaimedName() { DocumentBlobStore::releaseFileName(m_folder, m_name); }
+    ClaimedName(const ClaimedName&) = delete;
+    ClaimedName& operator=(const ClaimedName&) = delete;
+
+private:
+    QString m_folder;
+    QString m_name;
+};
 } // namespace
 
 bool isSafeStoredId(const QString& id)
@@ -117,31 +206,54 @@ std::optional<QString> DocumentBlobStore::file(const QString& id) const
     return *m_folder + QLatin1Char('/') + id;
 }
 
-void DocumentBlobStore::writeFile(const QString& id, const QByteArray& bytes, bool sync) const
+QString DocumentBlobStore::claimFileName(const QString& folder, const QString& id)
 {
-    const QString path = *file(id);
-    const QString temp = path + QStringLiteral(".yazilan");
-    ensureFolder(*m_folder);
-    writeTempFile(temp, id, bytes, sync);
-    // rename(2) replaces an existing record file in one step.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
-        throw StorageError(QStringLiteral("Belge dosyası yerine konamadı (%1).").arg(id));
+    requireSafeStoredId(id);
+    ClaimedFiles& claimed = claimedFiles();
+    const std::lock_guard lock(claimed.mutex);
+    for (int n = 0; n <= kMaxFileVersion; ++n) {
+        QString name = versionName(id, n);
+        const QString key = claimKey(folder, name);
+        if (claimed.paths.contains(key) || pathTaken(folder + QLatin1Char('/') + name, id))
+            continue;
+        claimed.paths.insert(key);
+        return name;
     }
-    // The new name is durable only once the folder is: before that a power cut
-    // can leave the record naming a file that is not there.
-    if (sync && !durable::syncFolder(*m_folder))
-        throw StorageError(QStringLiteral("Belge dosyası diske yazılamadı (%1).").arg(id));
+    throw StorageError(QStringLiteral("Belge dosyasına ad verilemedi (%1).").arg(id));
 }
 
-Record DocumentBlobStore::fileRecord(const QString& id, const Record& record)
+void DocumentBlobStore::releaseFileName(const QString& folder, const QString& name)
+{
+    const QString key = claimKey(folder, name);
+    ClaimedFiles& claimed = claimedFiles();
+    const std::lock_guard lock(claimed.mutex);
+    claimed.paths.remove(key);
+}
+
+Record DocumentBlobStore::fileRecord(const Record& record, const QString& fileName)
 {
     Record meta = Record::object();
     for (auto field = record.begin(); field != record.end(); ++field)
         if (field.key() != "bytes")
             meta[field.key()] = field.value();
-    meta["file"] = id.toStdString();
+    meta["file"] = fileName.toStdString();
     return meta;
+}
+
+std::optional<QString> DocumentBlobStore::namedFileName(const QString& id, const Record& stored)
+{
+    if (!stored.is_object() || !isSafeStoredId(id))
+        return std::nullopt;
+    const auto it = stored.find("file");
+    if (it == stored.end())
+        return std::nullopt;
+    // Records written before versions existed name "<id>" by any value.
+    if (it->is_string()) {
+        QString name = QString::fromStdString(it->get<std::string>());
+        if (fileVersionOf(id, name) > 0)
+            return name;
+    }
+    return id;
 }
 
 void DocumentBlobStore::write(const QString& id, const Record& record, bool syncFile)
@@ -155,20 +267,71 @@ void DocumentBlobStore::write(const QString& id, const Record& record, bool sync
     const auto bytes = bytesFromValue(*it);
     if (!bytes)
         throw ArgumentError(QStringLiteral("Belge içeriği bayt listesi değil."));
-    writeFile(id, *bytes, syncFile);
-    m_box->put(id, fileRecord(id, record));
+    const QString& folder = *m_folder;
+    const std::optional<Record> before = rawOrNone(id);
+    const std::optional<QString> replaced = before ? namedFileName(id, *before) : std::nullopt;
+
+    // A name no file has: the file the stored record names stays as it is
+    // until the new record is stored.
+    const QString name = claimFileName(folder, id);
+    const ClaimedName held(folder, name);
+    const QString path = folder + QLatin1Char('/') + name;
+    const QString temp = tempPathOf(folder, name);
+    ensureFolder(folder);
+    writeTempFile(temp, id, *bytes, syncFile);
+    if (!renameFile(temp, path)) {
+        QFile::remove(temp);
+        throw StorageError(QStringLiteral("Belge dosyası yerine konamadı (%1).").arg(id));
+    }
+    // The new name is durable only once the folder is: before that a power cut
+    // can leave the record naming a file that is not there.
+    if (syncFile && !durable::syncFolder(folder)) {
+        QFile::remove(path);
+        throw StorageError(QStringLiteral("Belge dosyası diske yazılamadı (%1).").arg(id));
+    }
+    try {
+        m_box->put(id, fileRecord(record, name));
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    if (replaced && *replaced != name && syncFile) {
+        // The replaced file goes once the record that no longer names it is
+        // on the disk (at once for a box with durable writes).
+        m_box->flush();
+        QFile::remove(folder + QLatin1Char('/') + *replaced);
+    }
 }
 
 DocumentBlobStore::StagedFile DocumentBlobStore::stageFile(const QString& folder, const QString& id,
-                                                           const QByteArray& bytes, const QString& suffix)
+                                                           const QString& name, const QByteArray& bytes)
 {
-    requireSafeStoredId(id);
-    if (suffix.isEmpty() || suffix.size() > kMaxTempSuffixLength)
-        throw ArgumentError(QStringLiteral("Geçersiz geçici dosya adı."));
-    ensureFolder(folder);
-    const QString temp = folder + QLatin1Char('/') + id + suffix;
-    writeTempFile(temp, id, bytes, true);
-    return StagedFile{id, temp};
+    try {
+        requireSafeStoredId(id);
+        if (name != id && fileVersionOf(id, name) == 0)
+            throw ArgumentError(QStringLiteral("Geçersiz belge dosyası adı."));
+        ensureFolder(folder);
+        const QString temp = tempPathOf(folder, name);
+        writeTempFile(temp, id, bytes, true);
+        return StagedFile{id, name, temp};
+    } catch (...) {
+        releaseFileName(folder, name);
+        throw;
+    }
+}
+
+DocumentBlobStore::StagedFile DocumentBlobStore::stageNewFile(const QString& folder, const QString& id,
+                                                              const QByteArray& bytes)
+{
+    return stageFile(folder, id, claimFileName(folder, id), bytes);
+}
+
+void DocumentBlobStore::discardStaged(const QString& folder, const std::vector<StagedFile>& files)
+{
+    for (const StagedFile& staged : files) {
+        QFile::remove(staged.path);
+        releaseFileName(folder, staged.name);
+    }
 }
 
 void DocumentBlobStore::placeStagedFiles(const std::vector<StagedFile>& files) const
@@ -177,20 +340,26 @@ void DocumentBlobStore::placeStagedFiles(const std::vector<StagedFile>& files) c
         return;
     if (!m_folder)
         throw StateError(QStringLiteral("Belge klasörü yok."));
+    const QString& folder = *m_folder;
+    // The names are released once the files are in place (or gone): the
+    // caller writes the records that name them at once, on this thread.
+    const auto releaseAll = qScopeGuard([&] {
+        for (const StagedFile& staged : files)
+            releaseFileName(folder, staged.name);
+    });
     for (size_t i = 0; i < files.size(); ++i) {
         const StagedFile& staged = files[i];
-        // rename(2) replaces an existing record file in one step.
-        if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(*file(staged.id)).constData())
-            != 0) {
+        // The name is one that no file had when it was claimed.
+        if (!renameFile(staged.path, folder + QLatin1Char('/') + staged.name)) {
             for (size_t rest = i; rest < files.size(); ++rest)
                 QFile::remove(files[rest].path);
-            durable::syncFolder(*m_folder);
+            durable::syncFolder(folder);
             throw StorageError(QStringLiteral("Belge dosyası yerine konamadı (%1).").arg(staged.id));
         }
     }
     // One folder sync makes every new name durable: before it a power cut
     // could leave a record naming a file that is not there.
-    if (!durable::syncFolder(*m_folder))
+    if (!durable::syncFolder(folder))
         throw StorageError(QStringLiteral("Belge klasörü diske yazılamadı."));
 }
 
@@ -209,13 +378,11 @@ void DocumentBlobStore::writeFiles(const std::vector<FileRecord>& records)
             continue;
         }
         const QString path = *file(r.id);
-        const QByteArray from = QFile::encodeName(r.path);
-        const QByteArray to = QFile::encodeName(path);
-        if (std::rename(from.constData(), to.constData()) != 0) {
+        if (!renameFile(r.path, path)) {
             // Another file system: copied beside the target, then renamed over it.
-            const QString temp = path + QStringLiteral(".yazilan");
+            const QString temp = tempPathOf(*m_folder, r.id);
             QFile::remove(temp);
-            if (!QFile::copy(r.path, temp) || std::rename(QFile::encodeName(temp).constData(), to.constData()) != 0) {
+            if (!QFile::copy(r.path, temp) || !renameFile(temp, path)) {
                 QFile::remove(temp);
                 throw StorageError(QStringLiteral("Belge dosyası yerine konamadı (%1).").arg(r.id));
             }
@@ -253,6 +420,15 @@ std::optional<Record> DocumentBlobStore::raw(const QString& id) const
     return stored;
 }
 
+std::optional<Record> DocumentBlobStore::rawOrNone(const QString& id) const
+{
+    try {
+        return raw(id);
+    } catch (const StorageError&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<Record> DocumentBlobStore::read(const QString& id) const
 {
     auto stored = raw(id);
@@ -275,24 +451,32 @@ bool DocumentBlobStore::hasBytes(const QString& id) const
 
 std::optional<QString> DocumentBlobStore::namedFile(const QString& id, const Record& stored) const
 {
-    if (!stored.is_object() || !stored.contains("file"))
+    if (!m_folder)
         return std::nullopt;
-    return bytesFile(id);
+    const std::optional<QString> name = namedFileName(id, stored);
+    if (!name)
+        return std::nullopt;
+    QString path = *m_folder + QLatin1Char('/') + *name;
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
 }
 
 std::optional<QString> DocumentBlobStore::bytesFile(const QString& id) const
 {
-    const auto path = file(id);
-    if (path && QFileInfo(*path).isFile())
-        return path;
-    return std::nullopt;
+    requireSafeStoredId(id);
+    if (!m_folder)
+        return std::nullopt;
+    const std::optional<Record> stored = rawOrNone(id);
+    return stored ? namedFile(id, *stored) : std::nullopt;
 }
 
 void DocumentBlobStore::remove(const QString& id)
 {
     requireSafeStoredId(id);
+    const std::optional<QString> path = bytesFile(id);
     m_box->remove(id);
-    if (const auto path = bytesFile(id)) {
+    if (path) {
         QFile f(*path);
         if (!f.remove())
             throw StorageError(QStringLiteral("Belge dosyası silinemedi (%1): %2").arg(id, f.errorString()));
@@ -357,13 +541,16 @@ Record DocumentBlobStore::remoteRecord(const std::optional<Record>& stored, cons
 
 void DocumentBlobStore::writeRemoteMeta(const QString& id, const Record& meta)
 {
-    const Record next = remoteRecord(raw(id), meta);
+    const std::optional<Record> stored = raw(id);
+    const Record next = remoteRecord(stored, meta);
+    const std::optional<QString> before = stored ? namedFile(id, *stored) : std::nullopt;
     m_box->put(id, next);
     // The record no longer names a file of other content: it goes once the
     // record is on the disk.
-    if (next.is_object() && !next.contains("file"))
-        if (const auto path = bytesFile(id))
-            QFile::remove(*path);
+    if (before && !namedFileName(id, next)) {
+        m_box->flush();
+        QFile::remove(*before);
+    }
 }
 
 namespace {
@@ -389,14 +576,14 @@ struct StagedRound {
     int failed = 0;
 };
 
-// On a worker: each record's bytes staged under "<id>.tasinan" (a name of its
-// own, so that a write of the same id meanwhile never shares its file).
+// On a worker: each record's bytes staged under a name of their own, so that a
+// write of the same id meanwhile never shares its file.
 StagedRound stageRound(MoveRound round)
 {
     StagedRound out;
     for (InlineRecord& r : round.records) {
         try {
-            out.files.push_back(DocumentBlobStore::stageFile(round.folder, r.id, r.bytes, QStringLiteral(".tasinan")));
+            out.files.push_back(DocumentBlobStore::stageNewFile(round.folder, r.id, r.bytes));
         } catch (const std::exception&) {
             ++out.failed;
             continue;
@@ -450,6 +637,7 @@ QCoro::Task<int> moveBytesToFiles(DocumentBlobStore store)
         // Back on this thread, in one go: a record written while the files
         // were staged keeps its new value (and its file is not replaced).
         std::vector<DocumentBlobStore::StagedFile> place;
+        std::vector<DocumentBlobStore::StagedFile> dropped;
         std::vector<std::pair<BoxKey, Record>> records;
         for (size_t i = 0; i < staged.records.size(); ++i) {
             const InlineRecord& r = staged.records[i];
@@ -459,12 +647,13 @@ QCoro::Task<int> moveBytesToFiles(DocumentBlobStore store)
             } catch (const std::exception&) {
             }
             if (!now || *now != r.stored) {
-                QFile::remove(staged.files[i].path);
+                dropped.push_back(staged.files[i]);
                 continue;
             }
             place.push_back(staged.files[i]);
-            records.emplace_back(r.id, DocumentBlobStore::fileRecord(r.id, r.stored));
+            records.emplace_back(r.id, DocumentBlobStore::fileRecord(r.stored, staged.files[i].name));
         }
+        DocumentBlobStore::discardStaged(*store.folder(), dropped);
         store.placeStagedFiles(place);
         if (!records.empty())
             box->putAll(records);
@@ -473,6 +662,109 @@ QCoro::Task<int> moveBytesToFiles(DocumentBlobStore store)
     if (moved > 0 && failed == 0)
         box->compact();
     co_return moved;
+}
+
+namespace {
+
+// A file of the documents folder as the sweep found it: the deletion checks
+// that the name still holds the same file.
+struct SweptFile {
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// On a worker: the files directly in the folder (not its folders).
+std::vector<SweptFile> listSweptFiles(const QString& folder)
+{
+    std::vector<SweptFile> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        QString path = it.next();
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        out.push_back({std::move(path), st.st_dev, st.st_ino});
+    }
+    return out;
+}
+
+// Deletes each file that its name still holds; yields how many went.
+int removeSweptFiles(const std::vector<SweptFile>& files)
+{
+    int removed = 0;
+    for (const SweptFile& file : files) {
+        const QByteArray native = QFile::encodeName(file.path);
+        struct stat st;
+        if (::lstat(native.constData(), &st) != 0 || st.st_dev != file.device || st.st_ino != file.inode)
+            continue;
+        if (::unlink(native.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+// Whether the sweep keeps the file of the folder named `name`: a record names
+// it, a writer of this process holds it (or it is that one's temporary file),
+// or the record it could belong to cannot be read.
+bool sweepKeeps(const Box& box, const QString& folder, const QString& name)
+{
+    const bool temporary = name.startsWith(QLatin1Char('.'));
+    const QString target = temporary ? name.sliced(1) : name;
+    if (isClaimed(folder, target))
+        return true;
+    if (temporary)
+        return false;
+    const qsizetype tilde = target.indexOf(QLatin1Char('~'));
+    const QString id = tilde < 0 ? target : target.first(tilde);
+    if (!isSafeStoredId(id) || (tilde >= 0 && fileVersionOf(id, target) == 0) || !box.containsKey(id))
+        return false;
+    std::optional<Record> stored;
+    try {
+        stored = box.get(id);
+    } catch (const std::exception&) {
+        return true;
+    }
+    if (!stored)
+        return false;
+    if (!stored->is_object())
+        return true; // a damaged record might have named it
+    return DocumentBlobStore::namedFileName(id, *stored) == target;
+}
+
+} // namespace
+
+QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store)
+{
+    if (!store.folder())
+        co_return 0;
+    const QString folder = *store.folder();
+    const std::vector<SweptFile> listed = co_await runHeavy(&listSweptFiles, folder, true);
+    // Each file costs a read of its record: the window thread gets its turn
+    // between rounds. A file found unnamed stays so meanwhile (no writer
+    // gives a new file a name that a file has).
+    constexpr size_t kFilesPerRound = 256;
+    std::vector<SweptFile> unnamed;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (i > 0 && i % kFilesPerRound == 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!sweepKeeps(*store.box(), folder, QFileInfo(listed[i].path).fileName()))
+            unnamed.push_back(listed[i]);
+    }
+    if (unnamed.empty())
+        co_return 0;
+    // The records as this process sees them are made durable first: a record
+    // a killed run wrote but never forced to disk could otherwise be lost to
+    // a power cut, bringing back an older one that names a file deleted here.
+    const QString boxPath = store.box()->path();
+    if (!boxPath.isEmpty()) {
+        const bool synced = co_await runHeavy(&durable::syncFile, boxPath, true);
+        if (!synced)
+            co_return 0;
+    }
+    constexpr size_t kFewFiles = 16;
+    const bool many = unnamed.size() >= kFewFiles;
+    co_return co_await runHeavy(&removeSweptFiles, std::move(unnamed), many);
 }
 
 } // namespace rudo

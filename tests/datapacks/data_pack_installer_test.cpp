@@ -15,6 +15,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
@@ -608,9 +610,9 @@ TEST_F(InstallerTest, BadInputFailsInTurkishAndLosesNothing)
         EXPECT_TRUE(contents->containsKey(qs("old-c")));
         EXPECT_EQ(keys(*files), Keys{qs("old-doc")});
     }
-    const QStringList outside = QDir(test::documentsDir()).entryList(QDir::Files);
+    const QStringList outside = QDir(test::documentsDir()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_FALSE(outside.contains(qs("x"))) << outside.join(u',').toStdString();
-    EXPECT_FALSE(QFile::exists(test::documentsDir() + QStringLiteral("/x.yazilan")));
+    EXPECT_FALSE(outside.contains(qs(".x"))) << outside.join(u',').toStdString();
 
     // A delta "del" of a document naming "../x" fails when its line is read.
     PackWriter del;
@@ -744,25 +746,29 @@ public:
     }
 
 private:
-    // The stored record that stops naming a file must still find it there.
-    void checkUnnamed(const BoxKey& key)
+    // The file that the stored record names stays there until the record
+    // stops naming it.
+    void checkUnnamed(const BoxKey& key, const Record* next = nullptr)
     {
         const auto stored = m_inner->get(key);
-        if (stored && stored->contains("file") && !QFile::exists(m_folder + u'/' + key.text()))
+        const auto name = stored ? DocumentBlobStore::namedFileName(key.text(), *stored) : std::nullopt;
+        if (!name || (next && DocumentBlobStore::namedFileName(key.text(), *next) == name))
+            return;
+        if (!QFile::exists(m_folder + u'/' + *name))
             faults << key.text() + QStringLiteral(": file deleted before its record");
     }
 
     void checkNamed(const BoxKey& key, const Record& value)
     {
         const QString id = key.text();
-        if (!value.is_object() || !value.contains("file")) {
-            checkUnnamed(key);
+        checkUnnamed(key, &value);
+        const auto name = DocumentBlobStore::namedFileName(id, value);
+        if (!name)
             return;
-        }
         const QStringList& syncs = m_recorder->syncs;
-        const qsizetype fileSync = syncs.lastIndexOf(id + QStringLiteral(".gelen"));
+        const qsizetype fileSync = syncs.lastIndexOf(QStringLiteral(".") + *name);
         const qsizetype folderSync = syncs.lastIndexOf(QStringLiteral("klasör:rudo_belgeler"));
-        if (!QFile::exists(m_folder + u'/' + id))
+        if (!QFile::exists(m_folder + u'/' + *name))
             faults << id + QStringLiteral(": named before it is in place");
         else if (fileSync < 0 || folderSync < fileSync)
             faults << id + QStringLiteral(": named before its bytes and name are on the disk");
@@ -811,12 +817,12 @@ TEST_F(InstallerTest, VersionDocumentAndRemoteLinesReachTheDiskInBatches)
     EXPECT_EQ(files->length(), kDocuments);
     EXPECT_EQ(blobs().read(qs("f495"))->at("bytes"), bytesValue(documentBytes(495)));
     EXPECT_EQ(blobs().raw(qs("r499"))->at("url"), "b.pdf");
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), kDocuments / 5) << "no temporary file is left";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), kDocuments / 5) << "no temporary file is left";
     EXPECT_TRUE(checked->faults.isEmpty()) << checked->faults.join(u'\n').toStdString();
 
     // Each file once, off the window thread; each box at most once.
-    EXPECT_EQ(syncs.filter(QStringLiteral(".gelen")).size(), kDocuments / 5);
-    EXPECT_TRUE(recorder.callerSyncs.filter(QStringLiteral(".gelen")).isEmpty());
+    EXPECT_EQ(syncs.filter(QRegularExpression(QStringLiteral("^\\.f"))).size(), kDocuments / 5);
+    EXPECT_TRUE(recorder.callerSyncs.filter(QRegularExpression(QStringLiteral("^\\.f"))).isEmpty());
     const QStringList boxes = boxSyncs(syncs);
     EXPECT_EQ(boxes.size(), QSet<QString>(boxes.begin(), boxes.end()).size()) << boxes.join(u' ').toStdString();
     EXPECT_LE(recorder.callerSyncs.size(), 10) << recorder.callerSyncs.join(u' ').toStdString();
@@ -861,7 +867,7 @@ TEST_F(InstallerTest, DroppedDocumentsLeaveInOneWriteAndTheirFilesAfterIt)
         documentBox = checked;
         const QStringList syncs = recorder.during([&] { install(c.first, c.second); });
         EXPECT_TRUE(files->isEmpty());
-        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_TRUE(checked->faults.isEmpty()) << checked->faults.join(u'\n').toStdString();
         // The removal's own write; the final flush finds nothing left to force.
         EXPECT_EQ(syncs.count(QStringLiteral("content_files.hive")), 1);
@@ -887,11 +893,11 @@ TEST_F(InstallerTest, ACutInstallNamesNoMissingFile)
     };
     const auto namedFilesAreThere = [&] {
         for (const QString& id : keys(*files))
-            if (files->get(id)->contains("file") && !QFile::exists(folder + u'/' + id))
+            if (!blobs().bytesFile(id))
                 return false;
         return true;
     };
-    const auto leftovers = [&] { return QDir(folder).entryList({QStringLiteral("*.gelen")}, QDir::Files); };
+    const auto leftovers = [&] { return QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden); };
 
     EXPECT_EQ(failure(pack(450, true)), qs("Veri paketi bozuk: geçersiz satır."));
     EXPECT_EQ(files->length(), int(kInstallBatch)) << "one batch was written before the bad line";
@@ -899,7 +905,7 @@ TEST_F(InstallerTest, ACutInstallNamesNoMissingFile)
     EXPECT_TRUE(leftovers().isEmpty());
 
     files->clear();
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/f3.gelen"))); // the file cannot be written
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.f3"))); // the file cannot be written
     EXPECT_TRUE(failure(pack(10, false)).startsWith(qs("Belge dosyası yazılamadı (f3)")));
     EXPECT_TRUE(files->isEmpty());
     EXPECT_TRUE(leftovers().isEmpty());
@@ -924,6 +930,106 @@ TEST_F(InstallerTest, ARemoteLineOfOtherContentDropsTheFileAfterItsRecord)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/d1")));
     EXPECT_EQ(blobs().read(qs("d2"))->at("bytes"), bytesValue("aynı"));
     EXPECT_EQ(files->get(qs("d2"))->at("url"), "b.pdf");
+}
+
+// Ids may end as the temporary files of earlier versions did: a delta adding
+// "r" leaves the files of "r.gelen", "r.yazilan" and "r.tasinan" alone.
+TEST_F(InstallerTest, ADocumentsFileIsNeverAnotherDocumentsTemporaryFile)
+{
+    const std::vector<std::string> ids = {"r.gelen", "r.yazilan", "r.tasinan"};
+    const auto fileLine = [](const std::string& id) {
+        const QByteArray bytes = QByteArray::fromStdString("içerik " + id);
+        return Record{{"id", id}, {"b64", b64(bytes).toStdString()}, {"sha256", installerSha(bytes)}};
+    };
+    PackWriter full;
+    full.header(fullHeader(counts(0, 0, 0, 0, int(ids.size()))));
+    for (const std::string& id : ids)
+        full.record("f", fileLine(id));
+    install(full.finish());
+    PackWriter delta;
+    delta.header(deltaHeader("2025.10.01", {{"menus", 0}, {"contents", 0}, {"codes", 0}, {"drugs", 0}}, 0,
+                             counts(0, 0, 0, 0, 1)));
+    delta.record("f", fileLine("r"));
+    install(delta.finish(), DataPackInstallMode::delta(qs("2025.10.01")));
+
+    for (const std::string id : {"r", "r.gelen", "r.yazilan", "r.tasinan"}) {
+        const auto read = blobs().read(QString::fromStdString(id));
+        ASSERT_TRUE(read && read->contains("bytes")) << id;
+        EXPECT_EQ(read->at("bytes"), bytesValue(QByteArray::fromStdString("içerik " + id))) << id;
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// A document replaced under its id gets a file of a new name; the file the
+// old record names stays as it was until the install is on the disk. Cut at
+// the first write of the document records (a kill, with or without a power
+// cut after it), the old record still names the old, whole file; the next
+// install sweeps the new, unnamed file away before it stages its own, and
+// deletes the old one once its record is on the disk.
+TEST_F(InstallerTest, AReplacedDocumentKeepsItsOldFileUntilTheInstallIsOnTheDisk)
+{
+    class CutAtTheDocuments : public test::ForwardingBox {
+    public:
+        using ForwardingBox::ForwardingBox;
+        void putAllUnsynced(const std::vector<std::pair<BoxKey, Record>>&) override
+        {
+            throw StorageError(QStringLiteral("Kutu yazılamadı."));
+        }
+    };
+    const QByteArray oldBytes(5000, 'e');
+    const QByteArray newBytes(7000, 'y');
+    blobs().write(
+        qs("r"),
+        {{"name", "r.pdf"}, {"size", 5000}, {"sha256", installerSha(oldBytes)}, {"bytes", bytesValue(oldBytes)}});
+    const Record before = *files->get(qs("r"));
+    PackWriter w;
+    w.header(fullHeader(counts(0, 0, 0, 0, 1)));
+    w.record("f", {{"id", "r"}, {"b64", b64(newBytes).toStdString()}, {"sha256", installerSha(newBytes)}});
+    const QByteArray pack = w.finish();
+
+    documentBox = std::make_shared<CutAtTheDocuments>(files);
+    EXPECT_EQ(failure(pack), qs("Kutu yazılamadı."));
+    EXPECT_EQ(*files->get(qs("r")), before);
+    EXPECT_EQ(blobs().read(qs("r"))->at("bytes"), bytesValue(oldBytes));
+    QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    EXPECT_EQ(present, (QStringList{qs("r"), qs("r~1")})) << "the new file, placed and named by nothing";
+
+    test::SyncRecorder recorder;
+    auto checked = std::make_shared<OrderCheckingBox>(files, folder, &recorder);
+    documentBox = checked;
+    recorder.during([&] { install(pack); });
+    EXPECT_TRUE(checked->faults.isEmpty()) << checked->faults.join(u'\n').toStdString();
+    const Record after = *files->get(qs("r"));
+    EXPECT_EQ(after.at("sha256"), installerSha(newBytes));
+    EXPECT_EQ(blobs().read(qs("r"))->at("bytes"), bytesValue(newBytes));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(*blobs().bytesFile(qs("r"))).fileName()});
+}
+
+// Files that no record names (left by a deletion cut short, by cut installs
+// and writes of this and earlier versions) go when an install begins, before
+// it stages anything; the files that records name stay.
+TEST_F(InstallerTest, FilesNoRecordNamesGoWhenAnInstallBegins)
+{
+    blobs().write(qs("k1"), {{"name", "k.pdf"}, {"bytes", bytesValue("kalan")}});
+    QStringList leftovers = {qs(".f1"), qs("f1.gelen"), qs("k1~1"), qs(".k1~1"), qs("k1.yazilan")};
+    for (int i = 0; i < 300; ++i)
+        leftovers << QString::fromStdString(installerNumbered("eski-", i));
+    for (const QString& name : leftovers) {
+        QFile f(folder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("artık") > 0) << name.toStdString();
+    }
+    PackWriter w;
+    w.header(fullHeader(counts(0, 0, 0, 0)));
+    w.record("f", {{"id", "f1"}, {"b64", b64("yeni").toStdString()}});
+    install(w.finish());
+
+    QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    EXPECT_EQ(present, (QStringList{qs("f1"), qs("k1")}));
+    EXPECT_EQ(blobs().read(qs("f1"))->at("bytes"), bytesValue("yeni"));
+    EXPECT_EQ(blobs().read(qs("k1"))->at("bytes"), bytesValue("kalan"));
 }
 
 } // namespace

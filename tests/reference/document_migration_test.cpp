@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
 
 using namespace rudo;
 using rudo::test::runTask;
@@ -230,8 +232,9 @@ TEST_F(DocumentMigrationTest, ManyDocumentsSyncTheirFilesOffTheWindowThread)
         [&] { result = runTask(migrateContentDocuments(DocumentStore::blobs())); });
     EXPECT_EQ(result.moved, kLegacy);
     EXPECT_EQ(result.orphans, kOrphans);
-    EXPECT_EQ(syncs.filter(QStringLiteral(".yazilan")).size(), kLegacy);
-    EXPECT_TRUE(recorder.callerSyncs.filter(QStringLiteral(".yazilan")).isEmpty());
+    const QRegularExpression staged(QStringLiteral("^\\.[0-9a-f-]{36}$"));
+    EXPECT_EQ(syncs.filter(staged).size(), kLegacy);
+    EXPECT_TRUE(recorder.callerSyncs.filter(staged).isEmpty());
     EXPECT_EQ(recorder.callerSyncs.count(QStringLiteral("content_items.hive")), 1);
     EXPECT_LE(recorder.callerSyncs.size(), 6) << recorder.callerSyncs.join(u' ').toStdString();
 
@@ -240,5 +243,53 @@ TEST_F(DocumentMigrationTest, ManyDocumentsSyncTheirFilesOffTheWindowThread)
     EXPECT_EQ(DocumentStore::bytes(QString::fromStdString(moved["fileId"].get<std::string>())),
               QByteArray("belge 199"));
     EXPECT_EQ(storedIds().size(), kLegacy);
-    EXPECT_EQ(QDir(DocumentStore::documentsFolder()).entryList(QDir::Files).size(), kLegacy);
+    EXPECT_EQ(QDir(DocumentStore::documentsFolder()).entryList(QDir::Files | QDir::Hidden).size(), kLegacy);
+}
+
+// What killed migrations leave in the documents folder (copies staged and
+// never placed, copies placed whose records never reached the disk, and the
+// staged copies of earlier versions under "<uuid>.yazilan") goes at the next
+// start, before anything is staged; the files that records name stay, and
+// nothing piles up from run to run.
+TEST_F(DocumentMigrationTest, CopiesLeftByKilledMigrationsGoAtTheNextStart)
+{
+    writeFile(dataPath(QStringLiteral("eski/Rapor.pdf")), "rapor");
+    putItem(documentItem("a-owned", dataPath(QStringLiteral("eski/Rapor.pdf"))));
+    storeOldDocument(QStringLiteral("kept-doc"), "kayıtlı");
+    putItem(documentItem("b-kept", std::nullopt, QStringLiteral("kept-doc")));
+    const QString folder = DocumentStore::documentsFolder();
+    const auto namedFiles = [] {
+        QStringList names;
+        const DocumentBlobStore blobs = DocumentStore::blobs();
+        for (const QString& id : blobs.keys())
+            if (const auto file = blobs.bytesFile(id))
+                names << QFileInfo(*file).fileName();
+        names.sort();
+        return names;
+    };
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        // A killed run: its staged copies stay, the names it held do not.
+        for (int i = 0; i < 3; ++i) {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            const auto staged = DocumentBlobStore::stageNewFile(folder, id, QByteArray(1000, 'k'));
+            DocumentBlobStore::releaseFileName(folder, staged.name);
+            if (i == 1) {
+                ASSERT_TRUE(QFile::rename(staged.path, folder + u'/' + staged.name));
+            } else if (i == 2) {
+                ASSERT_TRUE(QFile::rename(staged.path, folder + u'/' + id + QStringLiteral(".yazilan")));
+            }
+        }
+        const auto result = runTask(migrateContentDocuments(DocumentStore::blobs()));
+        EXPECT_EQ(result.unnamedFiles, 3);
+        EXPECT_EQ(result.moved, run == 0 ? 1 : 0);
+        QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        present.sort();
+        EXPECT_EQ(present, namedFiles());
+        EXPECT_EQ(present.size(), 2);
+    }
+    const Record moved = storedItem("a-owned");
+    ASSERT_TRUE(moved["fileId"].is_string());
+    EXPECT_EQ(DocumentStore::bytes(QString::fromStdString(moved["fileId"].get<std::string>())), QByteArray("rapor"));
+    EXPECT_EQ(DocumentStore::bytes(QStringLiteral("kept-doc")), QByteArray("kayıtlı"));
 }

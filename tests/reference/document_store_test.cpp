@@ -1,3 +1,4 @@
+#include "common/forwarding_box.h"
 #include "common/sync_recorder.h"
 #include "common/test_support.h"
 #include "core/app_errors.h"
@@ -11,7 +12,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -53,7 +56,7 @@ TEST_F(DocumentStoreTest, PutStoresUpTo25MiBAsAFileWithItsRecord)
     const QString id = DocumentStore::put(bytes, QStringLiteral("Genelge.pdf"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{36}$")).match(id).hasMatch());
     EXPECT_EQ(readFile(folder() + QLatin1Char('/') + id), bytes);
-    EXPECT_FALSE(QFile::exists(folder() + QLatin1Char('/') + id + QStringLiteral(".yazilan")));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/.") + id));
 
     const auto stored = BoxStore::box(kContentFilesBox)->get(id);
     ASSERT_TRUE(stored.has_value());
@@ -76,7 +79,7 @@ TEST_F(DocumentStoreTest, PutStoresUpTo25MiBAsAFileWithItsRecord)
     EXPECT_EQ(argumentErrorOf([] { DocumentStore::put(QByteArray(), QStringLiteral("b.pdf")); }),
               QStringLiteral("Dosya boş."));
     EXPECT_EQ(BoxStore::box(kContentFilesBox)->length(), before);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(DocumentStoreTest, MaterializeWritesASafelyNamedCopy)
@@ -96,7 +99,8 @@ TEST_F(DocumentStoreTest, MaterializeWritesASafelyNamedCopy)
     DocumentStore::blobs().write(QStringLiteral("belge-2"), unnamed);
     const QString byId = DocumentStore::materialize(QStringLiteral("belge-2"), temp);
     EXPECT_EQ(byId, temp + QStringLiteral("/rudo_open/belge-2/belge-2"));
-    unnamed["bytes"] = bytesValue("yeni");
+    unnamed = documentRecord("yeni", QString());
+    unnamed.erase("name");
     DocumentStore::blobs().write(QStringLiteral("belge-2"), unnamed);
     EXPECT_EQ(readFile(DocumentStore::materialize(QStringLiteral("belge-2"), temp)), QByteArray("yeni"));
 
@@ -151,9 +155,13 @@ TEST_F(DocumentStoreTest, TheLongestIdWritesReadsAndDeletesAndOneMoreIsRefused)
     blobs.write(longest, documentRecord("uzun", QStringLiteral("u.pdf")));
     EXPECT_TRUE(QFile::exists(*blobs.file(longest)));
     EXPECT_EQ(DocumentStore::bytes(longest), QByteArray("uzun"));
+    // Written again: the new version's file and its temporary file fit too.
+    blobs.write(longest, documentRecord("daha uzun", QStringLiteral("u.pdf")));
+    EXPECT_EQ(QFileInfo(*blobs.bytesFile(longest)).fileName(), longest + QStringLiteral("~1"));
+    EXPECT_EQ(DocumentStore::bytes(longest), QByteArray("daha uzun"));
     DocumentStore::remove(longest);
     EXPECT_FALSE(blobs.raw(longest).has_value());
-    EXPECT_FALSE(QFile::exists(*blobs.file(longest)));
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     const QString tooLong = longest + QLatin1Char('a');
     EXPECT_EQ(argumentErrorOf([&] { blobs.write(tooLong, documentRecord("x", QStringLiteral("a"))); }),
@@ -208,8 +216,8 @@ TEST_F(DocumentStoreTest, RecordFilesAndTheirFolderAreThisUsersAlone)
     EXPECT_EQ(mode(dir), 0700u);
     EXPECT_EQ(mode(dir + QStringLiteral("/a")), 0600u);
 
-    // A temporary file left readable by an earlier attempt is narrowed too.
-    QFile left(dir + QStringLiteral("/b.yazilan"));
+    // A temporary file left readable by an earlier attempt leaves no trace.
+    QFile left(dir + QStringLiteral("/.b"));
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
     left.close();
     left.setPermissions(shared);
@@ -290,7 +298,7 @@ TEST_F(DocumentStoreTest, AFileAndItsNameAreOnTheDiskBeforeTheRecordNamesIt)
     QString id;
     const QStringList syncs = recorder.during([&] { id = DocumentStore::put("veri", QStringLiteral("v.pdf")); });
     // (The box file is new: its first write makes its name durable too.)
-    EXPECT_EQ(syncs, (QStringList{id + QStringLiteral(".yazilan"), QStringLiteral("klasör:rudo_belgeler"),
+    EXPECT_EQ(syncs, (QStringList{QStringLiteral(".") + id, QStringLiteral("klasör:rudo_belgeler"),
                                   QStringLiteral("content_files.hive"), QStringLiteral("klasör:documents")}));
     BoxStore::closeAll();
 
@@ -299,16 +307,16 @@ TEST_F(DocumentStoreTest, AFileAndItsNameAreOnTheDiskBeforeTheRecordNamesIt)
         box->put(QStringLiteral("eski-1"), documentRecord("bir", QStringLiteral("1.pdf")));
         BoxStore::closeAll();
     }
-    QFile left(folder() + QStringLiteral("/eski-1.tasinan"));
+    QFile left(folder() + QStringLiteral("/.eski-1"));
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
     left.write("b");
     left.close();
     const QStringList moving = recorder.during([] { test::runTask(moveBytesToFiles(DocumentStore::blobs())); });
-    EXPECT_EQ(moving.mid(0, 3), (QStringList{QStringLiteral("eski-1.tasinan"), QStringLiteral("klasör:rudo_belgeler"),
+    EXPECT_EQ(moving.mid(0, 3), (QStringList{QStringLiteral(".eski-1"), QStringLiteral("klasör:rudo_belgeler"),
                                              QStringLiteral("content_files.hive")}));
-    EXPECT_FALSE(recorder.callerSyncs.contains(QStringLiteral("eski-1.tasinan"))) << "the file is synced on a worker";
+    EXPECT_FALSE(recorder.callerSyncs.contains(QStringLiteral(".eski-1"))) << "the file is synced on a worker";
     EXPECT_EQ(readFile(folder() + QStringLiteral("/eski-1")), QByteArray("bir"));
-    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/eski-1.tasinan")));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/.eski-1")));
     EXPECT_FALSE(DocumentStore::blobs().raw(QStringLiteral("eski-1"))->contains("bytes"));
 }
 
@@ -329,8 +337,8 @@ TEST_F(DocumentStoreTest, MovingBytesOutSyncsFilesOffTheWindowThread)
     int moved = 0;
     const QStringList syncs = recorder.during([&] { moved = test::runTask(moveBytesToFiles(DocumentStore::blobs())); });
     EXPECT_EQ(moved, 200);
-    EXPECT_EQ(syncs.filter(QStringLiteral(".tasinan")).size(), 200);
-    EXPECT_TRUE(recorder.callerSyncs.filter(QStringLiteral(".tasinan")).isEmpty());
+    EXPECT_EQ(syncs.filter(QRegularExpression(QStringLiteral("^\\.eski-"))).size(), 200);
+    EXPECT_TRUE(recorder.callerSyncs.filter(QRegularExpression(QStringLiteral("^\\.eski-"))).isEmpty());
     EXPECT_LE(recorder.callerSyncs.size(), 6) << recorder.callerSyncs.join(u' ').toStdString();
     EXPECT_EQ(DocumentStore::bytes(QStringLiteral("eski-199")), QByteArray(1199, 'a' + char(199 % 26)));
 }
@@ -351,7 +359,14 @@ TEST_F(DocumentStoreTest, ARecordWrittenDuringTheMoveKeepsItsNewValue)
     EXPECT_EQ(test::runTask(std::move(move)), 1);
     EXPECT_EQ(DocumentStore::bytes(QStringLiteral("eski-1")), QByteArray("yeni"));
     EXPECT_EQ(DocumentStore::bytes(QStringLiteral("eski-2")), QByteArray("iki"));
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{QStringLiteral("eski-1"), QStringLiteral("eski-2")}));
+    // Only the named files are left: the staged copy of the old value is gone.
+    QStringList named;
+    for (const char* id : {"eski-1", "eski-2"})
+        named << QFileInfo(*blobs.bytesFile(QString::fromLatin1(id))).fileName();
+    QStringList present = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    named.sort();
+    EXPECT_EQ(present, named);
 }
 
 // A file that its record does not name (left by a deletion cut short) is not
@@ -409,4 +424,206 @@ TEST_F(DocumentStoreTest, AttachmentsKeepTheirBytesInTheBox)
     EXPECT_EQ(argumentErrorOf([] { AttachmentStore::put(QByteArray(), QStringLiteral("b")); }),
               QStringLiteral("Dosya boş."));
     EXPECT_EQ(box->length(), 1);
+}
+
+// A record names "<id>" or a version "<id>~<n>" of it; records written before
+// versions existed name "<id>" by any value of "file".
+TEST(DocumentFileNameTest, ARecordNamesItsIdOrAVersionOfIt)
+{
+    const std::pair<Record, const char*> cases[] = {
+        {"d1", "d1"},         {"d1~2", "d1~2"}, {"d1~999999", "d1~999999"},
+        {true, "d1"},         {"d1~0", "d1"},   {"d1~01", "d1"},
+        {"d1~1000000", "d1"}, {"d1~", "d1"},    {"d1~2a", "d1"},
+        {"d2~1", "d1"},       {"../x", "d1"},   {"d1~1~2", "d1"},
+    };
+    for (const auto& [file, name] : cases)
+        EXPECT_EQ(DocumentBlobStore::namedFileName(QStringLiteral("d1"), Record{{"file", file}}),
+                  QString::fromUtf8(name))
+            << file.dump();
+    EXPECT_EQ(DocumentBlobStore::namedFileName(QStringLiteral("d1"), Record{{"name", "a.pdf"}}), std::nullopt);
+    EXPECT_EQ(DocumentBlobStore::namedFileName(QStringLiteral("d1"), Record("d1")), std::nullopt);
+    EXPECT_EQ(DocumentBlobStore::namedFileName(QStringLiteral("../d1"), Record{{"file", "../d1"}}), std::nullopt);
+}
+
+// Ids may end as the temporary files of earlier versions did (".yazilan" for
+// a written file, ".tasinan" for bytes moved out of the box, ".gelen" for a
+// pack's file): writing or moving the document without that ending leaves
+// their files alone.
+TEST_F(DocumentStoreTest, NoDocumentsTemporaryFileIsAnotherDocumentsFile)
+{
+    auto blobs = DocumentStore::blobs();
+    const QStringList endings = {QStringLiteral(".yazilan"), QStringLiteral(".tasinan"), QStringLiteral(".gelen")};
+    for (const QString& ending : endings)
+        for (const char* id : {"yazilan", "tasinan"})
+            blobs.write(QString::fromLatin1(id) + ending,
+                        documentRecord(id + ending.toUtf8(), QStringLiteral("a.pdf")));
+    blobs.write(QStringLiteral("yazilan"), documentRecord("yazılan belge", QStringLiteral("a.pdf")));
+    blobs.box()->put(QStringLiteral("tasinan"), documentRecord("taşınan belge", QStringLiteral("b.pdf")));
+    EXPECT_EQ(test::runTask(moveBytesToFiles(blobs)), 1);
+
+    EXPECT_EQ(DocumentStore::bytes(QStringLiteral("yazilan")), QByteArray("yazılan belge"));
+    EXPECT_EQ(DocumentStore::bytes(QStringLiteral("tasinan")), QByteArray("taşınan belge"));
+    for (const QString& ending : endings)
+        for (const char* id : {"yazilan", "tasinan"})
+            EXPECT_EQ(DocumentStore::bytes(QString::fromLatin1(id) + ending), id + ending.toUtf8())
+                << id << ending.toStdString();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 8) << "no temporary file is left";
+}
+
+// A document written again under its id gets a file of a new name: the file
+// its stored record names stays as it was until the new record is stored (a
+// failed store leaves the old document whole), and goes then.
+TEST_F(DocumentStoreTest, ARewrittenDocumentKeepsItsFileUntilTheNewRecordIsStored)
+{
+    class FailingPuts : public test::ForwardingBox {
+    public:
+        using ForwardingBox::ForwardingBox;
+        bool fail = true;
+        void put(const BoxKey& key, const Record& value) override
+        {
+            if (fail)
+                throw StorageError(QStringLiteral("Kutu yazılamadı."));
+            ForwardingBox::put(key, value);
+        }
+    };
+    auto box = std::make_shared<FailingPuts>(DocumentStore::blobs().box());
+    DocumentBlobStore blobs(box, folder());
+    box->fail = false;
+    blobs.write(QStringLiteral("d1"), documentRecord(QByteArray(5000, 'e'), QStringLiteral("a.pdf")));
+    const Record before = *blobs.raw(QStringLiteral("d1"));
+
+    box->fail = true;
+    EXPECT_THROW(blobs.write(QStringLiteral("d1"), documentRecord(QByteArray(7000, 'y'), QStringLiteral("a.pdf"))),
+                 StorageError);
+    EXPECT_EQ(*blobs.raw(QStringLiteral("d1")), before);
+    EXPECT_EQ(DocumentStore::bytes(QStringLiteral("d1")), QByteArray(5000, 'e'));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("d1")});
+
+    // Written twice more: the versions take turns, the replaced file goes.
+    box->fail = false;
+    for (const char c : {'y', 'z'}) {
+        blobs.write(QStringLiteral("d1"), documentRecord(QByteArray(7000, c), QStringLiteral("a.pdf")));
+        EXPECT_EQ(DocumentStore::bytes(QStringLiteral("d1")), QByteArray(7000, c));
+        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(*blobs.bytesFile(QStringLiteral("d1"))).fileName()});
+    }
+    EXPECT_EQ(QFileInfo(*blobs.bytesFile(QStringLiteral("d1"))).fileName(), QStringLiteral("d1"));
+}
+
+// Bytes read from a document's file that its record does not describe (the
+// file of another version, a damaged file) are not shown as the document.
+TEST_F(DocumentStoreTest, OpeningAFileItsRecordDoesNotDescribeSaysTheDocumentIsDamaged)
+{
+    auto blobs = DocumentStore::blobs();
+    const QByteArray bytes("asıl içerik");
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    struct Case {
+        const char* name;
+        Record record; // stored over the file of `bytes`
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"its digest", {{"sha256", sha.toStdString()}, {"size", 1}}, false},
+        {"its digest in capitals", {{"sha256", sha.toUpper().toStdString()}}, false},
+        {"its size, no digest", {{"size", bytes.size()}}, false},
+        {"neither", Record::object(), false},
+        {"another digest", {{"sha256", std::string(64, 'a')}, {"size", bytes.size()}}, true},
+        {"another size, no digest", {{"size", bytes.size() + 2000}}, true},
+    };
+    const QString damaged = QStringLiteral("Belge dosyası bozuk: içeriği kaydıyla uyuşmuyor.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        blobs.write(QStringLiteral("d1"), documentRecord(bytes, QStringLiteral("a.pdf")));
+        Record record = c.record;
+        record["name"] = "a.pdf";
+        record["file"] =
+            DocumentBlobStore::namedFileName(QStringLiteral("d1"), *blobs.raw(QStringLiteral("d1")))->toStdString();
+        blobs.box()->put(QStringLiteral("d1"), record);
+        if (!c.damaged) {
+            EXPECT_EQ(DocumentStore::bytes(QStringLiteral("d1")), bytes);
+            continue;
+        }
+        for (const auto& open : std::initializer_list<std::function<void()>>{
+                 [] { DocumentStore::bytes(QStringLiteral("d1")); },
+                 [] { DocumentStore::materialize(QStringLiteral("d1"), AppPaths::tempDir()); }}) {
+            try {
+                open();
+                ADD_FAILURE() << "opened";
+            } catch (const StorageError& e) {
+                EXPECT_EQ(e.message(), damaged);
+            }
+        }
+        EXPECT_FALSE(QFile::exists(AppPaths::tempDir() + QStringLiteral("/rudo_open/d1/a.pdf")));
+    }
+}
+
+// The sweep deletes every file of the folder that no record names and keeps
+// every one a record names, one whose record cannot be read, one a writer of
+// this process holds (with its temporary file) and the folders in it. It
+// forces the box to disk before it deletes, off the window thread, and makes
+// no sync at all when nothing is to go.
+TEST_F(DocumentStoreTest, TheSweepDeletesEveryFileNoRecordNamesAndNothingElse)
+{
+    auto blobs = DocumentStore::blobs();
+    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/alt")));
+    const auto touch = [&](const QString& name) {
+        QFile f(folder() + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    const std::pair<const char*, Record> records[] = {
+        {"a", {{"file", "a"}}},
+        {"b", {{"file", "b~2"}}},
+        {"eski", {{"file", true}}},         // written before versions: names "eski"
+        {"x.gelen", {{"file", "x.gelen"}}}, // an id ending as an old temporary file did
+        {"uzak", {{"url", "u.pdf"}}},       // names no file
+        {"bozuk", "bir metin"},             // damaged: it might have named its file
+    };
+    for (const auto& [id, record] : records)
+        blobs.box()->put(QString::fromLatin1(id), record);
+    const QStringList kept = {QStringLiteral("a"),       QStringLiteral("b~2"),   QStringLiteral("eski"),
+                              QStringLiteral("x.gelen"), QStringLiteral("bozuk"), QStringLiteral("tutulan"),
+                              QStringLiteral(".tutulan")};
+    const QStringList swept = {QStringLiteral("b"),       QStringLiteral("b~1"),       QStringLiteral("b~02"),
+                               QStringLiteral("uzak"),    QStringLiteral(".a"),        QStringLiteral(".b~3"),
+                               QStringLiteral("gone"),    QStringLiteral("gone~1"),    QStringLiteral("a.yazilan"),
+                               QStringLiteral("a.gelen"), QStringLiteral("a.tasinan"), QStringLiteral("ad soyad.pdf")};
+    for (const QStringList& names : {kept, swept})
+        for (const QString& name : names)
+            if (name != QStringLiteral("tutulan"))
+                touch(name);
+    touch(QStringLiteral("alt/icinde"));
+    // A writer holding "tutulan" has staged it and not placed it yet.
+    ASSERT_EQ(DocumentBlobStore::claimFileName(folder(), QStringLiteral("tutulan")), QStringLiteral("tutulan"));
+
+    test::SyncRecorder recorder;
+    int removed = 0;
+    recorder.during([&] { removed = test::runTask(removeUnnamedFiles(blobs)); });
+    EXPECT_EQ(removed, swept.size());
+    QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = kept;
+    expected.removeOne(QStringLiteral("tutulan"));
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/alt/icinde")));
+    EXPECT_EQ(recorder.syncs, QStringList{QStringLiteral("content_files.hive")});
+    EXPECT_TRUE(recorder.callerSyncs.isEmpty());
+
+    // Nothing to go: no sync. Once the writer lets go, its file goes too.
+    recorder.during([&] { removed = test::runTask(removeUnnamedFiles(blobs)); });
+    EXPECT_EQ(removed, 0);
+    EXPECT_TRUE(recorder.syncs.isEmpty());
+    DocumentBlobStore::releaseFileName(folder(), QStringLiteral("tutulan"));
+    EXPECT_EQ(test::runTask(removeUnnamedFiles(blobs)), 1);
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/.tutulan")));
+
+    // Documents written while the sweep runs (a new one, one written again
+    // over the file it named) keep their files.
+    QCoro::Task<int> sweeping = removeUnnamedFiles(blobs); // suspended while a worker lists the folder
+    const QString added = DocumentStore::put("yeni", QStringLiteral("y.pdf"));
+    blobs.write(QStringLiteral("a"), documentRecord("a yeniden", QStringLiteral("a.pdf")));
+    EXPECT_EQ(test::runTask(std::move(sweeping)), 0);
+    EXPECT_EQ(DocumentStore::bytes(added), QByteArray("yeni"));
+    EXPECT_EQ(DocumentStore::bytes(QStringLiteral("a")), QByteArray("a yeniden"));
 }
