@@ -44,15 +44,20 @@ std::optional<QString> text(const Box& box, const QString& key)
 }
 
 // The bytes the update takes: the delta's for the installed version when the
-// service would use one, else the full pack's.
-qint64 downloadBytes(const Box& box, const DataPackManifest& manifest, const QString& installed)
+// service would use one, else the full pack's (also after an unfinished
+// install, which leaves no installed version).
+qint64 downloadBytes(const DataPackManifest& manifest, const std::optional<QString>& installed)
 {
-    const auto fullRequired = box.get(DataPackService::kFullRequiredKey);
-    if (fullRequired && fullRequired->is_boolean() && fullRequired->get<bool>())
-        return manifest.bytes;
     if (const std::optional<DataPackDelta> delta = manifest.deltaFor(installed))
         return delta->bytes;
     return manifest.bytes;
+}
+
+// Without an installed version the update is left to the first-run install,
+// unless an install was left unfinished: the update redoes that one too.
+bool leftToFirstRun(const std::optional<QString>& installed)
+{
+    return !installed && !DataPackService::instance().installIncomplete();
 }
 
 // The user sees nothing of a failed update; the usage error list keeps why.
@@ -102,13 +107,12 @@ void DataPackAutoUpdate::setEnabled(bool on)
 
 std::optional<DataPackPendingUpdate> DataPackAutoUpdate::pending() const
 {
-    const auto box = metaBoxIfOpen();
-    if (!m_pending || !box)
+    if (!m_pending || !metaBoxIfOpen())
         return std::nullopt;
-    const std::optional<QString> installed = text(*box, DataPackService::kInstalledVersionKey);
-    if (!installed || !isNewerDataPackVersion(m_pending->version, installed))
+    const std::optional<QString> installed = DataPackService::instance().installedVersion();
+    if (leftToFirstRun(installed) || !isNewerDataPackVersion(m_pending->version, installed))
         return std::nullopt;
-    return DataPackPendingUpdate{downloadBytes(*box, *m_pending, *installed), m_pending->version};
+    return DataPackPendingUpdate{downloadBytes(*m_pending, installed), m_pending->version};
 }
 
 bool DataPackAutoUpdate::mayStart() const { return !m_installing && !DataPackService::instance().isBusy(); }
@@ -147,9 +151,9 @@ QCoro::Task<> DataPackAutoUpdate::decide(std::optional<DataPackManifest> manifes
     const auto box = metaBoxIfOpen();
     if (!box || !manifest || !mayStart() || !enabled())
         co_return;
-    const std::optional<QString> installed = text(*box, DataPackService::kInstalledVersionKey);
-    if (!installed)
-        co_return; // left to the first-run install
+    const std::optional<QString> installed = DataPackService::instance().installedVersion();
+    if (leftToFirstRun(installed))
+        co_return;
     if (!isNewerDataPackVersion(manifest->version, installed)) {
         if (m_pending) {
             m_pending.reset();
@@ -158,7 +162,7 @@ QCoro::Task<> DataPackAutoUpdate::decide(std::optional<DataPackManifest> manifes
         co_return;
     }
 
-    if (downloadBytes(*box, *manifest, *installed) > kLargeDownloadBytes) {
+    if (downloadBytes(*manifest, installed) > kLargeDownloadBytes) {
         QPointer<DataPackAutoUpdate> self(this);
         const ConnectionKind kind = co_await probeConnection();
         if (!self)

@@ -1,10 +1,10 @@
 #pragma once
 // The automatic data-pack update: once after each start, when the manifest the
-// remote notices fetched offers a newer pack, it is installed without asking,
-// unless the download is large on a metered connection; then it waits as a
-// pending update for the user's consent. The switch and the bookkeeping live in
-// data_pack_meta; with that box closed the switch reads on, nothing is written
-// and nothing runs.
+// remote notices fetched offers a newer pack (or any pack, after an install
+// left unfinished), it is installed without asking, unless the download is
+// large on a metered connection; then it waits as a pending update for the
+// user's consent. The switch and the bookkeeping live in data_pack_meta; with
+// that box closed the switch reads on, nothing is written and nothing runs.
 #include "datapacks/data_pack_core.h"
 
 #include <QCoro/QCoroTask>
@@ -56,8 +56,8 @@ public:
     // due. Never fails: a failure is only recorded in the usage error list.
     QCoro::Task<> run();
 
-    // The pending update while one is held, a version is installed and the
-    // held one is newer than it.
+    // The pending update while one is held, a version is installed (or an
+    // install was left unfinished) and the held one is newer than it.
     std::optional<DataPackPendingUpdate> pending() const;
     bool installing() const { return m_installing; }
     // Installs the pending update; false when there is none, another install

@@ -211,10 +211,9 @@ QCoro::Task<DataPackInstallSummary> DataPackService::downloadAndInstall(QString 
     for (const DataPackExtra& extra : manifest.extras)
         keep.insert(extra.root);
 
+    // No version is installed while an install is unfinished: no delta then.
     const std::optional<QString> installed = installedVersion();
-    const auto fullRequired = metaBox()->get(kFullRequiredKey);
-    const bool deltaAllowed = !(fullRequired && fullRequired->is_boolean() && fullRequired->get<bool>());
-    if (installed && deltaAllowed) {
+    if (installed) {
         if (const std::optional<DataPackDelta> delta = manifest.deltaFor(installed)) {
             std::optional<DataPackInstallSummary> viaDelta;
             try {
@@ -282,12 +281,12 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
     args.source = std::move(source);
     args.keep = std::move(keep);
     args.progress = preparingProgress(onProgress);
-    if (deltaFrom) {
+    if (deltaFrom)
         args.mode = DataPackInstallMode::delta(*deltaFrom);
-        // From here on the delta may write: should it fail, the tree it leaves
-        // is no base for another delta.
-        args.mode.headerAccepted = [] { metaBox()->put(kFullRequiredKey, true); };
-    }
+    // From here on the install may write: until record() replaces the mark,
+    // the data is no longer the recorded install's, and an install cut short
+    // (killed, a failed write or sync) is redone by a full one.
+    args.mode.headerAccepted = [] { metaBox()->put(kFullRequiredKey, true); };
     InstallArgs* argsPtr = &args;
     const std::function<QCoro::Task<DataPackInstallSummary>()> job = [argsPtr] { return installJob(argsPtr); };
     DataPackInstallSummary summary = co_await ContentStore::withFullBox<DataPackInstallSummary>(job);
@@ -303,14 +302,12 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
 
 void DataPackService::record(const DataPackInstallSummary& summary, const QString& source)
 {
-    const auto box = metaBox();
-    DeferredBoxSync oneSync;
-    box->putAll({{kInstalledVersionKey, summary.header.version.toStdString()},
-                 {kInstalledAtKey, nowLocalIso().toStdString()},
-                 {kInstalledSourceKey, source.toStdString()}});
-    // A finished install leaves a tree that later deltas can build on.
-    box->remove(kFullRequiredKey);
-    oneSync.commit();
+    // One batch: the version is recorded exactly when the mark of the
+    // unfinished install is cleared, and the tree becomes a base for deltas.
+    metaBox()->putAll({{kInstalledVersionKey, summary.header.version.toStdString()},
+                       {kInstalledAtKey, nowLocalIso().toStdString()},
+                       {kInstalledSourceKey, source.toStdString()},
+                       {kFullRequiredKey, false}});
 }
 
 // ---- the built-in pack ----
@@ -361,6 +358,9 @@ QCoro::Task<bool> DataPackService::shouldAutoInstallBundled()
     const auto manifest = bundledManifest();
     if (!manifest)
         co_return false;
+    // An unfinished install counts as no version: the built-in pack replaces it.
+    if (installIncomplete())
+        co_return true;
     const std::optional<QString> installed = installedVersion();
     if (!isNewerDataPackVersion(manifest->version, installed))
         co_return false;
@@ -386,10 +386,23 @@ bool DataPackService::isExtraRoot(const std::optional<QString>& menuId) const
 
 // ---- the recorded install ----
 
-std::optional<QString> DataPackService::installedVersion() const { return storedText(kInstalledVersionKey); }
+bool DataPackService::installIncomplete() const
+{
+    const auto mark = metaBox()->get(kFullRequiredKey);
+    return mark && mark->is_boolean() && mark->get<bool>();
+}
+
+std::optional<QString> DataPackService::installedVersion() const
+{
+    if (installIncomplete())
+        return std::nullopt;
+    return storedText(kInstalledVersionKey);
+}
 
 std::optional<QDateTime> DataPackService::installedAt() const
 {
+    if (installIncomplete())
+        return std::nullopt;
     const auto text = storedText(kInstalledAtKey);
     if (!text)
         return std::nullopt;
@@ -399,6 +412,11 @@ std::optional<QDateTime> DataPackService::installedAt() const
     return at;
 }
 
-std::optional<QString> DataPackService::installedSource() const { return storedText(kInstalledSourceKey); }
+std::optional<QString> DataPackService::installedSource() const
+{
+    if (installIncomplete())
+        return std::nullopt;
+    return storedText(kInstalledSourceKey);
+}
 
 } // namespace rudo

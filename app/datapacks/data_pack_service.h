@@ -66,8 +66,11 @@ public:
     static const QString kInstalledAtKey;       // "installedAt"
     static const QString kInstalledSourceKey;   // "installedSource"
     static const QString kRemoteManifestUrlKey; // "remoteManifestUrl"
-    // Set when a delta failed after its header was accepted: until a full pack
-    // is installed no delta is used.
+    // True from before a full or delta install writes its first record until
+    // the batch that records its version sets it false. While true the
+    // reference data may be part old and part new: no version counts as
+    // installed, no delta builds on it, and the next start (or the automatic
+    // update) installs a full pack.
     static const QString kFullRequiredKey; // "dataPackFullRequired"
 
     static const QString kSourceBundled;        // "bundled"
@@ -106,9 +109,9 @@ public:
     std::optional<DataPackManifest> newerBundledManifest() const;
     // Installs the built-in pack (no digest check) and records "bundled".
     QCoro::Task<DataPackInstallSummary> installBundled(DataPackStepProgress onProgress = {});
-    // Whether the built-in pack must be installed at start-up: it exists, is
-    // newer than the installed one, and the reference base is empty or a pack
-    // version is recorded.
+    // Whether the built-in pack must be installed at start-up: it exists, and
+    // an install was left unfinished, or it is newer than the installed one
+    // and the reference base is empty or a pack version is recorded.
     QCoro::Task<bool> shouldAutoInstallBundled();
 
     // Takes the roots of the built-in manifest's extras as the extra roots.
@@ -117,7 +120,10 @@ public:
     // (false until loadExtraRoots has run).
     bool isExtraRoot(const std::optional<QString>& menuId) const;
 
-    // The recorded install; a missing value or one of the wrong type is none.
+    // An install began writing and did not finish (kFullRequiredKey).
+    bool installIncomplete() const;
+    // The recorded install; a missing value, one of the wrong type, and any
+    // value while an install is unfinished are none.
     std::optional<QString> installedVersion() const;
     std::optional<QDateTime> installedAt() const;
     std::optional<QString> installedSource() const;

@@ -203,6 +203,22 @@ TEST_F(DataPackAutoUpdateTest, NewerVersionInstallsAtOnceOnAnUnmeteredConnection
     EXPECT_EQ(installingAtChange.size(), 2u);
 }
 
+TEST_F(DataPackAutoUpdateTest, AnInstallLeftUnfinishedIsRedoneWithTheFullPack)
+{
+    // v1 is stored, but an install began over it and never finished: there is
+    // no installed version, and no delta from v1 applies.
+    meta()->put(DataPackService::kFullRequiredKey, true);
+    const QByteArray pack = fullPack("v2");
+    answers.insert("/p2.gz", pack);
+    offer(manifest("v2", 3 * kMB, pack, 1 * kMB));
+    runTask(update().run());
+    EXPECT_TRUE(requested(kPackPath));
+    EXPECT_FALSE(requested(kDeltaPath));
+    EXPECT_FALSE(DataPackService::instance().installIncomplete());
+    EXPECT_EQ(DataPackService::instance().installedVersion(), qs("v2"));
+    EXPECT_TRUE(usageErrors().empty());
+}
+
 TEST_F(DataPackAutoUpdateTest, AVersionIsTriedAgainOnlyADayAfterItsLastAttempt)
 {
     const struct {

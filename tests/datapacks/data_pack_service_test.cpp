@@ -1,4 +1,5 @@
 #include "common/local_http_server.h"
+#include "common/sync_recorder.h"
 #include "common/test_support.h"
 #include "common/utf8_text.h"
 #include "core/app_errors.h"
@@ -446,7 +447,7 @@ TEST_F(DataPackServiceTest, FailedDeltasFallBackToTheFullPackSilently)
         EXPECT_EQ(service().installedSource(), qs("remote"));
         EXPECT_EQ(menuIds(), (QStringList{qs("m1"), qs("m2"), qs("m3")}));
         EXPECT_EQ(site.seen().mid(1), (QStringList{qs("/delta.gz"), qs("/full.gz")}));
-        EXPECT_FALSE(meta()->containsKey(DataPackService::kFullRequiredKey));
+        EXPECT_FALSE(service().installIncomplete());
         EXPECT_TRUE(downloadFiles().isEmpty());
         for (const QString& name : {kMenuBox, kContentBox, kCodeListBox, kDataPackMetaBox})
             BoxStore::box(name)->clear();
@@ -473,20 +474,65 @@ TEST_F(DataPackServiceTest, DeltaIsUsedWhenItWorksAndSkippedAfterOneFailedMidIns
     EXPECT_EQ(menuIds(), (QStringList{qs("m1"), qs("m2"), qs("m3")}));
 
     // Back to v1; a delta fails after its header was accepted and the full
-    // pack fails too: the next attempt goes straight to the full pack.
+    // pack fails too: the delta's records lie beside v1's, so no version
+    // counts as installed, and the next attempt goes straight to the full pack.
     install(site, manifestFor("v1", {"base.gz", base}));
     Json failing = manifestFor("v3", {"full.gz", full}, Entry{"broken.gz", broken});
     failing["sha256"] = serviceSha("x");
     EXPECT_EQ(errorOf([&] { install(site, failing); }),
               qs("İndirilen paketin sağlama toplamı tutmuyor; paket kurulmadı."));
-    EXPECT_EQ(meta()->get(DataPackService::kFullRequiredKey), Json(true));
-    EXPECT_EQ(service().installedVersion(), qs("v1"));
+    EXPECT_TRUE(service().installIncomplete());
+    EXPECT_FALSE(service().installedVersion());
+    EXPECT_EQ(meta()->get(DataPackService::kInstalledVersionKey), Json("v1"));
 
     const qsizetype before = site.seen().size();
     install(site, manifestFor("v3", {"full.gz", full}, Entry{"good.gz", good}));
     EXPECT_EQ(site.seen().mid(before), QStringList{qs("/full.gz")});
-    EXPECT_FALSE(meta()->containsKey(DataPackService::kFullRequiredKey));
+    EXPECT_FALSE(service().installIncomplete());
     EXPECT_EQ(service().installedVersion(), qs("v3"));
+}
+
+TEST_F(DataPackServiceTest, AnInstallCutShortRecordsNoVersionUntilAFullPackFinishes)
+{
+    releaseStores();
+    const QByteArray base = serviceFullPack("v1");
+    // Its header announces a menu more than it holds: its records are written,
+    // then the count check fails.
+    PackWriter cut;
+    cut.header({{"format", "rudo-data-pack"}, {"version", "v2"}, {"counts", counts(4, 1, 1)}});
+    for (const char* id : {"m1", "m2", "m3"})
+        cut.record("m", serviceMenuRecord(id));
+    cut.record("c", {{"id", "c1"}, {"menuNodeId", "m3"}, {"type", "note"}, {"title", "Yeni"}});
+    cut.record("d", {{"barcode", "8690001"}, {"name", "Yeni Ad"}});
+    const QByteArray cutPack = cut.finish();
+    const QByteArray full = serviceFullPack("v3", 3);
+    Site site;
+    site.serve("/base.gz", base);
+    site.serve("/cut.gz", cutPack);
+    site.serve("/full.gz", full);
+    site.serve("/delta.gz", deltaPack("v1", "v3"));
+    install(site, manifestFor("v1", {"base.gz", base}));
+    EXPECT_FALSE(service().installIncomplete());
+    EXPECT_EQ(meta()->get(DataPackService::kFullRequiredKey), Json(false));
+
+    EXPECT_EQ(errorOf([&] {
+                  install(site, manifestFor("v2", {"cut.gz", cutPack}));
+              }),
+              qs("Veri paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."));
+    EXPECT_EQ(menuIds(), (QStringList{qs("m1"), qs("m2"), qs("m3")}));
+    // v1 is not shown beside v2's records: nothing counts as installed.
+    EXPECT_TRUE(service().installIncomplete());
+    EXPECT_FALSE(service().installedVersion());
+    EXPECT_FALSE(service().installedSource());
+    EXPECT_FALSE(service().installedAt());
+
+    // The delta from v1 is not used on what the cut install left.
+    const qsizetype before = site.seen().size();
+    install(site, manifestFor("v3", {"full.gz", full}, Entry{"delta.gz", deltaPack("v1", "v3")}));
+    EXPECT_EQ(site.seen().mid(before), QStringList{qs("/full.gz")});
+    EXPECT_FALSE(service().installIncomplete());
+    EXPECT_EQ(service().installedVersion(), qs("v3"));
+    EXPECT_EQ(service().installedSource(), qs("remote"));
 }
 
 // ---- the built-in pack ----
@@ -537,6 +583,14 @@ TEST_F(BundledPackTest, FirstRunDecision)
     }
     EXPECT_TRUE(service().bundledManifest());
     EXPECT_FALSE(service().newerBundledManifest());
+
+    // An install left unfinished: the built-in pack replaces what it left,
+    // whatever version is stored.
+    meta()->put(DataPackService::kFullRequiredKey, true);
+    EXPECT_TRUE(runTask(service().shouldAutoInstallBundled()));
+    EXPECT_TRUE(service().newerBundledManifest());
+    meta()->put(DataPackService::kFullRequiredKey, false);
+    EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
 }
 
 TEST_F(BundledPackTest, ExtraRootsAreKnownOnlyAfterLoading)
@@ -576,6 +630,21 @@ TEST_F(BundledPackTest, InstallBundledWritesRecordsRecordsTheSourceAndReloadsThe
     EXPECT_EQ(PaidDrugRepository::instance().all()[0].name, qs("Ağrı Kesici"));
     EXPECT_EQ(fractions.back(), std::optional<double>(1.0));
     EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
+    EXPECT_FALSE(service().installIncomplete());
+}
+
+TEST_F(BundledPackTest, TheMarkReachesTheDiskBeforeAnyRecordAndTheVersionAfterThemAll)
+{
+    writeManifest("2025.10.01");
+    writeAsset("rudo_data_pack.ndjson.gz", serviceFullPack("2025.10.01"));
+    const QString metaFile = kDataPackMetaBox + QStringLiteral(".hive");
+    SyncRecorder recorder;
+    const QStringList syncs = recorder.during([&] { runTask(service().installBundled()); });
+    // One sync each: the mark first, the version with the mark cleared last.
+    EXPECT_EQ(syncs.count(metaFile), 2) << syncs.join(qs(", ")).toStdString();
+    EXPECT_EQ(syncs.indexOf(metaFile), 0) << syncs.join(qs(", ")).toStdString();
+    EXPECT_EQ(syncs.lastIndexOf(metaFile), syncs.size() - 1) << syncs.join(qs(", ")).toStdString();
+    EXPECT_FALSE(service().installIncomplete());
 }
 
 } // namespace

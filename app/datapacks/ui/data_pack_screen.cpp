@@ -512,11 +512,15 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(4);
     col->addWidget(heading(QStringLiteral("Kurulu veri"), card));
-    const std::optional<QString> version = m_service.installedVersion();
-    QLabel* v = plainLabel(QStringLiteral("Sürüm: ") + version.value_or(QStringLiteral("—")), 14, card);
+    // An install cut short leaves no version: the data may be part old, part new.
+    const bool unfinished = m_service.installIncomplete();
+    const QString version = unfinished ? QStringLiteral("— (kurulum yarım kaldı; veriler eksik olabilir)")
+                                       : m_service.installedVersion().value_or(QStringLiteral("—"));
+    QLabel* v = plainLabel(QStringLiteral("Sürüm: ") + version, 14, card);
     v->setObjectName(QStringLiteral("installed-version"));
     col->addWidget(v);
-    QLabel* s = plainLabel(QStringLiteral("Kaynak: ") + dataPackSourceLabel(m_service.installedSource()), 14, card);
+    const QString source = unfinished ? QStringLiteral("—") : dataPackSourceLabel(m_service.installedSource());
+    QLabel* s = plainLabel(QStringLiteral("Kaynak: ") + source, 14, card);
     s->setObjectName(QStringLiteral("installed-source"));
     col->addWidget(s);
     QLabel* t = plainLabel(QStringLiteral("Kurulum zamanı: ") + dataPackInstallTime(m_service.installedAt()), 14, card);

@@ -252,6 +252,15 @@ TEST_F(DataPackScreenTest, EmptyDeviceAndAnUnreadableInstallTime)
     shell->push(fresh);
     EXPECT_EQ(text(fresh, "installed-at"), qs("Kurulum zamanı: —"));
     EXPECT_EQ(text(fresh, "installed-version"), qs("Sürüm: 2026.01.01"));
+
+    // An install began over it and never finished: the stored install is not shown.
+    meta()->put(DataPackService::kInstalledSourceKey, "remote");
+    meta()->put(DataPackService::kFullRequiredKey, true);
+    auto* unfinished = new DataPackScreen;
+    shell->push(unfinished);
+    EXPECT_EQ(text(unfinished, "installed-version"), qs("Sürüm: — (kurulum yarım kaldı; veriler eksik olabilir)"));
+    EXPECT_EQ(text(unfinished, "installed-source"), qs("Kaynak: —"));
+    EXPECT_EQ(text(unfinished, "installed-at"), qs("Kurulum zamanı: —"));
 }
 
 TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
