@@ -98,18 +98,18 @@ QString personalDataNotice(const PersonalBoxesReport& report)
     }
     if (lines.isEmpty())
         return {};
-    QStringList detail;
-    if (report.error)
-        detail << *report.error;
+    QString detail = report.error.value_or(QString());
     if (!unreadable.isEmpty()) {
         QStringList files;
         for (const QString& box : unreadable)
             files << report.boxFile(box);
-        detail << (files.size() == 1 ? QStringLiteral("bozuk dosya: ") : QStringLiteral("bozuk dosyalar: "))
-                      + files.join(QStringLiteral(", "));
+        if (!detail.isEmpty())
+            detail += detail.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
+        detail += (files.size() == 1 ? QStringLiteral("Bozuk dosya: ") : QStringLiteral("Bozuk dosyalar: "))
+                  + files.join(QStringLiteral(", "));
     }
     if (!detail.isEmpty())
-        lines << QStringLiteral("Ayrıntı: ") + maskHomeDir(detail.join(QStringLiteral("; ")));
+        lines << QStringLiteral("Ayrıntı: ") + maskHomeDir(detail);
     return lines.join(QLatin1Char('\n'));
 }
 

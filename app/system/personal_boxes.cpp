@@ -230,20 +230,29 @@ BoxLockReason lockReasonOf(const std::exception_ptr& error)
     return BoxLockReason::other;
 }
 
-// Whether the file's first frame checks out as a plain box's: the frames of an
-// encrypted box carry checksums seeded by its key, so none of them does.
-bool beginsAsPlainBox(const QString& file)
+// Whether the bytes show a plain box: a frame whose checksum checks out unseeded
+// (an encrypted box seeds its checksums with its key), or a value of a length no
+// encrypted value has (16 bytes of IV and whole 16-byte blocks). The frames are
+// followed by their lengths as far as these make sense.
+bool showsPlainFrames(const QByteArray& bytes)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.peek(4);
-    if (head.size() < 4)
-        return false;
-    quint32 length = 0;
-    std::memcpy(&length, head.constData(), 4);
-    // The shortest frame has 10 bytes; an empty read would count as a whole box.
-    return length >= 10 && length <= f.size() && isWholePlainBoxFile(f.read(length));
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype at = 0; size - at >= 10;) {
+        quint32 length = 0;
+        std::memcpy(&length, data + at, 4);
+        const auto keyType = static_cast<unsigned char>(data[at + 4]);
+        const quint32 header = keyType == 0 ? 9 : 6 + static_cast<unsigned char>(data[at + 5]);
+        if (length < 10 || length > size - at || keyType > 1 || header + 4 > length)
+            return false;
+        if (isWholePlainBoxFile(bytes.mid(at, length)))
+            return true;
+        const quint32 value = length - header - 4;
+        if (value > 0 && (value < 32 || value % 16 != 0))
+            return true;
+        at += length;
+    }
+    return false;
 }
 
 void openPlaceholder(const QString& name)
@@ -504,10 +513,10 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
             BoxLockReason reason = lockReasonOf(error);
             // Without a key a box waits for it: an unmarked one that does not read
             // plain may be an encrypted one whose marker was lost. Only a file
-            // that begins as a plain box is a damaged plain box.
+            // that shows plain frames is a damaged plain box.
             if (!key
                 && (reason != BoxLockReason::unreadableFile || isMarked(name)
-                    || !beginsAsPlainBox(boxFilePath(path, name))))
+                    || !showsPlainFrames(fileBytes(boxFilePath(path, name)))))
                 reason = BoxLockReason::noKey;
             lockOut(name, exceptionText(error), reason);
         }

@@ -294,8 +294,8 @@ TEST_F(StartupSequenceTest, PersonalDataNoticeNamesTheSectionsAndHowTheirRecords
                          "dosya olduğu gibi duruyor."),
           QStringLiteral("Ayrıntı'daki dosyayı silmeden başka bir klasöre taşıyın"), restore,
           QStringLiteral("O zamana kadar bu bölüme girilen kayıtlar kaydedilmez."),
-          QStringLiteral("\nAyrıntı: be_expenses açılamadı: Kutu dosyası bozuk (sağlama toplamı hatası): be_expenses; "
-                         "bozuk dosya: ")
+          QStringLiteral("\nAyrıntı: be_expenses açılamadı: Kutu dosyası bozuk (sağlama toplamı hatası): be_expenses. "
+                         "Bozuk dosya: ")
               + files + QStringLiteral("be_expenses.hive")},
          {QStringLiteral("anahtarlığı")}},
         {"several damaged files, two of one section",
@@ -307,7 +307,7 @@ TEST_F(StartupSequenceTest, PersonalDataNoticeNamesTheSectionsAndHowTheirRecords
                          "(kayıt dosyaları bozuk). Kayıtlar silinmedi, dosyalar olduğu gibi duruyor."),
           QStringLiteral("Ayrıntı'daki dosyaları"), restore,
           QStringLiteral("bu bölümlere girilen kayıtlar kaydedilmez"),
-          QStringLiteral("bozuk dosyalar: ") + files + QStringLiteral("be_expense_categories.hive, ") + files
+          QStringLiteral("Bozuk dosyalar: ") + files + QStringLiteral("be_expense_categories.hive, ") + files
               + QStringLiteral("be_expenses.hive, ") + files + QStringLiteral("be_banks.hive, ") + files
               + QStringLiteral("be_loans.hive")},
          {QStringLiteral("Masraf İşlemleri, Masraf İşlemleri")}},
@@ -324,14 +324,28 @@ TEST_F(StartupSequenceTest, PersonalDataNoticeNamesTheSectionsAndHowTheirRecords
          {QStringLiteral("Kayıtları açılamayan bölümler: Banka Listesi, Banka Kredi Takibim, Masraf İşlemleri, "
                          "Personel Listesi, Araç Muayene ve Sigorta Takibi ve 3 bölüm daha. Kayıtlar silinmedi; RUDO "
                          "yeniden açılınca yeniden denenir.")},
-         {QStringLiteral("Yedekten Geri Yükle"), QStringLiteral("bozuk dosya")}},
+         {QStringLiteral("Yedekten Geri Yükle"), QStringLiteral("Bozuk dosya")}},
+        {"a damaged plain file without a keychain",
+         [] {
+             PersonalBoxesReport r = lockedReport({{QStringLiteral("be_expenses"), BoxLockReason::unreadableFile}},
+                                                  QStringLiteral("Anahtar deposuna erişilemedi: Bu oturumda sistem "
+                                                                 "anahtarlığı hizmeti bulunamadı."));
+             r.plain << QStringLiteral("be_banks");
+             return r;
+         }(),
+         {QStringLiteral("Sistem anahtarlığına erişilemediği için kişisel verileriniz bu cihazda şifrelenmeden "
+                         "saklanıyor.\nKayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyası bozuk)."),
+          QStringLiteral("\nAyrıntı: Anahtar deposuna erişilemedi: Bu oturumda sistem anahtarlığı hizmeti "
+                         "bulunamadı. Bozuk dosya: ")
+              + files + QStringLiteral("be_expenses.hive")},
+         {}},
         {"a damaged file and a held one",
          lockedReport(
              {{QStringLiteral("be_loans"), BoxLockReason::other}, {QStringLiteral("be_expenses"), unreadable}}),
          {QStringLiteral("Kayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyası bozuk)"),
           QStringLiteral("\nKayıtları açılamayan bölüm: Banka Kredi Takibim. Kayıtlar silinmedi; RUDO yeniden açılınca "
                          "yeniden denenir."),
-          QStringLiteral("bozuk dosya: ") + files + QStringLiteral("be_expenses.hive")},
+          QStringLiteral("Bozuk dosya: ") + files + QStringLiteral("be_expenses.hive")},
          {QStringLiteral("be_loans.hive")}},
     };
     for (const Case& c : cases) {

@@ -520,25 +520,32 @@ TEST_F(PersonalBoxesTest, AnEncryptedBoxWithoutMarkerIsNotCutWhenTheKeychainFail
     EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("a")), Record("veri"));
 }
 
-TEST_F(PersonalBoxesTest, WithoutAKeyAPlainBoxWithDamagedFramesIsLockedForItsFile)
+TEST_F(PersonalBoxesTest, WithoutAKeyAPlainBoxWithADamagedFrameIsLockedForItsFile)
 {
-    writePlainBox(QStringLiteral("be_banks"), bankRecords());
-    QFile f(file(QStringLiteral("be_banks.hive")));
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
-    f.seek(0);
-    f.write(bytes);
-    f.close();
-    test::keychain().failing = true;
+    // Some frames still check out; or the one frame carries a value shorter than any encrypted one.
+    const std::vector<std::pair<BoxKey, Record>> oneShort{{QStringLiteral("k"), Record("x")}};
+    for (const auto& records : {bankRecords(), oneShort}) {
+        writePlainBox(QStringLiteral("be_banks"), records);
+        QFile f(file(QStringLiteral("be_banks.hive")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype at = records.size() > 1 ? bytes.size() / 2 : bytes.size() - 5; // a value byte
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        f.seek(0);
+        f.write(bytes);
+        f.close();
+        test::keychain().failing = true;
 
-    const auto report = open();
-    EXPECT_EQ(report.locked, QStringList{QStringLiteral("be_banks")});
-    EXPECT_EQ(report.lockReason(QStringLiteral("be_banks")), BoxLockReason::unreadableFile);
-    EXPECT_TRUE(report.plain.contains(QStringLiteral("be_loans")));
-    restart();
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), bytes);
+        const auto report = open();
+        EXPECT_EQ(report.locked, QStringList{QStringLiteral("be_banks")});
+        EXPECT_EQ(report.lockReason(QStringLiteral("be_banks")), BoxLockReason::unreadableFile) << records.size();
+        EXPECT_TRUE(report.plain.contains(QStringLiteral("be_loans")));
+        restart();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+        f.close();
+        ASSERT_TRUE(f.remove());
+    }
 }
 
 TEST_F(PersonalBoxesTest, APlainBoxWithADamagedTailIsMigratedWithWhatCanBeRead)
