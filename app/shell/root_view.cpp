@@ -10,13 +10,16 @@ namespace {
 // Up to this many sections are named; a longer list names one fewer and counts the rest.
 constexpr int kNamedSections = 6;
 
-// The sections of the boxes, each once, in the boxes' order.
+// The sections of the boxes, each once, in the boxes' order; a box without one
+// is named by what it holds, never by its file.
 QStringList sectionsOfBoxes(const QStringList& boxes)
 {
     QStringList sections;
     for (const QString& box : boxes) {
-        const QString section = personalBoxSection(box);
-        if (!section.isEmpty() && !sections.contains(section))
+        QString section = personalBoxSection(box);
+        if (section.isEmpty())
+            section = QStringLiteral("Diğer kişisel kayıtlar");
+        if (!sections.contains(section))
             sections << section;
     }
     return sections;

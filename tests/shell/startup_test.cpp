@@ -339,6 +339,10 @@ TEST_F(StartupSequenceTest, PersonalDataNoticeNamesTheSectionsAndHowTheirRecords
                          "bulunamadı. Bozuk dosya: ")
               + files + QStringLiteral("be_expenses.hive")},
          {}},
+        {"a box without a section of its own",
+         lockedReport({{QStringLiteral("be_yeni"), BoxLockReason::other}}),
+         {QStringLiteral("Kayıtları açılamayan bölüm: Diğer kişisel kayıtlar.")},
+         {QStringLiteral("be_yeni")}},
         {"a damaged file and a held one",
          lockedReport(
              {{QStringLiteral("be_loans"), BoxLockReason::other}, {QStringLiteral("be_expenses"), unreadable}}),
