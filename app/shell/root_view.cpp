@@ -5,6 +5,80 @@
 #include "system/personal_boxes.h"
 
 namespace rudo {
+namespace {
+
+// Up to this many sections are named; a longer list names one fewer and counts the rest.
+constexpr int kNamedSections = 6;
+
+// The sections of the boxes, each once, in the boxes' order; a box without one
+// is named by what it holds, never by its file.
+QStringList sectionsOfBoxes(const QStringList& boxes)
+{
+    QStringList sections;
+    for (const QString& box : boxes) {
+        QString section = personalBoxSection(box);
+        if (section.isEmpty())
+            section = QStringLiteral("Diğer kişisel kayıtlar");
+        if (!sections.contains(section))
+            sections << section;
+    }
+    return sections;
+}
+
+// "A", "A ve B", "A, B ve C"; a long list ends in "ve 4 bölüm daha".
+QString turkishList(QStringList items)
+{
+    if (items.size() > kNamedSections) {
+        const qsizetype rest = items.size() - (kNamedSections - 1);
+        items.resize(kNamedSections - 1);
+        items << QString::number(rest) + QStringLiteral(" bölüm daha");
+    }
+    if (items.size() < 2)
+        return items.join(QString());
+    const QString last = items.takeLast();
+    return items.join(QStringLiteral(", ")) + QStringLiteral(" ve ") + last;
+}
+
+// The paragraph for the boxes locked for one reason: which sections, that
+// nothing was deleted, how the records come back, and that new entries there
+// are not kept until then.
+QString lockedBoxesParagraph(const QStringList& boxes, BoxLockReason reason)
+{
+    const QStringList sections = sectionsOfBoxes(boxes);
+    const bool every = sections.size() == sectionsOfBoxes(encryptedBoxNames()).size();
+    const bool oneSection = sections.size() == 1 && !every;
+    const bool oneFile = boxes.size() == 1;
+    QString text = (oneSection ? QStringLiteral("Kayıtları açılamayan bölüm: ")
+                               : QStringLiteral("Kayıtları açılamayan bölümler: "))
+                   + (every ? QStringLiteral("tüm kişisel bölümler") : turkishList(sections));
+    switch (reason) {
+    case BoxLockReason::unreadableFile:
+        text += oneFile ? QStringLiteral(" (kayıt dosyası bozuk). Kayıtlar silinmedi, dosya olduğu gibi duruyor. "
+                                         "Geri almak için RUDO'yu kapatıp Ayrıntı'daki dosyayı silmeden başka bir "
+                                         "klasöre taşıyın, ")
+                        : QStringLiteral(" (kayıt dosyaları bozuk). Kayıtlar silinmedi, dosyalar olduğu gibi duruyor. "
+                                         "Geri almak için RUDO'yu kapatıp Ayrıntı'daki dosyaları silmeden başka bir "
+                                         "klasöre taşıyın, ");
+        // The restore refuses while a box stands as a placeholder: the file
+        // has to leave the folder first.
+        text += QStringLiteral("sonra RUDO'yu açıp bu uyarıdan önceki son yedeği yükleyin (Ayarlar ve Yetkilendirme "
+                               "> Yedekleme > Yedekten Geri Yükle).");
+        break;
+    case BoxLockReason::noKey:
+        text += QStringLiteral(" (şifreleme anahtarı okunamadı). Kayıtlar silinmedi, dosyaları olduğu gibi duruyor; "
+                               "sistem anahtarlığı ve içindeki RUDO anahtarı erişilebilir olunca RUDO'yu yeniden "
+                               "başlatın, kayıtlar yeniden açılır.");
+        break;
+    case BoxLockReason::other:
+        text += QStringLiteral(". Kayıtlar silinmedi; RUDO yeniden açılınca yeniden denenir.");
+        break;
+    }
+    text += oneSection ? QStringLiteral(" O zamana kadar bu bölüme girilen kayıtlar kaydedilmez.")
+                       : QStringLiteral(" O zamana kadar bu bölümlere girilen kayıtlar kaydedilmez.");
+    return text;
+}
+
+} // namespace
 
 QString personalDataNotice(const PersonalBoxesReport& report)
 {
@@ -12,14 +86,33 @@ QString personalDataNotice(const PersonalBoxesReport& report)
     if (!report.plain.isEmpty())
         lines << QStringLiteral("Sistem anahtarlığına erişilemediği için kişisel verileriniz bu cihazda "
                                 "şifrelenmeden saklanıyor.");
-    if (!report.locked.isEmpty())
-        lines << QStringLiteral("%1 kişisel veri kutusu açılamadı. Bu bölümlere girilen kayıtlar kaydedilmiyor; "
-                                "uygulama kapanınca kaybolur.")
-                     .arg(report.locked.size());
+    QStringList unreadable;
+    for (const BoxLockReason reason : {BoxLockReason::unreadableFile, BoxLockReason::noKey, BoxLockReason::other}) {
+        QStringList boxes;
+        for (const QString& box : report.locked) {
+            if (report.lockReason(box) == reason)
+                boxes << box;
+        }
+        if (boxes.isEmpty())
+            continue;
+        lines << lockedBoxesParagraph(boxes, reason);
+        if (reason == BoxLockReason::unreadableFile)
+            unreadable = boxes;
+    }
     if (lines.isEmpty())
         return {};
-    if (report.error)
-        lines << QStringLiteral("Ayrıntı: ") + maskHomeDir(*report.error);
+    QString detail = report.error.value_or(QString());
+    if (!unreadable.isEmpty()) {
+        QStringList files;
+        for (const QString& box : unreadable)
+            files << report.boxFile(box);
+        if (!detail.isEmpty())
+            detail += detail.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
+        detail += (files.size() == 1 ? QStringLiteral("Bozuk dosya: ") : QStringLiteral("Bozuk dosyalar: "))
+                  + files.join(QStringLiteral(", "));
+    }
+    if (!detail.isEmpty())
+        lines << QStringLiteral("Ayrıntı: ") + maskHomeDir(detail);
     return lines.join(QLatin1Char('\n'));
 }
 

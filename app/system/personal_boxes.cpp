@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,12 @@ bool deepEqual(const Record& a, const Record& b)
     }
     return a == b;
 }
+
+// A box file that reads neither as a plain box nor under the key.
+class UnreadableBoxFile : public StorageError {
+public:
+    using StorageError::StorageError;
+};
 
 // The copy of a plain box file kept until its encrypted form is verified.
 QString premigratePath(const QString& path, const QString& name)
@@ -180,7 +187,7 @@ bool migrate(const QString& path, const QString& name, const QByteArray& key)
             // or a ruined file. Its bytes go back in place and it is not touched.
             removeFile(file);
             copyFile(copy, file);
-            throw StorageError(name + QStringLiteral(": kutu dosyası okunamadı"));
+            throw UnreadableBoxFile(name + QStringLiteral(": kutu dosyası okunamadı"));
         }
         BoxStore::deleteBoxFromDisk(name, path);
         moved = true;
@@ -204,6 +211,48 @@ bool migrate(const QString& path, const QString& name, const QByteArray& key)
         throw StorageError(name + QStringLiteral(": taşıma doğrulaması tutmadı"));
     }
     return moved;
+}
+
+// Why an opening with the key at hand failed: the store's "Kutu dosyası bozuk"
+// errors (a checksum, a cut or unknown value, a value that does not decrypt) and
+// a file that reads neither plain nor under the key are the file's bytes.
+BoxLockReason lockReasonOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UnreadableBoxFile&) {
+        return BoxLockReason::unreadableFile;
+    } catch (const StorageError& e) {
+        if (e.message().startsWith(QStringLiteral("Kutu dosyası bozuk")))
+            return BoxLockReason::unreadableFile;
+    } catch (...) {
+    }
+    return BoxLockReason::other;
+}
+
+// Whether the bytes show a plain box: a frame whose checksum checks out unseeded
+// (an encrypted box seeds its checksums with its key), or a value of a length no
+// encrypted value has (16 bytes of IV and whole 16-byte blocks). The frames are
+// followed by their lengths as far as these make sense.
+bool showsPlainFrames(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype at = 0; size - at >= 10;) {
+        quint32 length = 0;
+        std::memcpy(&length, data + at, 4);
+        const auto keyType = static_cast<unsigned char>(data[at + 4]);
+        const quint32 header = keyType == 0 ? 9 : 6 + static_cast<unsigned char>(data[at + 5]);
+        if (length < 10 || length > size - at || keyType > 1 || header + 4 > length)
+            return false;
+        if (isWholePlainBoxFile(bytes.mid(at, length)))
+            return true;
+        const quint32 value = length - header - 4;
+        if (value > 0 && (value < 32 || value % 16 != 0))
+            return true;
+        at += length;
+    }
+    return false;
 }
 
 void openPlaceholder(const QString& name)
@@ -270,6 +319,58 @@ const QStringList& encryptedBoxNames()
     return names;
 }
 
+QString personalBoxSection(const QString& boxName)
+{
+    static const QHash<QString, QString> sections{
+        {QStringLiteral("be_access"), QStringLiteral("Ayarlar ve Yetkilendirme")},
+        {QStringLiteral("be_annotations"), QStringLiteral("Şerhlerim")},
+        {QStringLiteral("be_appointments"), QStringLiteral("Randevularım")},
+        {QStringLiteral("be_attachments"), QStringLiteral("Kayıtlara eklenen dosyalar")},
+        {QStringLiteral("be_banks"), QStringLiteral("Banka Listesi")},
+        {QStringLiteral("be_birthdays"), QStringLiteral("Özel Günler")},
+        {QStringLiteral("be_credit_cards"), QStringLiteral("Kredi Kartı Takibim")},
+        {QStringLiteral("be_dashboard_hidden_reminders"), QStringLiteral("Ana sayfa hatırlatmaları")},
+        {QStringLiteral("be_doctor_appointments"), QStringLiteral("Randevularım")},
+        {QStringLiteral("be_expense_categories"), QStringLiteral("Masraf İşlemleri")},
+        {QStringLiteral("be_expenses"), QStringLiteral("Masraf İşlemleri")},
+        {QStringLiteral("be_expiry"), QStringLiteral("SKT / Stok Takibi")},
+        {QStringLiteral("be_financial_documents"), QStringLiteral("Çek/Senet Takibi")},
+        {QStringLiteral("be_fire_extinguishers"), QStringLiteral("Yangın Tüpü Geçerlilik Takibi")},
+        {QStringLiteral("be_insurance_records"), QStringLiteral("Sigorta İşlemleri")},
+        {QStringLiteral("be_investments"), QStringLiteral("Yatırımlarım")},
+        {QStringLiteral("be_lease_contracts"), QStringLiteral("Kira Sözleşmeleri Takibi")},
+        {QStringLiteral("be_leave_records"), QStringLiteral("Personel İzin Takibi")},
+        {QStringLiteral("be_loans"), QStringLiteral("Banka Kredi Takibim")},
+        {QStringLiteral("be_net_worth"), QStringLiteral("Hayat Durumu")},
+        {QStringLiteral("be_official_documents"), QStringLiteral("Resmi Belgeler")},
+        {QStringLiteral("be_pharmacy_data"), QStringLiteral("Eczane Analizi")},
+        {QStringLiteral("be_pharmacy_task_done"), QStringLiteral("Günlük İş Listesi")},
+        {QStringLiteral("be_pharmacy_tasks"), QStringLiteral("Günlük İş Listesi")},
+        {QStringLiteral("be_scale_calibrations"), QStringLiteral("Terazi Kalibrasyon Takibi")},
+        {QStringLiteral("be_sgk_countries"), QStringLiteral("SGK Alacaklarım")},
+        {QStringLiteral("be_sgk_invoices"), QStringLiteral("SGK Alacaklarım")},
+        {QStringLiteral("be_sgk_medula"), QStringLiteral("SGK Alacaklarım")},
+        {QStringLiteral("be_sgk_payments"), QStringLiteral("SGK Alacaklarım")},
+        {QStringLiteral("be_special_days"), QStringLiteral("Özel Günler")},
+        {QStringLiteral("be_special_tracking_types"), QStringLiteral("Özel Günler")},
+        {QStringLiteral("be_staff"), QStringLiteral("Personel Listesi")},
+        {QStringLiteral("be_suppliers"), QStringLiteral("Depo/Firma Listesi")},
+        {QStringLiteral("be_tax_deadlines"), QStringLiteral("Vergi/SGK Resmi Takvimi")},
+        // Kept from earlier versions and carried by backups; no screen reads it.
+        {QStringLiteral("be_trash"), QStringLiteral("Çöp kutusu")},
+        {QStringLiteral("be_vehicle_types"), QStringLiteral("Araç Muayene ve Sigorta Takibi")},
+        {QStringLiteral("be_vehicles"), QStringLiteral("Araç Muayene ve Sigorta Takibi")},
+        {QStringLiteral("be_saved_passwords"), QStringLiteral("Şifrelerim")},
+        {QStringLiteral("be_password_lock"), QStringLiteral("Şifrelerim")},
+        {QStringLiteral("be_patients"), QStringLiteral("Hasta Takip Asistanı")},
+        {QStringLiteral("be_patient_visits"), QStringLiteral("Hasta Takip Asistanı")},
+        {QStringLiteral("be_patient_lock"), QStringLiteral("Hasta Takip Asistanı")},
+        {QStringLiteral("app_users"), QStringLiteral("Kullanıcı hesapları")},
+        // The library works queued for sending to the central service.
+        {QStringLiteral("rudo_central"), QStringLiteral("İletilmeyi bekleyen eser gönderileri")}};
+    return sections.value(boxName);
+}
+
 QString SecureBoxKeyStore::entryName() { return QStringLiteral("evea_hmbuuank_erz_dks_x2"); }
 
 void SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds limit)
@@ -294,6 +395,8 @@ QCoro::Task<> SecureBoxKeyStore::write(QByteArray key)
 {
     co_await KeyringWait::instance().write(entryName(), QString::fromLatin1(key.toBase64()), g_timeLimit);
 }
+
+QString PersonalBoxesReport::boxFile(const QString& name) const { return boxFilePath(directory, name); }
 
 const PersonalBoxesReport& PersonalBoxes::last() { return lastReport(); }
 
@@ -331,6 +434,7 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
     });
     PersonalBoxesReport& report = lastReport();
     report = PersonalBoxesReport{};
+    report.directory = path;
 
     BoxOptions markerOptions;
     markerOptions.directory = path;
@@ -369,11 +473,12 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
         throw StorageError(QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
     }
 
-    const auto lockOut = [&report](const QString& name, const QString& text) {
+    const auto lockOut = [&report](const QString& name, const QString& text, BoxLockReason reason) {
         openPlaceholder(name);
         report.encrypted.removeAll(name);
         report.migrated.removeAll(name);
         report.locked << name;
+        report.lockReasons.insert(name, reason);
         if (!report.error)
             report.error = name + QStringLiteral(" açılamadı: ") + text;
     };
@@ -404,7 +509,16 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
                     report.migrated << name;
             }
         } catch (...) {
-            lockOut(name, exceptionText(std::current_exception()));
+            const auto error = std::current_exception();
+            BoxLockReason reason = lockReasonOf(error);
+            // Without a key a box waits for it: an unmarked one that does not read
+            // plain may be an encrypted one whose marker was lost. Only a file
+            // that shows plain frames is a damaged plain box.
+            if (!key
+                && (reason != BoxLockReason::unreadableFile || isMarked(name)
+                    || !showsPlainFrames(fileBytes(boxFilePath(path, name)))))
+                reason = BoxLockReason::noKey;
+            lockOut(name, exceptionText(error), reason);
         }
     }
     if (!fresh.empty()) {
@@ -417,13 +531,13 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
         // A copy kept for a move goes once the box's marker is on the disk.
         for (const auto& [name, value] : fresh) {
             if (failed) {
-                lockOut(name.text(), *failed);
+                lockOut(name.text(), *failed, BoxLockReason::other);
                 continue;
             }
             try {
                 removeFile(premigratePath(path, name.text()));
             } catch (...) {
-                lockOut(name.text(), exceptionText(std::current_exception()));
+                lockOut(name.text(), exceptionText(std::current_exception()), BoxLockReason::other);
             }
         }
     }

@@ -6,6 +6,7 @@
 // becomes an empty placeholder for the rest of the process.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,18 @@ namespace rudo {
 
 // The personal boxes in their opening order.
 const QStringList& encryptedBoxNames();
+// Where a pharmacist meets the records of a personal box: the title of its
+// screen or section as the app shows it ("Masraf İşlemleri"); a box without a
+// screen of its own gets the one it serves. Empty for a name that is not a
+// personal box.
+QString personalBoxSection(const QString& boxName);
+
+// Why a personal box was replaced by a placeholder.
+enum class BoxLockReason {
+    unreadableFile, // its file does not read under the key: damaged bytes (or another key)
+    noKey,          // no key could be read from the keychain
+    other,          // a lock held by another process, a failed move, copy or marker write
+};
 
 struct PersonalBoxesReport {
     QStringList encrypted;        // opened encrypted, the migrated ones included
@@ -26,7 +39,15 @@ struct PersonalBoxesReport {
     // The keychain library's own text of a key-store failure (shown only as
     // technical detail; the error holds the Turkish sentence).
     std::optional<QString> errorDetail;
+    // Why each box of `locked` was locked.
+    QHash<QString, BoxLockReason> lockReasons;
+    // The folder of the box files the opening read.
+    QString directory;
 
+    // The recorded reason; other for a box without one.
+    BoxLockReason lockReason(const QString& name) const { return lockReasons.value(name, BoxLockReason::other); }
+    // The file of the named box in `directory`.
+    QString boxFile(const QString& name) const;
     bool allEncrypted() const { return locked.isEmpty() && plain.isEmpty(); }
     // Whether the personal key is in use: every personal box opened under it
     // (none locked, none plain), and at least one.

@@ -1,3 +1,5 @@
+#include "backup/backup_restore.h"
+#include "backup/backup_writer.h"
 #include "central/central_services.h"
 #include "core/background_tasks.h"
 #include "core/completer.h"
@@ -25,6 +27,7 @@
 #include <QClipboard>
 #include <QCoro/QCoroTimer>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
@@ -241,16 +244,176 @@ TEST_F(StartupSequenceTest, TheStartupScreenShowsTheWaitForTheKeyringAndCanGoOnW
     EXPECT_TRUE(shell->persistentNotice().contains(QStringLiteral("Anahtarlık beklenmeden devam edildi.")));
 }
 
-TEST_F(StartupSequenceTest, PersonalDataNoticeNamesLockedBoxesAndMasksTheError)
+// A report of boxes locked for the given reasons, opened from a folder in the home folder.
+PersonalBoxesReport lockedReport(const std::vector<std::pair<QString, BoxLockReason>>& boxes,
+                                 const QString& error = QStringLiteral("be_expenses açılamadı: Kutu dosyası bozuk "
+                                                                       "(sağlama toplamı hatası): be_expenses"))
 {
     PersonalBoxesReport report;
-    EXPECT_TRUE(personalDataNotice(report).isEmpty());
-    report.locked << QStringLiteral("be_banks") << QStringLiteral("be_loans");
-    report.error = QStringLiteral("be_banks açılamadı: ") + QDir::homePath() + QStringLiteral("/x.hive");
-    const QString notice = personalDataNotice(report);
-    EXPECT_TRUE(notice.contains(QStringLiteral("2 kişisel veri kutusu açılamadı")));
-    EXPECT_TRUE(notice.contains(QStringLiteral("kaydedilmiyor")));
-    EXPECT_FALSE(notice.contains(QDir::homePath()));
+    report.directory = QDir::homePath() + QStringLiteral("/.local/share/rudo/documents");
+    for (const auto& [name, reason] : boxes) {
+        report.locked << name;
+        report.lockReasons.insert(name, reason);
+    }
+    report.error = error;
+    return report;
+}
+
+// The notice without its technical detail line.
+QString noticeSentences(const QString& notice)
+{
+    QStringList lines = notice.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("Ayrıntı: ")); });
+    return lines.join(QLatin1Char('\n'));
+}
+
+TEST_F(StartupSequenceTest, PersonalDataNoticeNamesTheSectionsAndHowTheirRecordsComeBack)
+{
+    EXPECT_TRUE(personalDataNotice(PersonalBoxesReport{}).isEmpty());
+    const auto unreadable = BoxLockReason::unreadableFile;
+    std::vector<std::pair<QString, BoxLockReason>> noKey;
+    for (const QString& name : encryptedBoxNames())
+        noKey.emplace_back(name, BoxLockReason::noKey);
+    std::vector<std::pair<QString, BoxLockReason>> eightSections;
+    for (const char* name : {"be_banks", "be_loans", "be_expenses", "be_staff", "be_vehicles", "be_expiry",
+                             "be_suppliers", "be_investments"})
+        eightSections.emplace_back(QString::fromLatin1(name), BoxLockReason::other);
+    const QString restore = QStringLiteral("bu uyarıdan önceki son yedeği yükleyin (Ayarlar ve Yetkilendirme > "
+                                           "Yedekleme > Yedekten Geri Yükle)");
+    const QString files = QStringLiteral("~/.local/share/rudo/documents/");
+    struct Case {
+        const char* name;
+        PersonalBoxesReport report;
+        QStringList said;    // in the notice
+        QStringList notSaid; // nowhere in it
+    };
+    const Case cases[] = {
+        {"one damaged file",
+         lockedReport({{QStringLiteral("be_expenses"), unreadable}}),
+         {QStringLiteral("Kayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyası bozuk). Kayıtlar silinmedi, "
+                         "dosya olduğu gibi duruyor."),
+          QStringLiteral("Ayrıntı'daki dosyayı silmeden başka bir klasöre taşıyın"), restore,
+          QStringLiteral("O zamana kadar bu bölüme girilen kayıtlar kaydedilmez."),
+          QStringLiteral("\nAyrıntı: be_expenses açılamadı: Kutu dosyası bozuk (sağlama toplamı hatası): be_expenses. "
+                         "Bozuk dosya: ")
+              + files + QStringLiteral("be_expenses.hive")},
+         {QStringLiteral("anahtarlığı")}},
+        {"several damaged files, two of one section",
+         lockedReport({{QStringLiteral("be_expense_categories"), unreadable},
+                       {QStringLiteral("be_expenses"), unreadable},
+                       {QStringLiteral("be_banks"), unreadable},
+                       {QStringLiteral("be_loans"), unreadable}}),
+         {QStringLiteral("Kayıtları açılamayan bölümler: Masraf İşlemleri, Banka Listesi ve Banka Kredi Takibim "
+                         "(kayıt dosyaları bozuk). Kayıtlar silinmedi, dosyalar olduğu gibi duruyor."),
+          QStringLiteral("Ayrıntı'daki dosyaları"), restore,
+          QStringLiteral("bu bölümlere girilen kayıtlar kaydedilmez"),
+          QStringLiteral("Bozuk dosyalar: ") + files + QStringLiteral("be_expense_categories.hive, ") + files
+              + QStringLiteral("be_expenses.hive, ") + files + QStringLiteral("be_banks.hive, ") + files
+              + QStringLiteral("be_loans.hive")},
+         {QStringLiteral("Masraf İşlemleri, Masraf İşlemleri")}},
+        {"no key",
+         lockedReport(noKey, QStringLiteral("Şifreleme anahtarı bulunamadı.")),
+         {QStringLiteral("Kayıtları açılamayan bölümler: tüm kişisel bölümler (şifreleme anahtarı okunamadı). Kayıtlar "
+                         "silinmedi, dosyaları olduğu gibi duruyor; sistem anahtarlığı ve içindeki RUDO anahtarı "
+                         "erişilebilir olunca RUDO'yu yeniden başlatın, kayıtlar yeniden açılır."),
+          QStringLiteral("bu bölümlere girilen kayıtlar kaydedilmez"),
+          QStringLiteral("\nAyrıntı: Şifreleme anahtarı bulunamadı.")},
+         {QStringLiteral("Yedekten Geri Yükle"), QStringLiteral("bozuk")}},
+        {"a long list",
+         lockedReport(eightSections, QStringLiteral("be_banks açılamadı: Kutu kilitli")),
+         {QStringLiteral("Kayıtları açılamayan bölümler: Banka Listesi, Banka Kredi Takibim, Masraf İşlemleri, "
+                         "Personel Listesi, Araç Muayene ve Sigorta Takibi ve 3 bölüm daha. Kayıtlar silinmedi; RUDO "
+                         "yeniden açılınca yeniden denenir.")},
+         {QStringLiteral("Yedekten Geri Yükle"), QStringLiteral("Bozuk dosya")}},
+        {"a damaged plain file without a keychain",
+         [] {
+             PersonalBoxesReport r = lockedReport({{QStringLiteral("be_expenses"), BoxLockReason::unreadableFile}},
+                                                  QStringLiteral("Anahtar deposuna erişilemedi: Bu oturumda sistem "
+                                                                 "anahtarlığı hizmeti bulunamadı."));
+             r.plain << QStringLiteral("be_banks");
+             return r;
+         }(),
+         {QStringLiteral("Sistem anahtarlığına erişilemediği için kişisel verileriniz bu cihazda şifrelenmeden "
+                         "saklanıyor.\nKayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyası bozuk)."),
+          QStringLiteral("\nAyrıntı: Anahtar deposuna erişilemedi: Bu oturumda sistem anahtarlığı hizmeti "
+                         "bulunamadı. Bozuk dosya: ")
+              + files + QStringLiteral("be_expenses.hive")},
+         {}},
+        {"a box without a section of its own",
+         lockedReport({{QStringLiteral("be_yeni"), BoxLockReason::other}}),
+         {QStringLiteral("Kayıtları açılamayan bölüm: Diğer kişisel kayıtlar.")},
+         {QStringLiteral("be_yeni")}},
+        {"a damaged file and a held one",
+         lockedReport(
+             {{QStringLiteral("be_loans"), BoxLockReason::other}, {QStringLiteral("be_expenses"), unreadable}}),
+         {QStringLiteral("Kayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyası bozuk)"),
+          QStringLiteral("\nKayıtları açılamayan bölüm: Banka Kredi Takibim. Kayıtlar silinmedi; RUDO yeniden açılınca "
+                         "yeniden denenir."),
+          QStringLiteral("Bozuk dosya: ") + files + QStringLiteral("be_expenses.hive")},
+         {QStringLiteral("be_loans.hive")}},
+    };
+    for (const Case& c : cases) {
+        const QString notice = personalDataNotice(c.report);
+        for (const QString& text : c.said)
+            EXPECT_TRUE(notice.contains(text)) << c.name << "\n"
+                                               << notice.toStdString() << "\nlacks: " << text.toStdString();
+        for (const QString& text : c.notSaid)
+            EXPECT_FALSE(notice.contains(text)) << c.name << "\n"
+                                                << notice.toStdString() << "\nhas: " << text.toStdString();
+        EXPECT_FALSE(notice.contains(QDir::homePath())) << c.name;
+        // Box and file names stay in the technical detail line.
+        const QString sentences = noticeSentences(notice);
+        for (const QString& box : encryptedBoxNames())
+            EXPECT_FALSE(sentences.contains(box)) << c.name << ": " << box.toStdString();
+    }
+}
+
+TEST_F(StartupSequenceTest, ADamagedPersonalBoxFileIsNamedInTheNoticeAndTheWayBackItGivesWorks)
+{
+    test::runTask(Startup::run(showScreens()));
+    const Record expense{{"id", "m1"}, {"amount", 120}};
+    BoxStore::box(QStringLiteral("be_expenses"))->put(QStringLiteral("m1"), expense);
+    const QString archive = test::tempDir() + QStringLiteral("/yedek.zip");
+    test::runTask(buildBackupFile(archive, QStringLiteral("Parola123"), BackupScope::personal));
+    test::resetStartupSingletons();
+    QFile file(test::documentsDir() + QStringLiteral("/be_expenses.hive"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    {
+        QMainWindow window;
+        window.resize(1000, 700);
+        window.show();
+        test::runTask(runApplication(&window));
+        ASSERT_EQ(startupState(), StartupState::Succeeded);
+        auto* shell = qobject_cast<AppShell*>(window.centralWidget());
+        ASSERT_NE(shell, nullptr);
+        const QString notice = shell->persistentNotice();
+        EXPECT_TRUE(
+            notice.startsWith(QStringLiteral("Kayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyası bozuk)")))
+            << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("/be_expenses.hive"))) << notice.toStdString();
+        test::saveScreenshot(&window, QStringLiteral("home_damaged_personal_box"));
+        // While the box stands as a placeholder a restore is refused: hence the
+        // notice's step of moving the file out first.
+        EXPECT_THROW(test::runTask(restoreFromBackupFile(archive, QStringLiteral("Parola123"))), StateError);
+    }
+    test::resetStartupSingletons();
+
+    // The way back: the file moved to another folder as it is, the latest backup restored.
+    const QString aside = test::tempDir() + QStringLiteral("/be_expenses.hive");
+    ASSERT_TRUE(QFile::rename(file.fileName(), aside));
+    test::runTask(Startup::run(showScreens()));
+    EXPECT_TRUE(PersonalBoxes::last().locked.isEmpty());
+    test::runTask(restoreFromBackupFile(archive, QStringLiteral("Parola123")));
+    EXPECT_EQ(BoxStore::box(QStringLiteral("be_expenses"))->get(QStringLiteral("m1")), expense);
+    QFile moved(aside);
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), bytes);
 }
 
 TEST_F(StartupSequenceTest, APlainBoxHeldByAnotherProcessShowsTheFailureScreen)

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtEndian>
@@ -237,6 +238,8 @@ TEST_F(PersonalBoxesTest, MissingKeyAfterMigrationLeavesPlaceholdersAndTheFilesU
     const auto report = open();
     EXPECT_EQ(report.error, QStringLiteral("Şifreleme anahtarı bulunamadı."));
     EXPECT_EQ(report.locked, encryptedBoxNames());
+    for (const QString& name : encryptedBoxNames())
+        EXPECT_EQ(report.lockReason(name), BoxLockReason::noKey) << name.toStdString();
     EXPECT_TRUE(report.encrypted.isEmpty());
     EXPECT_FALSE(report.allEncrypted());
     EXPECT_TRUE(test::keychain().entries.isEmpty()); // no new key was made
@@ -357,6 +360,8 @@ TEST_F(PersonalBoxesTest, DamagedEncryptedBoxBecomesAPlaceholderAndStaysOnDisk)
 
     const auto report = open();
     EXPECT_EQ(report.locked, QStringList{QStringLiteral("be_banks")});
+    EXPECT_EQ(report.lockReason(QStringLiteral("be_banks")), BoxLockReason::unreadableFile);
+    EXPECT_EQ(QFileInfo(report.boxFile(QStringLiteral("be_banks"))), QFileInfo(f));
     ASSERT_TRUE(report.error.has_value());
     EXPECT_TRUE(report.error->startsWith(QStringLiteral("be_banks açılamadı: ")));
     EXPECT_TRUE(BoxStore::box(QStringLiteral("be_banks"))->isEmpty());
@@ -364,6 +369,41 @@ TEST_F(PersonalBoxesTest, DamagedEncryptedBoxBecomesAPlaceholderAndStaysOnDisk)
     QFile after(file(QStringLiteral("be_banks.hive")));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+TEST_F(PersonalBoxesTest, ABoxHeldByAnotherProcessIsLockedForAnotherReasonThanItsFile)
+{
+    open();
+    restart();
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), file(QStringLiteral("be_loans.lock")),
+                                           QStringLiteral("-c"), QStringLiteral("echo held; sleep 30")});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    const auto report = open();
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(report.locked, QStringList{QStringLiteral("be_loans")});
+    EXPECT_EQ(report.lockReason(QStringLiteral("be_loans")), BoxLockReason::other);
+    // A box that is not locked has no reason of its own.
+    EXPECT_FALSE(report.lockReasons.contains(QStringLiteral("be_banks")));
+}
+
+TEST_F(PersonalBoxesTest, EveryPersonalBoxNamesTheSectionWhereItsRecordsAreMet)
+{
+    for (const QString& name : encryptedBoxNames())
+        EXPECT_FALSE(personalBoxSection(name).isEmpty()) << name.toStdString();
+    EXPECT_TRUE(personalBoxSection(QStringLiteral("be_settings")).isEmpty());
+    // Boxes without a screen of their own carry the one they serve.
+    const std::pair<const char*, const char*> shared[] = {
+        {"be_expense_categories", "be_expenses"},   {"be_pharmacy_task_done", "be_pharmacy_tasks"},
+        {"be_password_lock", "be_saved_passwords"}, {"be_patient_lock", "be_patients"},
+        {"be_vehicle_types", "be_vehicles"},        {"be_special_tracking_types", "be_special_days"}};
+    for (const auto& [helper, main] : shared)
+        EXPECT_EQ(personalBoxSection(QString::fromLatin1(helper)), personalBoxSection(QString::fromLatin1(main)))
+            << helper;
+    EXPECT_EQ(personalBoxSection(QStringLiteral("be_expenses")), QStringLiteral("Masraf İşlemleri"));
+    EXPECT_EQ(personalBoxSection(QStringLiteral("be_pharmacy_task_done")), QStringLiteral("Günlük İş Listesi"));
+    EXPECT_EQ(personalBoxSection(QStringLiteral("app_users")), QStringLiteral("Kullanıcı hesapları"));
 }
 
 TEST_F(PersonalBoxesTest, AnEncryptedBoxCutInsideItsLastFrameOpensWithEveryEarlierRecord)
@@ -445,6 +485,7 @@ TEST_F(PersonalBoxesTest, AnUnreadableUnmarkedBoxIsNeverCutShort)
 
     const auto report = open();
     EXPECT_TRUE(report.locked.contains(QStringLiteral("be_banks")));
+    EXPECT_EQ(report.lockReason(QStringLiteral("be_banks")), BoxLockReason::unreadableFile);
     restart();
     QFile after(file(QStringLiteral("be_banks.hive")));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -466,6 +507,8 @@ TEST_F(PersonalBoxesTest, AnEncryptedBoxWithoutMarkerIsNotCutWhenTheKeychainFail
 
     const auto report = open();
     EXPECT_TRUE(report.locked.contains(QStringLiteral("be_banks")));
+    // It does not read plain, yet with the keychain down it waits for the key.
+    EXPECT_EQ(report.lockReason(QStringLiteral("be_banks")), BoxLockReason::noKey);
     restart();
     QFile after(file(QStringLiteral("be_banks.hive")));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -475,6 +518,34 @@ TEST_F(PersonalBoxesTest, AnEncryptedBoxWithoutMarkerIsNotCutWhenTheKeychainFail
     test::keychain().failing = false;
     open();
     EXPECT_EQ(BoxStore::box(QStringLiteral("be_banks"))->get(QStringLiteral("a")), Record("veri"));
+}
+
+TEST_F(PersonalBoxesTest, WithoutAKeyAPlainBoxWithADamagedFrameIsLockedForItsFile)
+{
+    // Some frames still check out; or the one frame carries a value shorter than any encrypted one.
+    const std::vector<std::pair<BoxKey, Record>> oneShort{{QStringLiteral("k"), Record("x")}};
+    for (const auto& records : {bankRecords(), oneShort}) {
+        writePlainBox(QStringLiteral("be_banks"), records);
+        QFile f(file(QStringLiteral("be_banks.hive")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype at = records.size() > 1 ? bytes.size() / 2 : bytes.size() - 5; // a value byte
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        f.seek(0);
+        f.write(bytes);
+        f.close();
+        test::keychain().failing = true;
+
+        const auto report = open();
+        EXPECT_EQ(report.locked, QStringList{QStringLiteral("be_banks")});
+        EXPECT_EQ(report.lockReason(QStringLiteral("be_banks")), BoxLockReason::unreadableFile) << records.size();
+        EXPECT_TRUE(report.plain.contains(QStringLiteral("be_loans")));
+        restart();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+        f.close();
+        ASSERT_TRUE(f.remove());
+    }
 }
 
 TEST_F(PersonalBoxesTest, APlainBoxWithADamagedTailIsMigratedWithWhatCanBeRead)
