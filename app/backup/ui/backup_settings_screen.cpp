@@ -356,10 +356,10 @@ QString manualBackupFileName(const QDateTime& time, BackupScope scope)
            + (scope == BackupScope::personal ? QStringLiteral("_kisisel") : QString()) + QStringLiteral(".zip");
 }
 
-QString chosenFileBackupName(const QDateTime& time)
+QString chosenFileBackupName(const QDateTime& time, BackupScope scope)
 {
     return QStringLiteral("rudo_yedek_") + QString::number(time.date().year()) + time.toString(QStringLiteral("MMdd"))
-           + QStringLiteral(".zip");
+           + (scope == BackupScope::personal ? QStringLiteral("_kisisel") : QString()) + QStringLiteral(".zip");
 }
 
 BackupSettingsScreen::BackupSettingsScreen(QWidget* parent) : QWidget(parent)
@@ -527,6 +527,7 @@ void BackupSettingsScreen::rebuild()
             combo->addItem(QString::number(frequency) + QStringLiteral(" gün"), frequency);
         combo->setCurrentIndex(combo->findData(frequency));
         TextScale::setFont(combo, 14);
+        styleFilledComboBox(combo);
         combo->setEnabled(allowed);
         connect(combo, &QComboBox::activated, this, [this, combo](int index) {
             const int days = combo->itemData(index).toInt();
@@ -858,7 +859,9 @@ QCoro::Task<> BackupSettingsScreen::backupTo(QList<BackupDestination> destinatio
     QString error;
     bool failed = false;
     try {
-        const BackupScope scope = defaultBackupScope();
+        // "Şimdi Al" writes an unmarked automatic name, so it builds a full
+        // archive whatever the data pack: a restore of it brings everything back.
+        const BackupScope scope = automatic ? BackupScope::full : defaultBackupScope();
         const QDateTime time = TrClock::now();
         const QString name = automatic ? AutoBackupService::autoBackupFileName(time, scope)
                                        : manualBackupFileName(time, scope);
@@ -901,7 +904,7 @@ QCoro::Task<> BackupSettingsScreen::backupToChosenFile()
             co_return;
         const QDateTime time = TrClock::now();
         SaveFileRequest save;
-        save.suggestedName = chosenFileBackupName(time);
+        save.suggestedName = chosenFileBackupName(time, scope);
         save.mimeType = QStringLiteral("application/zip");
         save.dialogTitle = QStringLiteral("Yedeği Kaydet");
         save.sourceFile = built->archive;
