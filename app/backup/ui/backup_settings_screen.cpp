@@ -430,9 +430,14 @@ void BackupSettingsScreen::rebuild()
             manualLabels << d.label();
         anyAuto = anyAuto || d.autoEnabled();
     }
+    // With a data pack installed the backup is personal: it holds no reference content.
+    const QString toFile = defaultBackupScope() == BackupScope::personal
+                               ? QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) tek bir .zip "
+                                                "dosyasına kaydeder; referans içerik veri paketinden gelir")
+                               : QStringLiteral("Tüm menü, içerik ve belgeleri tek bir .zip dosyasına kaydeder");
     auto* now = new ActionRow(
         QStringLiteral("backup-now"), QStringLiteral("backup"), QStringLiteral("Veritabanını Yedekle"),
-        manualLabels.isEmpty() ? QStringLiteral("Tüm menü, içerik ve belgeleri tek bir .zip dosyasına kaydeder")
+        manualLabels.isEmpty() ? toFile
                                : QString::number(manualLabels.size()) + QStringLiteral(" konuma birden kaydeder: ")
                                      + manualLabels.join(QStringLiteral(", ")),
         column);

@@ -125,6 +125,11 @@ TEST_F(BackupSettingsScreenTest, WithoutManualDestinationsABackupGoesToAChosenFi
     ASSERT_TRUE(waitFor([&] { return window.snack().contains(QStringLiteral("Kişisel yedek")); }, 20000));
     EXPECT_EQ(asked, QStringList{"rudo_yedek_20260310_kisisel.zip"});
     EXPECT_EQ(readDataJson(*answer)["scope"], "personal");
+    EXPECT_TRUE(waitFor([&] {
+        return subtitleOf(screen, QStringLiteral("backup-now"))
+               == QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) tek bir .zip dosyasına kaydeder; "
+                                 "referans içerik veri paketinden gelir");
+    }));
 }
 
 TEST_F(BackupSettingsScreenTest, AManualBackupReportsEachDestinationAndAMissingFolder)
