@@ -38,7 +38,9 @@ QCoro::Task<> runOnce()
     const QDateTime start = TrClock::now();
     BackupBuildRequest request;
     request.workPrefix = QStringLiteral("rudo_otoyedek_");
+    // The archive holds what its name says: "_kisisel" only on a personal one.
     request.fileName = AutoBackupService::autoBackupFileName(start, scope);
+    request.scope = scope;
     // No ask: nobody is there to answer.
     auto backingUp = backUpToDestinations(request, destinations);
     const QList<BackupWriteResult> results = (co_await std::move(backingUp)).value_or(QList<BackupWriteResult>());

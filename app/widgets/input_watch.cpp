@@ -29,16 +29,26 @@ private:
 
 void watch(QWidget* w, QObject* context, const std::function<void()>& onChange, InputRelay*& relay)
 {
-    // The user's own changes where the control tells them apart.
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
+    // Every change of the user's, and a change by the program that leaves a
+    // value in the field (a picker that fills it in); the program emptying a
+    // field (a form reset) keeps the message.
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(edit, &QLineEdit::textEdited, context, onChange);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        QObject::connect(edit, &QLineEdit::textChanged, context, [onChange](const QString& text) {
+            if (!text.isEmpty())
+                onChange();
+        });
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
         QObject::connect(plain, &QPlainTextEdit::textChanged, context, onChange);
-    else if (auto* rich = qobject_cast<QTextEdit*>(w))
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
         QObject::connect(rich, &QTextEdit::textChanged, context, onChange);
-    else if (auto* combo = qobject_cast<QComboBox*>(w))
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         QObject::connect(combo, &QComboBox::activated, context, onChange);
-    else if (auto* dateTime = qobject_cast<QDateTimeEdit*>(w))
+        QObject::connect(combo, &QComboBox::currentIndexChanged, context, [onChange](int index) {
+            if (index >= 0)
+                onChange();
+        });
+    } else if (auto* dateTime = qobject_cast<QDateTimeEdit*>(w))
         QObject::connect(dateTime, &QDateTimeEdit::dateTimeChanged, context, onChange);
     else if (auto* spin = qobject_cast<QSpinBox*>(w))
         QObject::connect(spin, &QSpinBox::valueChanged, context, onChange);

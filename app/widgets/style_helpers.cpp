@@ -10,6 +10,8 @@
 #include <QPalette>
 #include <QTabBar>
 
+#include <functional>
+
 #include <cmath>
 
 namespace rudo {
@@ -25,18 +27,90 @@ int scaled(double size) { return int(std::lround(size * TextScale::factor())); }
 
 namespace {
 
+QString filledComboBoxSheet()
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    return QStringLiteral("QComboBox { background: %1; color: %2; border: 2px solid transparent;"
+                          " border-radius: 12px; padding: 10px 36px 10px 12px; }"
+                          "QComboBox:focus, QComboBox:on { border: 2px solid %3; }"
+                          "QComboBox:disabled { color: %4; }"
+                          "QComboBox::drop-down { border: none; width: 36px; }"
+                          "QComboBox::down-arrow { image: none; }"
+                          "QComboBox QAbstractItemView { background: %5; color: %2;"
+                          " selection-background-color: %6; selection-color: %7; }")
+        .arg(rgb(s.surfaceContainerHighest), rgb(s.onSurface), rgb(s.primary), rgba(s.onSurface, 0.38),
+             rgb(s.surfaceContainer), rgb(s.primaryContainer), rgb(s.onPrimaryContainer));
+}
+
+QString underlinedTabsSheet(TabFit fit)
+{
+    const ColorScheme& s = AppTheme::current().scheme;
+    const int side = fit == TabFit::shared ? 4 : 16;
+    return QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: none;"
+                          " border-bottom: 1px solid %2; padding: 12px %5px 11px %5px; font-weight: 500; }"
+                          "QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3;"
+                          " padding-bottom: 9px; }"
+                          "QTabBar::tab:hover:!selected { background: %4; }")
+        .arg(rgb(s.onSurfaceVariant), rgb(s.outlineVariant), rgb(s.primary), rgba(s.primary, 0.08))
+        .arg(side);
+}
+
+// Keeps a widget's style sheet in the theme in force: applied at once and
+// again when the palette or the application's style sheet changes (a switch
+// to dark mode), if it differs.
+class ThemedSheet : public QObject {
+public:
+    ThemedSheet(QWidget* widget, std::function<QString()> sheet, std::function<void()> after = {})
+        : QObject(widget), m_widget(widget), m_sheet(std::move(sheet)), m_after(std::move(after))
+    {
+        widget->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_widget
+            && (type == QEvent::PaletteChange || type == QEvent::ApplicationPaletteChange
+                || type == QEvent::StyleChange))
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const QString css = m_sheet();
+        // Setting a sheet changes the palette again: only a new look is applied.
+        if (m_widget->styleSheet() != css)
+            m_widget->setStyleSheet(css);
+        if (m_after)
+            m_after();
+    }
+
+    QWidget* m_widget;
+    std::function<QString()> m_sheet;
+    std::function<void()> m_after;
+};
+
 // The Material drop-down arrow at the end of a styled drop-down (a style sheet
 // that shapes the box leaves no arrow of the style's own); it lets clicks
 // through and keeps its place when the box is resized.
 class DropDownArrow : public QObject {
 public:
     explicit DropDownArrow(QComboBox* box)
-        : QObject(box), m_box(box), m_arrow(MaterialIcons::label(QStringLiteral("arrow_drop_down"), 24,
-                                                                 AppTheme::current().scheme.onSurfaceVariant, box))
+        : QObject(box), m_box(box), m_arrow(MaterialIcons::label(kGlyph, kSize, arrowColor(), box))
     {
         m_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->installEventFilter(this);
         place();
+    }
+
+    // Draws the arrow in the theme in force.
+    void repaint()
+    {
+        m_arrow->setPixmap(MaterialIcons::pixmap(kGlyph, kSize, arrowColor(), m_arrow->devicePixelRatioF()));
     }
 
 protected:
@@ -48,6 +122,10 @@ protected:
     }
 
 private:
+    static constexpr int kSize = 24;
+    inline static const QString kGlyph = QStringLiteral("arrow_drop_down");
+    static QColor arrowColor() { return AppTheme::current().scheme.onSurfaceVariant; }
+
     void place()
     {
         const QSize size = m_arrow->sizeHint();
@@ -85,30 +163,16 @@ void showIcon(QLabel* label, const QString& name, int size, const QColor& color)
     label->setAccessibleName(MaterialIcons::resolve(name));
 }
 
-void styleUnderlinedTabs(QTabBar* bar)
+void styleUnderlinedTabs(QTabBar* bar, TabFit fit)
 {
-    const ColorScheme& s = AppTheme::current().scheme;
     bar->setDrawBase(false);
-    bar->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: none;"
-                                      " border-bottom: 1px solid %2; padding: 12px 16px 11px 16px; font-weight: 500; }"
-                                      "QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3;"
-                                      " padding-bottom: 9px; }"
-                                      "QTabBar::tab:hover:!selected { background: %4; }")
-                           .arg(rgb(s.onSurfaceVariant), rgb(s.outlineVariant), rgb(s.primary), rgba(s.primary, 0.08)));
+    new ThemedSheet(bar, [fit] { return underlinedTabsSheet(fit); });
 }
 
 void styleFilledComboBox(QComboBox* box)
 {
-    const ColorScheme& s = AppTheme::current().scheme;
-    box->setStyleSheet(
-        QStringLiteral("QComboBox { background: %1; color: %2; border: 2px solid transparent;"
-                       " border-radius: 12px; padding: 10px 36px 10px 12px; }"
-                       "QComboBox:focus { border: 2px solid %3; }"
-                       "QComboBox:disabled { color: %4; }"
-                       "QComboBox::drop-down { border: none; width: 36px; }"
-                       "QComboBox::down-arrow { image: none; }")
-            .arg(rgb(s.surfaceContainerHighest), rgb(s.onSurface), rgb(s.primary), rgba(s.onSurface, 0.38)));
-    new DropDownArrow(box);
+    auto* arrow = new DropDownArrow(box);
+    new ThemedSheet(box, filledComboBoxSheet, [arrow] { arrow->repaint(); });
 }
 
 } // namespace rudo

@@ -26,11 +26,16 @@ void setTextColor(QLabel* label, const QColor& color);
 // Shows a Material icon of size (scaled) in colour on label, sized to it.
 void showIcon(QLabel* label, const QString& name, int size, const QColor& color);
 
+// How underlined tabs take their width: their labels' with room at the sides,
+// or one width shared out over the whole bar (little room at the sides).
+enum class TabFit { natural, shared };
 // The application's tabs: flat, on a thin line, the selected one in the primary
-// colour and underlined with it; no base line of the style.
-void styleUnderlinedTabs(QTabBar* bar);
-// A drop-down in the look of the filled text fields beside it: the container
-// colour, rounded corners and the primary colour's frame while focused.
+// colour and underlined with it; no base line of the style. The look follows a
+// change of theme.
+void styleUnderlinedTabs(QTabBar* bar, TabFit fit = TabFit::natural);
+// The one look of the drop-downs, that of the filled text fields beside them:
+// the container colour, rounded corners, the Material arrow at the end and the
+// primary colour's frame while focused or open. It follows a change of theme.
 void styleFilledComboBox(QComboBox* box);
 
 } // namespace rudo

@@ -33,6 +33,8 @@ void TapFieldFrame::restyle()
         MaterialIcons::pixmap(m_glyph, m_iconSize, AppTheme::current().scheme.onSurfaceVariant, devicePixelRatioF()));
 }
 
+void TapFieldFrame::setIconShown(bool shown) { m_icon->setVisible(shown); }
+
 void TapFieldFrame::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

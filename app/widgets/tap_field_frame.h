@@ -26,6 +26,8 @@ protected:
     virtual QString fieldStyleSheet() const = 0;
     // Applies fieldStyleSheet() (when it changed) and redraws the icon.
     void restyle();
+    // Shows or hides the icon at the end (a control of the subclass may take its place).
+    void setIconShown(bool shown);
 
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;

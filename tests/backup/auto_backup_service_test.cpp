@@ -115,6 +115,50 @@ TEST_F(AutoBackupServiceTest, TheNameIsZeroFilledAndMarksAPersonalScope)
     EXPECT_EQ(files(ofis), QStringList{"rudo_otomatik_yedek_20260105_0000_kisisel.zip"});
 }
 
+// The archive holds what its name says: with a data pack installed the run
+// writes a personal backup, which carries none of the pack's reference records
+// (a restore of it leaves them alone); without one a full backup.
+TEST_F(AutoBackupServiceTest, TheArchiveHoldsTheScopeItsNameSays)
+{
+    putRecord(kMenuBox, menuNode("paket"));                  // published: from the pack
+    putRecord(kMenuBox, menuNode("taslak", nullptr, false)); // the user's draft
+    putRecord(kContentBox, contentItem("paketNotu", "paket"));
+    putRecord(kContentBox, contentItem("benimNotum", "taslak"));
+    box(kCodeListBox)->put(QStringLiteral("paket"), Record::array({"A01", "Bir"}));
+    putRecord(kContentVersionsBox, Record{{"id", "v1"}, {"text", "eski"}});
+    box(kSettingsBox)->put(QStringLiteral("themeMode"), "dark");
+    repo.addDestination(dest(QStringLiteral("Ofis"), ofis));
+    const auto ids = [](const Record& list) {
+        QStringList out;
+        for (const Record& r : list)
+            out << QString::fromStdString(r["id"].get<std::string>());
+        return out;
+    };
+
+    box(kTestDataPackMetaBox)->put(QStringLiteral("installedVersion"), "2026.01");
+    run();
+    ASSERT_EQ(files(ofis), QStringList{"rudo_otomatik_yedek_20260310_0905_kisisel.zip"});
+    Record data = readDataJson(ofis + QStringLiteral("/rudo_otomatik_yedek_20260310_0905_kisisel.zip"));
+    EXPECT_EQ(data["scope"], "personal");
+    EXPECT_EQ(ids(data["menuNodes"]), QStringList{"taslak"});
+    EXPECT_EQ(ids(data["contentItems"]), QStringList{"benimNotum"});
+    EXPECT_EQ(data["codeLists"].dump(), "{}");
+    EXPECT_FALSE(data["boxes"].contains("content_versions"));
+    EXPECT_EQ(data["boxes"]["be_settings"]["themeMode"], "dark");
+
+    box(kTestDataPackMetaBox)->remove(QStringLiteral("installedVersion"));
+    TrClock::setNow(QDateTime(QDate(2026, 3, 17), QTime(9, 5)));
+    run();
+    ASSERT_EQ(files(ofis).size(), 2);
+    EXPECT_EQ(files(ofis)[0], QStringLiteral("rudo_otomatik_yedek_20260310_0905_kisisel.zip"));
+    data = readDataJson(ofis + QStringLiteral("/rudo_otomatik_yedek_20260317_0905.zip"));
+    EXPECT_EQ(data["scope"], "full");
+    EXPECT_EQ(ids(data["menuNodes"]), (QStringList{"paket", "taslak"}));
+    EXPECT_EQ(ids(data["contentItems"]), (QStringList{"benimNotum", "paketNotu"}));
+    EXPECT_TRUE(data["codeLists"].contains("paket"));
+    EXPECT_TRUE(data["boxes"].contains("content_versions"));
+}
+
 TEST_F(AutoBackupServiceTest, AMissingFolderIsRecordedAndTheOtherStillReceivesAndIsPruned)
 {
     for (int day = 1; day <= 9; ++day)

@@ -4,9 +4,12 @@
 #include "common/failing_box.h"
 #include "core/tr_date.h"
 #include "personal/attachment_store.h"
+#include "personal/ui/date_fields.h"
 #include "sgk/sgk_repository.h"
+#include "sgk/ui/sgk_form_parts.h"
 #include "sgk/ui/sgk_invoice_form_screen.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -79,6 +82,24 @@ TEST_F(SgkInvoiceFormTest, ANewInvoiceWithOnlyItsNumber)
     EXPECT_EQ(i.totalPayable, 0);
 }
 
+// The group drop-down and the date fields look as in the other record forms.
+TEST_F(SgkInvoiceFormTest, TheDropDownAndTheDateFieldsHaveTheLookOfTheOtherForms)
+{
+    auto* form = open(new SgkInvoiceFormScreen);
+    QComboBox filled;
+    styleFilledComboBox(&filled);
+    EXPECT_EQ(field<QComboBox>(form, "fatura-grup")->styleSheet(), filled.styleSheet());
+    const DateField dated(QStringLiteral("Tarih"), QDate(2026, 2, 3));
+    for (const char* key : {"donem", "fatura-tarihi", "sgk-ulasma"}) {
+        auto* row = field<SgkPickerRow>(form, key);
+        ASSERT_TRUE(row) << key;
+        EXPECT_EQ(row->styleSheet(), dated.styleSheet()) << key;
+        EXPECT_EQ(row->focusPolicy(), Qt::StrongFocus) << key;
+    }
+    EXPECT_EQ(field<SgkPickerRow>(form, "fatura-tarihi")->valueText(), QStringLiteral("03.02.2026"));
+    EXPECT_EQ(field<SgkPickerRow>(form, "sgk-ulasma")->valueText(), QStringLiteral("seçilmedi"));
+}
+
 TEST_F(SgkInvoiceFormTest, MoneyCountsGroupsAndCountry)
 {
     SgkInvoice edit = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
@@ -130,9 +151,9 @@ TEST_F(SgkInvoiceFormTest, PeriodPickerStart)
     SgkInvoice odd = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
     odd.period = QString();
     auto* form = open(new SgkInvoiceFormScreen(odd));
-    auto* row = form->findChild<QWidget*>(QStringLiteral("donem"));
+    auto* row = form->findChild<SgkPickerRow*>(QStringLiteral("donem"));
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("value"))->text(), QString());
+    EXPECT_EQ(row->valueText(), QStringLiteral("Seçiniz"));
 }
 
 TEST_F(SgkInvoiceFormTest, SavingUnderAnotherInvoicesNumberAsksFirst)

@@ -1,11 +1,15 @@
 // A drop-down in the filled field look: its arrow stays at the box's end
-// through resizes and never takes a click from the box.
+// through resizes and never takes a click from the box; it and the underlined
+// tabs follow a change of theme.
 #include "widgets/style_helpers.h"
 
 #include "common/test_support.h"
+#include "common/themed_look.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QTabBar>
 #include <gtest/gtest.h>
 
 using namespace rudo;
@@ -33,4 +37,29 @@ TEST(FilledComboBoxTest, TheArrowStaysAtTheEndAndTheBoxTakesTheClick)
     }
     // A click on the arrow is the box's own.
     EXPECT_EQ(box.childAt(arrow->geometry().center()), nullptr);
+}
+
+TEST(FilledComboBoxTest, DropDownsAndTabsFollowAChangeOfTheme)
+{
+    test::applyTheme(1.0);
+    QWidget page;
+    auto* box = new QComboBox(&page);
+    auto* tabs = new QTabBar(&page);
+    styleFilledComboBox(box);
+    styleUnderlinedTabs(tabs);
+    page.show();
+    const AppTheme light = AppTheme::current();
+    EXPECT_TRUE(box->styleSheet().contains(rgb(light.scheme.surfaceContainerHighest)));
+
+    const AppTheme dark = buildAppTheme(Brightness::dark);
+    ASSERT_NE(rgb(dark.scheme.surfaceContainerHighest), rgb(light.scheme.surfaceContainerHighest));
+    // As the application switches: the theme, its palette and its style sheet.
+    AppTheme::setCurrent(dark);
+    QApplication::setPalette(dark.palette());
+    qApp->setStyleSheet(dark.styleSheet(1.0));
+    EXPECT_TRUE(test::waitFor([&] {
+        return box->styleSheet().contains(rgb(dark.scheme.surfaceContainerHighest))
+               && tabs->styleSheet().contains(rgb(dark.scheme.primary));
+    }));
+    test::applyTheme(1.0);
 }

@@ -1,4 +1,5 @@
-// A field's message goes as soon as the user changes the field.
+// A field's message goes as soon as the field holds a new value, whether the
+// user or the program put it there; the program emptying the field keeps it.
 #include "widgets/input_watch.h"
 
 #include "common/test_support.h"
@@ -36,44 +37,54 @@ struct Shown {
 
 } // namespace
 
-TEST(InputWatchTest, TheMessageGoesWhenTheUserChangesTheField)
+TEST(InputWatchTest, TheMessageGoesOnceTheFieldHoldsANewValue)
 {
     struct Case {
         const char* name;
-        std::function<QWidget*(QWidget*)> make;     // the field
-        std::function<void(QWidget*)> setInCode;    // a change by the program
+        std::function<QWidget*(QWidget*)> make;     // the field, holding a value
+        std::function<void(QWidget*)> emptyInCode;  // the program empties it (a reset)
+        std::function<void(QWidget*)> fillInCode;   // the program fills it in (a picker, a scan)
+        bool fillEndsMessage;                       // whether that counts
         std::function<void(QWidget*)> changeByUser; // a change by the user
     };
+    const auto text = [](QWidget* w) { return w->findChild<QLineEdit*>() ? w->findChild<QLineEdit*>() : w; };
     const Case cases[] = {
-        {"text field", [](QWidget* p) { return new QLineEdit(p); },
-         [](QWidget* w) { static_cast<QLineEdit*>(w)->setText(QStringLiteral("kod")); },
-         [](QWidget* w) { QTest::keyClicks(w, QStringLiteral("Ayse")); }},
+        {"text field", [](QWidget* p) { return new QLineEdit(QStringLiteral("kod"), p); },
+         [&](QWidget* w) { static_cast<QLineEdit*>(text(w))->clear(); },
+         [&](QWidget* w) { static_cast<QLineEdit*>(text(w))->setText(QStringLiteral("Ayşe")); }, true,
+         [](QWidget* w) { QTest::keyClicks(w, QStringLiteral("Ali")); }},
         {"drop-down",
          [](QWidget* p) {
              auto* c = new QComboBox(p);
-             c->addItems({QStringLiteral("Seçiniz"), QStringLiteral("Kadın"), QStringLiteral("Erkek")});
+             c->setPlaceholderText(QStringLiteral("Seçiniz"));
+             c->addItems({QStringLiteral("Kadın"), QStringLiteral("Erkek")});
+             c->setCurrentIndex(0);
              return c;
          },
-         [](QWidget* w) { static_cast<QComboBox*>(w)->setCurrentIndex(1); },
+         [](QWidget* w) { static_cast<QComboBox*>(w)->setCurrentIndex(-1); },
+         [](QWidget* w) { static_cast<QComboBox*>(w)->setCurrentIndex(1); }, true,
          [](QWidget* w) {
              w->setFocus();
-             QTest::keyClick(w, Qt::Key_Down);
+             QTest::keyClick(w, Qt::Key_Up);
          }},
         {"check box", [](QWidget* p) { return new QCheckBox(QStringLiteral("Onay"), p); },
-         [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(true); },
+         [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(false); },
+         [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(true); }, false,
          [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2)); }},
         {"text field inside a box",
          [](QWidget* p) {
              auto* box = new QWidget(p);
              auto* row = new QHBoxLayout(box);
              row->addWidget(new QLabel(QStringLiteral("Ad"), box));
-             row->addWidget(new QLineEdit(box));
+             row->addWidget(new QLineEdit(QStringLiteral("kod"), box));
              return box;
          },
-         [](QWidget* w) { w->findChild<QLineEdit*>()->setText(QStringLiteral("x")); },
+         [&](QWidget* w) { static_cast<QLineEdit*>(text(w))->clear(); },
+         [&](QWidget* w) { static_cast<QLineEdit*>(text(w))->setText(QStringLiteral("x")); }, true,
          [](QWidget* w) { QTest::keyClicks(w->findChild<QLineEdit*>(), QStringLiteral("Ali")); }},
         {"own field", [](QWidget* p) { return new PickerField(p); }, [](QWidget*) {},
-         [](QWidget* w) { static_cast<PickerField*>(w)->pick(3); }},
+         [](QWidget* w) { static_cast<PickerField*>(w)->pick(3); }, true,
+         [](QWidget* w) { static_cast<PickerField*>(w)->pick(4); }},
     };
     for (const Case& c : cases) {
         Shown shown;
@@ -85,9 +96,12 @@ TEST(InputWatchTest, TheMessageGoesWhenTheUserChangesTheField)
         shown.page.show();
         test::processEventsFor(5);
 
-        // Filling a field in code (an edited record's values) keeps the message.
-        c.setInCode(field);
+        c.emptyInCode(field);
         EXPECT_TRUE(shown.showing()) << c.name;
+        c.fillInCode(field);
+        EXPECT_EQ(shown.showing(), !c.fillEndsMessage) << c.name;
+        shown.message->setText(QStringLiteral("Bu alan zorunludur."));
+        shown.message->show();
         c.changeByUser(field);
         EXPECT_FALSE(shown.showing()) << c.name;
     }

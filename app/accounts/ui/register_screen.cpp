@@ -16,6 +16,7 @@
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -54,8 +55,8 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
-// A drop-down drawn with the Material arrow at its end; a value too long for
-// the width ends in "…" (the open list shows it whole).
+// A drop-down whose value too long for the width ends in "…" (the open list
+// shows it whole).
 class DropDown : public QComboBox {
 public:
     using QComboBox::QComboBox;
@@ -70,13 +71,11 @@ protected:
         const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
         option.currentText = option.fontMetrics.elidedText(option.currentText, Qt::ElideRight, text.width());
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-        const QPixmap arrow = MaterialIcons::pixmap(QStringLiteral("arrow_drop_down"), 24,
-                                                    AppTheme::current().scheme.onSurfaceVariant, devicePixelRatioF());
-        painter.drawPixmap(width() - 36, (height() - 24) / 2, arrow);
     }
 };
 
-// A drop-down that may shrink below its longest entry (the list still shows it whole).
+// A drop-down in the application's look that may shrink below its longest
+// entry (the list still shows it whole).
 QComboBox* dropDown(const QString& key, const QString& label, QWidget* parent)
 {
     auto* box = new DropDown(parent);
@@ -88,22 +87,8 @@ QComboBox* dropDown(const QString& key, const QString& label, QWidget* parent)
     box->setMaxVisibleItems(14);
     QObject::connect(box, &QComboBox::currentTextChanged, box, [box](const QString& text) { box->setToolTip(text); });
     TextScale::setFont(box, 16);
+    styleFilledComboBox(box);
     return box;
-}
-
-// The drop-downs in the look of the filled text fields.
-QString dropDownStyle()
-{
-    const ColorScheme& s = AppTheme::current().scheme;
-    return QStringLiteral("QComboBox { background: %1; color: %2; border: 2px solid transparent; border-radius: 12px;"
-                          " padding: 10px 12px; }"
-                          "QComboBox:focus, QComboBox:on { border-color: %3; }"
-                          "QComboBox::drop-down { border: none; width: 36px; }"
-                          "QComboBox::down-arrow { image: none; }"
-                          "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %5;"
-                          " selection-color: %6; }")
-        .arg(s.surfaceContainerHighest.name(), s.onSurface.name(), s.primary.name(), s.surfaceContainer.name(),
-             s.primaryContainer.name(), s.onPrimaryContainer.name());
 }
 } // namespace
 
@@ -541,11 +526,6 @@ void RegisterScreen::toggleObscured()
 
 void RegisterScreen::refreshIcons()
 {
-    const QString css = dropDownStyle();
-    for (QComboBox* box : {m_provinceBox, m_districtBox, m_questionBox}) {
-        if (box->styleSheet() != css)
-            box->setStyleSheet(css);
-    }
     // A crossed-out eye while the passwords are hidden.
     m_reveal->setIcon(MaterialIcons::icon(m_obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
                                           AppTheme::current().scheme.onSurfaceVariant));

@@ -2,7 +2,9 @@
 
 #include "accounts/auth_controller.h"
 #include "accounts/user_access.h"
+#include "backup/backup_archive_scope.h"
 #include "backup/backup_boxes.h"
+#include "backup/backup_password_store.h"
 #include "backup/ui/backup_dialogs.h"
 #include "backup/ui/backup_password_dialog.h"
 #include "core/background_tasks.h"
@@ -46,20 +48,13 @@ namespace {
 
 const ColorScheme& restoreScheme() { return AppTheme::current().scheme; }
 
-QCoro::Task<bool> confirmRestore(QWidget* context, QString fileName)
+QCoro::Task<bool> confirmRestore(QWidget* context, QString text)
 {
     QPointer<QDialog> d = makeBackupDialog(context, QStringLiteral("Dikkat: Eski Versiyona Dön"), 460);
     d->setObjectName(QStringLiteral("backup-restore-confirm"));
-    auto* text = backupLabel(
-        QStringLiteral("Bu işlem, uygulamadaki TÜM mevcut menüleri, içerikleri, geri bildirimleri ve kişisel modül "
-                       "kayıtlarını (yedekte varsa) \"")
-            + fileName
-            + QStringLiteral("\" yedeğindekilerle DEĞİŞTİRECEK. Bu yedek tarihinden sonra girilen/değiştirilen tüm "
-                             "veriler kaybolacak (kullanıcı hesapları etkilenmez).\n\nDevam etmeden önce mevcut "
-                             "verinizi yedeklediğinizden emin olun.\n\nDevam etmek istiyor musunuz?"),
-        14, d);
-    text->setObjectName(QStringLiteral("dialogContent"));
-    contentLayout(d)->addWidget(text);
+    auto* label = backupLabel(text, 14, d);
+    label->setObjectName(QStringLiteral("dialogContent"));
+    contentLayout(d)->addWidget(label);
     auto* cancel = backupTextButton(QStringLiteral("Vazgeç"), QStringLiteral("backup-restore-confirm-cancel"), d);
     auto* ok = backupFilledButton(QStringLiteral("Geri Yükle"), QStringLiteral("backup-restore-confirm-ok"), d,
                                   restoreScheme().error);
@@ -71,6 +66,30 @@ QCoro::Task<bool> confirmRestore(QWidget* context, QString fileName)
     if (d)
         d->deleteLater();
     co_return code == QDialog::Accepted;
+}
+
+// The scope the archive states: read plain first, then with the stored backup
+// password; nothing when neither tells.
+QCoro::Task<std::optional<BackupScope>> statedScope(QString path)
+{
+    const auto read = [](const std::pair<QString, std::optional<QString>>& job) {
+        return readBackupArchiveScope(job.first, job.second);
+    };
+    auto plain = runHeavy(read, std::pair{path, std::optional<QString>()}, true);
+    std::optional<BackupScope> scope = co_await std::move(plain);
+    if (scope)
+        co_return scope;
+    std::optional<QString> stored;
+    try {
+        stored = co_await backupPasswordStore().read();
+    } catch (...) {
+        // No stored password to try: the scope stays unknown.
+    }
+    if (!stored)
+        co_return std::nullopt;
+    auto withPassword = runHeavy(read, std::pair{path, stored}, true);
+    scope = co_await std::move(withPassword);
+    co_return scope;
 }
 
 // What reads restored boxes: the settings (theme, text scale), the feature
@@ -112,6 +131,36 @@ std::vector<BackupFileEntry> findAutoBackups(const QList<BackupDestination>& des
     std::stable_sort(found.begin(), found.end(),
                      [](const BackupFileEntry& a, const BackupFileEntry& b) { return a.modified > b.modified; });
     return found;
+}
+
+QString backupRestoreConfirmText(const QString& fileName, std::optional<BackupScope> scope)
+{
+    const QString tail = QStringLiteral("\n\nDevam etmeden önce mevcut verinizi yedeklediğinizden emin olun.\n\nDevam "
+                                        "etmek istiyor musunuz?");
+    const QString quoted = QStringLiteral("\"") + fileName + QStringLiteral("\"");
+    if (scope == BackupScope::personal)
+        return QStringLiteral("Bu bir KİŞİSEL yedek. Bu işlem, kişisel modül kayıtlarınızı ve şerhlerinizi (yedekte "
+                              "varsa) ")
+               + quoted
+               + QStringLiteral(" yedeğindekilerle DEĞİŞTİRECEK; yedekteki taslaklarınız ve geri bildirimleriniz de "
+                                "yedekteki haline döner. Referans içeriğe (veri paketinden gelen menü ve notlara) "
+                                "dokunulmaz. Bu yedek tarihinden sonra kişisel modüllerde girilen/değiştirilen veriler "
+                                "kaybolacak (kullanıcı hesapları etkilenmez).")
+               + tail;
+    QString text;
+    // The restore screen tells the user that such names leave the reference
+    // content alone: a full archive under one is called out.
+    if (scope == BackupScope::full && fileName.contains(QStringLiteral("kisisel"), Qt::CaseInsensitive))
+        text = QStringLiteral("Bu yedeğin adında \"kisisel\" yazsa da içeriği TAM yedektir: menüler ve notlar da "
+                              "yedekteki haline döner.\n\n");
+    return text
+           + QStringLiteral(
+               "Bu işlem, uygulamadaki TÜM mevcut menüleri, içerikleri, geri bildirimleri ve kişisel modül "
+               "kayıtlarını (yedekte varsa) ")
+           + quoted
+           + QStringLiteral(" yedeğindekilerle DEĞİŞTİRECEK. Bu yedek tarihinden sonra girilen/değiştirilen tüm "
+                            "veriler kaybolacak (kullanıcı hesapları etkilenmez).")
+           + tail;
 }
 
 QString backupRestoreSummaryText(const BackupRestoreSummary& s)
@@ -340,7 +389,10 @@ QCoro::Task<> BackupRestoreScreen::restoreFile(QString path)
 {
     QPointer<BackupRestoreScreen> self(this);
     const QString fileName = QFileInfo(path).fileName();
-    const bool confirmed = co_await confirmRestore(this, fileName);
+    const std::optional<BackupScope> scope = co_await statedScope(path);
+    if (!self)
+        co_return;
+    const bool confirmed = co_await confirmRestore(this, backupRestoreConfirmText(fileName, scope));
     if (!confirmed || !self)
         co_return;
     QPointer<QDialog> progress = showBackupProgress(this, QStringLiteral("Geri yükleniyor..."));

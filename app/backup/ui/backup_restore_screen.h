@@ -32,6 +32,11 @@ struct BackupFileEntry {
 // that cannot be listed, are passed over.
 std::vector<BackupFileEntry> findAutoBackups(const QList<BackupDestination>& destinations);
 
+// The question before a restore, for the scope the archive states: what a
+// personal one replaces and leaves alone; for a full one or one whose scope
+// is unknown, everything it may replace.
+QString backupRestoreConfirmText(const QString& fileName, std::optional<BackupScope> scope);
+
 // The summary dialog's text.
 QString backupRestoreSummaryText(const BackupRestoreSummary& summary);
 

@@ -356,10 +356,10 @@ QString manualBackupFileName(const QDateTime& time, BackupScope scope)
            + (scope == BackupScope::personal ? QStringLiteral("_kisisel") : QString()) + QStringLiteral(".zip");
 }
 
-QString chosenFileBackupName(const QDateTime& time)
+QString chosenFileBackupName(const QDateTime& time, BackupScope scope)
 {
     return QStringLiteral("rudo_yedek_") + QString::number(time.date().year()) + time.toString(QStringLiteral("MMdd"))
-           + QStringLiteral(".zip");
+           + (scope == BackupScope::personal ? QStringLiteral("_kisisel") : QString()) + QStringLiteral(".zip");
 }
 
 BackupSettingsScreen::BackupSettingsScreen(QWidget* parent) : QWidget(parent)
@@ -430,9 +430,14 @@ void BackupSettingsScreen::rebuild()
             manualLabels << d.label();
         anyAuto = anyAuto || d.autoEnabled();
     }
+    // With a data pack installed the backup is personal: it holds no reference content.
+    const QString toFile = defaultBackupScope() == BackupScope::personal
+                               ? QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) tek bir .zip "
+                                                "dosyasına kaydeder; referans içerik veri paketinden gelir")
+                               : QStringLiteral("Tüm menü, içerik ve belgeleri tek bir .zip dosyasına kaydeder");
     auto* now = new ActionRow(
         QStringLiteral("backup-now"), QStringLiteral("backup"), QStringLiteral("Veritabanını Yedekle"),
-        manualLabels.isEmpty() ? QStringLiteral("Tüm menü, içerik ve belgeleri tek bir .zip dosyasına kaydeder")
+        manualLabels.isEmpty() ? toFile
                                : QString::number(manualLabels.size()) + QStringLiteral(" konuma birden kaydeder: ")
                                      + manualLabels.join(QStringLiteral(", ")),
         column);
@@ -527,6 +532,7 @@ void BackupSettingsScreen::rebuild()
             combo->addItem(QString::number(frequency) + QStringLiteral(" gün"), frequency);
         combo->setCurrentIndex(combo->findData(frequency));
         TextScale::setFont(combo, 14);
+        styleFilledComboBox(combo);
         combo->setEnabled(allowed);
         connect(combo, &QComboBox::activated, this, [this, combo](int index) {
             const int days = combo->itemData(index).toInt();
@@ -858,7 +864,9 @@ QCoro::Task<> BackupSettingsScreen::backupTo(QList<BackupDestination> destinatio
     QString error;
     bool failed = false;
     try {
-        const BackupScope scope = defaultBackupScope();
+        // "Şimdi Al" writes an unmarked automatic name, so it builds a full
+        // archive whatever the data pack: a restore of it brings everything back.
+        const BackupScope scope = automatic ? BackupScope::full : defaultBackupScope();
         const QDateTime time = TrClock::now();
         const QString name = automatic ? AutoBackupService::autoBackupFileName(time, scope)
                                        : manualBackupFileName(time, scope);
@@ -901,7 +909,7 @@ QCoro::Task<> BackupSettingsScreen::backupToChosenFile()
             co_return;
         const QDateTime time = TrClock::now();
         SaveFileRequest save;
-        save.suggestedName = chosenFileBackupName(time);
+        save.suggestedName = chosenFileBackupName(time, scope);
         save.mimeType = QStringLiteral("application/zip");
         save.dialogTitle = QStringLiteral("Yedeği Kaydet");
         save.sourceFile = built->archive;

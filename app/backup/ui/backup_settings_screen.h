@@ -44,9 +44,10 @@ private:
     std::optional<std::pair<BackupDestinationKind, QString>> m_result;
 };
 
-// The file names of the screen's backups, from the local time.
+// The file names of the screen's backups, from the local time; "_kisisel"
+// marks a personal archive.
 QString manualBackupFileName(const QDateTime& time, BackupScope scope); // to destinations
-QString chosenFileBackupName(const QDateTime& time);                    // to a chosen file
+QString chosenFileBackupName(const QDateTime& time, BackupScope scope); // to a chosen file
 
 class BackupSettingsScreen : public QWidget {
     Q_OBJECT

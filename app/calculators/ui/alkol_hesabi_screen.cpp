@@ -6,6 +6,7 @@
 #include "core/calc_number.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
+#include "widgets/style_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -403,8 +404,8 @@ protected:
     }
 };
 
-// The tab bar in the theme's look: flat tabs, the selected one marked by a
-// line in the primary colour.
+// The tab bar in the theme's look (the application's underlined tabs), its
+// tabs sharing the bar's width.
 class AlcoholTabs : public QTabWidget {
 public:
     explicit AlcoholTabs(QWidget* parent) : QTabWidget(parent)
@@ -413,38 +414,9 @@ public:
         setDocumentMode(true);
         tabBar()->setExpanding(true);
         tabBar()->setUsesScrollButtons(false);
-        tabBar()->setDrawBase(false);
-        restyle();
+        styleUnderlinedTabs(tabBar(), TabFit::shared);
+        TextScale::setFont(tabBar(), TextScale::kBodySize, QFont::Medium);
     }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QTabWidget::changeEvent(event);
-        const auto type = event->type();
-        if ((type == QEvent::PaletteChange || type == QEvent::FontChange) && calcAppearanceKey() != m_appearance)
-            restyle();
-    }
-
-private:
-    void restyle()
-    {
-        m_appearance = calcAppearanceKey();
-        const ColorScheme& s = AppTheme::current().scheme;
-        const QString hover =
-            QStringLiteral("rgba(%1, %2, %3, 20)").arg(s.primary.red()).arg(s.primary.green()).arg(s.primary.blue());
-        const double points = TextScale::basePointSize() * TextScale::factor();
-        tabBar()->setStyleSheet(
-            QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: none;"
-                           " border-bottom: 1px solid %2; padding: 12px 4px 11px 4px; font-size: %3pt;"
-                           " font-weight: 500; }"
-                           "QTabBar::tab:selected { color: %4; border-bottom: 3px solid %4; padding-bottom: 9px; }"
-                           "QTabBar::tab:hover:!selected { background: %5; }")
-                .arg(s.onSurfaceVariant.name(), s.outlineVariant.name(), QString::number(points, 'f', 1),
-                     s.primary.name(), hover));
-    }
-
-    QString m_appearance;
 };
 
 } // namespace

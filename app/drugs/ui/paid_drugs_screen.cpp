@@ -297,6 +297,9 @@ void PaidDrugsScreen::buildContent()
     m_debounce->setInterval(kDebounceMs);
     connect(m_debounce, &QTimer::timeout, this, &PaidDrugsScreen::commitQuery);
     connect(m_field, &QLineEdit::textChanged, this, &PaidDrugsScreen::onTextChanged);
+    // Typing goes into the search at once: the shell focuses a page it opens,
+    // which passes the focus on to the field.
+    setFocusProxy(m_field);
     m_field->setFocus();
     redraw();
 }

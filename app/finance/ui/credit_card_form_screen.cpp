@@ -39,7 +39,7 @@ CreditCardFormScreen::CreditCardFormScreen(std::optional<CreditCard> card, QWidg
 {
     setObjectName(QStringLiteral("creditCardForm"));
     m_bank = new BankChoiceField(m_card ? std::optional<QString>(m_card->bankId) : std::nullopt, this);
-    addField(m_bank, [this] { return m_bank->validate(); });
+    m_bank->addTo(this);
 
     m_last4 = addTextField(QStringLiteral("Kartın Son 4 Hanesi"), QStringLiteral("son-4-hane"), validateLast4);
     m_last4->setPlaceholderText(QStringLiteral("Örn. 1234"));

@@ -4,6 +4,7 @@
 #include "core/money_format.h"
 #include "finance/bank_repository.h"
 #include "finance/ui/bank_list_screen.h"
+#include "personal/ui/entity_form_scaffold.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
@@ -103,19 +104,28 @@ BankChoiceField::BankChoiceField(const std::optional<QString>& selectedId, QWidg
     layout->setSpacing(4);
     layout->addWidget(captionedComboBox(QStringLiteral("Banka"), QStringLiteral("banka"), &m_combo, this));
     m_combo->setPlaceholderText(QStringLiteral("Banka seçin"));
-    m_add = makeTextButton(QStringLiteral("Yeni Banka Ekle"), this);
+    // Not in this field's layout: addTo() places it under the field's message.
+    m_addRow = new QWidget(this);
+    m_addRow->hide();
+    m_add = makeTextButton(QStringLiteral("Yeni Banka Ekle"), m_addRow);
     m_add->setObjectName(QStringLiteral("yeni-banka-ekle"));
     m_add->setIcon(MaterialIcons::icon(QStringLiteral("add"), AppTheme::current().scheme.primary, 18));
     m_add->setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout;
+    auto* row = new QHBoxLayout(m_addRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_add);
     row->addStretch(1);
-    layout->addLayout(row);
     reloadBanks(selectedId);
     connect(m_combo, &QComboBox::currentIndexChanged, this, &BankChoiceField::changed);
     connect(m_add, &QPushButton::clicked, this,
             [this] { startDetached(addBank(), QStringLiteral("BankChoiceField.addBank")); });
+}
+
+void BankChoiceField::addTo(EntityFormScaffold* form)
+{
+    form->addField(this, [this] { return validate(); });
+    form->addField(m_addRow);
+    m_addRow->show();
 }
 
 void BankChoiceField::reloadBanks(const std::optional<QString>& selectId)

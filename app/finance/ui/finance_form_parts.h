@@ -18,6 +18,8 @@ class QPushButton;
 
 namespace rudo {
 
+class EntityFormScaffold;
+
 // A drop-down with its caption above it; the object name of the box is key.
 QWidget* captionedComboBox(const QString& label, const QString& key, QComboBox** box, QWidget* parent);
 // Fills a drop-down with the whole numbers first … last, each shown as
@@ -53,6 +55,10 @@ class BankChoiceField : public QWidget {
 public:
     explicit BankChoiceField(const std::optional<QString>& selectedId, QWidget* parent = nullptr);
 
+    // Adds the field to the form with its check, so that "Banka seçin" shows
+    // right under the drop-down, and "Yeni Banka Ekle" under that.
+    void addTo(EntityFormScaffold* form);
+
     // The chosen bank as the list held it when it was read.
     std::optional<Bank> selected() const;
     // "Banka seçin" when none is chosen.
@@ -73,6 +79,7 @@ signals:
 private:
     std::vector<Bank> m_banks;
     QComboBox* m_combo;
+    QWidget* m_addRow;
     QPushButton* m_add;
 };
 

@@ -157,14 +157,18 @@ std::optional<Supplier> FinancialDocumentFormScreen::selectedSupplier() const
 void FinancialDocumentFormScreen::reloadSuppliers(const std::optional<QString>& selectId)
 {
     m_suppliers = SupplierRepository().all();
-    const QSignalBlocker block(m_supplier);
-    m_supplier->clear();
     int selected = -1;
-    for (std::size_t i = 0; i < m_suppliers.size(); ++i) {
-        m_supplier->addItem(m_suppliers[i].name);
-        if (selectId && m_suppliers[i].id == *selectId)
-            selected = int(i);
+    {
+        const QSignalBlocker block(m_supplier);
+        m_supplier->clear();
+        for (std::size_t i = 0; i < m_suppliers.size(); ++i) {
+            m_supplier->addItem(m_suppliers[i].name);
+            if (selectId && m_suppliers[i].id == *selectId)
+                selected = int(i);
+        }
+        m_supplier->setCurrentIndex(-1);
     }
+    // Announced: a supplier chosen here ends the field's "Depo/Firma seçin".
     m_supplier->setCurrentIndex(selected);
 }
 

@@ -35,7 +35,7 @@ LoanFormScreen::LoanFormScreen(QWidget* parent) : EntityFormScaffold(QStringLite
 {
     setObjectName(QStringLiteral("loanForm"));
     m_bank = new BankChoiceField(std::nullopt, this);
-    addField(m_bank, [this] { return m_bank->validate(); });
+    m_bank->addTo(this);
 
     m_principal = addTextField(QStringLiteral("Ana Para Tutarı (TL)"), QStringLiteral("ana-para"), loanPositiveAmount);
     makeMoneyField(m_principal, QStringLiteral("Örn. 560.000,56"));

@@ -3,6 +3,7 @@
 #include "core/money_format.h"
 #include "widgets/app_theme.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/turkish_money_input_formatter.h"
 
@@ -90,6 +91,11 @@ QWidget* officeCaptionedCombo(const QString& label, const QString& key, QComboBo
     layout->setSpacing(4);
     *combo = new QComboBox(box);
     (*combo)->setObjectName(key);
+    (*combo)->setAccessibleName(label);
+    (*combo)->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    (*combo)->setMinimumContentsLength(4);
+    TextScale::setFont(*combo, 16);
+    styleFilledComboBox(*combo);
     auto* caption = textLabel(label, 13, box, QStringLiteral("muted"));
     caption->setBuddy(*combo);
     layout->addWidget(caption);

@@ -16,7 +16,8 @@ class ToggleSwitch;
 
 // A semi-bold section heading of a form.
 QLabel* officeFormHeading(const QString& text, QWidget* parent);
-// A drop-down with its caption above it; the object name of the drop-down is the key.
+// A drop-down in the filled look with its caption above it; the object name
+// of the drop-down is the key.
 QWidget* officeCaptionedCombo(const QString& label, const QString& key, QComboBox** combo, QWidget* parent);
 // A switch row: the title (and a muted line under it when given) at the left,
 // the switch at the right; the switch's object name is the key.

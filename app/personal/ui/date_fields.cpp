@@ -167,12 +167,7 @@ MonthField::MonthField(const QString& label, std::optional<int> value, QWidget* 
     for (int month = 1; month <= 12; ++month)
         m_combo->addItem(trMonthName(month), month);
     TextScale::setFont(m_combo, 16);
-    const ColorScheme& s = AppTheme::current().scheme;
-    m_combo->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 2px solid transparent;"
-                                          " border-radius: 12px; padding: 8px 12px; }"
-                                          "QComboBox:focus { border: 2px solid %3; }"
-                                          "QComboBox::drop-down { border: none; width: 32px; }")
-                               .arg(rgb(s.surfaceContainerHighest), rgb(s.onSurface), rgb(s.primary)));
+    styleFilledComboBox(m_combo);
     layout->addWidget(m_combo);
     setValue(value);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {

@@ -80,49 +80,30 @@ QLineEdit* sgkMoneyField(const QString& key, double value)
 double sgkMoneyValue(const QLineEdit* field) { return parseTurkishMoney(field->text()).value_or(0); }
 
 SgkPickerRow::SgkPickerRow(const QString& label, std::function<void()> onPick, QWidget* parent)
-    : QWidget(parent), m_onPick(std::move(onPick))
+    : PickerFieldFrame(label, QStringLiteral("calendar_today"), parent), m_onPick(std::move(onPick))
 {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_StyledBackground);
-    setObjectName(QStringLiteral("sgkPickerRow"));
-    setStyleSheet(QStringLiteral("QWidget#sgkPickerRow { border: 1px solid %1; border-radius: 8px; }")
-                      .arg(rgb(AppTheme::current().scheme.outline)));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 6, 6);
-    auto* col = new QVBoxLayout;
-    col->setSpacing(0);
-    col->addWidget(sgkLabel(label, 11, QFont::Normal, sgkMuted()));
-    m_value = sgkLabel(QString(), 14);
-    m_value->setObjectName(QStringLiteral("value"));
-    col->addWidget(m_value);
-    row->addLayout(col, 1);
-    m_calendar = sgkIcon(QStringLiteral("calendar_today"), 20, sgkMuted());
-    row->addWidget(m_calendar);
-    m_clear = sgkIconButton(QStringLiteral("close"), sgkMuted(), QStringLiteral("Temizle"), QStringLiteral("temizle"));
+    m_clear = sgkIconButton(QStringLiteral("close"), sgkMuted(), QStringLiteral("Temizle"), QStringLiteral("temizle"),
+                            this);
     m_clear->setVisible(false);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         if (m_onClear)
             m_onClear();
     });
-    row->addWidget(m_clear);
+    // Before the calendar icon, which ends the row.
+    row()->insertWidget(row()->count() - 1, m_clear, 0, Qt::AlignVCenter);
+    connect(this, &PickerFieldFrame::clicked, this, [this] {
+        if (m_onPick)
+            m_onPick();
+    });
 }
 
-void SgkPickerRow::setValueText(const QString& text) { m_value->setText(text); }
-
-QString SgkPickerRow::valueText() const { return m_value->text(); }
+void SgkPickerRow::setValueText(const QString& text) { PickerFieldFrame::setValueText(text); }
 
 void SgkPickerRow::setClearAction(std::function<void()> onClear)
 {
     m_onClear = std::move(onClear);
     m_clear->setVisible(bool(m_onClear));
-    m_calendar->setVisible(!m_onClear);
-}
-
-void SgkPickerRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onPick)
-        m_onPick();
-    QWidget::mouseReleaseEvent(event);
+    setIconShown(!m_onClear);
 }
 
 } // namespace rudo

@@ -1,5 +1,7 @@
 #pragma once
 // Pieces of the SGK forms: section headings, note lines, picker rows and money fields.
+#include "personal/ui/date_fields.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -29,24 +31,22 @@ QLineEdit* sgkMoneyField(const QString& key, double value);
 // The amount of a money field; 0 when empty.
 double sgkMoneyValue(const QLineEdit* field);
 
-// A row with a label and its value text that opens a picker when clicked,
-// ending in a calendar icon, or in a clear button while a clear action is set.
-class SgkPickerRow : public QWidget {
+// A date or period field in the outlined look of the record forms' date
+// fields: its label above the value text (or "Seçiniz"), opening a picker on a
+// tap, Space or Enter, and ending in a calendar icon, or in a clear button
+// while a clear action is set.
+class SgkPickerRow : public PickerFieldFrame {
     Q_OBJECT
 public:
     SgkPickerRow(const QString& label, std::function<void()> onPick, QWidget* parent = nullptr);
     void setValueText(const QString& text);
-    QString valueText() const;
+    // What the field shows ("Seçiniz" for an empty value text).
+    QString valueText() const { return shownText(); }
     // A clear button instead of the calendar icon while set.
     void setClearAction(std::function<void()> onClear);
     QToolButton* clearButton() const { return m_clear; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
-    QLabel* m_value;
-    QLabel* m_calendar;
     QToolButton* m_clear;
     std::function<void()> m_onPick;
     std::function<void()> m_onClear;

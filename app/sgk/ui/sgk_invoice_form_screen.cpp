@@ -14,6 +14,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -139,6 +140,7 @@ SgkInvoiceFormScreen::SgkInvoiceFormScreen(std::optional<SgkInvoice> invoice, QW
     m_group->setCurrentIndex(m_group->findData(int(inv ? inv->group : SgkInvoiceGroup::aGrubu)));
     m_group->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_group->setMinimumContentsLength(8);
+    styleFilledComboBox(m_group);
     connect(m_group, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     col->addWidget(sgkCaptioned(QStringLiteral("Fatura grubu"), m_group));
     m_country = textField(QStringLiteral("ulke"), inv ? inv->countryLabel.value_or(QString()) : QString());

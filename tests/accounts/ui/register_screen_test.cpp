@@ -14,6 +14,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -219,6 +220,10 @@ TEST_F(RegisterScreenTest, ShowsTheFormWithItsLabelsAndInputs)
     for (const char* key : {"province", "hintQuestion"})
         EXPECT_NE(screen->findChild<QComboBox*>(QStringLiteral("f-") + QLatin1String(key)), nullptr) << key;
     EXPECT_EQ(districts()->objectName(), QStringLiteral("f-district-"));
+    QComboBox filled;
+    styleFilledComboBox(&filled);
+    for (QComboBox* box : {provinces(), districts(), field<QComboBox>(QStringLiteral("hintQuestion"))})
+        EXPECT_EQ(box->styleSheet(), filled.styleSheet()) << box->objectName().toStdString();
     EXPECT_NE(screen->findChild<QCheckBox*>(QStringLiteral("f-consent")), nullptr);
 
     EXPECT_EQ(field<TapField>(QStringLiteral("birthDate"))->text(), QStringLiteral("Seçin"));

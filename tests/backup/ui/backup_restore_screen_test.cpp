@@ -2,6 +2,7 @@
 // destinations, the attachment line, the restore flow with its confirmation,
 // summary and refusals.
 #include "backup/auto_backup_settings_repository.h"
+#include "backup/backup_password_store.h"
 #include "backup/backup_writer.h"
 #include "backup/backup_zip_writer.h"
 #include "backup/ui/backup_restore_screen.h"
@@ -13,6 +14,7 @@
 #include "widgets/page_builders.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -237,6 +239,61 @@ TEST_F(BackupRestoreScreenTest, ARestoreIsConfirmedSummarisedAndReturnsHome)
     EXPECT_FALSE(box(kMenuBox)->containsKey(QStringLiteral("sonradan")));
     QTest::mouseClick(buttonNamed(summary, QStringLiteral("Tamam")), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return window.shell.depth() == 1; }));
+}
+
+// The question before a restore follows the scope the archive states, read
+// plain or with the stored backup password, not its name.
+TEST_F(BackupRestoreScreenTest, TheQuestionSaysWhatTheArchiveReplaces)
+{
+    logInTestUser();
+    const QString ofis = folder("ofis");
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, ofis, true, true));
+    putRecord(kMenuBox, menuNode("m1"));
+    const QString personal = runTask(
+        buildBackupFile(ofis + "/rudo_otomatik_yedek_20261216_1915_kisisel.zip", std::nullopt, BackupScope::personal));
+    // What the automatic backup once wrote: a full archive under a personal name.
+    const QString mislabelled = runTask(
+        buildBackupFile(ofis + "/rudo_otomatik_yedek_20261209_1915_kisisel.zip", std::nullopt, BackupScope::full));
+    const QString locked = runTask(buildBackupFile(ofis + "/rudo_otomatik_yedek_20261202_1915_kisisel.zip",
+                                                   QStringLiteral("Parola123"), BackupScope::personal));
+    auto* screen = open();
+    const auto question = [&](const QString& path) {
+        startDetached(screen->restoreFile(path), QStringLiteral("test.restore"));
+        QDialog* confirm = openDialog(QStringLiteral("backup-restore-confirm"));
+        if (!confirm)
+            return QStringLiteral("(soru yok)");
+        const QString text = confirm->findChild<QLabel*>(QStringLiteral("dialogContent"))->text();
+        if (path == personal) {
+            EXPECT_TRUE(screenshots(confirm, QStringLiteral("backup_restore_confirm_personal")));
+        }
+        QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Vazgeç")), Qt::LeftButton);
+        waitFor([&] { return noDialog(QStringLiteral("backup-restore-confirm")); });
+        return text;
+    };
+    const QString personalStart = QStringLiteral("Bu bir KİŞİSEL yedek. Bu işlem, kişisel modül kayıtlarınızı ve "
+                                                 "şerhlerinizi (yedekte varsa) \"");
+    const QString everything = QStringLiteral("Bu işlem, uygulamadaki TÜM mevcut menüleri");
+
+    QString text = question(personal);
+    EXPECT_TRUE(text.startsWith(personalStart + QFileInfo(personal).fileName())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Referans içeriğe (veri paketinden gelen menü ve notlara) dokunulmaz.")));
+    EXPECT_FALSE(text.contains(everything));
+
+    text = question(mislabelled);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Bu yedeğin adında \"kisisel\" yazsa da içeriği TAM yedektir: menüler "
+                                               "ve notlar da yedekteki haline döner.\n\n")
+                                + everything))
+        << text.toStdString();
+
+    // Encrypted: told with the stored password; without one the question
+    // names everything the restore may replace.
+    runTask(backupPasswordStore().write(QStringLiteral("Parola123")));
+    text = question(locked);
+    EXPECT_TRUE(text.startsWith(personalStart)) << text.toStdString();
+    runTask(backupPasswordStore().write(std::nullopt));
+    text = question(locked);
+    EXPECT_TRUE(text.startsWith(everything)) << text.toStdString();
+    EXPECT_TRUE(box(kMenuBox)->containsKey(QStringLiteral("m1")));
 }
 
 TEST_F(BackupRestoreScreenTest, ARefusedArchiveShowsTheSnackBarAndTheScreenStays)

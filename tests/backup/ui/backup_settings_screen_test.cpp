@@ -10,6 +10,7 @@
 #include "core/secure_store.h"
 #include "core/tr_date.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/style_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,6 +116,20 @@ TEST_F(BackupSettingsScreenTest, WithoutManualDestinationsABackupGoesToAChosenFi
     EXPECT_EQ(entryNames(readZip(*answer)).value(0), QStringLiteral("data.json"));
     EXPECT_EQ(repo.lastBackupAt(), TrClock::now());
     EXPECT_TRUE(noWorkFolderLeft());
+
+    // A personal archive is proposed under a name that says so.
+    box(kTestDataPackMetaBox)->put(QStringLiteral("installedVersion"), "2026.01");
+    answer = tempDir() + QStringLiteral("/kisisel.zip");
+    asked.clear();
+    tap(child(screen, QStringLiteral("backup-now")));
+    ASSERT_TRUE(waitFor([&] { return window.snack().contains(QStringLiteral("Kişisel yedek")); }, 20000));
+    EXPECT_EQ(asked, QStringList{"rudo_yedek_20260310_kisisel.zip"});
+    EXPECT_EQ(readDataJson(*answer)["scope"], "personal");
+    EXPECT_TRUE(waitFor([&] {
+        return subtitleOf(screen, QStringLiteral("backup-now"))
+               == QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) tek bir .zip dosyasına kaydeder; "
+                                 "referans içerik veri paketinden gelir");
+    }));
 }
 
 TEST_F(BackupSettingsScreenTest, AManualBackupReportsEachDestinationAndAMissingFolder)
@@ -164,16 +179,26 @@ TEST_F(BackupSettingsScreenTest, TheAutomaticRowsFollowTheSwitchesAndShimdiAlWri
     auto* combo = child<QComboBox>(screen, QStringLiteral("backup-frequency"));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Haftalık"));
+    QComboBox filled;
+    styleFilledComboBox(&filled);
+    EXPECT_EQ(combo->styleSheet(), filled.styleSheet()); // the one look of the drop-downs
     EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-last-row")), QStringLiteral("Henüz yedek alınmadı"));
     combo->activated(0);
     EXPECT_TRUE(waitFor([&] { return repo.frequencyDays() == 1; }));
 
+    // With a data pack installed "Şimdi Al" still writes a full backup under
+    // its unmarked name: the pack's menus are in it.
+    putRecord(kMenuBox, menuNode("paket"));
     box(kTestDataPackMetaBox)->put(QStringLiteral("installedVersion"), "2026.01");
     tap(child(screen, QStringLiteral("backup-auto-now")));
     QDialog* results = openDialog(QStringLiteral("backup-results"), 20000);
     ASSERT_NE(results, nullptr);
     QTest::mouseClick(buttonNamed(results, QStringLiteral("Tamam")), Qt::LeftButton);
-    EXPECT_EQ(QDir(ofis).entryList(QDir::Files), QStringList{"rudo_otomatik_yedek_20260310_0905_kisisel.zip"});
+    EXPECT_EQ(QDir(ofis).entryList(QDir::Files), QStringList{"rudo_otomatik_yedek_20260310_0905.zip"});
+    const Record data = readDataJson(ofis + QStringLiteral("/rudo_otomatik_yedek_20260310_0905.zip"));
+    EXPECT_EQ(data["scope"], "full");
+    ASSERT_EQ(data["menuNodes"].size(), 1u);
+    EXPECT_EQ(data["menuNodes"][0]["id"], "paket");
     EXPECT_TRUE(waitFor([&] {
         return subtitleOf(screen, QStringLiteral("backup-last-row")) == QStringLiteral("10 Mart 2026 · 09:05");
     }));

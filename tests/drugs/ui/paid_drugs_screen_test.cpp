@@ -2,6 +2,7 @@
 // row labels, the empty list and drug-database link notes.
 #include "common/test_support.h"
 #include "common/themed_look.h"
+#include "core/background_tasks.h"
 #include "drugs/drug_db_link.h"
 #include "drugs/drug_test_support.h"
 #include "drugs/ui/paid_drug_detail_screen.h"
@@ -9,6 +10,7 @@
 #include "widgets/app_shell.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,8 @@ QStringList labelTexts(QWidget* w)
             out << l->text();
     return out;
 }
+
+QCoro::Task<> pushPage(AppShell* shell, QWidget* page) { co_await shell->push(page); }
 
 QStringList tileNames(PaidDrugsScreen* s)
 {
@@ -142,6 +146,24 @@ TEST_F(PaidDrugsScreenTest, IntroductionShowsSizeCategoriesSgkAndSources)
         chips << b->text();
     EXPECT_EQ(chips, QStringList({QStringLiteral("Beşeri: 4"), QStringLiteral("Mama: 1")}));
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("drug_list_intro")));
+}
+
+// Typing goes into the search as soon as the list opens over another page.
+TEST_F(PaidDrugsScreenTest, TheSearchHasTheKeyboardWhenTheListOpens)
+{
+    putSample();
+    shell = std::make_unique<AppShell>();
+    shell->resize(1000, 720);
+    shell->setRoot(new QWidget);
+    shell->show();
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    auto* s = new PaidDrugsScreen;
+    startDetached(pushPage(shell.get(), s), QStringLiteral("test.push"));
+    ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == s->searchField(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("parol"));
+    EXPECT_EQ(s->searchField()->text(), QStringLiteral("parol"));
 }
 
 TEST_F(PaidDrugsScreenTest, IntroductionWithoutMetaOrOutsideDrugs)

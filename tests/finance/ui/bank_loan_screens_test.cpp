@@ -146,6 +146,16 @@ TEST_F(LoanScreensTest, TheFormPreviewsThePlanAndChecksItsFieldsBeforeSaving)
         EXPECT_EQ(form->fieldMessage(form->rateField()), QStringLiteral("Geçerli bir oran girin")) << bad;
     }
     EXPECT_EQ(form->fieldMessage(form->bankField()), QStringLiteral("Banka seçin"));
+    // Right under the drop-down, as in the other forms, and above "Yeni Banka Ekle".
+    QLabel* message = nullptr;
+    for (QLabel* l : form->findChildren<QLabel*>(QStringLiteral("alan-mesaji")))
+        if (l->isVisibleTo(form) && l->text() == QStringLiteral("Banka seçin"))
+            message = l;
+    ASSERT_NE(message, nullptr);
+    const auto top = [form](QWidget* w) { return w->mapTo(form, QPoint(0, 0)).y(); };
+    QComboBox* banks = form->bankField()->comboBox();
+    EXPECT_GE(top(message), top(banks) + banks->height());
+    EXPECT_GE(top(form->bankField()->addButton()), top(message) + message->height());
     form->rateField()->setText(QStringLiteral("1.5"));
 
     // "Yeni Banka Ekle": the picker adds a bank, and the form selects it.
@@ -160,6 +170,7 @@ TEST_F(LoanScreensTest, TheFormPreviewsThePlanAndChecksItsFieldsBeforeSaving)
     press(d, QStringLiteral("Kaydet"));
     ASSERT_TRUE(waitFor([&] { return form->bankField()->selected().has_value(); }));
     EXPECT_EQ(form->bankField()->comboBox()->currentText(), QStringLiteral("Vakıfbank"));
+    EXPECT_TRUE(form->fieldMessage(form->bankField()).isEmpty());
     EXPECT_EQ(topPage<LoanFormScreen>(), form);
     screenshots(QStringLiteral("loan_form"));
 

@@ -247,6 +247,8 @@ TEST_F(FinancialDocumentScreensTest, TheFormChecksPicksASupplierAndSaves)
     // "Yeni Depo/Firma Ekle" opens the picker; a supplier added there comes back selected.
     SupplierRepository().add(QStringLiteral("Alliance"));
     form->reloadSuppliers(std::nullopt);
+    // Reading the list again chooses nothing: the message stays.
+    EXPECT_EQ(form->fieldMessage(form->supplierBox()), QStringLiteral("Depo/Firma seçin"));
     QTest::mouseClick(form->addSupplierButton(), Qt::LeftButton);
     auto* picker = topPage<SupplierListScreen>();
     ASSERT_NE(picker, nullptr);
@@ -259,6 +261,8 @@ TEST_F(FinancialDocumentScreensTest, TheFormChecksPicksASupplierAndSaves)
     ASSERT_EQ(topPage<FinancialDocumentFormScreen>(), form);
     ASSERT_TRUE(waitFor([&] { return form->supplierBox()->currentText() == QStringLiteral("Selçuk Ecza"); }));
     EXPECT_EQ(form->supplierBox()->count(), 2);
+    // The field holds a value, though the picker put it there: its message has gone.
+    EXPECT_TRUE(form->fieldMessage(form->supplierBox()).isEmpty());
 
     QTest::mouseClick(form->typeSelector()->button(1), Qt::LeftButton);
     EXPECT_EQ(form->docType(), FinancialDocType::senet);

@@ -18,6 +18,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -199,6 +200,10 @@ TEST_F(PharmacyTasksScreenTest, TheFormChecksTheTitleAndStoresEveryRecurrenceCho
     EXPECT_EQ(form->activeSwitch(), nullptr);
     EXPECT_EQ(form->repeatBox()->currentText(), QStringLiteral("Haftanın 6 günü (Pazar hariç)"));
     EXPECT_EQ(form->timeBox()->currentText(), QStringLiteral("Gün içi"));
+    QComboBox filled;
+    styleFilledComboBox(&filled);
+    for (QComboBox* box : {form->timeBox(), form->repeatBox(), form->weekdayBox(), form->monthDayBox()})
+        EXPECT_EQ(box->styleSheet(), filled.styleSheet()) << box->objectName().toStdString(); // as the text fields
     form->titleField()->setText(QStringLiteral("   "));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     processEventsFor(20);

@@ -1,0 +1,20 @@
+#pragma once
+// The scope a backup archive states, read before a restore so that the
+// question before it can say what the restore will replace.
+#include "backup/backup_report.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace rudo {
+
+// The scope as the restore takes it ("scope" of data.json: personal when it is
+// the text "personal", else full), read from the head of data.json alone: the
+// writer puts it right after "formatVersion". Nothing when it cannot be told:
+// no readable zip, no data.json, an encrypted one without its password (an
+// empty password is none), or a head that does not reach "scope" through
+// plain members. Never throws; touches no box, so it may run on a worker.
+std::optional<BackupScope> readBackupArchiveScope(const QString& path, const std::optional<QString>& password);
+
+} // namespace rudo
