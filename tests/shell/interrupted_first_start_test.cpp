@@ -230,19 +230,27 @@ protected:
     }
 
     // The reference records and the recorded install, read from the closed
-    // files; and the document files by name and digest. The time a document
-    // record was written is left out.
+    // files; and the document files by the record that names them (any file
+    // no record names by its own name) and digest. The time a document record
+    // was written, and the name of its file (a new version may take another),
+    // are left out.
     static QMap<QString, QString> referenceData()
     {
         QMap<QString, QString> out;
+        QMap<QString, QString> namedBy; // file name -> document id
         BoxStore::init(test::documentsDir());
         for (const QString& name : {kMenuBox, kContentBox, kCodeListBox, kContentVersionsBox, kContentFilesBox,
                                     kPaidDrugsBox, kPaidDrugMetaBox}) {
             const auto box = BoxStore::openBox(name);
             for (const BoxKey& key : box->keys()) {
                 Record value = box->get(key).value();
-                if (value.is_object())
+                if (value.is_object()) {
                     value.erase("addedAt");
+                    if (name == kContentFilesBox && value.contains("file") && value["file"].is_string()) {
+                        namedBy.insert(QString::fromStdString(value["file"].get<std::string>()), key.toString());
+                        value.erase("file");
+                    }
+                }
                 out.insert(name + QLatin1Char('/') + key.toString(), QString::fromStdString(value.dump()));
             }
         }
@@ -256,7 +264,9 @@ protected:
         while (files.hasNext()) {
             QFile f(files.next());
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-            out.insert(QStringLiteral("dosya/") + QDir(folder).relativeFilePath(f.fileName()),
+            const QString file = QDir(folder).relativeFilePath(f.fileName());
+            out.insert(namedBy.contains(file) ? QStringLiteral("belge/") + namedBy.value(file)
+                                              : QStringLiteral("adsiz dosya/") + file,
                        QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
         }
         return out;
