@@ -14,8 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -103,24 +103,15 @@ DamageBoxes& damageBoxes()
     return b;
 }
 
-// The peak resident size in bytes, read from /proc, and its reset.
-long long peakResident()
+// A size in bytes from /proc/self/status ("VmHWM:" the peak resident size,
+// "VmRSS:" the current one).
+long long residentSize(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-long long currentResident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
+        if (line.rfind(field, 0) == 0)
+            return std::stoll(line.substr(std::strlen(field))) * 1024;
     }
     return 0;
 }
@@ -162,7 +153,7 @@ void BM_OpenDamagedBox(benchmark::State& state)
         for (const QString& copy : QDir(dir).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files))
             QFile::remove(dir + QLatin1Char('/') + copy);
         resetPeakResident();
-        const long long before = currentResident();
+        const long long before = residentSize("VmRSS:");
         state.ResumeTiming();
         try {
             auto box = BoxFile::open(name, dir, damageOptions(kind));
@@ -172,7 +163,7 @@ void BM_OpenDamagedBox(benchmark::State& state)
             refused = 1;
         }
         state.PauseTiming();
-        added = std::max(added, static_cast<double>(peakResident() - before));
+        added = std::max(added, static_cast<double>(residentSize("VmHWM:") - before));
         state.ResumeTiming();
     }
     state.counters["refused"] = refused;

@@ -519,6 +519,15 @@ void BoxFile::readFile()
     m_syncedEnd = m_end;
 }
 
+void BoxFile::forgetRecords()
+{
+    m_index.clear();
+    m_values.reset();
+    m_deleted = 0;
+    m_liveBytes = 0;
+    m_end = 0;
+}
+
 void BoxFile::resetRead()
 {
     m_index.clear();
@@ -848,11 +857,7 @@ void BoxFile::reload()
     ensureOpen();
     ::close(m_fd);
     m_fd = -1;
-    m_index.clear();
-    m_values.reset();
-    m_deleted = 0;
-    m_liveBytes = 0;
-    m_end = 0;
+    forgetRecords();
     // The file renamed over this one was put in place, name and all, by its mover.
     m_namePending = false;
     touch();
@@ -1746,11 +1751,7 @@ void BoxFile::takeBack(qint64 durableEnd) noexcept
     // when it was last forced to disk.
     if (::ftruncate(m_fd, durableEnd) != 0)
         qWarning("Kutu dosyası eski boyuna döndürülemedi");
-    m_index.clear();
-    m_values.reset();
-    m_deleted = 0;
-    m_liveBytes = 0;
-    m_end = 0;
+    forgetRecords();
     m_unsynced = true;
     touch();
     try {

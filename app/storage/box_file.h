@@ -153,6 +153,8 @@ private:
     ReadEnd readStreamed(size_t bufferSize, qint64 limit);
     // Forgets what a reading applied, before the file is read again.
     void resetRead();
+    // Forgets every record and value, before the file is read anew.
+    void forgetRecords();
     // Checks a frame that was applied for a batch marker and follows the
     // batch; false when the frame at `offset` ends the reading there.
     bool followBatch(const char* frame, uint32_t length, qint64 offset, qint64 fileSize, BatchSpan& batch,

@@ -16,22 +16,9 @@ using test::frameOffsets;
 
 namespace {
 
-struct Kind {
-    const char* name;
-    bool encrypted;
-    bool lazy;
-};
-constexpr Kind kKinds[] = {{"duz", false, false}, {"sifreli", true, false}, {"tembel", true, true}};
-
-BoxOptions strictOptions(const Kind& kind)
-{
-    BoxOptions options;
-    if (kind.encrypted)
-        options.encryptionKey = QByteArray(32, 'k');
-    options.lazy = kind.lazy;
-    options.crashRecovery = false;
-    return options;
-}
+using test::BoxKind;
+using test::strictOptions;
+constexpr BoxKind kKinds[] = {{"duz", false, false}, {"sifreli", true, false}, {"tembel", true, true}};
 
 std::vector<BoxKey> keysOf(const QStringList& names)
 {
@@ -47,7 +34,7 @@ TEST_F(BoxTest, AppendedBytesReadBackAsZerosAreACutTailNotDamage)
 {
     std::vector<BoxDamage> reported;
     BoxStore::setDamageHook([&reported](const BoxDamage& d) { reported.push_back(d); });
-    for (const Kind& kind : kKinds) {
+    for (const BoxKind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         const BoxOptions options = strictOptions(kind);
         const QString name = QString::fromLatin1(kind.name);
@@ -106,7 +93,7 @@ TEST_F(BoxTest, ABatchIsKeptWholeOrNotAtAllWhateverPartOfItReachedTheDisk)
 {
     std::vector<BoxDamage> reported;
     BoxStore::setDamageHook([&reported](const BoxDamage& d) { reported.push_back(d); });
-    for (const Kind& kind : kKinds) {
+    for (const BoxKind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         const BoxOptions options = strictOptions(kind);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_toplu");
@@ -427,7 +414,7 @@ TEST_F(BoxTest, OnlyTheLastWriteCanBeTornWhateverReachedTheDiskAfterIt)
          true, beforeLast},
     };
 
-    for (const Kind& kind : kKinds) {
+    for (const BoxKind& kind : kKinds) {
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_son");
         BoxOptions options = strictOptions(kind);
         auto box = BoxStore::openBox(name, options);

@@ -33,6 +33,25 @@ inline QByteArray sealedFrame(const QByteArray& body, uint32_t seed = 0)
     return f;
 }
 
+// A kind of box the engine reads its own way: plain or encrypted, lazy or not.
+struct BoxKind {
+    const char* name;
+    bool encrypted;
+    bool lazy;
+};
+
+// The options of a box of that kind opened with crash recovery off, as the
+// personal boxes are.
+inline BoxOptions strictOptions(const BoxKind& kind)
+{
+    BoxOptions options;
+    if (kind.encrypted)
+        options.encryptionKey = QByteArray(32, 'k');
+    options.lazy = kind.lazy;
+    options.crashRecovery = false;
+    return options;
+}
+
 // Delete frames of absent keys that take exactly `size` bytes (at least 10):
 // records nothing, moves what follows them in the file.
 inline QByteArray paddingFrames(qsizetype size, uint32_t seed)

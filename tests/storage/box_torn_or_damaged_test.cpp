@@ -19,23 +19,10 @@ using test::frameOffsets;
 
 namespace {
 
-struct Kind {
-    const char* name;
-    bool encrypted;
-    bool lazy;
-};
-constexpr Kind kKinds[] = {
+using test::BoxKind;
+using test::strictOptions;
+constexpr BoxKind kAllKinds[] = {
     {"duz", false, false}, {"duz_tembel", false, true}, {"sifreli", true, false}, {"sifreli_tembel", true, true}};
-
-BoxOptions strictOptions(const Kind& kind)
-{
-    BoxOptions options;
-    if (kind.encrypted)
-        options.encryptionKey = QByteArray(32, 'k');
-    options.lazy = kind.lazy;
-    options.crashRecovery = false;
-    return options;
-}
 
 uint32_t seedOf(const BoxOptions& options)
 {
@@ -166,7 +153,7 @@ TEST_F(TornOrDamagedTest, AFlippedLengthBitIsDamageWhateverTheValuesHold)
         const char* name;
         bool random;
     };
-    for (const Kind& kind : kKinds) {
+    for (const BoxKind& kind : kAllKinds) {
         for (const Sort sort : {Sort{"kayit", false}, Sort{"rastgele", true}}) {
             if (kind.encrypted && sort.random)
                 continue; // an encrypted value reads as random bytes anyway
@@ -201,7 +188,7 @@ TEST_F(TornOrDamagedTest, AFlippedLengthBitIsDamageWhateverTheValuesHold)
 // may checksum, are damage too.
 TEST_F(TornOrDamagedTest, ABoxLargerThanTheSearchBudgetTellsTornFromDamaged)
 {
-    for (const Kind& kind : {kKinds[0], kKinds[3]}) {
+    for (const BoxKind& kind : {kAllKinds[0], kAllKinds[3]}) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_buyuk");
         const BoxOptions options = strictOptions(kind);
@@ -254,7 +241,7 @@ TEST_F(TornOrDamagedTest, ABoxLargerThanTheSearchBudgetTellsTornFromDamaged)
 // check out.
 TEST_F(TornOrDamagedTest, ALengthThatEndsAtTheEndOfTheFileOverZerosInALaterValueIsDamage)
 {
-    for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+    for (const BoxKind& kind : {kAllKinds[0], kAllKinds[1]}) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_sifirli");
         const BoxOptions options = strictOptions(kind);
@@ -280,7 +267,7 @@ TEST_F(TornOrDamagedTest, TheHeadOfTheLastWriteReadBackAsZerosIsCutUnlessConfirm
     const std::vector<std::pair<BoxKey, Record>> batch{
         {QStringLiteral("t1"), Record{{"ad", "bir"}}}, {QStringLiteral("t2"), big}, {QStringLiteral("t3"), big}};
     const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
-    for (const Kind& kind : kKinds) {
+    for (const BoxKind& kind : kAllKinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_bas");
         const BoxOptions options = strictOptions(kind);
