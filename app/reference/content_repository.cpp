@@ -49,12 +49,20 @@ QString contentRepoBoxName() { return kContentBox; }
 ContentItemMap decodeItems(const Box& box, const ContentItemMap* before = nullptr)
 {
     const fields::IsoParseMemo sharedTimes;
-    const auto decode = [before](const Record& map) {
+    // The box hands its records over in key order, which is the maps' id
+    // order: the entry after the last one found is nearly always the next.
+    ContentItemMap::const_iterator next;
+    if (before)
+        next = before->begin();
+    const auto decode = [before, &next](const Record& map) {
         ContentItem item = ContentItem::fromMap(map);
         if (before) {
-            const auto it = before->find(item.id);
-            if (it != before->end() && it->second == item)
-                item = it->second;
+            const auto it = next != before->end() && next->first == item.id ? next : before->find(item.id);
+            if (it != before->end()) {
+                next = std::next(it);
+                if (it->second == item)
+                    item = it->second;
+            }
         }
         return item;
     };
