@@ -88,7 +88,11 @@ QString isoText(const QDateTime& time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-QDateTime parseIso(const QString& text)
+namespace {
+
+thread_local IsoParseMemo* t_isoParseMemo = nullptr;
+
+QDateTime parseIsoText(const QString& text)
 {
     QString s = text.trimmed();
     if (s.isEmpty())
@@ -112,6 +116,26 @@ QDateTime parseIso(const QString& text)
             dt = d.startOfDay();
     }
     return dt;
+}
+
+} // namespace
+
+IsoParseMemo::IsoParseMemo() : m_outer(t_isoParseMemo) { t_isoParseMemo = this; }
+
+IsoParseMemo::~IsoParseMemo() { t_isoParseMemo = m_outer; }
+
+QDateTime parseIso(const QString& text)
+{
+    IsoParseMemo* memo = t_isoParseMemo;
+    if (memo && memo->m_filled && memo->m_text == text)
+        return memo->m_value;
+    QDateTime parsed = parseIsoText(text);
+    if (memo) {
+        memo->m_text = text;
+        memo->m_value = parsed;
+        memo->m_filled = true;
+    }
+    return parsed;
 }
 
 } // namespace rudo::fields

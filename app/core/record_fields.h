@@ -47,5 +47,27 @@ QString isoText(const QDateTime& time);
 // Parses an ISO-8601 date or date-time; an invalid QDateTime when it is not one.
 QDateTime parseIso(const QString& text);
 
+// While one is alive on a thread, parseIso there gives a text equal to the one
+// it read last the value it gave then, without converting it again. A local
+// time costs Qt a look at the system's time zone (tzset, a stat of its file)
+// for each value it makes, and the records of one bulk decode often share a
+// time (a pack's items carry its build time). The scope bounds how long a
+// remembered value stands in for a fresh one: one decode, not a later change
+// of the time zone. Scopes nest; the innermost is used.
+class IsoParseMemo {
+public:
+    IsoParseMemo();
+    ~IsoParseMemo();
+    IsoParseMemo(const IsoParseMemo&) = delete;
+    IsoParseMemo& operator=(const IsoParseMemo&) = delete;
+
+private:
+    friend QDateTime parseIso(const QString& text);
+    IsoParseMemo* m_outer;
+    QString m_text;
+    QDateTime m_value;
+    bool m_filled = false;
+};
+
 } // namespace fields
 } // namespace rudo

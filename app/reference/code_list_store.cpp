@@ -122,6 +122,20 @@ void applyGroup(const QString& menuId, const std::optional<Record>& value)
     }
 }
 
+// Puts groups decoded on a worker in place of the cached ones; the replaced
+// groups and entry list are freed on a worker.
+void installGroups(std::vector<Group>&& groups)
+{
+    auto& s = cache();
+    destroyOnWorker(std::make_shared<std::vector<Group>>(std::exchange(s.groups, std::move(groups))));
+    reindexGroups();
+    if (s.items) {
+        destroyOnWorker(std::make_shared<std::vector<ContentItem>>(std::move(*s.items)));
+        s.items.reset();
+    }
+    s.itemMenu.clear();
+}
+
 // Plain options (no compaction rule) for the lazy box and the bulk job's full box.
 BoxOptions boxOptions(bool lazy)
 {
@@ -132,15 +146,22 @@ BoxOptions boxOptions(bool lazy)
 
 StoreStateMachine& st()
 {
-    static StoreStateMachine s(boxName(), {.options = boxOptions,
-                                           .load =
-                                               [](const Box& box) {
-                                                   cache().groups = readGroups(box);
-                                                   reindexGroups();
-                                               },
-                                           .applyWrite = applyGroup,
-                                           .stateChanged = CodeListStore::dropItemIndex,
-                                           .makeView = {}});
+    static StoreStateMachine s(boxName(),
+                               {.options = boxOptions,
+                                .load =
+                                    [](const Box& box) {
+                                        cache().groups = readGroups(box);
+                                        reindexGroups();
+                                    },
+                                .applyWrite = applyGroup,
+                                .stateChanged = CodeListStore::dropItemIndex,
+                                .makeView = {},
+                                .decode = [](const Box& box) -> StoreStateMachine::DecodeJob {
+                                    return [&box] {
+                                        auto groups = std::make_shared<std::vector<Group>>(readGroups(box));
+                                        return std::function<void()>([groups] { installGroups(std::move(*groups)); });
+                                    };
+                                }});
     return s;
 }
 

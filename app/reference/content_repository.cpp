@@ -1,9 +1,11 @@
 #include "reference/content_repository.h"
 
+#include "core/record_fields.h"
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
 #include "reference/note_versions.h"
 #include "reference/reference_boxes.h"
+#include "reference/store_state.h"
 #include "storage/box_decode.h"
 #include "storage/safe_decode.h"
 #include "system/usage_service.h"
@@ -22,9 +24,14 @@ struct ContentDerived {
     QHash<QString, std::vector<ContentItem>> byMenu;
 };
 
+using ContentItemMap = std::map<QString, ContentItem>;
+
 struct ContentCache {
-    // The item map, ordered by id; missing in the open state until first needed.
-    std::optional<std::map<QString, ContentItem>> items;
+    // The item map, ordered by id; null in the open state until first needed.
+    // Shared, so that a reload's decode on a worker can read the map it
+    // replaces; changed in place only in the released state, when no such
+    // decode runs (a bulk job holds the store's turn while it decodes).
+    std::shared_ptr<ContentItemMap> items;
     std::optional<ContentDerived> derived;
 };
 
@@ -36,24 +43,58 @@ ContentCache& contentRepoCache()
 
 QString contentRepoBoxName() { return kContentBox; }
 
-std::map<QString, ContentItem> decodeItems(const Box& box)
+// The decoded items of a box by id. An item equal to its entry in `before`
+// takes that entry's texts, so that while both maps live an unchanged item is
+// held once (a delta changes few of a pack's items).
+ContentItemMap decodeItems(const Box& box, const ContentItemMap* before = nullptr)
 {
-    std::map<QString, ContentItem> out;
-    for (ContentItem& item : decodeBox<ContentItem>(box, ContentItem::fromMap, contentRepoBoxName())) {
+    const fields::IsoParseMemo sharedTimes;
+    // The box hands its records over in key order, which is the maps' id
+    // order: the entry after the last one found is nearly always the next.
+    ContentItemMap::const_iterator next;
+    if (before)
+        next = before->begin();
+    const auto decode = [before, &next](const Record& map) {
+        ContentItem item = ContentItem::fromMap(map);
+        if (before) {
+            const auto it = next != before->end() && next->first == item.id ? next : before->find(item.id);
+            if (it != before->end()) {
+                next = std::next(it);
+                if (it->second == item)
+                    item = it->second;
+            }
+        }
+        return item;
+    };
+    ContentItemMap out;
+    for (ContentItem& item : decodeBox<ContentItem>(box, decode, contentRepoBoxName())) {
         QString id = item.id;
         out.insert_or_assign(std::move(id), std::move(item));
     }
     return out;
 }
 
-std::map<QString, ContentItem>& itemMap()
+ContentItemMap& itemMap()
 {
     auto& c = contentRepoCache();
     if (!c.items) {
         const auto box = ContentStore::openBox();
-        c.items = box ? decodeItems(*box) : std::map<QString, ContentItem>{};
+        c.items = std::make_shared<ContentItemMap>(box ? decodeItems(*box) : ContentItemMap{});
     }
     return *c.items;
+}
+
+// Puts a decoded item map in place of the cached one; the replaced map and
+// lists are freed on a worker.
+void installItems(ContentItemMap&& items)
+{
+    auto& c = contentRepoCache();
+    destroyOnWorker(std::exchange(c.items, std::make_shared<ContentItemMap>(std::move(items))));
+    if (c.derived) {
+        destroyOnWorker(std::make_shared<ContentDerived>(std::move(*c.derived)));
+        c.derived.reset();
+    }
+    CodeListStore::dropItemIndex();
 }
 
 ContentDerived& contentDerived()
@@ -218,8 +259,20 @@ void ContentRepository::reloadFrom(const Box& box)
     // The old cache goes first, so the new one is built in the memory it frees.
     c.derived.reset();
     c.items.reset();
-    c.items = decodeItems(box);
+    c.items = std::make_shared<ContentItemMap>(decodeItems(box));
     CodeListStore::dropItemIndex();
+}
+
+std::function<std::function<void()>()> ContentRepository::decodeForReload(const Box& box)
+{
+    std::shared_ptr<const ContentItemMap> before = contentRepoCache().items;
+    return [&box, before = std::move(before)]() mutable {
+        auto items = std::make_shared<ContentItemMap>(decodeItems(box, before.get()));
+        // Let go of the old map here: should the window thread have dropped it
+        // meanwhile, it is freed on this thread.
+        before.reset();
+        return std::function<void()>([items] { installItems(std::move(*items)); });
+    };
 }
 
 void ContentRepository::applyWrite(const QString& id, const Record& map)

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
 
     // Replaces the item map with the decoded values of a box.
     static void reloadFrom(const Box& box);
+    // The reload after a bulk job, off the window thread: called on the window
+    // thread, yields the decode of the box for a pool thread, which yields the
+    // step that swaps the new item map in on the window thread. Until then
+    // readers keep the item map as it was. The box must outlive the decode.
+    static std::function<std::function<void()>()> decodeForReload(const Box& box);
     // Puts one written item map into the item map (removes the id when the map
     // cannot be decoded).
     static void applyWrite(const QString& id, const Record& map);

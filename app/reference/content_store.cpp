@@ -29,7 +29,12 @@ StoreStateMachine& contentStoreState()
                                                                contentStoreCache().applyWrite(id, *map);
                                                            },
                                                        .stateChanged = {},
-                                                       .makeView = {}});
+                                                       .makeView = {},
+                                                       .decode =
+                                                           [](const Box& box) {
+                                                               const auto decode = contentStoreCache().decode;
+                                                               return decode ? decode(box) : ContentStore::DecodeJob{};
+                                                           }});
     return s;
 }
 

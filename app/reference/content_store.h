@@ -18,6 +18,9 @@ namespace rudo {
 class ContentStore {
 public:
     using Job = std::function<QCoro::Task<>()>;
+    // A decode of the box for a pool thread, yielding the step that puts its
+    // result into the cache back on the window thread.
+    using DecodeJob = std::function<std::function<void()>()>;
 
     // The content cache the store fills and reads after release.
     struct Cache {
@@ -28,6 +31,10 @@ public:
         // The cached item with that id (or null), and the number of cached items.
         const ContentItem* (*item)(const QString& id) = nullptr;
         int (*itemCount)() = nullptr;
+        // The reload after a bulk job, decoded off the window thread; called on
+        // the window thread with the job's box, which outlives the decode.
+        // Null: `reload` runs on the window thread.
+        DecodeJob (*decode)(const Box& box) = nullptr;
     };
     static void setCache(const Cache& cache);
 
@@ -50,8 +57,8 @@ public:
     static int totalEntries();
 
     // Runs a job with "menu_nodes", "code_lists" and "content_items" open in full,
-    // then reloads the three caches and closes the boxes again, also when the job
-    // fails; the job's error reaches the caller. Before release the job runs at
+    // then reloads the three caches (decoding the boxes on a worker) and closes
+    // the boxes again, also when the job fails; the job's error reaches the caller. Before release the job runs at
     // once on the open boxes; afterwards a job started while another runs waits
     // until that one has ended (first come, first served), so a job must never
     // await a bulk job of its own.

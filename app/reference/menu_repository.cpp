@@ -2,6 +2,7 @@
 
 #include "reference/menu_store.h"
 #include "reference/reference_boxes.h"
+#include "reference/store_state.h"
 #include "storage/box_decode.h"
 #include "storage/safe_decode.h"
 
@@ -19,10 +20,13 @@ struct MenuDerived {
     std::optional<QHash<QString, MenuNode>> byId;
 };
 
-struct MenuCache {
-    // The node store: insertion order, with an index from id to position.
+// The node store: insertion order, with an index from id to position.
+struct MenuNodeStore {
     std::vector<MenuNode> nodes;
     QHash<QString, int> index;
+};
+
+struct MenuCache : MenuNodeStore {
     std::optional<MenuDerived> derived;
 };
 
@@ -157,23 +161,56 @@ QCoro::Task<> MenuRepository::setPublished(QString id, bool published)
     invalidateCache();
 }
 
+namespace {
+
+// The decoded nodes of a box; a repeated id keeps its first place.
+MenuNodeStore decodeNodes(const Box& box)
+{
+    MenuNodeStore out;
+    auto list = decodeBox<MenuNode>(box, MenuNode::fromMap, menuRepoBoxName());
+    for (MenuNode& n : list) {
+        auto it = out.index.constFind(n.id);
+        if (it != out.index.constEnd()) {
+            out.nodes[it.value()] = std::move(n);
+        } else {
+            out.index.insert(n.id, static_cast<int>(out.nodes.size()));
+            out.nodes.push_back(std::move(n));
+        }
+    }
+    return out;
+}
+
+// Puts a decoded node store in place of the cached one; the replaced store and
+// lists are freed on a worker.
+void installNodes(MenuNodeStore&& fresh)
+{
+    auto& c = menuRepoCache();
+    MenuNodeStore& store = c;
+    destroyOnWorker(std::make_shared<MenuNodeStore>(std::exchange(store, std::move(fresh))));
+    if (c.derived) {
+        destroyOnWorker(std::make_shared<MenuDerived>(std::move(*c.derived)));
+        c.derived.reset();
+    }
+}
+
+} // namespace
+
 void MenuRepository::reloadFrom(const Box& box)
 {
     auto& c = menuRepoCache();
     c.derived.reset();
     c.nodes.clear();
     c.index.clear();
-    auto list = decodeBox<MenuNode>(box, MenuNode::fromMap, menuRepoBoxName());
-    for (MenuNode& n : list) {
-        auto it = c.index.constFind(n.id);
-        if (it != c.index.constEnd()) {
-            c.nodes[it.value()] = std::move(n);
-        } else {
-            c.index.insert(n.id, static_cast<int>(c.nodes.size()));
-            c.nodes.push_back(std::move(n));
-        }
-    }
+    static_cast<MenuNodeStore&>(c) = decodeNodes(box);
     invalidateCache();
+}
+
+std::function<std::function<void()>()> MenuRepository::decodeForReload(const Box& box)
+{
+    return [&box] {
+        auto fresh = std::make_shared<MenuNodeStore>(decodeNodes(box));
+        return std::function<void()>([fresh] { installNodes(std::move(*fresh)); });
+    };
 }
 
 void MenuRepository::applyWrite(const QString& id, const Record& map)

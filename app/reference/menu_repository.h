@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +36,11 @@ public:
 
     // Replaces the node store with the decoded values of a box.
     static void reloadFrom(const Box& box);
+    // The reload after a bulk job, off the window thread: called on the window
+    // thread, yields the decode of the box for a pool thread, which yields the
+    // step that swaps the new node store in on the window thread. The box
+    // must outlive the decode.
+    static std::function<std::function<void()>()> decodeForReload(const Box& box);
     // Puts one written node map into the node store.
     static void applyWrite(const QString& id, const Record& map);
     // Drops the derived lists (never the node store).

@@ -25,7 +25,12 @@ StoreStateMachine& menuStoreState()
          .applyWrite = [](const QString& id,
                           const std::optional<Record>& map) { menuStoreCache().applyWrite(id, *map); },
          .stateChanged = {},
-         .makeView = [](const Box& box) -> std::shared_ptr<Box> { return std::make_shared<MenuBoxView>(box.path()); }});
+         .makeView = [](const Box& box) -> std::shared_ptr<Box> { return std::make_shared<MenuBoxView>(box.path()); },
+         .decode =
+             [](const Box& box) {
+                 const auto decode = menuStoreCache().decode;
+                 return decode ? decode(box) : MenuStore::DecodeJob{};
+             }});
     return s;
 }
 

@@ -19,6 +19,9 @@ namespace rudo {
 class MenuStore {
 public:
     using Job = std::function<QCoro::Task<>()>;
+    // A decode of the box for a pool thread, yielding the step that puts its
+    // result into the cache back on the window thread.
+    using DecodeJob = std::function<std::function<void()>()>;
 
     // The menu cache the store fills and the view reads.
     struct Cache {
@@ -29,6 +32,10 @@ public:
         // The cached nodes in insertion order, and one of them (or null).
         const std::vector<MenuNode>& (*nodes)() = nullptr;
         const MenuNode* (*node)(const QString& id) = nullptr;
+        // The reload after a bulk job, decoded off the window thread; called on
+        // the window thread with the job's box, which outlives the decode.
+        // Null: `reload` runs on the window thread.
+        DecodeJob (*decode)(const Box& box) = nullptr;
     };
     static void setCache(const Cache& cache);
 

@@ -29,11 +29,13 @@ namespace {
     MenuStore::setCache({.reload = MenuRepository::reloadFrom,
                          .applyWrite = MenuRepository::applyWrite,
                          .nodes = MenuRepository::storedNodes,
-                         .node = MenuRepository::storedNode});
+                         .node = MenuRepository::storedNode,
+                         .decode = MenuRepository::decodeForReload});
     ContentStore::setCache({.reload = ContentRepository::reloadFrom,
                             .applyWrite = ContentRepository::applyWrite,
                             .item = ContentRepository::storedItem,
-                            .itemCount = ContentRepository::boxItemCount});
+                            .itemCount = ContentRepository::boxItemCount,
+                            .decode = ContentRepository::decodeForReload});
     return true;
 }();
 

@@ -1,8 +1,27 @@
 #include "reference/store_state.h"
 
+#include "core/run_heavy.h"
 #include "reference/reference_stores.h"
+#include "storage/box_file.h"
+
+#include <QThreadPool>
 
 namespace rudo {
+
+namespace {
+
+struct FullBoxFile {
+    QString name;
+    QString directory;
+    BoxOptions options;
+};
+
+std::shared_ptr<Box> openFullBoxFile(const FullBoxFile& file)
+{
+    return BoxFile::open(file.name, file.directory, file.options);
+}
+
+} // namespace
 
 StoreStateMachine::StoreStateMachine(QString boxName, Hooks hooks)
     : m_name(std::move(boxName)), m_hooks(std::move(hooks))
@@ -121,14 +140,14 @@ QCoro::Task<> StoreStateMachine::withFullBox(Job job)
     }
     auto turn = co_await m_queue.acquire();
     closeLazy();
+    // The file is read on a worker (a large box takes a second or more); until
+    // it is open the caches, and the view if any, answer as before.
+    FullBoxFile file{m_name, {}, m_hooks.options(false)};
+    file.directory = file.options.directory.isEmpty() ? BoxStore::directory() : file.options.directory;
+    QCoro::Task<std::shared_ptr<Box>> opening = runHeavy(&openFullBoxFile, std::move(file), true);
+    std::shared_ptr<Box> full = co_await std::move(opening);
     removeView();
-    std::shared_ptr<Box> full;
-    try {
-        full = BoxStore::openBox(m_name, m_hooks.options(false));
-    } catch (...) {
-        installView();
-        throw;
-    }
+    BoxStore::registerBox(m_name, full);
     m_fullBox = full;
     stateChanged();
     std::exception_ptr error;
@@ -140,7 +159,7 @@ QCoro::Task<> StoreStateMachine::withFullBox(Job job)
     // A reload that fails (the job closed the box) still leaves the bulk state.
     std::exception_ptr reloadError;
     try {
-        m_hooks.load(*full);
+        co_await reloadAfterBulk(full);
     } catch (...) {
         reloadError = std::current_exception();
     }
@@ -152,6 +171,35 @@ QCoro::Task<> StoreStateMachine::withFullBox(Job job)
         std::rethrow_exception(error);
     if (reloadError)
         std::rethrow_exception(reloadError);
+}
+
+QCoro::Task<> StoreStateMachine::reloadAfterBulk(std::shared_ptr<Box> full)
+{
+    // A decode is current when the box's revision did not move while it ran;
+    // a box that gives a new revision on every call cannot tell, and is loaded
+    // here.
+    const bool tracked = full->revision() == full->revision();
+    // The worker holds the box too, should this coroutine end before it does.
+    const auto runOnWorker = [full](DecodeJob decode) { return decode(); };
+    for (int tries = 0; m_hooks.decode && tracked && tries < kDecodeTries; ++tries) {
+        const uint64_t revision = full->revision();
+        DecodeJob decode = m_hooks.decode(*full);
+        if (!decode)
+            break;
+        // Moved to the worker, so that what the decode holds is let go there;
+        // the task is named, not a temporary of the co_await expression.
+        QCoro::Task<std::function<void()>> decoding = runHeavy(runOnWorker, std::move(decode), true);
+        std::function<void()> apply = co_await std::move(decoding);
+        if (!apply)
+            break;
+        if (full->revision() == revision) {
+            apply();
+            co_return;
+        }
+        // A write reached the box meanwhile: the stale result is freed on a worker.
+        destroyOnWorker(std::make_shared<std::function<void()>>(std::move(apply)));
+    }
+    m_hooks.load(*full);
 }
 
 void StoreStateMachine::shutdown()
@@ -168,6 +216,12 @@ void StoreStateMachine::resetForTests()
     m_view.reset();
     m_released = false;
     m_queue.reset();
+}
+
+void destroyOnWorker(std::shared_ptr<void> doomed)
+{
+    if (doomed)
+        QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
 }
 
 } // namespace rudo

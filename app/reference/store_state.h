@@ -7,7 +7,10 @@
 //             disk jobs run one at a time through a serial queue on a lazily
 //             opened box, and each write then reaches the caches;
 //   bulk      inside withFullBox the full box is open again until the job ends,
-//             then the caches are reloaded from it and it closes.
+//             then the caches are reloaded from it and it closes. Its file is
+//             read on a worker, and the reload decodes it on one where the
+//             store gives a decode hook, so that a large box never holds the
+//             window thread; readers keep the caches as they were meanwhile.
 // A store may have a read-only view that stands in for its box in the registry
 // once released; the view steps aside whenever the store opens the box itself.
 #include "core/serial_queue.h"
@@ -24,6 +27,9 @@ namespace rudo {
 class StoreStateMachine {
 public:
     using Job = std::function<QCoro::Task<>()>;
+    // A decode for a pool thread, yielding the step that puts its result into
+    // the caches back on the calling thread.
+    using DecodeJob = std::function<std::function<void()>()>;
 
     struct Hooks {
         // The options of the lazy box (true) and of the full box of a bulk job.
@@ -37,6 +43,16 @@ public:
         std::function<void()> stateChanged;
         // The read-only stand-in for the released box (may be empty: no view).
         std::function<std::shared_ptr<Box>(const Box& box)> makeView;
+        // The reload after a bulk job in three steps, so that a large box is
+        // not decoded on the window thread: called on the calling thread with
+        // the job's box (which outlives the decode), it yields the decode; that
+        // runs on a pool thread, reads nothing but the box and what it was
+        // handed (data no other thread changes meanwhile), and yields the step
+        // that puts the result into the caches back on the calling thread, in
+        // about constant time. Until then readers keep the caches as they
+        // were. Empty, or yielding an empty job or step: `load` runs on the
+        // calling thread instead.
+        std::function<DecodeJob(const Box& box)> decode;
     };
 
     StoreStateMachine(QString boxName, Hooks hooks);
@@ -64,6 +80,11 @@ public:
     // before a reload error. In the open state the job runs at once.
     QCoro::Task<> withFullBox(Job job);
 
+    // How often the reload after a bulk job decodes the box on a worker before
+    // it loads it on the calling thread: each write that reaches the box while
+    // a decode runs makes that decode stale.
+    static constexpr int kDecodeTries = 3;
+
     // At exit, before the box registry closes every box: closes the lazy box and
     // takes the view (which refuses to be closed) out of the registry.
     void shutdown();
@@ -73,6 +94,8 @@ public:
 private:
     // The open full box, or the registry's error for a box that is not open.
     std::shared_ptr<Box> openFullBoxOrThrow() const;
+    // Fills the caches from the bulk job's box (see Hooks::decode).
+    QCoro::Task<> reloadAfterBulk(std::shared_ptr<Box> full);
     Box& lazyBox();
     void closeLazy();
     void installView();
@@ -87,5 +110,9 @@ private:
     std::shared_ptr<Box> m_view;
     SerialQueue m_queue;
 };
+
+// Hands a value to a pool thread to be destroyed there: a large cache that a
+// reload replaced is freed without holding the window thread.
+void destroyOnWorker(std::shared_ptr<void> doomed);
 
 } // namespace rudo

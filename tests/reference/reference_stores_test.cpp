@@ -2,7 +2,11 @@
 #include "reference/reference_boxes.h"
 #include "tree_test_support.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
 #include <chrono>
 
 using namespace rudo;
@@ -78,6 +82,52 @@ QCoro::Task<> failingBulkJob(BulkProbe* probe)
     co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     probe->secondWaited = nestedRuns == 0;
     throw std::runtime_error(kBulkError);
+}
+
+// A content decode that waits at a gate on its worker, so that a test can
+// read and write while it runs.
+struct DecodeGate {
+    QSemaphore open;
+    std::atomic<int> entered{0};
+    std::atomic<bool> offWindowThread{true};
+};
+DecodeGate* decodeGate = nullptr;
+
+ContentStore::DecodeJob gatedContentDecode(const Box& box)
+{
+    ContentStore::DecodeJob decode = ContentRepository::decodeForReload(box);
+    return [decode = std::move(decode)] {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            decodeGate->offWindowThread = false;
+        ++decodeGate->entered;
+        decodeGate->open.tryAcquire(1, 10000);
+        return decode();
+    };
+}
+
+// The content cache as the program hands it in, with the decode given.
+void setContentCache(ContentStore::DecodeJob (*decode)(const Box&))
+{
+    ContentStore::setCache({.reload = ContentRepository::reloadFrom,
+                            .applyWrite = ContentRepository::applyWrite,
+                            .item = ContentRepository::storedItem,
+                            .itemCount = ContentRepository::boxItemCount,
+                            .decode = decode});
+}
+
+QCoro::Task<> changeFirstAddSecondJob()
+{
+    ContentItem changed;
+    changed.id = qs("i1");
+    changed.menuNodeId = qs("m1");
+    changed.title = qs("Birinci");
+    changed.noteText = qs("yeni metin");
+    changed.createdAt = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
+    co_await ContentStore::write(changed.id, changed.toMap());
+    ContentItem added = changed;
+    added.id = qs("i2");
+    added.noteText = qs("ikinci");
+    co_await ContentStore::write(added.id, added.toMap());
 }
 
 } // namespace
@@ -248,6 +298,55 @@ TEST_F(ReferenceStoresTest, FailingBulkJobReloadsEveryCacheClosesTheBoxesAndReth
     EXPECT_THROW(BoxStore::box(kMenuBox)->put("x", Record::object()), StorageError);
     runTask(ContentStore::write(QStringLiteral("i3"), note("i3", "m2").toMap()));
     EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("m2")).size(), 1u);
+}
+
+TEST_F(ReferenceStoresTest, BulkReloadDecodesOnAWorkerWhileReadersKeepTheOldItemsAndRedoesAStaleDecode)
+{
+    fillAndRelease();
+    runTask(ContentStore::write(QStringLiteral("i4"), note("i4", "m2", 0, "değişmeyen metin").toMap()));
+    const QString unchangedText = *ContentRepository::storedItem(QStringLiteral("i4"))->noteText;
+    const ContentItem oldFirst = *ContentRepository::storedItem(QStringLiteral("i1"));
+
+    DecodeGate gate;
+    decodeGate = &gate;
+    setContentCache(gatedContentDecode);
+    struct Restore {
+        ~Restore()
+        {
+            decodeGate->open.release(10); // a failed check must not leave a worker waiting
+            setContentCache(ContentRepository::decodeForReload);
+            decodeGate = nullptr;
+        }
+    } restore;
+
+    QCoro::Task<> bulk = ContentStore::withFullBox(ContentStore::Job(changeFirstAddSecondJob));
+    ASSERT_TRUE(waitFor([&] { return gate.entered == 1; }));
+
+    // While the box is decoded the window thread turns its loop, and readers
+    // see the items as they were before the job, never a part of the new ones.
+    EXPECT_TRUE(ContentStore::inBulkJob());
+    EXPECT_EQ(ContentRepository::boxItemCount(), 2);
+    EXPECT_EQ(*ContentRepository::storedItem(QStringLiteral("i1")), oldFirst);
+    EXPECT_EQ(ContentRepository::storedItem(QStringLiteral("i2")), nullptr);
+    EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("m2")).size(), 1u);
+
+    // A write that reaches the box meanwhile makes that decode stale: the
+    // reload decodes again and the write is not lost.
+    runTask(ContentStore::write(QStringLiteral("i3"), note("i3", "m2").toMap()));
+    gate.open.release(2);
+    runTask(std::move(bulk));
+    EXPECT_EQ(gate.entered, 2);
+    EXPECT_TRUE(gate.offWindowThread);
+    EXPECT_FALSE(ContentStore::inBulkJob());
+
+    EXPECT_EQ(ContentRepository::boxItemCount(), 4);
+    EXPECT_EQ(ContentRepository::storedItem(QStringLiteral("i1"))->noteText, QStringLiteral("yeni metin"));
+    EXPECT_NE(ContentRepository::storedItem(QStringLiteral("i2")), nullptr);
+    EXPECT_NE(ContentRepository::storedItem(QStringLiteral("i3")), nullptr);
+    EXPECT_EQ(ContentRepository::itemsOf(QStringLiteral("m2")).size(), 2u);
+    // An item the job left as it was keeps the text the old cache held: while
+    // the old and the new cache both lived, its text was held once.
+    EXPECT_EQ(ContentRepository::storedItem(QStringLiteral("i4"))->noteText->constData(), unchangedText.constData());
 }
 
 QCoro::Task<> closeCodeListsJob()
