@@ -416,6 +416,13 @@ struct StageJob {
     std::map<QString, PendingFile> files;
 };
 
+// On a worker: every box of an install forced to disk.
+void flushInstalledBoxes(const std::vector<std::shared_ptr<Box>>& boxes)
+{
+    for (const std::shared_ptr<Box>& box : boxes)
+        box->flush();
+}
+
 // On a worker: each file written under its temporary name and forced to disk.
 // A failure removes the files staged so far and releases every name.
 std::vector<DocumentBlobStore::StagedFile> stageDocumentFiles(StageJob job)
@@ -515,7 +522,11 @@ public:
         decoded(std::move(line.value), std::move(line.bytes), std::move(line.sha256));
     }
 
-    DataPackInstallSummary finish()
+    // Writes what is pending and deletes the stale records (finishRecords),
+    // then forces every box to disk (on a worker: after a large install that
+    // writes out hundreds of megabytes), then collects the document files no
+    // record names any more (finish).
+    void finishRecords()
     {
         if (!m_header)
             fail(kEmpty);
@@ -541,15 +552,18 @@ public:
             deleteExtra();
             break;
         }
+    }
 
-        m_menus->flush();
-        m_contents->flush();
-        m_drugs->flush();
-        m_drugMeta->flush();
-        m_codeLists->flush();
-        m_blobs.flush();
+    std::vector<std::shared_ptr<Box>> boxes() const
+    {
+        std::vector<std::shared_ptr<Box>> out{m_menus, m_contents, m_drugs, m_drugMeta, m_codeLists, m_blobs.box()};
         if (m_versions)
-            m_versions->flush();
+            out.push_back(m_versions);
+        return out;
+    }
+
+    DataPackInstallSummary finish()
+    {
         collectUnnamedFiles();
         if (m_progress)
             m_progress(m_expected, m_expected);
@@ -1168,6 +1182,8 @@ QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChun
         }
     }
     co_await run.writeDocuments();
+    run.finishRecords();
+    co_await runHeavy(&flushInstalledBoxes, run.boxes(), true);
     DataPackInstallSummary summary = run.finish();
     std::vector<QString> unnamed = run.takeUnnamedFiles();
     co_await DocumentBlobStore::removeFilesAside(std::move(unnamed));
