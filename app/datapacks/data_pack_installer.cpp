@@ -775,16 +775,9 @@ private:
     // stored record that cannot be read names none.
     std::optional<QString> namedFileSoFar(const QString& id, bool seenBefore)
     {
-        std::optional<Record> current;
-        if (const Record* same = m_documentBatch.pending(id, seenBefore)) {
-            current = *same;
-        } else if (m_blobs.box()->containsKey(id)) {
-            try {
-                current = m_blobs.box()->get(id);
-            } catch (const StorageError&) {
-            }
-        }
-        return current ? DocumentBlobStore::namedFileName(id, *current) : std::nullopt;
+        if (const Record* same = m_documentBatch.pending(id, seenBefore))
+            return DocumentBlobStore::namedFileName(id, *same);
+        return m_blobs.storedFileName(id);
     }
 
     // The document as the install leaves it so far: the pending record, else
@@ -890,13 +883,8 @@ private:
             if (!m_blobs.box()->containsKey(id))
                 continue;
             keys.emplace_back(id);
-            std::optional<Record> stored;
-            try {
-                stored = m_blobs.box()->get(id);
-            } catch (const StorageError&) {
-                continue; // unreadable: its file is swept once the record is gone
-            }
-            if (const auto name = stored ? DocumentBlobStore::namedFileName(id, *stored) : std::nullopt)
+            // An unreadable record names none: its file is swept once the record is gone.
+            if (const std::optional<QString> name = m_blobs.storedFileName(id))
                 m_checkFiles.emplace_back(id, *name);
         }
         if (!keys.empty())

@@ -33,6 +33,29 @@ bool isWholePlainBoxFile(const QByteArray& bytes)
     return true;
 }
 
+bool showsPlainBoxFrames(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype at = 0; size - at >= 10;) {
+        quint32 length = 0;
+        memcpy(&length, data + at, 4);
+        const auto keyType = static_cast<unsigned char>(data[at + 4]);
+        const quint32 header = keyType == 0 ? 9 : 6 + static_cast<unsigned char>(data[at + 5]);
+        if (length < 10 || length > size - at || keyType > 1 || header + 4 > length)
+            return false;
+        quint32 stored = 0;
+        memcpy(&stored, data + at + length - 4, 4);
+        if (boxCrc32(0, data + at, length - 4) == stored)
+            return true;
+        const quint32 value = length - header - 4;
+        if (value > 0 && (value < 32 || value % 16 != 0))
+            return true;
+        at += length;
+    }
+    return false;
+}
+
 std::shared_ptr<Box> openPlainBox(const QString& name, const BoxOptions& options)
 {
     try {

@@ -23,6 +23,12 @@ QString boxFilePath(const QString& directory, const QString& name, QLatin1String
 // checks out (an empty file is one): no torn, zero-filled or damaged tail.
 bool isWholePlainBoxFile(const QByteArray& bytes);
 
+// Whether the bytes show a plain box: a frame whose checksum checks out
+// unseeded (an encrypted box seeds its checksums with its key), or a value of
+// a length no encrypted value has (16 bytes of IV and whole 16-byte blocks).
+// The frames are followed by their lengths as far as these make sense.
+bool showsPlainBoxFrames(const QByteArray& bytes);
+
 // Opens a plain box of the start-up. A failure (a file error, a lock held by
 // another process) is thrown again as StorageError naming the box and its file:
 // "<name> kutusu açılamadı (<file>): <reason>".

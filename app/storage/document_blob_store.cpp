@@ -256,6 +256,14 @@ std::optional<QString> DocumentBlobStore::namedFileName(const QString& id, const
     return id;
 }
 
+std::optional<QString> DocumentBlobStore::storedFileName(const QString& id) const
+{
+    if (!isSafeStoredId(id))
+        return std::nullopt;
+    const std::optional<Record> stored = rawOrNone(id);
+    return stored ? namedFileName(id, *stored) : std::nullopt;
+}
+
 void DocumentBlobStore::write(const QString& id, const Record& record, bool syncFile)
 {
     requireSafeStoredId(id);
@@ -268,8 +276,7 @@ void DocumentBlobStore::write(const QString& id, const Record& record, bool sync
     if (!bytes)
         throw ArgumentError(QStringLiteral("Belge içeriği bayt listesi değil."));
     const QString& folder = *m_folder;
-    const std::optional<Record> before = rawOrNone(id);
-    const std::optional<QString> replaced = before ? namedFileName(id, *before) : std::nullopt;
+    const std::optional<QString> replaced = storedFileName(id);
 
     // A name no file has: the file the stored record names stays as it is
     // until the new record is stored.

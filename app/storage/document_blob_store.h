@@ -109,6 +109,9 @@ public:
     // the value when it is a version name of the id ("<id>~<n>"), else the
     // id; nothing for a record without "file" or an unsafe id.
     static std::optional<QString> namedFileName(const QString& id, const Record& stored);
+    // The name of the file the stored record of `id` names; nothing for a
+    // record that is absent, cannot be read or names none, and for an unsafe id.
+    std::optional<QString> storedFileName(const QString& id) const;
 
     // The record, with "bytes" filled from the file it names when the box has none.
     std::optional<Record> read(const QString& id) const;

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -228,31 +227,6 @@ BoxLockReason lockReasonOf(const std::exception_ptr& error)
     } catch (...) {
     }
     return BoxLockReason::other;
-}
-
-// Whether the bytes show a plain box: a frame whose checksum checks out unseeded
-// (an encrypted box seeds its checksums with its key), or a value of a length no
-// encrypted value has (16 bytes of IV and whole 16-byte blocks). The frames are
-// followed by their lengths as far as these make sense.
-bool showsPlainFrames(const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
-    for (qsizetype at = 0; size - at >= 10;) {
-        quint32 length = 0;
-        std::memcpy(&length, data + at, 4);
-        const auto keyType = static_cast<unsigned char>(data[at + 4]);
-        const quint32 header = keyType == 0 ? 9 : 6 + static_cast<unsigned char>(data[at + 5]);
-        if (length < 10 || length > size - at || keyType > 1 || header + 4 > length)
-            return false;
-        if (isWholePlainBoxFile(bytes.mid(at, length)))
-            return true;
-        const quint32 value = length - header - 4;
-        if (value > 0 && (value < 32 || value % 16 != 0))
-            return true;
-        at += length;
-    }
-    return false;
 }
 
 void openPlaceholder(const QString& name)
@@ -516,7 +490,7 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
             // that shows plain frames is a damaged plain box.
             if (!key
                 && (reason != BoxLockReason::unreadableFile || isMarked(name)
-                    || !showsPlainFrames(fileBytes(boxFilePath(path, name)))))
+                    || !showsPlainBoxFrames(fileBytes(boxFilePath(path, name)))))
                 reason = BoxLockReason::noKey;
             lockOut(name, exceptionText(error), reason);
         }
