@@ -24,24 +24,21 @@
 #include "datapacks/data_pack_service.h"
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
+#include "install_pack.h"
 #include "loopback_site.h"
 #include "pack_boxes.h"
 #include "reference/code_list_store.h"
-#include "reference/content_item.h"
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
 #include "reference/document_store.h"
-#include "reference/menu_node.h"
 #include "reference/menu_repository.h"
 #include "reference/menu_store.h"
-#include "reference/note_versions.h"
 #include "reference/reference_boxes.h"
 #include "slow_disk.h"
 #include "system/system_boxes.h"
 
 #include "pack_writer.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,125 +47,41 @@
 #include <algorithm>
 
 using namespace rudo;
+using bench::kPackCodeLists;
+using bench::kPackDocumentLines;
+using bench::kPackDocuments;
+using bench::kPackDrugs;
+using bench::kPackMenus;
+using bench::kPackNotes;
+using bench::kPackVersionLines;
 using bench::menuId;
-using bench::noteText;
+using bench::packDocumentId;
+using bench::sha256Hex;
 
 namespace {
 
 using Run = bench::SlowDiskRun;
 using Json = nlohmann::ordered_json;
 
-const int kMenus = bench::scaled(5000);
-const int kNotes = bench::scaled(44000);
-const int kCodeLists = bench::scaled(50);
-const int kDrugs = bench::scaled(950);
-const int kVersionLines = bench::scaled(2000);
-const int kDocumentLines = bench::scaled(100);
-const int kRemoteLines = bench::scaled(400);
-const int kDocuments = kDocumentLines + kRemoteLines;
-
-const char* const kFullVersion = "2025.10.01";
+const char* const kFullVersion = bench::kInstallPackVersion;
 const char* const kDeltaVersion = "2025.11.01";
-
-QString serviceItemId(int i) { return QStringLiteral("item-%1").arg(i, 7, 10, QLatin1Char('0')); }
-std::string documentId(int i) { return "belge-" + std::to_string(i); }
-
-QByteArray serviceDocumentBytes(int i)
-{
-    QByteArray bytes = "%PDF-1.4 belge " + QByteArray::number(i) + '\n';
-    while (bytes.size() < 20 * 1024)
-        bytes += "Genelge metni, madde " + QByteArray::number(bytes.size() % 977) + ".\n";
-    return bytes;
-}
-
-std::string sha256Text(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-}
-
-void writeFullPack(const QString& path)
-{
-    PackWriter w(path, PackWriter::Options{});
-    w.header(Json{
-        {"format", "rudo-data-pack"},
-        {"version", kFullVersion},
-        {"createdAt", "2025-10-01T09:00:00"},
-        {"counts",
-         {{"menus", kMenus}, {"contents", kNotes}, {"drugs", kDrugs}, {"codes", kCodeLists}, {"files", kDocuments}}}});
-    for (int i = 0; i < kMenus; ++i) {
-        MenuNode n;
-        n.id = menuId(i);
-        n.title = QStringLiteral("Menü %1").arg(i);
-        if (i >= 5)
-            n.parentId = menuId((i - 5) / 8);
-        n.sortOrder = i % 8;
-        w.record("m", n.toMap());
-    }
-    const QDateTime firstCreated(QDate(2024, 1, 1), QTime(9, 0));
-    for (int i = 0; i < kNotes; ++i) {
-        ContentItem c;
-        c.id = serviceItemId(i);
-        c.menuNodeId = menuId(i % kMenus);
-        c.title = QStringLiteral("İçerik %1").arg(i);
-        c.sortOrder = i / kMenus;
-        c.createdAt = firstCreated.addSecs(qint64(i) * 60);
-        c.noteText = noteText(i);
-        if (i < kDocuments) {
-            c.type = ContentType::document;
-            c.fileId = QString::fromStdString(documentId(i));
-        }
-        w.record("c", c.toMap());
-    }
-    for (int i = 0; i < kCodeLists; ++i) {
-        Json flat = Json::array();
-        for (int e = 0; e < 200; ++e) {
-            flat.push_back(QStringLiteral("code-%1-%2").arg(i).arg(e).toStdString());
-            flat.push_back(QStringLiteral("A%1 - Kod başlığı %2").arg(i).arg(e).toStdString());
-        }
-        w.record("x", Json{{"m", menuId(100 + i).toStdString()}, {"e", std::move(flat)}});
-    }
-    for (int i = 0; i < kDrugs; ++i) {
-        // Synthetic entries for the benchmark only.
-        const std::string barcode = QStringLiteral("0000%1").arg(i, 9, 10, QLatin1Char('0')).toStdString();
-        w.record("d", Json{{"barcode", barcode}, {"name", "Deneme ilacı " + std::to_string(i)}});
-    }
-    const QString earlier = noteText(1).left(600);
-    const Json version = Json{
-        {"at", "2025-09-01T10:00:00.000"}, {"gz", NoteVersions::pack(earlier).toStdString()}, {"n", earlier.size()}};
-    for (int i = 0; i < kVersionLines; ++i)
-        w.record("v", Json{{"id", serviceItemId(i).toStdString()}, {"list", Json::array({version})}});
-    for (int i = 0; i < kDocuments; ++i) {
-        const std::string id = documentId(i);
-        const QByteArray bytes = serviceDocumentBytes(i);
-        if (i < kDocumentLines)
-            w.record("f", Json{{"id", id},
-                               {"name", id + ".pdf"},
-                               {"sha256", sha256Text(bytes)},
-                               {"b64", bytes.toBase64().toStdString()}});
-        else
-            w.record("fr", Json{{"id", id},
-                                {"name", id + ".pdf"},
-                                {"sha256", sha256Text(bytes)},
-                                {"size", bytes.size()},
-                                {"url", "belgeler/" + id + ".pdf"}});
-    }
-    w.finish();
-}
 
 // From the full pack: its documents dropped, nothing else changed.
 void writeDropDelta(const QString& path)
 {
     PackWriter w(path, PackWriter::Options{});
-    w.header(Json{{"format", "rudo-data-pack-delta"},
-                  {"version", kDeltaVersion},
-                  {"from", kFullVersion},
-                  {"deletes", kDocuments},
-                  {"counts", {{"menus", 0}, {"contents", 0}, {"drugs", 0}, {"codes", 0}}},
-                  {"result", {{"menus", kMenus}, {"contents", kNotes}, {"codes", kCodeLists}, {"drugs", kDrugs}}}});
+    w.header(
+        Json{{"format", "rudo-data-pack-delta"},
+             {"version", kDeltaVersion},
+             {"from", kFullVersion},
+             {"deletes", kPackDocuments},
+             {"counts", {{"menus", 0}, {"contents", 0}, {"drugs", 0}, {"codes", 0}}},
+             {"result",
+              {{"menus", kPackMenus}, {"contents", kPackNotes}, {"codes", kPackCodeLists}, {"drugs", kPackDrugs}}}});
     Json stored = Json::array();
     Json remote = Json::array();
-    for (int i = 0; i < kDocuments; ++i)
-        (i < kDocumentLines ? stored : remote).push_back(documentId(i));
+    for (int i = 0; i < kPackDocuments; ++i)
+        (i < kPackDocumentLines ? stored : remote).push_back(packDocumentId(i));
     w.record("del", Json{{"t", "f"}, {"ids", std::move(stored)}});
     w.record("del", Json{{"t", "fr"}, {"ids", std::move(remote)}});
     w.finish();
@@ -191,14 +104,14 @@ private:
     {
         const QString full = m_dir.path() + QStringLiteral("/full.gz");
         const QString delta = m_dir.path() + QStringLiteral("/delta.gz");
-        writeFullPack(full);
+        bench::writeInstallPack(full, bench::NoteTimes::minuteApart);
         writeDropDelta(delta);
         m_site.serveFile("/full.gz", full);
         m_site.serveFile("/delta.gz", delta);
         const auto entry = [](const QString& file) {
             QFile f(file);
             const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            return std::make_pair(bytes.size(), sha256Text(bytes));
+            return std::make_pair(bytes.size(), sha256Hex(bytes));
         };
         const auto [fullBytes, fullSha] = entry(full);
         const auto [deltaBytes, deltaSha] = entry(delta);
@@ -298,8 +211,8 @@ void reportService(benchmark::State& state, const std::vector<Run>& runs, const 
 
 bool installedFully(const DataPackInstallSummary& summary)
 {
-    return summary.contents == kNotes && ContentStore::length() == kNotes
-           && BoxStore::box(kContentVersionsBox)->length() == kVersionLines;
+    return summary.contents == kPackNotes && ContentStore::length() == kPackNotes
+           && BoxStore::box(kContentVersionsBox)->length() == kPackVersionLines;
 }
 
 void BM_PackServiceInstall(benchmark::State& state)
@@ -313,7 +226,7 @@ void BM_PackServiceInstall(benchmark::State& state)
         runs.push_back(
             bench::onSlowDisk([&] { bench::run(downloadAndInstall(site.manifestUrl(), site.fullOnly(), &summary)); }));
         firstReads.push_back(firstReadMs());
-        if (!installedFully(summary) || DocumentStore::blobs().keys().size() != size_t(kDocuments))
+        if (!installedFully(summary) || DocumentStore::blobs().keys().size() != size_t(kPackDocuments))
             state.SkipWithError("install incomplete");
     }
     reportService(state, runs, firstReads);
@@ -336,7 +249,7 @@ void BM_PackServiceDelta(benchmark::State& state)
             bench::onSlowDisk([&] { bench::run(downloadAndInstall(site.manifestUrl(), site.withDelta(), &summary)); }));
         firstReads.push_back(firstReadMs());
         if (summary.header.version != QLatin1String(kDeltaVersion) || !DocumentStore::blobs().keys().empty()
-            || ContentStore::length() != kNotes)
+            || ContentStore::length() != kPackNotes)
             state.SkipWithError("delta not installed");
     }
     reportService(state, runs, firstReads);

@@ -17,19 +17,17 @@
 // measures a build before a change and one after it.
 #include "bench_support.h"
 #include "datapacks/data_pack_installer.h"
+#include "install_pack.h"
 #include "pack_boxes.h"
 #include "reference/content_item.h"
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
-#include "reference/menu_node.h"
-#include "reference/note_versions.h"
 #include "reference/reference_boxes.h"
 #include "reference_bench_support.h"
 #include "slow_disk.h"
 
 #include "pack_writer.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,8 +36,12 @@
 #include <algorithm>
 
 using namespace rudo;
-using bench::menuId;
+using bench::kPackDocuments;
+using bench::kPackNotes;
+using bench::kPackVersionLines;
 using bench::noteText;
+using bench::packDocumentBytes;
+using bench::packItemId;
 
 namespace {
 
@@ -69,101 +71,6 @@ void report(benchmark::State& state, const std::vector<Run>& runs)
 
 // ---- the pack install ----
 
-const int kMenus = bench::scaled(5000);
-const int kNotes = bench::scaled(44000);
-const int kCodeLists = bench::scaled(50);
-const int kDrugs = bench::scaled(950);
-const int kVersionLines = bench::scaled(2000);
-const int kDocumentLines = bench::scaled(100);
-const int kRemoteLines = bench::scaled(400);
-
-QString itemId(int i) { return QStringLiteral("item-%1").arg(i, 6, 10, QLatin1Char('0')); }
-
-QByteArray documentBytes(int i)
-{
-    QByteArray bytes = "%PDF-1.4 belge " + QByteArray::number(i) + '\n';
-    while (bytes.size() < 20 * 1024)
-        bytes += "Genelge metni, madde " + QByteArray::number(bytes.size() % 977) + ".\n";
-    return bytes;
-}
-
-std::string sha256Of(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-}
-
-void writeInstallPack(const QString& path)
-{
-    PackWriter w(path, PackWriter::Options{});
-    w.header(Record{{"format", "rudo-data-pack"},
-                    {"version", "2025.10.01"},
-                    {"createdAt", "2025-10-01T09:00:00"},
-                    {"counts",
-                     {{"menus", kMenus},
-                      {"contents", kNotes},
-                      {"drugs", kDrugs},
-                      {"codes", kCodeLists},
-                      {"files", kDocumentLines + kRemoteLines}}}});
-    for (int i = 0; i < kMenus; ++i) {
-        MenuNode n;
-        n.id = menuId(i);
-        n.title = QStringLiteral("Menü %1").arg(i);
-        if (i >= 5)
-            n.parentId = menuId((i - 5) / 8);
-        n.sortOrder = i % 8;
-        w.record("m", n.toMap());
-    }
-    for (int i = 0; i < kNotes; ++i) {
-        ContentItem c;
-        c.id = itemId(i);
-        c.menuNodeId = menuId(i % kMenus);
-        c.title = QStringLiteral("İçerik %1").arg(i);
-        c.sortOrder = i / kMenus;
-        c.createdAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0));
-        c.noteText = noteText(i);
-        if (i < kDocumentLines + kRemoteLines) {
-            c.type = ContentType::document;
-            c.fileId = QStringLiteral("belge-%1").arg(i);
-        }
-        w.record("c", c.toMap());
-    }
-    for (int i = 0; i < kCodeLists; ++i) {
-        Record flat = Record::array();
-        for (int e = 0; e < 200; ++e) {
-            flat.push_back(QStringLiteral("code-%1-%2").arg(i).arg(e).toStdString());
-            flat.push_back(QStringLiteral("A%1 - Kod başlığı %2").arg(i).arg(e).toStdString());
-        }
-        w.record("x", Record{{"m", menuId(100 + i).toStdString()}, {"e", std::move(flat)}});
-    }
-    for (int i = 0; i < kDrugs; ++i) {
-        // Synthetic entries for the benchmark only.
-        const std::string barcode = QStringLiteral("0000%1").arg(i, 9, 10, QLatin1Char('0')).toStdString();
-        w.record("d", Record{{"barcode", barcode}, {"name", "Deneme ilacı " + std::to_string(i)}});
-    }
-    const QString earlier = noteText(1).left(600);
-    const Record version = Record{
-        {"at", "2025-09-01T10:00:00.000"}, {"gz", NoteVersions::pack(earlier).toStdString()}, {"n", earlier.size()}};
-    for (int i = 0; i < kVersionLines; ++i)
-        w.record("v", Record{{"id", itemId(i).toStdString()}, {"list", Record::array({version})}});
-    for (int i = 0; i < kDocumentLines + kRemoteLines; ++i) {
-        const std::string id = "belge-" + std::to_string(i);
-        if (i < kDocumentLines) {
-            const QByteArray bytes = documentBytes(i);
-            w.record("f", Record{{"id", id},
-                                 {"name", id + ".pdf"},
-                                 {"sha256", sha256Of(bytes)},
-                                 {"b64", bytes.toBase64().toStdString()}});
-        } else {
-            w.record("fr", Record{{"id", id},
-                                  {"name", id + ".pdf"},
-                                  {"sha256", sha256Of(documentBytes(i))},
-                                  {"size", 20 * 1024},
-                                  {"url", "belgeler/" + id + ".pdf"}});
-        }
-    }
-    w.finish();
-}
-
 QCoro::Task<> installInto(QString pack, bench::PackBoxes* boxes, DataPackInstallSummary* out)
 {
     *out = co_await installDataPack(std::make_unique<FileChunks>(pack), boxes->codes, boxes->contents, boxes->drugs,
@@ -180,7 +87,7 @@ public:
     QString path() const { return m_dir.path() + QStringLiteral("/full.gz"); }
 
 private:
-    InstallPack() { writeInstallPack(path()); }
+    InstallPack() { bench::writeInstallPack(path(), bench::NoteTimes::same); }
     QTemporaryDir m_dir;
 };
 
@@ -192,8 +99,8 @@ void BM_PackSyncInstall(benchmark::State& state)
         auto boxes = std::make_unique<bench::PackBoxes>(QDir::currentPath() + QStringLiteral("/rudo_bench_XXXXXX"));
         DataPackInstallSummary summary;
         runs.push_back(measure([&] { return installInto(pack.path(), boxes.get(), &summary); }));
-        if (summary.contents != kNotes || boxes->versions->length() != kVersionLines
-            || boxes->files->length() != kDocumentLines + kRemoteLines)
+        if (summary.contents != kPackNotes || boxes->versions->length() != kPackVersionLines
+            || boxes->files->length() != kPackDocuments)
             state.SkipWithError("install incomplete");
     }
     report(state, runs);
@@ -225,7 +132,7 @@ void BM_PackSyncDropDocuments(benchmark::State& state)
         for (int i = 0; i < kDropped; ++i) {
             const QString id = QStringLiteral("eski-%1").arg(i);
             QFile f(folder + QLatin1Char('/') + id);
-            if (!f.open(QIODevice::WriteOnly) || f.write(documentBytes(i)) < 0)
+            if (!f.open(QIODevice::WriteOnly) || f.write(packDocumentBytes(i)) < 0)
                 state.SkipWithError("document not written");
             records.emplace_back(id, Record{{"name", "eski.pdf"}, {"size", 20 * 1024}, {"file", id.toStdString()}});
         }
@@ -255,7 +162,7 @@ void putOtherItems(Box& contents)
     std::vector<std::pair<BoxKey, Record>> items;
     for (int i = 0; i < 3000; ++i) {
         ContentItem c;
-        c.id = itemId(i);
+        c.id = packItemId(i);
         c.menuNodeId = QStringLiteral("m1");
         c.title = QStringLiteral("İçerik %1").arg(i);
         c.createdAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0));
@@ -277,7 +184,7 @@ void BM_StartupLegacyDocuments(benchmark::State& state)
         for (int i = 0; i < kMoved; ++i) {
             const QString path = dir.path() + QStringLiteral("/eski/belge-%1.pdf").arg(i);
             QFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || f.write(documentBytes(i)) < 0)
+            if (!f.open(QIODevice::WriteOnly) || f.write(packDocumentBytes(i)) < 0)
                 state.SkipWithError("legacy file not written");
             ContentItem c;
             c.id = QStringLiteral("eski-%1").arg(i);
@@ -313,7 +220,7 @@ void BM_StartupInlineDocuments(benchmark::State& state)
             std::vector<std::pair<BoxKey, Record>> items;
             for (int i = 0; i < kMoved; ++i) {
                 const QString id = QStringLiteral("eski-%1").arg(i);
-                records.emplace_back(id, documentRecord(documentBytes(i), QStringLiteral("eski.pdf")));
+                records.emplace_back(id, documentRecord(packDocumentBytes(i), QStringLiteral("eski.pdf")));
                 ContentItem c;
                 c.id = QStringLiteral("belge-%1").arg(i);
                 c.menuNodeId = QStringLiteral("m1");
