@@ -143,15 +143,18 @@ QString AppTheme::styleSheet(double textScale) const
     css += QStringLiteral("QFrame[card=\"true\"] { background: %1; border: none; border-radius: 16px; }"
                           "QFrame[listTile=\"true\"] { border-radius: 12px; }")
                .arg(rgb(s.surfaceContainerLow));
-    // Filled text fields: no border line until focused.
+    // Filled text fields: no border line until focused; one marked with an
+    // error (setFieldError) framed in the error colour, also while focused.
     css += QStringLiteral(
                "QLineEdit, QPlainTextEdit, QTextEdit { background: %1; color: %2; border: 2px solid transparent;"
                " border-radius: 12px; padding: 10px 12px; selection-background-color: %3;"
                " selection-color: %4; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid %3; }"
+               "QLineEdit[fieldError=\"true\"], QPlainTextEdit[fieldError=\"true\"],"
+               " QTextEdit[fieldError=\"true\"] { border-color: %6; }"
                "QLineEdit:disabled { color: %5; }")
                .arg(rgb(s.surfaceContainerHighest), rgb(s.onSurface), rgb(s.primary), rgb(s.onPrimary),
-                    rgba(s.onSurface, 0.38));
+                    rgba(s.onSurface, 0.38), rgb(s.error));
     // Filled buttons (those without a look of their own), outlined and text buttons.
     css += QStringLiteral(
                "QPushButton#filledButton, QPushButton[filled=\"true\"] { background: %1; color: %2; border: none;"

@@ -10,7 +10,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace rudo {
 
@@ -47,6 +50,27 @@ private:
     bool m_busy = false;
 };
 
+// Centres a dialog just shown over its parent window (without one, on its
+// screen), kept on the screen. Qt centres it by itself, but takes 40 pixels off
+// for a title bar it guesses when the window system reports no frame, which
+// sets a tall dialog over the window's own title bar.
+void centreOverParent(QDialog* dialog)
+{
+    QWidget* parent = dialog->parentWidget();
+    QScreen* screen = (parent ? parent->window() : dialog)->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect area = parent ? parent->window()->geometry() : free;
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(area.center());
+    frame.moveLeft(std::clamp(frame.left(), free.left(), std::max(free.left(), free.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), free.top(), std::max(free.top(), free.bottom() - frame.height() + 1)));
+    dialog->move(frame.topLeft());
+    // Not a place of the caller's: a later show centres it again.
+    dialog->setAttribute(Qt::WA_Moved, false);
+}
+
 } // namespace
 
 QCoro::Task<int> showDialog(QDialog* dialog)
@@ -55,7 +79,11 @@ QCoro::Task<int> showDialog(QDialog* dialog)
     QObject::connect(dialog, &QDialog::finished, dialog, [done](int code) mutable { done.complete(code); });
     QObject::connect(dialog, &QObject::destroyed, [done]() mutable { done.complete(int(QDialog::Rejected)); });
     dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    // A place the caller gave the dialog is kept.
+    const bool placed = dialog->testAttribute(Qt::WA_Moved);
     dialog->open();
+    if (!placed)
+        centreOverParent(dialog);
     return done.future();
 }
 

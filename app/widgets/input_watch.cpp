@@ -1,5 +1,7 @@
 #include "widgets/input_watch.h"
 
+#include "widgets/style_helpers.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTextEdit>
 
@@ -83,10 +86,11 @@ void onInputChanged(QWidget* field, QObject* context, std::function<void()> onCh
 
 void clearOnInput(QWidget* field, QLabel* message)
 {
-    onInputChanged(field, message, [message] {
+    onInputChanged(field, message, [field = QPointer<QWidget>(field), message] {
         if (!message->isHidden()) {
             message->clear();
             message->hide();
+            setFieldError(field, false);
         }
     });
 }

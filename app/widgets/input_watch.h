@@ -19,7 +19,8 @@ namespace rudo {
 // `context`.
 void onInputChanged(QWidget* field, QObject* context, std::function<void()> onChange);
 
-// Hides `message` (and empties it) whenever the input of `field` changes.
+// Hides `message` (and empties it), and takes the field's error mark
+// (setFieldError) away, whenever the input of `field` changes.
 void clearOnInput(QWidget* field, QLabel* message);
 
 } // namespace rudo

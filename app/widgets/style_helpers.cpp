@@ -2,14 +2,20 @@
 
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
+#include "widgets/tap_field_frame.h"
 
 #include <QColor>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QStyle>
 #include <QTabBar>
+#include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 
 #include <cmath>
@@ -27,19 +33,27 @@ int scaled(double size) { return int(std::lround(size * TextScale::factor())); }
 
 namespace {
 
+constexpr const char* kFieldError = "fieldError";
+constexpr const char* kPlaceholderShown = "placeholderShown";
+
 QString filledComboBoxSheet()
 {
     const ColorScheme& s = AppTheme::current().scheme;
+    // A box showing its placeholder takes the hint colour of the text fields'
+    // placeholders; one marked with an error, the error colour on its frame.
     return QStringLiteral("QComboBox { background: %1; color: %2; border: 2px solid transparent;"
                           " border-radius: 12px; padding: 10px 36px 10px 12px; }"
+                          "QComboBox[placeholderShown=\"true\"] { color: %8; }"
                           "QComboBox:focus, QComboBox:on { border: 2px solid %3; }"
+                          "QComboBox[fieldError=\"true\"] { border-color: %9; }"
                           "QComboBox:disabled { color: %4; }"
                           "QComboBox::drop-down { border: none; width: 36px; }"
                           "QComboBox::down-arrow { image: none; }"
                           "QComboBox QAbstractItemView { background: %5; color: %2;"
                           " selection-background-color: %6; selection-color: %7; }")
         .arg(rgb(s.surfaceContainerHighest), rgb(s.onSurface), rgb(s.primary), rgba(s.onSurface, 0.38),
-             rgb(s.surfaceContainer), rgb(s.primaryContainer), rgb(s.onPrimaryContainer));
+             rgb(s.surfaceContainer), rgb(s.primaryContainer), rgb(s.onPrimaryContainer), rgb(s.onSurfaceVariant),
+             rgb(s.error));
 }
 
 QString underlinedTabsSheet(TabFit fit)
@@ -137,6 +151,57 @@ private:
     QLabel* m_arrow;
 };
 
+// Marks a drop-down while it shows its placeholder (no choice, a placeholder
+// text), for the hint colour of its style sheet: a style sheet draws the
+// placeholder in the value's colour by itself.
+class PlaceholderMark : public QObject {
+public:
+    explicit PlaceholderMark(QComboBox* box) : QObject(box), m_box(box)
+    {
+        box->installEventFilter(this);
+        connect(box, &QComboBox::currentIndexChanged, this, &PlaceholderMark::update);
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Also before each paint: the index may change unannounced (under a
+        // signal blocker), and the placeholder text without any signal.
+        if (watched == m_box && event->type() == QEvent::Paint)
+            update();
+        return false;
+    }
+
+private:
+    void update()
+    {
+        const bool shown = m_box->currentIndex() < 0 && !m_box->placeholderText().isEmpty();
+        if (m_box->property(kPlaceholderShown).toBool() == shown)
+            return;
+        m_box->setProperty(kPlaceholderShown, shown);
+        repolish(m_box);
+    }
+
+    QComboBox* m_box;
+};
+
+// The controls whose shared look draws an error frame.
+bool showsFieldError(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QComboBox*>(w)
+           || qobject_cast<const TapFieldFrame*>(w);
+}
+
+void markFieldError(QWidget* w, bool error)
+{
+    if (!showsFieldError(w) || w->property(kFieldError).toBool() == error)
+        return;
+    w->setProperty(kFieldError, error);
+    repolish(w);
+}
+
 } // namespace
 
 QLabel* plainLabel(const QString& text, double size, QWidget* parent, QFont::Weight weight)
@@ -173,6 +238,35 @@ void styleFilledComboBox(QComboBox* box)
 {
     auto* arrow = new DropDownArrow(box);
     new ThemedSheet(box, filledComboBoxSheet, [arrow] { arrow->repaint(); });
+    new PlaceholderMark(box);
+}
+
+void setFieldError(QWidget* field, bool error)
+{
+    if (!field)
+        return;
+    markFieldError(field, error);
+    for (QWidget* control : field->findChildren<QWidget*>())
+        markFieldError(control, error);
+}
+
+bool hasFieldError(const QWidget* field)
+{
+    if (!field)
+        return false;
+    if (field->property(kFieldError).toBool())
+        return true;
+    const QList<QWidget*> controls = field->findChildren<QWidget*>();
+    return std::any_of(controls.begin(), controls.end(),
+                       [](const QWidget* w) { return w->property(kFieldError).toBool(); });
+}
+
+void repolish(QWidget* widget)
+{
+    QStyle* style = widget->style();
+    style->unpolish(widget);
+    style->polish(widget);
+    widget->update();
 }
 
 } // namespace rudo

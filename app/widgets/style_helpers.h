@@ -35,7 +35,19 @@ enum class TabFit { natural, shared };
 void styleUnderlinedTabs(QTabBar* bar, TabFit fit = TabFit::natural);
 // The one look of the drop-downs, that of the filled text fields beside them:
 // the container colour, rounded corners, the Material arrow at the end and the
-// primary colour's frame while focused or open. It follows a change of theme.
+// primary colour's frame while focused or open; a placeholder ("Banka seçin")
+// in the hint colour of the text fields. It follows a change of theme.
 void styleFilledComboBox(QComboBox* box);
+
+// Marks a form field as holding an error, or no longer: the text fields,
+// drop-downs and date fields in `field` (it or the controls inside it) take
+// the error colour on their frame, as the shared looks draw it. The message
+// under the field says why.
+void setFieldError(QWidget* field, bool error);
+// Whether the field, or a control inside it, is marked so.
+bool hasFieldError(const QWidget* field);
+// Applies the style sheets again to a widget whose dynamic property, read by
+// a style sheet's selector, has changed.
+void repolish(QWidget* widget);
 
 } // namespace rudo

@@ -2,6 +2,7 @@
 #include "sgk_ui_support.h"
 
 #include "common/failing_box.h"
+#include "common/themed_look.h"
 #include "core/tr_date.h"
 #include "personal/attachment_store.h"
 #include "personal/ui/date_fields.h"
@@ -98,6 +99,16 @@ TEST_F(SgkInvoiceFormTest, TheDropDownAndTheDateFieldsHaveTheLookOfTheOtherForms
     }
     EXPECT_EQ(field<SgkPickerRow>(form, "fatura-tarihi")->valueText(), QStringLiteral("03.02.2026"));
     EXPECT_EQ(field<SgkPickerRow>(form, "sgk-ulasma")->valueText(), QStringLiteral("seçilmedi"));
+    // Beside the captioned "Reçete sayısı" the date field keeps the height of
+    // the other date fields, its foot in line with the text field's.
+    ASSERT_TRUE(waitFor([&] { return field<SgkPickerRow>(form, "sgk-ulasma")->isVisible(); }));
+    QWidget* received = field<SgkPickerRow>(form, "sgk-ulasma");
+    EXPECT_EQ(received->height(), field<SgkPickerRow>(form, "fatura-tarihi")->height());
+    QWidget* count = field(form, "recete-sayisi");
+    EXPECT_EQ(received->mapTo(form, QPoint(0, received->height())).y(),
+              count->mapTo(form, QPoint(0, count->height())).y());
+    const test::ThemedLook look(1.0);
+    test::saveScreenshot(form, QStringLiteral("sgk_invoice_form_dates"));
 }
 
 TEST_F(SgkInvoiceFormTest, MoneyCountsGroupsAndCountry)

@@ -1,6 +1,6 @@
 // A drop-down in the filled field look: its arrow stays at the box's end
-// through resizes and never takes a click from the box; it and the underlined
-// tabs follow a change of theme.
+// through resizes and never takes a click from the box, its placeholder is in
+// the hint colour; it and the underlined tabs follow a change of theme.
 #include "widgets/style_helpers.h"
 
 #include "common/test_support.h"
@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace rudo;
@@ -62,4 +63,35 @@ TEST(FilledComboBoxTest, DropDownsAndTabsFollowAChangeOfTheme)
                && tabs->styleSheet().contains(rgb(dark.scheme.primary));
     }));
     test::applyTheme(1.0);
+}
+
+// A placeholder ("Banka seçin") is drawn in the hint colour of the text fields,
+// a choice in the value's colour, also when the box was emptied unannounced.
+TEST(FilledComboBoxTest, APlaceholderTakesTheHintColourAndAChoiceTheValuesColour)
+{
+    test::applyTheme(1.0);
+    const ColorScheme& s = AppTheme::current().scheme;
+    ASSERT_NE(s.onSurfaceVariant, s.onSurface);
+    QComboBox box;
+    box.setPlaceholderText(QStringLiteral("Banka seçin"));
+    box.addItems({QStringLiteral("Ziraat"), QStringLiteral("Vakıf")});
+    box.setCurrentIndex(-1);
+    styleFilledComboBox(&box);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const auto textColour = [&box] {
+        box.repaint();
+        return box.palette().color(QPalette::Text);
+    };
+    EXPECT_EQ(textColour(), s.onSurfaceVariant);
+    box.setCurrentIndex(1);
+    EXPECT_EQ(textColour(), s.onSurface);
+    {
+        const QSignalBlocker quiet(&box);
+        box.setCurrentIndex(-1);
+    }
+    EXPECT_EQ(textColour(), s.onSurfaceVariant);
+    // Without a placeholder text an empty box shows nothing to colour.
+    box.setPlaceholderText({});
+    EXPECT_EQ(textColour(), s.onSurface);
 }

@@ -749,6 +749,7 @@ QWidget* PharmacyAnalysisScreen::periodRow()
     }
     combo->setCurrentIndex(current);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    styleFilledComboBox(combo);
     connect(combo, &QComboBox::activated, this, [this](int index) { choosePeriod(index); });
     layout->addWidget(combo, 1);
     return row;

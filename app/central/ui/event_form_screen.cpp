@@ -98,6 +98,7 @@ EventFormScreen::EventFormScreen(std::optional<PharmaEvent> event, QDateTime now
     for (EventKind kind : kAllEventKinds)
         m_kind->addItem(eventKindLabel(kind), static_cast<int>(kind));
     m_kind->setCurrentIndex(static_cast<int>(m_event ? m_event->kind : EventKind::kongre));
+    styleFilledComboBox(m_kind);
     column->addWidget(m_kind);
 
     column->addSpacing(6);

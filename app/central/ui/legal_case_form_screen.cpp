@@ -133,6 +133,7 @@ LegalCaseFormScreen::LegalCaseFormScreen(std::optional<ContentItem> item, std::o
     m_type->addItems(types);
     // An empty type (read from a note) is kept until the user chooses one.
     m_type->setCurrentIndex(static_cast<int>(std::max<qsizetype>(0, types.indexOf(m_record.caseType))));
+    styleFilledComboBox(m_type);
     connect(m_type, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
             m_record.caseType = m_type->itemText(index);
@@ -177,6 +178,7 @@ LegalCaseFormScreen::LegalCaseFormScreen(std::optional<ContentItem> item, std::o
         results << m_record.result;
     m_result->addItems(results);
     m_result->setCurrentIndex(static_cast<int>(results.indexOf(m_record.result)));
+    styleFilledComboBox(m_result);
     connect(m_result, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
             m_record.result = m_result->itemText(index);

@@ -145,10 +145,6 @@ PrescriptionCheckScreen::PrescriptionCheckScreen(std::optional<PaidDrug> drug, Q
                         QLineEdit::LeadingPosition);
     m_search->setInputMethodHints(Qt::ImhNoPredictiveText);
     TextScale::setFont(m_search, 14);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 4px 6px;"
-                                           " background: transparent; }"
-                                           "QLineEdit:focus { border: 2px solid %2; }")
-                                .arg(rgb(s.outline), rgb(s.primary)));
     m_column->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { search(text); });
 

@@ -10,6 +10,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -252,6 +253,7 @@ RecentChangesScreen::RecentChangesScreen(QWidget* parent) : QWidget(parent)
         m_range->addItem(QString::fromUtf8(r.label), r.days);
     TextScale::setFont(m_range, 14);
     m_range->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    styleFilledComboBox(m_range);
     header->addWidget(m_range, 0, Qt::AlignVCenter);
     v->addLayout(header);
 

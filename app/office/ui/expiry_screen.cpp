@@ -497,10 +497,6 @@ ExpiryScreen::ExpiryScreen(QWidget* parent) : QWidget(parent)
     m_search->setAccessibleName(QStringLiteral("Ürün, lot, barkod veya raf ara"));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), s.onSurfaceVariant), QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: 1px solid %1;"
-                                           " border-radius: 4px; padding: 6px 8px; }"
-                                           "QLineEdit:focus { border: 2px solid %2; }")
-                                .arg(s.outline.name(), s.primary.name()));
     TextScale::setFont(m_search, 14);
     connect(m_search, &QLineEdit::textChanged, this, &ExpiryScreen::rebuild);
     column->addWidget(m_search);

@@ -61,11 +61,12 @@ QString PickerFieldFrame::fieldStyleSheet() const
                           " border-radius: 12px; }"
                           "QFrame[pickerField=\"true\"]:hover { border-color: %2; }"
                           "QFrame[pickerField=\"true\"]:focus { border: 2px solid %3; }"
+                          "QFrame[pickerField=\"true\"][fieldError=\"true\"] { border-color: %6; }"
                           "QFrame[pickerField=\"true\"] QLabel { background: transparent; border: none; }"
                           "QLabel#alan-etiketi { color: %4; }"
                           "QLabel#alan-degeri { color: %5; }")
         .arg(rgb(s.outline), rgb(s.onSurface), rgb(s.primary), rgb(s.onSurfaceVariant),
-             rgb(m_empty ? s.outline : s.onSurface));
+             rgb(m_empty ? s.outline : s.onSurface), rgb(s.error));
 }
 
 // ---- date

@@ -9,6 +9,7 @@
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +195,7 @@ bool EntityFormScaffold::validate()
         const std::optional<QString> message = f.validate();
         f.message->setText(message.value_or(QString()));
         f.message->setVisible(message.has_value());
+        setFieldError(f.control, message.has_value());
         if (message && !firstInvalid)
             firstInvalid = f.control;
     }

@@ -49,9 +49,9 @@ public:
     explicit EntityFormScaffold(const QString& title, QWidget* parent = nullptr);
 
     // Appends a control to the column (the form takes it). With a validator,
-    // its message shows under the control when a save finds it invalid and
-    // goes away as soon as the control's input changes (or a later save finds
-    // it valid).
+    // its message shows under the control, and the control's frame takes the
+    // error colour (setFieldError), when a save finds it invalid; both go away
+    // as soon as the control's input changes (or a later save finds it valid).
     void addField(QWidget* field, Validator validate = {});
     // A one-line text field with its caption above it; the object name is the
     // key, the validator gets the text as typed (e.g. requiredField).

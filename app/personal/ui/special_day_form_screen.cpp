@@ -49,6 +49,7 @@ QComboBox* comboBox(const QString& key, const QString& label, QWidget* parent)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(4);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    styleFilledComboBox(box);
     return box;
 }
 

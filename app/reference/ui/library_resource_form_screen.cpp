@@ -12,6 +12,7 @@
 #include "widgets/file_dialogs.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,6 +88,7 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
     m_tur->addItems(LibraryResource::types());
     m_tur->setCurrentText(m_type);
     TextScale::setFont(m_tur, 14);
+    styleFilledComboBox(m_tur);
     connect(m_tur, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             m_type = m_tur->itemText(index);
@@ -116,6 +118,7 @@ LibraryResourceFormScreen::LibraryResourceFormScreen(bool asSubmission, std::opt
     m_erisim->addItems(accessKinds());
     m_erisim->setCurrentText(m_access);
     TextScale::setFont(m_erisim, 14);
+    styleFilledComboBox(m_erisim);
     connect(m_erisim, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             m_access = m_erisim->itemText(index);

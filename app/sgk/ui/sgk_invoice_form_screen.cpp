@@ -51,14 +51,17 @@ QLineEdit* textField(const QString& key, const QString& text)
     return f;
 }
 
+// Two fields side by side, each at its own height (a date field keeps the
+// height of the other date fields beside a taller captioned text field), their
+// bottom edges in line.
 QWidget* pair(QWidget* a, QWidget* b)
 {
     auto* w = new QWidget;
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(a, 1);
-    row->addWidget(b, 1);
+    row->addWidget(a, 1, Qt::AlignBottom);
+    row->addWidget(b, 1, Qt::AlignBottom);
     return w;
 }
 

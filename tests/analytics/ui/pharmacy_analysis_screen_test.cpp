@@ -23,6 +23,7 @@
 #include "system/personal_boxes.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -223,6 +224,9 @@ TEST_F(PharmacyAnalysisScreenTest, PeriodsOfMonthlyFactsAndTheSelection)
                            QStringLiteral("2024  (01.01.2024 – 31.12.2024)"), QStringLiteral("01.03.2023 – 31.12.2023"),
                            QStringLiteral("Son 12 ay  (01.06.2024 – 31.05.2025)")}));
     EXPECT_EQ(combo->currentIndex(), 0);
+    QComboBox filled; // the drop-down look of the forms
+    styleFilledComboBox(&filled);
+    EXPECT_EQ(combo->styleSheet(), filled.styleSheet());
 
     screen->choosePeriod(2);
     ASSERT_TRUE(waitFor([&] { return screen->analysis()->data().periodFrom == day(2023, 3, 1); }));

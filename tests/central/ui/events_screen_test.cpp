@@ -17,6 +17,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -424,6 +425,9 @@ TEST_F(EventFormTest, ANewEventTakesItsDefaultsAndAPickedStartMovesTheEnd)
     openForm(std::nullopt);
     EXPECT_EQ(form->findChild<QLineEdit*>(u"ev-country"_s)->text(), u"Türkiye"_s);
     EXPECT_EQ(form->findChild<QComboBox*>(u"ev-kind"_s)->currentText(), u"Kongre"_s);
+    QComboBox filled; // the drop-down look of the other forms
+    styleFilledComboBox(&filled);
+    EXPECT_EQ(form->findChild<QComboBox*>(u"ev-kind"_s)->styleSheet(), filled.styleSheet());
     EXPECT_EQ(form->findChild<QPushButton*>(u"ev-start"_s)->text(), u"Başlangıç: 15.06.2030"_s);
     EXPECT_EQ(form->findChild<QPushButton*>(u"ev-end"_s)->text(), u"Bitiş: 15.06.2030"_s);
 

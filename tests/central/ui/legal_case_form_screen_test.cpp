@@ -9,6 +9,7 @@
 #include "common/utf8_text.h"
 #include "widgets/app_bar.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/style_helpers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -118,6 +119,10 @@ TEST_F(LegalCaseFormTest, APrefilledRecordAndAnEmptyOne)
     EXPECT_EQ(child<QPushButton>(empty, QStringLiteral("lc-date"))->text(), u8("Seçiniz"));
     EXPECT_EQ(child<QComboBox>(empty, QStringLiteral("lc-result"))->currentIndex(), -1);
     EXPECT_EQ(child<QComboBox>(empty, QStringLiteral("lc-result"))->count(), 11);
+    QComboBox filled; // the drop-down look of the other forms
+    styleFilledComboBox(&filled);
+    for (const char* key : {"lc-type", "lc-result"})
+        EXPECT_EQ(child<QComboBox>(empty, QLatin1String(key))->styleSheet(), filled.styleSheet()) << key;
     EXPECT_FALSE(child<QWidget>(empty, QStringLiteral("lc-doc"))->isVisible());
     EXPECT_EQ(child<QPushButton>(empty, QStringLiteral("lc-pick"))->text(), u8("Karar belgesi yükle"));
 }

@@ -116,6 +116,8 @@ TEST_F(PrescriptionCheckScreenTest, SearchNeedsTwoCharactersAndPrefersABarcode)
 {
     PrescriptionCheckScreen* s = open();
     EXPECT_EQ(s->searchField()->placeholderText(), QStringLiteral("İlaç adı, etken madde veya barkod"));
+    // The application's filled text field, as the other search fields: no look of its own.
+    EXPECT_TRUE(s->searchField()->styleSheet().isEmpty());
     s->searchField()->setText(QStringLiteral("k"));
     EXPECT_TRUE(s->results().empty());
     s->searchField()->setText(QStringLiteral("ka"));

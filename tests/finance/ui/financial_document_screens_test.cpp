@@ -241,6 +241,12 @@ TEST_F(FinancialDocumentScreensTest, TheFormChecksPicksASupplierAndSaves)
     EXPECT_TRUE(waitFor([&] { return form->fieldMessage(form->supplierBox()) == QStringLiteral("Depo/Firma seçin"); }));
     EXPECT_EQ(form->fieldMessage(form->issueDateField()), QStringLiteral("Evrak verilme tarihini seçin"));
     EXPECT_EQ(form->fieldMessage(form->dueDateField()), QStringLiteral("Vade tarihini seçin"));
+    // Each is framed in the error colour as well, the date fields as the drop-down.
+    for (QWidget* field : {static_cast<QWidget*>(form->supplierBox()), static_cast<QWidget*>(form->issueDateField()),
+                           static_cast<QWidget*>(form->dueDateField())})
+        EXPECT_TRUE(hasFieldError(field)) << field->objectName().toStdString();
+    EXPECT_FALSE(hasFieldError(form->amountField()));
+    screenshots(QStringLiteral("financial_document_form_errors"));
     EXPECT_TRUE(notice().isEmpty());
     EXPECT_TRUE(FinancialDocumentRepository().all().empty());
 
@@ -269,11 +275,14 @@ TEST_F(FinancialDocumentScreensTest, TheFormChecksPicksASupplierAndSaves)
     EXPECT_TRUE(form->typeNote()->text().startsWith(QStringLiteral("Senet, resmi protesto süresi")));
     pickDay(form->dueDateField(), QDate(2025, 4, 20));
     EXPECT_TRUE(form->fieldMessage(form->dueDateField()).isEmpty());
+    EXPECT_FALSE(hasFieldError(form->dueDateField()));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     EXPECT_EQ(form->fieldMessage(form->issueDateField()), QStringLiteral("Evrak verilme tarihini seçin"));
     EXPECT_TRUE(FinancialDocumentRepository().all().empty());
+    EXPECT_TRUE(hasFieldError(form->issueDateField()));
     pickDay(form->issueDateField(), QDate(2025, 3, 1));
     EXPECT_TRUE(form->fieldMessage(form->issueDateField()).isEmpty());
+    EXPECT_FALSE(hasFieldError(form->issueDateField()));
     form->dashboardToggle()->setShowOnDashboard(false);
     screenshots(QStringLiteral("financial_document_form"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);

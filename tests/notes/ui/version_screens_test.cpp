@@ -14,6 +14,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/style_helpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -225,6 +226,9 @@ TEST_F(VersionScreensTest, RecentChangesListByDayWithRangesAndOpenTheVersions)
         ranges << s->rangeBox()->itemText(i);
     EXPECT_EQ(ranges, (QStringList{"Son 7 gün", "Son 30 gün", "Son 90 gün", "Tümü"}));
     EXPECT_EQ(s->rangeBox()->currentText(), QStringLiteral("Son 7 gün"));
+    QComboBox filled; // the drop-down look of the forms
+    styleFilledComboBox(&filled);
+    EXPECT_EQ(s->rangeBox()->styleSheet(), filled.styleSheet());
     EXPECT_EQ(s->summaryText(), QStringLiteral("3 değişiklik · 2 gün"));
     ASSERT_EQ(s->days().size(), 2u);
     const NoteChange& equal = s->days()[0].changes[1];

@@ -145,7 +145,9 @@ TEST_F(ExpiryScreenTest, TilesCountTheActiveRecordsAndFilterTheRows)
     EXPECT_EQ(s->filter(), ExpiryFilter::all);
     QTest::mouseClick(tile(s, "stat-30"), Qt::LeftButton);
 
-    // The search narrows within the filter; nothing left shows the empty text.
+    // The search narrows within the filter; nothing left shows the empty text. Its
+    // field is the application's filled text field, as the other search fields.
+    EXPECT_TRUE(s->searchField()->styleSheet().isEmpty());
     QTest::keyClicks(s->searchField(), QStringLiteral("raf a"));
     EXPECT_EQ(rowIds(s), QStringList({"soon"}));
     s->searchField()->setText(QStringLiteral("orta"));

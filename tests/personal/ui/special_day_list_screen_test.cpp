@@ -15,6 +15,7 @@
 #include "storage/box.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -147,6 +148,10 @@ TEST_F(SpecialDayListTest, TheFormStoresOnlyWhatTheModeUses)
     std::optional<QCoro::Task<QVariant>> pushed;
     auto* form = pushForm(new SpecialDayFormScreen, pushed);
     EXPECT_EQ(form->yearBox()->count(), 26);
+    QComboBox filled; // the drop-down look of the other forms
+    styleFilledComboBox(&filled);
+    for (QComboBox* box : form->findChildren<QComboBox*>())
+        EXPECT_EQ(box->styleSheet(), filled.styleSheet()) << box->objectName().toStdString();
     form->titleField()->setText(u"Bayram"_s);
     form->modeButton(SpecialDayRepeatMode::oneTime)->click();
     form->yearBox()->setCurrentIndex(form->yearBox()->findData(2027));

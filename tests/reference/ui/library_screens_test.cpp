@@ -10,8 +10,10 @@
 #include "widgets/app_theme.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/material_icons.h"
+#include "widgets/style_helpers.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -114,6 +116,10 @@ TEST_F(LibraryScreensTest, TheFileTakesUpTo25MBAndABiggerOneKeepsTheEarlierPick)
 TEST_F(LibraryScreensTest, TheFormChecksTheTitleAndShowsTheServiceRefusals)
 {
     LibraryResourceFormScreen* form = openForm();
+    QComboBox filled; // the drop-down look of the other forms
+    styleFilledComboBox(&filled);
+    for (const char* key : {"library-type", "library-access"})
+        EXPECT_EQ(child<QComboBox>(form, key)->styleSheet(), filled.styleSheet()) << key;
     type(form, "library-title", QStringLiteral("   "));
     runTask(form->save());
     EXPECT_TRUE(child<QLabel>(form, "library-title-error")->isVisible());
