@@ -79,10 +79,9 @@ QCoro::Task<int> showDialog(QDialog* dialog)
     QObject::connect(dialog, &QDialog::finished, dialog, [done](int code) mutable { done.complete(code); });
     QObject::connect(dialog, &QObject::destroyed, [done]() mutable { done.complete(int(QDialog::Rejected)); });
     dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-    // A place the caller gave the dialog is kept.
-    const bool placed = dialog->testAttribute(Qt::WA_Moved);
     dialog->open();
-    if (!placed)
+    // A place the caller or the dialog itself (a panel at the window's foot) gave it is kept.
+    if (!dialog->testAttribute(Qt::WA_Moved))
         centreOverParent(dialog);
     return done.future();
 }

@@ -10,9 +10,9 @@ class QWidget;
 namespace rudo {
 
 // Opens the dialog modal over its parent window without blocking, centred on
-// that window (unless the caller placed it), and completes with its result code
-// when it closes (QDialog::Rejected when it is destroyed first). The caller
-// still owns the dialog.
+// that window (unless the caller, or the dialog as it is shown, placed it), and
+// completes with its result code when it closes (QDialog::Rejected when it is
+// destroyed first). The caller still owns the dialog.
 QCoro::Task<int> showDialog(QDialog* dialog);
 
 // The parent for a dialog opened from a widget: the widget's window.

@@ -36,11 +36,18 @@ namespace {
 constexpr const char* kFieldError = "fieldError";
 constexpr const char* kPlaceholderShown = "placeholderShown";
 
+// The colour of the text fields' placeholders: Qt draws them in the text
+// colour their style sheet gives at half opacity.
+QString hintColour(const QColor& text)
+{
+    return QStringLiteral("rgba(%1, %2, %3, 128)").arg(text.red()).arg(text.green()).arg(text.blue());
+}
+
 QString filledComboBoxSheet()
 {
     const ColorScheme& s = AppTheme::current().scheme;
-    // A box showing its placeholder takes the hint colour of the text fields'
-    // placeholders; one marked with an error, the error colour on its frame.
+    // A box showing its placeholder takes the hint colour of the text fields;
+    // one marked with an error, the error colour on its frame.
     return QStringLiteral("QComboBox { background: %1; color: %2; border: 2px solid transparent;"
                           " border-radius: 12px; padding: 10px 36px 10px 12px; }"
                           "QComboBox[placeholderShown=\"true\"] { color: %8; }"
@@ -52,7 +59,7 @@ QString filledComboBoxSheet()
                           "QComboBox QAbstractItemView { background: %5; color: %2;"
                           " selection-background-color: %6; selection-color: %7; }")
         .arg(rgb(s.surfaceContainerHighest), rgb(s.onSurface), rgb(s.primary), rgba(s.onSurface, 0.38),
-             rgb(s.surfaceContainer), rgb(s.primaryContainer), rgb(s.onPrimaryContainer), rgb(s.onSurfaceVariant),
+             rgb(s.surfaceContainer), rgb(s.primaryContainer), rgb(s.onPrimaryContainer), hintColour(s.onSurface),
              rgb(s.error));
 }
 

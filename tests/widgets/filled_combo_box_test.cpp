@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -66,32 +67,36 @@ TEST(FilledComboBoxTest, DropDownsAndTabsFollowAChangeOfTheme)
 }
 
 // A placeholder ("Banka seçin") is drawn in the hint colour of the text fields,
-// a choice in the value's colour, also when the box was emptied unannounced.
-TEST(FilledComboBoxTest, APlaceholderTakesTheHintColourAndAChoiceTheValuesColour)
+// a choice in their text colour, also when the box was emptied unannounced.
+TEST(FilledComboBoxTest, APlaceholderTakesTheHintColourOfTheTextFieldsAndAChoiceTheirTextColour)
 {
     test::applyTheme(1.0);
-    const ColorScheme& s = AppTheme::current().scheme;
-    ASSERT_NE(s.onSurfaceVariant, s.onSurface);
-    QComboBox box;
-    box.setPlaceholderText(QStringLiteral("Banka seçin"));
-    box.addItems({QStringLiteral("Ziraat"), QStringLiteral("Vakıf")});
-    box.setCurrentIndex(-1);
-    styleFilledComboBox(&box);
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    const auto textColour = [&box] {
-        box.repaint();
-        return box.palette().color(QPalette::Text);
+    QWidget page;
+    auto* field = new QLineEdit(&page);
+    field->setPlaceholderText(QStringLiteral("Örn. 1234"));
+    auto* box = new QComboBox(&page);
+    box->setPlaceholderText(QStringLiteral("Banka seçin"));
+    box->addItems({QStringLiteral("Ziraat"), QStringLiteral("Vakıf")});
+    box->setCurrentIndex(-1);
+    styleFilledComboBox(box);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QColor hint = field->palette().color(QPalette::PlaceholderText);
+    const QColor value = field->palette().color(QPalette::Text);
+    ASSERT_NE(hint, value);
+    const auto boxText = [box] {
+        box->repaint();
+        return box->palette().color(QPalette::Text);
     };
-    EXPECT_EQ(textColour(), s.onSurfaceVariant);
-    box.setCurrentIndex(1);
-    EXPECT_EQ(textColour(), s.onSurface);
+    EXPECT_EQ(boxText(), hint);
+    box->setCurrentIndex(1);
+    EXPECT_EQ(boxText(), value);
     {
-        const QSignalBlocker quiet(&box);
-        box.setCurrentIndex(-1);
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(-1);
     }
-    EXPECT_EQ(textColour(), s.onSurfaceVariant);
+    EXPECT_EQ(boxText(), hint);
     // Without a placeholder text an empty box shows nothing to colour.
-    box.setPlaceholderText({});
-    EXPECT_EQ(textColour(), s.onSurface);
+    box->setPlaceholderText({});
+    EXPECT_EQ(boxText(), value);
 }
