@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 using namespace rudo;
 
@@ -56,6 +57,9 @@ struct LockedSection {
     QString text;         // shown where the empty text would stand
     QStringList controls; // adding, importing or PIN controls that must not be offered
 };
+
+// Names the case in the test listing (not its bytes).
+void PrintTo(const LockedSection& c, std::ostream* out) { *out << c.name; }
 
 std::vector<LockedSection> lockedSections()
 {

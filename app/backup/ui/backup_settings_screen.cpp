@@ -453,7 +453,8 @@ void BackupSettingsScreen::rebuild()
     auto* restore = new ActionRow(
         QStringLiteral("backup-restore"), QStringLiteral("restore"),
         QStringLiteral("Yedekten Geri Yükle (Eski Versiyona Dön)"),
-        QStringLiteral("Otomatik yedeklerden birine ya da seçeceğiniz bir .zip yedeğine döner"), column);
+        QStringLiteral("Yedekleme konumlarındaki yedeklerden birine ya da seçeceğiniz bir .zip yedeğine döner"),
+        column);
     restore->addTrailing(
         MaterialIcons::label(QStringLiteral("chevron_right"), scaled(24), settingsScheme().onSurfaceVariant, restore));
     restore->setAction([this] { startDetached(openRestore(), QStringLiteral("BackupSettingsScreen.openRestore")); });

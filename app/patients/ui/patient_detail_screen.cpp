@@ -265,7 +265,11 @@ void PatientDetailScreen::rebuild()
         body->addWidget(chipHost);
     }
 
-    column->addWidget(card(host, QStringLiteral("Takip kayıtları (%1)").arg(visits.size()), &body, cardFill));
+    // A locked box counts nothing: no count is shown for it.
+    column->addWidget(card(host,
+                           visitsLocked.isEmpty() ? QStringLiteral("Takip kayıtları (%1)").arg(visits.size())
+                                                  : QStringLiteral("Takip kayıtları"),
+                           &body, cardFill));
     if (!visitsLocked.isEmpty()) {
         auto* locked = textLabel(visitsLocked, 14, host, QStringLiteral("muted"));
         locked->setObjectName(QStringLiteral("visitsLocked"));

@@ -30,10 +30,9 @@
 // are no records. While one of the list's boxes (EntityListSpec::boxes) stands
 // locked in this session the list says so (lockedSectionText) in place of its
 // empty text, or above the rows of its other boxes, and offers no add button.
-// A delete asks showDeleteConfirm with the label (and the
-// delete note) and shows «"<label>" silinemedi: <error>» when it fails, the
-// row staying. Toggles and extra actions are writes: a failure shows
-// "Kaydedilemedi: <error>" and the list reloads from the box.
+// A delete asks showDeleteConfirm with the label (and the delete note) and
+// shows «"<label>" silinemedi: <error>» when it fails, the row staying. Toggles and extra actions are writes: a failure
+// shows "Kaydedilemedi: <error>" and the list reloads from the box.
 #include "personal/deadline_status.h"
 
 #include <QAbstractListModel>

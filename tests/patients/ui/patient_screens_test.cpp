@@ -376,6 +376,7 @@ TEST_F(PatientScreensTest, DetailSaysWhatHealthInformationIsMissingAndWhyVisitsA
                              "nasıl geri alınacağı en üstteki uyarıda yazıyor. Kayıtlar geri gelene kadar buraya "
                              "yeni kayıt eklenemez."));
     EXPECT_FALSE(labels(detail).contains(QStringLiteral("Henüz takip kaydı yok.")));
+    EXPECT_TRUE(labels(detail).contains(QStringLiteral("Takip kayıtları")));
     EXPECT_FALSE(child<QPushButton>(detail, QStringLiteral("add-visit"))->isVisibleTo(detail));
     test::saveScreenshot(&window, QStringLiteral("patient_detail_visits_locked"));
 }

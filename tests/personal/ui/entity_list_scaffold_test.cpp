@@ -177,6 +177,7 @@ TEST_F(EntityListTest, ALockedBoxIsSaidAboveTheOtherBoxsRowsOrInPlaceOfTheEmptyT
     EXPECT_TRUE(note->isVisibleTo(list));
     EXPECT_EQ(note->text(), part);
     EXPECT_FALSE(list->addButton()->isVisibleTo(list));
+    test::saveScreenshot(&window, QStringLiteral("entity_list_partly_locked"));
     test::runTask(list->add());
     EXPECT_EQ(adds, 0);
 
