@@ -134,32 +134,40 @@ struct OpenArchive {
 
 std::optional<BackupScope> readBackupArchiveScope(const QString& path, const std::optional<QString>& password)
 {
+    return readBackupArchiveScopeOf(path, password).scope;
+}
+
+BackupArchiveScopeReading readBackupArchiveScopeOf(const QString& path, const std::optional<QString>& password)
+{
     OpenArchive archive;
     int error = 0;
     archive.za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!archive.za)
-        return std::nullopt;
+        return {};
     if (password && !password->isEmpty()
         && zip_set_default_password(archive.za, backupPasswordBytes(*password).constData()) != 0)
-        return std::nullopt;
+        return {};
     const zip_int64_t index = zip_name_locate(archive.za, "data.json", 0);
     if (index < 0)
-        return std::nullopt;
+        return {};
     archive.file = zip_fopen_index(archive.za, static_cast<zip_uint64_t>(index), 0);
-    if (!archive.file)
-        return std::nullopt; // encrypted without (the right) password, or damaged
+    if (!archive.file) {
+        // Encrypted without (the right) password, or damaged.
+        const int code = zip_error_code_zip(zip_get_error(archive.za));
+        return {std::nullopt, code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD};
+    }
     QByteArray head(kHeadBytes, Qt::Uninitialized);
     qint64 got = 0;
     while (got < kHeadBytes) {
         const zip_int64_t n = zip_fread(archive.file, head.data() + got, static_cast<zip_uint64_t>(kHeadBytes - got));
         if (n < 0)
-            return std::nullopt;
+            return {};
         if (n == 0)
             break;
         got += n;
     }
     head.truncate(got);
-    return HeadReader(head).scope();
+    return {HeadReader(head).scope(), false};
 }
 
 } // namespace rudo

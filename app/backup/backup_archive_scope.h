@@ -17,4 +17,15 @@ namespace rudo {
 // plain members. Never throws; touches no box, so it may run on a worker.
 std::optional<BackupScope> readBackupArchiveScope(const QString& path, const std::optional<QString>& password);
 
+// What a reading of the scope found: the scope, or why there is none.
+struct BackupArchiveScopeReading {
+    std::optional<BackupScope> scope;
+    // data.json is encrypted and the password given (none, or a wrong one)
+    // does not open it: the scope can be told only with the right password.
+    bool passwordNeeded = false;
+};
+// readBackupArchiveScope, telling an archive that needs its password apart
+// from one that cannot be read at all.
+BackupArchiveScopeReading readBackupArchiveScopeOf(const QString& path, const std::optional<QString>& password);
+
 } // namespace rudo

@@ -1,6 +1,6 @@
 #pragma once
 // The boxes of the backups: the device's backup settings, the boxes a backup
-// carries and the file-name prefix of the automatic backups.
+// carries and the file-name prefixes of the automatic and the manual backups.
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +11,10 @@ inline const QString kAutoBackupSettingsBox = QStringLiteral("be_auto_backup_set
 // Every automatic backup's file name begins with it (the start-up run and
 // "Şimdi Al" write such files; the restore screen lists them).
 inline const QString kAutoBackupPrefix = QStringLiteral("rudo_otomatik_yedek_");
+// Every backup taken by hand ("Veritabanını Yedekle") is named with it, in the
+// destinations and (as proposed) in a chosen file; the restore screen lists
+// those in the destinations.
+inline const QString kManualBackupPrefix = QStringLiteral("rudo_yedek_");
 
 // Start-up: opens the automatic backup settings box plain; throws on failure.
 void openBackupBoxes();

@@ -3,6 +3,8 @@
 #include "core/storage_error.h"
 #include "system/personal_boxes.h"
 
+#include <algorithm>
+
 namespace rudo {
 
 QString lockedRecordBoxMessage()
@@ -11,6 +13,50 @@ QString lockedRecordBoxMessage()
 }
 
 bool isLockedRecordBox(const QString& boxName) { return PersonalBoxes::last().locked.contains(boxName); }
+
+namespace {
+
+// " Kayıtlar silinmedi; …": what every locked text ends with.
+const QString kNotDeleted = QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
+
+} // namespace
+
+QString lockedSectionText(const QStringList& boxNames)
+{
+    const auto locked = std::find_if(boxNames.begin(), boxNames.end(), isLockedRecordBox);
+    if (locked == boxNames.end())
+        return {};
+    const bool every = std::all_of(boxNames.begin(), boxNames.end(), isLockedRecordBox);
+    QString text = every ? QStringLiteral("Bu bölümün kayıtları") : QStringLiteral("Bu bölümün kayıtlarının bir kısmı");
+    switch (PersonalBoxes::last().lockReason(*locked)) {
+    case BoxLockReason::unreadableFile:
+        text += QStringLiteral(" açılamadı (kayıt dosyası bozuk).");
+        break;
+    case BoxLockReason::noKey:
+        text += QStringLiteral(" açılamadı (şifreleme anahtarı okunamadı).");
+        break;
+    case BoxLockReason::other:
+        text += QStringLiteral(" bu oturumda açılamadı.");
+        break;
+    }
+    return text + kNotDeleted + QStringLiteral(" Kayıtlar geri gelene kadar buraya yeni kayıt eklenemez.");
+}
+
+QString lockedSourcesText(const QStringList& boxNames)
+{
+    QStringList sections;
+    for (const QString& box : boxNames) {
+        const QString section = personalBoxSection(box);
+        if (isLockedRecordBox(box) && !sections.contains(section))
+            sections << section;
+    }
+    if (sections.isEmpty())
+        return {};
+    const QString last = sections.takeLast();
+    const QString named = sections.isEmpty() ? last
+                                             : sections.join(QStringLiteral(", ")) + QStringLiteral(" ve ") + last;
+    return named + QStringLiteral(" kayıtları açılamadığı için bu tabloda yok.") + kNotDeleted;
+}
 
 bool RecordBox::isOpen() const { return BoxStore::isBoxOpen(m_name); }
 

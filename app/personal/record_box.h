@@ -18,6 +18,7 @@
 #include "storage/box_decode.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,16 @@ namespace rudo {
 QString lockedRecordBoxMessage();
 // Whether the named box stands as a locked placeholder in this session.
 bool isLockedRecordBox(const QString& boxName);
+// What a section shows in place of its records while one of the named boxes
+// (those it reads and saves into) is locked: why its records (or, while
+// another of the boxes is open, a part of them) are not shown, that they were
+// not deleted, that the notice at the top tells how to get them back, and
+// that nothing can be added until then. Empty while none of them is locked.
+QString lockedSectionText(const QStringList& boxNames);
+// What a table built from the records of the named boxes (a net worth, a
+// position) says while some of them are locked: which sections' records it
+// lacks and that they were not deleted. Empty while none of them is locked.
+QString lockedSourcesText(const QStringList& boxNames);
 
 class RecordBox {
 public:

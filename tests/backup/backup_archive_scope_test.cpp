@@ -52,9 +52,15 @@ TEST_F(BackupArchiveScopeTest, ArchivesOfTheBuilderTellTheirScopeWithThePassword
     EXPECT_EQ(readBackupArchiveScope(personal, QStringLiteral("Parola123")), BackupScope::personal);
     EXPECT_EQ(readBackupArchiveScope(locked, QStringLiteral("Parola123")), BackupScope::personal);
     for (const std::optional<QString>& wrong : {std::optional<QString>(), std::optional<QString>(QString()),
-                                                std::optional<QString>(QStringLiteral("Yanlis999"))})
+                                                std::optional<QString>(QStringLiteral("Yanlis999"))}) {
         EXPECT_EQ(readBackupArchiveScope(locked, wrong), std::nullopt)
             << wrong.value_or(QStringLiteral("(yok)")).toStdString();
+        // Told apart from an archive that cannot be read: it needs its password.
+        EXPECT_TRUE(readBackupArchiveScopeOf(locked, wrong).passwordNeeded)
+            << wrong.value_or(QStringLiteral("(yok)")).toStdString();
+    }
+    EXPECT_FALSE(readBackupArchiveScopeOf(locked, QStringLiteral("Parola123")).passwordNeeded);
+    EXPECT_FALSE(readBackupArchiveScopeOf(personal, std::nullopt).passwordNeeded);
 }
 
 TEST_F(BackupArchiveScopeTest, TheHeadOfDataJsonIsReadAsTheRestoreTakesIt)
@@ -112,4 +118,7 @@ TEST_F(BackupArchiveScopeTest, WhatIsNoBackupHasNoScope)
     EXPECT_EQ(readBackupArchiveScope(job.zipPath, std::nullopt), std::nullopt); // no data.json
     EXPECT_EQ(readBackupArchiveScope(loose, std::nullopt), std::nullopt);       // no zip
     EXPECT_EQ(readBackupArchiveScope(path("yok.zip"), std::nullopt), std::nullopt);
+    // No password would tell more.
+    for (const QString& file : {job.zipPath, loose, path("yok.zip")})
+        EXPECT_FALSE(readBackupArchiveScopeOf(file, std::nullopt).passwordNeeded) << file.toStdString();
 }

@@ -4,6 +4,7 @@
 // and the screenshots.
 #include "../personal/locked_box.h"
 
+#include "common/failing_box.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -327,9 +328,7 @@ TEST_F(StaffScreensTest, StaffDialogChecksPreviewsSeveranceAndStoresBlanksAsNull
 
 TEST_F(StaffScreensTest, AFailingBoxKeepsTheStaffDialogOpenAndFilled)
 {
-    BoxStore::closeAll();
-    test::openWithLockedBox(kStaffBox);
-    openBoxes();
+    test::FailingBox::install(kStaffBox);
     auto* list = new StaffListScreen;
     push(list);
     StaffDialog* d = openDialog(list);
@@ -337,12 +336,29 @@ TEST_F(StaffScreensTest, AFailingBoxKeepsTheStaffDialogOpenAndFilled)
     d->nameField()->setText(QStringLiteral("Ayşe Demir"));
     d->trySave();
     waitFor([&] { return shell->snackBars()->isShowingMessage(); });
-    EXPECT_EQ(shell->snackBars()->currentText(),
-              QStringLiteral("Kaydedilemedi: Kayıt kutusu açık değil; kişisel veriler bu oturumda kilitli."));
+    EXPECT_EQ(shell->snackBars()->currentText(), QStringLiteral("Kaydedilemedi: Disk dolu."));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->nameField()->text(), QStringLiteral("Ayşe Demir"));
     d->reject();
     finishDialog();
+}
+
+TEST_F(StaffScreensTest, ALockedBoxIsSaidInPlaceOfTheEmptyTextAndNoStaffIsOffered)
+{
+    BoxStore::closeAll();
+    test::openWithLockedBox(kStaffBox);
+    openBoxes();
+    auto* list = new StaffListScreen;
+    push(list);
+    EXPECT_EQ(list->shownEmptyText(),
+              QStringLiteral("Bu bölümün kayıtları açılamadı (şifreleme anahtarı okunamadı). Kayıtlar silinmedi; "
+                             "nasıl geri alınacağı en üstteki uyarıda yazıyor. Kayıtlar geri gelene kadar buraya "
+                             "yeni kayıt eklenemez."));
+    EXPECT_FALSE(list->addButton()->isVisibleTo(list));
+    // Nor through the list's add step: no dialog opens.
+    dialogTask.emplace(list->add());
+    processEventsFor(20);
+    EXPECT_TRUE(window.findChildren<StaffDialog*>().isEmpty());
 }
 
 TEST_F(StaffScreensTest, StaffRowsShowTheStatutoryCheckSeveranceAndSkipBadRecords)

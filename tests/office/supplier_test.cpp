@@ -186,32 +186,32 @@ TEST_F(SupplierTest, PickModeReturnsATappedOrANewSupplierAndOffersNoEditOrDelete
     EXPECT_TRUE(list->listModel()->hasMenu(0));
 }
 
-TEST_F(SupplierTest, AFailingOrLockedBoxShowsTheErrorAndKeepsTheDialogFilled)
+TEST_F(SupplierTest, AFailingBoxShowsTheErrorAndKeepsTheDialogFilledALockedOneOffersNoAdd)
 {
-    for (const bool locked : {false, true}) {
-        if (locked) {
-            BoxStore::closeAll();
-            test::openWithLockedBox(kSuppliersBox);
-        } else {
-            test::FailingBox::install(kSuppliersBox);
-        }
-        auto* list = push(new SupplierListScreen);
-        QDialog* d = openAdd(list);
-        ASSERT_NE(d, nullptr);
-        field(d, "depo-adi")->setText(QStringLiteral("Selçuk Ecza"));
-        QTest::keyClicks(field(d, "depo-bakiye"), QStringLiteral("500"));
-        press(d, QStringLiteral("Kaydet"));
-        const QString expected = QStringLiteral("Kaydedilemedi: ")
-                                 + (locked ? lockedRecordBoxMessage() : QStringLiteral("Disk dolu."));
-        EXPECT_TRUE(waitFor([&] { return notice() == expected; })) << notice().toStdString();
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(field(d, "depo-adi")->text(), QStringLiteral("Selçuk Ecza"));
-        EXPECT_EQ(field(d, "depo-bakiye")->text(), QStringLiteral("5,00"));
-        press(d, QStringLiteral("Vazgeç"));
-        ASSERT_TRUE(waitFor([&] { return !d || !d->isVisible(); }));
-        shell->pop();
-        pushed.reset();
-    }
+    test::FailingBox::install(kSuppliersBox);
+    auto* list = push(new SupplierListScreen);
+    QDialog* d = openAdd(list);
+    ASSERT_NE(d, nullptr);
+    field(d, "depo-adi")->setText(QStringLiteral("Selçuk Ecza"));
+    QTest::keyClicks(field(d, "depo-bakiye"), QStringLiteral("500"));
+    press(d, QStringLiteral("Kaydet"));
+    EXPECT_TRUE(waitFor([&] { return notice() == QStringLiteral("Kaydedilemedi: Disk dolu."); }))
+        << notice().toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(field(d, "depo-adi")->text(), QStringLiteral("Selçuk Ecza"));
+    EXPECT_EQ(field(d, "depo-bakiye")->text(), QStringLiteral("5,00"));
+    press(d, QStringLiteral("Vazgeç"));
+    ASSERT_TRUE(waitFor([&] { return !d || !d->isVisible(); }));
+    shell->pop();
+    pushed.reset();
+
+    // A locked box: the list says why it shows nothing and offers no add.
+    BoxStore::closeAll();
+    test::openWithLockedBox(kSuppliersBox);
+    list = push(new SupplierListScreen);
+    EXPECT_EQ(list->shownEmptyText(), lockedSectionText({kSuppliersBox}));
+    EXPECT_TRUE(list->shownEmptyText().startsWith(QStringLiteral("Bu bölümün kayıtları açılamadı")));
+    EXPECT_FALSE(list->addButton()->isVisibleTo(list));
 }
 
 TEST_F(SupplierTest, ListAndDialogAsPictures)

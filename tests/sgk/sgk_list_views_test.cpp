@@ -1,6 +1,9 @@
 // The invoice and bank-transfer list views of the receivables screen.
+#include "../personal/locked_box.h"
 #include "common/test_support.h"
+#include "core/app_paths.h"
 #include "core/tr_date.h"
+#include "sgk/sgk_boxes.h"
 #include "sgk/ui/sgk_invoice_list_view.h"
 #include "sgk/ui/sgk_payment_list_view.h"
 
@@ -159,4 +162,18 @@ TEST_F(SgkListViewsTest, PaymentChipsTotalsAndRows)
     empty.show();
     EXPECT_TRUE(empty.findChild<QLabel*>(QStringLiteral("sgk-banka-bos"))->isVisible());
     EXPECT_FALSE(empty.list()->isVisible());
+}
+
+TEST(SgkPaymentListLockedTest, ALockedPaymentsBoxIsSaidInPlaceOfTheEmptyText)
+{
+    BoxStore::init(AppPaths::documentsDir());
+    test::openWithLockedBox(kSgkPaymentsBox);
+    SgkPaymentListView view({});
+    view.show();
+    auto* empty = view.findChild<QLabel*>(QStringLiteral("sgk-banka-bos"));
+    ASSERT_TRUE(empty && empty->isVisible());
+    EXPECT_EQ(empty->text(), QStringLiteral("Bu bölümün kayıtları açılamadı (şifreleme anahtarı okunamadı). Kayıtlar "
+                                            "silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor. Kayıtlar geri "
+                                            "gelene kadar buraya yeni kayıt eklenemez."));
+    BoxStore::closeAll();
 }

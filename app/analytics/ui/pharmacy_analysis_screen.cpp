@@ -19,6 +19,7 @@
 #include "personal/record_box.h"
 #include "pharmacy_import/pharmacy_data_repository.h"
 #include "pharmacy_import/pharmacy_format.h"
+#include "pharmacy_import/pharmacy_import_boxes.h"
 #include "pharmacy_import/ui/pharmacy_data_import_screen.h"
 #include "pharmacy_import/ui/pharmacy_data_reminder_card.h"
 #include "sgk/sgk_boxes.h"
@@ -698,6 +699,17 @@ QWidget* PharmacyAnalysisScreen::emptyPage()
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* column = centredColumn(page, 460);
     column->setSpacing(scaled(12));
+    // A locked box reads as empty and keeps nothing: say why, offer no upload.
+    const QString locked = lockedSectionText({kPharmacyDataBox});
+    m_upload->setVisible(locked.isEmpty());
+    if (!locked.isEmpty()) {
+        column->addWidget(icon(QStringLiteral("lock"), 64, analysisScheme().onSurfaceVariant), 0, Qt::AlignHCenter);
+        auto* text = wrapped(locked, 15, QFont::Normal, QStringLiteral("muted"));
+        text->setObjectName(QStringLiteral("analiz-bos-metin"));
+        text->setAlignment(Qt::AlignHCenter);
+        column->addWidget(text);
+        return page;
+    }
     column->addWidget(icon(QStringLiteral("insights"), 64, analysisScheme().primary), 0, Qt::AlignHCenter);
     auto* heading = wrapped(QStringLiteral("Henüz veri yüklenmedi"), 20, QFont::Bold);
     heading->setAlignment(Qt::AlignHCenter);

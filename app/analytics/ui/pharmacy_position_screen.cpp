@@ -3,11 +3,15 @@
 #include "core/background_tasks.h"
 #include "core/money_format.h"
 #include "finance/credit_card_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/lease_contract_repository.h"
 #include "finance/loan_repository.h"
 #include "finance/ui/financial_documents_screen.h"
+#include "office/office_boxes.h"
 #include "office/staff_repository.h"
+#include "personal/record_box.h"
+#include "sgk/sgk_boxes.h"
 #include "sgk/sgk_reconciliation.h"
 #include "sgk/sgk_repository.h"
 #include "sgk/ui/sgk_cash_flow_card.h"
@@ -33,6 +37,14 @@ namespace rudo {
 namespace {
 
 const QColor kGreen(0x43, 0xA0, 0x47);
+
+// Which sections' records the position lacks because their box is locked;
+// empty while none is.
+QString positionMissingText()
+{
+    return lockedSourcesText({kSgkInvoicesBox, kSgkPaymentsBox, kSgkMedulaBox, kFinancialDocumentsBox, kCreditCardsBox,
+                              kLoansBox, kLeaseContractsBox, kStaffBox});
+}
 
 // A header with the title and total in the section's colour, an optional
 // subtitle, then per line its label, its note under it and its amount.
@@ -136,6 +148,11 @@ QWidget* PharmacyPositionScreen::netCard(QWidget* parent)
                                     + QStringLiteral(" \u2212 yükümlülükler ")
                                     + formatMoneyDisplay(m_position.totalLiabilities()),
                                 13, card, QFont::Normal, s.onSurfaceVariant));
+    if (const QString missing = positionMissingText(); !missing.isEmpty()) {
+        auto* line = wrappedLabel(missing, 13, card, QFont::Normal, s.onSurfaceVariant);
+        line->setObjectName(QStringLiteral("isletme-eksik"));
+        col->addWidget(line);
+    }
     const QString sentence = coverageSentence(m_position);
     if (!sentence.isEmpty()) {
         const bool over = *m_position.coverageRatio() > 100;
@@ -155,9 +172,12 @@ void PharmacyPositionScreen::rebuild()
     }
     const ColorScheme& s = AppTheme::current().scheme;
     if (m_position.isEmpty()) {
+        const QString missing = positionMissingText();
         auto* empty = new QLabel(
-            QStringLiteral("Henüz veri yok.\n\nSGK faturaları, çek/senet kayıtları ve işletme olarak "
-                           "işaretlenmiş kart/krediler biriktikçe işletmenizin net durumu burada görünür."),
+            !missing.isEmpty()
+                ? missing
+                : QStringLiteral("Henüz veri yok.\n\nSGK faturaları, çek/senet kayıtları ve işletme olarak "
+                                 "işaretlenmiş kart/krediler biriktikçe işletmenizin net durumu burada görünür."),
             this);
         empty->setObjectName(QStringLiteral("eczane-durumu-bos"));
         empty->setAlignment(Qt::AlignCenter);

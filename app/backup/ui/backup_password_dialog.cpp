@@ -336,13 +336,19 @@ QCoro::Task<std::optional<QString>> askOneBackupPassword(QWidget* context)
 
 namespace {
 
-QCoro::Task<std::optional<BackupRestoreSummary>> restoreAskingPassword(QWidget* context, BackupRestoreAttempt attempt)
+QCoro::Task<std::optional<BackupRestoreSummary>> restoreAskingPassword(QWidget* context, BackupRestoreAttempt attempt,
+                                                                       std::optional<QString> known)
 {
     QPointer<QWidget> guard(context);
     bool wrong = false;
-    std::optional<BackupRestoreSummary> summary = co_await tryAttempt(attempt, std::nullopt, &wrong);
+    std::optional<BackupRestoreSummary> summary = co_await tryAttempt(attempt, known, &wrong);
     if (!wrong)
         co_return summary;
+    if (known) {
+        summary = co_await tryAttempt(attempt, std::nullopt, &wrong);
+        if (!wrong)
+            co_return summary;
+    }
 
     // Without a keychain nothing is stored: the user is asked, as for a
     // backup made elsewhere.
@@ -373,7 +379,19 @@ QCoro::Task<std::optional<BackupRestoreSummary>> restoreAskingPassword(QWidget* 
 
 } // namespace
 
-QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword(QWidget* context, QString path)
+QCoro::Task<std::optional<QString>> askBackupPassword(QWidget* context, QString message)
+{
+    QPointer<QWidget> guard(context);
+    if (!guard)
+        co_return std::nullopt;
+    std::optional<QString> typed = co_await askPassword(guard, message);
+    if (!guard)
+        co_return std::nullopt;
+    co_return typed;
+}
+
+QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword(QWidget* context, QString path,
+                                                                                 std::optional<QString> knownPassword)
 {
     // The device's flag before the restore, put back when the keychain cannot tell.
     std::optional<Record> flagBefore;
@@ -382,7 +400,7 @@ QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword
     const BackupRestoreAttempt attempt = [path](std::optional<QString> password) {
         return restoreFromBackupFile(path, password);
     };
-    std::optional<BackupRestoreSummary> summary = co_await restoreAskingPassword(context, attempt);
+    std::optional<BackupRestoreSummary> summary = co_await restoreAskingPassword(context, attempt, knownPassword);
     if (!summary)
         co_return std::nullopt;
     // A restored be_settings carries the flag of the device it came from; when

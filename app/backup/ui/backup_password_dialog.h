@@ -87,11 +87,17 @@ QCoro::Task<bool> showBackupPasswordDialog(QWidget* context);
 // Nothing when cancelled or the context is gone.
 QCoro::Task<std::optional<QString>> askOneBackupPassword(QWidget* context);
 
-// Restores the file: without a password, then with the stored one, then with
-// what the user types, while the restore says the password is missing or
+// The restore's prompt with the message: the typed password, or nothing when
+// cancelled or the context is gone.
+QCoro::Task<std::optional<QString>> askBackupPassword(QWidget* context, QString message);
+
+// Restores the file: with the known password (one that already opened the
+// archive) when given, else without a password, then with the stored one, then
+// with what the user types, while the restore says the password is missing or
 // wrong. Nothing when the user cancels or the context is gone. Afterwards the
 // settings flag follows the keychain (a restored be_settings carries its own).
-QCoro::Task<std::optional<BackupRestoreSummary>> restoreBackupFileAskingPassword(QWidget* context, QString path);
+QCoro::Task<std::optional<BackupRestoreSummary>>
+restoreBackupFileAskingPassword(QWidget* context, QString path, std::optional<QString> knownPassword = std::nullopt);
 
 // Tests answer the dialogs instead of showing them (reset between tests).
 // The set/change dialog and the one for one backup: given its title and

@@ -68,28 +68,98 @@ QCoro::Task<bool> confirmRestore(QWidget* context, QString text)
     co_return code == QDialog::Accepted;
 }
 
-// The scope the archive states: read plain first, then with the stored backup
-// password; nothing when neither tells.
-QCoro::Task<std::optional<BackupScope>> statedScope(QString path)
+// The stored backup password; nothing when none is stored or the keychain fails.
+QCoro::Task<std::optional<QString>> storedBackupPassword()
 {
-    const auto read = [](const std::pair<QString, std::optional<QString>>& job) {
-        return readBackupArchiveScope(job.first, job.second);
-    };
-    auto plain = runHeavy(read, std::pair{path, std::optional<QString>()}, true);
-    std::optional<BackupScope> scope = co_await std::move(plain);
-    if (scope)
-        co_return scope;
     std::optional<QString> stored;
     try {
         stored = co_await backupPasswordStore().read();
     } catch (...) {
-        // No stored password to try: the scope stays unknown.
+        // No stored password to try.
     }
+    co_return stored;
+}
+
+// The scope the archive states, read on a worker with the password (or none).
+QCoro::Task<BackupArchiveScopeReading> scopeWith(QString path, std::optional<QString> password)
+{
+    const auto read = [](const std::pair<QString, std::optional<QString>>& job) {
+        return readBackupArchiveScopeOf(job.first, job.second);
+    };
+    auto reading = runHeavy(read, std::pair{path, password}, true);
+    BackupArchiveScopeReading result = co_await std::move(reading);
+    co_return result;
+}
+
+// The scope the archive states: read plain first, then with the stored backup
+// password when it needs one.
+QCoro::Task<BackupArchiveScopeReading> statedScope(QString path)
+{
+    BackupArchiveScopeReading reading = co_await scopeWith(path, std::nullopt);
+    if (reading.scope || !reading.passwordNeeded)
+        co_return reading;
+    const std::optional<QString> stored = co_await storedBackupPassword();
     if (!stored)
-        co_return std::nullopt;
-    auto withPassword = runHeavy(read, std::pair{path, stored}, true);
-    scope = co_await std::move(withPassword);
-    co_return scope;
+        co_return reading;
+    reading = co_await scopeWith(path, stored);
+    co_return reading;
+}
+
+// The entries of one folder whose name begins with the prefix.
+void addBackupsOfFolder(const BackupDestination& destination, std::vector<BackupFileEntry>& found)
+{
+    namespace fs = std::filesystem;
+    std::vector<BackupFileEntry> inFolder;
+    std::error_code ec;
+    fs::directory_iterator it(QFile::encodeName(destination.path()).toStdString(), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code statusError;
+        if (!it->is_regular_file(statusError)) // links followed
+            continue;
+        const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
+        const bool automatic = name.startsWith(kAutoBackupPrefix);
+        if (!automatic && !name.startsWith(kManualBackupPrefix))
+            continue;
+        const QString path = QFile::decodeName(QByteArray::fromStdString(it->path().string()));
+        const QFileInfo info(path);
+        inFolder.push_back({path, info.lastModified().toLocalTime(), info.size(), destination, automatic, {}});
+    }
+    if (ec)
+        return; // a folder that cannot be listed is passed over
+    found.insert(found.end(), inFolder.begin(), inFolder.end());
+}
+
+// One list of backup rows under its heading, or the text for none.
+void addBackupRows(BackupRestoreScreen* screen, QVBoxLayout* list, QWidget* column,
+                   const std::vector<BackupFileEntry>& found, bool automatic, const QString& none)
+{
+    int row = 0;
+    for (const BackupFileEntry& backup : found) {
+        if (backup.automatic != automatic)
+            continue;
+        auto* card = new ListCard(QStringLiteral("history"), restoreScheme().primary,
+                                  formatDateLong(backup.modified) + QStringLiteral(" · ") + formatTime(backup.modified),
+                                  backupScopeRowText(backup) + QStringLiteral(" · ") + backup.destination.label()
+                                      + QStringLiteral(" · ") + fileSizeText(backup.size),
+                                  row++, column);
+        card->setObjectName(QStringLiteral("backup-restore-card"));
+        card->setProperty("file", backup.file);
+        card->setProperty("automatic", backup.automatic);
+        auto* restore = backupTextButton(QStringLiteral("Geri Yükle"), QStringLiteral("backup-restore-file"), card);
+        restore->setProperty("file", backup.file);
+        const QString path = backup.file;
+        QObject::connect(restore, &QPushButton::clicked, screen, [screen, path] {
+            startDetached(screen->restoreFile(path), QStringLiteral("BackupRestoreScreen._restoreFromFile"));
+        });
+        card->setTrailing(restore);
+        list->addWidget(card);
+    }
+    if (row > 0)
+        return;
+    auto* empty = backupMutedLabel(none, 14, column);
+    empty->setObjectName(automatic ? QStringLiteral("backup-restore-empty")
+                                   : QStringLiteral("backup-restore-manual-empty"));
+    list->addWidget(empty);
 }
 
 // What reads restored boxes: the settings (theme, text scale), the feature
@@ -103,34 +173,36 @@ void reloadAfterRestore()
 
 } // namespace
 
-std::vector<BackupFileEntry> findAutoBackups(const QList<BackupDestination>& destinations)
+std::vector<BackupFileEntry> findBackups(const QList<BackupDestination>& destinations,
+                                         const std::optional<QString>& password)
 {
-    namespace fs = std::filesystem;
     std::vector<BackupFileEntry> found;
     for (const BackupDestination& destination : destinations) {
-        if (!QFileInfo(destination.path()).isDir())
-            continue;
-        std::vector<BackupFileEntry> inFolder;
-        std::error_code ec;
-        fs::directory_iterator it(QFile::encodeName(destination.path()).toStdString(), ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            std::error_code statusError;
-            if (!it->is_regular_file(statusError)) // links followed
-                continue;
-            const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
-            if (!name.startsWith(kAutoBackupPrefix))
-                continue;
-            const QString path = QFile::decodeName(QByteArray::fromStdString(it->path().string()));
-            const QFileInfo info(path);
-            inFolder.push_back({path, info.lastModified().toLocalTime(), info.size(), destination});
-        }
-        if (ec)
-            continue; // a folder that cannot be listed is passed over
-        found.insert(found.end(), inFolder.begin(), inFolder.end());
+        if (QFileInfo(destination.path()).isDir())
+            addBackupsOfFolder(destination, found);
+    }
+    for (BackupFileEntry& entry : found) {
+        entry.scope = readBackupArchiveScopeOf(entry.file, std::nullopt);
+        if (!entry.scope.scope && entry.scope.passwordNeeded && password)
+            entry.scope = readBackupArchiveScopeOf(entry.file, password);
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const BackupFileEntry& a, const BackupFileEntry& b) { return a.modified > b.modified; });
     return found;
+}
+
+QString backupScopeRowText(const BackupFileEntry& entry)
+{
+    if (entry.scope.scope)
+        return *entry.scope.scope == BackupScope::personal ? QStringLiteral("Kişisel yedek")
+                                                           : QStringLiteral("Tam yedek");
+    // The app names every personal archive it writes with "_kisisel": without
+    // the password the row says that this is what the name tells, no more.
+    if (entry.scope.passwordNeeded)
+        return QFileInfo(entry.file).fileName().contains(QStringLiteral("_kisisel"), Qt::CaseInsensitive)
+                   ? QStringLiteral("Parolalı, adına göre kişisel yedek")
+                   : QStringLiteral("Parolalı, adına göre tam yedek");
+    return QStringLiteral("Kapsamı okunamadı");
 }
 
 QString backupRestoreConfirmText(const QString& fileName, std::optional<BackupScope> scope)
@@ -146,6 +218,14 @@ QString backupRestoreConfirmText(const QString& fileName, std::optional<BackupSc
                                 "yedekteki haline döner. Referans içeriğe (veri paketinden gelen menü ve notlara) "
                                 "dokunulmaz. Bu yedek tarihinden sonra kişisel modüllerde girilen/değiştirilen veriler "
                                 "kaybolacak (kullanıcı hesapları etkilenmez).")
+               + tail;
+    if (!scope)
+        return quoted
+               + QStringLiteral(" yedeğinin tam mı kişisel mi olduğu okunamadı. Tam yedekse uygulamadaki menüleri, "
+                                "içerikleri, geri bildirimleri ve kişisel modül kayıtlarını; kişisel yedekse yalnız "
+                                "kişisel modül kayıtlarınızı, şerhlerinizi, taslaklarınızı ve geri bildirimlerinizi "
+                                "yedektekilerle DEĞİŞTİRECEK. Bu yedek tarihinden sonra bunlarda girilen/değiştirilen "
+                                "veriler kaybolacak (kullanıcı hesapları etkilenmez).")
                + tail;
     QString text;
     // The restore screen tells the user that such names leave the reference
@@ -248,9 +328,10 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
     panelLayout->setContentsMargins(14, 12, 14, 12);
     panelLayout->addWidget(backupMutedLabel(
         QStringLiteral("Yakın zamandaki bir değişikliği/güncellemeyi beğenmediyseniz, aşağıdan bir yedeğe "
-                       "dönebilirsiniz. Adında \"kisisel\" yazan yedekler yalnız sizin verinizi (kayıtlar, şerhler, "
-                       "taslaklar) geri yükler; referans içeriğe dokunmaz. Tam yedekler menü ve notları da seçilen "
-                       "yedekteki haline döndürür — o tarihten sonraki değişiklikler kaybolur."),
+                       "dönebilirsiniz. Yedekleme konumlarındaki otomatik ve elle alınmış yedekler aşağıda listelenir; "
+                       "her birinin kişisel mi tam mı olduğu altında yazar. Kişisel yedekler yalnız sizin verinizi "
+                       "(kayıtlar, şerhler, taslaklar) geri yükler; referans içeriğe dokunmaz. Tam yedekler menü ve "
+                       "notları da seçilen yedekteki haline döndürür — o tarihten sonraki değişiklikler kaybolur."),
         13, panel));
     list->addWidget(panel);
 
@@ -306,29 +387,13 @@ void BackupRestoreScreen::buildList(QVBoxLayout* layout)
                                            14, column);
             empty->setObjectName(QStringLiteral("backup-restore-empty"));
             list->addWidget(empty);
-        } else if (m_found.empty()) {
-            auto* empty = backupMutedLabel(QStringLiteral("Henüz otomatik yedek alınmadı."), 14, column);
-            empty->setObjectName(QStringLiteral("backup-restore-empty"));
-            list->addWidget(empty);
         } else {
-            int row = 0;
-            for (const BackupFileEntry& backup : m_found) {
-                auto* card = new ListCard(
-                    QStringLiteral("history"), restoreScheme().primary,
-                    formatDateLong(backup.modified) + QStringLiteral(" · ") + formatTime(backup.modified),
-                    backup.destination.label() + QStringLiteral(" · ") + fileSizeText(backup.size), row++, column);
-                card->setObjectName(QStringLiteral("backup-restore-card"));
-                card->setProperty("file", backup.file);
-                auto* restore = backupTextButton(QStringLiteral("Geri Yükle"), QStringLiteral("backup-restore-file"),
-                                                 card);
-                restore->setProperty("file", backup.file);
-                const QString path = backup.file;
-                connect(restore, &QPushButton::clicked, this, [this, path] {
-                    startDetached(restoreFile(path), QStringLiteral("BackupRestoreScreen._restoreFromFile"));
-                });
-                card->setTrailing(restore);
-                list->addWidget(card);
-            }
+            addBackupRows(this, list, column, m_found, true, QStringLiteral("Henüz otomatik yedek alınmadı."));
+            list->addSpacing(8);
+            list->addWidget(new SectionHeader(QStringLiteral("Elle Alınan Yedekler"), column));
+            addBackupRows(this, list, column, m_found, false,
+                          QStringLiteral("Yedekleme konumlarında elle alınmış yedek yok. Başka bir yere kaydettiğiniz "
+                                         "yedeği yukarıdaki \"Başka Bir Yedek Dosyası Seç\" ile açabilirsiniz."));
         }
     }
     list->addStretch(1);
@@ -344,7 +409,14 @@ QCoro::Task<> BackupRestoreScreen::loadAutoBackups()
     } catch (const std::exception&) {
         // A damaged settings value: nothing to list.
     }
-    auto listing = runHeavy(findAutoBackups, destinations, true);
+    // The stored password tells the scope of the encrypted archives.
+    const std::optional<QString> password = co_await storedBackupPassword();
+    if (!self)
+        co_return;
+    const auto find = [](const std::pair<QList<BackupDestination>, std::optional<QString>>& job) {
+        return findBackups(job.first, job.second);
+    };
+    auto listing = runHeavy(find, std::pair{destinations, password}, true);
     std::vector<BackupFileEntry> found = co_await std::move(listing);
     if (!self)
         co_return;
@@ -389,10 +461,26 @@ QCoro::Task<> BackupRestoreScreen::restoreFile(QString path)
 {
     QPointer<BackupRestoreScreen> self(this);
     const QString fileName = QFileInfo(path).fileName();
-    const std::optional<BackupScope> scope = co_await statedScope(path);
+    BackupArchiveScopeReading reading = co_await statedScope(path);
     if (!self)
         co_return;
-    const bool confirmed = co_await confirmRestore(this, backupRestoreConfirmText(fileName, scope));
+    // The scope of an encrypted archive shows only with its password: it is
+    // asked first, so that the question says what this archive replaces.
+    std::optional<QString> password;
+    QString message = QStringLiteral("Bu yedek parolalı. Yedeğin tam mı kişisel mi olduğunu görmek için önce "
+                                     "parolasını girin; geri yükleme ondan sonra sorulur.");
+    while (!reading.scope && reading.passwordNeeded) {
+        const std::optional<QString> typed = co_await askBackupPassword(this, message);
+        if (!typed || !self)
+            co_return;
+        reading = co_await scopeWith(path, typed);
+        if (!self)
+            co_return;
+        if (!reading.passwordNeeded)
+            password = typed;
+        message = QStringLiteral("Parola yanlış. Yeniden deneyin.");
+    }
+    const bool confirmed = co_await confirmRestore(this, backupRestoreConfirmText(fileName, reading.scope));
     if (!confirmed || !self)
         co_return;
     QPointer<QDialog> progress = showBackupProgress(this, QStringLiteral("Geri yükleniyor..."));
@@ -401,7 +489,8 @@ QCoro::Task<> BackupRestoreScreen::restoreFile(QString path)
     QString error;
     bool failed = false;
     try {
-        const std::optional<BackupRestoreSummary> summary = co_await restoreBackupFileAskingPassword(this, path);
+        const std::optional<BackupRestoreSummary> summary = co_await restoreBackupFileAskingPassword(this, path,
+                                                                                                     password);
         closeProgress(progress);
         if (summary) {
             if (self) {

@@ -3,6 +3,7 @@
 #include "accounts/auth_controller.h"
 #include "backup/auto_backup_readiness.h"
 #include "backup/auto_backup_service.h"
+#include "backup/backup_boxes.h"
 #include "backup/backup_password_store.h"
 #include "backup/ui/backup_dialogs.h"
 #include "backup/ui/backup_password_dialog.h"
@@ -351,14 +352,13 @@ void AddBackupDestinationDialog::choose(BackupDestinationKind kind)
 
 QString manualBackupFileName(const QDateTime& time, BackupScope scope)
 {
-    return QStringLiteral("rudo_yedek_") + QString::number(time.date().year())
-           + time.toString(QStringLiteral("MMdd'_'HHmm"))
+    return kManualBackupPrefix + QString::number(time.date().year()) + time.toString(QStringLiteral("MMdd'_'HHmm"))
            + (scope == BackupScope::personal ? QStringLiteral("_kisisel") : QString()) + QStringLiteral(".zip");
 }
 
 QString chosenFileBackupName(const QDateTime& time, BackupScope scope)
 {
-    return QStringLiteral("rudo_yedek_") + QString::number(time.date().year()) + time.toString(QStringLiteral("MMdd"))
+    return kManualBackupPrefix + QString::number(time.date().year()) + time.toString(QStringLiteral("MMdd"))
            + (scope == BackupScope::personal ? QStringLiteral("_kisisel") : QString()) + QStringLiteral(".zip");
 }
 
@@ -430,17 +430,22 @@ void BackupSettingsScreen::rebuild()
             manualLabels << d.label();
         anyAuto = anyAuto || d.autoEnabled();
     }
-    // With a data pack installed the backup is personal: it holds no reference content.
-    const QString toFile = defaultBackupScope() == BackupScope::personal
-                               ? QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) tek bir .zip "
-                                                "dosyasına kaydeder; referans içerik veri paketinden gelir")
-                               : QStringLiteral("Tüm menü, içerik ve belgeleri tek bir .zip dosyasına kaydeder");
-    auto* now = new ActionRow(
-        QStringLiteral("backup-now"), QStringLiteral("backup"), QStringLiteral("Veritabanını Yedekle"),
-        manualLabels.isEmpty() ? toFile
-                               : QString::number(manualLabels.size()) + QStringLiteral(" konuma birden kaydeder: ")
-                                     + manualLabels.join(QStringLiteral(", ")),
-        column);
+    // What the backup holds, then where it goes. With a data pack installed the
+    // backup is personal: it holds no reference content.
+    const bool personal = defaultBackupScope() == BackupScope::personal;
+    QString nowLine = personal ? QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) ")
+                               : QStringLiteral("Tüm menü, içerik ve belgeleri ");
+    if (manualLabels.isEmpty())
+        nowLine += QStringLiteral("tek bir .zip dosyasına kaydeder");
+    else
+        nowLine += QString::number(manualLabels.size())
+                   + (manualLabels.size() == 1 ? QStringLiteral(" konuma kaydeder: ")
+                                               : QStringLiteral(" konuma birden kaydeder: "))
+                   + manualLabels.join(QStringLiteral(", "));
+    if (personal)
+        nowLine += QStringLiteral("; referans içerik veri paketinden gelir");
+    auto* now = new ActionRow(QStringLiteral("backup-now"), QStringLiteral("backup"),
+                              QStringLiteral("Veritabanını Yedekle"), nowLine, column);
     now->setAction([this] { startDetached(manualBackup(), QStringLiteral("BackupSettingsScreen.manualBackup")); });
     now->setEnabled(allowed);
     list->addWidget(now);
@@ -448,7 +453,8 @@ void BackupSettingsScreen::rebuild()
     auto* restore = new ActionRow(
         QStringLiteral("backup-restore"), QStringLiteral("restore"),
         QStringLiteral("Yedekten Geri Yükle (Eski Versiyona Dön)"),
-        QStringLiteral("Otomatik yedeklerden birine ya da seçeceğiniz bir .zip yedeğine döner"), column);
+        QStringLiteral("Yedekleme konumlarındaki yedeklerden birine ya da seçeceğiniz bir .zip yedeğine döner"),
+        column);
     restore->addTrailing(
         MaterialIcons::label(QStringLiteral("chevron_right"), scaled(24), settingsScheme().onSurfaceVariant, restore));
     restore->setAction([this] { startDetached(openRestore(), QStringLiteral("BackupSettingsScreen.openRestore")); });

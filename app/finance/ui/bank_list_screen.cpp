@@ -1,6 +1,7 @@
 #include "finance/ui/bank_list_screen.h"
 
 #include "finance/bank_repository.h"
+#include "finance/finance_boxes.h"
 #include "personal/required_field.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -38,6 +39,7 @@ std::optional<QString> trimmedOrNone(const QString& text)
 EntityListSpec<Bank> BankListScreen::listSpec(BankListScreen* self, bool pickMode)
 {
     EntityListSpec<Bank> spec;
+    spec.boxes = {kBanksBox};
     spec.load = [] { return BankRepository().all(); };
     spec.row = [pickMode](const Bank& b) {
         RecordRow row;

@@ -3,6 +3,7 @@
 #include "core/background_tasks.h"
 #include "core/tr_date.h"
 #include "finance/credit_card_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/ui/credit_card_form_screen.h"
 #include "personal/ui/payment_reminder_settings_screen.h"
 #include "widgets/app_bar.h"
@@ -52,6 +53,7 @@ CreditCardListScreen::CreditCardListScreen(QWidget* parent)
         listTexts(),
         [this] {
             EntityListSpec<CreditCard> spec;
+            spec.boxes = {kCreditCardsBox};
             spec.load = [] { return CreditCardRepository().all(); };
             spec.row = &CreditCardListScreen::cardRow;
             spec.searchText = [](const CreditCard& c) {

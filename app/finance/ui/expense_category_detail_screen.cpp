@@ -4,6 +4,7 @@
 #include "core/tr_date.h"
 #include "finance/expense_category_repository.h"
 #include "finance/expense_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/ui/expense_form_screen.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -60,6 +61,7 @@ ExpenseCategoryDetailScreen::ExpenseCategoryDetailScreen(std::optional<NamedType
         listTexts(category),
         [this, showCategory = !category.has_value()] {
             EntityListSpec<Expense> spec;
+            spec.boxes = {kExpensesBox};
             spec.load = [this] { return load(); };
             spec.row = [showCategory](const Expense& e) { return expenseRow(e, showCategory); };
             spec.searchText = [](const Expense& e) { return e.description; };

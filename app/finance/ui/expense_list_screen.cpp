@@ -5,11 +5,13 @@
 #include "core/money_format.h"
 #include "core/tr_date.h"
 #include "finance/expense_category_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/ui/expense_category_detail_screen.h"
 #include "finance/ui/expense_category_list_screen.h"
 #include "finance/ui/expense_form_screen.h"
 #include "finance/ui/finance_pdf_export.h"
 #include "pdf/pdf_export.h"
+#include "personal/record_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -134,7 +136,11 @@ void ExpenseListScreen::reload()
     m_banner->setVisible(m_overview.includedTotal > 0);
     m_banner->setText(QStringLiteral("Genel hesaba dahil edilen giderler toplamı: <b>")
                       + formatMoneyDisplay(m_overview.includedTotal).toHtmlEscaped() + QStringLiteral("</b>"));
-    m_empty->setVisible(m_categories.empty());
+    // A locked box reads as empty: say why, above what the other box still shows.
+    const QString locked = lockedSectionText({kExpenseCategoriesBox, kExpensesBox});
+    m_empty->setText(locked.isEmpty() ? QStringLiteral("Henüz masraf türü yok.") : locked);
+    m_empty->setVisible(m_categories.empty() || !locked.isEmpty());
+    m_add->setVisible(locked.isEmpty());
     for (const NamedType& c : m_categories)
         m_cards->addWidget(categoryCard(QStringLiteral("kategori-") + c.id, c.name, QStringLiteral("Bu ay"),
                                         m_overview.monthTotals.value(c.id), c));

@@ -5,6 +5,7 @@
 #include "core/money_format.h"
 #include "core/tr_date.h"
 #include "core/turkish_text.h"
+#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/ui/finance_pdf_export.h"
 #include "finance/ui/financial_document_form_screen.h"
@@ -105,6 +106,7 @@ public:
                                                   : QStringLiteral("keyboard_arrow_down");
         return r;
     }
+    QStringList boxes() const override { return {kFinancialDocumentsBox}; }
     std::optional<QString> deleteNote(int) const override { return std::nullopt; }
     std::vector<EntityRowAction> extraActions(int i) const override
     {

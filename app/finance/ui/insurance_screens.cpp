@@ -3,6 +3,7 @@
 #include "core/background_tasks.h"
 #include "core/money_format.h"
 #include "core/tr_date.h"
+#include "finance/finance_boxes.h"
 #include "finance/insurance_repository.h"
 #include "finance/ui/finance_form_parts.h"
 #include "finance/ui/payable_tabs.h"
@@ -124,6 +125,7 @@ RecordRow InsuranceListScreen::recordRow(const InsuranceRecord& r, const QDateTi
 EntityListSpec<InsuranceRecord> InsuranceListScreen::listSpec(InsuranceListScreen* self)
 {
     EntityListSpec<InsuranceRecord> spec;
+    spec.boxes = {kInsuranceRecordsBox};
     spec.load = [self] { return self->load(); };
     spec.row = [](const InsuranceRecord& r) { return recordRow(r, TrClock::now()); };
     spec.searchText = [](const InsuranceRecord& r) { return r.companyName; };

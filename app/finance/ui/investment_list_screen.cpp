@@ -6,12 +6,15 @@
 #include "core/money_format.h"
 #include "core/tr_date.h"
 #include "finance/credit_card_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/investment_repository.h"
 #include "finance/loan_repository.h"
 #include "finance/ui/investment_analysis_screen.h"
 #include "finance/ui/investment_form_screen.h"
 #include "finance/ui/investment_rows.h"
+#include "office/office_boxes.h"
 #include "office/vehicle.h"
+#include "personal/record_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -47,6 +50,9 @@ constexpr int kInvestmentMaxWidth = 760;
 constexpr int kFabMargin = 16;
 constexpr int kFabHeight = 56;
 const QString kRefreshGlyph = QStringLiteral("refresh");
+const QString kNoInvestmentsText = QStringLiteral("Henüz varlık eklenmedi.\n\nTaşınmazlarınızı, mevduatınızı ve diğer "
+                                                  "varlıklarınızı ekledikçe yukarıdaki tablo borçlarınızla birlikte "
+                                                  "net değerinizi gösterir.");
 
 // A small turning arc, shown over the refresh action while prices are fetched.
 class BusyCircle : public QWidget {
@@ -212,10 +218,7 @@ InvestmentListScreen::InvestmentListScreen(QWidget* parent) : QWidget(parent)
     style.stretch = 1;
     m_column = scrollColumn(this, kInvestmentMaxWidth, style);
     QWidget* host = m_column->parentWidget();
-    m_empty = textLabel(QStringLiteral("Henüz varlık eklenmedi.\n\nTaşınmazlarınızı, mevduatınızı ve diğer "
-                                       "varlıklarınızı ekledikçe yukarıdaki tablo borçlarınızla birlikte net "
-                                       "değerinizi gösterir."),
-                        14, host, QStringLiteral("muted"));
+    m_empty = textLabel(kNoInvestmentsText, 14, host, QStringLiteral("muted"));
     m_empty->setObjectName(QStringLiteral("varlik-yok"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setContentsMargins(16, 24, 16, 0);
@@ -383,7 +386,11 @@ void InvestmentListScreen::rebuildCard()
         setTextColor(label, s.onSurfaceVariant);
         layout->addWidget(label);
     };
-    if (m_netWorth.isEmpty())
+    // Records of a locked box read as none: the table says which it lacks
+    // (this screen's own records say so in place of the list).
+    if (const QString missing = lockedSourcesText({kCreditCardsBox, kLoansBox, kVehiclesBox}); !missing.isEmpty())
+        muted(missing, QStringLiteral("net-deger-eksik"));
+    else if (m_netWorth.isEmpty())
         muted(QStringLiteral("Varlık ekledikçe ve kredi/kart kayıtlarınız biriktikçe bu tablo dolar."),
               QStringLiteral("net-deger-ipucu"));
     layout->addWidget(section(QStringLiteral("Varlıklar"), kGainGreen, m_netWorth.totalAssets, m_netWorth.assets,
@@ -417,6 +424,9 @@ void InvestmentListScreen::rebuildTiles()
         rows.push_back(tileOf(i, now));
     m_tiles->rowModel()->setRows(std::move(rows));
     const bool none = m_investments.empty();
+    const QString locked = lockedSectionText({kInvestmentsBox});
+    m_empty->setText(locked.isEmpty() ? kNoInvestmentsText : locked);
+    m_add->setVisible(locked.isEmpty());
     m_empty->setVisible(none);
     m_heading->setVisible(!none);
     m_heading->setText(QStringLiteral("Varlıklar (") + QString::number(m_investments.size()) + QLatin1Char(')'));

@@ -3,6 +3,7 @@
 #include "core/background_tasks.h"
 #include "core/money_format.h"
 #include "core/tr_date.h"
+#include "finance/finance_boxes.h"
 #include "finance/lease_contract_repository.h"
 #include "finance/ui/finance_form_parts.h"
 #include "finance/ui/finance_pdf_export.h"
@@ -87,6 +88,7 @@ LeaseContractListScreen::LeaseContractListScreen(QWidget* parent)
         leaseListTexts(),
         [this] {
             EntityListSpec<LeaseContract> spec;
+            spec.boxes = {kLeaseContractsBox};
             spec.load = [] { return LeaseContractRepository().all(); };
             spec.row = [](const LeaseContract& c) { return contractRow(c, TrClock::now()); };
             spec.searchText = [](const LeaseContract& c) {

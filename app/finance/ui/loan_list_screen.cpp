@@ -2,6 +2,7 @@
 
 #include "core/money_format.h"
 #include "core/tr_date.h"
+#include "finance/finance_boxes.h"
 #include "finance/loan_repository.h"
 #include "finance/ui/loan_detail_screen.h"
 #include "finance/ui/loan_form_screen.h"
@@ -61,6 +62,7 @@ LoanListScreen::LoanListScreen(QWidget* parent)
         loanListTexts(),
         [this] {
             EntityListSpec<Loan> spec;
+            spec.boxes = {kLoansBox};
             spec.load = [] { return LoanRepository().all(); };
             spec.row = &LoanListScreen::loanRow;
             spec.searchText = [](const Loan& l) { return l.bankNameFallback; };

@@ -1,6 +1,7 @@
 #include "finance/ui/tax_deadline_list_screen.h"
 
 #include "core/tr_date.h"
+#include "finance/finance_boxes.h"
 #include "finance/tax_deadline_repository.h"
 #include "finance/ui/tax_deadline_form_screen.h"
 #include "personal/deadline_status.h"
@@ -53,6 +54,7 @@ TaxDeadlineListScreen::TaxDeadlineListScreen(QWidget* parent)
         taxListTexts(),
         [this] {
             EntityListSpec<TaxDeadlineItem> spec;
+            spec.boxes = {kTaxDeadlinesBox};
             spec.load = [] { return TaxDeadlineRepository().all(); };
             spec.row = &TaxDeadlineListScreen::itemRow;
             spec.searchText = [](const TaxDeadlineItem& t) {

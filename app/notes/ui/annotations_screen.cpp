@@ -5,6 +5,8 @@
 #include "core/turkish_text.h"
 #include "notes/ui/note_view_screen.h"
 #include "personal/annotation_repository.h"
+#include "personal/personal_record_boxes.h"
+#include "personal/record_box.h"
 #include "reference/content_repository.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -351,7 +353,13 @@ void AnnotationsScreen::updateBody()
         m_body->setCurrentWidget(m_list);
         return;
     }
-    m_empty->setText(m_model->hasAnnotations() ? kNoMatch : kNoAnnotations);
+    if (m_model->hasAnnotations()) {
+        m_empty->setText(kNoMatch);
+    } else {
+        // A locked box reads as empty: say why rather than that none was written.
+        const QString locked = lockedSectionText({kAnnotationsBox});
+        m_empty->setText(locked.isEmpty() ? kNoAnnotations : locked);
+    }
     m_body->setCurrentWidget(m_empty);
 }
 

@@ -2,7 +2,9 @@
 
 #include "core/background_tasks.h"
 #include "core/tr_date.h"
+#include "office/office_boxes.h"
 #include "office/ui/expiry_form_screen.h"
+#include "personal/record_box.h"
 #include "system/ui/settings_tiles.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -605,10 +607,15 @@ void ExpiryScreen::rebuild()
                      + QString::number(counts.units) + QStringLiteral(" adet"));
     m_historySwitch->toggle()->setChecked(m_history);
     m_model->setRows(data, data->rows(m_filter, m_history, m_search->text()), m_history, now);
+    // A locked box reads as empty: say why and offer no product that could not be kept.
+    const QString locked = lockedSectionText({kExpiryBox});
+    m_add->setVisible(locked.isEmpty());
     if (m_model->rowCount() > 0) {
         m_body->setCurrentWidget(m_list);
     } else {
-        m_empty->setText(m_history ? QStringLiteral("Geçmiş kayıt yok.") : QStringLiteral("Gösterilecek kayıt yok."));
+        m_empty->setText(!locked.isEmpty() ? locked
+                         : m_history       ? QStringLiteral("Geçmiş kayıt yok.")
+                                           : QStringLiteral("Gösterilecek kayıt yok."));
         m_body->setCurrentWidget(m_empty);
     }
     m_add->raise();

@@ -1,6 +1,7 @@
 #include "office/ui/fire_extinguisher_screens.h"
 
 #include "core/tr_date.h"
+#include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/ui/office_form_parts.h"
 #include "office/ui/office_register_list.h"
@@ -47,7 +48,7 @@ FireExtinguisherListScreen::FireExtinguisherListScreen(QWidget* parent)
     : EntityListScaffold(
         listTexts(),
         officeRegisterListSpec<FireExtinguisher, FireExtinguisherRepository, FireExtinguisherFormScreen>(
-            this, &FireExtinguisherListScreen::extinguisherRow,
+            this, kFireExtinguishersBox, &FireExtinguisherListScreen::extinguisherRow,
             [](const FireExtinguisher& f) { return f.location + QLatin1Char(' ') + f.companyContact; },
             [](const FireExtinguisher& f) { return f.location + QStringLiteral(" konumundaki tüp kaydı"); }),
         parent)

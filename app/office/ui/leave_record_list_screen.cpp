@@ -2,6 +2,7 @@
 
 #include "core/background_tasks.h"
 #include "core/tr_date.h"
+#include "office/office_boxes.h"
 #include "office/staff_repository.h"
 #include "office/ui/leave_record_form_screen.h"
 #include "office/ui/staff_list_screen.h"
@@ -53,6 +54,7 @@ RecordRow LeaveRecordListScreen::leaveRow(const LeaveRecord& record, const Leave
 EntityListSpec<LeaveRecord> LeaveRecordListScreen::listSpec(LeaveRecordListScreen* self, std::shared_ptr<Rows> rows)
 {
     EntityListSpec<LeaveRecord> spec;
+    spec.boxes = {kLeaveRecordsBox};
     spec.load = [rows] {
         std::vector<LeaveRecord> records = LeaveRecordRepository::all();
         // One lookup table of the members and one pass over the records per load.

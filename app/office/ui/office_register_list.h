@@ -1,7 +1,7 @@
 #pragma once
 // The list set-up the office registers with an attachment share (scale
 // calibrations, fire extinguishers, official documents): records read through
-// Repository::all, add, edit and a tap open Form (the record or none), and a
+// Repository::all from `box`, add, edit and a tap open Form (the record or none), and a
 // delete removes the record (the repository releases its attachment).
 #include "personal/ui/entity_list_scaffold.h"
 
@@ -14,11 +14,12 @@ namespace rudo {
 // page is deleted when there is no shell.
 QCoro::Task<> pushOfficeForm(QWidget* context, QWidget* page);
 template <typename Record, typename Repository, typename Form>
-EntityListSpec<Record> officeRegisterListSpec(QWidget* screen, std::function<RecordRow(const Record&)> row,
-                                              std::function<QString(const Record&)> searchText,
-                                              std::function<QString(const Record&)> label)
+EntityListSpec<Record>
+officeRegisterListSpec(QWidget* screen, const QString& box, std::function<RecordRow(const Record&)> row,
+                       std::function<QString(const Record&)> searchText, std::function<QString(const Record&)> label)
 {
     EntityListSpec<Record> spec;
+    spec.boxes = {box};
     spec.load = [] { return Repository().all(); };
     spec.row = std::move(row);
     spec.searchText = std::move(searchText);

@@ -1,6 +1,7 @@
 #include "office/ui/official_document_screens.h"
 
 #include "core/tr_date.h"
+#include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/ui/office_form_parts.h"
 #include "office/ui/office_register_list.h"
@@ -68,7 +69,7 @@ OfficialDocumentListScreen::OfficialDocumentListScreen(QWidget* parent)
     : EntityListScaffold(
         documentListTexts(),
         officeRegisterListSpec<OfficialDocument, OfficialDocumentRepository, OfficialDocumentFormScreen>(
-            this, &OfficialDocumentListScreen::documentRow,
+            this, kOfficialDocumentsBox, &OfficialDocumentListScreen::documentRow,
             [](const OfficialDocument& d) {
                 return d.documentName + QLatin1Char(' ') + d.issuingAuthority.value_or(QString());
             },

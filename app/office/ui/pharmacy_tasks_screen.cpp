@@ -2,9 +2,11 @@
 
 #include "core/background_tasks.h"
 #include "core/tr_date.h"
+#include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/pharmacy_task_repository.h"
 #include "office/ui/pharmacy_task_form_screen.h"
+#include "personal/record_box.h"
 #include "personal/ui/record_row_delegate.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -493,7 +495,13 @@ void PharmacyTasksScreen::reload()
     else
         m_model->showDay(tasks, done);
     const bool empty = tasks.empty();
-    m_emptyText->setText(m_all ? QStringLiteral("Henüz iş tanımlamadınız.") : QStringLiteral("Bu güne düşen iş yok."));
+    // A locked task box reads as empty: say why and offer no task that could not be kept.
+    const QString locked = lockedSectionText({kPharmacyTasksBox});
+    m_add->setVisible(locked.isEmpty());
+    m_suggestions->setVisible(locked.isEmpty());
+    m_emptyText->setText(!locked.isEmpty() ? locked
+                         : m_all           ? QStringLiteral("Henüz iş tanımlamadınız.")
+                                           : QStringLiteral("Bu güne düşen iş yok."));
     m_body->setCurrentIndex(empty ? 0 : 1);
     updateHeader();
     updateProgress();

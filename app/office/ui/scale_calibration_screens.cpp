@@ -1,6 +1,7 @@
 #include "office/ui/scale_calibration_screens.h"
 
 #include "core/tr_date.h"
+#include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/ui/office_form_parts.h"
 #include "office/ui/office_register_list.h"
@@ -50,7 +51,7 @@ ScaleCalibrationListScreen::ScaleCalibrationListScreen(QWidget* parent)
     : EntityListScaffold(
         calibrationListTexts(),
         officeRegisterListSpec<ScaleCalibration, ScaleCalibrationRepository, ScaleCalibrationFormScreen>(
-            this, &ScaleCalibrationListScreen::calibrationRow,
+            this, kScaleCalibrationsBox, &ScaleCalibrationListScreen::calibrationRow,
             [](const ScaleCalibration& s) { return s.brandModel + QLatin1Char(' ') + s.serialNo; },
             [](const ScaleCalibration& s) { return s.brandModel; }),
         parent)

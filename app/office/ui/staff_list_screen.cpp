@@ -3,6 +3,7 @@
 #include "core/money_format.h"
 #include "core/tr_date.h"
 #include "office/leave_calculator.h"
+#include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/staff_repository.h"
 #include "office/ui/office_form_parts.h"
@@ -108,6 +109,7 @@ RecordRow StaffListScreen::staffRow(const StaffMember& m, bool pickMode)
 EntityListSpec<StaffMember> StaffListScreen::listSpec(StaffListScreen* self, bool pickMode)
 {
     EntityListSpec<StaffMember> spec;
+    spec.boxes = {kStaffBox};
     spec.load = [] { return StaffRepository::all(); };
     spec.row = [pickMode](const StaffMember& m) { return staffRow(m, pickMode); };
     spec.searchText = [](const StaffMember& m) {

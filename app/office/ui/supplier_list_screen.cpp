@@ -1,6 +1,7 @@
 #include "office/ui/supplier_list_screen.h"
 
 #include "core/money_format.h"
+#include "office/office_boxes.h"
 #include "office/supplier_repository.h"
 #include "office/ui/office_form_parts.h"
 #include "personal/required_field.h"
@@ -67,6 +68,7 @@ RecordRow SupplierListScreen::supplierRow(const Supplier& s, bool pickMode)
 EntityListSpec<Supplier> SupplierListScreen::listSpec(SupplierListScreen* self, bool pickMode)
 {
     EntityListSpec<Supplier> spec;
+    spec.boxes = {kSuppliersBox};
     spec.load = [] { return SupplierRepository().all(); };
     spec.row = [pickMode](const Supplier& s) { return supplierRow(s, pickMode); };
     spec.searchText = [](const Supplier& s) {

@@ -1,5 +1,6 @@
 #include "office/ui/vehicle_list_screen.h"
 
+#include "office/office_boxes.h"
 #include "office/ui/vehicle_form_screen.h"
 #include "personal/deadline_status.h"
 #include "widgets/app_shell.h"
@@ -39,6 +40,7 @@ VehicleListScreen::VehicleListScreen(QWidget* parent)
         vehicleListTexts(),
         [this] {
             EntityListSpec<Vehicle> spec;
+            spec.boxes = {kVehiclesBox};
             spec.load = [] { return VehicleRepository().all(); };
             spec.row = &VehicleListScreen::vehicleRow;
             spec.searchText = [](const Vehicle& v) { return v.plate + QLatin1Char(' ') + v.vehicleType; };

@@ -1,6 +1,7 @@
 #include "patients/ui/password_gate_screen.h"
 
 #include "patients/password_lock_repository.h"
+#include "patients/patient_boxes.h"
 #include "patients/saved_password_repository.h"
 #include "patients/ui/password_list_screen.h"
 #include "patients/vault_session.h"
@@ -48,6 +49,7 @@ SectionGateTexts vaultGateTexts()
     t.wipedTitle = QStringLiteral("Kasa Silindi");
     t.wipedText = QStringLiteral("10 kez yanlış şifre girildiği için Şifrelerim kasasındaki tüm kayıtlar silindi. "
                                  "Devam etmek için yeni bir kilit şifresi belirleyin.");
+    t.boxes = {kSavedPasswordsBox, kPasswordLockBox};
     return t;
 }
 

@@ -4,12 +4,14 @@
 #include "core/mask_home_dir.h"
 #include "core/tr_date.h"
 #include "notes/ui/note_pdf_print.h"
+#include "patients/patient_boxes.h"
 #include "patients/patient_lock_repository.h"
 #include "patients/patient_pdf.h"
 #include "patients/patient_repository.h"
 #include "patients/ui/patient_activity.h"
 #include "patients/ui/patient_form_screen.h"
 #include "patients/ui/patient_visit_form_screen.h"
+#include "personal/record_box.h"
 #include "reference/document_store.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -194,6 +196,9 @@ void PatientDetailScreen::rebuild()
     column->addLayout(buttons);
     connect(addVisitButton, &QPushButton::clicked, this,
             [this] { startDetached(addVisit(std::nullopt), QStringLiteral("PatientDetail.addVisit")); });
+    // A locked visits box reads as empty and keeps no new visit.
+    const QString visitsLocked = lockedSectionText({kPatientVisitsBox});
+    addVisitButton->setVisible(visitsLocked.isEmpty());
     connect(printButton, &QPushButton::clicked, this,
             [this] { startDetached(print(std::nullopt), QStringLiteral("PatientDetail.print")); });
 
@@ -202,12 +207,17 @@ void PatientDetailScreen::rebuild()
     kv(body, QStringLiteral("Alerjiler"), p.allergies, host);
     kv(body, QStringLiteral("Kronik hastalıklar"), p.conditions, host);
     kv(body, QStringLiteral("Gebelik / emzirme"), p.pregnancy, host);
+    // Where the health fields would stand: what was not entered (the phone
+    // and the consent below are not health information).
+    if (p.allergies.trimmed().isEmpty() && p.conditions.trimmed().isEmpty() && p.pregnancy.trimmed().isEmpty()) {
+        auto* none = textLabel(QStringLiteral("Alerji, kronik hastalık ve gebelik/emzirme bilgisi girilmedi."), 14,
+                               host, QStringLiteral("muted"));
+        none->setObjectName(QStringLiteral("noHealthInfo"));
+        body->addWidget(none);
+    }
     kv(body, QStringLiteral("Telefon"), p.phone, host);
     kv(body, QStringLiteral("KVKK rızası"), p.consentAt ? formatDateShort(*p.consentAt) : QStringLiteral("Alınmadı"),
        host);
-    if (p.allergies.trimmed().isEmpty() && p.conditions.trimmed().isEmpty() && p.phone.trimmed().isEmpty()
-        && p.pregnancy.isEmpty())
-        body->addWidget(textLabel(QStringLiteral("Kayıtlı bilgi yok."), 14, host, QStringLiteral("muted")));
 
     if (!p.notes.trimmed().isEmpty()) {
         column->addWidget(card(host, QStringLiteral("Notlar (yalnızca siz görürsünüz)"), &body, cardFill));
@@ -255,9 +265,18 @@ void PatientDetailScreen::rebuild()
         body->addWidget(chipHost);
     }
 
-    column->addWidget(card(host, QStringLiteral("Takip kayıtları (%1)").arg(visits.size()), &body, cardFill));
-    if (visits.empty())
+    // A locked box counts nothing: no count is shown for it.
+    column->addWidget(card(host,
+                           visitsLocked.isEmpty() ? QStringLiteral("Takip kayıtları (%1)").arg(visits.size())
+                                                  : QStringLiteral("Takip kayıtları"),
+                           &body, cardFill));
+    if (!visitsLocked.isEmpty()) {
+        auto* locked = textLabel(visitsLocked, 14, host, QStringLiteral("muted"));
+        locked->setObjectName(QStringLiteral("visitsLocked"));
+        body->addWidget(locked);
+    } else if (visits.empty()) {
         body->addWidget(textLabel(QStringLiteral("Henüz takip kaydı yok."), 14, host, QStringLiteral("muted")));
+    }
     for (const PatientVisit& v : visits) {
         auto* row = new QFrame(host);
         row->setObjectName(QStringLiteral("visit-") + v.id);

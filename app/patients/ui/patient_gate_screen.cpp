@@ -1,5 +1,6 @@
 #include "patients/ui/patient_gate_screen.h"
 
+#include "patients/patient_boxes.h"
 #include "patients/patient_lock_repository.h"
 #include "patients/patient_repository.h"
 #include "patients/patient_session.h"
@@ -35,6 +36,7 @@ SectionGateTexts patientGateTexts()
     t.rulesText = kWarning;
     t.unlockIntro = QStringLiteral("Hasta kayıtları kilitli. Devam etmek için kilit şifrenizi girin.");
     t.opening = QStringLiteral("Hasta kayıtları açılıyor…");
+    t.boxes = {kPatientsBox, kPatientLockBox};
     return t;
 }
 

@@ -4,6 +4,7 @@
 #include "core/background_tasks.h"
 #include "core/tr_date.h"
 #include "patients/ui/section_progress.h"
+#include "personal/record_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -93,12 +94,35 @@ SectionGateScreen::SectionGateScreen(const SectionGateTexts& texts, SectionLock 
     m_unlock = buildUnlock(texts);
     root->addWidget(m_setup, 1);
     root->addWidget(m_unlock, 1);
+    QString locked;
+    for (const QString& box : texts.boxes) {
+        locked = lockedSectionText({box});
+        if (!locked.isEmpty())
+            break;
+    }
+    if (!locked.isEmpty()) {
+        auto* page = new QWidget(this);
+        page->setObjectName(QStringLiteral("lockedView"));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* column = scrollColumn(page, 480, {QMargins(24, 24, 24, 24), Qt::AlignVCenter, true, 0, 1});
+        QWidget* host = column->parentWidget();
+        column->addWidget(iconLabel(host, QStringLiteral("lock"), AppTheme::current().scheme.onSurfaceVariant));
+        column->addSpacing(16);
+        m_locked = textLabel(locked, 15, host, QStringLiteral("muted"));
+        m_locked->setObjectName(QStringLiteral("lockedText"));
+        m_locked->setAlignment(Qt::AlignHCenter);
+        column->addWidget(m_locked);
+        root->addWidget(page, 1);
+    }
     toggleHidden(); // adds the eyes; the fields start hidden
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &SectionGateScreen::refresh);
     m_tick.start();
     refresh();
     QTimer::singleShot(0, this, [this] {
+        if (m_locked)
+            return;
         QLineEdit* field = showsSetup() ? m_pin : m_unlockPin;
         if (field->isVisible())
             field->setFocus(Qt::OtherFocusReason);
@@ -235,8 +259,15 @@ void SectionGateScreen::toggleHidden()
 
 bool SectionGateScreen::showsSetup() const { return !m_setup->isHidden(); }
 
+QString SectionGateScreen::lockedText() const { return m_locked ? m_locked->text() : QString(); }
+
 void SectionGateScreen::refresh()
 {
+    if (m_locked) {
+        m_setup->hide();
+        m_unlock->hide();
+        return;
+    }
     SectionLockState state;
     try {
         m_lock.readState(state);

@@ -5,10 +5,13 @@
 // unlock view (the lockout countdown, or the intro, PIN, its message and
 // "Aç"), the eye that shows or hides every PIN field, the one-second redraw,
 // and the set-up and unlock steps. Each gate gives its texts and its lock's
-// steps, and opens its list.
+// steps, and opens its list. While the records' box or the lock's box stands
+// locked in this session the gate shows only why: no PIN could be set or
+// checked, no record shown or kept.
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -43,6 +46,9 @@ struct SectionGateTexts {
     QString opening;    // the progress text while the section opens
     QString wipedTitle; // the notice after a wrong PIN wiped the section
     QString wipedText;
+    // The records' box and the lock's box: while one is locked the gate shows
+    // its text (lockedSectionText of that box alone) in place of both views.
+    QStringList boxes;
 };
 
 // The steps of a gate's lock: plain functions rather than members of the gate,
@@ -82,6 +88,9 @@ public:
     // Redraws both views (the one-second tick).
     void refresh();
     bool showsSetup() const;
+    // The text shown in place of both views while a box of the section is
+    // locked; empty while none is.
+    QString lockedText() const;
 
 protected:
     // The section's list, which takes the gate's place once the section opens.
@@ -123,6 +132,7 @@ private:
     bool m_hidden = false;
     QWidget* m_setup = nullptr;
     QWidget* m_unlock = nullptr;
+    QLabel* m_locked = nullptr; // shown in place of both views while a box is locked
     QWidget* m_lockedOut = nullptr;
     QLabel* m_countdown = nullptr;
     QWidget* m_entry = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/background_tasks.h"
 #include "core/tr_date.h"
+#include "personal/personal_record_boxes.h"
 #include "personal/ui/appointment_form_screen.h"
 #include "personal/ui/record_choices.h"
 #include "widgets/app_shell.h"
@@ -75,6 +76,7 @@ AppointmentListScreen::AppointmentListScreen(QWidget* parent) : EntityListScaffo
 EntityListSpec<RandevuKaydi> AppointmentListScreen::listSpec(AppointmentListScreen* self)
 {
     EntityListSpec<RandevuKaydi> spec;
+    spec.boxes = {kAppointmentsBox, kDoctorAppointmentsBox};
     spec.load = [self] { return self->loadRows(); };
     spec.row = [self](const RandevuKaydi& r) {
         return rowFor(r, self->m_pastIds.contains(r.reminderId()), TrClock::now());

@@ -3,6 +3,7 @@
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/turkish_text.h"
+#include "personal/record_box.h"
 #include "personal/ui/record_row_delegate.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
@@ -229,6 +230,14 @@ EntityListScaffold::EntityListScaffold(EntityListTexts texts, std::unique_ptr<En
                         QLineEdit::LeadingPosition);
     TextScale::setFont(m_search, 14);
     m_search->hide();
+    m_lockedNote = new QLabel(this);
+    m_lockedNote->setObjectName(QStringLiteral("liste-kilitli"));
+    m_lockedNote->setWordWrap(true);
+    m_lockedNote->setTextFormat(Qt::PlainText);
+    m_lockedNote->setProperty("textRole", QStringLiteral("muted"));
+    TextScale::setFont(m_lockedNote, 13);
+    m_lockedNote->hide();
+    m_top->addWidget(m_lockedNote);
     m_top->addWidget(m_search);
     root->addLayout(m_top);
 
@@ -278,7 +287,6 @@ EntityListScaffold::EntityListScaffold(EntityListTexts texts, std::unique_ptr<En
     shadow->setOffset(0, 3);
     shadow->setColor(QColor(0, 0, 0, 70));
     m_add->setGraphicsEffect(shadow);
-    m_add->setVisible(m_adapter->canAdd());
     styleAddButton();
     m_delegate->setBottomSpace(m_adapter->canAdd() ? kSpaceForFab : 8);
 
@@ -343,19 +351,30 @@ void EntityListScaffold::setQuery(const QString& query)
 void EntityListScaffold::setEmptyText(const QString& text)
 {
     m_texts.emptyText = text;
-    if (m_body->currentWidget() == m_empty && !(m_model->hasItems() && !m_model->query().trimmed().isEmpty()))
+    if (m_body->currentWidget() == m_empty && !m_model->hasItems() && lockedText().isEmpty())
         m_empty->setText(text);
 }
 
+QString EntityListScaffold::lockedText() const { return lockedSectionText(m_adapter->boxes()); }
+
 void EntityListScaffold::updateBody()
 {
+    // A locked box reads as empty and refuses every write: the list says why
+    // it shows nothing and offers no record it could not keep.
+    const QString locked = lockedText();
+    m_add->setVisible(m_adapter->canAdd() && locked.isEmpty());
+    m_lockedNote->setText(locked);
+    m_lockedNote->setVisible(!locked.isEmpty() && m_model->hasItems());
     m_search->setVisible(m_model->hasItems() && m_adapter->count() >= m_texts.searchMinimum);
     if (m_model->rowCount() > 0) {
         m_body->setCurrentWidget(m_list);
         return;
     }
     const QString noMatch = m_texts.noMatchText.isEmpty() ? kNoMatch : m_texts.noMatchText;
-    m_empty->setText(m_model->hasItems() && !m_model->query().trimmed().isEmpty() ? noMatch : m_texts.emptyText);
+    if (!locked.isEmpty() && !m_model->hasItems())
+        m_empty->setText(locked);
+    else
+        m_empty->setText(m_model->hasItems() && !m_model->query().trimmed().isEmpty() ? noMatch : m_texts.emptyText);
     m_body->setCurrentWidget(m_empty);
 }
 
@@ -366,7 +385,7 @@ QString EntityListScaffold::shownEmptyText() const
 
 QCoro::Task<> EntityListScaffold::add()
 {
-    if (!m_adapter->canAdd())
+    if (!m_adapter->canAdd() || !lockedText().isEmpty())
         co_return;
     QPointer<EntityListScaffold> self(this);
     co_await m_adapter->add();

@@ -27,15 +27,18 @@
 // stays); the search folds each record's search text once per reload with
 // searchLower and keeps the records whose text contains the folded query;
 // "Aramanıza uyan kayıt yok." when nothing matches, the empty text when there
-// are no records. A delete asks showDeleteConfirm with the label (and the
-// delete note) and shows «"<label>" silinemedi: <error>» when it fails, the
-// row staying. Toggles and extra actions are writes: a failure shows
-// "Kaydedilemedi: <error>" and the list reloads from the box.
+// are no records. While one of the list's boxes (EntityListSpec::boxes) stands
+// locked in this session the list says so (lockedSectionText) in place of its
+// empty text, or above the rows of its other boxes, and offers no add button.
+// A delete asks showDeleteConfirm with the label (and the delete note) and
+// shows «"<label>" silinemedi: <error>» when it fails, the row staying. Toggles and extra actions are writes: a failure
+// shows "Kaydedilemedi: <error>" and the list reloads from the box.
 #include "personal/deadline_status.h"
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QCoro/QCoroTask>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -141,6 +144,9 @@ public:
     virtual std::optional<QString> deleteNote(int item) const = 0;
     virtual std::vector<EntityRowAction> extraActions(int item) const = 0;
 
+    // The boxes the records are read from and saved to.
+    virtual QStringList boxes() const { return {}; }
+
     virtual bool canAdd() const = 0;
     virtual bool canEdit() const = 0;
     virtual bool canTap() const = 0;
@@ -160,6 +166,7 @@ public:
 // does nothing, without onToggle the row's toggle glyph is not drawn.
 template <typename T>
 struct EntityListSpec {
+    QStringList boxes;                                          // the boxes the records are read from and saved to
     std::function<std::vector<T>()> load;                       // the records, in their order
     std::function<RecordRow(const T&)> row;                     // what a row shows
     std::function<QString(const T&)> searchText;                // what the search matches
@@ -195,6 +202,7 @@ public:
     {
         return m_spec.extraActions ? m_spec.extraActions(m_items[i]) : std::vector<EntityRowAction>{};
     }
+    QStringList boxes() const override { return m_spec.boxes; }
     bool canAdd() const override { return bool(m_spec.onAdd); }
     bool canEdit() const override { return bool(m_spec.onEdit); }
     bool canTap() const override { return bool(m_spec.onTap); }
@@ -337,6 +345,9 @@ public:
     QPushButton* addButton() const { return m_add; }
     // The centred text shown instead of the list; empty while rows are shown.
     QString shownEmptyText() const;
+    // What the list says while one of its boxes is locked in this session;
+    // empty while none is.
+    QString lockedText() const;
     bool isLoaded() const { return m_loaded; }
 
 protected:
@@ -362,6 +373,7 @@ private:
     EntityListModel* m_model;
     RecordRowDelegate* m_delegate;
     QLabel* m_empty;
+    QLabel* m_lockedNote; // the locked text above the rows of a partly locked list
     QPushButton* m_add;
     bool m_loaded = false;
 };

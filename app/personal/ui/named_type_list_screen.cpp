@@ -36,6 +36,7 @@ void NamedTypeListConfig::useRepository(const NamedTypeRepository& repository)
         repository.update(renamed);
     };
     remove = [repository](const QString& id) { repository.remove(id); };
+    boxes = {repository.boxName()};
 }
 
 QString NamedTypeListScreen::editorTitle(const QString& typeName, bool isNew)
@@ -46,6 +47,7 @@ QString NamedTypeListScreen::editorTitle(const QString& typeName, bool isNew)
 EntityListSpec<NamedType> NamedTypeListScreen::listSpec(NamedTypeListScreen* self, const NamedTypeListConfig& c)
 {
     EntityListSpec<NamedType> spec;
+    spec.boxes = c.boxes;
     spec.load = c.load;
     const QString icon = c.icon;
     const bool pick = c.pickMode;

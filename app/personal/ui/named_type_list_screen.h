@@ -30,8 +30,10 @@ struct NamedTypeListConfig {
     std::function<void(const NamedType& type, const QString& name)> rename; // gets the trimmed name
     std::function<void(const QString& id)> remove;
     std::function<std::optional<QString>(const NamedType& type)> deleteNote; // optional: the delete dialog's extra text
+    QStringList boxes; // the boxes the types are read from and saved to
 
-    // load = all, create = add, rename = the name set and update, remove = remove.
+    // load = all, create = add, rename = the name set and update, remove =
+    // remove, boxes = the repository's box.
     void useRepository(const NamedTypeRepository& repository);
 };
 

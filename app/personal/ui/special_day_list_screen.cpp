@@ -1,6 +1,7 @@
 #include "personal/ui/special_day_list_screen.h"
 
 #include "core/tr_date.h"
+#include "personal/personal_record_boxes.h"
 #include "personal/special_tracking_type_repository.h"
 #include "personal/ui/record_choices.h"
 #include "personal/ui/special_day_form_screen.h"
@@ -52,6 +53,7 @@ SpecialDayListScreen::SpecialDayListScreen(QWidget* parent) : EntityListScaffold
 EntityListSpec<OzelGunKaydi> SpecialDayListScreen::listSpec(SpecialDayListScreen* self)
 {
     EntityListSpec<OzelGunKaydi> spec;
+    spec.boxes = {kSpecialDaysBox, kBirthdaysBox};
     spec.load = [self] { return self->loadRows(); };
     spec.row = [self](const OzelGunKaydi& r) { return rowFor(r, self->typeNameOf(r)); };
     spec.searchText = [self](const OzelGunKaydi& r) { return searchTextFor(r, self->typeNameOf(r)); };

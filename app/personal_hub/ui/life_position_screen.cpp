@@ -5,17 +5,21 @@
 #include "core/mask_home_dir.h"
 #include "core/money_format.h"
 #include "finance/credit_card_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/investment_repository.h"
 #include "finance/lease_contract_repository.h"
 #include "finance/loan_repository.h"
 #include "finance/net_worth_history_repository.h"
 #include "finance/ui/investment_list_screen.h"
+#include "office/office_boxes.h"
 #include "office/staff_repository.h"
 #include "office/vehicle.h"
+#include "personal/record_box.h"
 #include "personal_hub/ui/personal_hubs.h"
 #include "personal_hub/ui/reminder_screen_support.h"
 #include "reference/ui/placeholder_page.h"
+#include "sgk/sgk_boxes.h"
 #include "sgk/sgk_reconciliation.h"
 #include "sgk/sgk_repository.h"
 #include "system/usage_service.h"
@@ -199,8 +203,14 @@ void LifePositionScreen::rebuild()
     m_net = wrappedLabel(formatMoneyDisplay(net), 28, card, QFont::Bold, net >= 0 ? s.primary : s.error);
     m_net->setObjectName(u"net-servet"_s);
     cardCol->addWidget(m_net);
+    // Records of a locked box read as none: the table says which it lacks.
+    const QString missing = lockedSourcesText({kInvestmentsBox, kVehiclesBox, kCreditCardsBox, kLoansBox,
+                                               kFinancialDocumentsBox, kLeaseContractsBox, kStaffBox, kSgkInvoicesBox,
+                                               kSgkPaymentsBox, kSgkMedulaBox});
     QString hint;
-    if (m_netWorth.isEmpty()) {
+    if (!missing.isEmpty()) {
+        hint = missing;
+    } else if (m_netWorth.isEmpty()) {
         hint = u"Taşınmaz, mevduat ve araç değerlerinizi girdikçe bu tablo dolar."_s;
     } else if (const std::optional<double> ratio = m_netWorth.debtRatio(); ratio && m_netWorth.totalDebts > 0) {
         hint = u"Borçlarınız varlıklarınızın %"_s + QString::number(std::llround(*ratio)) + u"'i kadar."_s;

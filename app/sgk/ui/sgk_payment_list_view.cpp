@@ -2,6 +2,8 @@
 
 #include "core/money_format.h"
 #include "core/tr_date.h"
+#include "personal/record_box.h"
+#include "sgk/sgk_boxes.h"
 #include "sgk/ui/sgk_ui_parts.h"
 #include "widgets/app_theme.h"
 #include "widgets/style_helpers.h"
@@ -133,9 +135,13 @@ SgkPaymentListView::SgkPaymentListView(std::vector<SgkPayment> payments, QWidget
     m_stack = new QStackedWidget;
     outer->addWidget(m_stack);
 
-    auto* empty = sgkLabel(QStringLiteral("Henüz banka hareketi yok.\n\nBanka ekstresini PDF olarak yükleyerek SGK "
-                                          "ödemelerini aktarabilirsiniz (üstteki yükleme simgesi)."),
-                           14, QFont::Normal, sgkMuted());
+    // A locked box reads as empty: its text says why instead.
+    const QString locked = lockedSectionText({kSgkPaymentsBox});
+    auto* empty = sgkLabel(
+        !locked.isEmpty() ? locked
+                          : QStringLiteral("Henüz banka hareketi yok.\n\nBanka ekstresini PDF olarak yükleyerek SGK "
+                                           "ödemelerini aktarabilirsiniz (üstteki yükleme simgesi)."),
+        14, QFont::Normal, sgkMuted());
     empty->setObjectName(QStringLiteral("sgk-banka-bos"));
     empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(empty);

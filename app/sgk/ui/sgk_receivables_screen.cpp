@@ -3,6 +3,8 @@
 #include "core/background_tasks.h"
 #include "core/money_format.h"
 #include "core/tr_date.h"
+#include "personal/record_box.h"
+#include "sgk/sgk_boxes.h"
 #include "sgk/sgk_repository.h"
 #include "sgk/ui/medula_import_screen.h"
 #include "sgk/ui/sgk_cash_flow_card.h"
@@ -58,6 +60,9 @@ QWidget* flag(const QString& glyph, const QString& text, const QColor& color)
     return w;
 }
 
+// What the screen says while a box of its records is locked; empty while none is.
+QString sgkLockedText() { return lockedSectionText({kSgkInvoicesBox, kSgkPaymentsBox, kSgkMedulaBox}); }
+
 // A filled button with an icon for the foot of the screen.
 QPushButton* footButton(const QString& glyph, const QString& text, const QString& key, QWidget* parent)
 {
@@ -91,6 +96,10 @@ SgkReceivablesScreen::SgkReceivablesScreen(QWidget* parent) : QWidget(parent)
                                      QStringLiteral("sgk-ice-aktar"), bar);
     connect(import, &QToolButton::clicked, this, [this] { startDetached(openImport(), QStringLiteral("sgk")); });
     bar->addAction(import);
+    // A locked box refuses every write: nothing is offered that could not be kept.
+    const bool locked = !sgkLockedText().isEmpty();
+    medula->setVisible(!locked);
+    import->setVisible(!locked);
     outer->addWidget(bar);
 
     auto* selectorBox = new QWidget;
@@ -222,6 +231,18 @@ QWidget* SgkReceivablesScreen::periodsPage()
         unbalanced += static_cast<int>(p.unbalanced().size());
     }
     const int paymentCount = static_cast<int>(m_payments.size());
+    if (const QString locked = sgkLockedText(); !locked.isEmpty()) {
+        auto* note = sgkLabel(locked, m_periods.empty() ? 15 : 13, QFont::Normal, sgkMuted());
+        note->setObjectName(QStringLiteral("sgk-kilitli"));
+        note->setAlignment(m_periods.empty() ? Qt::AlignCenter : Qt::AlignLeft);
+        if (m_periods.empty()) {
+            col->addSpacing(24);
+            col->addWidget(sgkIcon(QStringLiteral("lock"), 56, sgkMuted()), 0, Qt::AlignHCenter);
+            col->addWidget(note);
+            return page;
+        }
+        col->addWidget(note);
+    }
     if (m_periods.empty()) {
         col->addWidget(new SgkGuideCard(0, paymentCount, 0, 0));
         col->addSpacing(24);
@@ -345,8 +366,9 @@ void SgkReceivablesScreen::rebuildFloating()
         }
         delete item;
     }
-    m_floating->setVisible(m_tab != 2);
-    if (m_tab == 2)
+    const bool shown = m_tab != 2 && sgkLockedText().isEmpty();
+    m_floating->setVisible(shown);
+    if (!shown)
         return;
     m_wide = width() >= 480;
     m_floatingRow->addStretch(1);

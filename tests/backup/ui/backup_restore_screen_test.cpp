@@ -1,10 +1,11 @@
-// The restore screen: the login request, the list of automatic backups across
-// destinations, the attachment line, the restore flow with its confirmation,
-// summary and refusals.
+// The restore screen: the login request, the lists of automatic and manual
+// backups across destinations with the scope of each, the attachment line, the
+// restore flow with its confirmation, summary and refusals.
 #include "backup/auto_backup_settings_repository.h"
 #include "backup/backup_password_store.h"
 #include "backup/backup_writer.h"
 #include "backup/backup_zip_writer.h"
+#include "backup/ui/backup_password_dialog.h"
 #include "backup/ui/backup_restore_screen.h"
 #include "backup_ui_support.h"
 #include "personal/personal_record_boxes.h"
@@ -163,6 +164,9 @@ TEST_F(BackupRestoreScreenTest, EmptyStatesFollowTheDestinations)
     screen = open();
     EXPECT_EQ(visibleLabel(screen, QStringLiteral("backup-restore-empty"))->text(),
               QStringLiteral("Henüz otomatik yedek alınmadı."));
+    EXPECT_EQ(visibleLabel(screen, QStringLiteral("backup-restore-manual-empty"))->text(),
+              QStringLiteral("Yedekleme konumlarında elle alınmış yedek yok. Başka bir yere kaydettiğiniz yedeği "
+                             "yukarıdaki \"Başka Bir Yedek Dosyası Seç\" ile açabilirsiniz."));
 }
 
 TEST_F(BackupRestoreScreenTest, BackupsOfEveryDestinationAreListedNewestFirst)
@@ -187,14 +191,62 @@ TEST_F(BackupRestoreScreenTest, BackupsOfEveryDestinationAreListedNewestFirst)
     EXPECT_EQ(
         visibleLabel(screen, QStringLiteral("backup-restore-attachments"))->text(),
         QStringLiteral("Yedeğe giren ekler: 3 dosya · 3,1 MB (fatura, ruhsat, dekont gibi eklediğiniz belgeler)"));
+    // The automatic ones, then the one taken by hand; none of these files is
+    // an archive whose scope could be read.
     const auto list = cards(screen);
-    ASSERT_EQ(list.size(), 3);
+    ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list[0]->title(), QStringLiteral("7 Mart 2025 · 09:05"));
-    EXPECT_EQ(list[0]->subtitleLabel()->text(), QStringLiteral("Ev · 5 KB"));
+    EXPECT_EQ(list[0]->subtitleLabel()->text(), QStringLiteral("Kapsamı okunamadı · Ev · 5 KB"));
     EXPECT_EQ(list[1]->title(), QStringLiteral("5 Mart 2025 · 10:30"));
-    EXPECT_EQ(list[1]->subtitleLabel()->text(), QStringLiteral("Ofis · 1,1 MB"));
+    EXPECT_EQ(list[1]->subtitleLabel()->text(), QStringLiteral("Kapsamı okunamadı · Ofis · 1,1 MB"));
     EXPECT_EQ(list[2]->title(), QStringLiteral("1 Mart 2025 · 09:00"));
+    EXPECT_EQ(list[3]->title(), QStringLiteral("10 Mart 2025 · 09:00"));
+    EXPECT_EQ(list[3]->property("automatic"), false);
     EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_restore_list")));
+}
+
+// Each row says what its archive holds, as its data.json states (read plain
+// or with the stored password); an encrypted one without the password says
+// that only its name tells.
+TEST_F(BackupRestoreScreenTest, EachRowSaysWhetherTheBackupIsPersonalOrFull)
+{
+    logInTestUser();
+    const QString bilgisayar = folder("bilgisayar");
+    repo.addDestination(BackupDestination("b", "Bilgisayar", BackupDestinationKind::computer, bilgisayar, true, true));
+    putRecord(kMenuBox, menuNode("m1"));
+    const auto build = [&](const QString& name, const std::optional<QString>& password, BackupScope scope,
+                           const QDateTime& time) {
+        QFile archive(runTask(buildBackupFile(bilgisayar + QLatin1Char('/') + name, password, scope)));
+        ASSERT_TRUE(archive.open(QIODevice::Append));
+        archive.setFileTime(time, QFileDevice::FileModificationTime);
+    };
+    build(QStringLiteral("rudo_otomatik_yedek_20261217_0130_kisisel.zip"), std::nullopt, BackupScope::personal,
+          QDateTime(QDate(2026, 12, 17), QTime(1, 30)));
+    build(QStringLiteral("rudo_otomatik_yedek_20261216_0130.zip"), std::nullopt, BackupScope::full,
+          QDateTime(QDate(2026, 12, 16), QTime(1, 30)));
+    build(QStringLiteral("rudo_yedek_20261217_0915_kisisel.zip"), QStringLiteral("Parola123"), BackupScope::personal,
+          QDateTime(QDate(2026, 12, 17), QTime(9, 15)));
+    build(QStringLiteral("rudo_yedek_20261215_0915.zip"), QStringLiteral("Parola123"), BackupScope::full,
+          QDateTime(QDate(2026, 12, 15), QTime(9, 15)));
+    const auto rows = [&](QWidget* screen) {
+        QStringList out;
+        for (ListCard* c : cards(screen))
+            out << (c->property("automatic").toBool() ? QStringLiteral("otomatik: ") : QStringLiteral("elle: "))
+                       + c->subtitleLabel()->text().section(QStringLiteral(" · "), 0, 0);
+        return out;
+    };
+    auto* screen = open();
+    EXPECT_EQ(rows(screen),
+              (QStringList{"otomatik: Kişisel yedek", "otomatik: Tam yedek", "elle: Parolalı, adına göre kişisel yedek",
+                           "elle: Parolalı, adına göre tam yedek"}));
+    EXPECT_TRUE(showsText(screen, QStringLiteral("ELLE ALINAN YEDEKLER")));
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_restore_scopes")));
+    window.shell.pop();
+
+    runTask(backupPasswordStore().write(QStringLiteral("Parola123")));
+    screen = open();
+    EXPECT_EQ(rows(screen), (QStringList{"otomatik: Kişisel yedek", "otomatik: Tam yedek", "elle: Kişisel yedek",
+                                         "elle: Tam yedek"}));
 }
 
 TEST_F(BackupRestoreScreenTest, ARestoreIsConfirmedSummarisedAndReturnsHome)
@@ -285,15 +337,79 @@ TEST_F(BackupRestoreScreenTest, TheQuestionSaysWhatTheArchiveReplaces)
                                 + everything))
         << text.toStdString();
 
-    // Encrypted: told with the stored password; without one the question
-    // names everything the restore may replace.
+    // Encrypted: told with the stored password; without one the password is
+    // asked first (again while wrong), and the question follows what it reads.
     runTask(backupPasswordStore().write(QStringLiteral("Parola123")));
+    QStringList asked;
+    setBackupPasswordPromptOverride([&](const QString& message) -> std::optional<QString> {
+        asked << message;
+        return QStringLiteral("Parola123");
+    });
     text = question(locked);
     EXPECT_TRUE(text.startsWith(personalStart)) << text.toStdString();
+    EXPECT_TRUE(asked.isEmpty());
     runTask(backupPasswordStore().write(std::nullopt));
+    QStringList typed{QStringLiteral("yanlis"), QStringLiteral("Parola123")};
+    setBackupPasswordPromptOverride([&](const QString& message) -> std::optional<QString> {
+        asked << message;
+        return typed.takeFirst();
+    });
     text = question(locked);
-    EXPECT_TRUE(text.startsWith(everything)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(personalStart)) << text.toStdString();
+    EXPECT_FALSE(text.contains(everything));
+    EXPECT_EQ(asked, (QStringList{"Bu yedek parolalı. Yedeğin tam mı kişisel mi olduğunu görmek için önce parolasını "
+                                  "girin; geri yükleme ondan sonra sorulur.",
+                                  "Parola yanlış. Yeniden deneyin."}));
+    // Given up at the prompt: no question, nothing restored.
+    setBackupPasswordPromptOverride([](const QString&) -> std::optional<QString> { return std::nullopt; });
+    EXPECT_EQ(question(locked), QStringLiteral("(soru yok)"));
     EXPECT_TRUE(box(kMenuBox)->containsKey(QStringLiteral("m1")));
+}
+
+// What the question says when the scope cannot be read is true of both scopes.
+TEST(BackupRestoreConfirmText, AnUnknownScopeNamesWhatEachScopeWouldReplace)
+{
+    const QString text = backupRestoreConfirmText(QStringLiteral("el.zip"), std::nullopt);
+    EXPECT_EQ(text, QStringLiteral(
+                        "\"el.zip\" yedeğinin tam mı kişisel mi olduğu okunamadı. Tam yedekse uygulamadaki menüleri, "
+                        "içerikleri, geri bildirimleri ve kişisel modül kayıtlarını; kişisel yedekse yalnız kişisel "
+                        "modül kayıtlarınızı, şerhlerinizi, taslaklarınızı ve geri bildirimlerinizi yedektekilerle "
+                        "DEĞİŞTİRECEK. Bu yedek tarihinden sonra bunlarda girilen/değiştirilen veriler kaybolacak "
+                        "(kullanıcı hesapları etkilenmez).\n\nDevam etmeden önce mevcut verinizi yedeklediğinizden "
+                        "emin olun.\n\nDevam etmek istiyor musunuz?"));
+    EXPECT_FALSE(text.contains(QStringLiteral("TÜM")));
+}
+
+// A personal backup taken by hand with a password and picked from disk: the
+// password first, then the question and the summary both say personal.
+TEST_F(BackupRestoreScreenTest, APickedPasswordProtectedPersonalBackupIsConfirmedAsPersonal)
+{
+    logInTestUser();
+    putRecord(kMenuBox, menuNode("m1"));
+    const QString archive = runTask(buildBackupFile(tempDir() + QStringLiteral("/rudo_yedek_20261217_0130_kisisel.zip"),
+                                                    QStringLiteral("Parola123"), BackupScope::personal));
+    EXPECT_EQ(readDataJson(archive, "Parola123")["scope"], "personal");
+    setFilePickerOverride([&](const PickFileRequest&) -> std::optional<QString> { return archive; });
+    int prompts = 0;
+    setBackupPasswordPromptOverride([&](const QString&) -> std::optional<QString> {
+        ++prompts;
+        return QStringLiteral("Parola123");
+    });
+    auto* screen = open();
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("backup-restore-pick")), Qt::LeftButton);
+    QDialog* confirm = openDialog(QStringLiteral("backup-restore-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    const QString question = confirm->findChild<QLabel*>(QStringLiteral("dialogContent"))->text();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Bu bir KİŞİSEL yedek."))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("TÜM mevcut menüleri")));
+    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Geri Yükle")), Qt::LeftButton);
+    QDialog* summary = openDialog(QStringLiteral("backup-message"), 20000);
+    ASSERT_NE(summary, nullptr);
+    const QString text = summary->findChild<QLabel*>(QStringLiteral("dialogContent"))->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bu bir KİŞİSEL yedekti"))) << text.toStdString();
+    EXPECT_EQ(prompts, 1); // the password typed for the question opens the restore too
+    QTest::mouseClick(buttonNamed(summary, QStringLiteral("Tamam")), Qt::LeftButton);
+    setFilePickerOverride({});
 }
 
 TEST_F(BackupRestoreScreenTest, ARefusedArchiveShowsTheSnackBarAndTheScreenStays)
@@ -317,6 +433,8 @@ TEST_F(BackupRestoreScreenTest, ARefusedArchiveShowsTheSnackBarAndTheScreenStays
     QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("backup-restore-pick")), Qt::LeftButton);
     QDialog* confirm = openDialog(QStringLiteral("backup-restore-confirm"));
     ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("dialogContent"))->text(),
+              backupRestoreConfirmText(QStringLiteral("el.zip"), std::nullopt));
     QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Geri Yükle")), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !window.snack().isEmpty(); }, 20000));
     EXPECT_EQ(window.snack(),
@@ -342,11 +460,9 @@ TEST_F(BackupRestoreScreenTest, ThePasswordOfAnEncryptedBackupIsTypedStraightInt
     other.show();
     LateActivation late(&other, QStringLiteral("backup-password-prompt"));
     qApp->installEventFilter(&late);
+    // The password is asked first: the question then says what the archive replaces.
     auto* screen = open();
     QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("backup-restore-file")), Qt::LeftButton);
-    QDialog* confirm = openDialog(QStringLiteral("backup-restore-confirm"));
-    ASSERT_NE(confirm, nullptr);
-    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Geri Yükle")), Qt::LeftButton);
     QDialog* prompt = openDialog(QStringLiteral("backup-password-prompt"), 20000);
     qApp->removeEventFilter(&late);
     ASSERT_NE(prompt, nullptr);
@@ -359,6 +475,12 @@ TEST_F(BackupRestoreScreenTest, ThePasswordOfAnEncryptedBackupIsTypedStraightInt
     EXPECT_TRUE(screenshots(prompt, QStringLiteral("backup_restore_password_prompt")));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Parola123"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QDialog* confirm = openDialog(QStringLiteral("backup-restore-confirm"), 20000);
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->findChild<QLabel*>(QStringLiteral("dialogContent"))
+                    ->text()
+                    .startsWith(QStringLiteral("Bu işlem, uygulamadaki TÜM mevcut menüleri")));
+    QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Geri Yükle")), Qt::LeftButton);
     QDialog* summary = openDialog(QStringLiteral("backup-message"), 20000);
     ASSERT_NE(summary, nullptr);
     QTest::mouseClick(buttonNamed(summary, QStringLiteral("Tamam")), Qt::LeftButton);

@@ -130,6 +130,14 @@ TEST_F(BackupSettingsScreenTest, WithoutManualDestinationsABackupGoesToAChosenFi
                == QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) tek bir .zip dosyasına kaydeder; "
                                  "referans içerik veri paketinden gelir");
     }));
+
+    // With a location for the backups taken by hand, the line still says what they hold.
+    repo.updateDestination(
+        BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), true, false));
+    screen = open();
+    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-now")),
+              QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) 1 konuma kaydeder: Ofis; referans "
+                             "içerik veri paketinden gelir"));
 }
 
 TEST_F(BackupSettingsScreenTest, AManualBackupReportsEachDestinationAndAMissingFolder)
@@ -140,7 +148,8 @@ TEST_F(BackupSettingsScreenTest, AManualBackupReportsEachDestinationAndAMissingF
     repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, ofis, true, false));
     repo.addDestination(BackupDestination("e", "Ev", BackupDestinationKind::external, gone, true, false));
     auto* screen = open();
-    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-now")), QStringLiteral("2 konuma birden kaydeder: Ofis, Ev"));
+    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-now")),
+              QStringLiteral("Tüm menü, içerik ve belgeleri 2 konuma birden kaydeder: Ofis, Ev"));
     QLabel* missing = child<QLabel>(screen, QStringLiteral("backup-dest-missing-e"));
     ASSERT_NE(missing, nullptr);
     EXPECT_TRUE(missing->text().startsWith(QStringLiteral("Bulunamadı: ") + gone + QStringLiteral(" — bağlı/açık mı")));

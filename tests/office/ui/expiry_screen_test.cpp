@@ -233,7 +233,7 @@ TEST_F(ExpiryScreenTest, AFailedDeleteKeepsTheRecord)
     EXPECT_GE(s->listModel()->rowOf("mid"), 0);
 }
 
-TEST_F(ExpiryScreenTest, ALockedBoxShowsZerosAndTheEmptyText)
+TEST_F(ExpiryScreenTest, ALockedBoxShowsZerosSaysWhyAndOffersNoProduct)
 {
     lockExpiryBox();
     ExpiryScreen* s = open();
@@ -241,7 +241,11 @@ TEST_F(ExpiryScreenTest, ALockedBoxShowsZerosAndTheEmptyText)
     EXPECT_EQ(count(s, "stat-30"), QStringLiteral("0"));
     EXPECT_EQ(count(s, "stat-90"), QStringLiteral("0"));
     EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("exp-total"))->text(), QStringLiteral("Stokta 0 kayıt · 0 adet"));
-    EXPECT_EQ(s->emptyText(), QStringLiteral("Gösterilecek kayıt yok."));
+    EXPECT_EQ(s->emptyText(),
+              QStringLiteral("Bu bölümün kayıtları açılamadı (şifreleme anahtarı okunamadı). Kayıtlar silinmedi; "
+                             "nasıl geri alınacağı en üstteki uyarıda yazıyor. Kayıtlar geri gelene kadar buraya "
+                             "yeni kayıt eklenemez."));
+    EXPECT_FALSE(s->findChild<QPushButton*>(QStringLiteral("exp-add"))->isVisibleTo(s));
 }
 
 TEST_F(ExpiryScreenTest, RowsOpenTheFormAndASaveRebuildsTheList)

@@ -331,6 +331,56 @@ TEST_F(PatientScreensTest, DetailPrintButtonIsTheThemesOutlinedButtonBesideTheFi
     EXPECT_EQ(shot.pixelColor(r.left() + 12, r.top() + 6), page);
 }
 
+// A card with the consent and no health field says which health information
+// is missing; with a locked visits box the visits say why they are not shown
+// and no visit is offered.
+TEST_F(PatientScreensTest, DetailSaysWhatHealthInformationIsMissingAndWhyVisitsAreNotShown)
+{
+    open();
+    Patient p = PatientRepository().newPatient();
+    p.code = QStringLiteral("H-0001");
+    p.firstName = QStringLiteral("Ayşe");
+    p.lastName = QStringLiteral("Yılmaz");
+    p.consentAt = TrClock::now();
+    p.phone = QStringLiteral("0532 000 00 00");
+    p = PatientRepository().add(p);
+    const auto labels = [](QWidget* detail) {
+        QStringList out;
+        for (QLabel* l : detail->findChildren<QLabel*>())
+            if (l->isVisibleTo(detail))
+                out << l->text();
+        return out;
+    };
+    auto* detail = push(new PatientDetailScreen(p.id));
+    EXPECT_EQ(shown(detail, QStringLiteral("noHealthInfo")),
+              QStringLiteral("Alerji, kronik hastalık ve gebelik/emzirme bilgisi girilmedi."));
+    EXPECT_TRUE(labels(detail).contains(formatDateShort(TrClock::now())));
+    EXPECT_FALSE(labels(detail).contains(QStringLiteral("Kayıtlı bilgi yok.")));
+    EXPECT_TRUE(labels(detail).contains(QStringLiteral("Henüz takip kaydı yok.")));
+    EXPECT_TRUE(child<QPushButton>(detail, QStringLiteral("add-visit"))->isVisibleTo(detail));
+    test::saveScreenshot(&window, QStringLiteral("patient_detail_no_health_info"));
+    shell->pop();
+
+    p.allergies = QStringLiteral("Penisilin");
+    PatientRepository().update(p);
+    detail = push(new PatientDetailScreen(p.id));
+    EXPECT_EQ(child<QLabel>(detail, QStringLiteral("noHealthInfo")), nullptr);
+    shell->pop();
+
+    BoxStore::closeAll();
+    test::openWithLockedBox(kPatientVisitsBox);
+    PatientRepository::clearCache();
+    detail = push(new PatientDetailScreen(p.id));
+    EXPECT_EQ(shown(detail, QStringLiteral("visitsLocked")),
+              QStringLiteral("Bu bölümün kayıtları açılamadı (şifreleme anahtarı okunamadı). Kayıtlar silinmedi; "
+                             "nasıl geri alınacağı en üstteki uyarıda yazıyor. Kayıtlar geri gelene kadar buraya "
+                             "yeni kayıt eklenemez."));
+    EXPECT_FALSE(labels(detail).contains(QStringLiteral("Henüz takip kaydı yok.")));
+    EXPECT_TRUE(labels(detail).contains(QStringLiteral("Takip kayıtları")));
+    EXPECT_FALSE(child<QPushButton>(detail, QStringLiteral("add-visit"))->isVisibleTo(detail));
+    test::saveScreenshot(&window, QStringLiteral("patient_detail_visits_locked"));
+}
+
 TEST_F(PatientScreensTest, DetailShowsDueFollowUpConsentAndLatestValuesAndSavesTheCard)
 {
     open();

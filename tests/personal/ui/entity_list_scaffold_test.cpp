@@ -2,9 +2,11 @@
 #include "common/shell_window.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
+#include "core/app_paths.h"
 #include "core/completer.h"
 #include "core/storage_error.h"
 #include "core/tr_date.h"
+#include "locked_box.h"
 #include "personal/ui/entity_list_scaffold.h"
 #include "personal/ui/record_row_delegate.h"
 #include "widgets/app_shell.h"
@@ -149,6 +151,49 @@ TEST_F(EntityListTest, WithoutRecordsThereIsNoSearchFieldAndTheEmptyTextIsCentre
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->alignment() & Qt::AlignCenter);
     EXPECT_FALSE(list->addButton()->isVisible()); // no onAdd given
+}
+
+// The list's boxes: "be_banks" stands locked, "be_loans" opens. The rows the
+// open box gives stay, with the locked text above them; with none the text
+// stands in the empty text's place. Either way nothing can be added.
+TEST_F(EntityListTest, ALockedBoxIsSaidAboveTheOtherBoxsRowsOrInPlaceOfTheEmptyTextAndNothingIsAdded)
+{
+    BoxStore::init(AppPaths::documentsDir());
+    test::openWithLockedBox(QStringLiteral("be_banks"));
+    const QString part = QStringLiteral("Bu bölümün kayıtlarının bir kısmı açılamadı (şifreleme anahtarı okunamadı). "
+                                        "Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor. Kayıtlar "
+                                        "geri gelene kadar buraya yeni kayıt eklenemez.");
+    int adds = 0;
+    EntityListSpec<Firm> s = spec();
+    s.boxes = {QStringLiteral("be_banks"), QStringLiteral("be_loans")};
+    s.onAdd = [&adds] {
+        ++adds;
+        return nothing();
+    };
+    EntityListScaffold* list = open(s);
+    EXPECT_EQ(shown(list).size(), 3);
+    auto* note = list->findChild<QLabel*>(QStringLiteral("liste-kilitli"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(list));
+    EXPECT_EQ(note->text(), part);
+    EXPECT_FALSE(list->addButton()->isVisibleTo(list));
+    test::saveScreenshot(&window, QStringLiteral("entity_list_partly_locked"));
+    test::runTask(list->add());
+    EXPECT_EQ(adds, 0);
+
+    firms.clear();
+    list->reload();
+    EXPECT_EQ(list->shownEmptyText(), part);
+    EXPECT_FALSE(note->isVisibleTo(list));
+    // A module's own empty text does not cover it.
+    list->setEmptyText(QStringLiteral("Bu türde kayıt yok."));
+    EXPECT_EQ(list->shownEmptyText(), part);
+
+    // Every box of the list locked: the whole section's records.
+    s.boxes = {QStringLiteral("be_banks")};
+    list = open(s);
+    EXPECT_TRUE(list->shownEmptyText().startsWith(QStringLiteral("Bu bölümün kayıtları açılamadı (şifreleme")));
+    BoxStore::closeAll();
 }
 
 TEST_F(EntityListTest, RowMenusHoldTheGivenActionsInOrderAndRowsWithoutActionsHaveNone)

@@ -176,20 +176,22 @@ TEST_F(NamedTypeTest, PickModeReturnsATappedOrANewlyAddedTypeAtOnce)
     EXPECT_FALSE(pickedNamedType(test::runTask(std::move(*pushed))).has_value());
 }
 
-TEST_F(NamedTypeTest, WithTheBoxLockedAddingShowsTheLockedMessageAndListsNothing)
+TEST_F(NamedTypeTest, WithTheBoxLockedTheListSaysWhyAndOffersNoType)
 {
     test::openWithLockedBox(kSpecialTrackingTypesBox);
     EXPECT_NO_THROW(test::runTask(SpecialTrackingTypeRepository::seedDefaultsIfEmpty()));
-    auto* list = push(new SpecialTrackingTypeListScreen);
-    EXPECT_EQ(list->shownEmptyText(), QStringLiteral("Henüz takip türü eklenmedi."));
-    QTest::mouseClick(list->addButton(), Qt::LeftButton);
-    QDialog* d = editor();
-    ASSERT_NE(d, nullptr);
-    d->findChild<QLineEdit*>(QStringLiteral("tur-adi"))->setText(QStringLiteral("Genel"));
-    press(d, QStringLiteral("Kaydet"));
-    EXPECT_TRUE(waitFor([&] { return !notice().isEmpty(); }));
-    EXPECT_EQ(notice(), QStringLiteral("Kaydedilemedi: Kayıt kutusu açık değil; kişisel veriler bu oturumda kilitli."));
-    EXPECT_EQ(list->listModel()->rowCount(), 0);
+    for (const bool pick : {false, true}) {
+        auto* list = push(new SpecialTrackingTypeListScreen(pick));
+        EXPECT_EQ(list->shownEmptyText(),
+                  QStringLiteral("Bu bölümün kayıtları açılamadı (şifreleme anahtarı okunamadı). Kayıtlar silinmedi; "
+                                 "nasıl geri alınacağı en üstteki uyarıda yazıyor. Kayıtlar geri gelene kadar buraya "
+                                 "yeni kayıt eklenemez."));
+        EXPECT_FALSE(list->addButton()->isVisibleTo(list));
+        test::runTask(list->add());
+        EXPECT_TRUE(window.findChildren<QDialog*>(QStringLiteral("tur-dialogu")).isEmpty());
+        EXPECT_EQ(list->listModel()->rowCount(), 0);
+        shell->pop();
+    }
 }
 
 TEST_F(NamedTypeTest, PaymentDaysTicksStoreTheWholeSelectionLargestFirst)
