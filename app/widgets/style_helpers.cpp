@@ -268,6 +268,13 @@ bool hasFieldError(const QWidget* field)
                        [](const QWidget* w) { return w->property(kFieldError).toBool(); });
 }
 
+void showFieldMessage(QWidget* field, QLabel* message, const QString& text)
+{
+    message->setText(text);
+    message->setVisible(!text.isEmpty());
+    setFieldError(field, !text.isEmpty());
+}
+
 void repolish(QWidget* widget)
 {
     QStyle* style = widget->style();

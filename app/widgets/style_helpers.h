@@ -46,6 +46,9 @@ void styleFilledComboBox(QComboBox* box);
 void setFieldError(QWidget* field, bool error);
 // Whether the field, or a control inside it, is marked so.
 bool hasFieldError(const QWidget* field);
+// Shows `text` in `message`, the line under a form field, and marks the field
+// (setFieldError); an empty text hides the line and takes the mark away.
+void showFieldMessage(QWidget* field, QLabel* message, const QString& text);
 // Applies the style sheets again to a widget whose dynamic property, read by
 // a style sheet's selector, has changed.
 void repolish(QWidget* widget);

@@ -27,6 +27,7 @@
 #include "system/personal_boxes.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -280,6 +281,8 @@ TEST_F(StaffScreensTest, StaffDialogChecksPreviewsSeveranceAndStoresBlanksAsNull
         d->trySave();
         EXPECT_EQ(d->nameMessage(), QStringLiteral("Zorunlu alan"));
         EXPECT_EQ(d->leaveDaysMessage(), c.message);
+        EXPECT_TRUE(hasFieldError(d->nameField()));
+        EXPECT_EQ(hasFieldError(d->leaveDaysField()), !c.message.isEmpty());
     }
     EXPECT_TRUE(d->isVisible());
 

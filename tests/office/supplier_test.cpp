@@ -10,6 +10,7 @@
 #include "personal/record_box.h"
 #include "storage/safe_decode.h"
 #include "widgets/app_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +99,8 @@ TEST_F(SupplierTest, TheDialogAddsEditsAndClearsTheBalance)
     press(d, QStringLiteral("Kaydet"));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("depo-adi-hatasi"))->text(), QStringLiteral("Zorunlu alan"));
+    EXPECT_TRUE(hasFieldError(name));
+    EXPECT_FALSE(hasFieldError(field(d, "depo-telefon")));
     EXPECT_TRUE(SupplierRepository().all().empty());
 
     name->setText(QStringLiteral(" Selçuk Ecza Deposu "));

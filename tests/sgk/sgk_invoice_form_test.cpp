@@ -60,6 +60,7 @@ TEST_F(SgkInvoiceFormTest, ANewInvoiceWithOnlyItsNumber)
     test::saveScreenshot(form, QStringLiteral("sgk_invoice_form_new"));
     test::runTask(form->save());
     EXPECT_TRUE(test::showsText(form, QStringLiteral("Fatura numarası gerekli.")));
+    EXPECT_TRUE(hasFieldError(field(form, "fatura-no")));
     EXPECT_TRUE(repo.invoices().empty());
 
     field(form, "fatura-no")->setText(QStringLiteral("  SGK2026000000051 "));

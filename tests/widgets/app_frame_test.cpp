@@ -15,6 +15,7 @@
 #include "widgets/prompt_dialogs.h"
 #include "widgets/save_error.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -328,6 +329,7 @@ TEST_F(AppFrameTest, OwnPasswordFieldShowsWholeDotsAndTheErrorGoesWhenTypedAgain
     button(d, QStringLiteral("Devam"))->click();
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), QStringLiteral("Şifre hatalı."));
+    EXPECT_TRUE(hasFieldError(field));
     test::saveScreenshot(d, QStringLiteral("own_password_wrong"));
 
     // The dots are the field font's own bullet, whole inside the field.
@@ -342,6 +344,7 @@ TEST_F(AppFrameTest, OwnPasswordFieldShowsWholeDotsAndTheErrorGoesWhenTypedAgain
     QTest::keyClick(field, Qt::Key_D);
     EXPECT_FALSE(error->isVisible());
     EXPECT_TRUE(error->text().isEmpty());
+    EXPECT_FALSE(hasFieldError(field));
     button(d, QStringLiteral("Vazgeç"))->click();
     EXPECT_FALSE(test::runTask(std::move(asked)));
     BoxStore::closeAll();

@@ -5,6 +5,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/input_watch.h"
+#include "widgets/style_helpers.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -59,8 +60,7 @@ QCoro::Task<bool> confirmOwnPassword(QWidget* context, QString message, QString 
             dialog->accept();
             return;
         }
-        error->setText(QStringLiteral("Şifre hatalı."));
-        error->show();
+        showFieldMessage(field, error, QStringLiteral("Şifre hatalı."));
         field->selectAll();
         field->setFocus();
     });

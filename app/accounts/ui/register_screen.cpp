@@ -133,7 +133,7 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     connect(m_birthField, &TapField::clicked, this,
             [this] { startDetached(pickBirthDate(), QStringLiteral("RegisterScreen.pickBirthDate")); });
     column->addWidget(m_birthField);
-    addErrorLabel(column, QStringLiteral("birthDate"), QStringLiteral("e-birthDate"));
+    addErrorLabel(column, QStringLiteral("birthDate"), QStringLiteral("e-birthDate"), m_birthField);
     m_birthPlace = addTextField(column, QStringLiteral("birthPlace"), QStringLiteral("Doğum yeri"));
     m_email = addTextField(column, QStringLiteral("email"), QStringLiteral("E-posta adresi (giriş için kullanılır)"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -148,7 +148,7 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     connect(m_graduationField, &TapField::clicked, this,
             [this] { startDetached(pickGraduationDate(), QStringLiteral("RegisterScreen.pickGraduationDate")); });
     column->addWidget(m_graduationField);
-    addErrorLabel(column, QStringLiteral("graduationDate"), QStringLiteral("e-graduationDate"));
+    addErrorLabel(column, QStringLiteral("graduationDate"), QStringLiteral("e-graduationDate"), m_graduationField);
     addCaption(column, QStringLiteral("Mezun olduğu fakülte"));
     m_facultyField = new TapField(QStringLiteral("arrow_drop_down"), 24, host);
     m_facultyField->setObjectName(QStringLiteral("f-faculty"));
@@ -157,7 +157,7 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     connect(m_facultyField, &TapField::clicked, this,
             [this] { startDetached(pickFaculty(), QStringLiteral("RegisterScreen.pickFaculty")); });
     column->addWidget(m_facultyField);
-    addErrorLabel(column, QStringLiteral("faculty"), QStringLiteral("e-faculty"));
+    addErrorLabel(column, QStringLiteral("faculty"), QStringLiteral("e-faculty"), m_facultyField);
     m_pharmacyName = addTextField(column, QStringLiteral("pharmacyName"), QStringLiteral("Eczane adı"));
     m_gln = addTextField(column, QStringLiteral("gln"), QStringLiteral("GLN numarası (13 haneli)"));
     m_gln->setMaxLength(13);
@@ -166,12 +166,12 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     m_provinceBox = dropDown(QStringLiteral("province"), QStringLiteral("İl"), host);
     connect(m_provinceBox, &QComboBox::currentIndexChanged, this, &RegisterScreen::chooseProvince);
     column->addWidget(m_provinceBox);
-    addErrorLabel(column, QStringLiteral("province"), QStringLiteral("e-province"));
+    addErrorLabel(column, QStringLiteral("province"), QStringLiteral("e-province"), m_provinceBox);
     addCaption(column, QStringLiteral("İlçe"));
     m_districtBox = dropDown(QStringLiteral("district-"), QStringLiteral("İlçe"), host);
     connect(m_districtBox, &QComboBox::currentIndexChanged, this, &RegisterScreen::chooseDistrict);
     column->addWidget(m_districtBox);
-    addErrorLabel(column, QStringLiteral("district"), QStringLiteral("e-district"));
+    addErrorLabel(column, QStringLiteral("district"), QStringLiteral("e-district"), m_districtBox);
 
     column->addSpacing(12);
     column->addWidget(heading(QStringLiteral("Hesap ve şifre"), host));
@@ -193,13 +193,14 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     m_questionBox->setCurrentIndex(-1);
     connect(m_questionBox, &QComboBox::currentIndexChanged, this, &RegisterScreen::chooseQuestion);
     column->addWidget(m_questionBox);
-    m_questionError = addErrorLabel(column, QStringLiteral("hintQuestion"), QStringLiteral("e-hintQuestion"));
+    m_questionError = addErrorLabel(column, QStringLiteral("hintQuestion"), QStringLiteral("e-hintQuestion"),
+                                    m_questionBox);
     m_ownRow = new QWidget(host);
     auto* own = new QVBoxLayout(m_ownRow);
     own->setContentsMargins(0, 0, 0, 0);
     own->setSpacing(0);
     m_ownQuestion = addTextField(own, QStringLiteral("hintQuestion"), QStringLiteral("Kendi sorunuz"));
-    m_ownQuestionError = m_errorLabels.back().second;
+    m_ownQuestionError = m_errorLabels.back().label;
     m_ownQuestionError->setObjectName(QStringLiteral("e-hintQuestion-own"));
     m_ownRow->hide();
     column->addWidget(m_ownRow);
@@ -237,7 +238,7 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
     m_consentText->setCursor(Qt::PointingHandCursor);
     m_consentText->installEventFilter(this);
     consentText->addWidget(m_consentText);
-    addErrorLabel(consentText, QStringLiteral("consent"), QStringLiteral("e-consent"));
+    addErrorLabel(consentText, QStringLiteral("consent"), QStringLiteral("e-consent"), m_consent);
     // Ticked by the box or by its text.
     connect(m_consent, &QCheckBox::toggled, this, [this] { forgetError(QStringLiteral("consent")); });
     for (auto [box, key] :
@@ -281,12 +282,12 @@ QLineEdit* RegisterScreen::addTextField(QVBoxLayout* layout, const QString& key,
     TextScale::setFont(edit, 16);
     caption->setBuddy(edit);
     layout->addWidget(edit);
-    addErrorLabel(layout, key, QStringLiteral("e-") + key);
+    addErrorLabel(layout, key, QStringLiteral("e-") + key, edit);
     onInputChanged(edit, this, [this, key] { forgetError(key); });
     return edit;
 }
 
-QLabel* RegisterScreen::addErrorLabel(QVBoxLayout* layout, const QString& key, const QString& name)
+QLabel* RegisterScreen::addErrorLabel(QVBoxLayout* layout, const QString& key, const QString& name, QWidget* field)
 {
     QWidget* parent = layout->parentWidget() ? layout->parentWidget() : this;
     auto* error = textLabel({}, 12, parent, QStringLiteral("error"));
@@ -295,7 +296,7 @@ QLabel* RegisterScreen::addErrorLabel(QVBoxLayout* layout, const QString& key, c
     error->hide();
     layout->addWidget(error);
     layout->addSpacing(12);
-    m_errorLabels.emplace_back(key, error);
+    m_errorLabels.push_back({key, error, field});
     return error;
 }
 
@@ -497,13 +498,15 @@ void RegisterScreen::setErrors(const FieldErrors& errors)
 void RegisterScreen::showErrors()
 {
     const bool ownQuestion = m_question == hintQuestions().size();
-    for (const auto& [key, label] : m_errorLabels) {
+    for (const auto& [key, label, field] : m_errorLabels) {
         const QString message = m_errors.value(key);
         label->setText(message);
         // The drop-down shows no message while the own question is chosen: the
         // question's message goes under "Kendi sorunuz" then.
         const bool hiddenHere = (label == m_questionError && ownQuestion);
-        label->setVisible(!message.isEmpty() && !hiddenHere);
+        const bool shown = !message.isEmpty() && !hiddenHere;
+        label->setVisible(shown);
+        setFieldError(field, shown);
     }
 }
 

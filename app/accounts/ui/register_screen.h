@@ -60,7 +60,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QLabel* addErrorLabel(QVBoxLayout* layout, const QString& key, const QString& name);
+    QLabel* addErrorLabel(QVBoxLayout* layout, const QString& key, const QString& name, QWidget* field);
     QLineEdit* addTextField(QVBoxLayout* layout, const QString& key, const QString& label);
     QWidget* addCaption(QVBoxLayout* layout, const QString& label);
     QCoro::Task<> loadGeo();
@@ -112,8 +112,13 @@ private:
     QLabel* m_consentText = nullptr;
     QPushButton* m_submit = nullptr;
     QAction* m_reveal = nullptr;
-    // The message label under each input, by field key.
-    std::vector<std::pair<QString, QLabel*>> m_errorLabels;
+    // The message label under each input, by field key, and the input it is about.
+    struct ErrorLine {
+        QString key;
+        QLabel* label;
+        QWidget* field;
+    };
+    std::vector<ErrorLine> m_errorLabels;
     QLabel* m_questionError = nullptr;
     QLabel* m_ownQuestionError = nullptr;
 };

@@ -29,13 +29,15 @@ QString TapField::text() const { return m_text->text(); }
 
 QString TapField::fieldStyleSheet() const
 {
-    // The look of the filled text fields of the application style sheet.
+    // The look of the filled text fields of the application style sheet, the
+    // error frame (setFieldError) included.
     const ColorScheme& s = AppTheme::current().scheme;
     return QStringLiteral("QFrame[tapField=\"true\"] { background: %1; border: 2px solid transparent;"
                           " border-radius: 12px; }"
                           "QFrame[tapField=\"true\"]:focus { border-color: %2; }"
+                          "QFrame[tapField=\"true\"][fieldError=\"true\"] { border-color: %4; }"
                           "QFrame[tapField=\"true\"] QLabel { color: %3; background: transparent; }")
-        .arg(s.surfaceContainerHighest.name(), s.primary.name(), s.onSurface.name());
+        .arg(s.surfaceContainerHighest.name(), s.primary.name(), s.onSurface.name(), s.error.name());
 }
 
 } // namespace rudo

@@ -242,10 +242,12 @@ QCoro::Task<> EventFormScreen::pick(bool start)
 bool EventFormScreen::validate()
 {
     const bool titleOk = text(QStringLiteral("title")).size() >= 3;
-    showError(m_titleError, titleOk ? QString() : QStringLiteral("Ad en az 3 karakter olmalı."));
+    showFieldMessage(m_fields.value(QStringLiteral("title")), m_titleError,
+                     titleOk ? QString() : QStringLiteral("Ad en az 3 karakter olmalı."));
     const QString url = text(QStringLiteral("url"));
     const bool urlOk = url.isEmpty() || isWebAddress(url);
-    showError(m_urlError, urlOk ? QString() : QStringLiteral("Geçerli bir http(s) adresi girin."));
+    showFieldMessage(m_fields.value(QStringLiteral("url")), m_urlError,
+                     urlOk ? QString() : QStringLiteral("Geçerli bir http(s) adresi girin."));
     return titleOk && urlOk;
 }
 

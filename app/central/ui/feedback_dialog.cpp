@@ -10,6 +10,7 @@
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,7 +106,10 @@ SendFeedbackDialog::SendFeedbackDialog(const QString& title, const QString& cont
     column->addWidget(m_messageError);
     // A message goes once its field is typed into.
     for (auto [field, error] : {std::pair<QWidget*, QLabel*>{m_name, m_nameError}, {m_message, m_messageError}})
-        onInputChanged(field, error, [error] { error->hide(); });
+        onInputChanged(field, error, [field, error] {
+            error->hide();
+            setFieldError(field, false);
+        });
 
     column->addSpacing(12);
     auto* buttons = new QHBoxLayout;
@@ -135,7 +139,9 @@ void SendFeedbackDialog::trySend()
     const bool nameOk = !userName().isEmpty();
     const bool messageOk = !message().isEmpty();
     m_nameError->setVisible(!nameOk);
+    setFieldError(m_name, !nameOk);
     m_messageError->setVisible(!messageOk);
+    setFieldError(m_message, !messageOk);
     if (nameOk && messageOk)
         accept();
 }

@@ -338,8 +338,10 @@ void LegalCaseFormScreen::setSaving(bool saving)
 
 bool LegalCaseFormScreen::validate()
 {
-    const bool ok = !m_lines.value(QStringLiteral("court"))->text().trimmed().isEmpty();
+    QLineEdit* court = m_lines.value(QStringLiteral("court"));
+    const bool ok = !court->text().trimmed().isEmpty();
     m_courtError->setVisible(!ok);
+    setFieldError(court, !ok);
     return ok;
 }
 

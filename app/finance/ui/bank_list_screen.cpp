@@ -8,6 +8,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -139,8 +140,7 @@ QCoro::Task<std::optional<BankInput>> promptBank(QWidget* context, std::optional
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, d, [dialog = d.data(), name, error] {
         if (const std::optional<QString> problem = requiredField(name->text())) {
-            error->setText(*problem);
-            error->show();
+            showFieldMessage(name, error, *problem);
             name->setFocus();
             return;
         }

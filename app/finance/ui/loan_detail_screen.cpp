@@ -146,8 +146,7 @@ QCoro::Task<std::optional<ExtraPaymentInput>> promptExtraPayment(QWidget* contex
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(add, &QPushButton::clicked, d, [dialog = d.data(), amount, error] {
         if (const std::optional<QString> problem = positiveAmount(amount->text())) {
-            error->setText(*problem);
-            error->show();
+            showFieldMessage(amount, error, *problem);
             amount->setFocus();
             return;
         }

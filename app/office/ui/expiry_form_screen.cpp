@@ -310,10 +310,8 @@ void ExpiryFormScreen::save()
 {
     const std::optional<QString> nameProblem = validateName(m_name->text());
     const std::optional<QString> quantityProblem = validateQuantity(m_quantity->text());
-    m_nameError->setText(nameProblem.value_or(QString()));
-    m_nameError->setVisible(nameProblem.has_value());
-    m_quantityError->setText(quantityProblem.value_or(QString()));
-    m_quantityError->setVisible(quantityProblem.has_value());
+    showFieldMessage(m_name, m_nameError, nameProblem.value_or(QString()));
+    showFieldMessage(m_quantity, m_quantityError, quantityProblem.value_or(QString()));
     if (nameProblem || quantityProblem)
         return;
 

@@ -208,12 +208,6 @@ QLabel* errorLine(QVBoxLayout* layout, const QString& key, QWidget* parent)
     return error;
 }
 
-void showMessage(QLabel* label, const std::optional<QString>& message)
-{
-    label->setText(message.value_or(QString()));
-    label->setVisible(message.has_value());
-}
-
 } // namespace
 
 StaffDialog::StaffDialog(std::optional<StaffMember> existing, Writer writer, QWidget* parent)
@@ -439,8 +433,8 @@ void StaffDialog::trySave()
     const std::optional<QString> daysProblem = leaveDaysOf(m_leaveDays->text()) ? std::nullopt
                                                                                 : std::optional<QString>(QStringLiteral(
                                                                                     "Geçerli bir gün sayısı girin"));
-    showMessage(m_nameError, nameProblem);
-    showMessage(m_leaveDaysError, daysProblem);
+    showFieldMessage(m_name, m_nameError, nameProblem.value_or(QString()));
+    showFieldMessage(m_leaveDays, m_leaveDaysError, daysProblem.value_or(QString()));
     if (nameProblem) {
         m_name->setFocus();
         return;

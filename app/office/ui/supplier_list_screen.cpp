@@ -10,6 +10,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 #include "widgets/turkish_money_input_formatter.h"
 
 #include <QDialog>
@@ -186,12 +187,11 @@ QCoro::Task<std::optional<SupplierInput>> promptSupplier(QWidget* context, std::
     QObject::connect(
         saveButton, &QPushButton::clicked, d, [dialog = d.data(), name, phone, balance, note, error, &input, save] {
             if (const std::optional<QString> problem = requiredField(name->text())) {
-                error->setText(*problem);
-                error->show();
+                showFieldMessage(name, error, *problem);
                 name->setFocus();
                 return;
             }
-            error->hide();
+            showFieldMessage(name, error, {});
             SupplierInput in{name->text().trimmed(), trimmedOrNone(phone->text()),
                              parseTurkishMoney(balance->text().trimmed()), trimmedOrNone(note->toPlainText())};
             if (save && !save(in))

@@ -14,6 +14,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -438,8 +439,7 @@ QCoro::Task<> PasswordListScreen::openForm(std::optional<SavedPassword> existing
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(save, &QPushButton::clicked, dialog, [dialog, label, labelError] {
         if (label->text().trimmed().isEmpty()) {
-            labelError->setText(QStringLiteral("Zorunlu alan"));
-            labelError->show();
+            showFieldMessage(label, labelError, QStringLiteral("Zorunlu alan"));
             return;
         }
         dialog->accept();

@@ -275,11 +275,9 @@ QCoro::Task<> PatientFormScreen::save()
         codeError = QStringLiteral("Bu Hasta ID zaten kullanılıyor");
     const QString firstError = m_first->text().trimmed().isEmpty() ? QStringLiteral("Ad zorunlu") : QString();
     const QString lastError = m_last->text().trimmed().isEmpty() ? QStringLiteral("Soyad zorunlu") : QString();
-    for (auto [label, text] :
-         {std::pair{m_codeError, codeError}, std::pair{m_firstError, firstError}, std::pair{m_lastError, lastError}}) {
-        label->setText(text);
-        label->setVisible(!text.isEmpty());
-    }
+    showFieldMessage(m_code, m_codeError, codeError);
+    showFieldMessage(m_first, m_firstError, firstError);
+    showFieldMessage(m_last, m_lastError, lastError);
     if (!codeError.isEmpty() || !firstError.isEmpty() || !lastError.isEmpty())
         co_return;
     m_saving = true;

@@ -325,8 +325,7 @@ QCoro::Task<> PatientVisitFormScreen::save()
                     implausible.emplace_back(&t, *value);
             }
         }
-        m_measureErrors[key]->setText(error);
-        m_measureErrors[key]->setVisible(!error.isEmpty());
+        showFieldMessage(m_measure[key], m_measureErrors[key], error);
         ok = ok && error.isEmpty();
     }
     if (!ok)

@@ -12,6 +12,7 @@
 #include "widgets/input_watch.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -290,17 +291,11 @@ std::optional<QString> SectionGateScreen::checkedNewPin()
 {
     const std::optional<QString> pinError = validateLockPin(m_pin->text());
     const QString repeatError = m_repeat->text() == m_pin->text() ? QString() : QStringLiteral("Şifreler eşleşmiyor");
-    setFieldError(m_pinError, pinError.value_or(QString()));
-    setFieldError(m_repeatError, repeatError);
+    showFieldMessage(m_pin, m_pinError, pinError.value_or(QString()));
+    showFieldMessage(m_repeat, m_repeatError, repeatError);
     if (pinError || !repeatError.isEmpty())
         return std::nullopt;
     return m_pin->text();
-}
-
-void SectionGateScreen::setFieldError(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
 }
 
 void SectionGateScreen::openList()
@@ -384,7 +379,7 @@ QCoro::Task<> SectionGateScreen::submit()
     }
     if (wrong) {
         m_unlockPin->clear();
-        setFieldError(m_unlockError, *wrong);
+        showFieldMessage(m_unlockPin, m_unlockError, *wrong);
         refresh();
         co_return;
     }
@@ -394,7 +389,7 @@ QCoro::Task<> SectionGateScreen::submit()
         co_return;
     m_working = false;
     m_unlockPin->clear();
-    setFieldError(m_unlockError, {});
+    showFieldMessage(m_unlockPin, m_unlockError, {});
     refresh();
 }
 

@@ -107,7 +107,6 @@ private:
     // The PIN of the set-up view when it is acceptable and typed twice alike;
     // otherwise nothing, with the messages under the fields.
     std::optional<QString> checkedNewPin();
-    static void setFieldError(QLabel* label, const QString& text);
     // A step that threw: the key forgotten, the error reported and recorded,
     // the gate (when still there) ready again.
     static void stepFailed(const QPointer<SectionGateScreen>& self, const SectionLock& lock, const QString& where);

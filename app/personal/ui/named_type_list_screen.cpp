@@ -6,6 +6,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/save_error.h"
 #include "widgets/screen_layout.h"
+#include "widgets/style_helpers.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -133,8 +134,7 @@ QCoro::Task<std::optional<QString>> promptNamedTypeName(QWidget* context, QStrin
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, d, [dialog = d.data(), field, error] {
         if (const std::optional<QString> problem = requiredField(field->text())) {
-            error->setText(*problem);
-            error->show();
+            showFieldMessage(field, error, *problem);
             field->setFocus();
             return;
         }

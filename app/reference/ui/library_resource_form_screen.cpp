@@ -257,6 +257,7 @@ bool LibraryResourceFormScreen::validate()
 {
     const bool ok = !m_baslik->text().trimmed().isEmpty();
     m_baslikError->setVisible(!ok);
+    setFieldError(m_baslik, !ok);
     return ok;
 }
 

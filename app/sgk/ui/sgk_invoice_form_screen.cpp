@@ -270,8 +270,7 @@ QCoro::Task<> SgkInvoiceFormScreen::save()
         co_return;
     QPointer<SgkInvoiceFormScreen> self(this);
     const bool blank = m_no->text().trimmed().isEmpty();
-    m_noError->setText(blank ? QStringLiteral("Fatura numarası gerekli.") : QString());
-    m_noError->setVisible(blank);
+    showFieldMessage(m_no, m_noError, blank ? QStringLiteral("Fatura numarası gerekli.") : QString());
     if (blank)
         co_return;
     setSaving(true);

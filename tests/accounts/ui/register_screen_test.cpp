@@ -278,6 +278,15 @@ TEST_F(RegisterScreenTest, AnEmptyFormShowsEveryMessageUnderItsInputAndStoresNot
     for (const auto& [label, message] : expected)
         EXPECT_EQ(shownError(QString::fromLatin1(label)), QString::fromUtf8(message)) << label;
     EXPECT_EQ(shownError(QStringLiteral("e-password2")), QString());
+    // The inputs with a message are framed in the error colour (a check box has no frame).
+    for (const auto& [label, message] : expected) {
+        const QString key = QString::fromLatin1(label).mid(2);
+        if (key == QStringLiteral("consent"))
+            continue;
+        QWidget* input = key == QStringLiteral("district") ? districts() : field<QWidget>(key);
+        EXPECT_TRUE(hasFieldError(input)) << label;
+    }
+    EXPECT_FALSE(hasFieldError(edit(QStringLiteral("password2"))));
     EXPECT_TRUE(users->isEmpty());
     EXPECT_FALSE(result.has_value());
     EXPECT_TRUE(screen->submitButton()->isEnabled());
@@ -288,6 +297,8 @@ TEST_F(RegisterScreenTest, AnEmptyFormShowsEveryMessageUnderItsInputAndStoresNot
     EXPECT_EQ(shownError(QStringLiteral("e-firstName")), QString());
     EXPECT_EQ(shownError(QStringLiteral("e-consent")), QString());
     EXPECT_EQ(shownError(QStringLiteral("e-lastName")), QStringLiteral("Soyad boş bırakılamaz."));
+    EXPECT_FALSE(hasFieldError(edit(QStringLiteral("firstName"))));
+    EXPECT_TRUE(hasFieldError(edit(QStringLiteral("lastName"))));
     clickSubmit();
     EXPECT_EQ(shownError(QStringLiteral("e-firstName")), QString());
     EXPECT_EQ(shownError(QStringLiteral("e-consent")), QString());

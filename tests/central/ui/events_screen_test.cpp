@@ -397,11 +397,18 @@ TEST_F(EventFormTest, ValidatorsAndReaderMessagesStoreNothing)
     EXPECT_EQ(label(u"ev-title-error"_s), u"Ad en az 3 karakter olmalı."_s);
     EXPECT_EQ(label(u"ev-url-error"_s), u"Geçerli bir http(s) adresi girin."_s);
     EXPECT_FALSE(settings->containsKey(kLocalEventsKey));
+    const auto field = [&](const QString& key) { return form->findChild<QLineEdit*>(u"ev-"_s + key); };
+    EXPECT_TRUE(hasFieldError(field(u"title"_s)));
+    EXPECT_TRUE(hasFieldError(field(u"url"_s)));
+    EXPECT_FALSE(hasFieldError(field(u"city"_s)));
 
+    // The frame goes with the message, on input or on the next save.
     set(u"title"_s, u"Bahar Sempozyumu"_s);
+    EXPECT_FALSE(hasFieldError(field(u"title"_s)));
     set(u"url"_s, QString());
     pick(u"ev-end"_s, kToday.addDays(-1));
     save();
+    EXPECT_FALSE(hasFieldError(field(u"url"_s)));
     EXPECT_EQ(form->errorText(), u"bitiş tarihi başlangıçtan önce olamaz"_s);
     EXPECT_FALSE(settings->containsKey(kLocalEventsKey));
 

@@ -5,6 +5,7 @@
 #include "central_ui_support.h"
 #include "common/local_http_server.h"
 #include "common/themed_look.h"
+#include "widgets/style_helpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,11 +79,18 @@ TEST_F(FeedbackScreensTest, AGuestTypesANameAndEachSendingGetsItsOwnGuestId)
     EXPECT_EQ(d->nameError()->text(), QStringLiteral("Kullanıcı adı girin"));
     EXPECT_TRUE(d->messageError()->isVisible());
     EXPECT_EQ(d->messageError()->text(), QStringLiteral("Mesaj girin"));
+    EXPECT_TRUE(hasFieldError(d->nameField()));
+    EXPECT_TRUE(hasFieldError(d->messageField()));
     {
         ThemedLook look(1.0);
         saveScreenshot(d, QStringLiteral("feedback_dialog_guest_errors"));
     }
     EXPECT_TRUE(stored().empty());
+    // Typing into a field takes its message and its frame away.
+    QTest::keyClicks(d->nameField(), QStringLiteral("A"));
+    EXPECT_FALSE(d->nameError()->isVisible());
+    EXPECT_FALSE(hasFieldError(d->nameField()));
+    EXPECT_TRUE(hasFieldError(d->messageField()));
 
     send(d, QStringLiteral(" Ayşe "), QStringLiteral("  Doz tablosunda hata var.  "));
     ASSERT_EQ(stored().size(), 1u);

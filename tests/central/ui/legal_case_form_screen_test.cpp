@@ -170,6 +170,7 @@ TEST_F(LegalCaseFormTest, TheCourtIsRequiredAndAnEmptyTitleIsBuilt)
     processEventsFor(20);
     EXPECT_TRUE(child<QLabel>(form, QStringLiteral("lc-court-error"))->isVisible());
     EXPECT_EQ(child<QLabel>(form, QStringLiteral("lc-court-error"))->text(), u8("Mahkeme zorunlu"));
+    EXPECT_TRUE(hasFieldError(child<QLineEdit>(form, QStringLiteral("lc-court"))));
     EXPECT_EQ(ContentRepository::boxItemCount(), 0);
     EXPECT_EQ(top(), form);
 

@@ -12,6 +12,7 @@
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/ui/dashboard_visibility_toggle.h"
 #include "widgets/app_bar.h"
+#include "widgets/style_helpers.h"
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -61,6 +62,7 @@ TEST_F(LoanScreensTest, TheBankListAddsTrimmedNamesRefusesBlanksAndEditsInItsDia
     press(d, QStringLiteral("Kaydet"));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("banka-adi-hatasi"))->text(), QStringLiteral("Zorunlu alan"));
+    EXPECT_TRUE(hasFieldError(name));
     name->setText(QStringLiteral("  Ziraat Bankası "));
     d->findChild<QPlainTextEdit*>(QStringLiteral("banka-notu"))->setPlainText(QStringLiteral(" Merkez şube "));
     press(d, QStringLiteral("Kaydet"));
@@ -278,6 +280,7 @@ TEST_F(LoanScreensTest, TheDetailTicksInstallmentsAndKeepsExtraPaymentsAndTheBal
     press(d, QStringLiteral("Ekle"));
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("ara-odeme-tutari-hatasi"))->text(),
               QStringLiteral("Geçerli bir tutar girin"));
+    EXPECT_TRUE(hasFieldError(amount));
     QTest::keyClicks(amount, QStringLiteral("500000"));
     d->findChild<QLineEdit*>(QStringLiteral("ara-odeme-notu"))->setText(QStringLiteral(" ikramiye "));
     press(d, QStringLiteral("Ekle"));

@@ -9,6 +9,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -126,6 +127,12 @@ TEST_F(ExpiryFormTest, ValidatesTheNameAndTheQuantity)
     EXPECT_EQ(f->quantityError(), QStringLiteral("Adet 1 ile 100000 arasında olmalı."));
     EXPECT_EQ(expiryBox()->length(), 0);
     EXPECT_EQ(shell->depth(), 2);
+    EXPECT_TRUE(hasFieldError(f->nameField()));
+    EXPECT_TRUE(hasFieldError(f->quantityField()));
+    // Typing into a field takes its message and its frame away.
+    QTest::keyClicks(f->nameField(), QStringLiteral("b"));
+    EXPECT_FALSE(hasFieldError(f->nameField()));
+    EXPECT_TRUE(hasFieldError(f->quantityField()));
 }
 
 TEST_F(ExpiryFormTest, TheLookupFillsWhatTheCodeHoldsAndTheDrugName)

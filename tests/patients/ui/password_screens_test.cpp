@@ -15,6 +15,7 @@
 #include "patients/vault_session.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -116,6 +117,8 @@ TEST_F(PasswordScreensTest, SetupChecksThePinAndOpensTheListWithTheExactPin)
         processEventsFor(10);
         EXPECT_EQ(shownText(gate, "pinError"), c.pinError);
         EXPECT_EQ(shownText(gate, "pinRepeatError"), c.repeatError);
+        EXPECT_EQ(hasFieldError(pin), !c.pinError.isEmpty());
+        EXPECT_EQ(hasFieldError(repeat), !c.repeatError.isEmpty());
         EXPECT_FALSE(PasswordLockRepository().isPinSet());
     }
     // Each field's message goes as soon as that field is typed into.
@@ -126,9 +129,12 @@ TEST_F(PasswordScreensTest, SetupChecksThePinAndOpensTheListWithTheExactPin)
     ASSERT_EQ(shownText(gate, "pinError"), QStringLiteral("En az 8 karakter girin"));
     QTest::keyClicks(pin, QStringLiteral("h"));
     EXPECT_EQ(shownText(gate, "pinError"), QString());
+    EXPECT_FALSE(hasFieldError(pin));
     EXPECT_EQ(shownText(gate, "pinRepeatError"), QStringLiteral("Şifreler eşleşmiyor"));
+    EXPECT_TRUE(hasFieldError(repeat));
     QTest::keyClicks(repeat, QStringLiteral("y"));
     EXPECT_EQ(shownText(gate, "pinRepeatError"), QString());
+    EXPECT_FALSE(hasFieldError(repeat));
     pin->setText(QStringLiteral("  ") + kPasswordPin);
     repeat->setText(QStringLiteral("  ") + kPasswordPin);
     QTest::mouseClick(child<QPushButton>(gate, "setPin"), Qt::LeftButton);
@@ -164,6 +170,7 @@ TEST_F(PasswordScreensTest, WrongPinsCountDownLockAndTheFourthShowsTheCountdown)
         unlockWith(gate, QStringLiteral("yanlis-pin"));
         EXPECT_EQ(shownText(gate, "unlockError"), QStringLiteral("Yanlış şifre. Kalan deneme: %1").arg(left));
         EXPECT_TRUE(child<QLineEdit>(gate, "unlockPin")->text().isEmpty());
+        EXPECT_TRUE(hasFieldError(child<QLineEdit>(gate, "unlockPin")));
     }
     unlockWith(gate, QStringLiteral("yanlis-pin"));
     EXPECT_EQ(shownText(gate, "countdown"), QStringLiteral("Çok fazla yanlış deneme. Kalan süre: 59 saniye"));
@@ -314,6 +321,7 @@ TEST_F(PasswordScreensTest, TheLastDeleteShowsTheEmptyTextAndABlankLabelIsRefuse
     processEventsFor(10);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(shownText(form, "labelError"), QStringLiteral("Zorunlu alan"));
+    EXPECT_TRUE(hasFieldError(child<QLineEdit>(form, "label")));
     test::saveScreenshot(form, QStringLiteral("password_form"));
     child<QLineEdit>(form, "label")->setText(QStringLiteral(" Yeni "));
     child<QLineEdit>(form, "username")->setText(QStringLiteral("   "));

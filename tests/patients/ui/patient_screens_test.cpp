@@ -19,6 +19,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -205,6 +206,8 @@ TEST_F(PatientScreensTest, PatientFormChecksNamesAndCodesAndKeepsInputOnAFailedS
     EXPECT_EQ(shown(form, QStringLiteral("codeError")), QStringLiteral("Bu Hasta ID zaten kullanılıyor"));
     EXPECT_EQ(shown(form, QStringLiteral("firstError")), QStringLiteral("Ad zorunlu"));
     EXPECT_EQ(shown(form, QStringLiteral("lastError")), QStringLiteral("Soyad zorunlu"));
+    for (const char* key : {"f-code", "f-first", "f-last"})
+        EXPECT_TRUE(hasFieldError(child<QLineEdit>(form, QString::fromLatin1(key)))) << key;
     test::saveScreenshot(&window, QStringLiteral("patient_form"));
 
     // A placeholder box: "Kaydedilemedi: …", "Kaydet" enabled again, the input kept.
@@ -219,6 +222,7 @@ TEST_F(PatientScreensTest, PatientFormChecksNamesAndCodesAndKeepsInputOnAFailedS
     EXPECT_TRUE(SnackBarHost::of(form)->currentText().startsWith(QStringLiteral("Kaydedilemedi: ")));
     EXPECT_TRUE(child<QPushButton>(form, QStringLiteral("save-patient"))->isEnabled());
     EXPECT_EQ(child<QLineEdit>(form, QStringLiteral("f-first"))->text(), QStringLiteral("Ali"));
+    EXPECT_FALSE(hasFieldError(child<QLineEdit>(form, QStringLiteral("f-code"))));
     EXPECT_EQ(shell->currentPage(), form);
 }
 
@@ -240,6 +244,8 @@ TEST_F(PatientScreensTest, VisitFormValidatesMeasurementsAndOffersQuickFollowUps
     EXPECT_EQ(shown(form, QStringLiteral("m-error-sys")), QStringLiteral("Geçerli sayı girin"));
     EXPECT_EQ(shown(form, QStringLiteral("m-error-dia")), QStringLiteral("Geçerli sayı girin"));
     EXPECT_EQ(shown(form, QStringLiteral("m-error-pulse")), QString());
+    EXPECT_TRUE(hasFieldError(child<QLineEdit>(form, QStringLiteral("m-sys"))));
+    EXPECT_FALSE(hasFieldError(child<QLineEdit>(form, QStringLiteral("m-pulse"))));
     test::saveScreenshot(&window, QStringLiteral("patient_visit_form"));
     child<QLineEdit>(form, QStringLiteral("m-sys"))->clear();
     child<QLineEdit>(form, QStringLiteral("m-dia"))->clear();

@@ -15,6 +15,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style_helpers.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -115,6 +116,7 @@ TEST_F(NamedTypeTest, TheTrackingTypesListAddsRenamesAndRefusesABlankName)
     press(d, QStringLiteral("Kaydet"));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("tur-adi-hatasi"))->text(), QStringLiteral("Zorunlu alan"));
+    EXPECT_TRUE(hasFieldError(field));
     field->setText(QStringLiteral(" aspirin "));
     press(d, QStringLiteral("Kaydet"));
     EXPECT_TRUE(waitFor([&] { return shown(list).size() == 3; }));

@@ -124,6 +124,7 @@ TEST_F(LibraryScreensTest, TheFormChecksTheTitleAndShowsTheServiceRefusals)
     runTask(form->save());
     EXPECT_TRUE(child<QLabel>(form, "library-title-error")->isVisible());
     EXPECT_EQ(child<QLabel>(form, "library-title-error")->text(), QStringLiteral("Başlık gerekli."));
+    EXPECT_TRUE(hasFieldError(child<QLineEdit>(form, "library-title")));
     EXPECT_EQ(ContentRepository::boxItemCount(), 0);
 
     // Without the rights box ticked: the service's refusal, everything kept.
@@ -131,6 +132,7 @@ TEST_F(LibraryScreensTest, TheFormChecksTheTitleAndShowsTheServiceRefusals)
     type(form, "library-year", QStringLiteral("2019-2021"));
     runTask(form->save());
     EXPECT_FALSE(child<QLabel>(form, "library-title-error")->isVisible());
+    EXPECT_FALSE(hasFieldError(child<QLineEdit>(form, "library-title")));
     EXPECT_EQ(form->errorText(), QStringLiteral("Hak beyanını onaylamadan eser gönderilemez."));
     EXPECT_EQ(child<QLineEdit>(form, "library-year")->text(), QStringLiteral("2019-2021"));
     EXPECT_TRUE(child<QPushButton>(form, "library-save")->isEnabled());
