@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 using namespace rudo;
 
 namespace {
@@ -152,13 +154,16 @@ protected:
     // A start until it ended (a built-in pack it installs included), then the
     // document migration it started: a legacy item kept in a draft menu (which
     // no full install touches) moves at its end, after the sweep. A device's
-    // first start holds no item (or it would not install the built-in pack):
-    // its migration is given a while.
-    void start(bool first = false)
+    // first start holds no item (or it would not install the built-in pack),
+    // and damage done `whileClosed` may cut the item away: their migration is
+    // given a while.
+    void start(bool first = false, const std::function<void()>& whileClosed = {}, bool itemCut = false)
     {
         installerShown = false;
         if (!first)
             addLegacyItem();
+        if (whileClosed)
+            whileClosed();
         m_ended = false;
         const ShowScreen show = [this](QWidget* screen) {
             installerShown = installerShown || qobject_cast<DataPackInstallApp*>(screen);
@@ -168,7 +173,7 @@ protected:
         };
         m_runs.push_back(run(show));
         ASSERT_TRUE(test::waitFor([&] { return m_ended; }, 20000));
-        if (first) {
+        if (first || itemCut) {
             test::processEventsFor(300);
             return;
         }
@@ -195,6 +200,7 @@ protected:
     // One byte of the box file turned into another while the program is closed.
     static void flipByte(const QString& name, double at)
     {
+        SCOPED_TRACE(name.toStdString());
         QFile f(boxFile(name));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         QByteArray bytes = f.readAll();
@@ -280,36 +286,57 @@ private:
 } // namespace
 
 // One byte of the document box flipped (in its first frame, at a quarter, at
-// half of the file) of a device on the built-in pack: the start cuts the box
-// and keeps the damaged copy, sweeps no document file, and installs the
-// built-in pack again at once; every document opens its own bytes, and the
-// old files stay beside the new ones while the damaged copy names them.
-TEST_F(DamagedDataStartTest, ADamagedDocumentBoxLosesNoFileAndTheBuiltInPackBringsEveryDocumentBack)
+// half of the file), or of the content box, on a device on the built-in pack:
+// the start cuts the box and keeps the damaged copy, sweeps no document file,
+// and installs the built-in pack again at once; every document opens its own
+// bytes, and the files of the lost document records stay beside the new ones
+// while the damaged copy names them. A torn last write (never confirmed, so
+// nothing committed is lost) asks for no install.
+TEST_F(DamagedDataStartTest, ADamagedReferenceBoxLosesNoFileAndTheBuiltInPackBringsEveryDocumentBack)
 {
-    for (const double at : {0.0, 0.25, 0.5}) {
-        SCOPED_TRACE(at);
-        newDevice(QStringLiteral("hasar-%1").arg(int(at * 100)));
+    const auto flip = [](const QString& box, double at) { return [box, at] { flipByte(box, at); }; };
+    const auto tear = [] {
+        QFile f(boxFile(kContentFilesBox));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\x05\x00", 2); // a last write that ends inside its length
+    };
+    const struct {
+        const char* name;
+        QString box;
+        std::function<void()> damage;
+        bool installs;
+        int files;
+        bool legacyItemCut = false; // it lay after the damage
+    } cases[] = {
+        {"documents, first frame", kContentFilesBox, flip(kContentFilesBox, 0), true, 2 * kDocuments},
+        {"documents, a quarter in", kContentFilesBox, flip(kContentFilesBox, 0.25), true, 2 * kDocuments},
+        {"documents, half way", kContentFilesBox, flip(kContentFilesBox, 0.5), true, 2 * kDocuments},
+        {"content items, half way", kContentBox, flip(kContentBox, 0.5), true, kDocuments, true},
+        {"documents, a torn last write", kContentFilesBox, tear, false, kDocuments},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newDevice(QStringLiteral("hasar-%1").arg(++device));
         start(true);
         ASSERT_TRUE(installerShown);
         ASSERT_EQ(packs().installedVersion(), QString::fromLatin1(kBuiltIn));
         ASSERT_EQ(filesOf(kBuiltIn), kDocuments);
         stop();
 
-        flipByte(kContentFilesBox, at);
-        start();
-        ASSERT_EQ(damagedCopies(kContentFilesBox).size(), 1);
-        EXPECT_TRUE(installerShown);
+        start(false, c.damage, c.legacyItemCut);
+        ASSERT_EQ(damagedCopies(c.box).size(), 1);
+        EXPECT_EQ(installerShown, c.installs);
         EXPECT_FALSE(packs().installIncomplete());
         EXPECT_EQ(packs().installedVersion(), QString::fromLatin1(kBuiltIn));
         everyDocumentOpens(kBuiltIn);
-        // The files the lost records named, and the new ones.
-        EXPECT_EQ(filesOf(kBuiltIn), 2 * kDocuments);
+        EXPECT_EQ(filesOf(kBuiltIn), c.files);
 
         // The next start installs nothing and sweeps nothing.
         restart();
         EXPECT_FALSE(installerShown);
         everyDocumentOpens(kBuiltIn);
-        EXPECT_EQ(filesOf(kBuiltIn), 2 * kDocuments);
+        EXPECT_EQ(filesOf(kBuiltIn), c.files);
         stop();
     }
 }
@@ -331,9 +358,8 @@ TEST_F(DamagedDataStartTest, ADamagedBoxOfANewerPackWaitsForThatPackAndLosesNoth
     ASSERT_EQ(packs().installedVersion(), QString::fromStdString(version));
     stop();
 
-    flipByte(kContentFilesBox, 0.5);
     site.online = false;
-    start();
+    start(false, [] { flipByte(kContentFilesBox, 0.5); });
     EXPECT_FALSE(installerShown);
     EXPECT_TRUE(packs().installIncomplete());
     EXPECT_EQ(packs().installDamaged(), kContentFilesBox);
