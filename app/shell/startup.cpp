@@ -28,12 +28,14 @@
 #include "shell/root_view.h"
 #include "shell/startup_failure_app.h"
 #include "storage/box.h"
+#include "storage/box_files.h"
 #include "system/app_settings.h"
 #include "system/nav_history.h"
 #include "system/usage_service.h"
 #include "system/usage_tracker.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QMainWindow>
 
 namespace rudo {
@@ -64,11 +66,14 @@ QCoro::Task<> refreshNoticesThenUpdate()
 
 std::optional<Record> menuRecord(const QString& id) { return MainBoxes::menu()->get(id); }
 
-// A box cut short at its opening: the documents folder is not swept while the
-// records it lost might name files, and damage to the installed pack's data
-// asks for a full install again (a torn last write lost nothing confirmed).
+// A box of the data folder cut short at its opening: the documents folder is
+// not swept while the records it lost might name files, and damage to the
+// installed pack's data asks for a full install again (a torn last write lost
+// nothing confirmed). Boxes of other folders (a restore's staging) do not count.
 void noteBoxDamage(const BoxDamage& damage)
 {
+    if (QDir::cleanPath(damage.path) != boxFilePath(BoxStore::directory(), damage.name))
+        return;
     noteReferenceBoxCut(damage.name);
     if (!damage.tornTail)
         DataPackService::instance().noteDamagedBox(damage.name);
