@@ -27,6 +27,7 @@ using namespace datapack_detail;
 const QString DataPackService::kExtraVersionPrefix = QStringLiteral("extra:");
 const QString DataPackService::kExtraShaPrefix = QStringLiteral("extra_sha:");
 const QString DataPackService::kExtraContentPrefix = QStringLiteral("extra_content:");
+const QString DataPackService::kExtraIncompletePrefix = QStringLiteral("extra_incomplete:");
 const QString DataPackService::kAdoptedMarker = QStringLiteral("ust-paketle-geldi");
 const QString DataPackService::kBundledAssetDir = QStringLiteral("assets/data");
 
@@ -61,6 +62,7 @@ void addKeysOf(const QString& id, std::vector<BoxKey>& keys)
     keys.emplace_back(DataPackService::kExtraVersionPrefix + id);
     keys.emplace_back(DataPackService::kExtraShaPrefix + id);
     keys.emplace_back(DataPackService::kExtraContentPrefix + id);
+    keys.emplace_back(DataPackService::kExtraIncompletePrefix + id);
 }
 
 struct RemoveArgs {
@@ -125,12 +127,22 @@ SubtreeSize DataPackService::extraSize(const DataPackExtra& extra) const
 
 bool DataPackService::isExtraInstalled(const DataPackExtra& extra) const
 {
+    if (extraInstallIncomplete(extra))
+        return false;
     const SubtreeSize size = extraSize(extra);
     return size.codeTexts + size.contents >= 1;
 }
 
+bool DataPackService::extraInstallIncomplete(const DataPackExtra& extra) const
+{
+    const auto mark = metaBox()->get(kExtraIncompletePrefix + extra.id);
+    return mark && mark->is_boolean() && mark->get<bool>();
+}
+
 std::optional<QString> DataPackService::extraInstalledVersion(const DataPackExtra& extra) const
 {
+    if (extraInstallIncomplete(extra))
+        return std::nullopt;
     return storedText(kExtraVersionPrefix + extra.id);
 }
 
@@ -275,6 +287,10 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtra(std::unique_pt
     args.progress = preparingProgress(onProgress);
     args.keep = std::move(keep);
     args.mode = DataPackInstallMode::extra(extra.root);
+    // Once the install writes, the branch counts as not installed until the
+    // batch that records the version: one cut short is offered again.
+    const QString incomplete = kExtraIncompletePrefix + extra.id;
+    args.mode.beforeFirstWrite = [incomplete] { metaBox()->put(incomplete, true); };
     InstallArgs* argsPtr = &args;
     const std::function<QCoro::Task<DataPackInstallSummary>()> job = [argsPtr] { return installJob(argsPtr); };
     DataPackInstallSummary summary = co_await ContentStore::withFullBox<DataPackInstallSummary>(job);
@@ -283,7 +299,8 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtra(std::unique_pt
         const auto box = metaBox();
         DeferredBoxSync oneSync;
         box->putAll({{kExtraVersionPrefix + extra.id, extra.version.toStdString()},
-                     {kExtraShaPrefix + extra.id, extra.sha256.toStdString()}});
+                     {kExtraShaPrefix + extra.id, extra.sha256.toStdString()},
+                     {incomplete, false}});
         if (extra.contentSha256)
             box->put(kExtraContentPrefix + extra.id, extra.contentSha256->toStdString());
         else

@@ -6,6 +6,7 @@
 #include "core/run_heavy.h"
 #include "core/storage_error.h"
 #include "datapacks/pack_json.h"
+#include "reference/document_sweep.h"
 #include "storage/box.h"
 
 #include <QCoro/QCoroTimer>
@@ -363,16 +364,6 @@ bool addSeen(QSet<QString>& seen, const QString& id)
     return seen.size() == before;
 }
 
-// Writes the batch with one put-all and empties it. The install forces its
-// boxes to disk once, at its end, not batch by batch.
-void flush(Box& box, Batch& batch)
-{
-    if (batch.entries.empty())
-        return;
-    box.putAllUnsynced(batch.entries);
-    batch.entries.clear();
-}
-
 template <typename Pred>
 std::vector<BoxKey> keysWhere(const Box& box, Pred keep)
 {
@@ -464,7 +455,7 @@ public:
           m_drugMeta(std::move(drugMeta)), m_blobs(std::move(blobs)), m_menus(std::move(menus)),
           m_progress(std::move(progress)), m_keptRoots(std::move(keptRoots)), m_versions(std::move(versions)),
           m_deltaFrom(std::move(mode.deltaFrom)), m_scopeRoot(std::move(mode.scopeRoot)),
-          m_headerAccepted(std::move(mode.headerAccepted))
+          m_beforeFirstWrite(std::move(mode.beforeFirstWrite))
     {
         if (m_deltaFrom && m_scopeRoot)
             throw ArgumentError(QStringLiteral("Veri paketi kurulamadı: fark ve ek kipi birlikte verildi."));
@@ -593,6 +584,37 @@ public:
     std::vector<QString> takeUnnamedFiles() { return std::exchange(m_unnamedFiles, {}); }
 
 private:
+    // Called before every write to a box: the first one is announced to the
+    // caller (which marks the install as begun) before it is made.
+    void writing()
+    {
+        if (m_wrote)
+            return;
+        if (m_beforeFirstWrite)
+            m_beforeFirstWrite();
+        m_wrote = true;
+    }
+
+    // Writes the batch with one put-all and empties it. The install forces
+    // its boxes to disk once, at its end, not batch by batch.
+    void flush(Box& box, Batch& batch)
+    {
+        if (batch.entries.empty())
+            return;
+        writing();
+        box.putAllUnsynced(batch.entries);
+        batch.entries.clear();
+    }
+
+    // Deletes the keys the box holds, with one write.
+    void removeKeys(Box& box, const std::vector<BoxKey>& keys)
+    {
+        if (std::none_of(keys.begin(), keys.end(), [&](const BoxKey& key) { return box.containsKey(key); }))
+            return;
+        writing();
+        box.removeAll(keys);
+    }
+
     void decoded(Record value, std::optional<QByteArray> bytes, QByteArray digest)
     {
         if (!value.is_object())
@@ -643,8 +665,6 @@ private:
         m_seenDrugs.reserve(room(header.drugs));
         m_seenCodes.reserve(room(header.codes));
         m_header = std::move(header);
-        if (m_headerAccepted)
-            m_headerAccepted();
     }
 
     void record(Record& line, std::optional<QByteArray> bytes, QByteArray digest)
@@ -684,6 +704,7 @@ private:
                     flush(*m_versions, m_versionBatch);
             }
         } else if (kind == "dm") {
+            writing();
             m_drugMeta->putAllUnsynced({{BoxKey(QStringLiteral("meta")), std::move(v)}});
         } else if (kind == "del") {
             if (m_mode != Mode::delta)
@@ -861,12 +882,12 @@ private:
     {
         const auto notProtectedMenu = [&](const QString& id) { return !m_protectedMenus.contains(id); };
         const auto notProtectedContent = [&](const QString& id) { return !m_protectedContents.contains(id); };
-        m_menus->removeAll(idsWhere(deletesOf(QStringLiteral("m")), notProtectedMenu));
-        m_contents->removeAll(idsWhere(deletesOf(QStringLiteral("c")), notProtectedContent));
-        m_codeLists->removeAll(idsWhere(deletesOf(QStringLiteral("x")), notProtectedMenu));
+        removeKeys(*m_menus, idsWhere(deletesOf(QStringLiteral("m")), notProtectedMenu));
+        removeKeys(*m_contents, idsWhere(deletesOf(QStringLiteral("c")), notProtectedContent));
+        removeKeys(*m_codeLists, idsWhere(deletesOf(QStringLiteral("x")), notProtectedMenu));
         if (m_versions)
-            m_versions->removeAll(idsWhere(deletesOf(QStringLiteral("v")), notProtectedContent));
-        m_drugs->removeAll(idsWhere(deletesOf(QStringLiteral("d")), [](const QString&) { return true; }));
+            removeKeys(*m_versions, idsWhere(deletesOf(QStringLiteral("v")), notProtectedContent));
+        removeKeys(*m_drugs, idsWhere(deletesOf(QStringLiteral("d")), [](const QString&) { return true; }));
         std::vector<QString> documents = deletesOf(QStringLiteral("f"));
         const std::vector<QString>& remote = deletesOf(QStringLiteral("fr"));
         documents.insert(documents.end(), remote.begin(), remote.end());
@@ -887,8 +908,7 @@ private:
             if (const std::optional<QString> name = m_blobs.storedFileName(id))
                 m_checkFiles.emplace_back(id, *name);
         }
-        if (!keys.empty())
-            m_blobs.box()->removeAll(keys);
+        removeKeys(*m_blobs.box(), keys);
     }
 
     // The files of m_checkFiles that their records (if any) no longer name.
@@ -942,9 +962,9 @@ private:
 
     void deleteFull()
     {
-        m_menus->removeAll(unseenKeys(*m_menus, m_seenMenus, m_protectedMenus));
-        m_contents->removeAll(unseenKeys(*m_contents, m_seenContents, m_protectedContents));
-        m_codeLists->removeAll(unseenKeys(*m_codeLists, m_seenCodes, m_protectedMenus));
+        removeKeys(*m_menus, unseenKeys(*m_menus, m_seenMenus, m_protectedMenus));
+        removeKeys(*m_contents, unseenKeys(*m_contents, m_seenContents, m_protectedContents));
+        removeKeys(*m_codeLists, unseenKeys(*m_codeLists, m_seenCodes, m_protectedMenus));
         if (m_header->filesCounted) {
             QSet<QString> keptFiles;
             for (const QString& id : std::as_const(m_protectedContents)) {
@@ -961,9 +981,9 @@ private:
             removeDocuments(gone);
         }
         if (m_versions)
-            m_versions->removeAll(unseenKeys(*m_versions, m_seenVersions, m_protectedContents));
+            removeKeys(*m_versions, unseenKeys(*m_versions, m_seenVersions, m_protectedContents));
         if (m_header->drugs > 0)
-            m_drugs->removeAll(unseenKeys(*m_drugs, m_seenDrugs, {}));
+            removeKeys(*m_drugs, unseenKeys(*m_drugs, m_seenDrugs, {}));
     }
 
     void deleteExtra()
@@ -978,7 +998,7 @@ private:
             if (menu && m_scope.contains(*menu))
                 items.push_back(key);
         }
-        m_contents->removeAll(items);
+        removeKeys(*m_contents, items);
 
         std::vector<BoxKey> menus;
         std::vector<BoxKey> lists;
@@ -990,8 +1010,8 @@ private:
             if (!m_seenCodes.contains(id) && m_codeLists->containsKey(id))
                 lists.emplace_back(id);
         }
-        m_menus->removeAll(menus);
-        m_codeLists->removeAll(lists);
+        removeKeys(*m_menus, menus);
+        removeKeys(*m_codeLists, lists);
     }
 
     std::shared_ptr<Box> m_codeLists;
@@ -1005,7 +1025,8 @@ private:
     std::shared_ptr<Box> m_versions;
     std::optional<QString> m_deltaFrom;
     std::optional<QString> m_scopeRoot;
-    std::function<void()> m_headerAccepted;
+    std::function<void()> m_beforeFirstWrite;
+    bool m_wrote = false;
     Mode m_mode = Mode::full;
 
     QSet<QString> m_protectedMenus;
@@ -1110,12 +1131,8 @@ QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChun
                                                     std::shared_ptr<Box> versions, DataPackInstallMode mode)
 {
     // Files that no record names (left by a cut install, deletion or write)
-    // go before anything is staged.
-    try {
-        co_await removeUnnamedFiles(blobs);
-    } catch (const std::exception&) {
-        // They stay until the next sweep.
-    }
+    // go before anything is staged; the files of legacy paths stay.
+    co_await sweepDocumentsFolder(blobs, legacyFileNames(contents->values(), blobs.folder().value_or(QString())));
     Installer run(std::move(codeLists), std::move(contents), std::move(drugs), std::move(drugMeta), std::move(blobs),
                   std::move(menus), std::move(progress), std::move(keptRoots), std::move(versions), std::move(mode));
     run.prepare();

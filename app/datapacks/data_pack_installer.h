@@ -10,7 +10,7 @@
 // (one sync per box); a document file is written and forced to disk on a
 // worker, and its name made durable, before the batch naming it is written.
 // The files in the documents folder that no record names are deleted first
-// (removeUnnamedFiles). A document file takes a name that no file has, so the
+// (sweepDocumentsFolder). A document file takes a name that no file has, so the
 // file a replaced record names stays as it was until the install is on the
 // disk. Stale records are deleted only after the whole stream was read and
 // its record numbers agree with the header, and their document files (and
@@ -68,9 +68,10 @@ using DataPackProgress = std::function<void(qint64 read, qint64 expected)>;
 struct DataPackInstallMode {
     std::optional<QString> deltaFrom;
     std::optional<QString> scopeRoot;
-    // Called once the header line has passed its checks, before any record is
-    // written (may be empty).
-    std::function<void()> headerAccepted;
+    // Called once, right before the install's first write to a box (may be
+    // empty); a pack refused before it writes anything never calls it. A
+    // failure it throws ends the install before that write.
+    std::function<void()> beforeFirstWrite;
 
     static DataPackInstallMode full() { return {}; }
     static DataPackInstallMode delta(QString from)

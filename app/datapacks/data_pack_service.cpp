@@ -37,6 +37,7 @@ const QString DataPackService::kInstalledAtKey = QStringLiteral("installedAt");
 const QString DataPackService::kInstalledSourceKey = QStringLiteral("installedSource");
 const QString DataPackService::kRemoteManifestUrlKey = QStringLiteral("remoteManifestUrl");
 const QString DataPackService::kFullRequiredKey = QStringLiteral("dataPackFullRequired");
+const QString DataPackService::kDamagedBoxKey = QStringLiteral("dataPackDamagedBox");
 const QString DataPackService::kSourceBundled = QStringLiteral("bundled");
 const QString DataPackService::kSourceRemote = QStringLiteral("remote");
 const QString DataPackService::kBundledManifestAsset = QStringLiteral("assets/data/manifest.json");
@@ -283,10 +284,11 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
     args.progress = preparingProgress(onProgress);
     if (deltaFrom)
         args.mode = DataPackInstallMode::delta(*deltaFrom);
-    // From here on the install may write: until record() replaces the mark,
-    // the data is no longer the recorded install's, and an install cut short
-    // (killed, a failed write or sync) is redone by a full one.
-    args.mode.headerAccepted = [] { metaBox()->put(kFullRequiredKey, true); };
+    // Once the install writes, until record() replaces the mark, the data is
+    // no longer the recorded install's, and an install cut short (killed, a
+    // failed write or sync) is redone by a full one. A pack refused before
+    // that leaves the installed data and its version as they were.
+    args.mode.beforeFirstWrite = &DataPackService::markInstallBegun;
     InstallArgs* argsPtr = &args;
     const std::function<QCoro::Task<DataPackInstallSummary>()> job = [argsPtr] { return installJob(argsPtr); };
     DataPackInstallSummary summary = co_await ContentStore::withFullBox<DataPackInstallSummary>(job);
@@ -300,14 +302,28 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
     co_return summary;
 }
 
+void DataPackService::markInstallBegun()
+{
+    const std::shared_ptr<Box> box = metaBox();
+    // A mark set by damage now stands for this install: cut short, it leaves
+    // data part old, part new.
+    if (box->containsKey(kDamagedBoxKey))
+        box->putAll({{kFullRequiredKey, true}, {kDamagedBoxKey, nullptr}});
+    else if (!DataPackService::instance().installIncomplete())
+        box->put(kFullRequiredKey, true);
+}
+
 void DataPackService::record(const DataPackInstallSummary& summary, const QString& source)
 {
     // One batch: the version is recorded exactly when the mark of the
     // unfinished install is cleared, and the tree becomes a base for deltas.
-    metaBox()->putAll({{kInstalledVersionKey, summary.header.version.toStdString()},
-                       {kInstalledAtKey, nowLocalIso().toStdString()},
-                       {kInstalledSourceKey, source.toStdString()},
-                       {kFullRequiredKey, false}});
+    std::vector<std::pair<BoxKey, Record>> entries{{kInstalledVersionKey, summary.header.version.toStdString()},
+                                                   {kInstalledAtKey, nowLocalIso().toStdString()},
+                                                   {kInstalledSourceKey, source.toStdString()},
+                                                   {kFullRequiredKey, false}};
+    if (metaBox()->containsKey(kDamagedBoxKey))
+        entries.emplace_back(kDamagedBoxKey, nullptr);
+    metaBox()->putAll(entries);
 }
 
 // ---- the built-in pack ----
@@ -358,9 +374,12 @@ QCoro::Task<bool> DataPackService::shouldAutoInstallBundled()
     const auto manifest = bundledManifest();
     if (!manifest)
         co_return false;
-    // An unfinished install counts as no version: the built-in pack replaces it.
-    if (installIncomplete())
-        co_return true;
+    // An unfinished install counts as no version: the built-in pack replaces
+    // it. Data damaged after a newer pack was installed waits for that pack.
+    if (installIncomplete()) {
+        const std::optional<QString> before = storedText(kInstalledVersionKey);
+        co_return !installDamaged() || !before || !isNewerDataPackVersion(*before, manifest->version);
+    }
     const std::optional<QString> installed = installedVersion();
     if (!isNewerDataPackVersion(manifest->version, installed))
         co_return false;
@@ -390,6 +409,37 @@ bool DataPackService::installIncomplete() const
 {
     const auto mark = metaBox()->get(kFullRequiredKey);
     return mark && mark->is_boolean() && mark->get<bool>();
+}
+
+std::optional<QString> DataPackService::installDamaged() const
+{
+    if (!installIncomplete())
+        return std::nullopt;
+    return storedText(kDamagedBoxKey);
+}
+
+void DataPackService::noteDamagedBox(const QString& boxName)
+{
+    static const QStringList packBoxes{
+        kMenuBox, kContentBox, kCodeListBox, kContentFilesBox, kContentVersionsBox, kPaidDrugsBox, kPaidDrugMetaBox};
+    if (!packBoxes.contains(boxName))
+        return;
+    m_notedDamage.append(boxName);
+    if (BoxStore::isBoxOpen(kDataPackMetaBox))
+        applyNotedDamage();
+}
+
+void DataPackService::applyNotedDamage()
+{
+    if (m_notedDamage.isEmpty() || !BoxStore::isBoxOpen(kDataPackMetaBox))
+        return;
+    const QString box = m_notedDamage.first();
+    m_notedDamage.clear();
+    // Without a recorded pack there is nothing to install again; an unfinished
+    // install is redone whole anyway.
+    if (installIncomplete() || !storedText(kInstalledVersionKey))
+        return;
+    metaBox()->putAll({{kFullRequiredKey, true}, {kDamagedBoxKey, box.toStdString()}});
 }
 
 std::optional<QString> DataPackService::installedVersion() const

@@ -66,12 +66,17 @@ public:
     static const QString kInstalledAtKey;       // "installedAt"
     static const QString kInstalledSourceKey;   // "installedSource"
     static const QString kRemoteManifestUrlKey; // "remoteManifestUrl"
-    // True from before a full or delta install writes its first record until
-    // the batch that records its version sets it false. While true the
-    // reference data may be part old and part new: no version counts as
-    // installed, no delta builds on it, and the next start (or the automatic
-    // update) installs a full pack.
+    // True from right before a full or delta install writes its first record
+    // (a pack refused before that leaves it as it was) until the batch that
+    // records its version sets it false; set too when a box of the installed
+    // data was cut short by damage. While true the reference data may be part
+    // old and part new, or incomplete: no version counts as installed, no
+    // delta builds on it, and the next start (or the automatic update)
+    // installs a full pack.
     static const QString kFullRequiredKey; // "dataPackFullRequired"
+    // The box whose damage set the mark (text), written with it; cleared when
+    // an install begins writing or records its version.
+    static const QString kDamagedBoxKey; // "dataPackDamagedBox"
 
     static const QString kSourceBundled;        // "bundled"
     static const QString kSourceRemote;         // "remote"
@@ -111,7 +116,10 @@ public:
     QCoro::Task<DataPackInstallSummary> installBundled(DataPackStepProgress onProgress = {});
     // Whether the built-in pack must be installed at start-up: it exists, and
     // an install was left unfinished, or it is newer than the installed one
-    // and the reference base is empty or a pack version is recorded.
+    // and the reference base is empty or a pack version is recorded. After
+    // damage (installDamaged) only when it is not older than the version
+    // recorded before: a newer installed pack comes back by the automatic
+    // update, not by going back to the built-in one.
     QCoro::Task<bool> shouldAutoInstallBundled();
 
     // Takes the roots of the built-in manifest's extras as the extra roots.
@@ -120,8 +128,18 @@ public:
     // (false until loadExtraRoots has run).
     bool isExtraRoot(const std::optional<QString>& menuId) const;
 
-    // An install began writing and did not finish (kFullRequiredKey).
+    // An install began writing and did not finish, or the installed data was
+    // cut short by damage (kFullRequiredKey).
     bool installIncomplete() const;
+    // The mark was set by damage: the box that was cut short.
+    std::optional<QString> installDamaged() const;
+    // A box was cut short by damage at its opening (the start-up's damage
+    // hook): when it holds data of the installed pack (the reference, document
+    // and drug boxes a full install writes) and a pack version is recorded,
+    // the mark is set with the box's name, at once when data_pack_meta is
+    // open, else by applyNotedDamage once it is.
+    void noteDamagedBox(const QString& boxName);
+    void applyNotedDamage();
     // The recorded install; a missing value, one of the wrong type, and any
     // value while an install is unfinished are none.
     std::optional<QString> installedVersion() const;
@@ -134,6 +152,10 @@ public:
     static const QString kExtraVersionPrefix; // "extra:"
     static const QString kExtraShaPrefix;     // "extra_sha:"
     static const QString kExtraContentPrefix; // "extra_content:"
+    // True from right before an extra's install writes its first record until
+    // the batch that records its version: its branch may be part old, part
+    // new, and it counts as not installed.
+    static const QString kExtraIncompletePrefix; // "extra_incomplete:"
     // The file digest recorded for a nested extra that came inside its parent.
     static const QString kAdoptedMarker;   // "ust-paketle-geldi"
     static const QString kBundledAssetDir; // "assets/data"
@@ -152,7 +174,9 @@ public:
     QCoro::Task<> adoptNestedExtras(std::optional<DataPackExtra> only = std::nullopt);
     std::optional<DataPackExtra> parentExtra(const DataPackExtra& extra) const;
     std::vector<DataPackExtra> nestedExtras(const DataPackExtra& extra) const;
+    // Its branch holds records and no install of it was left unfinished.
     bool isExtraInstalled(const DataPackExtra& extra) const;
+    bool extraInstallIncomplete(const DataPackExtra& extra) const;
     bool extraRootPresent(const DataPackExtra& extra) const;
     bool extraUpdateAvailable(const DataPackExtra& extra) const;
     std::optional<QString> extraInstalledVersion(const DataPackExtra& extra) const;
@@ -209,8 +233,11 @@ private:
     QCoro::Task<> runDocumentDownload(QString id, std::function<void(std::optional<double>)> onProgress,
                                       Completer<> done);
     bool databaseIsEmpty() const;
+    // Sets the mark of an install that is about to write.
+    static void markInstallBegun();
 
     QSet<QString> m_extraRoots;
+    QStringList m_notedDamage;
     std::optional<DataPackManifest> m_lastRemoteManifest;
     bool m_busy = false;
     QHash<QString, Completer<>> m_documentDownloads;

@@ -6,6 +6,7 @@
 #include "reference/content_repository.h"
 #include "reference/content_store.h"
 #include "reference/document_store.h"
+#include "reference/document_sweep.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "storage/safe_decode.h"
@@ -169,17 +170,6 @@ LegacyOutcome stageLegacyFiles(LegacyJob job)
 
 } // namespace
 
-// Files that no record names are deleted before anything is staged: those a
-// killed run left, and never the ones this run stages.
-QCoro::Task<int> sweepDocumentsFolder(DocumentBlobStore store)
-{
-    try {
-        co_return co_await removeUnnamedFiles(std::move(store));
-    } catch (const std::exception&) {
-        co_return 0; // tried again at the next start
-    }
-}
-
 // The migration once the documents folder was swept.
 QCoro::Task<DocumentMigrationResult> migrateSwept(std::vector<Record> records, DocumentBlobStore store,
                                                   DocumentWriteBack writeBack, DocumentReferences currentReferences)
@@ -232,6 +222,14 @@ QCoro::Task<DocumentMigrationResult> migrateSwept(std::vector<Record> records, D
         store.placeStagedFiles(staged);
         if (!documents.empty())
             store.box()->putAll(documents);
+        // A legacy file in the documents folder stays as it is once no item
+        // names it: remembered before the items stop naming it.
+        QSet<QString> inFolder;
+        for (const StoredLegacy& stored : outcome.stored)
+            if (const auto name = job.folder ? legacyFileInFolder(job.files[stored.index].path, *job.folder)
+                                             : std::nullopt)
+                inFolder.insert(*name);
+        rememberLegacyFiles(inFolder);
         for (const StoredLegacy& stored : outcome.stored) {
             const LegacyFile& legacy = job.files[stored.index];
             Record copy = legacy.record;
@@ -279,7 +277,10 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
                                                             DocumentWriteBack writeBack,
                                                             DocumentReferences currentReferences)
 {
-    const int unnamed = co_await sweepDocumentsFolder(store);
+    // Files that no record names are deleted before anything is staged: those
+    // a killed run left, and never the ones this run stages.
+    const int unnamed = co_await sweepDocumentsFolder(store,
+                                                      legacyFileNames(records, store.folder().value_or(QString())));
     DocumentMigrationResult result = co_await migrateSwept(std::move(records), std::move(store), std::move(writeBack),
                                                            std::move(currentReferences));
     result.unnamedFiles = unnamed;
@@ -292,22 +293,28 @@ std::optional<QSet<QString>> contentDocumentReferences()
     for (const ContentItem& item : currentContentItems())
         if (item.fileId && !item.fileId->isEmpty())
             ids.insert(*item.fileId);
-    if (CorruptRecords::counts().contains(kContentBox))
+    // Items that could not be read, or that a damaged box lost, may name any
+    // document.
+    if (CorruptRecords::counts().contains(kContentBox) || referenceBoxDamaged(kContentBox))
         return std::nullopt;
     return ids;
 }
 
 QCoro::Task<DocumentMigrationResult> migrateContentDocuments(DocumentBlobStore store)
 {
-    const int unnamed = co_await sweepDocumentsFolder(store);
+    std::vector<Record> records;
+    for (const ContentItem& item : currentContentItems())
+        records.push_back(item.toMap());
+    // An item that could not be decoded may have a legacy path too.
+    std::optional<QSet<QString>> legacyNames;
+    if (!CorruptRecords::counts().contains(kContentBox))
+        legacyNames = legacyFileNames(records, store.folder().value_or(QString()));
+    const int unnamed = co_await sweepDocumentsFolder(store, std::move(legacyNames));
     try {
         co_await moveBytesToFiles(store);
     } catch (const std::exception&) {
         // A record that cannot be moved keeps its bytes and is tried at the next start.
     }
-    std::vector<Record> records;
-    for (const ContentItem& item : currentContentItems())
-        records.push_back(item.toMap());
     DocumentMigrationResult result = co_await migrateSwept(std::move(records), std::move(store), writeContentRecords,
                                                            contentDocumentReferences);
     result.unnamedFiles = unnamed;

@@ -30,21 +30,24 @@ using DocumentWriteBack = std::function<QCoro::Task<>(QHash<QString, Record>)>;
 // right before unreferenced documents are deleted.
 using DocumentReferences = std::function<std::optional<QSet<QString>>()>;
 
-// The migration over the given content record maps, after removeUnnamedFiles
-// (before anything is staged). A "filePath" is taken only when it resolves to
-// a file inside the data folder; anything else counts as missing. A stored
-// document is deleted only when neither the given records nor the current
-// references name it, and it was added before the migration started; without
-// current references nothing is deleted.
+// The migration over the given content record maps, after the documents
+// folder was swept (sweepDocumentsFolder, before anything is staged; the files
+// legacy paths name stay). A "filePath" is taken only when it resolves to a
+// file inside the data folder; anything else counts as missing; the file
+// itself stays where it is. A stored document is deleted only when neither
+// the given records nor the current references name it, and it was added
+// before the migration started; without current references nothing is
+// deleted.
 QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> records, DocumentBlobStore store,
                                                             DocumentWriteBack writeBack,
                                                             DocumentReferences currentReferences);
 
 // The document ids named by the stored content items right now (the live
-// content cache), or nothing when the content box has damaged records.
+// content cache), or nothing when the content box has damaged records or was
+// cut short by damage (referenceBoxDamaged).
 std::optional<QSet<QString>> contentDocumentReferences();
 
-// The start-up run: the documents folder swept (removeUnnamedFiles), bytes
+// The start-up run: the documents folder swept (sweepDocumentsFolder), bytes
 // still kept in the document box moved out to files, then the stored content
 // items as maps, written back through the content store under one deferred
 // sync, with the live content cache as references.

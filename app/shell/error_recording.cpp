@@ -95,15 +95,17 @@ void installErrorRecording()
 
 bool isErrorRecordingInstalled() { return g_installed; }
 
-void installBoxDamageRecording()
+void installBoxDamageRecording(std::function<void(const BoxDamage&)> alsoTell)
 {
     ServiceRegistry::add(QStringLiteral("BoxDamageRecording"), [] { pendingBoxDamage().clear(); });
-    BoxStore::setDamageHook([](const BoxDamage& damage) {
+    BoxStore::setDamageHook([alsoTell = std::move(alsoTell)](const BoxDamage& damage) {
         const QString message = maskHomeDir(boxDamageMessage(damage));
         if (BoxStore::isBoxOpen(kUsageStatsBox))
             record(message, std::nullopt, QStringLiteral("platform"));
         else
             pendingBoxDamage().push_back(message);
+        if (alsoTell)
+            alsoTell(damage);
     });
 }
 

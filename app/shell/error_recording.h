@@ -13,6 +13,8 @@ class QObject;
 
 namespace rudo {
 
+struct BoxDamage;
+
 // Where recorded errors go: (message, stack or nothing, place). By default the
 // usage records' error list; the ServiceRegistry's reset returns to it.
 using ErrorSink =
@@ -30,8 +32,9 @@ bool isErrorRecordingInstalled();
 // start of the start-up, before any box opens). Each is recorded with the place
 // "platform", naming the box and its copy; those made before the usage records
 // are open wait for recordPendingBoxDamage (once the boxes are open). The
-// ServiceRegistry's reset drops the waiting ones.
-void installBoxDamageRecording();
+// ServiceRegistry's reset drops the waiting ones. `alsoTell` (when given) is
+// told of each case at once, after it is recorded or set to wait.
+void installBoxDamageRecording(std::function<void(const BoxDamage&)> alsoTell = {});
 void recordPendingBoxDamage();
 
 // An exception escaped an event handler: recorded (once installed) with the

@@ -19,6 +19,7 @@
 #include "reference/content_store.h"
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
+#include "reference/document_sweep.h"
 #include "reference/menu_seed_service.h"
 #include "reference/menu_store.h"
 #include "shell/app_database.h"
@@ -26,12 +27,15 @@
 #include "shell/page_registry.h"
 #include "shell/root_view.h"
 #include "shell/startup_failure_app.h"
+#include "storage/box.h"
+#include "storage/box_files.h"
 #include "system/app_settings.h"
 #include "system/nav_history.h"
 #include "system/usage_service.h"
 #include "system/usage_tracker.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QMainWindow>
 
 namespace rudo {
@@ -61,6 +65,19 @@ QCoro::Task<> refreshNoticesThenUpdate()
 }
 
 std::optional<Record> menuRecord(const QString& id) { return MainBoxes::menu()->get(id); }
+
+// A box of the data folder cut short at its opening: the documents folder is
+// not swept while the records it lost might name files, and damage to the
+// installed pack's data asks for a full install again (a torn last write lost
+// nothing confirmed). Boxes of other folders (a restore's staging) do not count.
+void noteBoxDamage(const BoxDamage& damage)
+{
+    if (QDir::cleanPath(damage.path) != boxFilePath(BoxStore::directory(), damage.name))
+        return;
+    noteReferenceBoxCut(damage.name);
+    if (!damage.tornTail)
+        DataPackService::instance().noteDamagedBox(damage.name);
+}
 } // namespace
 
 QString Startup::currentStep() { return g_step; }
@@ -70,9 +87,10 @@ QCoro::Task<> Startup::run(ShowScreen show)
     registerAppPages();
 
     step(1, "AppDatabase.openBoxes");
-    installBoxDamageRecording();
+    installBoxDamageRecording(noteBoxDamage);
     co_await AppDatabase::openBoxes();
     recordPendingBoxDamage();
+    DataPackService::instance().applyNotedDamage();
 
     step(2, "AppSettings.load");
     AppSettings::instance().load();

@@ -713,9 +713,12 @@ int removeSweptFiles(const std::vector<SweptFile>& files)
 
 // Whether the sweep keeps the file of the folder named `name`: a record names
 // it, a writer of this process holds it (or it is that one's temporary file),
-// or the record it could belong to cannot be read.
-bool sweepKeeps(const Box& box, const QString& folder, const QString& name)
+// the record it could belong to cannot be read or has an id the store
+// refuses, or the caller keeps it.
+bool sweepKeeps(const Box& box, const QString& folder, const QString& name, const QSet<QString>& kept)
 {
+    if (kept.contains(name))
+        return true;
     const bool temporary = name.startsWith(QLatin1Char('.'));
     const QString target = temporary ? name.sliced(1) : name;
     if (isClaimed(folder, target))
@@ -724,6 +727,11 @@ bool sweepKeeps(const Box& box, const QString& folder, const QString& name)
         return false;
     const qsizetype tilde = target.indexOf(QLatin1Char('~'));
     const QString id = tilde < 0 ? target : target.first(tilde);
+    // A record of an id the store refuses (written before the rule) names no
+    // file the store knows of, but may name one of its id.
+    for (const QString& key : {target, id})
+        if (!isSafeStoredId(key) && box.containsKey(key))
+            return true;
     if (!isSafeStoredId(id) || (tilde >= 0 && fileVersionOf(id, target) == 0) || !box.containsKey(id))
         return false;
     std::optional<Record> stored;
@@ -741,7 +749,7 @@ bool sweepKeeps(const Box& box, const QString& folder, const QString& name)
 
 } // namespace
 
-QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store)
+QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store, QSet<QString> keptNames)
 {
     if (!store.folder())
         co_return 0;
@@ -755,7 +763,7 @@ QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store)
     for (size_t i = 0; i < listed.size(); ++i) {
         if (i > 0 && i % kFilesPerRound == 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!sweepKeeps(*store.box(), folder, QFileInfo(listed[i].path).fileName()))
+        if (!sweepKeeps(*store.box(), folder, QFileInfo(listed[i].path).fileName(), keptNames))
             unnamed.push_back(listed[i]);
     }
     if (unnamed.empty())

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -170,11 +171,13 @@ QCoro::Task<int> moveBytesToFiles(DocumentBlobStore store);
 // Deletes every file in the folder that no record names: temporary files and
 // versions left by a cut write, move, migration or install, files of records
 // deleted by a cut deletion. Never a file a record names, nor one whose name
-// this process holds (claimFileName), nor one whose record cannot be read.
-// The box file is forced to disk before anything is deleted, so that no
-// record that a power cut could bring back names a deleted file. Run when a
-// migration or an install begins, before it stages anything. Yields how many
-// files were deleted.
-QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store);
+// this process holds (claimFileName), nor one whose record cannot be read,
+// nor one of the id of a record whose id isSafeStoredId refuses (an older
+// record may name it), nor one of `keptNames` (files that something else
+// than the records names). The box file is forced to disk before anything is
+// deleted, so that no record that a power cut could bring back names a
+// deleted file. Run when a migration or an install begins, before it stages
+// anything. Yields how many files were deleted.
+QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store, QSet<QString> keptNames = {});
 
 } // namespace rudo

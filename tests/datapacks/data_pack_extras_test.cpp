@@ -319,6 +319,56 @@ TEST_F(ExtraPackTest, NestedExtraThatCameWithItsParentIsAdoptedAndRemovedWithIt)
     EXPECT_FALSE(QFile::exists(DocumentStore::documentsFolder() + QStringLiteral("/d-alt39")));
 }
 
+// An extra's install cut short after it wrote part of its branch (here its
+// record counts fail at the end): the extra counts as not installed, shows no
+// version and offers no update until an install of it finishes. One refused
+// before it writes leaves no mark.
+TEST_F(ExtraPackTest, AnExtraInstallCutShortIsNotInstalledUntilOneFinishes)
+{
+    menu("kok");
+    const QByteArray good = ExtraPack{"ek", "kok", {{"alt", "kok"}}, {{"c-alt", "alt"}}}.build();
+    PackWriter w;
+    w.header({{"format", "rudo-data-pack"},
+              {"version", "e1"},
+              {"extra", {{"id", "ek"}, {"root", "kok"}}},
+              {"counts", {{"menus", 2}, {"contents", 1}, {"drugs", 0}, {"codes", 0}}}});
+    w.record("m", menuRecord("alt", "kok"));
+    w.record("c", contentRecord("c-alt", "alt"));
+    const QByteArray cut = w.finish();
+    PackWriter other;
+    other.header({{"format", "rudo-data-pack"}, {"version", "e1"}, {"extra", {{"id", "ek"}, {"root", "baska"}}}});
+    const QByteArray elsewhere = other.finish();
+
+    for (const QByteArray* packFile : {&elsewhere, &cut, &good}) {
+        const QByteArray& pack = *packFile;
+        writeManifest(Json::array({extraEntry("ek", "Ek", "kok", pack, "ek.gz")}));
+        writeAsset("ek.gz", pack);
+        const QString error = errorOf([&] { runTask(service().installExtraBundled(extra("ek"))); });
+        if (packFile == &elsewhere) {
+            EXPECT_EQ(error, qs("Ek paket bu menüye ait değil ya da ek paket değil; kurulmadı."));
+            EXPECT_TRUE(meta()->keys().empty());
+            EXPECT_FALSE(service().extraInstallIncomplete(extra("ek")));
+            continue;
+        }
+        if (packFile == &cut) {
+            EXPECT_EQ(error, qs("Ek paket eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."));
+            EXPECT_EQ(service().extraSize(extra("ek")).contents, 1); // part of the branch is there
+            EXPECT_TRUE(service().extraInstallIncomplete(extra("ek")));
+            EXPECT_FALSE(service().isExtraInstalled(extra("ek")));
+            EXPECT_FALSE(service().extraInstalledVersion(extra("ek")));
+            EXPECT_FALSE(service().extraUpdateAvailable(extra("ek")));
+            continue;
+        }
+        EXPECT_EQ(error, QString());
+        EXPECT_FALSE(service().extraInstallIncomplete(extra("ek")));
+        EXPECT_TRUE(service().isExtraInstalled(extra("ek")));
+        EXPECT_EQ(service().extraInstalledVersion(extra("ek")), qs("e1"));
+    }
+    // Removed with its other keys.
+    runTask(service().removeExtra(extra("ek")));
+    EXPECT_TRUE(meta()->keys().empty());
+}
+
 // The extra that ships with the application, on the committed sample pack.
 TEST(SampleExtraTest, InstallsAndIsRemovedCleanly)
 {

@@ -573,6 +573,14 @@ TEST_F(InstallerTest, BadInputFailsInTurkishAndLosesNothing)
              w.record("f", {{"id", "../x"}, {"b64", "YWJj"}, {"name", "x"}});
          }),
          "Veri paketi bozuk: geçersiz belge kimliği."},
+        {"document id a~1 (a version name)", withHeader([](PackWriter& w) {
+             w.record("f", {{"id", "a~1"}, {"b64", "YWJj"}, {"name", "x"}});
+         }),
+         "Veri paketi bozuk: geçersiz belge kimliği."},
+        {"document id .a (a temporary name)", withHeader([](PackWriter& w) {
+             w.record("f", {{"id", ".a"}, {"b64", "YWJj"}, {"name", "x"}});
+         }),
+         "Veri paketi bozuk: geçersiz belge kimliği."},
         {"remote document id ../x", withHeader([](PackWriter& w) {
              w.record("fr", {{"id", "../x"}, {"url", "u"}, {"sha256", "ab"}});
          }),
@@ -600,7 +608,12 @@ TEST_F(InstallerTest, BadInputFailsInTurkishAndLosesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         seedOldBase();
-        const QString message = failure(c.pack, c.mode);
+        // Refused before any write: the caller is never told of one.
+        int announced = 0;
+        DataPackInstallMode mode = c.mode;
+        mode.beforeFirstWrite = [&announced] { ++announced; };
+        const QString message = failure(c.pack, mode);
+        EXPECT_EQ(announced, 0);
         if (c.message)
             EXPECT_EQ(message, qs(c.message));
         else
@@ -620,6 +633,62 @@ TEST_F(InstallerTest, BadInputFailsInTurkishAndLosesNothing)
     del.record("del", {{"t", "fr"}, {"ids", {"../x"}}});
     EXPECT_EQ(failure(del.finish(), DataPackInstallMode::delta(qs("1"))),
               qs("Veri paketi bozuk: geçersiz belge kimliği."));
+}
+
+// The caller hears of the first write once, before it is made (its boxes
+// still as they were), whether the pack is refused later or installs; a
+// failure of the caller there ends the install with nothing written.
+TEST_F(InstallerTest, TheFirstWriteIsAnnouncedOnceBeforeItIsMade)
+{
+    const auto menusPack = [](int lines, const char* lastDocumentId) {
+        PackWriter w;
+        w.header(fullHeader(counts(lines, 0, 0, 0)));
+        for (int i = 0; i < lines; ++i)
+            w.record("m", installerMenuRecord(installerNumbered("n", i)));
+        if (lastDocumentId)
+            w.record("f", {{"id", lastDocumentId}, {"b64", "YWJj"}});
+        return w.finish();
+    };
+    const struct {
+        const char* name;
+        QByteArray pack;
+        DataPackInstallMode mode;
+        bool fails;
+    } cases[] = {
+        {"refused after a batch was written", menusPack(kInstallBatch + 1, "a~1"), {}, true},
+        {"a whole pack", menusPack(3, nullptr), {}, false},
+        {"a delta that only deletes",
+         [] {
+             PackWriter w;
+             w.header(
+                 deltaHeader("1", {{"menus", 1}, {"contents", 1}, {"codes", 1}, {"drugs", 1}}, 1, counts(0, 0, 0, 0)));
+             w.record("del", {{"t", "m"}, {"ids", {"old-child"}}});
+             return w.finish();
+         }(),
+         DataPackInstallMode::delta(qs("1")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& box : {menus, contents, codes, drugs, drugMeta, files})
+            box->clear();
+        seedOldBase();
+        int announced = 0;
+        std::vector<QString> menusThen;
+        DataPackInstallMode mode = c.mode;
+        mode.beforeFirstWrite = [&] {
+            ++announced;
+            menusThen = keys(*menus);
+        };
+        EXPECT_EQ(failure(c.pack, mode).isEmpty(), !c.fails);
+        EXPECT_EQ(announced, 1);
+        EXPECT_EQ(menusThen, (Keys{qs("old"), qs("old-child")}));
+    }
+
+    seedOldBase();
+    DataPackInstallMode refusing;
+    refusing.beforeFirstWrite = [] { throw StorageError(QStringLiteral("İşaret yazılamadı.")); };
+    EXPECT_EQ(failure(menusPack(3, nullptr), refusing), qs("İşaret yazılamadı."));
+    EXPECT_EQ(menus->length(), 2);
 }
 
 // The text is checked as UTF-8 without being decoded: a sequence passes or

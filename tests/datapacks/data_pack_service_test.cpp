@@ -21,6 +21,7 @@
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "system/net_log.h"
+#include "system/personal_boxes.h"
 #include "system/system_boxes.h"
 
 #include "pack_writer.h"
@@ -535,6 +536,59 @@ TEST_F(DataPackServiceTest, AnInstallCutShortRecordsNoVersionUntilAFullPackFinis
     EXPECT_EQ(service().installedSource(), qs("remote"));
 }
 
+// A pack refused before it writes anything leaves the installed version and
+// its data as they were: no mark is set (not even a write of the meta box),
+// so neither the next start nor a retry of the same pack replaces them.
+TEST_F(DataPackServiceTest, APackRefusedBeforeItsFirstWriteLeavesTheInstalledVersion)
+{
+    const QByteArray base = serviceFullPack("v1");
+    Site site;
+    site.serve("/base.gz", base);
+    install(site, manifestFor("v1", {"base.gz", base}));
+    const auto refusedPack = [](const Json& document) {
+        PackWriter w;
+        w.header({{"format", "rudo-data-pack"}, {"version", "v2"}, {"counts", counts(1, 0, 0)}});
+        w.record("f", document);
+        w.record("m", serviceMenuRecord("m9"));
+        return w.finish();
+    };
+    const struct {
+        const char* name;
+        QByteArray pack;
+        const char* error;
+    } cases[] = {
+        {"a version name as id", refusedPack({{"id", "a~1"}, {"b64", "eA=="}}),
+         "Veri paketi bozuk: geçersiz belge kimliği."},
+        {"a temporary name as id", refusedPack({{"id", ".a"}, {"b64", "eA=="}}),
+         "Veri paketi bozuk: geçersiz belge kimliği."},
+        {"bad base64", refusedPack({{"id", "b1"}, {"b64", "!!"}}),
+         "Veri paketi bozuk: belge dosyasının base64 metni geçersiz."},
+        {"an extra as the main pack",
+         [] {
+             PackWriter w;
+             w.header({{"format", "rudo-data-pack"}, {"version", "v2"}, {"extra", {{"id", "e"}, {"root", "r"}}}});
+             return w.finish();
+         }(),
+         "Bu bir EK pakettir; ana paket olarak kurulamaz (mevcut veriyi silerdi)."},
+    };
+    const QString metaFile = kDataPackMetaBox + QStringLiteral(".hive");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.serve("/v2.gz", c.pack);
+        // Twice, as the automatic update retries it.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SyncRecorder recorder;
+            const QStringList syncs = recorder.during([&] {
+                EXPECT_EQ(errorOf([&] { install(site, manifestFor("v2", {"v2.gz", c.pack})); }), qs(c.error));
+            });
+            EXPECT_FALSE(syncs.contains(metaFile)) << syncs.join(u' ').toStdString();
+            EXPECT_FALSE(service().installIncomplete());
+            EXPECT_EQ(service().installedVersion(), qs("v1"));
+            EXPECT_EQ(menuIds(), (QStringList{qs("m1"), qs("m2")}));
+        }
+    }
+}
+
 // ---- the built-in pack ----
 
 class BundledPackTest : public DataPackServiceTest {
@@ -591,6 +645,73 @@ TEST_F(BundledPackTest, FirstRunDecision)
     EXPECT_TRUE(service().newerBundledManifest());
     meta()->put(DataPackService::kFullRequiredKey, false);
     EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
+}
+
+// A box of the installed data cut short by damage asks for a full pack: no
+// version counts as installed until one is installed; the built-in pack is
+// that pack only when it is not older than the version recorded before. A
+// personal box, a device without a recorded pack and an install already
+// unfinished are left as they are.
+TEST_F(BundledPackTest, DamageToTheInstalledDataAsksForAFullPack)
+{
+    writeManifest("2025.10.01");
+    writeAsset("rudo_data_pack.ndjson.gz", serviceFullPack("2025.10.01"));
+    BoxStore::box(kMenuBox)->put(qs("m1"), serviceMenuRecord("m1"));
+
+    service().noteDamagedBox(kContentFilesBox); // no pack recorded
+    EXPECT_FALSE(service().installIncomplete());
+    const struct {
+        const char* recorded;
+        bool builtInNow;
+    } cases[] = {{"2025.09.30", true}, {"2025.10.01", true}, {"2025.10.02", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        meta()->putAll(
+            {{DataPackService::kInstalledVersionKey, c.recorded}, {DataPackService::kFullRequiredKey, false}});
+        service().noteDamagedBox(encryptedBoxNames().front()); // a personal box
+        EXPECT_FALSE(service().installIncomplete());
+        service().noteDamagedBox(kContentFilesBox);
+        EXPECT_TRUE(service().installIncomplete());
+        EXPECT_EQ(service().installDamaged(), kContentFilesBox);
+        EXPECT_FALSE(service().installedVersion());
+        EXPECT_EQ(runTask(service().shouldAutoInstallBundled()), c.builtInNow);
+    }
+
+    // Noted before data_pack_meta is open: set once it is.
+    meta()->putAll({{DataPackService::kInstalledVersionKey, "2025.10.01"}, {DataPackService::kFullRequiredKey, false}});
+    BoxStore::closeBox(kDataPackMetaBox);
+    service().noteDamagedBox(kPaidDrugsBox);
+    openDataPackBoxes();
+    EXPECT_FALSE(service().installIncomplete());
+    service().applyNotedDamage();
+    EXPECT_EQ(service().installDamaged(), kPaidDrugsBox);
+
+    // An install that begins writing takes the mark over: cut short, it is
+    // redone by any full pack.
+    meta()->put(DataPackService::kInstalledVersionKey, "2025.10.02");
+    EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
+    PackWriter cut;
+    cut.header({{"format", "rudo-data-pack"}, {"version", "2025.10.03"}, {"counts", counts(3, 0, 0)}});
+    cut.record("m", serviceMenuRecord("m1"));
+    const QByteArray cutPack = cut.finish();
+    writeAsset("rudo_data_pack.ndjson.gz", cutPack);
+    EXPECT_EQ(errorOf([&] { runTask(service().installBundled()); }),
+              qs("Veri paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."));
+    EXPECT_TRUE(service().installIncomplete());
+    EXPECT_FALSE(service().installDamaged());
+    EXPECT_TRUE(runTask(service().shouldAutoInstallBundled()));
+    // A damage noted now leaves the unfinished install as it is.
+    service().noteDamagedBox(kContentBox);
+    EXPECT_FALSE(service().installDamaged());
+
+    // The full pack clears both.
+    writeAsset("rudo_data_pack.ndjson.gz", serviceFullPack("2025.10.01"));
+    meta()->put(DataPackService::kDamagedBoxKey, kContentBox.toStdString());
+    runTask(service().installBundled());
+    EXPECT_FALSE(service().installIncomplete());
+    EXPECT_FALSE(service().installDamaged());
+    EXPECT_EQ(meta()->get(DataPackService::kDamagedBoxKey), Json(nullptr));
+    EXPECT_EQ(service().installedVersion(), qs("2025.10.01"));
 }
 
 TEST_F(BundledPackTest, ExtraRootsAreKnownOnlyAfterLoading)

@@ -1,6 +1,7 @@
 #include "common/sync_recorder.h"
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
+#include "reference/document_sweep.h"
 #include "reference/reference_boxes.h"
 #include "tree_test_support.h"
 
@@ -292,4 +293,96 @@ TEST_F(DocumentMigrationTest, CopiesLeftByKilledMigrationsGoAtTheNextStart)
     ASSERT_TRUE(moved["fileId"].is_string());
     EXPECT_EQ(DocumentStore::bytes(QString::fromStdString(moved["fileId"].get<std::string>())), QByteArray("rapor"));
     EXPECT_EQ(DocumentStore::bytes(QStringLiteral("kept-doc")), QByteArray("kayıtlı"));
+}
+
+// Legacy items whose files lie in the documents folder itself: the sweep
+// before the migration leaves those files alone, every one of them moves, and
+// they stay where they are at the later starts too, when no item names them
+// any more. A file that nothing names still goes.
+TEST_F(DocumentMigrationTest, LegacyFilesInTheDocumentsFolderMoveAndStayWhereTheyAre)
+{
+    const QString folder = DocumentStore::documentsFolder();
+    constexpr int kLegacy = 100;
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < kLegacy; ++i)
+        files.emplace_back(QStringLiteral("eski-%1.pdf").arg(i), QByteArray("eski belge ") + QByteArray::number(i));
+    files.emplace_back(QStringLiteral("ilaç raporu.pdf"), QByteArray("rapor"));
+    for (size_t i = 0; i < files.size(); ++i) {
+        writeFile(folder + u'/' + files[i].first, files[i].second);
+        putItem(documentItem(QStringLiteral("c-%1").arg(i).toUtf8().constData(), folder + u'/' + files[i].first));
+    }
+    const auto filesStay = [&] {
+        for (const auto& [name, bytes] : files) {
+            QFile f(folder + u'/' + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_EQ(f.readAll(), bytes) << name.toStdString();
+        }
+    };
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        writeFile(folder + QStringLiteral("/artik"), "kesilen bir yazmadan kalan"); // no record names it
+        const auto result = runTask(migrateContentDocuments(DocumentStore::blobs()));
+        EXPECT_EQ(result.moved, run == 0 ? int(files.size()) : 0);
+        EXPECT_EQ(result.missing, 0);
+        EXPECT_EQ(result.unnamedFiles, 1);
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/artik")));
+        filesStay();
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Record moved = storedItem(QStringLiteral("c-%1").arg(i).toUtf8().constData());
+        ASSERT_TRUE(moved["fileId"].is_string());
+        EXPECT_TRUE(moved["filePath"].is_null());
+        EXPECT_EQ(DocumentStore::bytes(QString::fromStdString(moved["fileId"].get<std::string>())), files[i].second);
+    }
+}
+
+// While a record that might name a file cannot be read (lost by a box cut
+// short at this opening or kept in a damaged copy beside it, or a content
+// record that does not decode), nothing of the documents folder is swept; no
+// stored document is deleted as unnamed while content records are missing.
+TEST_F(DocumentMigrationTest, NothingIsSweptWhileARecordThatMightNameAFileCannotBeRead)
+{
+    const QString folder = DocumentStore::documentsFolder();
+    const QString documentsCopy = dataPath(QStringLiteral("content_files.hive.corrupt-20260101090000"));
+    const QString contentsCopy = dataPath(QStringLiteral("content_items.hive.corrupt-20260101090000-2"));
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        bool orphansKept;
+    } cases[] = {
+        {"a damaged copy of the document box", [&] { writeFile(documentsCopy, "kopya"); }, false},
+        {"the document box cut at this opening", [] { noteReferenceBoxCut(kContentFilesBox); }, false},
+        {"a damaged copy of the content box", [&] { writeFile(contentsCopy, "kopya"); }, true},
+        {"the content box cut at this opening", [] { noteReferenceBoxCut(kContentBox); }, true},
+        {"a content record whose path is not text",
+         [] {
+             open(kContentBox)->put("bozuk-yol", Record{{"id", "bozuk-yol"}, {"type", "document"}, {"filePath", 7}});
+         },
+         true},
+    };
+    const auto undoDamage = [&] {
+        QFile::remove(documentsCopy);
+        QFile::remove(contentsCopy);
+        ServiceRegistry::reset(QStringLiteral("ReferenceBoxCuts"));
+        open(kContentBox)->remove("bozuk-yol");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeOldDocument(QStringLiteral("sahipsiz"), "bir kayıp içeriğin belgesi");
+        writeFile(folder + QStringLiteral("/artik"), "kaybolan bir kaydın dosyası");
+        c.damage();
+        const auto result = runTask(migrateContentDocuments(DocumentStore::blobs()));
+        EXPECT_EQ(result.unnamedFiles, 0);
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/artik")));
+        EXPECT_EQ(result.orphans, c.orphansKept ? 0 : 1);
+        EXPECT_EQ(storedIds().contains(QStringLiteral("sahipsiz")), c.orphansKept);
+        undoDamage();
+    }
+    // Whole again: both go.
+    storeOldDocument(QStringLiteral("sahipsiz"), "sahipsiz");
+    const auto result = runTask(migrateContentDocuments(DocumentStore::blobs()));
+    EXPECT_EQ(result.unnamedFiles, 1);
+    EXPECT_EQ(result.orphans, 1);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/artik")));
 }

@@ -627,3 +627,31 @@ TEST_F(DocumentStoreTest, TheSweepDeletesEveryFileNoRecordNamesAndNothingElse)
     EXPECT_EQ(DocumentStore::bytes(added), QByteArray("yeni"));
     EXPECT_EQ(DocumentStore::bytes(QStringLiteral("a")), QByteArray("a yeniden"));
 }
+
+// A record whose id the store refuses today (written before the rule, or a
+// name of "~") may name a file of its id: the sweep keeps it, and so the files
+// the caller names as kept. Everything else goes as before.
+TEST_F(DocumentStoreTest, TheSweepKeepsFilesOfRefusedIdsAndThoseTheCallerKeeps)
+{
+    auto blobs = DocumentStore::blobs();
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    for (const char* id : {"ilaç-1", "a~1", "a"})
+        blobs.box()->put(QString::fromUtf8(id), Record{{"file", id}});
+    const QStringList kept = {QStringLiteral("ilaç-1"), QStringLiteral("ilaç-1~2"), QStringLiteral("a~1"),
+                              QStringLiteral("a"), QStringLiteral("rapor.pdf")};
+    const QStringList swept = {QStringLiteral("a~2"), QStringLiteral("ilaç-2"), QStringLiteral(".ilaç-1"),
+                               QStringLiteral("rapor2.pdf")};
+    for (const QStringList& names : {kept, swept}) {
+        for (const QString& name : names) {
+            QFile f(folder() + u'/' + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+    }
+    EXPECT_EQ(test::runTask(removeUnnamedFiles(blobs, {QStringLiteral("rapor.pdf")})), swept.size());
+    QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = kept;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}

@@ -512,10 +512,14 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(4);
     col->addWidget(heading(QStringLiteral("Kurulu veri"), card));
-    // An install cut short leaves no version: the data may be part old, part new.
+    // An install cut short leaves no version: the data may be part old, part
+    // new; so does a data file cut short by damage.
     const bool unfinished = m_service.installIncomplete();
-    const QString version = unfinished ? QStringLiteral("— (kurulum yarım kaldı; veriler eksik olabilir)")
-                                       : m_service.installedVersion().value_or(QStringLiteral("—"));
+    QString version = m_service.installedVersion().value_or(QStringLiteral("—"));
+    if (m_service.installDamaged())
+        version = QStringLiteral("— (bir veri dosyası bozuk bulundu; veriler eksik olabilir)");
+    else if (unfinished)
+        version = QStringLiteral("— (kurulum yarım kaldı; veriler eksik olabilir)");
     QLabel* v = plainLabel(QStringLiteral("Sürüm: ") + version, 14, card);
     v->setObjectName(QStringLiteral("installed-version"));
     col->addWidget(v);
@@ -539,7 +543,9 @@ QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
 {
     const ColorScheme& sc = packScheme();
     const SubtreeSize size = m_service.extraSize(extra);
-    const bool installed = records(size) >= 1;
+    // An install cut short counts as none: it is offered again.
+    const bool unfinished = m_service.extraInstallIncomplete(extra);
+    const bool installed = records(size) >= 1 && !unfinished;
     const std::optional<QString> installedVersion = m_service.extraInstalledVersion(extra);
     const bool deviceSource = installed && !installedVersion;
     const bool update = installed && !deviceSource && m_service.extraUpdateAvailable(extra);
@@ -579,7 +585,10 @@ QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
                                                            + QStringLiteral(" belge açılınca iner")
                                                      : QString();
     QString subtitle;
-    if (!installed)
+    if (unfinished)
+        subtitle = QStringLiteral("Kurulumu yarım kaldı; yeniden kurun") + sizeText
+                   + (extra.bundled ? QString() : QStringLiteral(" · internetten indirilir"));
+    else if (!installed)
         subtitle = QStringLiteral("Kurulu değil") + sizeText
                    + (extra.bundled ? QString() : QStringLiteral(" · internetten indirilir")) + docText;
     else if (deviceSource)

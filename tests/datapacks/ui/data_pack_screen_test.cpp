@@ -261,6 +261,14 @@ TEST_F(DataPackScreenTest, EmptyDeviceAndAnUnreadableInstallTime)
     EXPECT_EQ(text(unfinished, "installed-version"), qs("Sürüm: — (kurulum yarım kaldı; veriler eksik olabilir)"));
     EXPECT_EQ(text(unfinished, "installed-source"), qs("Kaynak: —"));
     EXPECT_EQ(text(unfinished, "installed-at"), qs("Kurulum zamanı: —"));
+
+    // A box of the installed data was cut short by damage.
+    meta()->put(DataPackService::kDamagedBoxKey, kContentFilesBox.toStdString());
+    auto* damaged = new DataPackScreen;
+    shell->push(damaged);
+    EXPECT_EQ(text(damaged, "installed-version"),
+              qs("Sürüm: — (bir veri dosyası bozuk bulundu; veriler eksik olabilir)"));
+    EXPECT_EQ(text(damaged, "installed-source"), qs("Kaynak: —"));
 }
 
 TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
@@ -366,6 +374,15 @@ TEST_F(DataPackScreenTest, DeviceSourceExtraAndRemoteExtraTexts)
     EXPECT_EQ(answer(false), qs("Bu paket uygulamayla gelmez; ") + fileSizeText(extra.size())
                                  + qs(" internetten indirilip cihaza eklenir. Diğer menüleriniz, içerikleriniz ve "
                                       "kişisel verileriniz değişmez. İstediğiniz zaman kaldırabilirsiniz."));
+
+    // An install of the local extra cut short: not shown as installed, offered again.
+    meta()->put(DataPackService::kExtraIncompletePrefix + qs("yerel"), true);
+    DataPackScreen* cut = open();
+    EXPECT_EQ(text(cut->findChild<QWidget*>(qs("extra-yerel")), "extra-subtitle"),
+              qs("Kurulumu yarım kaldı; yeniden kurun · ") + fileSizeText(extra.size()));
+    ASSERT_NE(button(cut, qs("extra-install-yerel")), nullptr);
+    EXPECT_EQ(button(cut, qs("extra-remove-yerel")), nullptr);
+    saveScreenshot(&window, qs("data_pack_extra_cut_short"));
 }
 
 TEST_F(DataPackScreenTest, CheckAgainstTheDataServer)

@@ -1,0 +1,128 @@
+#include "reference/document_sweep.h"
+
+#include "core/service_registry.h"
+#include "reference/reference_boxes.h"
+#include "storage/box_files.h"
+#include "system/system_boxes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace rudo {
+
+namespace {
+
+// The key of be_settings listing the files of the documents folder that
+// moved legacy items named.
+const QString kMovedLegacyFilesKey = QStringLiteral("documentsFolderLegacyFiles");
+
+QSet<QString>& cutBoxes()
+{
+    static QSet<QString> names = [] {
+        ServiceRegistry::add(QStringLiteral("ReferenceBoxCuts"), [] { cutBoxes().clear(); });
+        return QSet<QString>();
+    }();
+    return names;
+}
+
+std::shared_ptr<Box> settingsBoxIfOpen()
+{
+    return BoxStore::isBoxOpen(kSettingsBox) ? BoxStore::box(kSettingsBox) : nullptr;
+}
+
+QSet<QString> rememberedLegacyFiles()
+{
+    QSet<QString> names;
+    const std::shared_ptr<Box> settings = settingsBoxIfOpen();
+    if (!settings)
+        return names;
+    const std::optional<Record> stored = settings->get(kMovedLegacyFilesKey);
+    if (!stored || !stored->is_array())
+        return names;
+    for (const Record& name : *stored)
+        if (name.is_string())
+            names.insert(QString::fromStdString(name.get<std::string>()));
+    return names;
+}
+
+} // namespace
+
+void noteReferenceBoxCut(const QString& boxName) { cutBoxes().insert(boxName); }
+
+bool referenceBoxDamaged(const QString& boxName)
+{
+    if (cutBoxes().contains(boxName))
+        return true;
+    const QFileInfo file(boxFilePath(BoxStore::directory(), boxName));
+    const QStringList copies = QDir(file.absolutePath())
+                                   .entryList({file.fileName() + QStringLiteral(".corrupt-*")},
+                                              QDir::Files | QDir::Hidden | QDir::System);
+    return !copies.isEmpty();
+}
+
+std::optional<QString> legacyFileInFolder(const QString& path, const QString& documentsFolder)
+{
+    const QString folder = QFileInfo(documentsFolder).canonicalFilePath();
+    if (folder.isEmpty() || path.isEmpty())
+        return std::nullopt;
+    // The path as written (a link in the folder), else where it leads.
+    const QFileInfo given(path);
+    if (QFileInfo(given.absolutePath()).canonicalFilePath() == folder)
+        return given.fileName();
+    const QString canonical = given.canonicalFilePath();
+    if (!canonical.isEmpty() && QFileInfo(canonical).absolutePath() == folder)
+        return QFileInfo(canonical).fileName();
+    return std::nullopt;
+}
+
+std::optional<QSet<QString>> legacyFileNames(const std::vector<Record>& contentRecords, const QString& folder)
+{
+    QSet<QString> names = rememberedLegacyFiles();
+    for (const Record& record : contentRecords) {
+        if (!record.is_object())
+            return std::nullopt;
+        const auto path = record.find("filePath");
+        if (path == record.end() || path->is_null())
+            continue;
+        if (!path->is_string())
+            return std::nullopt;
+        if (const auto name = legacyFileInFolder(QString::fromStdString(path->get<std::string>()), folder))
+            names.insert(*name);
+    }
+    return names;
+}
+
+void rememberLegacyFiles(const QSet<QString>& names)
+{
+    const std::shared_ptr<Box> settings = settingsBoxIfOpen();
+    if (names.isEmpty() || !settings)
+        return;
+    QSet<QString> all = rememberedLegacyFiles();
+    if (all.contains(names))
+        return;
+    all.unite(names);
+    QStringList sorted(all.begin(), all.end());
+    std::sort(sorted.begin(), sorted.end());
+    Record list = Record::array();
+    for (const QString& name : sorted)
+        list.push_back(name.toStdString());
+    settings->put(kMovedLegacyFilesKey, list);
+}
+
+QCoro::Task<int> sweepDocumentsFolder(DocumentBlobStore store, std::optional<QSet<QString>> legacyNames)
+{
+    // A record that cannot be read might name any file of the folder: the
+    // records a damaged box lost (kept only in its damaged copy), and legacy
+    // paths of content records that cannot be read.
+    if (!legacyNames || !store.box()->isOpen() || referenceBoxDamaged(store.box()->name())
+        || referenceBoxDamaged(kContentBox))
+        co_return 0;
+    try {
+        co_return co_await removeUnnamedFiles(std::move(store), std::move(*legacyNames));
+    } catch (const std::exception&) {
+        co_return 0; // tried again at the next start
+    }
+}
+
+} // namespace rudo

@@ -1,0 +1,476 @@
+// Starts of the application over data that a damaged box file or a refused
+// data pack left behind: no document file is lost, the installed data is shown
+// as it stands, and a full install brings every document back.
+#include "startup_test_support.h"
+
+#include "common/local_http_server.h"
+#include "core/app_paths.h"
+#include "core/asset_store.h"
+#include "core/secure_store.h"
+#include "datapacks/data_pack_auto_update.h"
+#include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_service.h"
+#include "datapacks/ui/data_pack_install_app.h"
+#include "reference/content_item.h"
+#include "reference/content_repository.h"
+#include "reference/document_store.h"
+#include "reference/menu_node.h"
+#include "reference/reference_boxes.h"
+
+#include "pack_writer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+using namespace rudo;
+
+namespace {
+
+using Json = PackWriter::Json;
+
+constexpr int kDocuments = 100;
+const char* const kBuiltIn = "2026.10.01-deneme";
+
+// The text and the number (built through QString: GCC 12 sees a false
+// overflow in std::string's operator+ here).
+std::string numbered(const char* prefix, int i)
+{
+    return (QString::fromUtf8(prefix) + QString::number(i)).toStdString();
+}
+
+QByteArray documentBytes(const std::string& version, int i)
+{
+    return QStringLiteral("%PDF-1.4 %1 belge %2").arg(QString::fromStdString(version)).arg(i).toUtf8();
+}
+
+// A full pack: a menu with 100 document items, each with a document of its
+// own, "b<i>" of the item "c<i>". Its documents' bytes name the version. The
+// first document line may be replaced by one of another id.
+QByteArray fullPack(const std::string& version, std::optional<std::string> firstDocumentId = std::nullopt)
+{
+    PackWriter w;
+    w.header({{"format", "rudo-data-pack"},
+              {"version", version},
+              {"counts", {{"menus", 1}, {"contents", kDocuments}, {"drugs", 0}, {"codes", 0}, {"files", kDocuments}}}});
+    for (int i = 0; i < kDocuments; ++i) {
+        const std::string id = i == 0 && firstDocumentId ? *firstDocumentId : numbered("b", i);
+        w.record(
+            "f",
+            {{"id", id}, {"name", numbered("belge-", i)}, {"b64", documentBytes(version, i).toBase64().toStdString()}});
+    }
+    w.record("m",
+             {{"id", "kok"}, {"title", "Belgeler"}, {"parentId", nullptr}, {"sortOrder", 0}, {"isPublished", true}});
+    for (int i = 0; i < kDocuments; ++i)
+        w.record("c", {{"id", numbered("c", i)},
+                       {"menuNodeId", "kok"},
+                       {"type", "document"},
+                       {"title", numbered("Belge ", i)},
+                       {"fileId", numbered("b", i)}});
+    return w.finish();
+}
+
+std::string packSha(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+QByteArray manifestOf(const std::string& version, const char* file, const QByteArray& pack)
+{
+    const Json m = {{"format", "rudo-data-pack-manifest"},
+                    {"version", version},
+                    {"file", file},
+                    {"bytes", pack.size()},
+                    {"sha256", packSha(pack)}};
+    return QByteArray::fromStdString(m.dump());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString documentsFolder() { return test::documentsDir() + QStringLiteral("/rudo_belgeler"); }
+QString boxFile(const QString& name) { return test::documentsDir() + u'/' + name + QStringLiteral(".hive"); }
+
+QStringList damagedCopies(const QString& name)
+{
+    return QDir(test::documentsDir()).entryList({name + QStringLiteral(".hive.corrupt-*")}, QDir::Files);
+}
+
+// The data server: the manifest and the packs, answered while `online`.
+struct Site {
+    bool online = true;
+    QHash<QByteArray, QByteArray> files;
+    test::LocalHttpServer server{[this](const test::HttpRequestSeen& r) {
+        test::HttpAnswer answer;
+        if (!online || !files.contains(r.target)) {
+            answer.status = 404;
+            answer.chunks = {"yok"};
+            return answer;
+        }
+        answer.chunks = {files.value(r.target)};
+        return answer;
+    }};
+    QString manifestUrl() const { return server.url(QStringLiteral("/manifest.json")); }
+    void publish(const std::string& version, const char* file, const QByteArray& pack)
+    {
+        files.insert(QByteArray("/") + file, pack);
+        files.insert("/manifest.json", manifestOf(version, file, pack));
+    }
+};
+
+class DamagedDataStartTest : public test::StartupTest {
+protected:
+    void SetUp() override
+    {
+        const QString root = test::tempDir() + QStringLiteral("/assets");
+        const QByteArray pack = fullPack(kBuiltIn);
+        writeFile(root + QStringLiteral("/data/rudo_data_pack.ndjson.gz"), pack);
+        writeFile(root + QStringLiteral("/data/manifest.json"), manifestOf(kBuiltIn, "rudo_data_pack.ndjson.gz", pack));
+        AssetStore::setRootOverride(root);
+    }
+
+    // A new device: empty data folders and keychain.
+    static void newDevice(const QString& name)
+    {
+        const QString root = test::tempDir() + QLatin1Char('/') + name;
+        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
+        AppPaths::setSupportDir(root + QStringLiteral("/support"));
+        test::keychain().entries.clear();
+    }
+
+    // A start until it ended (a built-in pack it installs included), then the
+    // document migration it started: a legacy item kept in a draft menu (which
+    // no full install touches) moves at its end, after the sweep. A device's
+    // first start holds no item (or it would not install the built-in pack),
+    // and damage done `whileClosed` may cut the item away: their migration is
+    // given a while.
+    void start(bool first = false, const std::function<void()>& whileClosed = {}, bool itemCut = false)
+    {
+        installerShown = false;
+        if (!first)
+            addLegacyItem();
+        if (whileClosed)
+            whileClosed();
+        m_ended = false;
+        const ShowScreen show = [this](QWidget* screen) {
+            installerShown = installerShown || qobject_cast<DataPackInstallApp*>(screen);
+            m_screen.reset(screen);
+            screen->resize(1000, 720);
+            screen->show();
+        };
+        m_runs.push_back(run(show));
+        ASSERT_TRUE(test::waitFor([&] { return m_ended; }, 20000));
+        if (first || itemCut) {
+            test::processEventsFor(300);
+            return;
+        }
+        ASSERT_TRUE(test::waitFor(
+            [&] {
+                const ContentItem* item = ContentRepository::storedItem(m_legacyId);
+                return item && item->fileId;
+            },
+            20000));
+        test::processEventsFor(30);
+    }
+    // The process ends.
+    void stop()
+    {
+        m_screen.reset();
+        test::resetStartupSingletons();
+    }
+    void restart()
+    {
+        stop();
+        start();
+    }
+
+    // One byte of the box file turned into another while the program is closed.
+    static void flipByte(const QString& name, double at)
+    {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(boxFile(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype offset = at == 0 ? 8 : qsizetype(double(bytes.size()) * at);
+        ASSERT_LT(offset, bytes.size());
+        bytes[offset] = char(~bytes[offset]);
+        ASSERT_TRUE(f.seek(0));
+        f.write(bytes);
+    }
+
+    // Every document item of the pack opens the bytes of `version`.
+    static void everyDocumentOpens(const std::string& version)
+    {
+        for (int i = 0; i < kDocuments; ++i) {
+            const ContentItem* item = ContentRepository::storedItem(QStringLiteral("c%1").arg(i));
+            ASSERT_NE(item, nullptr) << i;
+            ASSERT_TRUE(item->fileId) << i;
+            EXPECT_EQ(DocumentStore::bytes(*item->fileId), documentBytes(version, i)) << i;
+        }
+        EXPECT_EQ(readFile(DocumentStore::materialize(QStringLiteral("b7"), AppPaths::tempDir())),
+                  documentBytes(version, 7));
+    }
+
+    // The files of the documents folder with the bytes of `version`'s documents.
+    static int filesOf(const std::string& version)
+    {
+        QSet<QByteArray> wanted;
+        for (int i = 0; i < kDocuments; ++i)
+            wanted.insert(documentBytes(version, i));
+        int found = 0;
+        const QDir folder(documentsFolder());
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+            found += wanted.contains(readFile(folder.filePath(name))) ? 1 : 0;
+        return found;
+    }
+
+    static DataPackService& packs() { return DataPackService::instance(); }
+
+    bool installerShown = false;
+
+private:
+    // A legacy item whose file lies outside the documents folder, in a draft
+    // menu, added while the program is closed.
+    void addLegacyItem()
+    {
+        ++m_starts;
+        m_legacyId = QStringLiteral("eski-%1").arg(m_starts);
+        const QString path = test::documentsDir() + QStringLiteral("/eski/") + m_legacyId + QStringLiteral(".pdf");
+        writeFile(path, "eski belge");
+        BoxStore::init(test::documentsDir());
+        MenuNode draft;
+        draft.id = QStringLiteral("taslak");
+        draft.title = QStringLiteral("Taslak");
+        draft.isPublished = false;
+        BoxStore::openBox(kMenuBox)->put(draft.id, draft.toMap());
+        ContentItem item;
+        item.id = m_legacyId;
+        item.menuNodeId = draft.id;
+        item.type = ContentType::document;
+        item.title = m_legacyId;
+        item.createdAt = QDateTime(QDate(2024, 1, 2), QTime(8, 0));
+        item.filePath = path;
+        BoxStore::openBox(kContentBox)->put(item.id, item.toMap());
+        BoxStore::closeAll();
+    }
+
+    QCoro::Task<> run(ShowScreen show)
+    {
+        try {
+            co_await Startup::run(show);
+        } catch (...) {
+        }
+        m_ended = true;
+    }
+
+    std::unique_ptr<QWidget> m_screen;
+    std::vector<QCoro::Task<>> m_runs;
+    bool m_ended = false;
+    int m_starts = 0;
+    QString m_legacyId;
+};
+
+} // namespace
+
+// One byte of the document box flipped (in its first frame, at a quarter, at
+// half of the file), or of the content box, on a device on the built-in pack:
+// the start cuts the box and keeps the damaged copy, sweeps no document file,
+// and installs the built-in pack again at once; every document opens its own
+// bytes, and the files of the lost document records stay beside the new ones
+// while the damaged copy names them. A torn last write (never confirmed, so
+// nothing committed is lost) asks for no install.
+TEST_F(DamagedDataStartTest, ADamagedReferenceBoxLosesNoFileAndTheBuiltInPackBringsEveryDocumentBack)
+{
+    const auto flip = [](const QString& box, double at) { return [box, at] { flipByte(box, at); }; };
+    const auto tear = [] {
+        QFile f(boxFile(kContentFilesBox));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\x05\x00", 2); // a last write that ends inside its length
+    };
+    const struct {
+        const char* name;
+        QString box;
+        std::function<void()> damage;
+        bool installs;
+        int files;
+        bool legacyItemCut = false; // it lay after the damage
+    } cases[] = {
+        {"documents, first frame", kContentFilesBox, flip(kContentFilesBox, 0), true, 2 * kDocuments},
+        {"documents, a quarter in", kContentFilesBox, flip(kContentFilesBox, 0.25), true, 2 * kDocuments},
+        {"documents, half way", kContentFilesBox, flip(kContentFilesBox, 0.5), true, 2 * kDocuments},
+        {"content items, half way", kContentBox, flip(kContentBox, 0.5), true, kDocuments, true},
+        {"documents, a torn last write", kContentFilesBox, tear, false, kDocuments},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newDevice(QStringLiteral("hasar-%1").arg(++device));
+        start(true);
+        ASSERT_TRUE(installerShown);
+        ASSERT_EQ(packs().installedVersion(), QString::fromLatin1(kBuiltIn));
+        ASSERT_EQ(filesOf(kBuiltIn), kDocuments);
+        stop();
+
+        start(false, c.damage, c.legacyItemCut);
+        ASSERT_EQ(damagedCopies(c.box).size(), 1);
+        EXPECT_EQ(installerShown, c.installs);
+        EXPECT_FALSE(packs().installIncomplete());
+        EXPECT_EQ(packs().installedVersion(), QString::fromLatin1(kBuiltIn));
+        everyDocumentOpens(kBuiltIn);
+        EXPECT_EQ(filesOf(kBuiltIn), c.files);
+
+        // The next start installs nothing and sweeps nothing.
+        restart();
+        EXPECT_FALSE(installerShown);
+        everyDocumentOpens(kBuiltIn);
+        EXPECT_EQ(filesOf(kBuiltIn), c.files);
+        stop();
+    }
+}
+
+// The same damage on a device whose installed pack is newer than the built-in
+// one: the start does not go back to the built-in pack; the installed data
+// shows no version (a full pack is due), offline too, and the automatic update
+// installs the full pack again as soon as the data server answers.
+TEST_F(DamagedDataStartTest, ADamagedBoxOfANewerPackWaitsForThatPackAndLosesNothingMeanwhile)
+{
+    const std::string version = "2027.01.01";
+    Site site;
+    site.publish(version, "tam.gz", fullPack(version));
+    newDevice(QStringLiteral("yeni-paket"));
+    start(true);
+    test::runTask(packs().downloadAndInstall(site.manifestUrl(),
+                                             DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]))));
+    packs().setRemoteManifestUrl(site.manifestUrl());
+    ASSERT_EQ(packs().installedVersion(), QString::fromStdString(version));
+    stop();
+
+    site.online = false;
+    start(false, [] { flipByte(kContentFilesBox, 0.5); });
+    EXPECT_FALSE(installerShown);
+    EXPECT_TRUE(packs().installIncomplete());
+    EXPECT_EQ(packs().installDamaged(), kContentFilesBox);
+    EXPECT_FALSE(packs().installedVersion());
+    // The items of the installed pack are still there, and every file.
+    EXPECT_NE(ContentRepository::storedItem(QStringLiteral("c99")), nullptr);
+    EXPECT_EQ(filesOf(version), kDocuments);
+
+    site.online = true;
+    restart();
+    EXPECT_FALSE(installerShown);
+    ASSERT_TRUE(test::waitFor([&] { return packs().installedVersion().has_value(); }, 20000));
+    EXPECT_EQ(packs().installedVersion(), QString::fromStdString(version));
+    EXPECT_FALSE(packs().installDamaged());
+    everyDocumentOpens(version);
+    stop();
+}
+
+// A pack refused before it writes anything (a document id the store refuses):
+// the installed version and its data stay as they were, and neither the next
+// start nor the automatic update's retry of the same pack changes them.
+TEST_F(DamagedDataStartTest, APackRefusedBeforeItsFirstWriteLeavesTheInstalledDataAsItWas)
+{
+    const std::string v1 = "2027.01.01";
+    const std::string v2 = "2027.02.01";
+    for (const char* badId : {"a~1", ".a"}) {
+        SCOPED_TRACE(badId);
+        Site site;
+        site.publish(v1, "v1.gz", fullPack(v1));
+        newDevice(QStringLiteral("reddedilen-%1").arg(QLatin1String(badId) == QLatin1String(".a") ? 2 : 1));
+        start(true);
+        test::runTask(packs().downloadAndInstall(
+            site.manifestUrl(), DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]))));
+        ASSERT_EQ(packs().installedVersion(), QString::fromStdString(v1));
+
+        site.publish(v2, "v2.gz", fullPack(v2, badId));
+        const DataPackManifest refused = DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]));
+        try {
+            test::runTask(packs().downloadAndInstall(site.manifestUrl(), refused));
+            ADD_FAILURE() << "installed";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Veri paketi bozuk: geçersiz belge kimliği."));
+        }
+        EXPECT_FALSE(packs().installIncomplete());
+        EXPECT_EQ(packs().installedVersion(), QString::fromStdString(v1));
+        packs().setRemoteManifestUrl(site.manifestUrl());
+
+        // The next start keeps v1; its automatic update tries v2 again, which
+        // is refused again; and the start after it keeps v1 too.
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            restart();
+            EXPECT_FALSE(installerShown);
+            ASSERT_TRUE(test::waitFor(
+                [] {
+                    return BoxStore::box(kDataPackMetaBox)->containsKey(DataPackAutoUpdate::kAttemptAtKey)
+                           && !DataPackAutoUpdate::instance().installing() && !packs().isBusy();
+                },
+                20000));
+            EXPECT_FALSE(packs().installIncomplete());
+            EXPECT_EQ(packs().installedVersion(), QString::fromStdString(v1));
+            everyDocumentOpens(v1);
+            EXPECT_EQ(filesOf(v1), kDocuments);
+        }
+        stop();
+    }
+}
+
+// Legacy items whose files lie in the documents folder itself: the start
+// moves every one into the document store and leaves the files where they
+// are, at that start and at the next one.
+TEST_F(DamagedDataStartTest, LegacyFilesInTheDocumentsFolderAllMoveAndStay)
+{
+    newDevice(QStringLiteral("eski-belgeler"));
+    BoxStore::init(test::documentsDir());
+    const auto contents = BoxStore::openBox(kContentBox);
+    const auto menus = BoxStore::openBox(kMenuBox);
+    MenuNode menu;
+    menu.id = QStringLiteral("eski-menu");
+    menu.title = QStringLiteral("Eski belgeler");
+    menu.isPublished = false;
+    menus->put(menu.id, menu.toMap());
+    for (int i = 0; i < kDocuments; ++i) {
+        const QString path = documentsFolder() + QStringLiteral("/eski-belge-%1.pdf").arg(i);
+        writeFile(path, documentBytes("eski", i));
+        ContentItem item;
+        item.id = QStringLiteral("e%1").arg(i);
+        item.menuNodeId = menu.id;
+        item.type = ContentType::document;
+        item.title = item.id;
+        item.createdAt = QDateTime(QDate(2024, 1, 2), QTime(8, 0));
+        item.filePath = path;
+        contents->put(item.id, item.toMap());
+    }
+    BoxStore::closeAll();
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 0)
+            start();
+        else
+            restart();
+        for (int i = 0; i < kDocuments; ++i) {
+            const ContentItem* item = ContentRepository::storedItem(QStringLiteral("e%1").arg(i));
+            ASSERT_NE(item, nullptr);
+            ASSERT_TRUE(item->fileId) << i;
+            EXPECT_FALSE(item->filePath) << i;
+            EXPECT_EQ(DocumentStore::bytes(*item->fileId), documentBytes("eski", i)) << i;
+            EXPECT_EQ(readFile(documentsFolder() + QStringLiteral("/eski-belge-%1.pdf").arg(i)),
+                      documentBytes("eski", i));
+        }
+    }
+    stop();
+}
