@@ -210,8 +210,11 @@ QCoro::Task<> runApplication(QPointer<QMainWindow> window)
     ServiceRegistry::add(QStringLiteral("Startup"), [] {
         g_state = StartupState::NotStarted;
         g_step.clear();
-        g_firstScreenPainted.reset();
+        // A step still waiting for the first screen wakes up and gives up.
         ++g_generation;
+        if (g_firstScreenPainted)
+            g_firstScreenPainted->complete();
+        g_firstScreenPainted.reset();
     });
     g_state = StartupState::Running;
     Completer<> painted;
