@@ -1,6 +1,6 @@
 #include "pdf/pdf_text.h"
 
-#include <poppler/qt6/poppler-qt6.h>
+#include "pdf/pdf_reader.h"
 
 namespace rudo {
 
@@ -10,24 +10,25 @@ PdfTextException failure(const QString& reason) { return PdfTextException(QStrin
 
 QStringList extractPdfPages(const QByteArray& bytes)
 {
-    // The reader's own complaints about damaged files go nowhere; the caller
-    // gets the error.
-    Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
     // The document is released when it goes out of scope, on every path.
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    if (!document)
+    const PdfOpenResult opened = openPdfDocument(bytes);
+    switch (opened.error) {
+    case PdfOpenError::none:
+        break;
+    case PdfOpenError::unreadable:
         throw failure(QStringLiteral("dosya açılamadı ya da geçerli bir PDF değil."));
-    if (document->isLocked())
+    case PdfOpenError::locked:
         throw failure(QStringLiteral("dosya parola korumalı."));
+    case PdfOpenError::readerMissing:
+        throw failure(QStringLiteral("PDF okuyucu bileşeni yüklenemedi."));
+    }
     QStringList pages;
-    const int count = document->numPages();
+    const int count = opened.document->pageCount();
     for (int i = 0; i < count; ++i) {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page)
+        const std::optional<QString> text = opened.document->pageText(i);
+        if (!text)
             throw failure(QStringLiteral("%1. sayfa okunamadı.").arg(i + 1));
-        // The reader's raw content order loses the spaces between words; the
-        // physical order keeps them.
-        pages << page->text(QRectF());
+        pages << *text;
     }
     return pages;
 }

@@ -36,12 +36,22 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QMainWindow>
+#include <QTimer>
+
+#include <optional>
 
 namespace rudo {
 namespace {
 QString g_step;
 StartupState g_state = StartupState::NotStarted;
+// Completed by runApplication once the first screen has been painted; empty
+// while the sequence runs without a window.
+std::optional<Completer<>> g_firstScreenPainted;
+// Counts the resets, so that a step still waiting for the first screen of an
+// earlier run gives up.
+int g_generation = 0;
 
 void step(int number, const char* name)
 {
@@ -78,6 +88,44 @@ void noteBoxDamage(const BoxDamage& damage)
     if (!damage.tornTail)
         DataPackService::instance().noteDamagedBox(damage.name);
 }
+// The drug list is read once the first screen has been painted: its reading
+// (and the memory it takes) then does not compete with the first paint.
+QCoro::Task<> openReferenceBoxesAfterFirstScreen()
+{
+    if (g_firstScreenPainted) {
+        const int generation = g_generation;
+        const Completer<> painted = *g_firstScreenPainted;
+        co_await painted.future();
+        if (generation != g_generation)
+            co_return;
+    }
+    co_await AppDatabase::openReferenceBoxes();
+}
+
+// Calls `done` on the turn of the event loop after the widget's first paint.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget* widget, std::function<void()> done) : QObject(widget), m_done(std::move(done))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_done();
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_done;
+};
 } // namespace
 
 QString Startup::currentStep() { return g_step; }
@@ -163,7 +211,7 @@ QCoro::Task<> Startup::run(ShowScreen show)
     startDetached(AutoBackupService::maybeRunAutoBackup(), QStringLiteral("AutoBackupService.maybeRunAutoBackup"));
 
     step(21, "AppDatabase.openReferenceBoxes");
-    startDetached(AppDatabase::openReferenceBoxes(), QStringLiteral("AppDatabase.openReferenceBoxes"));
+    startDetached(openReferenceBoxesAfterFirstScreen(), QStringLiteral("AppDatabase.openReferenceBoxes"));
 
     step(22, "RemoteNoticeService.refresh");
     startDetached(refreshNoticesThenUpdate(), QStringLiteral("RemoteNoticeService.refresh"));
@@ -179,8 +227,16 @@ QCoro::Task<> runApplication(QPointer<QMainWindow> window)
     ServiceRegistry::add(QStringLiteral("Startup"), [] {
         g_state = StartupState::NotStarted;
         g_step.clear();
+        // A step still waiting for the first screen wakes up and gives up.
+        ++g_generation;
+        if (g_firstScreenPainted)
+            g_firstScreenPainted->complete();
+        g_firstScreenPainted.reset();
     });
     g_state = StartupState::Running;
+    Completer<> painted;
+    if (window)
+        g_firstScreenPainted = painted;
     const ShowScreen show = [window](QWidget* screen) {
         if (window)
             window->setCentralWidget(screen);
@@ -202,11 +258,19 @@ QCoro::Task<> runApplication(QPointer<QMainWindow> window)
                                   + maskHomeDir(stack);
         if (window)
             window->setCentralWidget(new StartupFailureApp(maskHomeDir(error), maskHomeDir(stack)));
+        painted.complete();
         co_return;
     }
     g_state = StartupState::Succeeded;
-    if (window)
-        window->setCentralWidget(buildRootView());
+    if (!window || !window->isVisible()) {
+        if (window)
+            window->setCentralWidget(buildRootView());
+        painted.complete();
+        co_return;
+    }
+    QWidget* root = buildRootView();
+    window->setCentralWidget(root);
+    new FirstPaintWatch(root, [painted]() mutable { painted.complete(); });
 }
 
 } // namespace rudo

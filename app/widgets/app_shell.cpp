@@ -3,6 +3,7 @@
 
 #include "widgets/material_icons.h"
 #include "widgets/snack_bar.h"
+#include "widgets/wrapping_label.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -15,7 +16,7 @@
 namespace rudo {
 
 AppShell::AppShell(QWidget* parent)
-    : QWidget(parent), m_noticeBar(new QWidget(this)), m_noticeText(new QLabel(m_noticeBar)),
+    : QWidget(parent), m_noticeBar(new QWidget(this)), m_noticeText(new WrappingLabel(m_noticeBar)),
       m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("appShell"));
@@ -44,7 +45,7 @@ AppShell::AppShell(QWidget* parent)
     m_noticeDetailToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_noticeDetailToggle->setArrowType(Qt::RightArrow);
     noticeColumn->addWidget(m_noticeDetailToggle, 0, Qt::AlignLeft);
-    m_noticeDetail = new QLabel(m_noticeBar);
+    m_noticeDetail = new WrappingLabel(m_noticeBar);
     m_noticeDetail->setObjectName(QStringLiteral("persistentNoticeDetail"));
     m_noticeDetail->setWordWrap(true);
     m_noticeDetail->setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
@@ -27,6 +28,12 @@ std::optional<QString>& loadedFamily()
 
 QString findFontFile()
 {
+    // Where Debian's package puts it: found without walking the font folders.
+    for (const QString& dir : searchDirs()) {
+        const QString file = dir + QStringLiteral("/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+        if (QFileInfo::exists(file))
+            return file;
+    }
     for (const QString& dir : searchDirs()) {
         QDirIterator it(dir, {QStringLiteral("MaterialIcons-Regular.ttf"), QStringLiteral("MaterialIcons-Regular.otf")},
                         QDir::Files, QDirIterator::Subdirectories);
@@ -52,6 +59,10 @@ QString MaterialIcons::family()
         family = QString();
         const QString file = findFontFile();
         if (!file.isEmpty()) {
+            // The system's fonts are read first: a font added before them loses
+            // to the system's copies of its family, the WOFF2 one among them,
+            // whose unpacking costs more than the rest of the icons.
+            QFontDatabase::families();
             const int id = QFontDatabase::addApplicationFont(file);
             const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
             if (!families.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/wrapping_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +71,7 @@ QLabel* centredHeading(QVBoxLayout* column, const QString& title, double size, Q
 
 QLabel* textLabel(const QString& text, double size, QWidget* parent, const QString& role)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new WrappingLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     TextScale::setFont(label, size);

@@ -3,6 +3,7 @@
 #include "core/background_tasks.h"
 #include "drugs/barcode_scanner.h"
 #include "drugs/paid_drug_repository.h"
+#include "drugs/ui/camera_feed.h"
 #include "drugs/ui/paid_drug_detail_screen.h"
 #include "system/badge_hooks.h"
 #include "widgets/app_bar.h"
@@ -14,19 +15,12 @@
 #include "widgets/style_helpers.h"
 
 #include <QAction>
-#include <QCamera>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QMetaEnum>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace rudo {
@@ -134,10 +128,6 @@ CameraScanPage::CameraScanPage(QWidget* parent) : QWidget(parent), m_decoding(ne
     root->setSpacing(0);
     root->addWidget(new AppBar(QStringLiteral("Barkodu kameraya gösterin"), this));
 
-    m_view = new QVideoWidget(this);
-    m_view->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    root->addWidget(m_view, 1);
-
     auto* foot = new QWidget(this);
     auto* column = new QVBoxLayout(foot);
     column->setContentsMargins(24, 12, 24, 24);
@@ -160,25 +150,29 @@ CameraScanPage::CameraScanPage(QWidget* parent) : QWidget(parent), m_decoding(ne
     connect(m_decoding, &QFutureWatcher<QStringList>::finished, this,
             [this] { handleDetection(m_decoding->result()); });
 
-    if (QMediaDevices::videoInputs().isEmpty()) {
-        m_view->hide();
+    QPointer<CameraScanPage> self(this);
+    CameraCallbacks callbacks;
+    callbacks.frame = [self](std::function<QImage()> image) {
+        if (self)
+            self->onFrame(std::move(image));
+    };
+    callbacks.error = [self](const QString& error) {
+        if (self)
+            self->showError(QStringLiteral("Kamera açılamadı: ") + error
+                            + QStringLiteral(". Kamera iznini kontrol edin."));
+    };
+    CameraOpenResult camera = openCamera(this, std::move(callbacks));
+    if (camera.status != CameraStatus::opened) {
         // The error stands centred in the page.
-        root->insertStretch(2, 1);
+        root->insertStretch(1, 1);
         root->addStretch(1);
-        showError(QStringLiteral("Kamera açılamadı: noCamera. Kamera iznini kontrol edin."));
+        showError(camera.status == CameraStatus::noCamera
+                      ? QStringLiteral("Kamera açılamadı: noCamera. Kamera iznini kontrol edin.")
+                      : QStringLiteral("Kamera açılamadı: kamera bileşeni yüklenemedi."));
         return;
     }
-    m_camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
-    m_session = new QMediaCaptureSession(this);
-    m_session->setCamera(m_camera);
-    m_session->setVideoOutput(m_view);
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error) {
-        const char* name = QMetaEnum::fromType<QCamera::Error>().valueToKey(error);
-        showError(QStringLiteral("Kamera açılamadı: ") + QLatin1String(name ? name : "")
-                  + QStringLiteral(". Kamera iznini kontrol edin."));
-    });
-    connect(m_view->videoSink(), &QVideoSink::videoFrameChanged, this, &CameraScanPage::onFrame);
-    m_camera->start();
+    m_camera = std::move(camera.feed);
+    root->insertWidget(1, m_camera->view(), 1);
 }
 
 CameraScanPage::~CameraScanPage()
@@ -198,11 +192,11 @@ void CameraScanPage::showError(const QString& text)
 
 // One frame at a time is decoded off the interface thread; frames arriving
 // meanwhile are dropped.
-void CameraScanPage::onFrame(const QVideoFrame& frame)
+void CameraScanPage::onFrame(std::function<QImage()> image)
 {
-    if (m_returned || m_decoding->isRunning() || !frame.isValid())
+    if (m_returned || m_decoding->isRunning())
         return;
-    m_decoding->setFuture(QtConcurrent::run([frame] { return decodeBarcodes(frame.toImage()); }));
+    m_decoding->setFuture(QtConcurrent::run([image = std::move(image)] { return decodeBarcodes(image()); }));
 }
 
 void CameraScanPage::handleDetection(const QStringList& texts)

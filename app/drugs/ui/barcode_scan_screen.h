@@ -10,16 +10,17 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
-class QCamera;
+class QImage;
 class QLabel;
 class QLineEdit;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoWidget;
 
 namespace rudo {
+
+class CameraFeed;
 
 class BarcodeScanScreen : public QWidget {
     Q_OBJECT
@@ -57,14 +58,12 @@ public:
 
 private:
     void showError(const QString& text);
-    void onFrame(const QVideoFrame& frame);
+    void onFrame(std::function<QImage()> image);
     QCoro::Task<> pickImage();
 
     bool m_returned = false;
     QLabel* m_error;
-    QCamera* m_camera = nullptr;
-    QMediaCaptureSession* m_session = nullptr;
-    QVideoWidget* m_view = nullptr;
+    std::unique_ptr<CameraFeed> m_camera;
     QFutureWatcher<QStringList>* m_decoding;
 };
 

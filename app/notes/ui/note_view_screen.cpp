@@ -50,8 +50,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <poppler-qt6.h>
-
 #include <algorithm>
 
 namespace rudo {

@@ -2,6 +2,7 @@
 
 #include "core/service_registry.h"
 #include "pdf/pdf_export.h"
+#include "pdf/pdf_reader.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
 
@@ -19,8 +20,6 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <poppler-qt6.h>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -36,15 +35,8 @@ PdfPrintOverride& printOverride()
     return hook;
 }
 
-std::unique_ptr<Poppler::Document> openDocument(const QByteArray& bytes)
-{
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
-    if (!doc || doc->isLocked())
-        return nullptr;
-    doc->setRenderHint(Poppler::Document::Antialiasing);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing);
-    return doc;
-}
+// The document, or null when it cannot be read (locked ones included).
+std::unique_ptr<PdfDocument> openDocument(const QByteArray& bytes) { return openPdfDocument(bytes).document; }
 
 // On a background thread: every page rendered and drawn onto the printer;
 // after each page `pageDone` is posted to `relay`'s thread. The failure's
@@ -52,7 +44,7 @@ std::unique_ptr<Poppler::Document> openDocument(const QByteArray& bytes)
 std::optional<QString> paintPages(const QByteArray& bytes, QPrinter* printer, QObject* relay,
                                   const std::function<void(int, int)>& pageDone)
 {
-    const std::unique_ptr<Poppler::Document> doc = openDocument(bytes);
+    const std::unique_ptr<PdfDocument> doc = openDocument(bytes);
     if (!doc)
         return kUnreadable;
     // A page image at the printer's full resolution (1200 dpi: 4 MB a page)
@@ -62,10 +54,9 @@ std::optional<QString> paintPages(const QByteArray& bytes, QPrinter* printer, QO
     if (!painter.begin(printer))
         return QStringLiteral("Yazıcı açılamadı.");
     const QRect page = painter.viewport();
-    const int total = doc->numPages();
+    const int total = doc->pageCount();
     for (int i = 0; i < total; ++i) {
-        const std::unique_ptr<Poppler::Page> p = doc->page(i);
-        const QImage image = p ? p->renderToImage(dpi, dpi) : QImage();
+        const QImage image = doc->renderPage(i, dpi);
         if (image.isNull()) {
             painter.end();
             return QStringLiteral("PDF sayfası çizilemedi.");
@@ -166,10 +157,10 @@ QCoro::Task<> printPdfBytes(QWidget* context, QByteArray bytes, QString jobName)
     }
     int pages = 0;
     {
-        const std::unique_ptr<Poppler::Document> doc = openDocument(bytes);
+        const std::unique_ptr<PdfDocument> doc = openDocument(bytes);
         if (!doc)
             throw PdfExportError(kUnreadable);
-        pages = doc->numPages();
+        pages = doc->pageCount();
     }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),

@@ -1,0 +1,45 @@
+#pragma once
+// The camera's picture for the barcode page, through Qt Multimedia. Qt
+// Multimedia and the libraries it needs are loaded with the camera module when
+// the first camera page opens, not at the program's start.
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace rudo {
+
+// A started camera showing its picture in a widget.
+class CameraFeed {
+public:
+    virtual ~CameraFeed() = default;
+    // The picture, a child of the parent given to openCamera().
+    virtual QWidget* view() const = 0;
+    virtual void stop() = 0;
+};
+
+struct CameraCallbacks {
+    // Each frame shown; the function turns it into an image, on any thread.
+    std::function<void(std::function<QImage()> image)> frame;
+    // The camera failed; the name of its error (e.g. "CameraError").
+    std::function<void(const QString& error)> error;
+};
+
+enum class CameraStatus {
+    opened,
+    noCamera,     // the system has no camera
+    moduleMissing // the camera module could not be loaded
+};
+
+struct CameraOpenResult {
+    std::unique_ptr<CameraFeed> feed; // set when opened
+    CameraStatus status = CameraStatus::noCamera;
+};
+
+// Starts the system's default camera, its picture a child of `parent`.
+CameraOpenResult openCamera(QWidget* parent, CameraCallbacks callbacks);
+
+} // namespace rudo
