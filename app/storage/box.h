@@ -190,14 +190,17 @@ public:
 
 // Bulk writers (imports, pack installs, caches filled in one go): while one is
 // alive on a thread, the writes that thread makes to boxes with durable writes
-// are not forced to disk one by one; commit() (or the end of the scope) forces
-// every box written meanwhile to disk once, and then each folder that holds a
-// new file among them once. Scopes nest; the outermost commits.
+// are not forced to disk one by one; commit() forces every box written
+// meanwhile to disk once, and then each folder that holds a new file among
+// them once. Scopes nest; the outermost commits. A scope left with writes not
+// committed commits at its end and throws what commit() throws (unless it is
+// left by an exception, which then reports the failure: the writes are forced
+// or taken back all the same).
 // A scope belongs to its thread's call stack: never keep one across a co_await.
 class DeferredBoxSync {
 public:
     DeferredBoxSync();
-    ~DeferredBoxSync();
+    ~DeferredBoxSync() noexcept(false);
     DeferredBoxSync(const DeferredBoxSync&) = delete;
     DeferredBoxSync& operator=(const DeferredBoxSync&) = delete;
 
@@ -207,6 +210,7 @@ public:
 
 private:
     bool m_outer = false;
+    int m_uncaught = 0; // exceptions in flight when the scope began
 };
 
 // The process-wide box registry: boxes are opened once by name and looked up by
