@@ -19,7 +19,20 @@
 //   the data, then the name, before it returns; a DeferredBoxSync forces the
 //   data of its boxes, then each of their folders once; a sync of the folder
 //   begun after the file was made, by any writer, counts. A flush or close
-//   with nothing written since the last sync makes no sync.
+//   with nothing written since the last sync makes no sync;
+// - a sync that fails takes back every batch it was to force (all written
+//   since the last sync that succeeded), in memory and in the file, and
+//   throws; a clear whose new file's name cannot be forced throws too;
+// - a write whose first sector came back as zeros after a power cut while
+//   its later sectors reached the disk is told from confirmed frames whose
+//   sector was lost: no write begins at a sector start (a write, compaction
+//   or cut that would end on one ends with an empty batch marker, and a
+//   cleared file holds one), and the first data of an empty box with crash
+//   recovery off goes into a staging file ("<name>.hivenew") that takes the
+//   box file's name once it is on the disk (its name then costs a sync of
+//   the folder even when the empty file's name was already durable); a
+//   staging file left by a killed process was never confirmed and is
+//   deleted at the next opening.
 //
 // What callers do with that (each sync costs 5-10 ms on a slow disk):
 // - one user action, one start step or one import writes its records as one
@@ -103,10 +116,11 @@ struct BoxOptions {
     // write began are bytes that no sync has forced since: that write and any
     // after it were never confirmed, and go with it. A bad frame followed by
     // intact frames is damage, not a torn tail, and so is one after which the
-    // search for intact frames cannot finish. On, the torn write is cut off
-    // like a bad frame with recovery on, also when recovery is off: it was
-    // never confirmed, so nothing committed is lost. Off (with recovery off),
-    // it fails the opening like any bad frame.
+    // search for intact frames cannot finish (storage/box_readable_end.h
+    // holds these rules). On, the torn write is cut off like a bad frame with
+    // recovery on, also when recovery is off: it was never confirmed, so
+    // nothing committed is lost. Off (with recovery off), it fails the
+    // opening like any bad frame.
     bool cutTornTail = true;
     // On: every write call is forced to disk before it returns. Off: writes
     // reach the disk at flush, compaction or close; for boxes whose one writer

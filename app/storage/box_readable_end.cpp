@@ -167,8 +167,8 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
             // later confirmed ones).
             m_end.tornTail = head == HeadZeros::InsideSector || noFrameAfter();
         } else if (known) {
-            m_end.tornTail = nonZeroEnd(bad + length) == bad + length
-                             && zeroSectorIn(bad, bad + length, bad + length) && noFrameAfter();
+            m_end.tornTail = nonZeroEnd(bad + length) == bad + length && zeroSectorIn(bad, bad + length, bad + length)
+                             && noFrameAfter();
         } else if (length >= 8) {
             // The file ends inside the frame, unless its length field is
             // damaged: then intact frames come after it.

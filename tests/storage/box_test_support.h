@@ -20,6 +20,13 @@ inline uint32_t frameWord(const QByteArray& b, qsizetype at)
     return v;
 }
 
+// The bytes with [from, to) set to zeros.
+inline QByteArray zeroed(QByteArray bytes, qsizetype from, qsizetype to)
+{
+    memset(bytes.data() + from, 0, static_cast<size_t>(to - from));
+    return bytes;
+}
+
 // A frame of `body` (what lies between its length field and its checksum),
 // its length and checksum filled in as the store writes them.
 inline QByteArray sealedFrame(const QByteArray& body, uint32_t seed = 0)

@@ -16,6 +16,7 @@
 
 using namespace rudo;
 using test::frameOffsets;
+using test::zeroed;
 
 namespace {
 
@@ -53,12 +54,6 @@ Record randomBytes(uint64_t& state, size_t size)
         b = static_cast<std::uint8_t>(state >> 56);
     }
     return Record{{"name", "tarama.pdf"}, {"bytes", Record::binary(std::move(bytes))}};
-}
-
-QByteArray zeroed(QByteArray bytes, qsizetype from, qsizetype to)
-{
-    memset(bytes.data() + from, 0, static_cast<size_t>(to - from));
-    return bytes;
 }
 
 QByteArray flipped(QByteArray bytes, qsizetype at, int bit)
