@@ -176,7 +176,8 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
         }
     }
     QString failed;
-    for (const QString& path : {hive, fileIn(directory, name, kCompactFileExtension), lockPath}) {
+    for (const QString& path : {hive, fileIn(directory, name, kCompactFileExtension),
+                                fileIn(directory, name, kStageFileExtension), lockPath}) {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             failed = path;
     }

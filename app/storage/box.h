@@ -19,7 +19,20 @@
 //   the data, then the name, before it returns; a DeferredBoxSync forces the
 //   data of its boxes, then each of their folders once; a sync of the folder
 //   begun after the file was made, by any writer, counts. A flush or close
-//   with nothing written since the last sync makes no sync.
+//   with nothing written since the last sync makes no sync;
+// - a sync that fails takes back every batch it was to force (all written
+//   since the last sync that succeeded), in memory and in the file, and
+//   throws; a clear whose new file's name cannot be forced throws too;
+// - a write whose first sector came back as zeros after a power cut while
+//   its later sectors reached the disk is told from confirmed frames whose
+//   sector was lost: no write begins at a sector start (a write, compaction
+//   or cut that would end on one ends with an empty batch marker, and a
+//   cleared file holds one), and the first data of an empty box with crash
+//   recovery off goes into a staging file ("<name>.hivenew") that takes the
+//   box file's name once it is on the disk (its name then costs a sync of
+//   the folder even when the empty file's name was already durable); a
+//   staging file left by a killed process was never confirmed and is
+//   deleted at the next opening.
 //
 // What callers do with that (each sync costs 5-10 ms on a slow disk):
 // - one user action, one start step or one import writes its records as one
@@ -103,10 +116,11 @@ struct BoxOptions {
     // write began are bytes that no sync has forced since: that write and any
     // after it were never confirmed, and go with it. A bad frame followed by
     // intact frames is damage, not a torn tail, and so is one after which the
-    // search for intact frames cannot finish. On, the torn write is cut off
-    // like a bad frame with recovery on, also when recovery is off: it was
-    // never confirmed, so nothing committed is lost. Off (with recovery off),
-    // it fails the opening like any bad frame.
+    // search for intact frames cannot finish (storage/box_readable_end.h
+    // holds these rules). On, the torn write is cut off like a bad frame with
+    // recovery on, also when recovery is off: it was never confirmed, so
+    // nothing committed is lost. Off (with recovery off), it fails the
+    // opening like any bad frame.
     bool cutTornTail = true;
     // On: every write call is forced to disk before it returns. Off: writes
     // reach the disk at flush, compaction or close; for boxes whose one writer
@@ -190,14 +204,17 @@ public:
 
 // Bulk writers (imports, pack installs, caches filled in one go): while one is
 // alive on a thread, the writes that thread makes to boxes with durable writes
-// are not forced to disk one by one; commit() (or the end of the scope) forces
-// every box written meanwhile to disk once, and then each folder that holds a
-// new file among them once. Scopes nest; the outermost commits.
+// are not forced to disk one by one; commit() forces every box written
+// meanwhile to disk once, and then each folder that holds a new file among
+// them once. Scopes nest; the outermost commits. A scope left with writes not
+// committed commits at its end and throws what commit() throws (unless it is
+// left by an exception, which then reports the failure: the writes are forced
+// or taken back all the same).
 // A scope belongs to its thread's call stack: never keep one across a co_await.
 class DeferredBoxSync {
 public:
     DeferredBoxSync();
-    ~DeferredBoxSync();
+    ~DeferredBoxSync() noexcept(false);
     DeferredBoxSync(const DeferredBoxSync&) = delete;
     DeferredBoxSync& operator=(const DeferredBoxSync&) = delete;
 
@@ -207,6 +224,7 @@ public:
 
 private:
     bool m_outer = false;
+    int m_uncaught = 0; // exceptions in flight when the scope began
 };
 
 // The process-wide box registry: boxes are opened once by name and looked up by

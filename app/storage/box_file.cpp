@@ -4,7 +4,9 @@
 #include "storage/box_cipher.h"
 #include "storage/box_codec.h"
 #include "storage/box_files.h"
+#include "storage/box_io.h"
 #include "storage/box_memory.h"
+#include "storage/box_readable_end.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <new>
 #include <sys/file.h>
@@ -28,6 +31,9 @@
 
 namespace rudo {
 
+using boxio::preadAll;
+using boxio::rd32;
+
 namespace {
 
 constexpr const char kLockJson[] = "{\"isolated\":false}";
@@ -38,13 +44,6 @@ std::atomic<qint64> g_failNextWrite{-1};
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
 QString errnoText(int err) { return QString::fromLocal8Bit(strerror(err)); }
-
-inline uint32_t rd32(const char* p)
-{
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
 
 bool isAscii(const char* p, size_t n)
 {
@@ -216,93 +215,24 @@ std::vector<DamagedCopy> damagedCopies(const QString& directory, const QString& 
     return out;
 }
 
-// Reads exactly length bytes at offset (fewer only at the end of the file);
-// yields the count read or -1 with errno set.
-ssize_t preadAll(int fd, char* data, size_t length, qint64 offset)
+bool isReservedKey(const QByteArray& utf8)
 {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, data + done, length - done, offset + static_cast<qint64>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    return utf8.startsWith(QByteArrayView(kBatchMarkerKey, kBatchMarkerKeyLength));
 }
 
-// The bytes of a file up to `limit`, read through a window of `size` bytes
-// that moves on demand (or straight from the file when it is in memory).
-class FileWindow {
-public:
-    FileWindow(int fd, const char* fileInMemory, qint64 limit, qint64 size)
-        : m_fd(fd), m_inMemory(fileInMemory), m_limit(limit), m_size(size)
-    {}
-
-    // The bytes [at, at + n), which lie below the limit; nullptr when they
-    // cannot be read.
-    const char* bytes(qint64 at, qint64 n)
-    {
-        if (m_inMemory)
-            return m_inMemory + at;
-        if (at < m_start || at + n > m_end) {
-            const qint64 want = std::max(n, std::min(m_size, m_limit - at));
-            if (want > m_capacity) {
-                m_buf = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(want));
-                m_capacity = want;
-            }
-            m_start = m_end = 0;
-            if (preadAll(m_fd, m_buf.get(), static_cast<size_t>(want), at) != static_cast<ssize_t>(want))
-                return nullptr;
-            m_start = at;
-            m_end = at + want;
-        }
-        return m_buf.get() + (at - m_start);
-    }
-
-private:
-    int m_fd;
-    const char* m_inMemory;
-    qint64 m_limit;
-    qint64 m_size;
-    std::unique_ptr<char[]> m_buf;
-    qint64 m_capacity = 0;
-    qint64 m_start = 0;
-    qint64 m_end = 0;
-};
-
-// The key of a batch marker: a delete of this key followed by the length in
-// decimal of the batch's frames that come after it. Deleting a key nobody can
-// store changes no records, so a reader that does not know the marker reads
-// the file the same.
-constexpr char kBatchMarker[] = "\x01"
-                                "batch:";
-constexpr size_t kBatchMarkerLength = sizeof(kBatchMarker) - 1;
-
-bool isReservedKey(const QByteArray& utf8) { return utf8.startsWith(QByteArrayView(kBatchMarker, kBatchMarkerLength)); }
-
-// The batch length a frame declares when it is a marker (a text key delete of
-// the marker's key); -1 otherwise.
-qint64 batchMarkerLength(const char* frame, uint32_t length)
+// A batch marker frame declaring `frames` bytes of frames after it.
+QByteArray batchMarker(qint64 frames, uint32_t seed)
 {
-    if (length < 10 || frame[4] != 1)
-        return -1;
-    const size_t n = static_cast<uint8_t>(frame[5]);
-    if (length != 6 + n + 4 || n <= kBatchMarkerLength || n > kBatchMarkerLength + 12
-        || memcmp(frame + 6, kBatchMarker, kBatchMarkerLength) != 0)
-        return -1;
-    qint64 value = 0;
-    for (size_t i = kBatchMarkerLength; i < n; ++i) {
-        const char c = frame[6 + i];
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    const QByteArray key = QByteArray(kBatchMarkerKey, kBatchMarkerKeyLength) + QByteArray::number(frames);
+    QByteArray marker(6 + key.size() + 4, Qt::Uninitialized);
+    char* p = marker.data();
+    wr32(p, static_cast<uint32_t>(marker.size()));
+    p[4] = 1;
+    p[5] = static_cast<char>(key.size());
+    memcpy(p + 6, key.constData(), static_cast<size_t>(key.size()));
+    const uint32_t crc = boxCrc32(seed, p, static_cast<size_t>(marker.size() - 4));
+    memcpy(p + marker.size() - 4, &crc, 4);
+    return marker;
 }
 
 // The thread's bulk write, when a DeferredBoxSync is in force on it.
@@ -393,17 +323,20 @@ void BoxFile::ValueStore::reset()
 BoxFile::BoxFile(const QString& name, const QString& directory, const BoxOptions& options)
     : m_name(name), m_directory(QDir::cleanPath(directory)), m_lazy(options.lazy),
       m_crashRecovery(options.crashRecovery), m_cutTornTail(options.cutTornTail), m_durable(options.durableWrites),
+      m_stageFirstWrite(!options.crashRecovery),
       m_rule(options.compactionRule ? options.compactionRule : CompactionRule(defaultCompactionRule)),
       m_defaultRule(!options.compactionRule)
 {
     m_path = boxFilePath(m_directory, name);
     m_lockPath = boxFilePath(m_directory, name, kLockFileExtension);
     m_compactPath = boxFilePath(m_directory, name, kCompactFileExtension);
+    m_stagePath = boxFilePath(m_directory, name, kStageFileExtension);
     if (!options.encryptionKey.isEmpty()) {
         m_key = options.encryptionKey;
         m_cipher = std::make_unique<BoxCipher>(options.encryptionKey);
         m_seed = m_cipher->keyCrc();
     }
+    m_emptyBatch = batchMarker(0, m_seed);
 }
 
 std::shared_ptr<BoxFile> BoxFile::open(const QString& name, const QString& directory, const BoxOptions& options)
@@ -476,6 +409,10 @@ void BoxFile::openFiles()
                 durable::syncFolder(m_directory);
             }
         }
+        // A staging file left behind holds a first write that never took the
+        // box file's name: it was never confirmed, and goes.
+        if (::unlink(nativePath(m_stagePath).constData()) != 0 && errno != ENOENT)
+            failErrno(QStringLiteral("Yarım kalan kutu dosyası silinemedi"), errno);
         m_fd = ::open(hive.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
             failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
@@ -505,7 +442,7 @@ void BoxFile::readFile()
             return readStreamed(1u << 20, limit);
         return readAll(limit, again);
     };
-    const ReadEnd end = read(fileSize, false);
+    const BoxReadableEnd::End end = read(fileSize, false);
     if (end.bad >= 0) {
         if (end.applied) {
             // A batch cut short: its first frames were applied before its end
@@ -536,265 +473,6 @@ void BoxFile::resetRead()
     m_deleted = 0;
     m_liveBytes = 0;
     m_end = 0;
-}
-
-bool BoxFile::followBatch(const char* frame, uint32_t length, qint64 offset, qint64 fileSize, BatchSpan& batch,
-                          ReadEnd& end) const
-{
-    if (batch.end >= 0 && offset + length > batch.end) {
-        // A frame reaches past the end its batch declared: damage.
-        end.bad = batch.start;
-        end.applied = true;
-        return false;
-    }
-    if (offset + length == batch.end)
-        batch = BatchSpan{};
-    const qint64 declared = batchMarkerLength(frame, length);
-    if (declared < 0)
-        return true;
-    if (batch.end >= 0) {
-        // A marker inside a batch: damage.
-        end.bad = batch.start;
-        end.applied = true;
-        return false;
-    }
-    if (declared == 0)
-        return true;
-    if (offset + length + declared > fileSize) {
-        // The batch was cut short: it is cut off from its marker on.
-        end.bad = offset;
-        end.tornTail = true;
-        return false;
-    }
-    batch = BatchSpan{offset, offset + length + declared};
-    return true;
-}
-
-qint64 BoxFile::nonZeroEnd(qint64 from, qint64 fileSize, const char* fileInMemory) const
-{
-    if (fileInMemory) {
-        qint64 at = fileSize;
-        while (at > from && fileInMemory[at - 1] == 0)
-            --at;
-        return at;
-    }
-    const size_t chunk = kChunkSize;
-    auto buf = std::make_unique_for_overwrite<char[]>(chunk);
-    qint64 at = fileSize;
-    while (at > from) {
-        const qint64 start = std::max(from, at - static_cast<qint64>(chunk));
-        const size_t want = static_cast<size_t>(at - start);
-        if (preadAll(m_fd, buf.get(), want, start) != static_cast<ssize_t>(want))
-            return at; // unreadable: taken as not zero
-        for (size_t i = want; i > 0; --i) {
-            if (buf[i - 1] != 0)
-                return start + static_cast<qint64>(i);
-        }
-        at = start;
-    }
-    return at;
-}
-
-void BoxFile::settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, qint64 fileSize,
-                        const char* fileInMemory) const
-{
-    // Only the last write can be torn: a frame or batch that never reached
-    // the disk whole. The file ends inside it, or parts of it read back as
-    // zeros (appended bytes that never reached the disk: the file's new length
-    // survived a power cut, its data did not, or reached it only in part, in
-    // any order). Zeros come in whole sectors from where a sector or the write
-    // begins, and nothing but zeros follows that write. Anything else, a bad
-    // frame followed by intact bytes above all, is damage; so is a bad frame
-    // after which the search for intact frames cannot finish.
-    const qint64 bad = end.bad;
-    const qint64 left = fileSize - bad;
-    const bool known = length >= 8 && length <= left;
-    const auto noFrameAfter = [&]() {
-        return intactFrameAfter(bad, fileSize, fileInMemory) == FrameSearch::NothingFound;
-    };
-    if (!end.tornTail) {
-        if (batch.start >= 0) {
-            // The batch's declared end lies inside the file: torn only when it
-            // is the last write and the frame meets a hole of zeros, or zeros
-            // from its start on (where a write of the batch began).
-            const qint64 frameEnd = known && bad + length <= batch.end ? bad + length : batch.end;
-            end.tornTail = nonZeroEnd(batch.end, fileSize, fileInMemory) == batch.end
-                           && (zeroSectorIn(bad, frameEnd, batch.end, fileInMemory)
-                               || nonZeroEnd(bad, batch.end, fileInMemory) == bad);
-        } else if (left < 4) {
-            end.tornTail = true; // the file ends inside a length field
-        } else if (const HeadZeros head = length == 0 ? zeroHead(bad, fileSize, fileInMemory) : HeadZeros::None;
-                   head != HeadZeros::None) {
-            // The head of the write read back as zeros. From inside a sector
-            // these are bytes appended after the last sync that never reached
-            // the disk, and any sync since would have forced them there: no
-            // write from here on was confirmed. A whole first sector of zeros
-            // may also be a sector of confirmed frames lost: torn only when no
-            // intact frame follows (a single write, not a zeroed sector among
-            // later confirmed ones).
-            end.tornTail = head == HeadZeros::InsideSector || noFrameAfter();
-        } else if (known) {
-            end.tornTail = nonZeroEnd(bad + length, fileSize, fileInMemory) == bad + length
-                           && zeroSectorIn(bad, bad + length, bad + length, fileInMemory) && noFrameAfter();
-        } else if (length >= 8) {
-            // The file ends inside the frame, unless its length field is
-            // damaged: then intact frames come after it.
-            end.tornTail = noFrameAfter();
-        } else {
-            // A length field that cannot be: zeros from the frame's start, or
-            // from a sector that begins inside the field, to the end of the
-            // file (the frame's own end is not known).
-            const qint64 zerosFrom = nonZeroEnd(bad, fileSize, fileInMemory);
-            end.tornTail = zerosFrom <= bad || (zerosFrom + kSector - 1) / kSector * kSector < bad + 4;
-        }
-    }
-    if (batch.start >= 0 && end.bad > batch.start) {
-        // Within a batch: the whole batch goes.
-        end.bad = batch.start;
-        end.applied = true;
-    }
-}
-
-BoxFile::HeadZeros BoxFile::zeroHead(qint64 at, qint64 fileSize, const char* fileInMemory) const
-{
-    // Zeros from `at` to the end of its sector: at least the whole length
-    // field, or as much of it as its sector holds when the rest reads 0 too
-    // (a length field of zeros cannot start a frame).
-    const qint64 sectorEnd = std::min((at / kSector + 1) * kSector, fileSize);
-    const qint64 span = std::max(sectorEnd, std::min(at + 4, fileSize)) - at;
-    FileWindow window(m_fd, fileInMemory, fileSize, kSector + 4);
-    const char* p = window.bytes(at, span);
-    if (!p || rd32(p) != 0 || !std::all_of(p, p + (sectorEnd - at), [](char c) { return c == 0; }))
-        return HeadZeros::None;
-    return at % kSector == 0 ? HeadZeros::WholeSector : HeadZeros::InsideSector;
-}
-
-bool BoxFile::zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd, const char* fileInMemory) const
-{
-    FileWindow window(m_fd, fileInMemory, writeEnd, 128 * kSector);
-    for (qint64 at = (from + kSector - 1) / kSector * kSector; at < frameEnd && at < writeEnd; at += kSector) {
-        const qint64 to = std::min(at + kSector, writeEnd);
-        const char* p = window.bytes(at, to - at);
-        if (!p)
-            return false; // unreadable: taken as not zero
-        if (std::all_of(p, p + (to - at), [](char c) { return c == 0; }))
-            return true;
-    }
-    return false;
-}
-
-namespace {
-
-// The length of a frame header at `at` that could begin a frame of this box
-// lying wholly inside the file, or 0. `head` holds 11 bytes (fewer at the end
-// of the file: then the first value byte is not looked at).
-uint32_t plausibleFrame(const char* head, qint64 at, qint64 fileSize, bool encrypted)
-{
-    const uint32_t length = rd32(head);
-    if (length < 10 || length > fileSize - at)
-        return 0;
-    const uint8_t keyType = static_cast<uint8_t>(head[4]);
-    uint32_t headerLength;
-    if (keyType == 0)
-        headerLength = 9;
-    else if (keyType == 1)
-        headerLength = 6 + static_cast<uint8_t>(head[5]);
-    else
-        return 0;
-    if (headerLength + 4 > length)
-        return 0;
-    const uint32_t valueLength = length - headerLength - 4;
-    if (valueLength == 0)
-        return length; // a delete
-    if (encrypted)
-        return valueLength >= 32 && valueLength % 16 == 0 ? length : 0; // IV and whole blocks
-    if (keyType == 0 && fileSize - at > 9) {
-        // A plain value begins with a type id.
-        const uint8_t type = static_cast<uint8_t>(head[9]);
-        if (type > boxcodec::ExtendedId && type != boxcodec::Colour && type != boxcodec::TimeOfDay)
-            return 0;
-    }
-    return length;
-}
-
-} // namespace
-
-BoxFile::FrameSearch BoxFile::intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInMemory) const
-{
-    // Every offset after `from` is tried as the start of a frame. Frames
-    // that run on from it, header after header, to the end of the file (or
-    // of its bytes that are not zero) are frames after the bad one: no single
-    // write reads like that. Frames that run on for kRunOnFrames headers
-    // without reaching it count once the first one checks out. Record bytes
-    // that merely read as a header claiming megabytes run on no further, so
-    // they cost no checksum; the bytes checksummed are bounded, and a search
-    // that runs out of them cannot tell a torn write from damage.
-    const bool encrypted = m_cipher != nullptr;
-    const qint64 zerosFrom = nonZeroEnd(from, fileSize, fileInMemory);
-    FileWindow scan(m_fd, fileInMemory, fileSize, 1 << 20);
-    FileWindow probe(m_fd, fileInMemory, fileSize, 4096);
-    enum class RunOn { No, ToTheEnd, Long };
-    const auto runsOn = [&](qint64 at) {
-        for (int frames = 1;; ++frames) {
-            if (at == fileSize || at == zerosFrom)
-                return RunOn::ToTheEnd;
-            if (frames == kRunOnFrames)
-                return RunOn::Long;
-            if (fileSize - at < 10)
-                return RunOn::No;
-            const char* head = probe.bytes(at, std::min<qint64>(11, fileSize - at));
-            const uint32_t length = head ? plausibleFrame(head, at, fileSize, encrypted) : 0;
-            if (length == 0)
-                return RunOn::No;
-            at += length;
-        }
-    };
-    qint64 budget = kFrameSearchBudget;
-    for (qint64 at = from + 1; fileSize - at >= 10; ++at) {
-        const char* head = scan.bytes(at, std::min<qint64>(11, fileSize - at));
-        if (!head)
-            return FrameSearch::CannotTell;
-        const uint32_t length = plausibleFrame(head, at, fileSize, encrypted);
-        if (length == 0)
-            continue;
-        const RunOn run = runsOn(at + length);
-        if (run == RunOn::No)
-            continue;
-        if (run == RunOn::ToTheEnd)
-            return FrameSearch::Found;
-        budget -= length;
-        if (budget < 0)
-            return FrameSearch::CannotTell;
-        const std::optional<bool> intact = checksumMatches(at, length, fileInMemory);
-        if (!intact)
-            return FrameSearch::CannotTell;
-        if (*intact)
-            return FrameSearch::Found;
-    }
-    return FrameSearch::NothingFound;
-}
-
-std::optional<bool> BoxFile::checksumMatches(qint64 at, uint32_t length, const char* fileInMemory) const
-{
-    if (fileInMemory)
-        return boxCrc32(m_seed, fileInMemory + at, length - 4) == rd32(fileInMemory + at + length - 4);
-    // Read in pieces: a frame of any size costs one buffer.
-    const size_t piece = std::min<size_t>(length, 1 << 20);
-    auto buf = std::make_unique_for_overwrite<char[]>(piece);
-    uint32_t crc = m_seed;
-    qint64 done = 0;
-    const qint64 body = length - 4;
-    while (done < body) {
-        const size_t want = static_cast<size_t>(std::min<qint64>(static_cast<qint64>(piece), body - done));
-        if (preadAll(m_fd, buf.get(), want, at + done) != static_cast<ssize_t>(want))
-            return std::nullopt;
-        crc = boxCrc32(crc, buf.get(), want);
-        done += static_cast<qint64>(want);
-    }
-    char stored[4];
-    if (preadAll(m_fd, stored, 4, at + body) != 4)
-        return std::nullopt;
-    return crc == rd32(stored);
 }
 
 std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool withRecords, bool lazy) const
@@ -848,6 +526,7 @@ std::shared_ptr<BoxFile> BoxFile::openSibling(const QString& directory, bool wit
     // the caller's (one sync of the folder for all siblings).
     sibling->m_unsynced = true;
     sibling->m_namePending = false;
+    sibling->m_stageFirstWrite = false;
     return sibling;
 }
 
@@ -857,6 +536,8 @@ void BoxFile::reload()
     ensureOpen();
     ::close(m_fd);
     m_fd = -1;
+    // A staging file's records are replaced with the rest.
+    dropStaged();
     forgetRecords();
     // The file renamed over this one was put in place, name and all, by its mover.
     m_namePending = false;
@@ -958,7 +639,7 @@ bool BoxFile::applyFrame(const char* frame, uint32_t length, qint64 offset, cons
     return true;
 }
 
-BoxFile::ReadEnd BoxFile::readAll(qint64 limit, bool reuse)
+BoxReadableEnd::End BoxFile::readAll(qint64 limit, bool reuse)
 {
     // A plain box: the whole file is read in one go into the value store, and
     // the values stay where they are in it.
@@ -977,14 +658,12 @@ BoxFile::ReadEnd BoxFile::readAll(qint64 limit, bool reuse)
     // Room for the most records the file can hold (frames of ~40 bytes and
     // more); what is not used is never touched.
     m_index.reserve(fileSize / 40 + 16, fileSize);
-    ReadEnd end;
-    BatchSpan batch;
-    uint32_t badLength = 0;
+    BoxReadableEnd ends({m_fd, file, static_cast<qint64>(fileSize), m_seed, m_cipher != nullptr});
     size_t pos = 0;
     uint32_t nextHash = 0;
     while (pos < fileSize) {
         if (fileSize - pos < 4) {
-            end.bad = static_cast<qint64>(pos);
+            ends.stop(static_cast<qint64>(pos), 0);
             break;
         }
         const uint32_t length = rd32(file + pos);
@@ -1010,21 +689,18 @@ BoxFile::ReadEnd BoxFile::readAll(qint64 limit, bool reuse)
         }
         if (length < 8 || length > fileSize - pos
             || !applyFrame(file + pos, length, static_cast<qint64>(pos), file, hash)) {
-            end.bad = static_cast<qint64>(pos);
-            badLength = length;
+            ends.stop(static_cast<qint64>(pos), length);
             break;
         }
-        if (!followBatch(file + pos, length, static_cast<qint64>(pos), static_cast<qint64>(fileSize), batch, end))
+        if (!ends.follow(file + pos, length, static_cast<qint64>(pos)))
             break;
         pos += length;
     }
     m_end = static_cast<qint64>(pos);
-    if (end.bad >= 0 && end.bad == static_cast<qint64>(pos))
-        settleEnd(end, badLength, batch, static_cast<qint64>(fileSize), file);
-    return end;
+    return ends.end();
 }
 
-BoxFile::ReadEnd BoxFile::readStreamed(size_t bufferSize, qint64 limit)
+BoxReadableEnd::End BoxFile::readStreamed(size_t bufferSize, qint64 limit)
 {
     const qint64 fileSize = limit;
     // Values of an encrypted box that is not lazy are decrypted into the value
@@ -1040,9 +716,7 @@ BoxFile::ReadEnd BoxFile::readStreamed(size_t bufferSize, qint64 limit)
     qint64 bufStart = 0; // file offset of buf[0]
     size_t bufLength = 0;
     qint64 pos = 0;
-    ReadEnd end;
-    BatchSpan batch;
-    uint32_t badLength = 0;
+    BoxReadableEnd ends({m_fd, nullptr, fileSize, m_seed, m_cipher != nullptr});
     // Makes at least n bytes from pos available in the buffer (n <= kChunkSize);
     // false at the end of the file (or of the part read).
     const auto fill = [&](size_t n) -> bool {
@@ -1069,20 +743,18 @@ BoxFile::ReadEnd BoxFile::readStreamed(size_t bufferSize, qint64 limit)
     };
     while (pos < fileSize) {
         if (!fill(4)) {
-            end.bad = pos;
+            ends.stop(pos, 0);
             break;
         }
         const uint32_t length = rd32(buf.get() + (pos - bufStart));
         if (length < 8 || length > fileSize - pos) {
-            end.bad = pos;
-            badLength = length;
+            ends.stop(pos, length);
             break;
         }
         const char* frame = nullptr;
         if (length <= kChunkSize) {
             if (!fill(length)) {
-                end.bad = pos;
-                end.tornTail = true;
+                ends.stop(pos, length, true);
                 break;
             }
             frame = buf.get() + (pos - bufStart);
@@ -1092,26 +764,22 @@ BoxFile::ReadEnd BoxFile::readStreamed(size_t bufferSize, qint64 limit)
             if (got < 0)
                 failErrno(QStringLiteral("Kutu dosyası okunamadı"), errno);
             if (static_cast<size_t>(got) < length) {
-                end.bad = pos;
-                end.tornTail = true;
+                ends.stop(pos, length, true);
                 break;
             }
             frame = big.get();
         }
         if (!applyFrame(frame, length, pos, nullptr)) {
-            end.bad = pos;
-            badLength = length;
+            ends.stop(pos, length);
             break;
         }
-        if (!followBatch(frame, length, pos, fileSize, batch, end))
+        if (!ends.follow(frame, length, pos))
             break;
         big.reset();
         pos += length;
     }
     m_end = pos;
-    if (end.bad >= 0 && end.bad == pos)
-        settleEnd(end, badLength, batch, fileSize, nullptr);
-    return end;
+    return ends.end();
 }
 
 void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
@@ -1170,8 +838,16 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
              static_cast<long long>(offset), qPrintable(QFileInfo(aside).fileName()));
     if (::ftruncate(m_fd, offset) != 0)
         failErrno(QStringLiteral("Kutu dosyası onarılamadı"), errno);
-    durable::syncHandle(m_fd, m_path);
     m_end = offset;
+    // A cut on a sector boundary gets an empty batch marker after it, as a
+    // write ending there would: the next write begins inside a sector.
+    if (offset > 0 && offset % kSector == 0) {
+        if (pwriteAll(m_fd, m_emptyBatch.constData(), static_cast<size_t>(m_emptyBatch.size()), offset))
+            m_end += m_emptyBatch.size();
+        else if (::ftruncate(m_fd, offset) != 0)
+            failErrno(QStringLiteral("Kutu dosyası onarılamadı"), errno);
+    }
+    durable::syncHandle(m_fd, m_path);
     reportBoxDamage(BoxDamage{m_name, m_path, aside, offset, fileSize, tornTail});
 }
 
@@ -1179,8 +855,18 @@ void BoxFile::releaseFiles() noexcept
 {
     if (m_fd >= 0) {
         // What was written and not yet forced to disk is forced now, and
-        // then the name of a file that was new.
-        const bool synced = !m_unsynced || durable::syncHandle(m_fd, m_path);
+        // then the name of a file that was new. A staging file takes the box
+        // file's name once forced; one that holds nothing, or could not be
+        // forced, goes.
+        const bool synced = !m_unsynced || durable::syncHandle(m_fd, filePath());
+        if (m_staged && synced && m_end > 0) {
+            try {
+                publishStaged();
+            } catch (const std::exception& e) {
+                qWarning("%s", e.what());
+            }
+        }
+        dropStaged();
         if (synced && m_namePending && m_end > 0 && !durable::folderSyncedSince(m_directory, m_nameTicket))
             durable::syncFolder(m_directory);
         m_unsynced = false;
@@ -1419,6 +1105,10 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
         }
     }
 
+    // The first data of an empty box goes into a staging file that takes the
+    // box file's name once it is on the disk (see publishStaged).
+    if (m_end == 0 && m_stageFirstWrite && !m_staged)
+        beginStaging();
     FrameWriter out(m_fd, m_end);
     const auto flush = [&out]() {
         if (!out.flush())
@@ -1426,21 +1116,18 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
     };
     // A batch of several frames starts with a marker that gives their length:
     // the next opening cuts the batch whole when it did not reach the disk whole.
+    qint64 frames = 0;
+    for (const Pending& item : pending)
+        frames += item.frameLength;
     qint64 markerLength = 0;
     if (pending.size() > 1) {
-        qint64 total = 0;
-        for (const Pending& item : pending)
-            total += item.frameLength;
-        QByteArray key = QByteArray(kBatchMarker, kBatchMarkerLength) + QByteArray::number(total);
-        markerLength = 6 + key.size() + 4;
-        char* marker = out.room(static_cast<size_t>(markerLength));
-        wr32(marker, static_cast<uint32_t>(markerLength));
-        marker[4] = 1;
-        marker[5] = static_cast<char>(key.size());
-        memcpy(marker + 6, key.constData(), static_cast<size_t>(key.size()));
-        const uint32_t crc = boxCrc32(m_seed, marker, static_cast<size_t>(markerLength - 4));
-        memcpy(marker + markerLength - 4, &crc, 4);
+        const QByteArray marker = batchMarker(frames, m_seed);
+        markerLength = marker.size();
+        out.copy(marker.constData(), static_cast<size_t>(markerLength));
     }
+    // A write that would end on a sector boundary ends with an empty batch
+    // marker, so that the next one begins inside a sector (see kEmptyBatch).
+    const bool padded = (m_end + markerLength + frames) % kSector == 0;
     boxcodec::Pieces pieces;
     std::unique_ptr<char[]> chunk;
     try {
@@ -1526,6 +1213,8 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
             }
             out.copy(&crc, 4);
         }
+        if (padded)
+            out.copy(m_emptyBatch.constData(), static_cast<size_t>(m_emptyBatch.size()));
         flush();
     } catch (const WriteFailed& failed) {
         truncateToEnd();
@@ -1564,7 +1253,7 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
         }
         at += item.frameLength;
     }
-    m_end = at;
+    m_end = at + (padded ? m_emptyBatch.size() : 0);
     if (!m_unsynced)
         m_syncedEnd = m_end;
     touch();
@@ -1584,22 +1273,27 @@ void BoxFile::syncWritten(bool sync)
             deferral.boxes.push_back(weak_from_this());
         return;
     }
-    if (!durable::syncHandle(m_fd, m_path)) {
-        // The batch may not be on the disk: it is taken back, not reported as stored.
+    if (!durable::syncHandle(m_fd, filePath())) {
+        // The batch may not be on the disk, nor any written since the last
+        // sync (after a failed sync the system may have dropped their pages,
+        // and a later sync would not report it): they are all taken back,
+        // not reported as stored.
         const int err = errno;
         truncateToEnd();
+        takeBack(m_syncedEnd);
         failErrno(QStringLiteral("Kutu diske yazılamadı"), err);
     }
     m_unsynced = false;
-    if (m_namePending) {
-        try {
+    try {
+        if (m_staged)
+            publishStaged();
+        if (m_namePending)
             syncName();
-        } catch (...) {
-            // Nor is a batch whose file may have no name after a power cut.
-            truncateToEnd();
-            m_unsynced = true;
-            throw;
-        }
+    } catch (...) {
+        // Nor is a batch whose file may have no name after a power cut.
+        truncateToEnd();
+        m_unsynced = true;
+        throw;
     }
 }
 
@@ -1609,11 +1303,13 @@ bool BoxFile::syncData()
     if (!m_open)
         return false;
     if (m_unsynced) {
-        if (!durable::syncHandle(m_fd, m_path))
+        if (!durable::syncHandle(m_fd, filePath()))
             failErrno(QStringLiteral("Kutu diske yazılamadı"), errno);
         m_unsynced = false;
         m_syncedEnd = m_end;
     }
+    if (m_staged && m_end > 0)
+        publishStaged();
     return m_namePending && m_end > 0;
 }
 
@@ -1625,19 +1321,64 @@ void BoxFile::syncName()
     m_namePending = false;
 }
 
-DeferredBoxSync::DeferredBoxSync() : m_outer(t_deferral.depth++ == 0) {}
-
-DeferredBoxSync::~DeferredBoxSync()
+void BoxFile::beginStaging()
 {
-    if (m_outer) {
-        try {
-            commit();
-        } catch (const std::exception& e) {
-            qWarning("Kutular diske yazılamadı: %s", e.what());
+    const int fd = ::open(nativePath(m_stagePath).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
+    // The empty box file stays under its name until the staging file replaces it.
+    ::close(m_fd);
+    m_fd = fd;
+    m_staged = true;
+}
+
+void BoxFile::publishStaged()
+{
+    // The staging file's data is on the disk: it takes the box file's name,
+    // which is durable once the folder is synced after this.
+    if (::rename(nativePath(m_stagePath).constData(), nativePath(m_path).constData()) != 0)
+        failErrno(QStringLiteral("Kutu dosyası adlandırılamadı"), errno);
+    m_staged = false;
+    m_namePending = true;
+    m_nameTicket = durable::folderSyncTicket(m_directory);
+}
+
+void BoxFile::dropStaged() noexcept
+{
+    if (!m_staged)
+        return;
+    ::unlink(nativePath(m_stagePath).constData());
+    m_staged = false;
+}
+
+DeferredBoxSync::DeferredBoxSync() : m_outer(t_deferral.depth++ == 0), m_uncaught(std::uncaught_exceptions()) {}
+
+DeferredBoxSync::~DeferredBoxSync() noexcept(false)
+{
+    struct Leave {
+        bool outer;
+        ~Leave()
+        {
+            if (outer)
+                t_deferral.boxes.clear();
+            --t_deferral.depth;
         }
-        t_deferral.boxes.clear();
+    } leave{m_outer};
+    if (!m_outer || t_deferral.boxes.empty())
+        return;
+    if (std::uncaught_exceptions() == m_uncaught) {
+        // Left without a commit: the end of the scope commits, and its failure
+        // is thrown like commit()'s.
+        commit();
+        return;
     }
-    --t_deferral.depth;
+    // Left by an exception, which reports the failure of the writes: what
+    // they wrote is forced to disk or taken back all the same.
+    try {
+        commit();
+    } catch (const std::exception& e) {
+        qWarning("Kutular diske yazılamadı: %s", e.what());
+    }
 }
 
 void DeferredBoxSync::commit()
@@ -1712,11 +1453,16 @@ int BoxFile::clear()
     ensureOpen();
     // An empty file takes the box file's name, as a compaction's does: a power
     // cut leaves the old file or the empty one, never a file cut in part.
-    compactLocked(true);
+    const int nameError = compactLocked(true);
     const int count = static_cast<int>(m_index.size());
     m_index.clear();
     m_liveBytes = 0;
     touch();
+    // The file is empty now, but a power cut may still bring back the old one:
+    // the clear is not reported as done (the next sync of the box tries the
+    // name again).
+    if (nameError != 0)
+        failErrno(QStringLiteral("Kutu boşaltması diske yazılamadı"), nameError);
     return count;
 }
 
@@ -1771,10 +1517,10 @@ void BoxFile::compact()
     compactLocked();
 }
 
-void BoxFile::compactLocked(bool dropAll)
+int BoxFile::compactLocked(bool dropAll)
 {
     if ((m_deleted == 0 && !dropAll) || m_compacting)
-        return;
+        return 0;
     m_compacting = true;
     struct Reset {
         bool& flag;
@@ -1827,29 +1573,45 @@ void BoxFile::compactLocked(bool dropAll)
             }
         }
     }
+    // A file that would end on a sector boundary (an empty one too) ends
+    // with an empty batch marker: the next write begins inside a sector.
     if (outLength > 0) {
         if (!pwriteAll(out, buffer.get(), outLength, written))
             abandon(QStringLiteral("Sıkıştırma dosyası yazılamadı"), errno);
         written += static_cast<qint64>(outLength);
     }
+    const bool padded = written % kSector == 0;
+    if (padded && !pwriteAll(out, m_emptyBatch.constData(), static_cast<size_t>(m_emptyBatch.size()), written))
+        abandon(QStringLiteral("Sıkıştırma dosyası yazılamadı"), errno);
     if (!durable::syncHandle(out, m_compactPath))
         abandon(QStringLiteral("Sıkıştırma dosyası diske yazılamadı"), errno);
     ::close(out);
 
-    // The new file takes the box file's name; the box goes on with it.
+    // The new file takes the box file's name (and replaces a staging file's
+    // data: it holds the same records); the box goes on with it.
     const QByteArray boxPath = nativePath(m_path);
     ::close(m_fd);
     m_fd = -1;
     if (::rename(compactPath.constData(), boxPath.constData()) != 0) {
         const int err = errno;
         ::unlink(compactPath.constData());
-        m_fd = ::open(boxPath.constData(), O_RDWR | O_CLOEXEC);
+        m_fd = ::open(nativePath(filePath()).constData(), O_RDWR | O_CLOEXEC);
         if (m_fd < 0)
             releaseFiles();
         failErrno(QStringLiteral("Kutu sıkıştırılamadı"), err);
     }
-    if (durable::syncFolder(m_directory))
+    dropStaged();
+    // A name that may not be on the disk yet: the next sync of the box tries
+    // again, and the caller is told.
+    const uint64_t ticket = durable::folderSyncTicket(m_directory);
+    int nameError = 0;
+    if (durable::syncFolder(m_directory)) {
         m_namePending = false;
+    } else {
+        nameError = errno != 0 ? errno : EIO;
+        m_namePending = true;
+        m_nameTicket = ticket;
+    }
     m_fd = ::open(boxPath.constData(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0) {
         const int err = errno;
@@ -1862,7 +1624,7 @@ void BoxFile::compactLocked(bool dropAll)
         entry->frameOffset = offset;
         offset += entry->frameLength;
     }
-    m_end = offset;
+    m_end = offset + (padded ? m_emptyBatch.size() : 0);
     m_deleted = 0;
     m_unsynced = false; // the new file was forced to disk before it took the name
     m_syncedEnd = m_end;
@@ -1881,6 +1643,7 @@ void BoxFile::compactLocked(bool dropAll)
         }
         m_values = std::move(packed);
     }
+    return nameError;
 }
 
 // ---- closing ----
@@ -1894,6 +1657,7 @@ void BoxFile::close()
 void BoxFile::deleteFromDisk()
 {
     std::lock_guard lock(m_mutex);
+    dropStaged();
     releaseFiles();
     for (const QString& path : {m_path, m_compactPath}) {
         if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)

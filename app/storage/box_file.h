@@ -3,6 +3,7 @@
 // with its ".lock" file locked for exclusive use while it is open.
 #include "storage/box.h"
 #include "storage/box_index.h"
+#include "storage/box_readable_end.h"
 
 #include <QString>
 #include <atomic>
@@ -90,14 +91,7 @@ public:
     static constexpr qint64 kMaxStaleBytes = qint64(256) << 10;
     // The unit in which appended bytes reach the disk, or come back as zeros
     // after a power cut.
-    static constexpr qint64 kSector = 512;
-    // The most bytes checksummed while looking for intact frames after a
-    // bad frame; a search that needs more counts as damage.
-    static constexpr qint64 kFrameSearchBudget = qint64(64) << 20;
-    // A candidate frame of that search counts when the frame headers from it
-    // on reach the end of the file, and is checksummed when they run on for
-    // this many without reaching it.
-    static constexpr int kRunOnFrames = 4;
+    static constexpr qint64 kSector = BoxReadableEnd::kSector;
 
 private:
     using Entry = BoxIndex::Entry;
@@ -130,56 +124,19 @@ private:
 
     BoxFile(const QString& name, const QString& directory, const BoxOptions& options);
 
-    // Where reading the frames stopped short of the end of the file.
-    struct ReadEnd {
-        qint64 bad = -1;       // the first bad frame, or the marker of a batch cut short
-        bool tornTail = false; // the last write, never confirmed: cut short, or in part zeros
-        bool applied = false;  // frames after `bad` were applied (read again up to it)
-    };
-    // Follows the batches while the frames are read.
-    struct BatchSpan {
-        qint64 start = -1;
-        qint64 end = -1;
-    };
-
     void openFiles();
     // Reads the open file into the index (and the value store); a damaged or
     // torn tail is cut (recoverAt).
     void readFile();
     // Read the frames up to `limit` (the file's size, or where a batch cut
     // short begins).
-    ReadEnd readAll(qint64 limit, bool reuse);
+    BoxReadableEnd::End readAll(qint64 limit, bool reuse);
     // Reads the frames through a buffer of bufferSize bytes.
-    ReadEnd readStreamed(size_t bufferSize, qint64 limit);
+    BoxReadableEnd::End readStreamed(size_t bufferSize, qint64 limit);
     // Forgets what a reading applied, before the file is read again.
     void resetRead();
     // Forgets every record and value, before the file is read anew.
     void forgetRecords();
-    // Checks a frame that was applied for a batch marker and follows the
-    // batch; false when the frame at `offset` ends the reading there.
-    bool followBatch(const char* frame, uint32_t length, qint64 offset, qint64 fileSize, BatchSpan& batch,
-                     ReadEnd& end) const;
-    // Completes the end of a reading that stopped at `offset` (a frame whose
-    // length field reads `length`, 0 when unknown) inside `batch` or not:
-    // whether it is a torn tail, and where the file is cut.
-    void settleEnd(ReadEnd& end, uint32_t length, const BatchSpan& batch, qint64 fileSize,
-                   const char* fileInMemory) const;
-    // Whether a sector that begins in [from, frameEnd) is zeros up to its end
-    // or `writeEnd`, whichever comes first.
-    bool zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd, const char* fileInMemory) const;
-    // What a search for an intact frame after a bad one found. CannotTell:
-    // it ran out of its budget or could not read the file.
-    enum class FrameSearch { NothingFound, Found, CannotTell };
-    FrameSearch intactFrameAfter(qint64 from, qint64 fileSize, const char* fileInMemory) const;
-    // Whether the frame at `at` checks out; nothing when it cannot be read.
-    std::optional<bool> checksumMatches(qint64 at, uint32_t length, const char* fileInMemory) const;
-    // Zeros where a write began, from `at` to the end of its sector: inside
-    // a sector (the write began there), or a whole sector from its start.
-    enum class HeadZeros { None, InsideSector, WholeSector };
-    HeadZeros zeroHead(qint64 at, qint64 fileSize, const char* fileInMemory) const;
-    // The end of the file's last byte that is not zero, looked for from
-    // `from` on.
-    qint64 nonZeroEnd(qint64 from, qint64 fileSize, const char* fileInMemory) const;
     // Checks and applies one frame read from `offset`; false when its checksum
     // does not match. Throws StorageError for a damaged frame.
     // keyHash: the key's hash when already known (else 0).
@@ -204,6 +161,20 @@ private:
     // Syncs the folder for a pending name, unless a sync of the folder has
     // begun since the file was opened; throws StorageError when it cannot.
     void syncName();
+    // The first write into an empty box file of a box that refuses damage
+    // (crash recovery off) goes into a staging file, so that no write begins
+    // at the start of the file under its name: a torn one would read like a
+    // lost first sector of confirmed frames, and lock the box. Once its data
+    // is forced to disk the staging file takes the box file's name
+    // (publishStaged); one left by a killed process held nothing confirmed
+    // and is deleted at the next opening. (A box with crash recovery cuts
+    // a bad first sector either way.)
+    void beginStaging();
+    // Throws StorageError when the rename fails (the data stays staged).
+    void publishStaged();
+    void dropStaged() noexcept;
+    // The file that holds the box's data: the staging file while there is one.
+    const QString& filePath() const { return m_staged ? m_stagePath : m_path; }
     // The end of the file as last forced to disk (or read at opening).
     qint64 durableEnd() const;
     // Cuts off what was written after `durableEnd` (not forced to disk) and
@@ -211,8 +182,10 @@ private:
     void takeBack(qint64 durableEnd) noexcept;
     void truncateToEnd() noexcept;
     // Writes the live frames (none with `dropAll`) into the compaction file,
-    // forces it to disk and renames it over the box file.
-    void compactLocked(bool dropAll = false);
+    // forces it to disk and renames it over the box file. Yields the error of
+    // the folder sync that makes the new name durable (0 when it was made):
+    // the records are the same either way, but a clear must not report it.
+    int compactLocked(bool dropAll = false);
     void askCompaction();
     // Called after every change of the records.
     void touch() { m_revision.store(newBoxRevision(), std::memory_order_release); }
@@ -225,6 +198,7 @@ private:
     QString m_path;
     QString m_lockPath;
     QString m_compactPath;
+    QString m_stagePath;
     bool m_lazy = false;
     bool m_crashRecovery = true;
     bool m_cutTornTail = true;
@@ -233,11 +207,17 @@ private:
     qint64 m_syncedEnd = 0;  // the end of the file when it was last forced to disk
     // The file's name may not be on the disk yet: the file was empty when
     // opened (made by the opening, or by an earlier one whose folder was never
-    // synced). It is made durable with the first data forced to disk.
+    // synced), a staging file took the name, or the folder sync after a
+    // compaction failed. It is made durable with the next data forced to disk.
     bool m_namePending = false;
-    // The folder's sync count when the file was opened (durable::folderSyncTicket):
+    // The folder's sync count when the name was made (durable::folderSyncTicket):
     // a later sync of the folder, by any writer, has made the name durable.
     uint64_t m_nameTicket = 0;
+    bool m_staged = false; // m_fd is the staging file (beginStaging)
+    // Crash recovery off; never for a sibling, whose file its caller puts in place.
+    bool m_stageFirstWrite = false;
+    // An empty batch marker (see writeBatch), under this box's checksum seed.
+    QByteArray m_emptyBatch;
     CompactionRule m_rule;
     bool m_defaultRule = true; // no rule was given
     QByteArray m_key;          // for openSibling

@@ -1,6 +1,7 @@
 #pragma once
 // The files of a box in its directory: "<name>.hive" holds the frames,
-// "<name>.hivec" the copy written while compacting, "<name>.lock" the lock held
+// "<name>.hivec" the copy written while compacting, "<name>.hivenew" the first
+// data of an empty box until it is on the disk, "<name>.lock" the lock held
 // while the box is open. The box name is used in lower case for the files.
 #include "storage/box.h"
 
@@ -13,6 +14,7 @@ namespace rudo {
 
 inline constexpr QLatin1StringView kBoxFileExtension(".hive");
 inline constexpr QLatin1StringView kCompactFileExtension(".hivec");
+inline constexpr QLatin1StringView kStageFileExtension(".hivenew");
 inline constexpr QLatin1StringView kLockFileExtension(".lock");
 
 // The path of a box's file: the cleaned directory, the box name in lower case

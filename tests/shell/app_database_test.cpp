@@ -205,10 +205,12 @@ TEST_F(AppDatabaseTest, AFirstStartSeedsEachBoxInOneWriteAndTheNextStartWritesNo
     // of it begun after they were made is already done).
     EXPECT_LE(seeding.removeAll(QStringLiteral("klasör:documents")), 1);
     seeding.sort();
-    QStringList seeded;
-    for (const QString& name : {kMenuBox, kCannedRepliesBox, kVehicleTypesBox, kSpecialTrackingTypesBox,
-                                kSavedPasswordsBox, kExpenseCategoriesBox, kTaxDeadlinesBox})
-        seeded << name + QStringLiteral(".hive");
+    QStringList seeded{kMenuBox + QStringLiteral(".hive"), kCannedRepliesBox + QStringLiteral(".hive")};
+    // The personal boxes refuse damage: their first data is forced to disk in
+    // a staging file that then takes the box file's name.
+    for (const QString& name :
+         {kVehicleTypesBox, kSpecialTrackingTypesBox, kSavedPasswordsBox, kExpenseCategoriesBox, kTaxDeadlinesBox})
+        seeded << name + QStringLiteral(".hivenew");
     seeded.sort();
     EXPECT_EQ(seeding, seeded);
     EXPECT_EQ(values(kExpenseCategoriesBox).size(), 16u);

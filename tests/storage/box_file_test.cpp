@@ -311,7 +311,7 @@ TEST_F(BoxTest, TheCompactionRuleIsAskedAfterEachBatch)
     custom->remove(QStringLiteral("a"));
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {0, 2}}));
     EXPECT_EQ(custom->deletedEntries(), 0);
-    EXPECT_EQ(QFileInfo(custom->path()).size(), 0);
+    EXPECT_EQ(readFile(custom->path()), test::emptyBatchMarker());
 }
 
 // A few large records written whole again and again: far fewer rewrites than

@@ -181,7 +181,7 @@ TEST_F(BoxTest, AWriteIsOnTheDiskBeforeItReturnsUnlessItsWriterSyncsOnceAtItsEnd
     box->put(QStringLiteral("a"), 1);
     EXPECT_EQ(recorder.during([&] { EXPECT_EQ(box->clear(), 1); }),
               (QStringList{QStringLiteral("kalici.hivec"), QStringLiteral("klasör:boxes")}));
-    EXPECT_EQ(QFileInfo(box->path()).size(), 0);
+    EXPECT_EQ(readFile(box->path()), test::emptyBatchMarker());
 
     recorder.syncs.clear();
     {

@@ -129,7 +129,7 @@ TEST_F(BoxTest, ClearTruncatesAndDeleteFromDiskRemovesTheFiles)
     EXPECT_EQ(box->get(QStringLiteral("a")), Record(3));
     EXPECT_EQ(box->deletedEntries(), 1);
     EXPECT_EQ(box->clear(), 2);
-    EXPECT_EQ(QFileInfo(box->path()).size(), 0);
+    EXPECT_EQ(readFile(box->path()), test::emptyBatchMarker());
     EXPECT_EQ(box->deletedEntries(), 0);
     box->put(QStringLiteral("z"), 1);
     box->flush();

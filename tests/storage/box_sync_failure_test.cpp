@@ -1,9 +1,13 @@
 // A batch whose sync fails is taken back, in memory and in the file, whether
 // it was forced to disk by its own write, by the end of a deferred sync or by
-// a flush. This test program stands in for fdatasync (handing every call on
-// to the C library's own) so that it can fail the syncs of one file.
+// a flush; so is every batch that sync was to force; a clear whose new file's
+// name cannot be forced to disk is not reported as done. This test program
+// stands in for fdatasync and fsync (handing every call on to the C
+// library's own) so that it can fail the syncs of one file or folder.
 #include "box_test_support.h"
+#include "common/sync_recorder.h"
 #include "storage/box_file.h"
+#include "storage/box_files.h"
 
 #include <QFileInfo>
 #include <atomic>
@@ -24,7 +28,7 @@ namespace {
 struct FailingSyncs {
     std::mutex mutex;
     std::atomic<bool> on{false};
-    std::string path; // the file whose syncs fail with EIO
+    std::string path; // the file or folder whose syncs fail with EIO
 };
 
 FailingSyncs& failing()
@@ -46,14 +50,17 @@ bool failsFor(int fd)
     return n > 0 && std::string(target, static_cast<size_t>(n)) == f.path;
 }
 
-// Fails the syncs of the file at `path` while it lives.
+// Fails the syncs of the file or folder at `path` (which may not be there
+// yet) while it lives.
 class SyncsFail {
 public:
     explicit SyncsFail(const QString& path)
     {
         FailingSyncs& f = failing();
         const std::lock_guard lock(f.mutex);
-        f.path = QFileInfo(path).canonicalFilePath().toStdString();
+        const QFileInfo info(path);
+        f.path =
+            (QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName()).toStdString();
         f.on = true;
     }
     ~SyncsFail() { failing().on = false; }
@@ -72,6 +79,33 @@ extern "C" int fdatasync(int fd)
     static const auto own = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
     return own(fd);
 }
+
+extern "C" int fsync(int fd)
+{
+    if (failsFor(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto own = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return own(fd);
+}
+
+namespace {
+
+using test::BoxKind;
+using test::strictOptions;
+constexpr BoxKind kSyncKinds[] = {
+    {"duz", false, false}, {"duz_tembel", false, true}, {"sifreli", true, false}, {"sifreli_tembel", true, true}};
+
+std::vector<BoxKey> keysOf(std::initializer_list<const char*> names)
+{
+    std::vector<BoxKey> out;
+    for (const char* n : names)
+        out.emplace_back(QString::fromLatin1(n));
+    return out;
+}
+
+} // namespace
 
 TEST_F(BoxTest, BatchesWhoseSyncFailsAreTakenBackHoweverTheyWereToBeSynced)
 {
@@ -121,4 +155,160 @@ TEST_F(BoxTest, BatchesWhoseSyncFailsAreTakenBackHoweverTheyWereToBeSynced)
     other->close();
     other = BoxStore::openBox(QStringLiteral("diger"));
     EXPECT_EQ(other->get(QStringLiteral("x")), Record(1));
+}
+
+// Batches written without a sync (putAllUnsynced, a box without durable
+// writes) are forced to disk by the next sync of the box: when it fails they
+// go too, whatever write made it, and a later sync cannot bring them back as
+// durable (after a failed sync the system may have dropped their pages).
+TEST_F(BoxTest, ASyncThatFailsTakesBackEveryBatchItWasToForce)
+{
+    for (const BoxKind& kind : kSyncKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_esitlenmemis");
+        const BoxOptions options = strictOptions(kind);
+        auto box = BoxStore::openBox(name, options);
+        box->put(QStringLiteral("a"), 1);
+        const QString path = box->path();
+        const QByteArray synced = readFile(path);
+        box->putAllUnsynced({{QStringLiteral("b"), 2}, {QStringLiteral("c"), 3}});
+        box->putAllUnsynced({{QStringLiteral("d"), Record{{"metin", std::string(3000, 'x')}}}});
+        {
+            SyncsFail fail(path);
+            EXPECT_THROW(box->put(QStringLiteral("e"), 5), StorageError);
+        }
+        EXPECT_EQ(box->keys(), keysOf({"a"}));
+        EXPECT_TRUE(readFile(path) == synced);
+        // A later sync forces the file as cut, and brings nothing back.
+        box->flush();
+        EXPECT_EQ(box->keys(), keysOf({"a"}));
+        EXPECT_TRUE(readFile(path) == synced);
+        box->close();
+        box = BoxStore::openBox(name, options);
+        EXPECT_EQ(box->keys(), keysOf({"a"}));
+        box->put(QStringLiteral("f"), 6);
+        EXPECT_EQ(box->keys(), keysOf({"a", "f"}));
+        box->close();
+    }
+}
+
+// A box that refuses damage writes its first data into a staging file: when
+// that sync fails, nothing is under the box file's name, now or after the
+// next opening.
+TEST_F(BoxTest, AFirstWriteWhoseSyncFailsLeavesTheBoxEmpty)
+{
+    for (const BoxKind& kind : kSyncKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_ilk");
+        const BoxOptions options = strictOptions(kind);
+        auto box = BoxStore::openBox(name, options);
+        const QString path = box->path();
+        const QString staged = boxFilePath(dir(), name, kStageFileExtension);
+        {
+            SyncsFail fail(staged);
+            EXPECT_THROW(box->putAll({{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}), StorageError);
+        }
+        EXPECT_TRUE(box->isEmpty());
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+        box->close();
+        EXPECT_FALSE(QFileInfo::exists(staged));
+        box = BoxStore::openBox(name, options);
+        EXPECT_TRUE(box->isEmpty());
+        box->putAll({{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}});
+        box->close();
+        box = BoxStore::openBox(name, options);
+        EXPECT_EQ(box->keys(), keysOf({"a", "b"}));
+        box->close();
+    }
+}
+
+// A clear puts an empty file in place of the box file; when the folder sync
+// that makes that durable fails, a power cut may still bring the old file
+// back: the clear fails, the box shows what the file holds (nothing), and
+// the next sync of the box tries the folder again.
+TEST_F(BoxTest, AClearWhoseNewFileIsNotDurableIsNotReportedAsDone)
+{
+    for (const BoxKind& kind : kSyncKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_bosalt");
+        const BoxOptions options = strictOptions(kind);
+        auto box = BoxStore::openBox(name, options);
+        box->putAll({{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}});
+        {
+            SyncsFail fail(dir());
+            EXPECT_THROW(box->clear(), StorageError);
+        }
+        EXPECT_TRUE(box->isEmpty());
+        test::SyncRecorder recorder;
+        EXPECT_EQ(recorder.during([&] { box->put(QStringLiteral("c"), 3); }),
+                  (QStringList{name + QStringLiteral(".hive"), QStringLiteral("klasör:boxes")}));
+        box->close();
+        box = BoxStore::openBox(name, options);
+        EXPECT_EQ(box->keys(), keysOf({"c"}));
+
+        // A compaction changes no records: its folder sync failing fails
+        // nothing, and the next write forces the folder before it returns.
+        box->putAll({{QStringLiteral("a"), 1}, {QStringLiteral("a"), 2}});
+        {
+            SyncsFail fail(dir());
+            box->compact();
+            EXPECT_EQ(box->deletedEntries(), 0);
+            EXPECT_THROW(box->put(QStringLiteral("d"), 4), StorageError);
+        }
+        EXPECT_EQ(box->keys(), keysOf({"a", "c"}));
+        EXPECT_EQ(recorder.during([&] { box->put(QStringLiteral("d"), 4); }),
+                  (QStringList{name + QStringLiteral(".hive"), QStringLiteral("klasör:boxes")}));
+        box->close();
+        box = BoxStore::openBox(name, options);
+        EXPECT_EQ(box->keys(), keysOf({"a", "c", "d"}));
+        box->close();
+    }
+}
+
+// The end of a deferred sync left without commit() commits, and throws what
+// commit() would; left by an exception, that exception goes on, and the
+// writes are forced or taken back all the same.
+TEST_F(BoxTest, ADeferredSyncLeftWithoutCommitStillReportsAFailedSync)
+{
+    for (const BoxKind& kind : kSyncKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_kapsam");
+        const BoxOptions options = strictOptions(kind);
+        auto box = BoxStore::openBox(name, options);
+        box->put(QStringLiteral("a"), 1);
+        const QString path = box->path();
+        const QByteArray synced = readFile(path);
+        const auto write = [&] {
+            DeferredBoxSync bulk;
+            box->put(QStringLiteral("b"), 2);
+            box->putAll({{QStringLiteral("c"), 3}, {QStringLiteral("d"), 4}});
+        };
+        {
+            SyncsFail fail(path);
+            EXPECT_THROW(write(), StorageError);
+            EXPECT_THROW(
+                {
+                    DeferredBoxSync bulk;
+                    box->put(QStringLiteral("b"), 2);
+                    throw std::runtime_error("yarıda kaldı");
+                },
+                std::runtime_error);
+        }
+        EXPECT_EQ(box->keys(), keysOf({"a"}));
+        EXPECT_TRUE(readFile(path) == synced);
+        write();
+        test::SyncRecorder recorder;
+        EXPECT_THROW(
+            {
+                DeferredBoxSync bulk;
+                box->put(QStringLiteral("e"), 5);
+                throw std::runtime_error("yarıda kaldı");
+            },
+            std::runtime_error);
+        EXPECT_EQ(recorder.syncs, QStringList{name + QStringLiteral(".hive")});
+        box->close();
+        box = BoxStore::openBox(name, options);
+        EXPECT_EQ(box->keys(), keysOf({"a", "b", "c", "d", "e"}));
+        box->close();
+    }
 }

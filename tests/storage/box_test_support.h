@@ -20,6 +20,13 @@ inline uint32_t frameWord(const QByteArray& b, qsizetype at)
     return v;
 }
 
+// The bytes with [from, to) set to zeros.
+inline QByteArray zeroed(QByteArray bytes, qsizetype from, qsizetype to)
+{
+    memset(bytes.data() + from, 0, static_cast<size_t>(to - from));
+    return bytes;
+}
+
 // A frame of `body` (what lies between its length field and its checksum),
 // its length and checksum filled in as the store writes them.
 inline QByteArray sealedFrame(const QByteArray& body, uint32_t seed = 0)
@@ -31,6 +38,23 @@ inline QByteArray sealedFrame(const QByteArray& body, uint32_t seed = 0)
     const uint32_t crc = boxCrc32(seed, f.constData(), static_cast<size_t>(f.size()));
     f.append(reinterpret_cast<const char*>(&crc), 4);
     return f;
+}
+
+// The frame the store writes to fill a place where no write may begin: an
+// empty batch marker. A cleared file holds only it; a write, a compaction or
+// a cut that would end on a sector boundary ends with it.
+inline QByteArray emptyBatchMarker(uint32_t seed = 0)
+{
+    return sealedFrame(QByteArray("\x01\x08\x01"
+                                  "batch:0",
+                                  10),
+                       seed);
+}
+
+// What an opening leaves of `state` when it cuts it at `at`.
+inline QByteArray cutAt(const QByteArray& state, qsizetype at, uint32_t seed)
+{
+    return state.left(at) + (at > 0 && at % 512 == 0 ? emptyBatchMarker(seed) : QByteArray());
 }
 
 // A kind of box the engine reads its own way: plain or encrypted, lazy or not.

@@ -16,6 +16,7 @@
 
 using namespace rudo;
 using test::frameOffsets;
+using test::zeroed;
 
 namespace {
 
@@ -53,12 +54,6 @@ Record randomBytes(uint64_t& state, size_t size)
         b = static_cast<std::uint8_t>(state >> 56);
     }
     return Record{{"name", "tarama.pdf"}, {"bytes", Record::binary(std::move(bytes))}};
-}
-
-QByteArray zeroed(QByteArray bytes, qsizetype from, qsizetype to)
-{
-    memset(bytes.data() + from, 0, static_cast<size_t>(to - from));
-    return bytes;
 }
 
 QByteArray flipped(QByteArray bytes, qsizetype at, int bit)
@@ -132,7 +127,7 @@ protected:
                 continue;
             EXPECT_EQ(textKeys(*box), sorted(kept));
             box->close();
-            EXPECT_EQ(QFileInfo(m_path).size(), cutAt);
+            EXPECT_TRUE(readFile(m_path) == test::cutAt(state, cutAt, seedOf(options)));
             ASSERT_EQ(m_reported.size(), 1u);
             EXPECT_EQ(m_reported[0].tornTail, torn);
             EXPECT_EQ(m_reported[0].offset, cutAt);
@@ -200,7 +195,7 @@ TEST_F(TornOrDamagedTest, ABoxLargerThanTheSearchBudgetTellsTornFromDamaged)
                 box.put(keys.back(), randomBytes(state, 1000000));
             }
         });
-        ASSERT_GT(whole.size(), BoxFile::kFrameSearchBudget);
+        ASSERT_GT(whole.size(), BoxReadableEnd::kFrameSearchBudget);
         ASSERT_EQ(frameOffsets(whole).size(), 70u);
         const std::vector<qsizetype> at = frameOffsets(whole);
         const qsizetype last = at.back();
@@ -231,7 +226,7 @@ TEST_F(TornOrDamagedTest, ABoxLargerThanTheSearchBudgetTellsTornFromDamaged)
     }
     // and a last frame cut short, so that they do not reach the end of the file
     state += QByteArray("\xff\xff\xff\x0f\x01\x01x", 7);
-    ASSERT_GT(state.size() - head.size(), BoxFile::kFrameSearchBudget);
+    ASSERT_GT(state.size() - head.size(), BoxReadableEnd::kFrameSearchBudget);
     expect(name, BoxOptions{}, state, false, head.size(), {QStringLiteral("a")}, false);
 }
 

@@ -8,7 +8,9 @@
 // command but recover opens with crash recovery off and leaves a torn tail in
 // place: a damaged box, or an encrypted one opened without its key, fails
 // instead of being cut short. Opening still finishes an interrupted compaction:
-// a compaction file (".hivec") without its box file is renamed to the box file.
+// a compaction file (".hivec") without its box file is renamed to the box file;
+// and it deletes a staging file (".hivenew"): a first write that never reached
+// the disk.
 #include "core/mask_home_dir.h"
 #include "storage/box.h"
 #include "storage/box_cipher.h"
@@ -38,7 +40,8 @@ int usage()
           "recover onarır: dosyanın tamamını \"<kutu>.hive.corrupt-<zaman>\" olarak\n"
           "kopyalar, sonra dosyayı ilk bozuk çerçevede keser. Her komut kutuyu açarken\n"
           "yarım kalmış bir sıkıştırmayı tamamlar: kutu dosyası olmadan duran bir\n"
-          "\".hivec\" dosyasının adı \".hive\" yapılır.\n",
+          "\".hivec\" dosyasının adı \".hive\" yapılır; diske hiç ulaşmamış ilk\n"
+          "yazmayı tutan \".hivenew\" dosyası silinir.\n",
           stderr);
     return 2;
 }

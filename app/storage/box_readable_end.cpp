@@ -1,0 +1,325 @@
+#include "storage/box_readable_end.h"
+
+#include "storage/box_cipher.h"
+#include "storage/box_codec.h"
+#include "storage/box_io.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace rudo {
+
+using boxio::preadAll;
+using boxio::rd32;
+
+namespace {
+
+// The bytes of a file up to `limit`, read through a window of `size` bytes
+// that moves on demand (or straight from the file when it is in memory).
+class FileWindow {
+public:
+    FileWindow(const BoxFileBytes& file, qint64 limit, qint64 size)
+        : m_fd(file.fd), m_inMemory(file.inMemory), m_limit(limit), m_size(size)
+    {}
+
+    // The bytes [at, at + n), which lie below the limit; nullptr when they
+    // cannot be read.
+    const char* bytes(qint64 at, qint64 n)
+    {
+        if (m_inMemory)
+            return m_inMemory + at;
+        if (at < m_start || at + n > m_end) {
+            const qint64 want = std::max(n, std::min(m_size, m_limit - at));
+            if (want > m_capacity) {
+                m_buf = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(want));
+                m_capacity = want;
+            }
+            m_start = m_end = 0;
+            if (preadAll(m_fd, m_buf.get(), static_cast<size_t>(want), at) != static_cast<ssize_t>(want))
+                return nullptr;
+            m_start = at;
+            m_end = at + want;
+        }
+        return m_buf.get() + (at - m_start);
+    }
+
+private:
+    int m_fd;
+    const char* m_inMemory;
+    qint64 m_limit;
+    qint64 m_size;
+    std::unique_ptr<char[]> m_buf;
+    qint64 m_capacity = 0;
+    qint64 m_start = 0;
+    qint64 m_end = 0;
+};
+
+// The length of a frame header at `at` that could begin a frame of this box
+// lying wholly inside the file, or 0. `head` holds 11 bytes (fewer at the end
+// of the file: then the first value byte is not looked at).
+uint32_t plausibleFrame(const char* head, qint64 at, qint64 fileSize, bool encrypted)
+{
+    const uint32_t length = rd32(head);
+    if (length < 10 || length > fileSize - at)
+        return 0;
+    const uint8_t keyType = static_cast<uint8_t>(head[4]);
+    uint32_t headerLength;
+    if (keyType == 0)
+        headerLength = 9;
+    else if (keyType == 1)
+        headerLength = 6 + static_cast<uint8_t>(head[5]);
+    else
+        return 0;
+    if (headerLength + 4 > length)
+        return 0;
+    const uint32_t valueLength = length - headerLength - 4;
+    if (valueLength == 0)
+        return length; // a delete
+    if (encrypted)
+        return valueLength >= 32 && valueLength % 16 == 0 ? length : 0; // IV and whole blocks
+    if (keyType == 0 && fileSize - at > 9) {
+        // A plain value begins with a type id.
+        const uint8_t type = static_cast<uint8_t>(head[9]);
+        if (type > boxcodec::ExtendedId && type != boxcodec::Colour && type != boxcodec::TimeOfDay)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+qint64 batchMarkerLength(const char* frame, uint32_t length)
+{
+    if (length < 10 || frame[4] != 1)
+        return -1;
+    const size_t n = static_cast<uint8_t>(frame[5]);
+    if (length != 6 + n + 4 || n <= kBatchMarkerKeyLength || n > kBatchMarkerKeyLength + 12
+        || memcmp(frame + 6, kBatchMarkerKey, kBatchMarkerKeyLength) != 0)
+        return -1;
+    qint64 value = 0;
+    for (size_t i = kBatchMarkerKeyLength; i < n; ++i) {
+        const char c = frame[6 + i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool BoxReadableEnd::follow(const char* frame, uint32_t length, qint64 offset)
+{
+    if (m_batch.end >= 0 && offset + length > m_batch.end) {
+        // A frame reaches past the end its batch declared: damage.
+        m_end.bad = m_batch.start;
+        m_end.applied = true;
+        return false;
+    }
+    if (offset + length == m_batch.end)
+        m_batch = BatchSpan{};
+    const qint64 declared = batchMarkerLength(frame, length);
+    if (declared < 0)
+        return true;
+    if (m_batch.end >= 0) {
+        // A marker inside a batch: damage.
+        m_end.bad = m_batch.start;
+        m_end.applied = true;
+        return false;
+    }
+    if (declared == 0)
+        return true;
+    if (offset + length + declared > m_file.size) {
+        // The batch was cut short: it is cut off from its marker on.
+        m_end.bad = offset;
+        m_end.tornTail = true;
+        return false;
+    }
+    m_batch = BatchSpan{offset, offset + length + declared};
+    return true;
+}
+
+void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
+{
+    m_end.bad = offset;
+    m_end.tornTail = cutShort;
+    const qint64 bad = offset;
+    const qint64 fileSize = m_file.size;
+    const qint64 left = fileSize - bad;
+    const bool known = length >= 8 && length <= left;
+    const auto noFrameAfter = [&]() { return intactFrameAfter(bad) == FrameSearch::NothingFound; };
+    if (!m_end.tornTail) {
+        if (m_batch.start >= 0) {
+            // The batch's declared end lies inside the file: torn only when it
+            // is the last write and the frame meets a hole of zeros, or zeros
+            // from its start on (where a write of the batch began).
+            const qint64 frameEnd = known && bad + length <= m_batch.end ? bad + length : m_batch.end;
+            m_end.tornTail = nonZeroEnd(m_batch.end) == m_batch.end
+                             && (zeroSectorIn(bad, frameEnd, m_batch.end) || nonZeroEnd(bad, m_batch.end) == bad);
+        } else if (left < 4) {
+            m_end.tornTail = true; // the file ends inside a length field
+        } else if (const HeadZeros head = length == 0 ? zeroHead(bad) : HeadZeros::None; head != HeadZeros::None) {
+            // The head of the write read back as zeros. From inside a sector
+            // these are bytes appended after the last sync that never reached
+            // the disk, and any sync since would have forced them there: no
+            // write from here on was confirmed. A whole first sector of zeros
+            // may also be a sector of confirmed frames lost: torn only when no
+            // intact frame follows (a single write, not a zeroed sector among
+            // later confirmed ones).
+            m_end.tornTail = head == HeadZeros::InsideSector || noFrameAfter();
+        } else if (known) {
+            m_end.tornTail = nonZeroEnd(bad + length) == bad + length && zeroSectorIn(bad, bad + length, bad + length)
+                             && noFrameAfter();
+        } else if (length >= 8) {
+            // The file ends inside the frame, unless its length field is
+            // damaged: then intact frames come after it.
+            m_end.tornTail = noFrameAfter();
+        } else {
+            // A length field that cannot be: zeros from the frame's start, or
+            // from a sector that begins inside the field, to the end of the
+            // file (the frame's own end is not known).
+            const qint64 zerosFrom = nonZeroEnd(bad);
+            m_end.tornTail = zerosFrom <= bad || (zerosFrom + kSector - 1) / kSector * kSector < bad + 4;
+        }
+    }
+    if (m_batch.start >= 0 && m_end.bad > m_batch.start) {
+        // Within a batch: the whole batch goes.
+        m_end.bad = m_batch.start;
+        m_end.applied = true;
+    }
+}
+
+qint64 BoxReadableEnd::nonZeroEnd(qint64 from, qint64 to) const
+{
+    const qint64 fileSize = to < 0 ? m_file.size : to;
+    if (m_file.inMemory) {
+        qint64 at = fileSize;
+        while (at > from && m_file.inMemory[at - 1] == 0)
+            --at;
+        return at;
+    }
+    constexpr size_t chunk = 64000;
+    auto buf = std::make_unique_for_overwrite<char[]>(chunk);
+    qint64 at = fileSize;
+    while (at > from) {
+        const qint64 start = std::max(from, at - static_cast<qint64>(chunk));
+        const size_t want = static_cast<size_t>(at - start);
+        if (preadAll(m_file.fd, buf.get(), want, start) != static_cast<ssize_t>(want))
+            return at; // unreadable: taken as not zero
+        for (size_t i = want; i > 0; --i) {
+            if (buf[i - 1] != 0)
+                return start + static_cast<qint64>(i);
+        }
+        at = start;
+    }
+    return at;
+}
+
+BoxReadableEnd::HeadZeros BoxReadableEnd::zeroHead(qint64 at) const
+{
+    // Zeros from `at` to the end of its sector: at least the whole length
+    // field, or as much of it as its sector holds when the rest reads 0 too
+    // (a length field of zeros cannot start a frame).
+    const qint64 fileSize = m_file.size;
+    const qint64 sectorEnd = std::min((at / kSector + 1) * kSector, fileSize);
+    const qint64 span = std::max(sectorEnd, std::min(at + 4, fileSize)) - at;
+    FileWindow window(m_file, fileSize, kSector + 4);
+    const char* p = window.bytes(at, span);
+    if (!p || rd32(p) != 0 || !std::all_of(p, p + (sectorEnd - at), [](char c) { return c == 0; }))
+        return HeadZeros::None;
+    return at % kSector == 0 ? HeadZeros::WholeSector : HeadZeros::InsideSector;
+}
+
+bool BoxReadableEnd::zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd) const
+{
+    FileWindow window(m_file, writeEnd, 128 * kSector);
+    for (qint64 at = (from + kSector - 1) / kSector * kSector; at < frameEnd && at < writeEnd; at += kSector) {
+        const qint64 to = std::min(at + kSector, writeEnd);
+        const char* p = window.bytes(at, to - at);
+        if (!p)
+            return false; // unreadable: taken as not zero
+        if (std::all_of(p, p + (to - at), [](char c) { return c == 0; }))
+            return true;
+    }
+    return false;
+}
+
+BoxReadableEnd::FrameSearch BoxReadableEnd::intactFrameAfter(qint64 from) const
+{
+    // Every offset after `from` is tried as the start of a frame. Frames
+    // that run on from it, header after header, to the end of the file (or
+    // of its bytes that are not zero) are frames after the bad one: no single
+    // write reads like that. Frames that run on for kRunOnFrames headers
+    // without reaching it count once the first one checks out. Record bytes
+    // that merely read as a header claiming megabytes run on no further, so
+    // they cost no checksum; the bytes checksummed are bounded, and a search
+    // that runs out of them cannot tell a torn write from damage.
+    const qint64 fileSize = m_file.size;
+    const bool encrypted = m_file.encrypted;
+    const qint64 zerosFrom = nonZeroEnd(from);
+    FileWindow scan(m_file, fileSize, 1 << 20);
+    FileWindow probe(m_file, fileSize, 4096);
+    enum class RunOn { No, ToTheEnd, Long };
+    const auto runsOn = [&](qint64 at) {
+        for (int frames = 1;; ++frames) {
+            if (at == fileSize || at == zerosFrom)
+                return RunOn::ToTheEnd;
+            if (frames == kRunOnFrames)
+                return RunOn::Long;
+            if (fileSize - at < 10)
+                return RunOn::No;
+            const char* head = probe.bytes(at, std::min<qint64>(11, fileSize - at));
+            const uint32_t length = head ? plausibleFrame(head, at, fileSize, encrypted) : 0;
+            if (length == 0)
+                return RunOn::No;
+            at += length;
+        }
+    };
+    qint64 budget = kFrameSearchBudget;
+    for (qint64 at = from + 1; fileSize - at >= 10; ++at) {
+        const char* head = scan.bytes(at, std::min<qint64>(11, fileSize - at));
+        if (!head)
+            return FrameSearch::CannotTell;
+        const uint32_t length = plausibleFrame(head, at, fileSize, encrypted);
+        if (length == 0)
+            continue;
+        const RunOn run = runsOn(at + length);
+        if (run == RunOn::No)
+            continue;
+        if (run == RunOn::ToTheEnd)
+            return FrameSearch::Found;
+        budget -= length;
+        if (budget < 0)
+            return FrameSearch::CannotTell;
+        const std::optional<bool> intact = checksumMatches(at, length);
+        if (!intact)
+            return FrameSearch::CannotTell;
+        if (*intact)
+            return FrameSearch::Found;
+    }
+    return FrameSearch::NothingFound;
+}
+
+std::optional<bool> BoxReadableEnd::checksumMatches(qint64 at, uint32_t length) const
+{
+    if (m_file.inMemory)
+        return boxCrc32(m_file.seed, m_file.inMemory + at, length - 4) == rd32(m_file.inMemory + at + length - 4);
+    // Read in pieces: a frame of any size costs one buffer.
+    const size_t piece = std::min<size_t>(length, 1 << 20);
+    auto buf = std::make_unique_for_overwrite<char[]>(piece);
+    uint32_t crc = m_file.seed;
+    qint64 done = 0;
+    const qint64 body = length - 4;
+    while (done < body) {
+        const size_t want = static_cast<size_t>(std::min<qint64>(static_cast<qint64>(piece), body - done));
+        if (preadAll(m_file.fd, buf.get(), want, at + done) != static_cast<ssize_t>(want))
+            return std::nullopt;
+        crc = boxCrc32(crc, buf.get(), want);
+        done += static_cast<qint64>(want);
+    }
+    char stored[4];
+    if (preadAll(m_file.fd, stored, 4, at + body) != 4)
+        return std::nullopt;
+    return crc == rd32(stored);
+}
+
+} // namespace rudo

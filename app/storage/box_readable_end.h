@@ -1,0 +1,112 @@
+#pragma once
+// Where the readable part of a box file ends, and whether what follows it is
+// a torn last write (never confirmed: cut, also with crash recovery off) or
+// damage. The reader of a box file hands every frame that checked out to
+// follow() and, when a frame does not, calls stop(); the rules below decide.
+//
+// A torn last write: the last write (frame or batch) never reached the disk
+// whole. The file ends inside it, or parts of it read back as zeros (appended
+// bytes that never reached the disk: the file's new length survived a power
+// cut, its data did not, or reached it only in part, in any order). Zeros come
+// in whole sectors from where a sector or the write begins, and nothing but
+// zeros follows that write. Zeros from inside a sector where a write began are
+// bytes that no sync has forced since (the sector's earlier bytes were on the
+// disk before): that write and any after it were never confirmed. Anything
+// else, a bad frame followed by intact frames above all, is damage; so is a
+// bad frame after which the search for intact frames cannot finish.
+//
+// A batch of several frames starts with a marker frame that gives the length
+// of the frames after it; a batch is cut whole when any of it is missing.
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace rudo {
+
+// The key of a batch marker: a delete of this key followed by the length in
+// decimal of the batch's frames that come after it. Deleting a key nobody can
+// store changes no records, so a reader that does not know the marker reads
+// the file the same. A marker of length 0 (an empty batch) marks nothing.
+inline constexpr char kBatchMarkerKey[] = "\x01"
+                                          "batch:";
+inline constexpr size_t kBatchMarkerKeyLength = sizeof(kBatchMarkerKey) - 1;
+
+// The batch length a frame declares when it is a marker (a text key delete of
+// the marker's key); -1 otherwise.
+qint64 batchMarkerLength(const char* frame, uint32_t length);
+
+// The bytes of a box file the rules look at.
+struct BoxFileBytes {
+    int fd = -1;                    // read from here unless the file is in memory
+    const char* inMemory = nullptr; // the whole file (up to `size`), when read in one go
+    qint64 size = 0;                // the length of the file (or of the part read)
+    uint32_t seed = 0;              // the checksum seed: an encrypted box's key CRC
+    bool encrypted = false;
+};
+
+class BoxReadableEnd {
+public:
+    // The unit in which appended bytes reach the disk, or come back as zeros
+    // after a power cut.
+    static constexpr qint64 kSector = 512;
+    // The most bytes checksummed while looking for intact frames after a
+    // bad frame; a search that needs more counts as damage.
+    static constexpr qint64 kFrameSearchBudget = qint64(64) << 20;
+    // A candidate frame of that search counts when the frame headers from it
+    // on reach the end of the file, and is checksummed when they run on for
+    // this many without reaching it.
+    static constexpr int kRunOnFrames = 4;
+
+    // Where the reading stopped short of the end of the file.
+    struct End {
+        qint64 bad = -1;       // the cut: the first bad frame, or the marker of a batch cut short
+        bool tornTail = false; // the last write, never confirmed: cut short, or in part zeros
+        bool applied = false;  // frames from `bad` on were applied (read again up to it)
+    };
+
+    explicit BoxReadableEnd(const BoxFileBytes& file) : m_file(file) {}
+
+    // Follows a frame at `offset` that checked out (and was applied); false
+    // when the reading ends at it: a frame reaching past its batch, a marker
+    // inside a batch, a batch that the file ends inside.
+    bool follow(const char* frame, uint32_t length, qint64 offset);
+    // The reading stopped at `offset`: the frame there does not check out,
+    // its length field reads `length` (0 when it could not be read), and
+    // `cutShort` when the file ends inside it. Settles whether it is a torn
+    // tail and where the file is cut.
+    void stop(qint64 offset, uint32_t length, bool cutShort = false);
+    // Nothing cut (end().bad < 0) while the reading went to the end.
+    const End& end() const { return m_end; }
+
+private:
+    enum class HeadZeros { None, InsideSector, WholeSector };
+    enum class FrameSearch { NothingFound, Found, CannotTell };
+
+    // Whether a sector that begins in [from, frameEnd) is zeros up to its end
+    // or `writeEnd`, whichever comes first.
+    bool zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd) const;
+    // Zeros where a write began, from `at` to the end of its sector: inside
+    // a sector (the write began there), or a whole sector from its start.
+    HeadZeros zeroHead(qint64 at) const;
+    // The end of the file's last byte that is not zero, looked for from
+    // `from` on (up to `to`, the end of the file by default).
+    qint64 nonZeroEnd(qint64 from, qint64 to = -1) const;
+    // Whether an intact frame follows `from`; CannotTell: the search ran out
+    // of its budget or could not read the file.
+    FrameSearch intactFrameAfter(qint64 from) const;
+    // Whether the frame at `at` checks out; nothing when it cannot be read.
+    std::optional<bool> checksumMatches(qint64 at, uint32_t length) const;
+
+    struct BatchSpan {
+        qint64 start = -1;
+        qint64 end = -1;
+    };
+
+    BoxFileBytes m_file;
+    BatchSpan m_batch;
+    End m_end;
+};
+
+} // namespace rudo

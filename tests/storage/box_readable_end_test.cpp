@@ -1,0 +1,174 @@
+// Where the readable part of a box file ends, case by case: the bytes of a
+// file, and where an opening cuts it (a torn last write or damage), read from
+// memory and through a file descriptor.
+#include "box_test_support.h"
+#include "storage/box_readable_end.h"
+
+#include <QTemporaryFile>
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace rudo;
+using test::frameWord;
+using test::sealedFrame;
+using test::zeroed;
+
+namespace {
+
+constexpr qsizetype kSector = BoxReadableEnd::kSector;
+
+// A frame of a text key and a value of `size` bytes (a type id, then `fill`).
+QByteArray record(const QByteArray& key, qsizetype size, char fill = 'v')
+{
+    return sealedFrame(QByteArray(1, '\1') + char(key.size()) + key + QByteArray(1, '\x05')
+                       + QByteArray(size - 1, fill));
+}
+
+QByteArray marker(qsizetype declared)
+{
+    const QByteArray key = QByteArray("\x01"
+                                      "batch:")
+                           + QByteArray::number(declared);
+    return sealedFrame(QByteArray(1, '\1') + char(key.size()) + key);
+}
+
+// A batch: its marker and frames.
+QByteArray batch(const std::vector<QByteArray>& frames)
+{
+    QByteArray body;
+    for (const QByteArray& f : frames)
+        body += f;
+    return marker(body.size()) + body;
+}
+
+// Reads the frames as the box file engine does (a length that fits, then
+// the checksum) and hands them to the rules.
+BoxReadableEnd::End readEnd(const QByteArray& file, int fd)
+{
+    BoxReadableEnd ends({fd, fd < 0 ? file.constData() : nullptr, file.size(), 0, false});
+    qsizetype pos = 0;
+    while (pos < file.size()) {
+        if (file.size() - pos < 4) {
+            ends.stop(pos, 0);
+            break;
+        }
+        const uint32_t length = frameWord(file, pos);
+        if (length < 8 || length > file.size() - pos
+            || boxCrc32(0, file.constData() + pos, length - 4) != frameWord(file, pos + length - 4)) {
+            ends.stop(pos, length);
+            break;
+        }
+        if (!ends.follow(file.constData() + pos, length, pos))
+            break;
+        pos += length;
+    }
+    return ends.end();
+}
+
+} // namespace
+
+TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedAsDamage)
+{
+    // Writes that begin inside a sector: `head` ends 100 bytes into one.
+    QByteArray head = record("a", 80) + record("b", 4);
+    head += test::paddingFrames((kSector + 100 - head.size() % kSector) % kSector, 0);
+    ASSERT_EQ(head.size() % kSector, 100);
+    const QByteArray big = record("c", 2000, 'c'); // a write spanning sectors
+    const QByteArray next = record("d", 600, 'd'); // a later write
+    const qsizetype at = head.size();              // where `big` begins
+    const qsizetype sector = (at / kSector + 1) * kSector;
+    const QByteArray b2Frame = record("b2", 1500, 'y');
+    const QByteArray b3Frame = record("b3", 30);
+    const QByteArray several = batch({record("b1", 300), b2Frame, b3Frame});
+    const qsizetype b2 = at + several.size() - b2Frame.size() - b3Frame.size(); // where b2 begins
+    const QByteArray aligned = head + test::alignedAt(head.size(), 0);
+    const QByteArray cleared = test::emptyBatchMarker();
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qsizetype cut; // -1: read whole
+        bool torn;
+        bool applied = false; // frames from the cut on were applied
+    };
+    const qsizetype none = -1;
+    const std::vector<Case> cases{
+        {"frames whole", head + big + next, none, false},
+        {"an empty batch marker is an ordinary frame", cleared + head + marker(0) + big, none, false},
+        {"a cleared file", cleared, none, false},
+        // The file ends inside the last write.
+        {"inside a length field", head + big.left(3), at, true},
+        {"inside the last frame", head + big.left(900), at, true},
+        {"inside a batch's marker", head + several.left(10), at, true},
+        {"inside a batch after its marker", head + several.left(400), at, true},
+        // Zeros where the last write's bytes never reached the disk.
+        {"the last write all zeros", head + QByteArray(big.size(), 0), at, true},
+        {"a sector inside the last frame zeros, its end intact", zeroed(head + big, sector, sector + kSector), at,
+         true},
+        {"the last frame's tail zeros", zeroed(head + big, sector + kSector, at + big.size()), at, true},
+        {"the head of the last write zeros inside a sector, its rest intact", zeroed(head + big, at, sector), at, true},
+        // Its head zeros inside a sector: no sync forced it, nor any write after it.
+        {"the head of a write zeros inside a sector, later writes intact", zeroed(head + big + next, at, sector), at,
+         true},
+        {"a sector inside the last batch zeros, its later frames intact",
+         zeroed(head + several, b2 / kSector * kSector + kSector, b2 / kSector * kSector + 2 * kSector), at, true,
+         true},
+        {"a cleared file, the head of its first write zeros to the end of the sector",
+         zeroed(cleared + big + next, cleared.size(), kSector), cleared.size(), true},
+        {"a whole sector of zeros from where the last write began, nothing after it",
+         aligned + QByteArray(big.size(), 0), aligned.size(), true},
+        {"a whole first sector of zeros, the rest of that single frame intact",
+         zeroed(aligned + big, aligned.size(), aligned.size() + kSector), aligned.size(), true},
+        // Damage: intact frames after a bad one, outside its write.
+        {"a checksum byte changed, a frame after it",
+         [&] {
+             QByteArray b = head + big + next;
+             b[at + big.size() - 1] = char(b[at + big.size() - 1] ^ 1);
+             return b;
+         }(),
+         at, false},
+        {"a length bit flipped, frames after it",
+         [&] {
+             QByteArray b = head + big + next;
+             b[at + 2] = char(b[at + 2] ^ 0x10);
+             return b;
+         }(),
+         at, false},
+        {"a sector inside a frame zeros, a later write intact", zeroed(head + big + next, sector, sector + kSector), at,
+         false},
+        {"a sector inside a batch zeros, a later write intact",
+         zeroed(head + several + next, b2 / kSector * kSector + kSector, b2 / kSector * kSector + 2 * kSector), at,
+         false, true},
+        // A whole sector of zeros from a sector's start with intact frames
+        // after it may be a lost sector of confirmed frames.
+        {"a whole sector of zeros from where a batch began",
+         zeroed(aligned + several, aligned.size(), aligned.size() + kSector), aligned.size(), false},
+        {"a cleared file's first sector zeros, intact frames after it", zeroed(cleared + big + next, 0, kSector), 0,
+         false},
+        {"a file's first sector zeros, intact frames after it", zeroed(big + next, 0, kSector), 0, false},
+        // A batch that does not read as one is damage, applied up to its marker.
+        {"a frame reaching past its batch", head + marker(300) + record("b1", 310) + next, at, false, true},
+        {"a marker inside a batch", head + marker(400) + marker(10) + record("b1", 300) + next, at, false, true},
+    };
+
+    for (const Case& c : cases) {
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (fromFile ? " (from the file)" : " (in memory)"));
+            QTemporaryFile file;
+            int fd = -1;
+            if (fromFile) {
+                ASSERT_TRUE(file.open());
+                ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+                ASSERT_TRUE(file.flush());
+                fd = file.handle();
+            }
+            const BoxReadableEnd::End end = readEnd(c.bytes, fd);
+            EXPECT_EQ(end.bad, c.cut);
+            if (c.cut >= 0) {
+                EXPECT_EQ(end.tornTail, c.torn);
+                EXPECT_EQ(end.applied, c.applied);
+            }
+        }
+    }
+}
