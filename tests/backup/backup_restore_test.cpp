@@ -457,13 +457,7 @@ TEST_F(BackupRestoreTest, ARestoreIntoAPersonalBoxThatFailedToOpenIsRefused)
     fillDevice();
     build(QStringLiteral("Parola123"), BackupScope::full);
     closeBackupTestBoxes();
-    QFile f(AppPaths::documentsDir() + QStringLiteral("/be_banks.hive"));
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    bytes[bytes.size() - 6] = static_cast<char>(bytes[bytes.size() - 6] ^ 0x5A);
-    f.seek(0);
-    f.write(bytes);
-    f.close();
+    ASSERT_TRUE(test::flipFileByte(AppPaths::documentsDir() + QStringLiteral("/be_banks.hive"), -6));
     openBackupTestBoxes();
     ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_banks"});
     putRecord(kMenuBox, menuNode("sonradan"));

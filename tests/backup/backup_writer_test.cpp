@@ -127,12 +127,7 @@ TEST_F(BackupWriterTest, PersonalBoxesThatFailedToOpenRefuseTheBuildAndLeaveTheR
     box(QStringLiteral("be_loans"))->put(QStringLiteral("l"), Record("y"));
     closeBackupTestBoxes();
     for (const char* name : {"be_banks.hive", "be_loans.hive"}) {
-        QFile f(AppPaths::documentsDir() + QStringLiteral("/") + QLatin1String(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray bytes = f.readAll();
-        bytes[bytes.size() - 6] = static_cast<char>(bytes[bytes.size() - 6] ^ 0x5A);
-        f.seek(0);
-        f.write(bytes);
+        ASSERT_TRUE(test::flipFileByte(AppPaths::documentsDir() + QStringLiteral("/") + QLatin1String(name), -6));
     }
     openBackupTestBoxes();
     ASSERT_EQ(PersonalBoxes::last().locked.size(), 2);

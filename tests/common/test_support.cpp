@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPixmap>
 #include <QProcess>
 #include <QWidget>
@@ -72,6 +73,20 @@ void processEventsFor(int ms)
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool flipFileByte(const QString& path, qint64 at)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 offset = at < 0 ? file.size() + at : at;
+    if (offset < 0 || offset >= file.size() || !file.seek(offset))
+        return false;
+    char byte = 0;
+    if (!file.getChar(&byte) || !file.seek(offset))
+        return false;
+    return file.putChar(static_cast<char>(byte ^ 0x5A)) && file.flush();
 }
 
 bool saveScreenshot(QWidget* widget, const QString& name, int settleMs)

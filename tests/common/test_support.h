@@ -105,6 +105,10 @@ bool waitFor(F condition, int ms = 5000)
 // widget could not be drawn.
 bool saveScreenshot(QWidget* widget, const QString& name, int settleMs = 50);
 
+// Damages a file on disk: flips bits of the byte at `at` (counted from the
+// end when negative). Yields false when the file cannot be read and written.
+bool flipFileByte(const QString& path, qint64 at);
+
 // What a developer tool of tools/<name>/<name> printed when run as its own process.
 struct ToolRun {
     int exitCode = -1; // -1: it crashed or did not end within 30 s

@@ -31,7 +31,7 @@
 #include "storage/box.h"
 #include "system/personal_boxes.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -167,13 +167,8 @@ protected:
         BoxStore::box(box)->put(QStringLiteral("x"), Record{{"id", "x"}});
         BoxStore::closeAll();
         PersonalBoxes::discardPlaceholders();
-        QFile file(test::documentsDir() + QLatin1Char('/') + box + QStringLiteral(".hive"));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
-        file.seek(0);
-        file.write(bytes);
-        file.close();
+        const QString file = test::documentsDir() + QLatin1Char('/') + box + QStringLiteral(".hive");
+        ASSERT_TRUE(test::flipFileByte(file, QFileInfo(file).size() / 2));
         test::runTask(AppDatabase::openBoxes());
         ASSERT_EQ(PersonalBoxes::last().locked, QStringList{box});
         ASSERT_EQ(PersonalBoxes::last().lockReason(box), BoxLockReason::unreadableFile);
