@@ -247,8 +247,8 @@ public:
 
     static void closeBox(const QString& name);
     static void closeAll();
-    // Deletes an unopened box's ".hive", ".hivec" and ".lock" files (or closes
-    // and deletes an open one).
+    // Deletes an unopened box's ".hive", ".hivec", ".hivenew" and ".lock" files
+    // (or closes and deletes an open one).
     static void deleteBoxFromDisk(const QString& name, const QString& directory = {});
     static bool boxExists(const QString& name, const QString& directory = {});
 

@@ -220,21 +220,6 @@ bool isReservedKey(const QByteArray& utf8)
     return utf8.startsWith(QByteArrayView(kBatchMarkerKey, kBatchMarkerKeyLength));
 }
 
-// A batch marker frame declaring `frames` bytes of frames after it.
-QByteArray batchMarker(qint64 frames, uint32_t seed)
-{
-    const QByteArray key = QByteArray(kBatchMarkerKey, kBatchMarkerKeyLength) + QByteArray::number(frames);
-    QByteArray marker(6 + key.size() + 4, Qt::Uninitialized);
-    char* p = marker.data();
-    wr32(p, static_cast<uint32_t>(marker.size()));
-    p[4] = 1;
-    p[5] = static_cast<char>(key.size());
-    memcpy(p + 6, key.constData(), static_cast<size_t>(key.size()));
-    const uint32_t crc = boxCrc32(seed, p, static_cast<size_t>(marker.size() - 4));
-    memcpy(p + marker.size() - 4, &crc, 4);
-    return marker;
-}
-
 // The thread's bulk write, when a DeferredBoxSync is in force on it.
 struct Deferral {
     int depth = 0;
@@ -840,10 +825,13 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
         failErrno(QStringLiteral("Kutu dosyası onarılamadı"), errno);
     m_end = offset;
     // A cut on a sector boundary gets an empty batch marker after it, as a
-    // write ending there would: the next write begins inside a sector.
-    if (offset > 0 && offset % kSector == 0) {
-        if (pwriteAll(m_fd, m_emptyBatch.constData(), static_cast<size_t>(m_emptyBatch.size()), offset))
-            m_end += m_emptyBatch.size();
+    // write ending there would: the next write begins inside a sector. Not a
+    // cut at 0: the file is then empty, as a new box's is, and its next write
+    // is a first write (staged when the box refuses damage).
+    const qint64 padding = offset > 0 ? endMarkerAfter(offset) : 0;
+    if (padding > 0) {
+        if (pwriteAll(m_fd, m_emptyBatch.constData(), static_cast<size_t>(padding), offset))
+            m_end += padding;
         else if (::ftruncate(m_fd, offset) != 0)
             failErrno(QStringLiteral("Kutu dosyası onarılamadı"), errno);
     }
@@ -1126,8 +1114,8 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
         out.copy(marker.constData(), static_cast<size_t>(markerLength));
     }
     // A write that would end on a sector boundary ends with an empty batch
-    // marker, so that the next one begins inside a sector (see kEmptyBatch).
-    const bool padded = (m_end + markerLength + frames) % kSector == 0;
+    // marker, so that the next one begins inside a sector (see m_emptyBatch).
+    const qint64 padding = endMarkerAfter(m_end + markerLength + frames);
     boxcodec::Pieces pieces;
     std::unique_ptr<char[]> chunk;
     try {
@@ -1213,8 +1201,8 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
             }
             out.copy(&crc, 4);
         }
-        if (padded)
-            out.copy(m_emptyBatch.constData(), static_cast<size_t>(m_emptyBatch.size()));
+        if (padding > 0)
+            out.copy(m_emptyBatch.constData(), static_cast<size_t>(padding));
         flush();
     } catch (const WriteFailed& failed) {
         truncateToEnd();
@@ -1253,7 +1241,7 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
         }
         at += item.frameLength;
     }
-    m_end = at + (padded ? m_emptyBatch.size() : 0);
+    m_end = at + padding;
     if (!m_unsynced)
         m_syncedEnd = m_end;
     touch();
@@ -1359,6 +1347,8 @@ DeferredBoxSync::~DeferredBoxSync() noexcept(false)
         bool outer;
         ~Leave()
         {
+            // Not always empty here: a write during commit() (a damage hook run
+            // when a take-back reads a file again, say) may note a box anew.
             if (outer)
                 t_deferral.boxes.clear();
             --t_deferral.depth;
@@ -1573,15 +1563,17 @@ int BoxFile::compactLocked(bool dropAll)
             }
         }
     }
-    // A file that would end on a sector boundary (an empty one too) ends
-    // with an empty batch marker: the next write begins inside a sector.
     if (outLength > 0) {
         if (!pwriteAll(out, buffer.get(), outLength, written))
             abandon(QStringLiteral("Sıkıştırma dosyası yazılamadı"), errno);
         written += static_cast<qint64>(outLength);
     }
-    const bool padded = written % kSector == 0;
-    if (padded && !pwriteAll(out, m_emptyBatch.constData(), static_cast<size_t>(m_emptyBatch.size()), written))
+    // A file that would end on a sector boundary ends with an empty batch
+    // marker: the next write begins inside a sector. An empty one too (unlike
+    // a cut at 0): a cleared file holds the marker, and the write after a
+    // clear begins inside a sector without being staged.
+    const qint64 padding = endMarkerAfter(written);
+    if (padding > 0 && !pwriteAll(out, m_emptyBatch.constData(), static_cast<size_t>(padding), written))
         abandon(QStringLiteral("Sıkıştırma dosyası yazılamadı"), errno);
     if (!durable::syncHandle(out, m_compactPath))
         abandon(QStringLiteral("Sıkıştırma dosyası diske yazılamadı"), errno);
@@ -1624,7 +1616,7 @@ int BoxFile::compactLocked(bool dropAll)
         entry->frameOffset = offset;
         offset += entry->frameLength;
     }
-    m_end = offset + (padded ? m_emptyBatch.size() : 0);
+    m_end = offset + padding;
     m_deleted = 0;
     m_unsynced = false; // the new file was forced to disk before it took the name
     m_syncedEnd = m_end;

@@ -81,7 +81,7 @@ public:
 
     // The size of the buffers used to read a lazy box and to copy frames
     // during compaction.
-    static constexpr size_t kChunkSize = 64000;
+    static constexpr size_t kChunkSize = BoxReadableEnd::kReadChunk;
     // A large value (kChunkSize bytes or more) is written in chunks of this
     // many plain bytes.
     static constexpr size_t kSealChunk = size_t(256) << 10;
@@ -144,6 +144,9 @@ private:
     // Cuts the file at the first bad frame after copying it aside, or fails
     // when the box may not be repaired.
     void recoverAt(qint64 offset, bool tornTail, qint64 fileSize);
+    // The bytes of the empty batch marker that end a write, compaction or cut
+    // ending at `end`: m_emptyBatch when `end` is on a sector boundary, else 0.
+    qint64 endMarkerAfter(qint64 end) const { return end % kSector == 0 ? m_emptyBatch.size() : 0; }
     void releaseFiles() noexcept;
 
     void ensureOpen() const;

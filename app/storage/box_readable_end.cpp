@@ -4,6 +4,8 @@
 #include "storage/box_codec.h"
 #include "storage/box_io.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -88,6 +90,21 @@ uint32_t plausibleFrame(const char* head, qint64 at, qint64 fileSize, bool encry
 }
 
 } // namespace
+
+QByteArray batchMarker(qint64 frames, uint32_t seed)
+{
+    const QByteArray key = QByteArray(kBatchMarkerKey, kBatchMarkerKeyLength) + QByteArray::number(frames);
+    QByteArray marker(6 + key.size() + 4, Qt::Uninitialized);
+    char* p = marker.data();
+    const auto length = static_cast<uint32_t>(marker.size());
+    memcpy(p, &length, 4);
+    p[4] = 1;
+    p[5] = static_cast<char>(key.size());
+    memcpy(p + 6, key.constData(), static_cast<size_t>(key.size()));
+    const uint32_t crc = boxCrc32(seed, p, static_cast<size_t>(marker.size() - 4));
+    memcpy(p + marker.size() - 4, &crc, 4);
+    return marker;
+}
 
 qint64 batchMarkerLength(const char* frame, uint32_t length)
 {
@@ -197,11 +214,10 @@ qint64 BoxReadableEnd::nonZeroEnd(qint64 from, qint64 to) const
             --at;
         return at;
     }
-    constexpr size_t chunk = 64000;
-    auto buf = std::make_unique_for_overwrite<char[]>(chunk);
+    auto buf = std::make_unique_for_overwrite<char[]>(kReadChunk);
     qint64 at = fileSize;
     while (at > from) {
-        const qint64 start = std::max(from, at - static_cast<qint64>(chunk));
+        const qint64 start = std::max(from, at - static_cast<qint64>(kReadChunk));
         const size_t want = static_cast<size_t>(at - start);
         if (preadAll(m_file.fd, buf.get(), want, start) != static_cast<ssize_t>(want))
             return at; // unreadable: taken as not zero

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <optional>
 
+class QByteArray;
+
 namespace rudo {
 
 // The key of a batch marker: a delete of this key followed by the length in
@@ -32,6 +34,10 @@ namespace rudo {
 inline constexpr char kBatchMarkerKey[] = "\x01"
                                           "batch:";
 inline constexpr size_t kBatchMarkerKeyLength = sizeof(kBatchMarkerKey) - 1;
+
+// A batch marker frame declaring `frames` bytes of frames after it, its
+// checksum seeded with `seed`.
+QByteArray batchMarker(qint64 frames, uint32_t seed);
 
 // The batch length a frame declares when it is a marker (a text key delete of
 // the marker's key); -1 otherwise.
@@ -51,6 +57,8 @@ public:
     // The unit in which appended bytes reach the disk, or come back as zeros
     // after a power cut.
     static constexpr qint64 kSector = 512;
+    // The size of the buffer a box file is read through in pieces.
+    static constexpr size_t kReadChunk = 64000;
     // The most bytes checksummed while looking for intact frames after a
     // bad frame; a search that needs more counts as damage.
     static constexpr qint64 kFrameSearchBudget = qint64(64) << 20;

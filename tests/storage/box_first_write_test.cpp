@@ -7,31 +7,24 @@
 // is then cut; a zeroed sector of confirmed frames is still refused.
 #include "box_test_support.h"
 #include "common/sync_recorder.h"
-#include "storage/box_cipher.h"
 #include "storage/box_file.h"
 #include "storage/box_files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 using namespace rudo;
 using test::BoxKind;
 using test::BoxTest;
 using test::frameOffsets;
+using test::kStrictKinds;
+using test::seedOf;
 using test::strictOptions;
+using test::zeroedToSectorEnd;
 
 namespace {
-
-constexpr BoxKind kFirstWriteKinds[] = {
-    {"duz", false, false}, {"duz_tembel", false, true}, {"sifreli", true, false}, {"sifreli_tembel", true, true}};
-
-uint32_t seedFor(const BoxOptions& options)
-{
-    return options.encryptionKey.isEmpty() ? 0 : BoxCipher(options.encryptionKey).keyCrc();
-}
 
 // Defaults a first start writes into an empty box in one batch: large
 // enough to span several sectors.
@@ -50,13 +43,6 @@ bool holds(Box& box, const std::vector<std::pair<BoxKey, Record>>& rows)
     if (box.length() != static_cast<int>(rows.size()))
         return false;
     return std::all_of(rows.begin(), rows.end(), [&box](const auto& row) { return box.get(row.first) == row.second; });
-}
-
-QByteArray zeroedHead(QByteArray bytes, qsizetype from)
-{
-    const qsizetype to = (from / 512 + 1) * 512;
-    memset(bytes.data() + from, 0, static_cast<size_t>(to - from));
-    return bytes;
 }
 
 class FirstWriteTest : public BoxTest {
@@ -92,7 +78,7 @@ protected:
 TEST_F(FirstWriteTest, AFirstWriteNeverConfirmedIsGoneAtTheNextOpening)
 {
     const auto rows = seedRows();
-    for (const BoxKind& kind : kFirstWriteKinds) {
+    for (const BoxKind& kind : kStrictKinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_tohum");
         const BoxOptions options = strictOptions(kind);
@@ -129,9 +115,9 @@ TEST_F(FirstWriteTest, AFirstWriteNeverConfirmedIsGoneAtTheNextOpening)
         };
         const std::vector<State> states{
             {"all written", QByteArray(), staged},
-            {"its first sector zeros", QByteArray(), zeroedHead(staged, 0)},
+            {"its first sector zeros", QByteArray(), zeroedToSectorEnd(staged, 0)},
             {"cut short", QByteArray(), staged.left(1500)},
-            {"its first sector zeros, the box file never named", std::nullopt, zeroedHead(staged, 0)},
+            {"its first sector zeros, the box file never named", std::nullopt, zeroedToSectorEnd(staged, 0)},
             {"the staging file never named", QByteArray(), std::nullopt},
         };
         for (const State& state : states) {
@@ -157,7 +143,7 @@ TEST_F(FirstWriteTest, AFirstWriteNeverConfirmedIsGoneAtTheNextOpening)
 
         // A confirmed first write whose first sector was lost later: damage,
         // refused and left as it is.
-        const QByteArray lost = zeroedHead(confirmed, 0);
+        const QByteArray lost = zeroedToSectorEnd(confirmed, 0);
         lay(name, lost, std::nullopt);
         EXPECT_THROW(BoxStore::openBox(name, options), StorageError);
         EXPECT_TRUE(readFile(boxPath) == lost);
@@ -172,11 +158,11 @@ TEST_F(FirstWriteTest, AFirstWriteNeverConfirmedIsGoneAtTheNextOpening)
 TEST_F(FirstWriteTest, TheFirstWriteAfterAClearBeginsInsideASector)
 {
     const auto rows = seedRows();
-    for (const BoxKind& kind : kFirstWriteKinds) {
+    for (const BoxKind& kind : kStrictKinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_bosaltilan");
         const BoxOptions options = strictOptions(kind);
-        const QByteArray marker = test::emptyBatchMarker(seedFor(options));
+        const QByteArray marker = test::emptyBatchMarker(seedOf(options));
         auto box = BoxStore::openBox(name, options);
         box->put(QStringLiteral("eski"), Record{{"tutar", 100}});
         box->clear();
@@ -196,7 +182,7 @@ TEST_F(FirstWriteTest, TheFirstWriteAfterAClearBeginsInsideASector)
 
         // Killed before the sync; the head of the write zeros to the end of
         // its sector, its later sectors on the disk.
-        const QByteArray torn = zeroedHead(unconfirmed, marker.size());
+        const QByteArray torn = zeroedToSectorEnd(unconfirmed, marker.size());
         lay(name, torn, std::nullopt);
         box = BoxStore::openBox(name, options);
         EXPECT_TRUE(box->isEmpty());
@@ -211,7 +197,7 @@ TEST_F(FirstWriteTest, TheFirstWriteAfterAClearBeginsInsideASector)
         box->close();
 
         // Confirmed, then its first sector lost: refused.
-        const QByteArray lost = zeroedHead(confirmed, 0);
+        const QByteArray lost = zeroedToSectorEnd(confirmed, 0);
         lay(name, lost, std::nullopt);
         EXPECT_THROW(BoxStore::openBox(name, options), StorageError);
         EXPECT_TRUE(readFile(path) == lost);
@@ -224,7 +210,7 @@ TEST_F(FirstWriteTest, TheFirstWriteAfterAClearBeginsInsideASector)
 // tell a torn write from lost confirmed frames.
 TEST_F(FirstWriteTest, NoWriteBeginsAtTheStartOfASector)
 {
-    const BoxOptions options = strictOptions(kFirstWriteKinds[0]);
+    const BoxOptions options = strictOptions(kStrictKinds[0]);
     const QByteArray marker = test::emptyBatchMarker();
     const QString name = QStringLiteral("sinir");
     auto box = BoxStore::openBox(name, options);
@@ -247,7 +233,7 @@ TEST_F(FirstWriteTest, NoWriteBeginsAtTheStartOfASector)
     box->put(QStringLiteral("c"), 3);
     box->close();
     const QByteArray whole = readFile(path);
-    lay(name, zeroedHead(whole, 1024 + marker.size()), std::nullopt);
+    lay(name, zeroedToSectorEnd(whole, 1024 + marker.size()), std::nullopt);
     box = BoxStore::openBox(name, options);
     EXPECT_EQ(box->keys(), (std::vector<BoxKey>{QStringLiteral("a"), QStringLiteral("k")}));
     ASSERT_EQ(m_reported.size(), 1u);

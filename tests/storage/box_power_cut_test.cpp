@@ -7,7 +7,6 @@
 #include "storage/box_file.h"
 
 #include <QFileInfo>
-#include <cstring>
 #include <functional>
 
 using namespace rudo;
@@ -328,14 +327,6 @@ TEST_F(BoxTest, OnlyTheLastWriteCanBeTornWhateverReachedTheDiskAfterIt)
         qsizetype a, batch, b1, b2, b3, c, d;
         uint32_t seed;
     };
-    const auto zero = [](QByteArray bytes, qsizetype from, qsizetype to) {
-        memset(bytes.data() + from, 0, static_cast<size_t>(to - from));
-        return bytes;
-    };
-    const auto flip = [](QByteArray bytes, qsizetype at, char mask) {
-        bytes[at] = static_cast<char>(bytes[at] ^ mask);
-        return bytes;
-    };
     // The first whole sector inside the frame at `at`.
     const auto sectorIn = [](qsizetype at) { return (at / 512 + 1) * 512; };
     struct State {
@@ -355,31 +346,31 @@ TEST_F(BoxTest, OnlyTheLastWriteCanBeTornWhateverReachedTheDiskAfterIt)
         // Damage: intact bytes after the bad frame, outside its write.
         {"a length bit flipped in a batch that a later write follows",
          [&](const Layout& l) {
-             return State{flip(l.whole, l.b1 + 3, 0x10), l.batch};
+             return State{test::flipped(l.whole, l.b1, 28), l.batch};
          },
          false, beforeBatch},
         {"a length bit flipped in a frame that later frames follow",
          [&](const Layout& l) {
-             return State{flip(l.whole, l.a + 3, 0x10), l.a};
+             return State{test::flipped(l.whole, l.a, 28), l.a};
          },
          false,
          {}},
         {"a sector of zeros in a batch that a later write follows",
          [&](const Layout& l) {
-             return State{zero(l.whole, sectorIn(l.b2), sectorIn(l.b2) + 512), l.batch};
+             return State{test::zeroed(l.whole, sectorIn(l.b2), sectorIn(l.b2) + 512), l.batch};
          },
          false, beforeBatch},
         {"zeros from a sector inside a length field, intact frames after",
          [&](const Layout& l) {
              const QByteArray pad = test::alignedAt(l.b3 + 1, l.seed);
              const qsizetype at = pad.size() + l.b3 + 1;
-             return State{zero(pad + l.whole, at, at + 512), pad.size() + l.batch};
+             return State{test::zeroed(pad + l.whole, at, at + 512), pad.size() + l.batch};
          },
          false, beforeBatch},
         // Damage in the last write that is no cut: every byte of it arrived.
         {"a length bit flipped in the last batch",
          [&](const Layout& l) {
-             return State{flip(l.whole.left(l.c), l.b1 + 3, 0x10), l.batch};
+             return State{test::flipped(l.whole.left(l.c), l.b1, 28), l.batch};
          },
          false, beforeBatch},
         // Torn: the last write, never confirmed, reached the disk in part.
@@ -387,29 +378,30 @@ TEST_F(BoxTest, OnlyTheLastWriteCanBeTornWhateverReachedTheDiskAfterIt)
          [&](const Layout& l) {
              const QByteArray pad = test::alignedAt(l.c + 1, l.seed);
              const qsizetype at = pad.size() + l.c + 1;
-             return State{zero(pad + l.whole.left(l.d), at, pad.size() + l.d), pad.size() + l.c};
+             return State{test::zeroed(pad + l.whole.left(l.d), at, pad.size() + l.d), pad.size() + l.c};
          },
          true, batchKept},
         {"zeros from a sector one byte into a length field of the last batch",
          [&](const Layout& l) {
              const QByteArray pad = test::alignedAt(l.b3 + 1, l.seed);
              const qsizetype at = pad.size() + l.b3 + 1;
-             return State{zero(pad + l.whole.left(l.c), at, pad.size() + l.c), pad.size() + l.batch};
+             return State{test::zeroed(pad + l.whole.left(l.c), at, pad.size() + l.c), pad.size() + l.batch};
          },
          true, beforeBatch},
         {"a sector of zeros inside the last batch, its later frames intact",
          [&](const Layout& l) {
-             return State{zero(l.whole.left(l.c), sectorIn(l.b2), sectorIn(l.b2) + 512), l.batch};
+             return State{test::zeroed(l.whole.left(l.c), sectorIn(l.b2), sectorIn(l.b2) + 512), l.batch};
          },
          true, beforeBatch},
         {"a sector of zeros inside the last batch, a write after it all zeros",
          [&](const Layout& l) {
-             return State{zero(zero(l.whole.left(l.d), sectorIn(l.b2), sectorIn(l.b2) + 512), l.c, l.d), l.batch};
+             return State{test::zeroed(test::zeroed(l.whole.left(l.d), sectorIn(l.b2), sectorIn(l.b2) + 512), l.c, l.d),
+                          l.batch};
          },
          true, beforeBatch},
         {"a sector of zeros inside the last frame, its end intact",
          [&](const Layout& l) {
-             return State{zero(l.whole, sectorIn(l.d), sectorIn(l.d) + 512), l.d};
+             return State{test::zeroed(l.whole, sectorIn(l.d), sectorIn(l.d) + 512), l.d};
          },
          true, beforeLast},
     };

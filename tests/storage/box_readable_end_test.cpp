@@ -25,21 +25,13 @@ QByteArray record(const QByteArray& key, qsizetype size, char fill = 'v')
                        + QByteArray(size - 1, fill));
 }
 
-QByteArray marker(qsizetype declared)
-{
-    const QByteArray key = QByteArray("\x01"
-                                      "batch:")
-                           + QByteArray::number(declared);
-    return sealedFrame(QByteArray(1, '\1') + char(key.size()) + key);
-}
-
 // A batch: its marker and frames.
 QByteArray batch(const std::vector<QByteArray>& frames)
 {
     QByteArray body;
     for (const QByteArray& f : frames)
         body += f;
-    return marker(body.size()) + body;
+    return test::batchMarker(body.size()) + body;
 }
 
 // Reads the frames as the box file engine does (a length that fits, then
@@ -95,7 +87,7 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
     const qsizetype none = -1;
     const std::vector<Case> cases{
         {"frames whole", head + big + next, none, false},
-        {"an empty batch marker is an ordinary frame", cleared + head + marker(0) + big, none, false},
+        {"an empty batch marker is an ordinary frame", cleared + head + test::batchMarker(0) + big, none, false},
         {"a cleared file", cleared, none, false},
         // The file ends inside the last write.
         {"inside a length field", head + big.left(3), at, true},
@@ -148,8 +140,9 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
          false},
         {"a file's first sector zeros, intact frames after it", zeroed(big + next, 0, kSector), 0, false},
         // A batch that does not read as one is damage, applied up to its marker.
-        {"a frame reaching past its batch", head + marker(300) + record("b1", 310) + next, at, false, true},
-        {"a marker inside a batch", head + marker(400) + marker(10) + record("b1", 300) + next, at, false, true},
+        {"a frame reaching past its batch", head + test::batchMarker(300) + record("b1", 310) + next, at, false, true},
+        {"a marker inside a batch", head + test::batchMarker(400) + test::batchMarker(10) + record("b1", 300) + next,
+         at, false, true},
     };
 
     for (const Case& c : cases) {

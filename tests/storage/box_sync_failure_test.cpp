@@ -93,9 +93,8 @@ extern "C" int fsync(int fd)
 namespace {
 
 using test::BoxKind;
+using test::kStrictKinds;
 using test::strictOptions;
-constexpr BoxKind kSyncKinds[] = {
-    {"duz", false, false}, {"duz_tembel", false, true}, {"sifreli", true, false}, {"sifreli_tembel", true, true}};
 
 std::vector<BoxKey> keysOf(std::initializer_list<const char*> names)
 {
@@ -163,7 +162,7 @@ TEST_F(BoxTest, BatchesWhoseSyncFailsAreTakenBackHoweverTheyWereToBeSynced)
 // durable (after a failed sync the system may have dropped their pages).
 TEST_F(BoxTest, ASyncThatFailsTakesBackEveryBatchItWasToForce)
 {
-    for (const BoxKind& kind : kSyncKinds) {
+    for (const BoxKind& kind : kStrictKinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_esitlenmemis");
         const BoxOptions options = strictOptions(kind);
@@ -197,7 +196,7 @@ TEST_F(BoxTest, ASyncThatFailsTakesBackEveryBatchItWasToForce)
 // next opening.
 TEST_F(BoxTest, AFirstWriteWhoseSyncFailsLeavesTheBoxEmpty)
 {
-    for (const BoxKind& kind : kSyncKinds) {
+    for (const BoxKind& kind : kStrictKinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_ilk");
         const BoxOptions options = strictOptions(kind);
@@ -228,7 +227,7 @@ TEST_F(BoxTest, AFirstWriteWhoseSyncFailsLeavesTheBoxEmpty)
 // the next sync of the box tries the folder again.
 TEST_F(BoxTest, AClearWhoseNewFileIsNotDurableIsNotReportedAsDone)
 {
-    for (const BoxKind& kind : kSyncKinds) {
+    for (const BoxKind& kind : kStrictKinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_bosalt");
         const BoxOptions options = strictOptions(kind);
@@ -270,7 +269,7 @@ TEST_F(BoxTest, AClearWhoseNewFileIsNotDurableIsNotReportedAsDone)
 // writes are forced or taken back all the same.
 TEST_F(BoxTest, ADeferredSyncLeftWithoutCommitStillReportsAFailedSync)
 {
-    for (const BoxKind& kind : kSyncKinds) {
+    for (const BoxKind& kind : kStrictKinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_kapsam");
         const BoxOptions options = strictOptions(kind);

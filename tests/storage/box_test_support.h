@@ -9,6 +9,7 @@
 #include <QFile>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace rudo::test {
@@ -27,6 +28,20 @@ inline QByteArray zeroed(QByteArray bytes, qsizetype from, qsizetype to)
     return bytes;
 }
 
+// The bytes with [from, the end of its sector) set to zeros: a write's head
+// that came back from the disk as zeros.
+inline QByteArray zeroedToSectorEnd(QByteArray bytes, qsizetype from)
+{
+    return zeroed(std::move(bytes), from, (from / 512 + 1) * 512);
+}
+
+// The bytes with bit `bit` counted from the byte at `at` flipped.
+inline QByteArray flipped(QByteArray bytes, qsizetype at, int bit)
+{
+    bytes[at + bit / 8] = static_cast<char>(bytes[at + bit / 8] ^ (1 << (bit % 8)));
+    return bytes;
+}
+
 // A frame of `body` (what lies between its length field and its checksum),
 // its length and checksum filled in as the store writes them.
 inline QByteArray sealedFrame(const QByteArray& body, uint32_t seed = 0)
@@ -40,16 +55,20 @@ inline QByteArray sealedFrame(const QByteArray& body, uint32_t seed = 0)
     return f;
 }
 
+// A batch marker declaring `declared` bytes of frames after it: a delete of
+// the key "\x01batch:" followed by that length in decimal.
+inline QByteArray batchMarker(qint64 declared, uint32_t seed = 0)
+{
+    const QByteArray key = QByteArray("\x01"
+                                      "batch:")
+                           + QByteArray::number(declared);
+    return sealedFrame(QByteArray(1, '\1') + char(key.size()) + key, seed);
+}
+
 // The frame the store writes to fill a place where no write may begin: an
 // empty batch marker. A cleared file holds only it; a write, a compaction or
 // a cut that would end on a sector boundary ends with it.
-inline QByteArray emptyBatchMarker(uint32_t seed = 0)
-{
-    return sealedFrame(QByteArray("\x01\x08\x01"
-                                  "batch:0",
-                                  10),
-                       seed);
-}
+inline QByteArray emptyBatchMarker(uint32_t seed = 0) { return batchMarker(0, seed); }
 
 // What an opening leaves of `state` when it cuts it at `at`.
 inline QByteArray cutAt(const QByteArray& state, qsizetype at, uint32_t seed)
@@ -74,6 +93,16 @@ inline BoxOptions strictOptions(const BoxKind& kind)
     options.lazy = kind.lazy;
     options.crashRecovery = false;
     return options;
+}
+
+// Every kind of box, for the tests that go through each with strictOptions.
+inline constexpr BoxKind kStrictKinds[] = {
+    {"duz", false, false}, {"duz_tembel", false, true}, {"sifreli", true, false}, {"sifreli_tembel", true, true}};
+
+// The checksum seed of a box opened with `options`: an encrypted box's key CRC.
+inline uint32_t seedOf(const BoxOptions& options)
+{
+    return options.encryptionKey.isEmpty() ? 0 : BoxCipher(options.encryptionKey).keyCrc();
 }
 
 // Delete frames of absent keys that take exactly `size` bytes (at least 10):

@@ -15,20 +15,16 @@
 #include <string>
 
 using namespace rudo;
+using test::flipped;
 using test::frameOffsets;
 using test::zeroed;
 
 namespace {
 
 using test::BoxKind;
+using test::kStrictKinds;
+using test::seedOf;
 using test::strictOptions;
-constexpr BoxKind kAllKinds[] = {
-    {"duz", false, false}, {"duz_tembel", false, true}, {"sifreli", true, false}, {"sifreli_tembel", true, true}};
-
-uint32_t seedOf(const BoxOptions& options)
-{
-    return options.encryptionKey.isEmpty() ? 0 : BoxCipher(options.encryptionKey).keyCrc();
-}
 
 // A record like an expense: small texts and numbers, padded with a note to
 // about `size` bytes.
@@ -54,12 +50,6 @@ Record randomBytes(uint64_t& state, size_t size)
         b = static_cast<std::uint8_t>(state >> 56);
     }
     return Record{{"name", "tarama.pdf"}, {"bytes", Record::binary(std::move(bytes))}};
-}
-
-QByteArray flipped(QByteArray bytes, qsizetype at, int bit)
-{
-    bytes[at + bit / 8] = static_cast<char>(bytes[at + bit / 8] ^ (1 << (bit % 8)));
-    return bytes;
 }
 
 QStringList sorted(QStringList names)
@@ -148,7 +138,7 @@ TEST_F(TornOrDamagedTest, AFlippedLengthBitIsDamageWhateverTheValuesHold)
         const char* name;
         bool random;
     };
-    for (const BoxKind& kind : kAllKinds) {
+    for (const BoxKind& kind : kStrictKinds) {
         for (const Sort sort : {Sort{"kayit", false}, Sort{"rastgele", true}}) {
             if (kind.encrypted && sort.random)
                 continue; // an encrypted value reads as random bytes anyway
@@ -183,7 +173,7 @@ TEST_F(TornOrDamagedTest, AFlippedLengthBitIsDamageWhateverTheValuesHold)
 // may checksum, are damage too.
 TEST_F(TornOrDamagedTest, ABoxLargerThanTheSearchBudgetTellsTornFromDamaged)
 {
-    for (const BoxKind& kind : {kAllKinds[0], kAllKinds[3]}) {
+    for (const BoxKind& kind : {kStrictKinds[0], kStrictKinds[3]}) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_buyuk");
         const BoxOptions options = strictOptions(kind);
@@ -236,7 +226,7 @@ TEST_F(TornOrDamagedTest, ABoxLargerThanTheSearchBudgetTellsTornFromDamaged)
 // check out.
 TEST_F(TornOrDamagedTest, ALengthThatEndsAtTheEndOfTheFileOverZerosInALaterValueIsDamage)
 {
-    for (const BoxKind& kind : {kAllKinds[0], kAllKinds[1]}) {
+    for (const BoxKind& kind : {kStrictKinds[0], kStrictKinds[1]}) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_sifirli");
         const BoxOptions options = strictOptions(kind);
@@ -262,7 +252,7 @@ TEST_F(TornOrDamagedTest, TheHeadOfTheLastWriteReadBackAsZerosIsCutUnlessConfirm
     const std::vector<std::pair<BoxKey, Record>> batch{
         {QStringLiteral("t1"), Record{{"ad", "bir"}}}, {QStringLiteral("t2"), big}, {QStringLiteral("t3"), big}};
     const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
-    for (const BoxKind& kind : kAllKinds) {
+    for (const BoxKind& kind : kStrictKinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_bas");
         const BoxOptions options = strictOptions(kind);
@@ -291,7 +281,7 @@ TEST_F(TornOrDamagedTest, TheHeadOfTheLastWriteReadBackAsZerosIsCutUnlessConfirm
                 whole = whole.left(start) + pad + whole.mid(start);
                 start += pad.size();
             }
-            return std::pair{zeroed(whole, start, (start / 512 + 1) * 512), start};
+            return std::pair{test::zeroedToSectorEnd(whole, start), start};
         };
         const auto single = [&](Box& box) { box.put(QStringLiteral("ek"), big); };
         const auto several = [&](Box& box) { box.putAll(batch); };
