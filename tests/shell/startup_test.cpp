@@ -376,13 +376,12 @@ TEST_F(StartupSequenceTest, ADamagedPersonalBoxFileIsNamedInTheNoticeAndTheWayBa
     const QString archive = test::tempDir() + QStringLiteral("/yedek.zip");
     test::runTask(buildBackupFile(archive, QStringLiteral("Parola123"), BackupScope::personal));
     test::resetStartupSingletons();
-    QFile file(test::documentsDir() + QStringLiteral("/be_expenses.hive"));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
-    file.seek(0);
-    file.write(bytes);
-    file.close();
+    const QString boxPath = test::documentsDir() + QStringLiteral("/be_expenses.hive");
+    ASSERT_TRUE(test::flipFileByte(boxPath, QFileInfo(boxPath).size() / 2));
+    QFile damaged(boxPath);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray bytes = damaged.readAll();
+    damaged.close();
 
     {
         QMainWindow window;
@@ -406,7 +405,7 @@ TEST_F(StartupSequenceTest, ADamagedPersonalBoxFileIsNamedInTheNoticeAndTheWayBa
 
     // The way back: the file moved to another folder as it is, the latest backup restored.
     const QString aside = test::tempDir() + QStringLiteral("/be_expenses.hive");
-    ASSERT_TRUE(QFile::rename(file.fileName(), aside));
+    ASSERT_TRUE(QFile::rename(boxPath, aside));
     test::runTask(Startup::run(showScreens()));
     EXPECT_TRUE(PersonalBoxes::last().locked.isEmpty());
     test::runTask(restoreFromBackupFile(archive, QStringLiteral("Parola123")));

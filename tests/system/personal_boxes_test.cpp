@@ -350,23 +350,22 @@ TEST_F(PersonalBoxesTest, DamagedEncryptedBoxBecomesAPlaceholderAndStaysOnDisk)
     open();
     BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("a"), Record("1"));
     restart();
-    QFile f(file(QStringLiteral("be_banks.hive")));
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    bytes[bytes.size() - 6] = static_cast<char>(bytes[bytes.size() - 6] ^ 0x5A);
-    f.seek(0);
-    f.write(bytes);
-    f.close();
+    const QString path = file(QStringLiteral("be_banks.hive"));
+    ASSERT_TRUE(test::flipFileByte(path, -6));
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray bytes = damaged.readAll();
+    damaged.close();
 
     const auto report = open();
     EXPECT_EQ(report.locked, QStringList{QStringLiteral("be_banks")});
     EXPECT_EQ(report.lockReason(QStringLiteral("be_banks")), BoxLockReason::unreadableFile);
-    EXPECT_EQ(QFileInfo(report.boxFile(QStringLiteral("be_banks"))), QFileInfo(f));
+    EXPECT_EQ(QFileInfo(report.boxFile(QStringLiteral("be_banks"))), QFileInfo(path));
     ASSERT_TRUE(report.error.has_value());
     EXPECT_TRUE(report.error->startsWith(QStringLiteral("be_banks açılamadı: ")));
     EXPECT_TRUE(BoxStore::box(QStringLiteral("be_banks"))->isEmpty());
     restart();
-    QFile after(file(QStringLiteral("be_banks.hive")));
+    QFile after(path);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
 }
