@@ -135,8 +135,19 @@ bool DataPackService::isExtraInstalled(const DataPackExtra& extra) const
 
 bool DataPackService::extraInstallIncomplete(const DataPackExtra& extra) const
 {
-    const auto mark = metaBox()->get(kExtraIncompletePrefix + extra.id);
-    return mark && mark->is_boolean() && mark->get<bool>();
+    // A nested extra with no version of its own holds what its parent's pack
+    // wrote: it is unfinished while that parent is.
+    const auto box = metaBox();
+    std::optional<DataPackExtra> current = extra;
+    for (int step = 0; current && step <= kMaxAncestorSteps; ++step) {
+        const auto mark = box->get(kExtraIncompletePrefix + current->id);
+        if (mark && mark->is_boolean() && mark->get<bool>())
+            return true;
+        if (box->containsKey(kExtraVersionPrefix + current->id))
+            return false;
+        current = parentExtra(*current);
+    }
+    return false;
 }
 
 std::optional<QString> DataPackService::extraInstalledVersion(const DataPackExtra& extra) const
@@ -217,7 +228,7 @@ QCoro::Task<> DataPackService::adoptNestedExtras(std::optional<DataPackExtra> on
     const auto box = metaBox();
     std::vector<std::pair<BoxKey, Record>> adopted;
     for (const DataPackExtra& extra : extras) {
-        const std::optional<QString> version = storedText(kExtraVersionPrefix + extra.id);
+        const std::optional<QString> version = extraInstalledVersion(extra);
         if (!version)
             continue;
         for (const DataPackExtra& nested : nestedExtras(extra)) {
