@@ -5,7 +5,6 @@
 #include "storage/box_files.h"
 #include "system/system_boxes.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -54,11 +53,7 @@ bool referenceBoxDamaged(const QString& boxName)
 {
     if (cutBoxes().contains(boxName))
         return true;
-    const QFileInfo file(boxFilePath(BoxStore::directory(), boxName));
-    const QStringList copies = QDir(file.absolutePath())
-                                   .entryList({file.fileName() + QStringLiteral(".corrupt-*")},
-                                              QDir::Files | QDir::Hidden | QDir::System);
-    return !copies.isEmpty();
+    return hasDamagedCopy(BoxStore::directory(), boxName);
 }
 
 std::optional<QString> legacyFileInFolder(const QString& path, const QString& documentsFolder)
