@@ -65,6 +65,8 @@ void addKeysOf(const QString& id, std::vector<BoxKey>& keys)
     keys.emplace_back(DataPackService::kExtraIncompletePrefix + id);
 }
 
+bool holdsRecords(const SubtreeSize& size) { return size.codeTexts + size.contents >= 1; }
+
 struct RemoveArgs {
     QString root;
 };
@@ -127,10 +129,13 @@ SubtreeSize DataPackService::extraSize(const DataPackExtra& extra) const
 
 bool DataPackService::isExtraInstalled(const DataPackExtra& extra) const
 {
-    if (extraInstallIncomplete(extra))
-        return false;
-    const SubtreeSize size = extraSize(extra);
-    return size.codeTexts + size.contents >= 1;
+    // The size is not read for an install cut short.
+    return !extraInstallIncomplete(extra) && holdsRecords(extraSize(extra));
+}
+
+bool DataPackService::isExtraInstalled(const DataPackExtra& extra, const SubtreeSize& size) const
+{
+    return holdsRecords(size) && !extraInstallIncomplete(extra);
 }
 
 bool DataPackService::extraInstallIncomplete(const DataPackExtra& extra) const
