@@ -65,6 +65,8 @@ void addKeysOf(const QString& id, std::vector<BoxKey>& keys)
     keys.emplace_back(DataPackService::kExtraIncompletePrefix + id);
 }
 
+bool holdsRecords(const SubtreeSize& size) { return size.codeTexts + size.contents >= 1; }
+
 struct RemoveArgs {
     QString root;
 };
@@ -127,16 +129,30 @@ SubtreeSize DataPackService::extraSize(const DataPackExtra& extra) const
 
 bool DataPackService::isExtraInstalled(const DataPackExtra& extra) const
 {
-    if (extraInstallIncomplete(extra))
-        return false;
-    const SubtreeSize size = extraSize(extra);
-    return size.codeTexts + size.contents >= 1;
+    // The size is not read for an install cut short.
+    return !extraInstallIncomplete(extra) && holdsRecords(extraSize(extra));
+}
+
+bool DataPackService::isExtraInstalled(const DataPackExtra& extra, const SubtreeSize& size) const
+{
+    return holdsRecords(size) && !extraInstallIncomplete(extra);
 }
 
 bool DataPackService::extraInstallIncomplete(const DataPackExtra& extra) const
 {
-    const auto mark = metaBox()->get(kExtraIncompletePrefix + extra.id);
-    return mark && mark->is_boolean() && mark->get<bool>();
+    // A nested extra with no version of its own holds what its parent's pack
+    // wrote: it is unfinished while that parent is.
+    const auto box = metaBox();
+    std::optional<DataPackExtra> current = extra;
+    for (int step = 0; current && step <= kMaxAncestorSteps; ++step) {
+        const auto mark = box->get(kExtraIncompletePrefix + current->id);
+        if (mark && mark->is_boolean() && mark->get<bool>())
+            return true;
+        if (box->containsKey(kExtraVersionPrefix + current->id))
+            return false;
+        current = parentExtra(*current);
+    }
+    return false;
 }
 
 std::optional<QString> DataPackService::extraInstalledVersion(const DataPackExtra& extra) const
@@ -217,7 +233,7 @@ QCoro::Task<> DataPackService::adoptNestedExtras(std::optional<DataPackExtra> on
     const auto box = metaBox();
     std::vector<std::pair<BoxKey, Record>> adopted;
     for (const DataPackExtra& extra : extras) {
-        const std::optional<QString> version = storedText(kExtraVersionPrefix + extra.id);
+        const std::optional<QString> version = extraInstalledVersion(extra);
         if (!version)
             continue;
         for (const DataPackExtra& nested : nestedExtras(extra)) {

@@ -307,7 +307,7 @@ void DataPackService::markInstallBegun()
     const std::shared_ptr<Box> box = metaBox();
     // A mark set by damage now stands for this install: cut short, it leaves
     // data part old, part new.
-    if (box->containsKey(kDamagedBoxKey))
+    if (storedText(kDamagedBoxKey))
         box->putAll({{kFullRequiredKey, true}, {kDamagedBoxKey, nullptr}});
     else if (!DataPackService::instance().installIncomplete())
         box->put(kFullRequiredKey, true);
@@ -321,7 +321,7 @@ void DataPackService::record(const DataPackInstallSummary& summary, const QStrin
                                                    {kInstalledAtKey, nowLocalIso().toStdString()},
                                                    {kInstalledSourceKey, source.toStdString()},
                                                    {kFullRequiredKey, false}};
-    if (metaBox()->containsKey(kDamagedBoxKey))
+    if (storedText(kDamagedBoxKey))
         entries.emplace_back(kDamagedBoxKey, nullptr);
     metaBox()->putAll(entries);
 }

@@ -176,6 +176,10 @@ public:
     std::vector<DataPackExtra> nestedExtras(const DataPackExtra& extra) const;
     // Its branch holds records and no install of it was left unfinished.
     bool isExtraInstalled(const DataPackExtra& extra) const;
+    // The same with the branch's size already at hand.
+    bool isExtraInstalled(const DataPackExtra& extra, const SubtreeSize& size) const;
+    // Its install was cut short, or it has no version of its own and its
+    // parent's was.
     bool extraInstallIncomplete(const DataPackExtra& extra) const;
     bool extraRootPresent(const DataPackExtra& extra) const;
     bool extraUpdateAvailable(const DataPackExtra& extra) const;

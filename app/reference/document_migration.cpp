@@ -226,7 +226,7 @@ QCoro::Task<DocumentMigrationResult> migrateSwept(std::vector<Record> records, D
         // names it: remembered before the items stop naming it.
         QSet<QString> inFolder;
         for (const StoredLegacy& stored : outcome.stored)
-            if (const auto name = job.folder ? legacyFileInFolder(job.files[stored.index].path, *job.folder)
+            if (const auto name = job.folder ? legacyFileInFolder(job.files[stored.index].filePath, *job.folder)
                                              : std::nullopt)
                 inFolder.insert(*name);
         rememberLegacyFiles(inFolder);

@@ -5,7 +5,6 @@
 #include "storage/box_files.h"
 #include "system/system_boxes.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -54,16 +53,14 @@ bool referenceBoxDamaged(const QString& boxName)
 {
     if (cutBoxes().contains(boxName))
         return true;
-    const QFileInfo file(boxFilePath(BoxStore::directory(), boxName));
-    const QStringList copies = QDir(file.absolutePath())
-                                   .entryList({file.fileName() + QStringLiteral(".corrupt-*")},
-                                              QDir::Files | QDir::Hidden | QDir::System);
-    return !copies.isEmpty();
+    return hasDamagedCopy(BoxStore::directory(), boxName);
 }
 
-std::optional<QString> legacyFileInFolder(const QString& path, const QString& documentsFolder)
+namespace {
+
+// legacyFileInFolder with the folder's canonical path.
+std::optional<QString> legacyFileInCanonical(const QString& path, const QString& folder)
 {
-    const QString folder = QFileInfo(documentsFolder).canonicalFilePath();
     if (folder.isEmpty() || path.isEmpty())
         return std::nullopt;
     // The path as written (a link in the folder), else where it leads.
@@ -76,19 +73,47 @@ std::optional<QString> legacyFileInFolder(const QString& path, const QString& do
     return std::nullopt;
 }
 
+// Adds the name the record's legacy path gives in the folder (canonical); false
+// when the record might name any file.
+bool addLegacyName(const Record& record, const QString& folder, QSet<QString>& names)
+{
+    if (!record.is_object())
+        return false;
+    const auto path = record.find("filePath");
+    if (path == record.end() || path->is_null())
+        return true;
+    if (!path->is_string())
+        return false;
+    if (const auto name = legacyFileInCanonical(QString::fromStdString(path->get<std::string>()), folder))
+        names.insert(*name);
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> legacyFileInFolder(const QString& path, const QString& documentsFolder)
+{
+    return legacyFileInCanonical(path, QFileInfo(documentsFolder).canonicalFilePath());
+}
+
 std::optional<QSet<QString>> legacyFileNames(const std::vector<Record>& contentRecords, const QString& folder)
 {
     QSet<QString> names = rememberedLegacyFiles();
-    for (const Record& record : contentRecords) {
-        if (!record.is_object())
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const Record& record : contentRecords)
+        if (!addLegacyName(record, canonical, names))
             return std::nullopt;
-        const auto path = record.find("filePath");
-        if (path == record.end() || path->is_null())
-            continue;
-        if (!path->is_string())
+    return names;
+}
+
+std::optional<QSet<QString>> legacyFileNames(const Box& contents, const QString& folder)
+{
+    QSet<QString> names = rememberedLegacyFiles();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const BoxKey& key : contents.keys()) {
+        const std::optional<Record> record = contents.get(key);
+        if (record && !addLegacyName(*record, canonical, names))
             return std::nullopt;
-        if (const auto name = legacyFileInFolder(QString::fromStdString(path->get<std::string>()), folder))
-            names.insert(*name);
     }
     return names;
 }

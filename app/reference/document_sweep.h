@@ -30,6 +30,8 @@ bool referenceBoxDamaged(const QString& boxName);
 // when a record is not a map or has a "filePath" that is not text: it might
 // name any.
 std::optional<QSet<QString>> legacyFileNames(const std::vector<Record>& contentRecords, const QString& folder);
+// The same over the records of the content box, read one at a time.
+std::optional<QSet<QString>> legacyFileNames(const Box& contents, const QString& folder);
 // The name in the folder of a legacy file directly in it (as the path is
 // written, or where it leads), else nothing.
 std::optional<QString> legacyFileInFolder(const QString& path, const QString& folder);

@@ -64,9 +64,26 @@ QCoro::Task<> pruneUsage()
     co_return;
 }
 
+// The document migrations of this run's starts that have ended, failed ones too.
+int g_documentMigrationsFinished = 0;
+
 // The legacy documents that content records still name by a file path move
 // into the document store.
-QCoro::Task<> migrateLegacyDocuments() { co_await migrateContentDocuments(DocumentStore::blobs()); }
+QCoro::Task<> migrateLegacyDocuments()
+{
+    const int generation = g_generation;
+    const auto ended = [generation] {
+        if (generation == g_generation)
+            ++g_documentMigrationsFinished;
+    };
+    try {
+        co_await migrateContentDocuments(DocumentStore::blobs());
+    } catch (...) {
+        ended();
+        throw;
+    }
+    ended();
+}
 
 QCoro::Task<> refreshNoticesThenUpdate()
 {
@@ -129,6 +146,8 @@ private:
 } // namespace
 
 QString Startup::currentStep() { return g_step; }
+
+int Startup::documentMigrationsFinished() { return g_documentMigrationsFinished; }
 
 QCoro::Task<> Startup::run(ShowScreen show)
 {
@@ -227,6 +246,7 @@ QCoro::Task<> runApplication(QPointer<QMainWindow> window)
     ServiceRegistry::add(QStringLiteral("Startup"), [] {
         g_state = StartupState::NotStarted;
         g_step.clear();
+        g_documentMigrationsFinished = 0;
         // A step still waiting for the first screen wakes up and gives up.
         ++g_generation;
         if (g_firstScreenPainted)

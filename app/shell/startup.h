@@ -27,6 +27,9 @@ public:
     static QCoro::Task<> run(ShowScreen show);
     // The step being run, e.g. "1. AppDatabase.openBoxes".
     static QString currentStep();
+    // How many document migrations started by the sequence have ended,
+    // failed ones included.
+    static int documentMigrationsFinished();
 };
 
 enum class StartupState { NotStarted, Running, Succeeded, Failed };

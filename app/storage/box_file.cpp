@@ -189,32 +189,6 @@ struct WriteFailed {
     int err;
 };
 
-// A copy of a damaged box file: "<file>.corrupt-<yyyyMMddHHmmss>", with
-// "-<n>" from the second copy made within the same second.
-struct DamagedCopy {
-    QString stamp;
-    int sequence = 1;
-    QString path;
-};
-
-std::vector<DamagedCopy> damagedCopies(const QString& directory, const QString& fileName)
-{
-    static const QRegularExpression suffix(QStringLiteral("^(\\d{14})(?:-(\\d+))?$"));
-    const QString prefix = fileName + QStringLiteral(".corrupt-");
-    std::vector<DamagedCopy> out;
-    const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        if (!name.startsWith(prefix))
-            continue;
-        const auto match = suffix.match(QStringView(name).mid(prefix.size()));
-        if (!match.hasMatch())
-            continue;
-        const int sequence = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
-        out.push_back({match.captured(1), sequence, directory + QLatin1Char('/') + name});
-    }
-    return out;
-}
-
 bool isReservedKey(const QByteArray& utf8)
 {
     return utf8.startsWith(QByteArrayView(kBatchMarkerKey, kBatchMarkerKeyLength));

@@ -3,6 +3,8 @@
 #include "storage/box_cipher.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstring>
 
@@ -54,6 +56,30 @@ bool showsPlainBoxFrames(const QByteArray& bytes)
         at += length;
     }
     return false;
+}
+
+std::vector<DamagedCopy> damagedCopies(const QString& directory, const QString& fileName)
+{
+    static const QRegularExpression suffix(QStringLiteral("^(\\d{14})(?:-(\\d+))?$"));
+    const QString prefix = fileName + QStringLiteral(".corrupt-");
+    std::vector<DamagedCopy> out;
+    const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix))
+            continue;
+        const auto match = suffix.match(QStringView(name).mid(prefix.size()));
+        if (!match.hasMatch())
+            continue;
+        const int sequence = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+        out.push_back({match.captured(1), sequence, directory + QLatin1Char('/') + name});
+    }
+    return out;
+}
+
+bool hasDamagedCopy(const QString& directory, const QString& name)
+{
+    const QFileInfo file(boxFilePath(directory, name));
+    return !damagedCopies(file.absolutePath(), file.fileName()).empty();
 }
 
 std::shared_ptr<Box> openPlainBox(const QString& name, const BoxOptions& options)

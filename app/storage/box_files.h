@@ -9,6 +9,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace rudo {
 
@@ -20,6 +21,20 @@ inline constexpr QLatin1StringView kLockFileExtension(".lock");
 // The path of a box's file: the cleaned directory, the box name in lower case
 // and the extension.
 QString boxFilePath(const QString& directory, const QString& name, QLatin1StringView extension = kBoxFileExtension);
+
+// A copy of a damaged box file: "<file>.corrupt-<yyyyMMddHHmmss>", with
+// "-<n>" from the second copy made within the same second.
+struct DamagedCopy {
+    QString stamp;
+    int sequence = 1;
+    QString path;
+};
+
+// The damaged copies of the file `fileName` (e.g. "menus.hive") in `directory`.
+std::vector<DamagedCopy> damagedCopies(const QString& directory, const QString& fileName);
+
+// Whether the file of the box `name` in `directory` has a damaged copy there.
+bool hasDamagedCopy(const QString& directory, const QString& name);
 
 // Whether the bytes are a plain box file whose every frame is whole and
 // checks out (an empty file is one): no torn, zero-filled or damaged tail.

@@ -369,6 +369,54 @@ TEST_F(ExtraPackTest, AnExtraInstallCutShortIsNotInstalledUntilOneFinishes)
     EXPECT_TRUE(meta()->keys().empty());
 }
 
+// A parent's install cut short after it wrote the branch of a nested extra that
+// has no version of its own: the nested extra counts as unfinished too, is not
+// adopted, and the retry rewrites its branch in place of protecting it.
+TEST_F(ExtraPackTest, ANestedBranchWrittenByAParentCutShortIsRepairedByTheRetry)
+{
+    menu("p-kok");
+    const QByteArray first = ExtraPack{"p", "p-kok", {{"p-a", "p-kok"}}, {{"c-a", "p-a"}}}.build();
+    PackWriter w;
+    w.header({{"format", "rudo-data-pack"},
+              {"version", "e1"},
+              {"extra", {{"id", "p"}, {"root", "p-kok"}}},
+              {"counts", {{"menus", 9}, {"contents", 2}, {"drugs", 0}, {"codes", 0}}}});
+    w.record("m", menuRecord("p-a", "p-kok"));
+    w.record("m", menuRecord("n-kok", "p-a"));
+    w.record("m", menuRecord("n-alt", "n-kok"));
+    w.record("c", contentRecord("c-a", "p-a"));
+    w.record("c", contentRecord("c-eski", "n-alt"));
+    const QByteArray cut = w.finish();
+    const QByteArray good = ExtraPack{
+        "p",
+        "p-kok",
+        {{"p-a", "p-kok"}, {"n-kok", "p-a"}, {"n-alt", "n-kok"}},
+        {{"c-a", "p-a"},
+         {"c-n", "n-alt"}}}.build();
+    const QByteArray nestedPack = ExtraPack{"n", "n-kok", {{"n-alt", "n-kok"}}, {{"c-n", "n-alt"}}}.build();
+    const auto install = [&](const QByteArray& pack) {
+        writeManifest(Json::array(
+            {extraEntry("p", "Üst", "p-kok", pack, "p.gz"), extraEntry("n", "Alt", "n-kok", nestedPack, "n.gz", "p")}));
+        writeAsset("p.gz", pack);
+        return errorOf([&] { runTask(service().installExtraBundled(extra("p"))); });
+    };
+
+    ASSERT_EQ(install(first), QString());
+    EXPECT_FALSE(install(cut).isEmpty());
+    EXPECT_EQ(service().extraSize(extra("n")).contents, 1); // written by the parent's pack
+    EXPECT_TRUE(service().extraInstallIncomplete(extra("n")));
+    EXPECT_FALSE(service().isExtraInstalled(extra("n")));
+    EXPECT_FALSE(service().extraInstalledVersion(extra("n")));
+    runTask(service().adoptNestedExtras());
+    EXPECT_FALSE(meta()->containsKey(qs("extra:n")));
+
+    ASSERT_EQ(install(good), QString());
+    EXPECT_FALSE(contents()->containsKey(qs("c-eski")));
+    EXPECT_TRUE(contents()->containsKey(qs("c-n")));
+    EXPECT_FALSE(service().extraInstallIncomplete(extra("n")));
+    EXPECT_TRUE(service().isExtraInstalled(extra("n")));
+}
+
 // The extra that ships with the application, on the committed sample pack.
 TEST(SampleExtraTest, InstallsAndIsRemovedCleanly)
 {

@@ -298,7 +298,8 @@ TEST_F(DocumentMigrationTest, CopiesLeftByKilledMigrationsGoAtTheNextStart)
 // Legacy items whose files lie in the documents folder itself: the sweep
 // before the migration leaves those files alone, every one of them moves, and
 // they stay where they are at the later starts too, when no item names them
-// any more. A file that nothing names still goes.
+// any more (a link under the name its item gave). A file that nothing names
+// still goes.
 TEST_F(DocumentMigrationTest, LegacyFilesInTheDocumentsFolderMoveAndStayWhereTheyAre)
 {
     const QString folder = DocumentStore::documentsFolder();
@@ -307,10 +308,14 @@ TEST_F(DocumentMigrationTest, LegacyFilesInTheDocumentsFolderMoveAndStayWhereThe
     for (int i = 0; i < kLegacy; ++i)
         files.emplace_back(QStringLiteral("eski-%1.pdf").arg(i), QByteArray("eski belge ") + QByteArray::number(i));
     files.emplace_back(QStringLiteral("ilaç raporu.pdf"), QByteArray("rapor"));
-    for (size_t i = 0; i < files.size(); ++i) {
-        writeFile(folder + u'/' + files[i].first, files[i].second);
+    for (const auto& [name, bytes] : files)
+        writeFile(folder + u'/' + name, bytes);
+    // A link in the folder to a file elsewhere in the data folder.
+    files.emplace_back(QStringLiteral("baglanti.pdf"), QByteArray("bağlı belge"));
+    writeFile(dataPath(QStringLiteral("eski/hedef.pdf")), files.back().second);
+    ASSERT_TRUE(QFile::link(dataPath(QStringLiteral("eski/hedef.pdf")), folder + QStringLiteral("/baglanti.pdf")));
+    for (size_t i = 0; i < files.size(); ++i)
         putItem(documentItem(QStringLiteral("c-%1").arg(i).toUtf8().constData(), folder + u'/' + files[i].first));
-    }
     const auto filesStay = [&] {
         for (const auto& [name, bytes] : files) {
             QFile f(folder + u'/' + name);

@@ -171,19 +171,18 @@ protected:
             screen->resize(1000, 720);
             screen->show();
         };
+        const int migrated = Startup::documentMigrationsFinished();
         m_runs.push_back(run(show));
         ASSERT_TRUE(test::waitFor([&] { return m_ended; }, 20000));
-        if (first || itemCut) {
-            test::processEventsFor(300);
+        ASSERT_TRUE(test::waitFor([&] { return Startup::documentMigrationsFinished() > migrated; }, 20000));
+        if (first || itemCut)
             return;
-        }
         ASSERT_TRUE(test::waitFor(
             [&] {
                 const ContentItem* item = ContentRepository::storedItem(m_legacyId);
                 return item && item->fileId;
             },
             20000));
-        test::processEventsFor(30);
     }
     // The process ends.
     void stop()

@@ -545,7 +545,7 @@ QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
     const SubtreeSize size = m_service.extraSize(extra);
     // An install cut short counts as none: it is offered again.
     const bool unfinished = m_service.extraInstallIncomplete(extra);
-    const bool installed = records(size) >= 1 && !unfinished;
+    const bool installed = m_service.isExtraInstalled(extra, size);
     const std::optional<QString> installedVersion = m_service.extraInstalledVersion(extra);
     const bool deviceSource = installed && !installedVersion;
     const bool update = installed && !deviceSource && m_service.extraUpdateAvailable(extra);
