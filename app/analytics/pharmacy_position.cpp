@@ -1,10 +1,13 @@
 #include "analytics/pharmacy_position.h"
 
 #include "finance/credit_card.h"
+#include "finance/finance_boxes.h"
 #include "finance/financial_document.h"
 #include "finance/lease_contract.h"
 #include "finance/loan.h"
+#include "office/office_boxes.h"
 #include "office/staff_records.h"
+#include "sgk/sgk_boxes.h"
 #include "sgk/sgk_reconciliation.h"
 
 namespace rudo {
@@ -112,6 +115,13 @@ PharmacyPosition buildPharmacyPosition(const std::vector<CreditCard>& cards,
     if (people > 0)
         p.monthlyFixed.push_back({pay, QStringLiteral("Personel (brüt)"), counted(people, " kişi")});
     return p;
+}
+
+const QStringList& pharmacyPositionBoxes()
+{
+    static const QStringList boxes{kSgkInvoicesBox, kSgkPaymentsBox, kSgkMedulaBox,      kFinancialDocumentsBox,
+                                   kCreditCardsBox, kLoansBox,       kLeaseContractsBox, kStaffBox};
+    return boxes;
 }
 
 } // namespace rudo

@@ -4,6 +4,7 @@
 // statements) and what it pays every month (business loan instalments, rent,
 // gross staff pay). Nothing here is stored.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -47,5 +48,9 @@ PharmacyPosition buildPharmacyPosition(const std::vector<CreditCard>& cards,
                                        const std::vector<LeaseContract>& leases, const std::vector<Loan>& loans,
                                        const std::vector<PeriodReconciliation>& periods,
                                        const std::vector<StaffMember>& staff);
+// The boxes whose records buildPharmacyPosition takes (SGK invoices, payments
+// and Medula details, cheques and notes, credit cards, loans, leases, staff):
+// what a table built on it lacks while one is locked.
+const QStringList& pharmacyPositionBoxes();
 
 } // namespace rudo

@@ -1,8 +1,10 @@
 #include "finance/net_worth.h"
 
 #include "finance/credit_card.h"
+#include "finance/finance_boxes.h"
 #include "finance/investment.h"
 #include "finance/loan.h"
+#include "office/office_boxes.h"
 #include "office/vehicle.h"
 
 #include <array>
@@ -63,6 +65,12 @@ NetWorth computeNetWorth(const std::vector<CreditCard>& cards, const std::vector
     for (const NetWorthLine& line : w.debts)
         w.totalDebts += line.amount;
     return w;
+}
+
+const QStringList& netWorthBoxes()
+{
+    static const QStringList boxes{kInvestmentsBox, kVehiclesBox, kCreditCardsBox, kLoansBox};
+    return boxes;
 }
 
 } // namespace rudo

@@ -4,6 +4,7 @@
 // Business loans and business cards never appear here: only the pharmacy's
 // net position enters, through businessPosition.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -43,5 +44,8 @@ struct NetWorth {
 NetWorth computeNetWorth(const std::vector<CreditCard>& cards, const std::vector<Investment>& investments,
                          const std::vector<Loan>& loans, const std::vector<Vehicle>& vehicles,
                          double businessPosition = 0);
+// The boxes whose records computeNetWorth takes (investments, vehicles,
+// credit cards, loans): what a table built on it lacks while one is locked.
+const QStringList& netWorthBoxes();
 
 } // namespace rudo

@@ -1,8 +1,7 @@
 #include "pdf/pdf_reader.h"
 
+#include "core/module_symbol.h"
 #include "pdf/reader/pdf_reader_module.h"
-
-#include <dlfcn.h>
 
 namespace rudo {
 namespace {
@@ -12,12 +11,7 @@ namespace {
 // App library's) run path, beside the App library in the build tree.
 PdfReaderOpen readerOpen()
 {
-    static const PdfReaderOpen open = []() -> PdfReaderOpen {
-        void* module = ::dlopen(kPdfReaderModule, RTLD_NOW | RTLD_LOCAL);
-        if (!module)
-            return nullptr;
-        return reinterpret_cast<PdfReaderOpen>(::dlsym(module, kPdfReaderOpenSymbol));
-    }();
+    static const auto open = reinterpret_cast<PdfReaderOpen>(loadModuleSymbol(kPdfReaderModule, kPdfReaderOpenSymbol));
     return open;
 }
 

@@ -4,6 +4,7 @@
 #include "system/personal_boxes.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace rudo {
 
@@ -44,18 +45,12 @@ QString lockedSectionText(const QStringList& boxNames)
 
 QString lockedSourcesText(const QStringList& boxNames)
 {
-    QStringList sections;
-    for (const QString& box : boxNames) {
-        const QString section = personalBoxSection(box);
-        if (isLockedRecordBox(box) && !sections.contains(section))
-            sections << section;
-    }
-    if (sections.isEmpty())
+    QStringList locked;
+    std::copy_if(boxNames.begin(), boxNames.end(), std::back_inserter(locked), isLockedRecordBox);
+    if (locked.isEmpty())
         return {};
-    const QString last = sections.takeLast();
-    const QString named = sections.isEmpty() ? last
-                                             : sections.join(QStringLiteral(", ")) + QStringLiteral(" ve ") + last;
-    return named + QStringLiteral(" kayıtları açılamadığı için bu tabloda yok.") + kNotDeleted;
+    return turkishList(sectionsOfBoxes(locked)) + QStringLiteral(" kayıtları açılamadığı için bu tabloda yok.")
+           + kNotDeleted;
 }
 
 bool RecordBox::isOpen() const { return BoxStore::isBoxOpen(m_name); }

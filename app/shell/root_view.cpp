@@ -10,35 +10,6 @@ namespace {
 // Up to this many sections are named; a longer list names one fewer and counts the rest.
 constexpr int kNamedSections = 6;
 
-// The sections of the boxes, each once, in the boxes' order; a box without one
-// is named by what it holds, never by its file.
-QStringList sectionsOfBoxes(const QStringList& boxes)
-{
-    QStringList sections;
-    for (const QString& box : boxes) {
-        QString section = personalBoxSection(box);
-        if (section.isEmpty())
-            section = QStringLiteral("Diğer kişisel kayıtlar");
-        if (!sections.contains(section))
-            sections << section;
-    }
-    return sections;
-}
-
-// "A", "A ve B", "A, B ve C"; a long list ends in "ve 4 bölüm daha".
-QString turkishList(QStringList items)
-{
-    if (items.size() > kNamedSections) {
-        const qsizetype rest = items.size() - (kNamedSections - 1);
-        items.resize(kNamedSections - 1);
-        items << QString::number(rest) + QStringLiteral(" bölüm daha");
-    }
-    if (items.size() < 2)
-        return items.join(QString());
-    const QString last = items.takeLast();
-    return items.join(QStringLiteral(", ")) + QStringLiteral(" ve ") + last;
-}
-
 // The paragraph for the boxes locked for one reason: which sections, that
 // nothing was deleted, how the records come back, and that new entries there
 // are not kept until then.
@@ -50,7 +21,7 @@ QString lockedBoxesParagraph(const QStringList& boxes, BoxLockReason reason)
     const bool oneFile = boxes.size() == 1;
     QString text = (oneSection ? QStringLiteral("Kayıtları açılamayan bölüm: ")
                                : QStringLiteral("Kayıtları açılamayan bölümler: "))
-                   + (every ? QStringLiteral("tüm kişisel bölümler") : turkishList(sections));
+                   + (every ? QStringLiteral("tüm kişisel bölümler") : turkishList(sections, kNamedSections));
     switch (reason) {
     case BoxLockReason::unreadableFile:
         text += oneFile ? QStringLiteral(" (kayıt dosyası bozuk). Kayıtlar silinmedi, dosya olduğu gibi duruyor. "

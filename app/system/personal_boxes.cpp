@@ -345,6 +345,32 @@ QString personalBoxSection(const QString& boxName)
     return sections.value(boxName);
 }
 
+QStringList sectionsOfBoxes(const QStringList& boxes)
+{
+    QStringList sections;
+    for (const QString& box : boxes) {
+        QString section = personalBoxSection(box);
+        if (section.isEmpty())
+            section = QStringLiteral("Diğer kişisel kayıtlar");
+        if (!sections.contains(section))
+            sections << section;
+    }
+    return sections;
+}
+
+QString turkishList(QStringList items, std::optional<qsizetype> namedAtMost)
+{
+    if (namedAtMost && items.size() > *namedAtMost) {
+        const qsizetype rest = items.size() - (*namedAtMost - 1);
+        items.resize(*namedAtMost - 1);
+        items << QString::number(rest) + QStringLiteral(" bölüm daha");
+    }
+    if (items.size() < 2)
+        return items.join(QString());
+    const QString last = items.takeLast();
+    return items.join(QStringLiteral(", ")) + QStringLiteral(" ve ") + last;
+}
+
 QString SecureBoxKeyStore::entryName() { return QStringLiteral("evea_hmbuuank_erz_dks_x2"); }
 
 void SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds limit)

@@ -22,6 +22,12 @@ const QStringList& encryptedBoxNames();
 // screen of its own gets the one it serves. Empty for a name that is not a
 // personal box.
 QString personalBoxSection(const QString& boxName);
+// The sections of the boxes, each once, in the boxes' order; a box without one
+// is named by what it holds ("Diğer kişisel kayıtlar"), never by its file.
+QStringList sectionsOfBoxes(const QStringList& boxes);
+// "A", "A ve B", "A, B ve C". With namedAtMost set, a longer list names one
+// item fewer and counts the rest: "A, B ve 4 bölüm daha".
+QString turkishList(QStringList items, std::optional<qsizetype> namedAtMost = std::nullopt);
 
 // Why a personal box was replaced by a placeholder.
 enum class BoxLockReason {

@@ -43,7 +43,6 @@
 #include <gtest/gtest.h>
 
 using namespace rudo;
-using rudo::test::processEventsFor;
 using rudo::test::waitFor;
 
 namespace {
@@ -359,8 +358,7 @@ TEST_F(StaffScreensTest, ALockedBoxIsSaidInPlaceOfTheEmptyTextAndNoStaffIsOffere
                              "yeni kayıt eklenemez."));
     EXPECT_FALSE(list->addButton()->isVisibleTo(list));
     // Nor through the list's add step: no dialog opens.
-    dialogTask.emplace(list->add());
-    processEventsFor(20);
+    test::runTask(list->add());
     EXPECT_TRUE(window.findChildren<StaffDialog*>().isEmpty());
 }
 

@@ -3,15 +3,12 @@
 #include "core/background_tasks.h"
 #include "core/money_format.h"
 #include "finance/credit_card_repository.h"
-#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/lease_contract_repository.h"
 #include "finance/loan_repository.h"
 #include "finance/ui/financial_documents_screen.h"
-#include "office/office_boxes.h"
 #include "office/staff_repository.h"
 #include "personal/record_box.h"
-#include "sgk/sgk_boxes.h"
 #include "sgk/sgk_reconciliation.h"
 #include "sgk/sgk_repository.h"
 #include "sgk/ui/sgk_cash_flow_card.h"
@@ -40,11 +37,7 @@ const QColor kGreen(0x43, 0xA0, 0x47);
 
 // Which sections' records the position lacks because their box is locked;
 // empty while none is.
-QString positionMissingText()
-{
-    return lockedSourcesText({kSgkInvoicesBox, kSgkPaymentsBox, kSgkMedulaBox, kFinancialDocumentsBox, kCreditCardsBox,
-                              kLoansBox, kLeaseContractsBox, kStaffBox});
-}
+QString positionMissingText() { return lockedSourcesText(pharmacyPositionBoxes()); }
 
 // A header with the title and total in the section's colour, an optional
 // subtitle, then per line its label, its note under it and its amount.

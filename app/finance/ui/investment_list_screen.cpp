@@ -12,7 +12,6 @@
 #include "finance/ui/investment_analysis_screen.h"
 #include "finance/ui/investment_form_screen.h"
 #include "finance/ui/investment_rows.h"
-#include "office/office_boxes.h"
 #include "office/vehicle.h"
 #include "personal/record_box.h"
 #include "widgets/app_bar.h"
@@ -388,7 +387,9 @@ void InvestmentListScreen::rebuildCard()
     };
     // Records of a locked box read as none: the table says which it lacks
     // (this screen's own records say so in place of the list).
-    if (const QString missing = lockedSourcesText({kCreditCardsBox, kLoansBox, kVehiclesBox}); !missing.isEmpty())
+    QStringList sources = netWorthBoxes();
+    sources.removeOne(kInvestmentsBox);
+    if (const QString missing = lockedSourcesText(sources); !missing.isEmpty())
         muted(missing, QStringLiteral("net-deger-eksik"));
     else if (m_netWorth.isEmpty())
         muted(QStringLiteral("Varlık ekledikçe ve kredi/kart kayıtlarınız biriktikçe bu tablo dolar."),

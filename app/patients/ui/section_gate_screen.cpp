@@ -119,7 +119,8 @@ SectionGateScreen::SectionGateScreen(const SectionGateTexts& texts, SectionLock 
     toggleHidden(); // adds the eyes; the fields start hidden
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &SectionGateScreen::refresh);
-    m_tick.start();
+    if (!m_locked) // a locked section stays so for the session: nothing to count down
+        m_tick.start();
     refresh();
     QTimer::singleShot(0, this, [this] {
         if (m_locked)

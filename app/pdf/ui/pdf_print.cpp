@@ -35,8 +35,12 @@ PdfPrintOverride& printOverride()
     return hook;
 }
 
-// The document, or null when it cannot be read (locked ones included).
-std::unique_ptr<PdfDocument> openDocument(const QByteArray& bytes) { return openPdfDocument(bytes).document; }
+// Why a document did not open: the reader module is missing, or the file does
+// not read (locked ones included).
+QString openFailure(PdfOpenError error)
+{
+    return error == PdfOpenError::readerMissing ? QStringLiteral("PDF okuyucu bileşeni yüklenemedi.") : kUnreadable;
+}
 
 // On a background thread: every page rendered and drawn onto the printer;
 // after each page `pageDone` is posted to `relay`'s thread. The failure's
@@ -44,9 +48,10 @@ std::unique_ptr<PdfDocument> openDocument(const QByteArray& bytes) { return open
 std::optional<QString> paintPages(const QByteArray& bytes, QPrinter* printer, QObject* relay,
                                   const std::function<void(int, int)>& pageDone)
 {
-    const std::unique_ptr<PdfDocument> doc = openDocument(bytes);
-    if (!doc)
-        return kUnreadable;
+    const PdfOpenResult opened = openPdfDocument(bytes);
+    if (!opened.document)
+        return openFailure(opened.error);
+    PdfDocument* doc = opened.document.get();
     // A page image at the printer's full resolution (1200 dpi: 4 MB a page)
     // takes long and gains nothing visible; 300 dpi is print quality.
     const int dpi = std::min(printer->resolution(), kMaxPrintDpi);
@@ -157,10 +162,10 @@ QCoro::Task<> printPdfBytes(QWidget* context, QByteArray bytes, QString jobName)
     }
     int pages = 0;
     {
-        const std::unique_ptr<PdfDocument> doc = openDocument(bytes);
-        if (!doc)
-            throw PdfExportError(kUnreadable);
-        pages = doc->pageCount();
+        const PdfOpenResult opened = openPdfDocument(bytes);
+        if (!opened.document)
+            throw PdfExportError(openFailure(opened.error));
+        pages = opened.document->pageCount();
     }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),

@@ -193,9 +193,7 @@ bool EntityFormScaffold::validate()
     QWidget* firstInvalid = nullptr;
     for (const Field& f : m_validated) {
         const std::optional<QString> message = f.validate();
-        f.message->setText(message.value_or(QString()));
-        f.message->setVisible(message.has_value());
-        setFieldError(f.control, message.has_value());
+        showFieldMessage(f.control, f.message, message.value_or(QString()));
         if (message && !firstInvalid)
             firstInvalid = f.control;
     }

@@ -10,6 +10,7 @@
 #include "widgets/delete_confirm.h"
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
+#include "widgets/screen_layout.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
 
@@ -230,12 +231,8 @@ EntityListScaffold::EntityListScaffold(EntityListTexts texts, std::unique_ptr<En
                         QLineEdit::LeadingPosition);
     TextScale::setFont(m_search, 14);
     m_search->hide();
-    m_lockedNote = new QLabel(this);
+    m_lockedNote = textLabel({}, 13, this, QStringLiteral("muted"));
     m_lockedNote->setObjectName(QStringLiteral("liste-kilitli"));
-    m_lockedNote->setWordWrap(true);
-    m_lockedNote->setTextFormat(Qt::PlainText);
-    m_lockedNote->setProperty("textRole", QStringLiteral("muted"));
-    TextScale::setFont(m_lockedNote, 13);
     m_lockedNote->hide();
     m_top->addWidget(m_lockedNote);
     m_top->addWidget(m_search);

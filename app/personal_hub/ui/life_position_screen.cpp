@@ -5,21 +5,18 @@
 #include "core/mask_home_dir.h"
 #include "core/money_format.h"
 #include "finance/credit_card_repository.h"
-#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/investment_repository.h"
 #include "finance/lease_contract_repository.h"
 #include "finance/loan_repository.h"
 #include "finance/net_worth_history_repository.h"
 #include "finance/ui/investment_list_screen.h"
-#include "office/office_boxes.h"
 #include "office/staff_repository.h"
 #include "office/vehicle.h"
 #include "personal/record_box.h"
 #include "personal_hub/ui/personal_hubs.h"
 #include "personal_hub/ui/reminder_screen_support.h"
 #include "reference/ui/placeholder_page.h"
-#include "sgk/sgk_boxes.h"
 #include "sgk/sgk_reconciliation.h"
 #include "sgk/sgk_repository.h"
 #include "system/usage_service.h"
@@ -42,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rudo {
@@ -50,6 +48,19 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 const QColor kGreen(0x43, 0xA0, 0x47);
+
+// The boxes the table reads: the net worth's, then the pharmacy position's.
+const QStringList& sourceBoxes()
+{
+    static const QStringList boxes = [] {
+        QStringList list = netWorthBoxes();
+        for (const QString& box : pharmacyPositionBoxes())
+            if (!list.contains(box))
+                list << box;
+        return list;
+    }();
+    return boxes;
+}
 
 // The heading and total in the section's colour (a chevron when it opens
 // something), then one row per line: its label and its amount.
@@ -164,7 +175,8 @@ void LifePositionScreen::reload()
         return;
     }
     rebuild();
-    if (!m_netWorth.isEmpty())
+    // A locked box reads as empty: its totals would enter the history as if real.
+    if (!m_netWorth.isEmpty() && std::none_of(sourceBoxes().begin(), sourceBoxes().end(), isLockedRecordBox))
         startDetached(recordSnapshot(m_netWorth.totalAssets, m_netWorth.totalDebts), u"LifePositionScreen.snapshot"_s);
 }
 
@@ -204,9 +216,7 @@ void LifePositionScreen::rebuild()
     m_net->setObjectName(u"net-servet"_s);
     cardCol->addWidget(m_net);
     // Records of a locked box read as none: the table says which it lacks.
-    const QString missing = lockedSourcesText({kInvestmentsBox, kVehiclesBox, kCreditCardsBox, kLoansBox,
-                                               kFinancialDocumentsBox, kLeaseContractsBox, kStaffBox, kSgkInvoicesBox,
-                                               kSgkPaymentsBox, kSgkMedulaBox});
+    const QString missing = lockedSourcesText(sourceBoxes());
     QString hint;
     if (!missing.isEmpty()) {
         hint = missing;

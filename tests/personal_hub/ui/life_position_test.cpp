@@ -1,14 +1,17 @@
 // "Hayat Durumu": the empty table, the pharmacy's negative position as a debt,
-// the month's single snapshot and the reload after the investment list closes.
+// the month's single snapshot (none while a source box is locked) and the
+// reload after the investment list closes.
 #include "hub_screen_fixture.h"
 
 #include "accounts/account_boxes.h"
 #include "accounts/user_access.h"
 #include "common/themed_look.h"
+#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/investment_repository.h"
 #include "finance/net_worth_history_repository.h"
 #include "finance/ui/investment_list_screen.h"
+#include "personal/locked_box.h"
 #include "personal_hub/ui/life_position_screen.h"
 #include "widgets/app_shell.h"
 #include "widgets/list_card.h"
@@ -119,6 +122,21 @@ TEST_F(LifePositionTest, OpeningTwiceInAMonthLeavesOneSnapshotWithTheLaterTotals
     const NetWorthSnapshot snapshot = NetWorthHistoryRepository().all().front();
     EXPECT_DOUBLE_EQ(snapshot.debts, 10000);
     EXPECT_EQ(snapshot.month.date(), QDate(2026, 3, 1));
+}
+
+TEST_F(LifePositionTest, WhileTheLoansBoxIsLockedWritesNoSnapshot)
+{
+    // The loans would read as none: the debts would enter the history as 0.
+    addHouse(100000);
+    test::openWithLockedBox(kLoansBox);
+    BoxStore::openBox(kSettingsBox);
+    BoxStore::openBox(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
+    LifePositionScreen* screen = openScreen();
+    EXPECT_DOUBLE_EQ(screen->netWorth().totalAssets, 100000);
+    ASSERT_TRUE(screen->hintLabel());
+    EXPECT_TRUE(screen->hintLabel()->text().startsWith(u"Banka Kredi Takibim kayıtları açılamadığı için"_s));
+    processEventsFor(20);
+    EXPECT_TRUE(NetWorthHistoryRepository().all().empty());
 }
 
 TEST_F(LifePositionTest, ComingBackFromAnOpenedScreenShowsTheNewTotals)
