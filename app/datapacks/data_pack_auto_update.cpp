@@ -109,8 +109,9 @@ std::optional<DataPackPendingUpdate> DataPackAutoUpdate::pending() const
 {
     if (!m_pending || !metaBoxIfOpen())
         return std::nullopt;
-    const std::optional<QString> installed = DataPackService::instance().installedVersion();
-    if (leftToFirstRun(installed) || !isNewerDataPackVersion(m_pending->version, installed))
+    const DataPackService& service = DataPackService::instance();
+    const std::optional<QString> installed = service.installedVersion();
+    if (leftToFirstRun(installed) || !service.isUpdateVersion(m_pending->version))
         return std::nullopt;
     return DataPackPendingUpdate{downloadBytes(*m_pending, installed), m_pending->version};
 }
@@ -154,7 +155,7 @@ QCoro::Task<> DataPackAutoUpdate::decide(std::optional<DataPackManifest> manifes
     const std::optional<QString> installed = DataPackService::instance().installedVersion();
     if (leftToFirstRun(installed))
         co_return;
-    if (!isNewerDataPackVersion(manifest->version, installed)) {
+    if (!DataPackService::instance().isUpdateVersion(manifest->version)) {
         if (m_pending) {
             m_pending.reset();
             emit changed();
@@ -199,7 +200,11 @@ QCoro::Task<bool> DataPackAutoUpdate::install(DataPackManifest manifest)
     try {
         DataPackService& service = DataPackService::instance();
         const QString address = service.remoteManifestUrl();
-        co_await service.downloadAndInstall(address, std::move(manifest));
+        // Redoing an install left unfinished, or data damaged since, keeps
+        // the pharmacist's records; an update of finished data replaces.
+        const LocalRecords local = service.installIncomplete() ? LocalRecords::keep : LocalRecords::replace;
+        const DataPackStepProgress noProgress;
+        co_await service.downloadAndInstall(address, std::move(manifest), noProgress, local);
         installed = true;
     } catch (...) {
         recordFailure(std::current_exception());

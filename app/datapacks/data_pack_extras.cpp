@@ -303,6 +303,9 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installExtra(std::unique_pt
     args.progress = preparingProgress(onProgress);
     args.keep = std::move(keep);
     args.mode = DataPackInstallMode::extra(extra.root);
+    // Redoing an install cut short (or an extra whose records damage cut)
+    // keeps what the pharmacist made or changed in the branch.
+    args.mode.keepLocal = extraInstallIncomplete(extra);
     // Once the install writes, the branch counts as not installed until the
     // batch that records the version: one cut short is offered again.
     const QString incomplete = kExtraIncompletePrefix + extra.id;

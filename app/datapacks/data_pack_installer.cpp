@@ -7,6 +7,7 @@
 #include "core/storage_error.h"
 #include "datapacks/pack_json.h"
 #include "reference/document_sweep.h"
+#include "reference/pack_mark.h"
 #include "storage/box.h"
 
 #include <QCoro/QCoroTimer>
@@ -455,10 +456,12 @@ public:
           m_drugMeta(std::move(drugMeta)), m_blobs(std::move(blobs)), m_menus(std::move(menus)),
           m_progress(std::move(progress)), m_keptRoots(std::move(keptRoots)), m_versions(std::move(versions)),
           m_deltaFrom(std::move(mode.deltaFrom)), m_scopeRoot(std::move(mode.scopeRoot)),
-          m_beforeFirstWrite(std::move(mode.beforeFirstWrite))
+          m_beforeFirstWrite(std::move(mode.beforeFirstWrite)), m_keepLocal(mode.keepLocal)
     {
         if (m_deltaFrom && m_scopeRoot)
             throw ArgumentError(QStringLiteral("Veri paketi kurulamadı: fark ve ek kipi birlikte verildi."));
+        if (m_deltaFrom && m_keepLocal)
+            throw ArgumentError(QStringLiteral("Veri paketi kurulamadı: fark paketi yerel kayıtları koruyarak kurulmaz."));
         m_mode = m_deltaFrom ? Mode::delta : m_scopeRoot ? Mode::extra : Mode::full;
     }
 
@@ -536,11 +539,17 @@ public:
             break;
         case Mode::full:
             checkFullCounts();
-            deleteFull();
+            if (m_keepLocal)
+                deleteKeepingLocal(nullptr);
+            else
+                deleteFull();
             break;
         case Mode::extra:
             checkExtraCounts();
-            deleteExtra();
+            if (m_keepLocal)
+                deleteKeepingLocal(&m_scope);
+            else
+                deleteExtra();
             break;
         }
     }
@@ -682,6 +691,13 @@ private:
             const QString id = requiredText(v, kind == "d" ? "barcode" : "id");
             Batch& batch = kind == "m" ? m_menuBatch : kind == "c" ? m_contentBatch : m_drugBatch;
             const bool again = addSeen(kind == "m" ? m_seenMenus : kind == "c" ? m_seenContents : m_seenDrugs, id);
+            if (kind != "d") {
+                if (m_keepLocal
+                    && keptAsLocal(kind == "m" ? *m_menus : *m_contents,
+                                   kind == "m" ? m_localMenus : m_localContents, id, again))
+                    return;
+                setPackMark(v);
+            }
             batch.put(id, std::move(v), again);
             if (batch.full())
                 flush(kind == "m" ? *m_menus : kind == "c" ? *m_contents : *m_drugs, batch);
@@ -691,6 +707,11 @@ private:
             Record list = find(v, "e") ? std::move(v["e"]) : Record();
             textList(list, "e");
             const bool again = addSeen(m_seenCodes, menu);
+            if (m_keepLocal) {
+                if (menuIsLocal(menu))
+                    return;
+                dropLocalEntries(list);
+            }
             m_codeBatch.put(menu, std::move(list), again);
             if (m_codeBatch.full())
                 flush(*m_codeLists, m_codeBatch);
@@ -698,7 +719,11 @@ private:
             requireObject(v, "v");
             const QString id = requiredText(v, "id");
             const bool again = addSeen(m_seenVersions, id);
-            if (m_versions) {
+            // Note versions are only added where none are kept: a list may
+            // hold the pharmacist's own earlier texts.
+            if (m_keepLocal && m_versions && !again && m_versions->containsKey(id))
+                m_keptVersions.insert(id);
+            if (m_versions && !m_keptVersions.contains(id)) {
                 m_versionBatch.put(id, find(v, "list") ? std::move(v["list"]) : Record(), again);
                 if (m_versionBatch.full())
                     flush(*m_versions, m_versionBatch);
@@ -839,6 +864,171 @@ private:
             before && !next.contains("file"))
             m_checkFiles.emplace_back(id, *before);
         m_documentBatch.put(id, std::move(next), again);
+    }
+
+    // ---- the pharmacist's records (keepLocal) ----
+
+    // Whether the stored record of the id is the pharmacist's: it stays as it
+    // is and the pack's record of that id is left out. Decided at the id's
+    // first line; an unreadable record counts as the pharmacist's.
+    static bool keptAsLocal(const Box& box, QSet<QString>& local, const QString& id, bool again)
+    {
+        if (local.contains(id))
+            return true;
+        if (again)
+            return false;
+        if (isLocalRecord(box, id)) {
+            local.insert(id);
+            return true;
+        }
+        return false;
+    }
+
+    // The box holds the id and its record carries no fitting pack mark.
+    static bool isLocalRecord(const Box& box, const QString& id)
+    {
+        std::optional<Record> stored;
+        try {
+            stored = box.get(id);
+        } catch (const StorageError&) {
+            return true;
+        }
+        return stored && !hasFittingPackMark(*stored);
+    }
+
+    // The menu is the pharmacist's: kept at its line, or stored unmarked and
+    // not yet written by this install.
+    bool menuIsLocal(const QString& id) const
+    {
+        if (m_localMenus.contains(id))
+            return true;
+        return !m_seenMenus.contains(id) && isLocalRecord(*m_menus, id);
+    }
+
+    // Leaves out of a code list (id, text, id, text, ...) the entries the
+    // pharmacist turned into notes of their own (a content record of the
+    // entry's id that is the pharmacist's).
+    void dropLocalEntries(Record& list) const
+    {
+        Record kept = Record::array();
+        for (size_t i = 0; i < list.size(); i += 2) {
+            const QString id = installerTextOf(list[i]);
+            if (i + 1 < list.size() && m_contents->containsKey(id) && isLocalRecord(*m_contents, id))
+                continue;
+            kept.push_back(std::move(list[i]));
+            if (i + 1 < list.size())
+                kept.push_back(std::move(list[i + 1]));
+        }
+        list = std::move(kept);
+    }
+
+    // The parent of a stored menu, or nothing.
+    std::optional<QString> parentOf(const QString& menu) const
+    {
+        std::optional<Record> stored;
+        try {
+            stored = m_menus->get(menu);
+        } catch (const StorageError&) {
+            return std::nullopt;
+        }
+        if (!stored || !stored->is_object())
+            return std::nullopt;
+        const Record* parent = find(*stored, "parentId");
+        if (!parent || !parent->is_string())
+            return std::nullopt;
+        return installerTextOf(*parent);
+    }
+
+    // The deletions of a full (scope null) or extra install that keeps the
+    // pharmacist's records: only records as a pack wrote them go, and no menu
+    // above a record of the pharmacist's; code lists go with their pack menus.
+    void deleteKeepingLocal(const QSet<QString>* scope)
+    {
+        // The menus that stay for the pharmacist's records: their own menus
+        // and the menus their contents hang under, with every menu above.
+        QSet<QString> held;
+        std::vector<BoxKey> contents;
+        for (const BoxKey& key : m_contents->keys()) {
+            const QString id = key.toString();
+            const bool seenPack = m_seenContents.contains(id) && !m_localContents.contains(id);
+            if (seenPack || m_protectedContents.contains(id))
+                continue;
+            std::optional<Record> value;
+            try {
+                value = m_contents->get(key);
+            } catch (const StorageError&) {
+                continue; // unreadable: it stays, and so may its menu
+            }
+            if (!value)
+                continue;
+            const std::optional<QString> menu = menuOfContent(*value);
+            const bool local = m_localContents.contains(id) || !hasFittingPackMark(*value);
+            if (local) {
+                if (menu)
+                    held.insert(*menu);
+                continue;
+            }
+            if (scope && !(menu && scope->contains(*menu)))
+                continue;
+            contents.push_back(key);
+        }
+
+        std::vector<QString> candidates;
+        for (const BoxKey& key : m_menus->keys()) {
+            const QString id = key.toString();
+            if (m_localMenus.contains(id)) {
+                held.insert(id);
+                continue;
+            }
+            if (m_seenMenus.contains(id) || m_protectedMenus.contains(id))
+                continue;
+            if (isLocalRecord(*m_menus, id)) {
+                held.insert(id);
+                continue;
+            }
+            if (scope && (!scope->contains(id) || id == *m_scopeRoot))
+                continue;
+            candidates.push_back(id);
+        }
+        // Every menu above a held one is held too (a parent cycle ends the walk).
+        QSet<QString> above;
+        for (const QString& id : std::as_const(held)) {
+            std::optional<QString> parent = parentOf(id);
+            while (parent && !above.contains(*parent) && !held.contains(*parent)) {
+                above.insert(*parent);
+                parent = parentOf(*parent);
+            }
+        }
+        held.unite(above);
+
+        QSet<QString> goneMenus;
+        std::vector<BoxKey> menus;
+        for (const QString& id : candidates) {
+            if (held.contains(id))
+                continue;
+            goneMenus.insert(id);
+            menus.emplace_back(id);
+        }
+
+        // A code list goes with its pack menu, or when its pack menu stays
+        // without one; a list of the pharmacist's menu, or of a menu not on
+        // the device, stays.
+        std::vector<BoxKey> lists;
+        for (const BoxKey& key : m_codeLists->keys()) {
+            const QString id = key.toString();
+            if (m_seenCodes.contains(id) || m_protectedMenus.contains(id) || held.contains(id))
+                continue;
+            if (scope && !scope->contains(id))
+                continue;
+            if (goneMenus.contains(id) || (m_menus->containsKey(id) && !isLocalRecord(*m_menus, id)))
+                lists.push_back(key);
+        }
+
+        removeKeys(*m_contents, contents);
+        removeKeys(*m_menus, menus);
+        removeKeys(*m_codeLists, lists);
+        if (m_mode == Mode::full && m_header->drugs > 0)
+            removeKeys(*m_drugs, unseenKeys(*m_drugs, m_seenDrugs, {}));
     }
 
     // ---- count checks: nothing is deleted before they pass ----
@@ -1026,6 +1216,7 @@ private:
     std::optional<QString> m_deltaFrom;
     std::optional<QString> m_scopeRoot;
     std::function<void()> m_beforeFirstWrite;
+    bool m_keepLocal = false;
     bool m_wrote = false;
     Mode m_mode = Mode::full;
 
@@ -1039,6 +1230,10 @@ private:
     QSet<QString> m_seenCodes;
     QSet<QString> m_seenDocuments;
     QSet<QString> m_seenVersions;
+    // keepLocal: the ids whose stored records are the pharmacist's and stay.
+    QSet<QString> m_localMenus;
+    QSet<QString> m_localContents;
+    QSet<QString> m_keptVersions;
 
     Batch m_menuBatch;
     Batch m_contentBatch;

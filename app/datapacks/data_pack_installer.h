@@ -5,7 +5,8 @@
 // Three modes: full (the pack replaces the reference base, except the local
 // draft menus and the branches under the kept roots), delta (changed records
 // and the ids to delete, for one installed version only) and extra (fills the
-// branch under one menu and deletes only inside it). Records of every kind are
+// branch under one menu and deletes only inside it). Every menu and content
+// record the installer writes carries its pack mark. Records of every kind are
 // written as they arrive, in batches that reach the disk together at the end
 // (one sync per box); a document file is written and forced to disk on a
 // worker, and its name made durable, before the batch naming it is written.
@@ -72,6 +73,13 @@ struct DataPackInstallMode {
     // empty); a pack refused before it writes anything never calls it. A
     // failure it throws ends the install before that write.
     std::function<void()> beforeFirstWrite;
+    // For an install the pharmacist did not confirm (full or extra mode): the
+    // menu and content records the pharmacist made or changed (those without
+    // a fitting pack mark, see reference/pack_mark.h) are neither replaced nor
+    // deleted, nor are the menus above them, their code lists, any note
+    // versions or any document; a pack's code-list entry that the pharmacist
+    // turned into a note of its own is left out.
+    bool keepLocal = false;
 
     static DataPackInstallMode full() { return {}; }
     static DataPackInstallMode delta(QString from)

@@ -197,7 +197,7 @@ QCoro::Task<DataPackManifest> DataPackService::fetchRemoteManifest(QString addre
 QCoro::Task<std::optional<DataPackManifest>> DataPackService::checkRemoteUpdate(QString address)
 {
     DataPackManifest manifest = co_await fetchRemoteManifest(std::move(address));
-    if (!isNewerDataPackVersion(manifest.version, installedVersion()))
+    if (!isUpdateVersion(manifest.version))
         co_return std::nullopt;
     co_return manifest;
 }
@@ -205,7 +205,8 @@ QCoro::Task<std::optional<DataPackManifest>> DataPackService::checkRemoteUpdate(
 // ---- download and install ----
 
 QCoro::Task<DataPackInstallSummary> DataPackService::downloadAndInstall(QString address, DataPackManifest manifest,
-                                                                        DataPackStepProgress onProgress)
+                                                                        DataPackStepProgress onProgress,
+                                                                        LocalRecords local)
 {
     Operation operation(this);
     QSet<QString> keep;
@@ -214,12 +215,12 @@ QCoro::Task<DataPackInstallSummary> DataPackService::downloadAndInstall(QString 
 
     // No version is installed while an install is unfinished: no delta then.
     const std::optional<QString> installed = installedVersion();
-    if (installed) {
+    if (installed && local == LocalRecords::replace) {
         if (const std::optional<DataPackDelta> delta = manifest.deltaFor(installed)) {
             std::optional<DataPackInstallSummary> viaDelta;
             try {
                 viaDelta = co_await downloadThen(address, delta->file, delta->bytes, delta->sha256, onProgress, keep,
-                                                 *installed);
+                                                 *installed, local);
             } catch (...) {
                 // Any failure of the delta costs one full download, nothing more.
             }
@@ -228,12 +229,13 @@ QCoro::Task<DataPackInstallSummary> DataPackService::downloadAndInstall(QString 
         }
     }
     co_return co_await downloadThen(address, manifest.file, manifest.bytes, manifest.sha256, onProgress, keep,
-                                    std::nullopt);
+                                    std::nullopt, local);
 }
 
 QCoro::Task<DataPackInstallSummary> DataPackService::downloadThen(QString manifestAddress, QString file, qint64 bytes,
                                                                   QString sha256, DataPackStepProgress onProgress,
-                                                                  QSet<QString> keep, std::optional<QString> deltaFrom)
+                                                                  QSet<QString> keep, std::optional<QString> deltaFrom,
+                                                                  LocalRecords local)
 {
     // A file of this user's own, unique and readable by nobody else, removed
     // when this step ends whatever its outcome.
@@ -241,7 +243,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::downloadThen(QString manife
     co_await downloadChecked(std::move(manifestAddress), std::move(file), bytes, std::move(sha256), onProgress,
                              &download);
     DataPackInstallSummary summary = co_await install(std::make_unique<DeviceChunks>(&download), onProgress,
-                                                      std::move(keep), kSourceRemote, std::move(deltaFrom));
+                                                      std::move(keep), kSourceRemote, std::move(deltaFrom), local);
     co_return summary;
 }
 
@@ -276,7 +278,8 @@ QCoro::Task<> DataPackService::downloadChecked(QString manifestAddress, QString 
 
 QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<DataPackChunkSource> source,
                                                              DataPackStepProgress onProgress, QSet<QString> keep,
-                                                             QString source_, std::optional<QString> deltaFrom)
+                                                             QString source_, std::optional<QString> deltaFrom,
+                                                             LocalRecords local)
 {
     InstallArgs args;
     args.source = std::move(source);
@@ -284,6 +287,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
     args.progress = preparingProgress(onProgress);
     if (deltaFrom)
         args.mode = DataPackInstallMode::delta(*deltaFrom);
+    args.mode.keepLocal = local == LocalRecords::keep;
     // Once the install writes, until record() replaces the mark, the data is
     // no longer the recorded install's, and an install cut short (killed, a
     // failed write or sync) is redone by a full one. A pack refused before
@@ -342,13 +346,16 @@ std::optional<DataPackManifest> DataPackService::bundledManifest() const
 
 std::optional<DataPackManifest> DataPackService::newerBundledManifest() const
 {
+    // Against the recorded version also while the data is unfinished or
+    // damaged: an older pack is never offered as newer.
     auto manifest = bundledManifest();
-    if (!manifest || !isNewerDataPackVersion(manifest->version, installedVersion()))
+    if (!manifest || !isNewerDataPackVersion(manifest->version, recordedVersion()))
         return std::nullopt;
     return manifest;
 }
 
-QCoro::Task<DataPackInstallSummary> DataPackService::installBundled(DataPackStepProgress onProgress)
+QCoro::Task<DataPackInstallSummary> DataPackService::installBundled(DataPackStepProgress onProgress,
+                                                                    LocalRecords local)
 {
     Operation operation(this);
     std::optional<QByteArray> bytes = AssetStore::read(kBundledPackAsset);
@@ -360,7 +367,7 @@ QCoro::Task<DataPackInstallSummary> DataPackService::installBundled(DataPackStep
         for (const DataPackExtra& extra : manifest->extras)
             keep.insert(extra.root);
     DataPackInstallSummary summary = co_await install(std::make_unique<ByteChunks>(chunkedBytes(pack)), onProgress,
-                                                      std::move(keep), kSourceBundled, std::nullopt);
+                                                      std::move(keep), kSourceBundled, std::nullopt, local);
     co_return summary;
 }
 
@@ -374,11 +381,13 @@ QCoro::Task<bool> DataPackService::shouldAutoInstallBundled()
     const auto manifest = bundledManifest();
     if (!manifest)
         co_return false;
-    // An unfinished install counts as no version: the built-in pack replaces
-    // it. Data damaged after a newer pack was installed waits for that pack.
+    // Data left unfinished or damaged is installed again (keeping the
+    // pharmacist's records), but never from a pack older than the one
+    // installed before: a newer pack comes back by an update, and until then
+    // the data stays as it is.
     if (installIncomplete()) {
-        const std::optional<QString> before = storedText(kInstalledVersionKey);
-        co_return !installDamaged() || !before || !isNewerDataPackVersion(*before, manifest->version);
+        const std::optional<QString> before = recordedVersion();
+        co_return !before || !isNewerDataPackVersion(*before, manifest->version);
     }
     const std::optional<QString> installed = installedVersion();
     if (!isNewerDataPackVersion(manifest->version, installed))
@@ -434,12 +443,28 @@ void DataPackService::applyNotedDamage()
     if (m_notedDamage.isEmpty() || !BoxStore::isBoxOpen(kDataPackMetaBox))
         return;
     const QString box = m_notedDamage.first();
+    const bool drugsOnly = std::all_of(m_notedDamage.cbegin(), m_notedDamage.cend(), [](const QString& name) {
+        return name == kPaidDrugsBox || name == kPaidDrugMetaBox;
+    });
     m_notedDamage.clear();
-    // Without a recorded pack there is nothing to install again; an unfinished
-    // install is redone whole anyway.
-    if (installIncomplete() || !storedText(kInstalledVersionKey))
-        return;
-    metaBox()->putAll({{kFullRequiredKey, true}, {kDamagedBoxKey, box.toStdString()}});
+    const std::shared_ptr<Box> meta = metaBox();
+    std::vector<std::pair<BoxKey, Record>> marks;
+    // Without a recorded pack there is nothing to install again.
+    if (storedText(kInstalledVersionKey)) {
+        marks.emplace_back(kFullRequiredKey, true);
+        marks.emplace_back(kDamagedBoxKey, box.toStdString());
+    }
+    // An extra's records lie in the reference boxes: each installed extra
+    // counts as unfinished and is offered again.
+    if (!drugsOnly) {
+        for (const BoxKey& key : meta->keys()) {
+            const QString name = key.toString();
+            if (name.startsWith(kExtraVersionPrefix))
+                marks.emplace_back(kExtraIncompletePrefix + name.mid(kExtraVersionPrefix.size()), true);
+        }
+    }
+    if (!marks.empty())
+        meta->putAll(marks);
 }
 
 std::optional<QString> DataPackService::installedVersion() const
@@ -447,6 +472,16 @@ std::optional<QString> DataPackService::installedVersion() const
     if (installIncomplete())
         return std::nullopt;
     return storedText(kInstalledVersionKey);
+}
+
+std::optional<QString> DataPackService::recordedVersion() const { return storedText(kInstalledVersionKey); }
+
+bool DataPackService::isUpdateVersion(const QString& version) const
+{
+    const std::optional<QString> recorded = recordedVersion();
+    if (isNewerDataPackVersion(version, recorded))
+        return true;
+    return installIncomplete() && !isNewerDataPackVersion(*recorded, version);
 }
 
 std::optional<QDateTime> DataPackService::installedAt() const

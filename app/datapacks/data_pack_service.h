@@ -57,6 +57,13 @@ struct PendingDocuments {
 // The lower-case hex SHA-256 of the bytes.
 QString dataPackSha256(const QByteArray& bytes);
 
+// What a full install does with the records the pharmacist made or changed in
+// the reference tree. Only an install the pharmacist started after the
+// replace warning, or the automatic update over finished data, replaces the
+// reference base whole; every other install keeps them
+// (DataPackInstallMode::keepLocal).
+enum class LocalRecords { replace, keep };
+
 class DataPackService {
 public:
     static DataPackService& instance();
@@ -105,21 +112,25 @@ public:
     // Installs the manifest's delta for the installed version when one
     // qualifies and leads to the manifest's version, else (and after any
     // failure of the delta) the full pack. Failures of the full pack pass on.
+    // Keeping the pharmacist's records takes the full pack (no delta).
     QCoro::Task<DataPackInstallSummary> downloadAndInstall(QString address, DataPackManifest manifest,
-                                                           DataPackStepProgress onProgress = {});
+                                                           DataPackStepProgress onProgress = {},
+                                                           LocalRecords local = LocalRecords::replace);
 
     // The built-in manifest, or nothing when it is missing or invalid.
     std::optional<DataPackManifest> bundledManifest() const;
-    // The built-in manifest when its version is newer than the installed one.
+    // The built-in manifest when its version is newer than the recorded one.
     std::optional<DataPackManifest> newerBundledManifest() const;
     // Installs the built-in pack (no digest check) and records "bundled".
-    QCoro::Task<DataPackInstallSummary> installBundled(DataPackStepProgress onProgress = {});
-    // Whether the built-in pack must be installed at start-up: it exists, and
-    // an install was left unfinished, or it is newer than the installed one
-    // and the reference base is empty or a pack version is recorded. After
-    // damage (installDamaged) only when it is not older than the version
-    // recorded before: a newer installed pack comes back by the automatic
-    // update, not by going back to the built-in one.
+    QCoro::Task<DataPackInstallSummary> installBundled(DataPackStepProgress onProgress = {},
+                                                       LocalRecords local = LocalRecords::replace);
+    // Whether the built-in pack must be installed at start-up (which keeps
+    // the pharmacist's records): it exists, and an install was left
+    // unfinished or the data was damaged since (then only when it is not
+    // older than the recorded version: a newer pack comes back by an update,
+    // never by going back to the built-in one), or it is newer than the
+    // installed one and the reference base is empty or a pack version is
+    // recorded.
     QCoro::Task<bool> shouldAutoInstallBundled();
 
     // Takes the roots of the built-in manifest's extras as the extra roots.
@@ -133,16 +144,26 @@ public:
     bool installIncomplete() const;
     // The mark was set by damage: the box that was cut short.
     std::optional<QString> installDamaged() const;
-    // A box was cut short by damage at its opening (the start-up's damage
-    // hook): when it holds data of the installed pack (the reference, document
-    // and drug boxes a full install writes) and a pack version is recorded,
-    // the mark is set with the box's name, at once when data_pack_meta is
-    // open, else by applyNotedDamage once it is.
+    // A box is being cut short by damage at its opening (the start-up's
+    // damage hook, called before the cut): when it holds data of the
+    // installed pack (the reference, document and drug boxes a full install
+    // writes) and a pack version is recorded, the mark is set with the box's
+    // name; every extra with a recorded version whose records that box may
+    // hold counts as unfinished too. Written at once when data_pack_meta is
+    // open (the start-up opens it before those boxes), else by
+    // applyNotedDamage once it is.
     void noteDamagedBox(const QString& boxName);
     void applyNotedDamage();
     // The recorded install; a missing value, one of the wrong type, and any
     // value while an install is unfinished are none.
     std::optional<QString> installedVersion() const;
+    // The version the last finished install recorded, also while the data is
+    // marked unfinished or damaged since.
+    std::optional<QString> recordedVersion() const;
+    // Whether a pack of this version may be installed as an update: newer
+    // than the recorded version or, while the data is unfinished or damaged,
+    // as new as it (a repair). An older pack is never one.
+    bool isUpdateVersion(const QString& version) const;
     std::optional<QDateTime> installedAt() const;
     std::optional<QString> installedSource() const;
 
@@ -219,14 +240,15 @@ private:
 
     QCoro::Task<DataPackInstallSummary> downloadThen(QString manifestAddress, QString file, qint64 bytes,
                                                      QString sha256, DataPackStepProgress onProgress,
-                                                     QSet<QString> keep, std::optional<QString> deltaFrom);
+                                                     QSet<QString> keep, std::optional<QString> deltaFrom,
+                                                     LocalRecords local);
     // Downloads a pack file into `into` (opened here) while hashing it, checks
     // the digest and rewinds the file.
     QCoro::Task<> downloadChecked(QString manifestAddress, QString file, qint64 bytes, QString sha256,
                                   DataPackStepProgress onProgress, QTemporaryFile* into);
     QCoro::Task<DataPackInstallSummary> install(std::unique_ptr<DataPackChunkSource> source,
                                                 DataPackStepProgress onProgress, QSet<QString> keep, QString source_,
-                                                std::optional<QString> deltaFrom);
+                                                std::optional<QString> deltaFrom, LocalRecords local);
     void record(const DataPackInstallSummary& summary, const QString& source);
     void kokVarMi(const DataPackExtra& extra) const;
     QCoro::Task<DataPackInstallSummary> installExtra(std::unique_ptr<DataPackChunkSource> source, DataPackExtra extra,

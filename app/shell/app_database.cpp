@@ -67,6 +67,9 @@ QCoro::Task<> AppDatabase::openBoxes()
     recoverInterruptedRestore();
     BoxStore::init(path);
 
+    // First: the damage of a reference box is recorded here before the box
+    // is cut short.
+    openDataPackBoxes();
     openMainReferenceBoxes();
     openCentralBoxes();
     openBackupBoxes();
@@ -82,7 +85,6 @@ QCoro::Task<> AppDatabase::openBoxes()
     co_await NetWorthHistoryRepository::migrateFromSettings();
     co_await UserAccess::migrateFromSettings();
 
-    openDataPackBoxes();
     openCodeListBox();
     openUsageBoxes();
     openContentVersionsBox();

@@ -6,6 +6,9 @@
 #include "core/gzip.h"
 #include "datapacks/data_pack_installer.h"
 #include "drugs/drug_boxes.h"
+#include "reference/content_item.h"
+#include "reference/menu_node.h"
+#include "reference/pack_mark.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "storage/document_blob_store.h"
@@ -1099,6 +1102,141 @@ TEST_F(InstallerTest, FilesNoRecordNamesGoWhenAnInstallBegins)
     EXPECT_EQ(present, (QStringList{qs("f1"), qs("k1")}));
     EXPECT_EQ(blobs().read(qs("f1"))->at("bytes"), bytesValue("yeni"));
     EXPECT_EQ(blobs().read(qs("k1"))->at("bytes"), bytesValue("kalan"));
+}
+
+// A pack's menu and content records carry a mark that fits them while they
+// are as the pack wrote them; a record rewritten from its fields (an edit) or
+// changed in place carries none that fits.
+TEST_F(InstallerTest, PackRecordsCarryAFittingMarkUntilTheyChange)
+{
+    PackWriter w;
+    w.header(fullHeader(counts(1, 1, 0, 0)));
+    Record forged = installerMenuRecord("m");
+    forged[kPackMarkKey] = "0000000000000000";
+    w.record("m", forged);
+    w.record("c",
+             {{"id", "c"}, {"menuNodeId", "m"}, {"type", "note"}, {"title", "Not"}, {"sortOrder", 2}, {"oran", 1.5}});
+    install(w.finish());
+
+    const Record menu = *menus->get(qs("m"));
+    const Record content = *contents->get(qs("c"));
+    EXPECT_TRUE(hasFittingPackMark(menu));
+    EXPECT_TRUE(hasFittingPackMark(content));
+    EXPECT_FALSE(hasFittingPackMark(MenuNode::fromMap(menu).toMap()));
+    ContentItem edited = ContentItem::fromMap(content);
+    EXPECT_FALSE(hasFittingPackMark(edited.toMap()));
+    Record moved = content;
+    moved["menuNodeId"] = "baska";
+    EXPECT_FALSE(hasFittingPackMark(moved));
+}
+
+// An install nobody confirmed replaces and deletes only what a pack wrote:
+// the pharmacist's own menus and notes stay with every menu above them, an
+// edited pack note keeps its edit and its versions, a code-list entry turned
+// into a note stays a note; what the new pack dropped and nobody changed goes.
+// The same pack installed with consent replaces everything.
+TEST_F(InstallerTest, AnInstallKeepingLocalRecordsChangesNothingThePharmacistMade)
+{
+    const auto pack = [](const char* version, bool old) {
+        PackWriter w;
+        w.header(fullHeader(counts(old ? 3 : 2, old ? 3 : 2, 0, 1), version));
+        w.record("m", installerMenuRecord("kok", nullptr, true, "Kök"));
+        w.record("m", installerMenuRecord("a", "kok", true, old ? "A" : "A yeni"));
+        if (old)
+            w.record("m", installerMenuRecord("b", "kok", true, "B"));
+        w.record("c", {{"id", "c1"}, {"menuNodeId", "a"}, {"title", "C1"}, {"noteText", old ? "eski" : "yeni"}});
+        w.record("c", {{"id", "c3"},
+                       {"menuNodeId", "a"},
+                       {"type", "note"},
+                       {"title", "C3"},
+                       {"noteText", old ? "paket" : "paket 2"}});
+        if (old)
+            w.record("c", {{"id", "c2"}, {"menuNodeId", "b"}, {"title", "C2"}});
+        w.record("x", {{"m", "a"}, {"e", {"e1", "E1", "e2", "E2"}}});
+        w.record("v", {{"id", "c3"}, {"list", Record::array({{{"at", version}}})}});
+        return w.finish();
+    };
+
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keeping" : "confirmed");
+        for (const auto& box : {menus, contents, codes, versions})
+            box->clear();
+        install(pack("1", true));
+
+        // The pharmacist's records: a menu under the pack's "b", notes in it
+        // and under "a", an edited pack note with its versions, an edited
+        // code-list entry (a note of its own now, out of its list).
+        MenuNode own;
+        own.id = qs("own");
+        own.title = qs("Benim");
+        own.parentId = qs("b");
+        menus->put(own.id, own.toMap());
+        const auto note = [](const char* id, const char* menu) {
+            ContentItem c;
+            c.id = qs(id);
+            c.menuNodeId = qs(menu);
+            c.title = qs(id);
+            c.noteText = qs("kendi notum");
+            return c.toMap();
+        };
+        contents->put(qs("o1"), note("o1", "a"));
+        contents->put(qs("o2"), note("o2", "own"));
+        ContentItem edited = ContentItem::fromMap(*contents->get(qs("c3")));
+        edited.noteText = qs("düzeltilmiş");
+        contents->put(qs("c3"), edited.toMap());
+        const Record ownVersions = Record::array({{{"at", "1"}}, {{"at", "düzeltme"}}});
+        versions->put(qs("c3"), ownVersions);
+        contents->put(qs("e2"), note("e2", "a"));
+        codes->put(qs("a"), Record{"e1", "E1"});
+
+        DataPackInstallMode mode;
+        mode.keepLocal = keep;
+        install(pack("2", false), mode);
+
+        EXPECT_EQ(contents->get(qs("c1"))->at("noteText"), "yeni");
+        EXPECT_EQ(menus->get(qs("a"))->at("title"), "A yeni");
+        EXPECT_FALSE(contents->containsKey(qs("c2")));
+        for (const char* id : {"o1", "o2", "e2"})
+            EXPECT_EQ(contents->containsKey(qs(id)), keep) << id;
+        EXPECT_EQ(menus->containsKey(qs("own")), keep);
+        EXPECT_EQ(menus->containsKey(qs("b")), keep); // holds the pharmacist's menu
+        EXPECT_EQ(contents->get(qs("c3"))->at("noteText"), keep ? "düzeltilmiş" : "paket 2");
+        EXPECT_EQ(*versions->get(qs("c3")), keep ? ownVersions : Record::array({{{"at", "2"}}}));
+        EXPECT_EQ(*codes->get(qs("a")), keep ? Record({"e1", "E1"}) : Record({"e1", "E1", "e2", "E2"}));
+    }
+}
+
+// An extra installed again keeping the pharmacist's records: its branch
+// loses only the pack's records the new pack dropped, never a note of the
+// pharmacist's or the menu it lies in.
+TEST_F(InstallerTest, AnExtraInstallKeepingLocalRecordsDeletesOnlyPackRecordsOfItsBranch)
+{
+    const auto extraPack = [](bool second) {
+        PackWriter w;
+        w.header({{"format", "rudo-data-pack"},
+                  {"version", "1"},
+                  {"counts", counts(1, 1, 0, 0)},
+                  {"extra", {{"id", "ek"}, {"root", "ek-kok"}}}});
+        w.record("m", installerMenuRecord(second ? "ek-b" : "ek-a", "ek-kok"));
+        w.record("c", {{"id", second ? "p2" : "p1"}, {"menuNodeId", second ? "ek-b" : "ek-a"}, {"title", "P"}});
+        return w.finish();
+    };
+    menus->put(qs("ek-kok"), installerMenuRecord("ek-kok"));
+    install(extraPack(false), DataPackInstallMode::extra(qs("ek-kok")));
+    ContentItem own;
+    own.id = qs("o");
+    own.menuNodeId = qs("ek-a");
+    own.title = qs("Benim");
+    contents->put(own.id, own.toMap());
+
+    DataPackInstallMode mode = DataPackInstallMode::extra(qs("ek-kok"));
+    mode.keepLocal = true;
+    install(extraPack(true), mode);
+    EXPECT_TRUE(contents->containsKey(qs("o")));
+    EXPECT_TRUE(menus->containsKey(qs("ek-a"))); // holds the pharmacist's note
+    EXPECT_FALSE(contents->containsKey(qs("p1")));
+    EXPECT_TRUE(contents->containsKey(qs("p2")));
+    EXPECT_TRUE(menus->containsKey(qs("ek-kok")));
 }
 
 } // namespace

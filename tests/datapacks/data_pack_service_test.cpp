@@ -638,11 +638,27 @@ TEST_F(BundledPackTest, FirstRunDecision)
     EXPECT_TRUE(service().bundledManifest());
     EXPECT_FALSE(service().newerBundledManifest());
 
-    // An install left unfinished: the built-in pack replaces what it left,
-    // whatever version is stored.
+    // An install left unfinished is redone by the built-in pack unless that
+    // is older than the version recorded before; it is offered as newer only
+    // when it is newer than that version.
     meta()->put(DataPackService::kFullRequiredKey, true);
-    EXPECT_TRUE(runTask(service().shouldAutoInstallBundled()));
-    EXPECT_TRUE(service().newerBundledManifest());
+    const struct {
+        std::optional<const char*> recorded;
+        bool redone;
+        bool newer;
+    } unfinished[] = {{std::nullopt, true, true},
+                      {"2025.09.30", true, true},
+                      {"2025.10.01", true, false},
+                      {"2025.10.02", false, false}};
+    for (const auto& c : unfinished) {
+        SCOPED_TRACE(c.recorded.value_or("yok"));
+        if (c.recorded)
+            meta()->put(DataPackService::kInstalledVersionKey, *c.recorded);
+        else
+            meta()->remove(DataPackService::kInstalledVersionKey);
+        EXPECT_EQ(runTask(service().shouldAutoInstallBundled()), c.redone);
+        EXPECT_EQ(service().newerBundledManifest().has_value(), c.newer);
+    }
     meta()->put(DataPackService::kFullRequiredKey, false);
     EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
 }
@@ -687,7 +703,7 @@ TEST_F(BundledPackTest, DamageToTheInstalledDataAsksForAFullPack)
     EXPECT_EQ(service().installDamaged(), kPaidDrugsBox);
 
     // An install that begins writing takes the mark over: cut short, it is
-    // redone by any full pack.
+    // redone by a full pack, never by one older than the recorded version.
     meta()->put(DataPackService::kInstalledVersionKey, "2025.10.02");
     EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
     PackWriter cut;
@@ -699,10 +715,11 @@ TEST_F(BundledPackTest, DamageToTheInstalledDataAsksForAFullPack)
               qs("Veri paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."));
     EXPECT_TRUE(service().installIncomplete());
     EXPECT_FALSE(service().installDamaged());
-    EXPECT_TRUE(runTask(service().shouldAutoInstallBundled()));
-    // A damage noted now leaves the unfinished install as it is.
+    EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
+    EXPECT_EQ(service().recordedVersion(), qs("2025.10.02"));
+    // A damage noted now is named too.
     service().noteDamagedBox(kContentBox);
-    EXPECT_FALSE(service().installDamaged());
+    EXPECT_EQ(service().installDamaged(), kContentBox);
 
     // The full pack clears both.
     writeAsset("rudo_data_pack.ndjson.gz", serviceFullPack("2025.10.01"));

@@ -153,8 +153,10 @@ QCoro::Task<> DataPackInstallScreen::run(DataPackInstallScreen* screen)
             guard->setProgress(step, fraction);
     };
     std::optional<QString> error;
+    // Nobody confirmed a replace here: the pharmacist's records stay.
+    const LocalRecords local = LocalRecords::keep;
     try {
-        co_await DataPackService::instance().installBundled(progress);
+        co_await DataPackService::instance().installBundled(progress, local);
     } catch (...) {
         error = maskHomeDir(exceptionText(std::current_exception()));
     }

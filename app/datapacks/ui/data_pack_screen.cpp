@@ -773,7 +773,12 @@ void DataPackScreen::redraw()
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* title = plainLabel(QStringLiteral("Yeni sürüm: ") + d->remote->version, 15, card, QFont::DemiBold);
+        // While the data is unfinished or damaged, the recorded version itself
+        // is offered too: not as a newer one.
+        const bool newer = isNewerDataPackVersion(d->remote->version, m_service.recordedVersion());
+        const QString titleText = newer ? QStringLiteral("Yeni sürüm: ") + d->remote->version
+                                        : QStringLiteral("Kurulu sürüm yeniden kurulabilir: ") + d->remote->version;
+        QLabel* title = plainLabel(titleText, 15, card, QFont::DemiBold);
         title->setObjectName(QStringLiteral("remote-title"));
         texts->addWidget(title);
         QLabel* sub = muted(d->remote->bytes > 0 ? fileSizeText(d->remote->bytes) : QString(), 13, card);

@@ -1,0 +1,24 @@
+#pragma once
+// Tells the records a data pack wrote from the ones the pharmacist made or
+// changed. Such a menu or content record
+// carries a mark: a digest of the record without the mark. An edit, a move or
+// any rewrite from the record's fields (which drops keys it does not know)
+// leaves a record whose mark is missing or no longer fits: the pharmacist's.
+// Installs that the pharmacist did not confirm replace and delete only marked
+// records.
+#include "core/record.h"
+
+#include <QString>
+
+namespace rudo {
+
+// The key of the mark in a menu or content record.
+inline constexpr char kPackMarkKey[] = "packMark";
+
+// Sets the mark of a map (any mark it carried is replaced); other values are
+// left as they are.
+void setPackMark(Record& record);
+// The map carries a mark that fits the rest of it.
+bool hasFittingPackMark(const Record& record);
+
+} // namespace rudo
