@@ -461,7 +461,8 @@ public:
         if (m_deltaFrom && m_scopeRoot)
             throw ArgumentError(QStringLiteral("Veri paketi kurulamadı: fark ve ek kipi birlikte verildi."));
         if (m_deltaFrom && m_keepLocal)
-            throw ArgumentError(QStringLiteral("Veri paketi kurulamadı: fark paketi yerel kayıtları koruyarak kurulmaz."));
+            throw ArgumentError(
+                QStringLiteral("Veri paketi kurulamadı: fark paketi yerel kayıtları koruyarak kurulmaz."));
         m_mode = m_deltaFrom ? Mode::delta : m_scopeRoot ? Mode::extra : Mode::full;
     }
 
@@ -693,8 +694,8 @@ private:
             const bool again = addSeen(kind == "m" ? m_seenMenus : kind == "c" ? m_seenContents : m_seenDrugs, id);
             if (kind != "d") {
                 if (m_keepLocal
-                    && keptAsLocal(kind == "m" ? *m_menus : *m_contents,
-                                   kind == "m" ? m_localMenus : m_localContents, id, again))
+                    && keptAsLocal(kind == "m" ? *m_menus : *m_contents, kind == "m" ? m_localMenus : m_localContents,
+                                   id, again))
                     return;
                 setPackMark(v);
             }

@@ -354,8 +354,7 @@ std::optional<DataPackManifest> DataPackService::newerBundledManifest() const
     return manifest;
 }
 
-QCoro::Task<DataPackInstallSummary> DataPackService::installBundled(DataPackStepProgress onProgress,
-                                                                    LocalRecords local)
+QCoro::Task<DataPackInstallSummary> DataPackService::installBundled(DataPackStepProgress onProgress, LocalRecords local)
 {
     Operation operation(this);
     std::optional<QByteArray> bytes = AssetStore::read(kBundledPackAsset);

@@ -3,6 +3,8 @@
 // as it stands, and a full install brings every document back.
 #include "startup_test_support.h"
 
+#include "central/legal_case.h"
+#include "central/legal_case_service.h"
 #include "common/local_http_server.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
@@ -11,10 +13,15 @@
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/ui/data_pack_install_app.h"
+#include "datapacks/ui/data_pack_screen.h"
+#include "drugs/drug_boxes.h"
+#include "drugs/paid_drug_repository.h"
 #include "reference/content_item.h"
 #include "reference/content_repository.h"
+#include "reference/content_store.h"
 #include "reference/document_store.h"
 #include "reference/menu_node.h"
+#include "reference/menu_repository.h"
 #include "reference/reference_boxes.h"
 
 #include "pack_writer.h"
@@ -22,6 +29,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 #include <functional>
 
@@ -46,15 +54,21 @@ QByteArray documentBytes(const std::string& version, int i)
     return QStringLiteral("%PDF-1.4 %1 belge %2").arg(QString::fromStdString(version)).arg(i).toUtf8();
 }
 
+// The text of the pack's note "not": long enough for its earlier text to be
+// kept as a version when it is edited.
+std::string packNoteText(const std::string& version) { return "Paket notu " + version + ": " + std::string(260, 'x'); }
+
 // A full pack: a menu with 100 document items, each with a document of its
-// own, "b<i>" of the item "c<i>". Its documents' bytes name the version. The
-// first document line may be replaced by one of another id.
+// own, "b<i>" of the item "c<i>", a note "not", a code list, a drug and the
+// drug list's meta. Its documents' bytes name the version. The first
+// document line may be replaced by one of another id.
 QByteArray fullPack(const std::string& version, std::optional<std::string> firstDocumentId = std::nullopt)
 {
     PackWriter w;
-    w.header({{"format", "rudo-data-pack"},
-              {"version", version},
-              {"counts", {{"menus", 1}, {"contents", kDocuments}, {"drugs", 0}, {"codes", 0}, {"files", kDocuments}}}});
+    w.header(
+        {{"format", "rudo-data-pack"},
+         {"version", version},
+         {"counts", {{"menus", 1}, {"contents", kDocuments + 1}, {"drugs", 1}, {"codes", 1}, {"files", kDocuments}}}});
     for (int i = 0; i < kDocuments; ++i) {
         const std::string id = i == 0 && firstDocumentId ? *firstDocumentId : numbered("b", i);
         w.record(
@@ -69,6 +83,14 @@ QByteArray fullPack(const std::string& version, std::optional<std::string> first
                        {"type", "document"},
                        {"title", numbered("Belge ", i)},
                        {"fileId", numbered("b", i)}});
+    w.record("c", {{"id", "not"},
+                   {"menuNodeId", "kok"},
+                   {"type", "note"},
+                   {"title", "Not"},
+                   {"noteText", packNoteText(version)}});
+    w.record("x", {{"m", "kok"}, {"e", {"k1", "Kod bir", "k2", "Kod iki"}}});
+    w.record("d", {{"barcode", "8690000000001"}, {"name", "Deneme İlacı"}});
+    w.record("dm", {{"updatedAt", version}});
     return w.finish();
 }
 
@@ -237,6 +259,121 @@ protected:
     }
 
     static DataPackService& packs() { return DataPackService::instance(); }
+
+    // A record of the pharmacist's: its box and key.
+    struct Own {
+        QString box;
+        QString key;
+    };
+    using Snapshot = QHash<QString, std::optional<Record>>; // "box/key" → value
+
+    // The pharmacist's own records, made through the program while it runs:
+    // two court cases with their decision documents, a draft menu with two
+    // notes and a document, two notes under a pack menu, and the pack's note
+    // edited (its earlier text kept as a version).
+    static std::vector<Own> makePharmacistRecords()
+    {
+        std::vector<Own> own;
+        const auto ownItem = [&own](const ContentItem& item) {
+            own.push_back({kContentBox, item.id});
+            if (item.fileId)
+                own.push_back({kContentFilesBox, *item.fileId});
+        };
+        for (int i = 1; i <= 2; ++i) {
+            LegalCase legal;
+            legal.court = QStringLiteral("Asliye Ceza %1").arg(i);
+            legal.caseNo = QStringLiteral("2025/%1").arg(i);
+            legal.subject = QStringLiteral("Reçetesiz ilaç satışı");
+            const QByteArray decision = QStringLiteral("%PDF-1.4 karar %1").arg(i).toUtf8();
+            const QString name = QStringLiteral("karar-%1.pdf").arg(i);
+            const ContentItem item = test::runTask(LegalCaseService::save(legal, decision, name, std::nullopt, false));
+            ownItem(item);
+            for (std::optional<QString> menu = item.menuNodeId; menu;) {
+                if (std::none_of(own.begin(), own.end(), [&](const Own& o) { return o.key == *menu; }))
+                    own.push_back({kMenuBox, *menu});
+                const std::optional<MenuNode> node = MenuRepository::findById(*menu);
+                menu = node ? node->parentId : std::nullopt;
+            }
+        }
+        const MenuNode draft = test::runTask(MenuRepository::addNode(std::nullopt, QStringLiteral("Taslağım")));
+        test::runTask(MenuRepository::setPublished(draft.id, false));
+        own.push_back({kMenuBox, draft.id});
+        for (int i = 1; i <= 2; ++i)
+            ownItem(test::runTask(ContentRepository::addNote(draft.id, QStringLiteral("Taslak not %1").arg(i),
+                                                             QStringLiteral("taslak metin"))));
+        const QString document = DocumentStore::put("%PDF-1.4 taslak belge", QStringLiteral("taslak.pdf"));
+        ownItem(test::runTask(ContentRepository::addDocument(draft.id, QStringLiteral("Taslak belge"), document,
+                                                             QStringLiteral("taslak.pdf"))));
+        for (int i = 1; i <= 2; ++i)
+            ownItem(test::runTask(ContentRepository::addNote(QStringLiteral("kok"), QStringLiteral("Notum %1").arg(i),
+                                                             QStringLiteral("kendi notum"))));
+        ContentItem edited = *ContentRepository::storedItem(QStringLiteral("not"));
+        edited.noteText = QStringLiteral("Düzelttiğim not: ") + QString(260, QLatin1Char('y'));
+        test::runTask(ContentRepository::update(edited));
+        own.push_back({kContentBox, edited.id});
+        own.push_back({kContentVersionsBox, edited.id});
+        return own;
+    }
+
+    // The records as the boxes in `folder` hold them, read while the program
+    // is closed; a box opened here is cut at its damage as a start would cut
+    // it (no hook records it).
+    static Snapshot snapshot(const std::vector<Own>& own, const QString& folder)
+    {
+        BoxStore::setDamageHook({});
+        BoxStore::init(folder);
+        Snapshot out;
+        for (const Own& o : own)
+            out.insert(o.box + u'/' + o.key, BoxStore::openBox(o.box)->get(o.key));
+        BoxStore::closeAll();
+        BoxStore::init(test::documentsDir());
+        return out;
+    }
+
+    // What the damage alone leaves of the box: a copy of its file opened
+    // elsewhere (cut there, as the start will cut it).
+    static Snapshot cutByDamage(const std::vector<Own>& own, const QString& box)
+    {
+        const QString folder = test::tempDir() + QStringLiteral("/nur-hasar-") + box;
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        EXPECT_TRUE(QFile::copy(boxFile(box), folder + u'/' + box + QStringLiteral(".hive")));
+        std::vector<Own> inBox;
+        for (const Own& o : own)
+            if (o.box == box)
+                inBox.push_back(o);
+        return snapshot(inBox, folder);
+    }
+
+    // Every record of the pharmacist's that `expected` names is as it says (a
+    // value, or gone); read while the program is closed.
+    static void pharmacistRecordsAre(const std::vector<Own>& own, const Snapshot& expected)
+    {
+        const Snapshot now = snapshot(own, test::documentsDir());
+        for (const Own& o : own) {
+            const QString key = o.box + u'/' + o.key;
+            if (expected.contains(key)) {
+                EXPECT_EQ(now.value(key), expected.value(key)) << key.toStdString();
+            }
+        }
+    }
+
+    // Every document of the pharmacist's whose record is kept opens its bytes
+    // (while the program runs).
+    static void pharmacistDocumentsOpen(const std::vector<Own>& own, const QHash<QString, QByteArray>& documents)
+    {
+        for (const Own& o : own) {
+            if (o.box == kContentFilesBox && documents.contains(o.key)) {
+                EXPECT_EQ(DocumentStore::bytes(o.key), documents.value(o.key)) << o.key.toStdString();
+            }
+        }
+    }
+
+    // Waits until the drug list was read (its boxes open after the first screen).
+    static void drugsRead()
+    {
+        ASSERT_TRUE(test::waitFor([] { return PaidDrugRepository::instance().isLoaded(); }, 20000));
+    }
 
     bool installerShown = false;
 
@@ -424,6 +561,212 @@ TEST_F(DamagedDataStartTest, APackRefusedBeforeItsFirstWriteLeavesTheInstalledDa
             EXPECT_EQ(filesOf(v1), kDocuments);
         }
         stop();
+    }
+}
+
+// A byte flipped in the middle of one reference or drug box of a device on
+// the built-in pack that holds the pharmacist's own records: the start (the
+// second one for the drug boxes, which are read after the first screen)
+// installs the built-in pack again. It brings back what the pack holds and
+// changes no record of the pharmacist's that the damage left: court cases and
+// their decision documents, a draft menu with its notes and document, own
+// notes under a pack menu, an edited pack note and its versions.
+TEST_F(DamagedDataStartTest, AReinstallAfterDamageKeepsThePharmacistsRecords)
+{
+    const struct {
+        QString box;
+        bool readAfterFirstScreen;
+    } cases[] = {{kMenuBox, false},         {kContentBox, false},         {kCodeListBox, false},
+                 {kContentFilesBox, false}, {kContentVersionsBox, false}, {kPaidDrugsBox, true},
+                 {kPaidDrugMetaBox, true}};
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        newDevice(QStringLiteral("eczaci-%1").arg(++device));
+        start(true);
+        ASSERT_TRUE(installerShown);
+        const std::vector<Own> own = makePharmacistRecords();
+        QHash<QString, QByteArray> documents;
+        for (const Own& o : own)
+            if (o.box == kContentFilesBox)
+                documents.insert(o.key, DocumentStore::bytes(o.key).value_or(QByteArray()));
+        drugsRead();
+        stop();
+
+        Snapshot expected = snapshot(own, test::documentsDir());
+        const QString packNote = kContentBox + QStringLiteral("/not");
+        start(
+            false,
+            [&] {
+                flipByte(c.box, 0.5);
+                const Snapshot left = cutByDamage(own, c.box);
+                for (auto it = left.begin(); it != left.end(); ++it)
+                    expected[it.key()] = it.value();
+                // The pack's note, when the damage took it, comes back from the pack.
+                if (left.contains(packNote) && !left.value(packNote))
+                    expected.remove(packNote);
+            },
+            c.box == kContentBox);
+        if (c.readAfterFirstScreen) {
+            drugsRead();
+            EXPECT_TRUE(packs().installIncomplete());
+            restart();
+        }
+        EXPECT_TRUE(installerShown);
+        EXPECT_FALSE(packs().installIncomplete());
+        EXPECT_EQ(packs().installedVersion(), QString::fromLatin1(kBuiltIn));
+        everyDocumentOpens(kBuiltIn);
+        for (const Own& o : own)
+            if (o.box == kContentFilesBox && !expected.value(kContentFilesBox + u'/' + o.key))
+                documents.remove(o.key); // the damage took its record
+        pharmacistDocumentsOpen(own, documents);
+        stop();
+        pharmacistRecordsAre(own, expected);
+    }
+}
+
+namespace {
+
+// A pack of `version` that fails after its first write: 500 more items than
+// the pack of the same version, so that batches are written before the
+// failure; without the note "not".
+QByteArray failingPack(const std::string& version, const std::string& from, const char* how)
+{
+    const std::string kind = how;
+    PackWriter::Options options;
+    options.cutShort = kind == "gzip";
+    PackWriter w(options);
+    const int extra = 500;
+    const int contents = kDocuments + extra + (kind == "sayilar" ? 1 : 0);
+    if (kind == "fark") {
+        w.header({{"format", "rudo-data-pack-delta"},
+                  {"from", from},
+                  {"version", version},
+                  {"deletes", 0},
+                  {"result", {{"menus", 999}}},
+                  {"counts", {{"menus", 0}, {"contents", extra}, {"drugs", 0}, {"codes", 0}, {"files", 0}}}});
+    } else {
+        w.header({{"format", "rudo-data-pack"},
+                  {"version", version},
+                  {"counts", {{"menus", 1}, {"contents", contents}, {"drugs", 0}, {"codes", 0}}}});
+        w.record(
+            "m",
+            {{"id", "kok"}, {"title", "Belgeler"}, {"parentId", nullptr}, {"sortOrder", 0}, {"isPublished", true}});
+        for (int i = 0; i < kDocuments; ++i)
+            w.record("c", {{"id", numbered("c", i)},
+                           {"menuNodeId", "kok"},
+                           {"type", "document"},
+                           {"title", numbered("Belge ", i)},
+                           {"fileId", numbered("b", i)}});
+    }
+    for (int i = 0; i < extra; ++i) {
+        w.record("c",
+                 {{"id", numbered("y", i)}, {"menuNodeId", "kok"}, {"type", "note"}, {"title", numbered("Y ", i)}});
+        if (kind == "satir" && i == extra - 50)
+            w.line("{bozuk");
+    }
+    return w.finish();
+}
+
+} // namespace
+
+// A newer pack installed from the data server and the pharmacist's records,
+// then a newer pack that fails after its first write (its numbers do not
+// agree at its end, a bad line in its middle, its gzip stream cut short, a
+// delta failing its result check with no full pack to fall back on). Its
+// failure says what is true: the next start, offline, installs no older pack
+// and offers none as newer, keeps every item and every record of the
+// pharmacist's, and says the data may be incomplete; once the data server
+// answers, the automatic update installs the full pack and keeps the
+// pharmacist's records, its edit of a pack note too.
+TEST_F(DamagedDataStartTest, AFailedInstallIsNeverRedoneFromAnOlderPackAndKeepsThePharmacistsRecords)
+{
+    const std::string v1 = "2027.01.01";
+    const std::string v2 = "2027.02.01";
+    const struct {
+        const char* how;
+        const char* message;
+    } cases[] = {
+        {"sayilar", "Veri paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."},
+        {"satir", "Veri paketi bozuk: geçersiz satır."},
+        {"gzip", nullptr},
+        {"fark", nullptr},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Site site;
+        site.publish(v1, "v1.gz", fullPack(v1));
+        newDevice(QStringLiteral("yarim-%1").arg(++device));
+        start(true);
+        test::runTask(packs().downloadAndInstall(
+            site.manifestUrl(), DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]))));
+        packs().setRemoteManifestUrl(site.manifestUrl());
+        ASSERT_EQ(packs().installedVersion(), QString::fromStdString(v1));
+        const std::vector<Own> own = makePharmacistRecords();
+        drugsRead();
+        stop();
+        const Snapshot before = snapshot(own, test::documentsDir());
+
+        // The failing pack, installed as the pharmacist would from the screen.
+        restart();
+        const QByteArray bad = failingPack(v2, v1, c.how);
+        DataPackManifest manifest;
+        if (QLatin1String(c.how) == QLatin1String("fark")) {
+            site.files.insert("/fark.gz", bad);
+            const Json m = {
+                {"format", "rudo-data-pack-manifest"},
+                {"version", v2},
+                {"file", "yok.gz"},
+                {"bytes", 100 * bad.size()},
+                {"sha256", packSha(bad)},
+                {"deltas", {{{"from", v1}, {"file", "fark.gz"}, {"bytes", bad.size()}, {"sha256", packSha(bad)}}}}};
+            manifest = DataPackManifest::parse(QString::fromStdString(m.dump()));
+        } else {
+            site.publish(v2, "v2.gz", bad);
+            manifest = DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]));
+        }
+        QString failure;
+        try {
+            test::runTask(packs().downloadAndInstall(site.manifestUrl(), manifest));
+        } catch (const AppError& e) {
+            failure = e.message();
+        }
+        ASSERT_FALSE(failure.isEmpty());
+        if (c.message) {
+            EXPECT_EQ(failure, QString::fromUtf8(c.message));
+        }
+        EXPECT_TRUE(packs().installIncomplete());
+        stop();
+
+        // Offline: nothing older replaces the data, and nothing is lost.
+        site.online = false;
+        start();
+        EXPECT_FALSE(installerShown);
+        EXPECT_TRUE(packs().installIncomplete());
+        EXPECT_FALSE(packs().newerBundledManifest());
+        EXPECT_EQ(packs().recordedVersion(), QString::fromStdString(v1));
+        for (int i = 0; i < kDocuments; ++i)
+            EXPECT_NE(ContentRepository::storedItem(QStringLiteral("c%1").arg(i)), nullptr) << i;
+        {
+            DataPackScreen screen;
+            const QLabel* version = screen.findChild<QLabel*>(QStringLiteral("installed-version"));
+            ASSERT_NE(version, nullptr);
+            EXPECT_EQ(version->text(), QStringLiteral("Sürüm: — (kurulum yarım kaldı; veriler eksik olabilir)"));
+        }
+        stop();
+        pharmacistRecordsAre(own, before);
+
+        // The data server answers with a good full pack of that version.
+        site.online = true;
+        site.publish(v2, "v2-tam.gz", fullPack(v2));
+        start();
+        ASSERT_TRUE(test::waitFor([&] { return packs().installedVersion().has_value(); }, 20000));
+        EXPECT_EQ(packs().installedVersion(), QString::fromStdString(v2));
+        everyDocumentOpens(v2);
+        EXPECT_EQ(ContentRepository::storedItem(QStringLiteral("y0")), nullptr);
+        stop();
+        pharmacistRecordsAre(own, before);
     }
 }
 
