@@ -417,6 +417,45 @@ TEST_F(ExtraPackTest, ANestedBranchWrittenByAParentCutShortIsRepairedByTheRetry)
     EXPECT_TRUE(service().isExtraInstalled(extra("n")));
 }
 
+// A reference box cut short by damage may have taken an extra's records with
+// it: every extra with a recorded version then counts as unfinished and is
+// offered again (damage to the drug boxes alone leaves the extras as they
+// are); the main pack's reinstall leaves that mark, and the extra's own
+// install clears it, keeping the note the pharmacist added to its branch.
+TEST_F(ExtraPackTest, AnExtraWhoseRecordsDamageMayHaveCutIsOfferedAgain)
+{
+    menu("kok");
+    const QByteArray pack = ExtraPack{"ek", "kok", {{"alt", "kok"}}, {{"c-alt", "alt"}}}.build();
+    writeManifest(Json::array({extraEntry("ek", "Ek", "kok", pack, "ek.gz")}));
+    writeAsset("ek.gz", pack);
+    runTask(service().installExtraBundled(extra("ek")));
+    ASSERT_TRUE(service().isExtraInstalled(extra("ek")));
+    meta()->put(DataPackService::kInstalledVersionKey, "v1");
+    contents()->put(qs("benim"), contentRecord("benim", "alt"));
+
+    service().noteDamagedBox(kPaidDrugsBox);
+    EXPECT_TRUE(service().installIncomplete());
+    EXPECT_FALSE(service().extraInstallIncomplete(extra("ek")));
+
+    service().noteDamagedBox(kContentBox);
+    EXPECT_TRUE(service().extraInstallIncomplete(extra("ek")));
+    EXPECT_FALSE(service().isExtraInstalled(extra("ek")));
+    EXPECT_FALSE(service().extraInstalledVersion(extra("ek")));
+
+    PackWriter main;
+    main.header({{"format", "rudo-data-pack"}, {"version", "v1"}, {"counts", {{"menus", 1}}}});
+    main.record("m", menuRecord("kok"));
+    writeAsset("rudo_data_pack.ndjson.gz", main.finish());
+    runTask(service().installBundled({}, LocalRecords::keep));
+    EXPECT_FALSE(service().installIncomplete());
+    EXPECT_TRUE(service().extraInstallIncomplete(extra("ek")));
+
+    runTask(service().installExtraBundled(extra("ek")));
+    EXPECT_TRUE(service().isExtraInstalled(extra("ek")));
+    EXPECT_TRUE(contents()->containsKey(qs("benim")));
+    EXPECT_TRUE(contents()->containsKey(qs("c-alt")));
+}
+
 // The extra that ships with the application, on the committed sample pack.
 TEST(SampleExtraTest, InstallsAndIsRemovedCleanly)
 {

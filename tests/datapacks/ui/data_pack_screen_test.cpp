@@ -269,6 +269,12 @@ TEST_F(DataPackScreenTest, EmptyDeviceAndAnUnreadableInstallTime)
     EXPECT_EQ(text(damaged, "installed-version"),
               qs("Sürüm: — (bir veri dosyası bozuk bulundu; veriler eksik olabilir)"));
     EXPECT_EQ(text(damaged, "installed-source"), qs("Kaynak: —"));
+
+    // A built-in pack older than the recorded version is never offered as newer.
+    writeManifest(manifest("2025.12.01", mainPack("2025.12.01")));
+    auto* older = new DataPackScreen;
+    shell->push(older);
+    EXPECT_EQ(older->findChild<QWidget*>(qs("newer-bundled")), nullptr);
 }
 
 TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
@@ -402,6 +408,21 @@ TEST_F(DataPackScreenTest, CheckAgainstTheDataServer)
         EXPECT_EQ(text(screen, "message"), qs("Veri paketiniz güncel."));
         EXPECT_EQ(screen->findChild<QWidget*>(qs("remote-card")), nullptr);
     }
+
+    // Data left unfinished (or damaged): the recorded version may be installed
+    // again, but is not called newer, and an older one is not offered.
+    meta()->put(DataPackService::kFullRequiredKey, true);
+    for (const char* version : {"2026.06.01", "2026.01.01"}) {
+        serve("/manifest.json", QByteArray::fromStdString(manifest(version, newer).dump()));
+        check();
+        if (qs(version) == qs("2026.06.01")) {
+            EXPECT_EQ(text(screen, "remote-title"), qs("Kurulu sürüm yeniden kurulabilir: 2026.06.01"));
+        } else {
+            EXPECT_EQ(text(screen, "message"), qs("Veri paketiniz güncel."));
+            EXPECT_EQ(screen->findChild<QWidget*>(qs("remote-card")), nullptr);
+        }
+    }
+    meta()->put(DataPackService::kFullRequiredKey, false);
     EXPECT_EQ(meta()->get(DataPackService::kRemoteManifestUrlKey),
               Json(server.url(qs("/manifest.json")).toStdString()));
 
