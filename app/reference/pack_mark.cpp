@@ -9,7 +9,9 @@ namespace {
 
 // FNV-1a over the compact JSON text: stable across runs, builds and machines,
 // and a record read back from its box gives the same text it was written as.
-std::string markOf(const Record& withoutMark)
+// Cut to 52 bits, so that the box format (which stores numbers as doubles)
+// keeps it exact.
+int64_t markOf(const Record& withoutMark)
 {
     const std::string text = withoutMark.dump();
     uint64_t hash = 0xcbf29ce484222325ULL;
@@ -17,13 +19,7 @@ std::string markOf(const Record& withoutMark)
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3ULL;
     }
-    static const char* const kHex = "0123456789abcdef";
-    std::string out(16, '0');
-    for (int i = 15; i >= 0; --i) {
-        out[size_t(i)] = kHex[hash & 0xF];
-        hash >>= 4;
-    }
-    return out;
+    return static_cast<int64_t>(hash & ((uint64_t(1) << 52) - 1));
 }
 
 } // namespace
@@ -41,11 +37,11 @@ bool hasFittingPackMark(const Record& record)
     if (!record.is_object())
         return false;
     const auto mark = record.find(kPackMarkKey);
-    if (mark == record.end() || !mark->is_string())
+    if (mark == record.end() || !mark->is_number_integer())
         return false;
     Record rest = record;
     rest.erase(kPackMarkKey);
-    return mark->get_ref<const std::string&>() == markOf(rest);
+    return mark->get<int64_t>() == markOf(rest);
 }
 
 } // namespace rudo

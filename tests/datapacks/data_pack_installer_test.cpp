@@ -1112,11 +1112,16 @@ TEST_F(InstallerTest, PackRecordsCarryAFittingMarkUntilTheyChange)
     PackWriter w;
     w.header(fullHeader(counts(1, 1, 0, 0)));
     Record forged = installerMenuRecord("m");
-    forged[kPackMarkKey] = "0000000000000000";
+    forged[kPackMarkKey] = 0;
     w.record("m", forged);
     w.record("c",
              {{"id", "c"}, {"menuNodeId", "m"}, {"type", "note"}, {"title", "Not"}, {"sortOrder", 2}, {"oran", 1.5}});
     install(w.finish());
+    // As read back from the files.
+    BoxStore::closeBox(kMenuBox);
+    BoxStore::closeBox(kContentBox);
+    menus = BoxStore::openBox(kMenuBox);
+    contents = BoxStore::openBox(kContentBox);
 
     const Record menu = *menus->get(qs("m"));
     const Record content = *contents->get(qs("c"));
