@@ -480,6 +480,6 @@ QStringList reminderBoxes(const QStringList& idPrefixes)
     return boxes;
 }
 
-void installReminderSource() { ReminderService::setSource(collectReminders); }
+void installReminderSource() { ReminderService::setSource(collectReminders, reminderBoxes); }
 
 } // namespace rudo

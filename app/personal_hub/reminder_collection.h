@@ -24,7 +24,7 @@ std::vector<ReminderEntry> collectReminders(const QDateTime& now);
 // no prefix is given. While one is locked, its reminders are missing.
 QStringList reminderBoxes(const QStringList& idPrefixes = {});
 
-// ReminderService::setSource(collectReminders).
+// ReminderService::setSource(collectReminders, reminderBoxes).
 void installReminderSource();
 
 } // namespace rudo

@@ -394,8 +394,9 @@ TEST_F(ReminderCollectionTest, TheBoxesOfAPrefixAreThoseItsRemindersAreDrawnFrom
         {{u"eczane_veri"_s}, {u"be_pharmacy_data"_s}},
         {{u"hayatdurum_"_s}, {}},
     };
+    // As the installed source tells the screens.
     for (const Case& c : cases)
-        EXPECT_EQ(reminderBoxes(c.prefixes), c.boxes) << c.prefixes.join(u',').toStdString();
+        EXPECT_EQ(ReminderService().sourceBoxes(c.prefixes), c.boxes) << c.prefixes.join(u',').toStdString();
     // Each of the sixteen kinds reads a personal box: one that can stand locked.
     EXPECT_EQ(reminderBoxes().size(), 16);
     for (const QString& box : reminderBoxes())

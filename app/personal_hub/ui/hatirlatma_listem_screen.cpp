@@ -4,7 +4,6 @@
 #include "personal/record_box.h"
 #include "personal/ui/appointment_list_screen.h"
 #include "personal/ui/special_day_list_screen.h"
-#include "personal_hub/reminder_collection.h"
 #include "personal_hub/ui/personal_hubs.h"
 #include "personal_hub/ui/reminder_screen_support.h"
 #include "personal_hub/ui/reminders_screen.h"
@@ -172,7 +171,7 @@ void HatirlatmaListemScreen::reload()
                     ++n;
                     break;
                 }
-        const QStringList featureBoxes = reminderBoxes(m_features[i].prefixes);
+        const QStringList featureBoxes = ReminderService().sourceBoxes(m_features[i].prefixes);
         boxes << featureBoxes;
         setCount(i, n, problem.isEmpty() ? lockedRecordsText(featureBoxes) : QString());
         sum += n;

@@ -13,7 +13,6 @@
 #include "office/staff_repository.h"
 #include "office/vehicle.h"
 #include "personal/record_box.h"
-#include "personal_hub/reminder_collection.h"
 #include "personal_hub/ui/reminder_screen_support.h"
 #include "reference/ui/placeholder_page.h"
 #include "widgets/app_bar.h"
@@ -368,7 +367,7 @@ void HubGridScreen::reload()
         sum += n;
         // A locked box's reminders read as none: the tile tells why in place
         // of its subtitle and shows no count that would pass for the whole.
-        const QStringList boxes = reminderBoxes({m_tiles[i].prefix});
+        const QStringList boxes = ReminderService().sourceBoxes({m_tiles[i].prefix});
         tileBoxes << boxes;
         const QString locked = lockedRecordsText(boxes);
         if (auto* subtitle = m_cards[i]->findChild<QLabel*>(u"kart-alt"_s))

@@ -28,7 +28,7 @@ QString personalLoginText();
 std::variant<std::vector<ReminderEntry>, QString> loadReminders(const QString& where);
 
 // What a list or a count of the reminders drawn from the boxes
-// (reminderBoxes) says while some of them are locked: which sections'
+// (ReminderService::sourceBoxes) says while some of them are locked: which sections'
 // reminders it lacks ("… kayıtları açılamadığı için hatırlatmaları bu listede
 // yok") and that the records were not deleted. Empty while none is locked.
 QString missingRemindersText(const QStringList& boxes);

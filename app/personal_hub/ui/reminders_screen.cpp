@@ -2,7 +2,6 @@
 
 #include "core/background_tasks.h"
 #include "personal/notification_service.h"
-#include "personal_hub/reminder_collection.h"
 #include "personal_hub/ui/reminder_list_model.h"
 #include "personal_hub/ui/reminder_screen_support.h"
 #include "widgets/app_bar.h"
@@ -106,7 +105,7 @@ void RemindersScreen::reload()
     auto& entries = std::get<std::vector<ReminderEntry>>(loaded);
     // A locked box's reminders read as none: the list says whose it lacks,
     // and never that all is well.
-    const QString missing = missingRemindersText(reminderBoxes());
+    const QString missing = missingRemindersText(ReminderService().sourceBoxes());
     if (entries.empty()) {
         showNotice(missing.isEmpty() ? QStringLiteral("Aktif hatırlatma yok. Her şey yolunda!") : missing);
         return;
