@@ -22,13 +22,16 @@ const QString kNotDeleted = QStringLiteral(" Kayıtlar silinmedi; nasıl geri al
 
 } // namespace
 
-QString lockedSectionText(const QStringList& boxNames)
+QString lockedRecordsText(const QStringList& boxNames, const QString& subject)
 {
     const auto locked = std::find_if(boxNames.begin(), boxNames.end(), isLockedRecordBox);
     if (locked == boxNames.end())
         return {};
-    const bool every = std::all_of(boxNames.begin(), boxNames.end(), isLockedRecordBox);
-    QString text = every ? QStringLiteral("Bu bölümün kayıtları") : QStringLiteral("Bu bölümün kayıtlarının bir kısmı");
+    QString text = subject;
+    if (text.isEmpty())
+        text = std::all_of(boxNames.begin(), boxNames.end(), isLockedRecordBox)
+                   ? QStringLiteral("Bu bölümün kayıtları")
+                   : QStringLiteral("Bu bölümün kayıtlarının bir kısmı");
     switch (PersonalBoxes::last().lockReason(*locked)) {
     case BoxLockReason::unreadableFile:
         text += QStringLiteral(" açılamadı (kayıt dosyası bozuk).");
@@ -40,17 +43,25 @@ QString lockedSectionText(const QStringList& boxNames)
         text += QStringLiteral(" bu oturumda açılamadı.");
         break;
     }
-    return text + kNotDeleted + QStringLiteral(" Kayıtlar geri gelene kadar buraya yeni kayıt eklenemez.");
+    return text + kNotDeleted;
 }
 
-QString lockedSourcesText(const QStringList& boxNames)
+QString lockedSectionText(const QStringList& boxNames)
+{
+    const QString text = lockedRecordsText(boxNames);
+    if (text.isEmpty())
+        return {};
+    return text + QStringLiteral(" Kayıtlar geri gelene kadar buraya yeni kayıt eklenemez.");
+}
+
+QString lockedSourcesText(const QStringList& boxNames, const QString& absence)
 {
     QStringList locked;
     std::copy_if(boxNames.begin(), boxNames.end(), std::back_inserter(locked), isLockedRecordBox);
     if (locked.isEmpty())
         return {};
-    return turkishList(sectionsOfBoxes(locked)) + QStringLiteral(" kayıtları açılamadığı için bu tabloda yok.")
-           + kNotDeleted;
+    return turkishList(sectionsOfBoxes(locked)) + QStringLiteral(" kayıtları açılamadığı için ")
+           + (absence.isEmpty() ? QStringLiteral("bu tabloda yok") : absence) + QLatin1Char('.') + kNotDeleted;
 }
 
 bool RecordBox::isOpen() const { return BoxStore::isBoxOpen(m_name); }

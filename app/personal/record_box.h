@@ -30,16 +30,23 @@ namespace rudo {
 QString lockedRecordBoxMessage();
 // Whether the named box stands as a locked placeholder in this session.
 bool isLockedRecordBox(const QString& boxName);
+// Why the records of the named boxes are not shown while one of them is
+// locked: "Bu bölümün kayıtları" (or, while another of the boxes is open, "Bu
+// bölümün kayıtlarının bir kısmı"; or the subject when given) "açılamadı" and
+// the reason, then that they were not deleted and that the notice at the top
+// tells how to get them back. Empty while none of them is locked.
+QString lockedRecordsText(const QStringList& boxNames, const QString& subject = {});
 // What a section shows in place of its records while one of the named boxes
-// (those it reads and saves into) is locked: why its records (or, while
-// another of the boxes is open, a part of them) are not shown, that they were
-// not deleted, that the notice at the top tells how to get them back, and
-// that nothing can be added until then. Empty while none of them is locked.
+// (those it reads and saves into) is locked: lockedRecordsText and that
+// nothing can be added until the records are back. Empty while none of them
+// is locked.
 QString lockedSectionText(const QStringList& boxNames);
 // What a table built from the records of the named boxes (a net worth, a
 // position) says while some of them are locked: which sections' records it
-// lacks and that they were not deleted. Empty while none of them is locked.
-QString lockedSourcesText(const QStringList& boxNames);
+// lacks ("… kayıtları açılamadığı için bu tabloda yok", or the given absence in
+// place of "bu tabloda yok") and that they were not deleted. Empty while none
+// of them is locked.
+QString lockedSourcesText(const QStringList& boxNames, const QString& absence = {});
 
 class RecordBox {
 public:

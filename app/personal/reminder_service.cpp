@@ -8,9 +8,14 @@
 namespace rudo {
 namespace {
 
-ReminderSource& installedSource()
+struct InstalledSource {
+    ReminderSource entries;
+    ReminderSourceBoxes boxes;
+};
+
+InstalledSource& installedSource()
 {
-    static ReminderSource source;
+    static InstalledSource source;
     static const bool registered = [] {
         ServiceRegistry::add(QStringLiteral("ReminderService.source"), [] { source = {}; });
         return true;
@@ -21,14 +26,23 @@ ReminderSource& installedSource()
 
 } // namespace
 
-void ReminderService::setSource(ReminderSource source) { installedSource() = std::move(source); }
+void ReminderService::setSource(ReminderSource source, ReminderSourceBoxes boxes)
+{
+    installedSource() = {std::move(source), std::move(boxes)};
+}
 
 std::vector<ReminderEntry> ReminderService::collect(const QDateTime& now) const
 {
-    const ReminderSource& source = installedSource();
+    const ReminderSource& source = installedSource().entries;
     if (!source)
         return {};
     return source(now);
+}
+
+QStringList ReminderService::sourceBoxes(const QStringList& idPrefixes) const
+{
+    const ReminderSourceBoxes& boxes = installedSource().boxes;
+    return boxes ? boxes(idPrefixes) : QStringList();
 }
 
 int ReminderService::activeCount() const

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -33,12 +34,15 @@ struct ReminderEntry {
 
 // Every current entry for `now`, sorted; may throw StorageError.
 using ReminderSource = std::function<std::vector<ReminderEntry>(const QDateTime& now)>;
+// The boxes the source draws the reminders from whose ids start with one of
+// the prefixes (every box it reads for none).
+using ReminderSourceBoxes = std::function<QStringList(const QStringList& idPrefixes)>;
 
 class ReminderService {
 public:
-    // Installs (or, empty, removes) the source of every ReminderService; the
-    // ServiceRegistry's reset removes it.
-    static void setSource(ReminderSource source);
+    // Installs (or, empty, removes) the source of every ReminderService and
+    // what it tells of its boxes; the ServiceRegistry's reset removes both.
+    static void setSource(ReminderSource source, ReminderSourceBoxes boxes = {});
 
     // Every current entry, hidden ones included, overdue first, then today, then
     // soon, each group earliest first. A record box that is not open throws
@@ -50,6 +54,10 @@ public:
     // The entries of collect shown on the home dashboard, in the same order;
     // none when the records cannot be read.
     std::vector<ReminderEntry> collectForDashboard() const;
+    // The boxes the entries whose ids start with one of the prefixes are read
+    // from (every box of the source for none): while one of them is locked,
+    // its entries are missing. None while the source tells none.
+    QStringList sourceBoxes(const QStringList& idPrefixes = {}) const;
 };
 
 // Sorts by urgency rank, then by date (earlier first); stable.

@@ -2,12 +2,14 @@
 
 #include "core/tr_date.h"
 #include "finance/credit_card_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/insurance_repository.h"
 #include "finance/lease_contract_repository.h"
 #include "finance/loan_repository.h"
 #include "finance/tax_deadline_repository.h"
 #include "office/fire_extinguisher.h"
+#include "office/office_boxes.h"
 #include "office/official_document.h"
 #include "office/scale_calibration.h"
 #include "office/staff_repository.h"
@@ -15,8 +17,10 @@
 #include "personal/appointment.h"
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/payment_settings_repository.h"
+#include "personal/personal_record_boxes.h"
 #include "personal/special_day.h"
 #include "pharmacy_import/pharmacy_data_reminder.h"
+#include "pharmacy_import/pharmacy_import_boxes.h"
 
 #include <algorithm>
 #include <tuple>
@@ -405,6 +409,45 @@ void pharmacyData(Collector& c)
           stale->importedAt.addDays(stale->limitDays), ReminderUrgency::soon);
 }
 
+// One kind of reminder: the start of its ids, the box of the records it is
+// drawn from and the step that draws it (with the payment-reminder window).
+struct ReminderKind {
+    QString prefix;
+    QString box;
+    void (*collect)(Collector&, int window);
+};
+
+template <void (*Step)(Collector&)>
+void withoutWindow(Collector& c, int)
+{
+    Step(c);
+}
+
+// The kinds in the order they are collected (the order of equal entries).
+const std::vector<ReminderKind>& reminderKinds()
+{
+    static const std::vector<ReminderKind> kinds{
+        {u"cek_senet_"_s, kFinancialDocumentsBox, withoutWindow<financialDocuments>},
+        {u"sigorta_"_s, kInsuranceRecordsBox, withoutWindow<insurance>},
+        {u"terazi_"_s, kScaleCalibrationsBox, withoutWindow<scaleCalibrations>},
+        {u"yangin_"_s, kFireExtinguishersBox, withoutWindow<fireExtinguishers>},
+        {u"kira_"_s, kLeaseContractsBox, withoutWindow<leases>},
+        // The staff box gives only the names: a leave reminder is due without it.
+        {u"izin_"_s, kLeaveRecordsBox, withoutWindow<staffLeave>},
+        {u"arac_"_s, kVehiclesBox, withoutWindow<vehicles>},
+        {u"doktor_"_s, kDoctorAppointmentsBox, withoutWindow<doctorAppointments>},
+        {u"kkart_"_s, kCreditCardsBox, creditCards},
+        {u"bkredi_"_s, kLoansBox, loans},
+        {u"dogumgunu_"_s, kBirthdaysBox, withoutWindow<birthdays>},
+        {u"randevu_"_s, kAppointmentsBox, withoutWindow<appointments>},
+        {u"ozelgun_"_s, kSpecialDaysBox, withoutWindow<specialDays>},
+        {u"belge_"_s, kOfficialDocumentsBox, withoutWindow<officialDocuments>},
+        {u"vergi_"_s, kTaxDeadlinesBox, withoutWindow<taxDeadlines>},
+        {u"eczane_veri"_s, kPharmacyDataBox, withoutWindow<pharmacyData>},
+    };
+    return kinds;
+}
+
 } // namespace
 
 std::vector<ReminderEntry> collectReminders(const QDateTime& now)
@@ -413,22 +456,8 @@ std::vector<ReminderEntry> collectReminders(const QDateTime& now)
     const int window = days.empty() ? 0 : days.front();
 
     Collector c(now);
-    financialDocuments(c);
-    insurance(c);
-    scaleCalibrations(c);
-    fireExtinguishers(c);
-    leases(c);
-    staffLeave(c);
-    vehicles(c);
-    doctorAppointments(c);
-    creditCards(c, window);
-    loans(c, window);
-    birthdays(c);
-    appointments(c);
-    specialDays(c);
-    officialDocuments(c);
-    taxDeadlines(c);
-    pharmacyData(c);
+    for (const ReminderKind& kind : reminderKinds())
+        kind.collect(c, window);
 
     std::vector<ReminderEntry> entries = c.take();
     const DashboardVisibilityRepository hidden;
@@ -438,6 +467,19 @@ std::vector<ReminderEntry> collectReminders(const QDateTime& now)
     return entries;
 }
 
-void installReminderSource() { ReminderService::setSource(collectReminders); }
+QStringList reminderBoxes(const QStringList& idPrefixes)
+{
+    QStringList boxes;
+    for (const ReminderKind& kind : reminderKinds()) {
+        const bool counted = idPrefixes.isEmpty()
+                             || std::any_of(idPrefixes.begin(), idPrefixes.end(),
+                                            [&](const QString& prefix) { return kind.prefix.startsWith(prefix); });
+        if (counted && !boxes.contains(kind.box))
+            boxes << kind.box;
+    }
+    return boxes;
+}
+
+void installReminderSource() { ReminderService::setSource(collectReminders, reminderBoxes); }
 
 } // namespace rudo

@@ -6,6 +6,7 @@
 #include "personal/reminder_service.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <vector>
 
@@ -17,7 +18,13 @@ namespace rudo {
 // decode give no entry.
 std::vector<ReminderEntry> collectReminders(const QDateTime& now);
 
-// ReminderService::setSource(collectReminders).
+// The boxes whose records give the reminders whose ids start with one of the
+// prefixes (a hub tile's "kkart_", or "randevu_" and "doktor_"), each once, in
+// the order they are collected; every box the collector reads them from when
+// no prefix is given. While one is locked, its reminders are missing.
+QStringList reminderBoxes(const QStringList& idPrefixes = {});
+
+// ReminderService::setSource(collectReminders, reminderBoxes).
 void installReminderSource();
 
 } // namespace rudo

@@ -1,7 +1,7 @@
 // The staff and leave screens: the leave rows' texts, the leave form's day
 // count and rules, the staff dialog's checks, severance preview and failed
 // write, the staff rows and pick mode, the staff card's balance and warnings,
-// and the screenshots.
+// locked boxes and the screenshots.
 #include "../personal/locked_box.h"
 
 #include "common/failing_box.h"
@@ -360,6 +360,50 @@ TEST_F(StaffScreensTest, ALockedBoxIsSaidInPlaceOfTheEmptyTextAndNoStaffIsOffere
     // Nor through the list's add step: no dialog opens.
     test::runTask(list->add());
     EXPECT_TRUE(window.findChildren<StaffDialog*>().isEmpty());
+}
+
+TEST_F(StaffScreensTest, WhileTheLeaveBoxIsLockedTheCardShowsNoBalanceAndOffersNoLeave)
+{
+    const StaffMember m = member(QStringLiteral("Ayşe Demir"), day(2018, 3, 15));
+    LeaveRecordRepository::add(leave(m.id, LeaveType::yillik, day(2025, 3, 10), day(2025, 3, 14), false));
+    BoxStore::closeAll();
+    test::openWithLockedBox(kLeaveRecordsBox);
+    openBoxes();
+    auto* card = new StaffCardScreen(m.id);
+    push(card);
+    // The leave would read as none taken: the whole entitlement would pass for what is left.
+    const QString notDeleted = QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
+    EXPECT_EQ(labelText(card, QStringLiteral("staff-card-leaves-locked")),
+              QStringLiteral("Personel İzin Takibi kayıtları açılamadığı için kullanılan ve kalan izin bu kartta yok.")
+                  + notDeleted);
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("staff-card-remaining")), nullptr);
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("staff-card-type-yillik")), nullptr);
+    EXPECT_FALSE(card->findChild<QPushButton*>(QStringLiteral("staff-card-add-leave"))->isVisibleTo(card));
+    EXPECT_TRUE(labelTexts(card).contains(
+        QStringLiteral("Bu bölümün kayıtları açılamadı (şifreleme anahtarı "
+                       "okunamadı).")
+        + notDeleted + QStringLiteral(" Kayıtlar geri gelene kadar buraya yeni kayıt eklenemez.")));
+    EXPECT_FALSE(labelTexts(card).contains(QStringLiteral("Bu personel için izin kaydı yok.")));
+    EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("staff_card_leaves_locked")));
+}
+
+TEST_F(StaffScreensTest, WhileTheStaffBoxIsLockedTheLeaveListSaysWhyItNamesNoOne)
+{
+    const StaffMember m = member(QStringLiteral("Ayşe Demir"), day(2018, 3, 15));
+    LeaveRecordRepository::add(leave(m.id, LeaveType::yillik, day(2025, 3, 10), day(2025, 3, 14), false));
+    BoxStore::closeAll();
+    test::openWithLockedBox(kStaffBox);
+    openBoxes();
+    auto* list = new LeaveRecordListScreen;
+    push(list);
+    waitFor([list] { return list->isLoaded(); });
+    ASSERT_EQ(list->listModel()->rowCount(), 1);
+    EXPECT_EQ(labelText(list, QStringLiteral("liste-kilitli")),
+              QStringLiteral("Bu bölümün kayıtlarının bir kısmı açılamadı (şifreleme anahtarı okunamadı). Kayıtlar "
+                             "silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor. Kayıtlar geri gelene kadar "
+                             "buraya yeni kayıt eklenemez."));
+    // No member could be chosen for a new leave.
+    EXPECT_FALSE(list->addButton()->isVisibleTo(list));
 }
 
 TEST_F(StaffScreensTest, StaffRowsShowTheStatutoryCheckSeveranceAndSkipBadRecords)

@@ -379,3 +379,26 @@ TEST_F(ReminderCollectionTest, HiddenEntriesStayCountedAndTheOrderIsUrgencyThenD
     (void)soonEarly;
     (void)overdueRecent;
 }
+
+TEST_F(ReminderCollectionTest, TheBoxesOfAPrefixAreThoseItsRemindersAreDrawnFrom)
+{
+    struct Case {
+        QStringList prefixes;
+        QStringList boxes;
+    };
+    const std::vector<Case> cases = {
+        {{u"kkart_"_s}, {kCreditCardsBox}},
+        {{u"kira_"_s}, {kLeaseContractsBox}},
+        {{u"izin_"_s}, {kLeaveRecordsBox}},
+        {{u"randevu_"_s, u"doktor_"_s}, {kDoctorAppointmentsBox, kAppointmentsBox}},
+        {{u"eczane_veri"_s}, {u"be_pharmacy_data"_s}},
+        {{u"hayatdurum_"_s}, {}},
+    };
+    // As the installed source tells the screens.
+    for (const Case& c : cases)
+        EXPECT_EQ(ReminderService().sourceBoxes(c.prefixes), c.boxes) << c.prefixes.join(u',').toStdString();
+    // Each of the sixteen kinds reads a personal box: one that can stand locked.
+    EXPECT_EQ(reminderBoxes().size(), 16);
+    for (const QString& box : reminderBoxes())
+        EXPECT_TRUE(encryptedBoxNames().contains(box)) << box.toStdString();
+}

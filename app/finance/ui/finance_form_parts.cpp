@@ -3,7 +3,9 @@
 #include "core/background_tasks.h"
 #include "core/money_format.h"
 #include "finance/bank_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/ui/bank_list_screen.h"
+#include "personal/record_box.h"
 #include "personal/ui/entity_form_scaffold.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -111,9 +113,14 @@ BankChoiceField::BankChoiceField(const std::optional<QString>& selectedId, QWidg
     m_add->setObjectName(QStringLiteral("yeni-banka-ekle"));
     m_add->setIcon(MaterialIcons::icon(QStringLiteral("add"), AppTheme::current().scheme.primary, 18));
     m_add->setCursor(Qt::PointingHandCursor);
+    // In the add button's place while the banks' box is locked.
+    m_lockedNote = textLabel(QString(), 12, m_addRow, QStringLiteral("muted"));
+    m_lockedNote->setObjectName(QStringLiteral("banka-kilitli"));
+    m_lockedNote->hide();
     auto* row = new QHBoxLayout(m_addRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_add);
+    row->addWidget(m_lockedNote, 1);
     row->addStretch(1);
     reloadBanks(selectedId);
     connect(m_combo, &QComboBox::currentIndexChanged, this, &BankChoiceField::changed);
@@ -140,6 +147,11 @@ void BankChoiceField::reloadBanks(const std::optional<QString>& selectId)
             selected = static_cast<int>(i);
     }
     m_combo->setCurrentIndex(selected);
+    // A locked box reads as no banks and keeps no new one: say whose are missing.
+    const QString missing = lockedSourcesText({kBanksBox}, QStringLiteral("bu listede yok"));
+    m_lockedNote->setText(missing);
+    m_lockedNote->setVisible(!missing.isEmpty());
+    m_add->setVisible(missing.isEmpty());
     emit changed();
 }
 

@@ -63,7 +63,9 @@ public:
     std::optional<Bank> selected() const;
     // "Banka seçin" when none is chosen.
     std::optional<QString> validate() const;
-    // Reads the banks again and selects the one with that id (none when absent).
+    // Reads the banks again and selects the one with that id (none when
+    // absent). While the banks' box is locked, a line names the missing
+    // records in place of "Yeni Banka Ekle".
     void reloadBanks(const std::optional<QString>& selectId);
     // What "Yeni Banka Ekle" does: the bank list in pick mode; a bank it
     // returns is selected after the list is read again.
@@ -81,6 +83,7 @@ private:
     QComboBox* m_combo;
     QWidget* m_addRow;
     QPushButton* m_add;
+    QLabel* m_lockedNote;
 };
 
 } // namespace rudo

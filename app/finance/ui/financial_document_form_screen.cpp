@@ -4,9 +4,11 @@
 #include "core/money_format.h"
 #include "finance/financial_document_repository.h"
 #include "finance/ui/finance_form_parts.h"
+#include "office/office_boxes.h"
 #include "office/supplier_repository.h"
 #include "office/ui/supplier_list_screen.h"
 #include "personal/dashboard_visibility_repository.h"
+#include "personal/record_box.h"
 #include "personal/ui/attachment_picker_field.h"
 #include "personal/ui/dashboard_visibility_toggle.h"
 #include "personal/ui/date_fields.h"
@@ -87,6 +89,11 @@ FinancialDocumentFormScreen::FinancialDocumentFormScreen(std::optional<Financial
     auto* addLayout = new QHBoxLayout(addRow);
     addLayout->setContentsMargins(0, 0, 0, 0);
     addLayout->addWidget(m_addSupplier);
+    // In the add button's place while the suppliers' box is locked.
+    m_suppliersLocked = textLabel(QString(), 12, addRow, QStringLiteral("muted"));
+    m_suppliersLocked->setObjectName(QStringLiteral("depo-firma-kilitli"));
+    m_suppliersLocked->hide();
+    addLayout->addWidget(m_suppliersLocked, 1);
     addLayout->addStretch(1);
     addField(addRow);
     connect(m_addSupplier, &QPushButton::clicked, this,
@@ -170,6 +177,11 @@ void FinancialDocumentFormScreen::reloadSuppliers(const std::optional<QString>& 
     }
     // Announced: a supplier chosen here ends the field's "Depo/Firma seçin".
     m_supplier->setCurrentIndex(selected);
+    // A locked box reads as no suppliers and keeps no new one: say whose are missing.
+    const QString missing = lockedSourcesText({kSuppliersBox}, QStringLiteral("bu listede yok"));
+    m_suppliersLocked->setText(missing);
+    m_suppliersLocked->setVisible(!missing.isEmpty());
+    m_addSupplier->setVisible(missing.isEmpty());
 }
 
 QCoro::Task<> FinancialDocumentFormScreen::addSupplier()

@@ -31,7 +31,9 @@ public:
 
     FinancialDocType docType() const { return m_type; }
     void setDocType(FinancialDocType type);
-    // Reads the suppliers again and selects the one with that id (none when absent).
+    // Reads the suppliers again and selects the one with that id (none when
+    // absent). While the suppliers' box is locked, a line names the missing
+    // records in place of "Yeni Depo/Firma Ekle".
     void reloadSuppliers(const std::optional<QString>& selectId);
     std::optional<Supplier> selectedSupplier() const;
     // What "Yeni Depo/Firma Ekle" does: the supplier list in pick mode; a
@@ -60,6 +62,7 @@ private:
     QLabel* m_typeNote;
     QComboBox* m_supplier;
     QPushButton* m_addSupplier;
+    QLabel* m_suppliersLocked;
     DateField* m_issueField;
     DateField* m_dueField;
     QLineEdit* m_amount;

@@ -9,6 +9,7 @@
 #include "finance/investment_repository.h"
 #include "finance/net_worth_history_repository.h"
 #include "finance/ui/investment_rows.h"
+#include "personal/record_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
@@ -199,8 +200,11 @@ void InvestmentAnalysisScreen::rebuild()
 
     if (investmentAllocation(m_investments).empty()) {
         QVBoxLayout* column = centredColumn(m_body, kAnalysisMaxWidth);
-        QLabel* empty = textLabel(QStringLiteral("Analiz için değeri girilmiş en az bir varlık gerekiyor."), 15, m_body,
-                                  QStringLiteral("muted"));
+        // A locked box reads as no assets: say so, not that none was entered.
+        const QString locked = lockedSourcesText({kInvestmentsBox}, QStringLiteral("analiz yapılamıyor"));
+        QLabel* empty = textLabel(
+            locked.isEmpty() ? QStringLiteral("Analiz için değeri girilmiş en az bir varlık gerekiyor.") : locked, 15,
+            m_body, QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("analiz-bos"));
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty);
@@ -214,8 +218,16 @@ void InvestmentAnalysisScreen::rebuild()
     QVBoxLayout* column = scrollColumn(m_body, kAnalysisMaxWidth, style);
     QWidget* host = column->parentWidget();
     column->addWidget(liquidityCard(host));
-    if (m_series.size() >= 2)
+    if (m_series.size() >= 2) {
         column->addWidget(trendCard(host));
+    } else if (const QString missing = lockedSourcesText({kNetWorthBox},
+                                                         QStringLiteral("net değer seyri bu analizde yok"));
+               !missing.isEmpty()) {
+        // The saved month totals read as none while their box is locked.
+        QLabel* line = textLabel(missing, 13, host, QStringLiteral("muted"));
+        line->setObjectName(QStringLiteral("seyir-eksik"));
+        column->addWidget(line);
+    }
     addAllocation(column, host);
     addReturns(column, host);
     addStale(column, host);
@@ -234,10 +246,13 @@ QWidget* InvestmentAnalysisScreen::liquidityCard(QWidget* parent) const
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(6);
     layout->addWidget(iconHeading(QStringLiteral("water_drop"), QStringLiteral("Likidite yastığı"), colour, frame));
+    // A locked expense box reads as no expense: say so, not that none was entered.
+    const QString expensesLocked = lockedSourcesText({kExpensesBox}, QStringLiteral("\"kaç ay\" hesaplanamıyor"));
     const QString sentence =
-        cushion.months
-            ? QStringLiteral("Hızlı nakde çevrilebilir varlığınız ") + oneDecimal(*cushion.months)
-                  + QStringLiteral(" aylık gideri karşılar.")
+        cushion.months ? QStringLiteral("Hızlı nakde çevrilebilir varlığınız ") + oneDecimal(*cushion.months)
+                             + QStringLiteral(" aylık gideri karşılar.")
+        : !expensesLocked.isEmpty()
+            ? expensesLocked
             : QStringLiteral(
                 "Aylık gideriniz bilinmediği için \"kaç ay\" hesaplanamıyor. Giderler bölümüne kayıt girince "
                 "burada görünür.");

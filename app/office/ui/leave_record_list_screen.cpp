@@ -54,7 +54,8 @@ RecordRow LeaveRecordListScreen::leaveRow(const LeaveRecord& record, const Leave
 EntityListSpec<LeaveRecord> LeaveRecordListScreen::listSpec(LeaveRecordListScreen* self, std::shared_ptr<Rows> rows)
 {
     EntityListSpec<LeaveRecord> spec;
-    spec.boxes = {kLeaveRecordsBox};
+    // The staff box names the rows and gives the members a new record is for.
+    spec.boxes = {kLeaveRecordsBox, kStaffBox};
     spec.load = [rows] {
         std::vector<LeaveRecord> records = LeaveRecordRepository::all();
         // One lookup table of the members and one pass over the records per load.

@@ -39,11 +39,12 @@ namespace rudo {
 
 // ---- PharmacyTaskRowsModel
 
-void PharmacyTaskRowsModel::showDay(const std::vector<PharmacyTask>& tasks, const QStringList& done)
+void PharmacyTaskRowsModel::showDay(const std::vector<PharmacyTask>& tasks, const std::optional<QStringList>& done)
 {
     beginResetModel();
     m_tasks = tasks;
-    m_done = done;
+    m_done = done.value_or(QStringList());
+    m_doneReadable = done.has_value();
     m_rows.clear();
     for (const TaskTime time : kTaskTimes) {
         bool header = false;
@@ -92,7 +93,7 @@ const PharmacyTask* PharmacyTaskRowsModel::task(int row) const
 bool PharmacyTaskRowsModel::isDone(int row) const
 {
     const PharmacyTask* t = task(row);
-    return t && m_rows[row].kind == Kind::dayTask && m_done.contains(t->id);
+    return t && m_rows[row].kind == Kind::dayTask && m_doneReadable && m_done.contains(t->id);
 }
 
 int PharmacyTaskRowsModel::rowOf(const QString& taskId) const
@@ -115,7 +116,7 @@ QVariant PharmacyTaskRowsModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return t ? t->title : taskTimeLabel(row.time);
     case Qt::CheckStateRole:
-        if (row.kind != Kind::dayTask)
+        if (row.kind != Kind::dayTask || !m_doneReadable)
             return {};
         return isDone(index.row()) ? Qt::Checked : Qt::Unchecked;
     case KeyRole:
@@ -135,6 +136,8 @@ QVariant PharmacyTaskRowsModel::data(const QModelIndex& index, int role) const
         return isDone(index.row());
     case InactiveRole:
         return t && !t->active;
+    case DoneUnreadableRole:
+        return row.kind == Kind::dayTask && !m_doneReadable;
     default:
         return {};
     }
@@ -148,6 +151,8 @@ Qt::ItemFlags PharmacyTaskRowsModel::flags(const QModelIndex& index) const
     case Kind::header:
         return Qt::ItemIsEnabled;
     case Kind::dayTask:
+        if (!m_doneReadable)
+            return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
     case Kind::definition:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -157,7 +162,8 @@ Qt::ItemFlags PharmacyTaskRowsModel::flags(const QModelIndex& index) const
 
 bool PharmacyTaskRowsModel::setData(const QModelIndex& index, const QVariant&, int role)
 {
-    if (role != Qt::CheckStateRole || !index.isValid() || m_rows[index.row()].kind != Kind::dayTask)
+    // Unread marks are never written over: a tick would store the day's list as just this task.
+    if (role != Qt::CheckStateRole || !index.isValid() || m_rows[index.row()].kind != Kind::dayTask || !m_doneReadable)
         return false;
     emit toggleRequested(index.row());
     return false;
@@ -288,7 +294,9 @@ void PharmacyTaskRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     const bool day = rowKind(index) == PharmacyTaskRowsModel::Kind::dayTask;
     const bool done = index.data(PharmacyTaskRowsModel::DoneRole).toBool();
     const bool inactive = index.data(PharmacyTaskRowsModel::InactiveRole).toBool();
-    if (day)
+    if (day && index.data(PharmacyTaskRowsModel::DoneUnreadableRole).toBool())
+        ListCardDelegate::paintGlyph(p, l.check, QStringLiteral("lock"), kCheckGlyph, s.outline);
+    else if (day)
         ListCardDelegate::paintGlyph(p, l.check,
                                      done ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
                                      kCheckGlyph, done ? s.primary : s.onSurfaceVariant);
@@ -483,10 +491,12 @@ void PharmacyTasksScreen::reload()
 {
     const PharmacyTaskRepository repository;
     std::vector<PharmacyTask> tasks;
-    QStringList done;
+    std::optional<QStringList> done;
     try {
         tasks = m_all ? repository.all() : repository.forDay(m_day);
-        done = repository.doneOn(m_day);
+        // A locked marks box reads as none marked: no mark is known.
+        if (!isLockedRecordBox(kPharmacyTaskDoneBox))
+            done = repository.doneOn(m_day);
     } catch (const std::exception&) {
         tasks.clear(); // a box that is not open lists nothing
     }
@@ -535,7 +545,14 @@ void PharmacyTasksScreen::updateProgress()
     m_progressBox->setVisible(!m_all && total > 0);
     m_progress->setRange(0, std::max(total, 1));
     m_progress->setValue(done);
-    m_progressText->setText(QStringLiteral("%1 işin %2 tanesi tamam").arg(total).arg(done));
+    // Without the marks no count of done tasks is true: the line says why.
+    const bool readable = m_model->isDoneReadable();
+    m_progress->setVisible(readable);
+    m_progressText->setText(readable
+                                ? QStringLiteral("%1 işin %2 tanesi tamam").arg(total).arg(done)
+                                : lockedRecordsText({kPharmacyTaskDoneBox}, QStringLiteral("Tamamlanan iş kayıtları"))
+                                      + QStringLiteral(" Kayıtlar geri gelene kadar işler tamamlandı olarak "
+                                                       "işaretlenemez."));
 }
 
 void PharmacyTasksScreen::changeDay(int days)

@@ -33,13 +33,15 @@ class AppBar;
 class PharmacyTaskRowsModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { KeyRole = Qt::UserRole + 1, KindRole, SubtitleRole, DoneRole, InactiveRole };
+    enum Role { KeyRole = Qt::UserRole + 1, KindRole, SubtitleRole, DoneRole, InactiveRole, DoneUnreadableRole };
     enum class Kind { header, dayTask, definition };
 
     using QAbstractListModel::QAbstractListModel;
 
-    // The day view: a header and the rows of each part of the day that has tasks.
-    void showDay(const std::vector<PharmacyTask>& tasks, const QStringList& done);
+    // The day view: a header and the rows of each part of the day that has
+    // tasks. Without the done marks (their box cannot be read) the rows are
+    // neither done nor not done and cannot be ticked.
+    void showDay(const std::vector<PharmacyTask>& tasks, const std::optional<QStringList>& done);
     // The full list: one row per task, in the given order.
     void showAll(const std::vector<PharmacyTask>& tasks);
     // New done marks for the shown day; the rows are redrawn, not rebuilt.
@@ -59,6 +61,8 @@ public:
     // The row of a task's day or definition row; -1 when not shown.
     int rowOf(const QString& taskId) const;
     const QStringList& done() const { return m_done; }
+    // Whether the shown day's done marks could be read.
+    bool isDoneReadable() const { return m_doneReadable; }
 
 signals:
     void toggleRequested(int row);
@@ -72,11 +76,13 @@ private:
     std::vector<PharmacyTask> m_tasks;
     std::vector<Row> m_rows;
     QStringList m_done;
+    bool m_doneReadable = true;
 };
 
 // Paints the rows as cards: a section header in the primary colour; a day row
 // with its check box, the title (struck through and muted when done), the note
-// and an edit button; a definition row with the title (muted when inactive),
+// and an edit button (a lock in place of the check box while the marks cannot
+// be read); a definition row with the title (muted when inactive),
 // the subtitle and a chevron. A click on a day row toggles it, on its edit
 // button or on a definition row edits it.
 class PharmacyTaskRowDelegate : public QStyledItemDelegate {
@@ -113,7 +119,8 @@ public:
     // Moves the shown day by whole days.
     void changeDay(int days);
     // Flips the task's mark on the shown day; a failed write shows
-    // "Kaydedilemedi: …" and the mark stays as it was.
+    // "Kaydedilemedi: …" and the mark stays as it was. The rows offer no tick
+    // while the marks' box is locked.
     void toggleTask(const QString& taskId);
     // The form for the task (none: a new one); reloads when it saved or deleted.
     QCoro::Task<> editTask(std::optional<PharmacyTask> task);

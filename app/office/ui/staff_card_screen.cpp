@@ -4,9 +4,11 @@
 #include "core/tr_date.h"
 #include "office/leave_balance.h"
 #include "office/leave_calculator.h"
+#include "office/office_boxes.h"
 #include "office/staff_repository.h"
 #include "office/statutory_leave.h"
 #include "office/ui/leave_record_form_screen.h"
+#include "personal/record_box.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -211,6 +213,18 @@ QWidget* StaffCardScreen::leaveCard(const StaffMember& m, const QDateTime& today
     layout->addLayout(header);
     layout->addSpacing(4);
 
+    // A locked leave box reads as no leave taken: no balance would be true,
+    // and no leave could be kept.
+    if (const QString missing = lockedSourcesText({kLeaveRecordsBox},
+                                                  QStringLiteral("kullanılan ve kalan izin bu kartta yok"));
+        !missing.isEmpty()) {
+        add->hide();
+        auto* line = muted(missing, 13, frame);
+        line->setObjectName(QStringLiteral("staff-card-leaves-locked"));
+        layout->addWidget(line);
+        return frame;
+    }
+
     std::optional<QDateTime> periodFrom; // the lower bound of "bu dönem" in the table by kind
     if (!m.hireDate) {
         layout->addWidget(notice(QStringLiteral("İşe giriş tarihi girilmemiş: hak edilen ve kalan yıllık izin "
@@ -302,6 +316,10 @@ QWidget* StaffCardScreen::recordsCard()
     QFrame* frame = card(nullptr, &layout);
     frame->setObjectName(QStringLiteral("staff-card-records"));
     layout->addWidget(bold(QStringLiteral("İzin kayıtları"), 16, frame));
+    if (const QString locked = lockedSectionText({kLeaveRecordsBox}); !locked.isEmpty()) {
+        layout->addWidget(muted(locked, 14, frame));
+        return frame;
+    }
     if (m_leaves.empty()) {
         layout->addWidget(muted(QStringLiteral("Bu personel için izin kaydı yok."), 14, frame));
         return frame;

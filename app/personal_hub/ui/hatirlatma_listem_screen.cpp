@@ -1,8 +1,10 @@
 #include "personal_hub/ui/hatirlatma_listem_screen.h"
 
 #include "core/background_tasks.h"
+#include "personal/record_box.h"
 #include "personal/ui/appointment_list_screen.h"
 #include "personal/ui/special_day_list_screen.h"
+#include "personal_hub/ui/personal_hubs.h"
 #include "personal_hub/ui/reminder_screen_support.h"
 #include "personal_hub/ui/reminders_screen.h"
 #include "widgets/app_bar.h"
@@ -74,6 +76,8 @@ HatirlatmaListemScreen::HatirlatmaListemScreen(QWidget* parent) : QWidget(parent
     m_bellBadge->setObjectName(u"zil-rozet"_s);
     m_bellBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bellBadge->hide();
+    m_bellLock = lockedBellBadge(16, m_bell);
+    m_bellLock->hide();
     bar->addAction(m_bell);
     outer->addWidget(bar);
     m_bell->installEventFilter(this);
@@ -90,7 +94,8 @@ HatirlatmaListemScreen::HatirlatmaListemScreen(QWidget* parent) : QWidget(parent
     column->setSpacing(8);
     for (std::size_t i = 0; i < m_features.size(); ++i) {
         const Feature& f = m_features[i];
-        auto* card = new ListCard(f.icon, f.color, f.title, f.subtitle, std::nullopt, m_body);
+        // The subtitle wraps: it tells why while a box of the count is locked.
+        auto* card = hubCard(f.icon, f.color, f.title, f.subtitle, m_body);
         card->setObjectName(u"ozellik-"_s + QString::number(i));
         column->addWidget(card);
         m_cards.push_back(card);
@@ -114,13 +119,21 @@ HatirlatmaListemScreen::HatirlatmaListemScreen(QWidget* parent) : QWidget(parent
 
 QString HatirlatmaListemScreen::bellBadge() const { return m_bellBadge->isHidden() ? QString() : m_bellBadge->text(); }
 
+bool HatirlatmaListemScreen::bellLocked() const { return !m_bellLock->isHidden(); }
+
 QString HatirlatmaListemScreen::notice() const { return m_notice->isHidden() ? QString() : m_notice->text(); }
 
-void HatirlatmaListemScreen::setCount(std::size_t feature, int count)
+void HatirlatmaListemScreen::setCount(std::size_t feature, int count, const QString& locked)
 {
     m_counts.insert(m_features[feature].title, count);
+    // A locked box's reminders read as none: the card tells why in place of
+    // its subtitle and shows no count that would pass for the whole.
+    if (auto* subtitle = m_cards[feature]->findChild<QLabel*>(u"kart-alt"_s))
+        subtitle->setText(locked.isEmpty() ? m_features[feature].subtitle : locked);
     QWidget* trailing = nullptr;
-    if (count >= 1) {
+    if (!locked.isEmpty()) {
+        trailing = lockedCountMark();
+    } else if (count >= 1) {
         trailing = countBadge(count, 24, nullptr);
         trailing->setObjectName(u"sayi-rozet"_s);
     } else {
@@ -149,6 +162,7 @@ void HatirlatmaListemScreen::reload()
     m_body->setVisible(problem.isEmpty());
 
     int sum = 0;
+    QStringList boxes;
     for (std::size_t i = 0; i < m_features.size(); ++i) {
         int n = 0;
         for (const ReminderEntry& e : entries)
@@ -157,18 +171,26 @@ void HatirlatmaListemScreen::reload()
                     ++n;
                     break;
                 }
-        setCount(i, n);
+        const QStringList featureBoxes = ReminderService().sourceBoxes(m_features[i].prefixes);
+        boxes << featureBoxes;
+        setCount(i, n, problem.isEmpty() ? lockedRecordsText(featureBoxes) : QString());
         sum += n;
     }
+    // A smaller sum would pass for the whole: a lock stands in its place.
+    const QString missing = problem.isEmpty() ? missingRemindersText(boxes) : QString();
     m_bellBadge->setText(QString::number(sum));
     placeBellBadge();
-    m_bellBadge->setVisible(sum > 0);
+    m_bellBadge->setVisible(sum > 0 && missing.isEmpty());
+    m_bellLock->setVisible(!missing.isEmpty());
+    m_bell->setToolTip(missing.isEmpty() ? u"Hatırlatmalar"_s : u"Hatırlatmalar\n"_s + missing);
 }
 
 void HatirlatmaListemScreen::placeBellBadge()
 {
-    m_bellBadge->adjustSize();
-    m_bellBadge->move(std::max(0, m_bell->width() - m_bellBadge->width()), 0);
+    for (QLabel* badge : {m_bellBadge, m_bellLock}) {
+        badge->adjustSize();
+        badge->move(std::max(0, m_bell->width() - badge->width()), 0);
+    }
 }
 
 bool HatirlatmaListemScreen::eventFilter(QObject* watched, QEvent* event)

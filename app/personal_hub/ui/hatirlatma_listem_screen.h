@@ -2,8 +2,10 @@
 // "Hatırlatma Listem": the calendar modules ("Randevularım", "Özel Günler") as
 // cards with their current reminder counts (a red badge from 1 on, otherwise a
 // chevron), and a bell in the app bar that opens "Hatırlatmalar" with the sum
-// of the counts as its badge. The counts are read on start and again whenever
-// a screen opened from here closes.
+// of the counts as its badge. While a box of a card's reminders is locked the
+// card shows a lock in place of its count and says why in place of its
+// subtitle, and the bell shows a lock in place of the sum. The counts are read
+// on start and again whenever a screen opened from here closes.
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QMap>
@@ -33,6 +35,8 @@ public:
     QToolButton* bell() const { return m_bell; }
     // The bell's badge text, empty while it is hidden.
     QString bellBadge() const;
+    // Whether the bell shows a lock in place of the sum.
+    bool bellLocked() const;
     // The feature cards in their order.
     const std::vector<ListCard*>& cards() const { return m_cards; }
     // The text shown instead of the cards (login or read error), or empty.
@@ -55,10 +59,12 @@ private:
         std::function<QWidget*()> build;
     };
     static std::vector<Feature> features();
-    void setCount(std::size_t feature, int count);
+    // `locked`: why the count is not shown, or empty.
+    void setCount(std::size_t feature, int count, const QString& locked);
 
     QToolButton* m_bell;
     QLabel* m_bellBadge;
+    QLabel* m_bellLock;
     QLabel* m_notice;
     QWidget* m_body;
     std::vector<Feature> m_features;

@@ -4,12 +4,15 @@
 #include "core/money_format.h"
 #include "finance/credit_card_repository.h"
 #include "finance/expense_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/insurance_repository.h"
 #include "finance/lease_contract_repository.h"
 #include "finance/loan_repository.h"
+#include "office/office_boxes.h"
 #include "office/staff_repository.h"
 #include "office/vehicle.h"
+#include "personal/record_box.h"
 #include "personal_hub/ui/reminder_screen_support.h"
 #include "reference/ui/placeholder_page.h"
 #include "widgets/app_bar.h"
@@ -63,6 +66,21 @@ std::function<QWidget*()> keyed(const QString& key, const QString& title)
         buildPlaceholderPage(page, title);
         return page;
     });
+}
+
+// Under a panel's figures: which sections' records they lack.
+void addMissingLine(QVBoxLayout* layout, QWidget* panel, const QString& missing, const QString& key)
+{
+    auto* line = textLabel(missing, 12, panel, u"muted"_s);
+    line->setObjectName(key);
+    layout->addWidget(line);
+}
+
+// The boxes the monthly load reads: credit cards, loans and leases.
+const QStringList& monthlyLoadBoxes()
+{
+    static const QStringList boxes{kCreditCardsBox, kLoansBox, kLeaseContractsBox};
+    return boxes;
 }
 
 QWidget* panelFrame(QWidget* parent, QVBoxLayout** layout)
@@ -143,6 +161,28 @@ ListCard* hubCard(const QString& icon, const QColor& color, const QString& title
     return card;
 }
 
+QLabel* lockedBellBadge(int size, QWidget* parent)
+{
+    const int h = scaled(size);
+    auto* badge = new QLabel(parent);
+    badge->setObjectName(u"zil-kilit"_s);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    badge->setPixmap(MaterialIcons::pixmap(u"lock"_s, h * 3 / 4, Qt::white, badge->devicePixelRatioF()));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(h, h);
+    badge->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: %2px; }").arg(rgb(kHubBadgeRed)).arg(h / 2));
+    return badge;
+}
+
+QLabel* lockedCountMark()
+{
+    QLabel* mark = MaterialIcons::label(u"lock"_s, scaled(24), AppTheme::current().scheme.onSurfaceVariant);
+    mark->setObjectName(u"kilit"_s);
+    mark->setToolTip(u"Hatırlatma sayısı gösterilemiyor."_s);
+    return mark;
+}
+
 std::vector<int> loadBarWidths(const std::vector<double>& amounts)
 {
     double sum = 0;
@@ -170,6 +210,14 @@ MonthlyPaymentSummary readMonthlyPaymentSummary()
     return s;
 }
 
+const QStringList& monthlyPaymentSummaryBoxes()
+{
+    static const QStringList boxes{kFinancialDocumentsBox, kLoansBox,         kInsuranceRecordsBox,
+                                   kVehiclesBox,           kStaffBox,         kExpensesBox,
+                                   kCreditCardsBox,        kLeaseContractsBox};
+    return boxes;
+}
+
 // ---- HubScreenBase ----
 
 HubScreenBase::HubScreenBase(const QString& title, const QString& objectName, bool withBadge, QWidget* parent)
@@ -186,6 +234,8 @@ HubScreenBase::HubScreenBase(const QString& title, const QString& objectName, bo
         m_bellBadge->setObjectName(u"zil-rozet"_s);
         m_bellBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_bellBadge->hide();
+        m_bellLock = lockedBellBadge(16, m_bell);
+        m_bellLock->hide();
         m_bell->installEventFilter(this);
     }
     m_bar->addAction(m_bell);
@@ -214,6 +264,8 @@ QString HubScreenBase::bellBadge() const
     return !m_bellBadge || m_bellBadge->isHidden() ? QString() : m_bellBadge->text();
 }
 
+bool HubScreenBase::bellLocked() const { return m_bellLock && !m_bellLock->isHidden(); }
+
 QString HubScreenBase::notice() const { return m_notice->isHidden() ? QString() : m_notice->text(); }
 
 bool HubScreenBase::checkAccess()
@@ -225,22 +277,30 @@ bool HubScreenBase::checkAccess()
     return allowed;
 }
 
-void HubScreenBase::setBellCount(int count)
+void HubScreenBase::setBellCount(int count, const QString& missing)
 {
     if (!m_bellBadge)
         return;
     m_bellBadge->setText(QString::number(count));
-    m_bellBadge->adjustSize();
-    m_bellBadge->move(std::max(0, m_bell->width() - m_bellBadge->width()), 0);
-    m_bellBadge->setVisible(count > 0);
+    placeBellBadges();
+    // A smaller count would pass for the whole: the lock stands in its place.
+    m_bellBadge->setVisible(count > 0 && missing.isEmpty());
+    m_bellLock->setVisible(!missing.isEmpty());
+    m_bell->setToolTip(missing.isEmpty() ? u"Hatırlatmalar"_s : u"Hatırlatmalar\n"_s + missing);
+}
+
+void HubScreenBase::placeBellBadges()
+{
+    for (QLabel* badge : {m_bellBadge, m_bellLock}) {
+        badge->adjustSize();
+        badge->move(std::max(0, m_bell->width() - badge->width()), 0);
+    }
 }
 
 bool HubScreenBase::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_bell && event->type() == QEvent::Resize && m_bellBadge) {
-        m_bellBadge->adjustSize();
-        m_bellBadge->move(std::max(0, m_bell->width() - m_bellBadge->width()), 0);
-    }
+    if (watched == m_bell && event->type() == QEvent::Resize && m_bellBadge)
+        placeBellBadges();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -296,6 +356,8 @@ void HubGridScreen::reload()
         entries = std::move(std::get<std::vector<ReminderEntry>>(loaded));
     }
     int sum = 0;
+    QStringList tileBoxes;
+    m_lockedCounts.clear();
     for (std::size_t i = 0; i < m_tiles.size(); ++i) {
         int n = 0;
         for (const ReminderEntry& e : entries)
@@ -303,8 +365,18 @@ void HubGridScreen::reload()
                 ++n;
         m_counts.insert(m_tiles[i].prefix, n);
         sum += n;
+        // A locked box's reminders read as none: the tile tells why in place
+        // of its subtitle and shows no count that would pass for the whole.
+        const QStringList boxes = ReminderService().sourceBoxes({m_tiles[i].prefix});
+        tileBoxes << boxes;
+        const QString locked = lockedRecordsText(boxes);
+        if (auto* subtitle = m_cards[i]->findChild<QLabel*>(u"kart-alt"_s))
+            subtitle->setText(locked.isEmpty() ? m_tiles[i].subtitle : locked);
         QWidget* trailing = nullptr;
-        if (n >= 1) {
+        if (!locked.isEmpty()) {
+            m_lockedCounts << m_tiles[i].prefix;
+            trailing = lockedCountMark();
+        } else if (n >= 1) {
             trailing = hubCountBadge(n, 24, nullptr);
             trailing->setObjectName(u"sayi-rozet"_s);
         } else {
@@ -314,7 +386,7 @@ void HubGridScreen::reload()
         }
         m_cards[i]->setTrailing(trailing);
     }
-    setBellCount(sum);
+    setBellCount(sum, missingRemindersText(tileBoxes));
     reloadExtra();
 }
 
@@ -400,7 +472,10 @@ void BenimHayatimScreen::reloadExtra()
     delete m_loadPanel;
     m_loadPanel = nullptr;
     const double sum = cards + loans + rent;
-    if (!(sum > 0))
+    // Records of a locked box read as none: the panel says which it lacks
+    // rather than showing a smaller load, or none.
+    const QString missing = lockedSourcesText(monthlyLoadBoxes());
+    if (!(sum > 0) && missing.isEmpty())
         return;
     QVBoxLayout* layout = nullptr;
     m_loadPanel = panelFrame(m_body, &layout);
@@ -409,8 +484,17 @@ void BenimHayatimScreen::reloadExtra()
     auto* heading = textLabel(u"Aylık Finansal Yük Dağılımı"_s, 15, m_loadPanel);
     heading->setWordWrap(true);
     head->addWidget(heading, 1);
-    head->addWidget(textLabel(formatMoneyDisplay(sum), 15, m_loadPanel));
+    if (sum > 0) {
+        auto* total = textLabel(formatMoneyDisplay(sum), 15, m_loadPanel);
+        total->setObjectName(u"yuk-toplami"_s);
+        head->addWidget(total);
+    }
     layout->addLayout(head);
+    if (!(sum > 0)) {
+        addMissingLine(layout, m_loadPanel, missing, u"yuk-eksik"_s);
+        m_column->insertWidget(0, m_loadPanel);
+        return;
+    }
     const std::vector<std::tuple<QString, double, QColor>> lines = {
         {u"Kredi Kartı"_s, cards, QColor(0x1E88E5)},
         {u"Banka Kredisi"_s, loans, QColor(0x6D4C41)},
@@ -434,6 +518,8 @@ void BenimHayatimScreen::reloadExtra()
         row->addWidget(text, 1);
         layout->addLayout(row);
     }
+    if (!missing.isEmpty())
+        addMissingLine(layout, m_loadPanel, missing, u"yuk-eksik"_s);
     m_column->insertWidget(0, m_loadPanel);
 }
 
@@ -482,12 +568,20 @@ void DodozOdirozeHayatimHubScreen::reload()
     if (!checkAccess())
         return;
     m_summary = readMonthlyPaymentSummary();
-    if (!(m_summary.total > 0))
+    // Records of a locked box read as none: the panel says which it lacks
+    // rather than showing smaller sums, or none.
+    const QString missing = lockedSourcesText(monthlyPaymentSummaryBoxes());
+    if (!(m_summary.total > 0) && missing.isEmpty())
         return;
     QVBoxLayout* layout = nullptr;
     m_summaryPanel = panelFrame(m_body, &layout);
     m_summaryPanel->setObjectName(u"ozet-paneli"_s);
     layout->addWidget(textLabel(u"Bu Ay Ödeme Özeti"_s, 16, m_summaryPanel));
+    if (!(m_summary.total > 0)) {
+        addMissingLine(layout, m_summaryPanel, missing, u"ozet-eksik"_s);
+        m_column->insertWidget(0, m_summaryPanel);
+        return;
+    }
     QString line = u"Çek/Senet, Banka Kredisi ve Sigorta tutarları"_s;
     if (m_summary.included > 0)
         line += u" + genel hesaba dahil edilen araç/tazminat/masraf/kredi kartı/kira tutarları"_s;
@@ -507,6 +601,8 @@ void DodozOdirozeHayatimHubScreen::reload()
         figures->addLayout(col, 1);
     }
     layout->addLayout(figures);
+    if (!missing.isEmpty())
+        addMissingLine(layout, m_summaryPanel, missing, u"ozet-eksik"_s);
     m_column->insertWidget(0, m_summaryPanel);
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QMap>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -29,11 +30,21 @@ struct MonthlyPaymentSummary {
     double included = 0;
 };
 MonthlyPaymentSummary readMonthlyPaymentSummary();
+// The boxes readMonthlyPaymentSummary reads: what the summary lacks while one
+// is locked.
+const QStringList& monthlyPaymentSummaryBoxes();
 
 // A hub card whose subtitle wraps instead of being cut at narrow widths (the
 // subtitle label is named "kart-alt").
 ListCard* hubCard(const QString& icon, const QColor& color, const QString& title, const QString& subtitle,
                   QWidget* parent);
+
+// In place of a tile's count that cannot be told because a box of its
+// reminders is locked: a lock in the chevron's colour ("kilit").
+QLabel* lockedCountMark();
+// In place of the bell's count badge for the same reason: a red pill of the
+// size with a white lock ("zil-kilit").
+QLabel* lockedBellBadge(int size, QWidget* parent);
 
 // The relative widths of the load bar's segments: round(amount / sum * 1000),
 // at least 1; amounts of 0 or less get no segment (width 0).
@@ -47,6 +58,9 @@ public:
     QToolButton* bell() const { return m_bell; }
     // The bell's badge text, empty while hidden.
     QString bellBadge() const;
+    // Whether the bell shows a lock in place of its count: some reminders are
+    // missing because their box is locked.
+    bool bellLocked() const;
     // The refusal shown instead of the screen, or empty.
     QString notice() const;
     const std::vector<ListCard*>& cards() const { return m_cards; }
@@ -59,12 +73,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Shows the refusal when the user may not see the records; true when allowed.
     bool checkAccess();
-    void setBellCount(int count);
+    // The badge with the count; a lock instead while `missing` (which
+    // sections' reminders the count lacks) is set, which the bell's tooltip adds.
+    void setBellCount(int count, const QString& missing = {});
+    void placeBellBadges();
     void openDetached(std::function<QWidget*()> build);
 
     AppBar* m_bar;
     QToolButton* m_bell;
     QLabel* m_bellBadge = nullptr;
+    QLabel* m_bellLock = nullptr;
     QLabel* m_notice;
     QWidget* m_body;
     QVBoxLayout* m_column;
@@ -72,7 +90,9 @@ protected:
 };
 
 // A module grid: tiles with their reminder-id prefix and the count of their
-// reminders (a red badge from 1 on, else a chevron).
+// reminders (a red badge from 1 on, else a chevron). While a box the tile's
+// reminders come from is locked, the tile shows a lock in place of the count
+// and says why in place of its subtitle.
 class HubGridScreen : public HubScreenBase {
     Q_OBJECT
 public:
@@ -85,6 +105,8 @@ public:
         std::function<QWidget*()> build;
     };
     int count(const QString& prefix) const { return m_counts.value(prefix); }
+    // Whether the tile's count is not shown because a box of its reminders is locked.
+    bool isCountLocked(const QString& prefix) const { return m_lockedCounts.contains(prefix); }
     void reload() override;
 
 protected:
@@ -95,6 +117,7 @@ protected:
 
     std::vector<Tile> m_tiles;
     QMap<QString, int> m_counts;
+    QStringList m_lockedCounts;
 };
 
 class DodozOdirozeScreen : public HubGridScreen {
@@ -107,7 +130,8 @@ class BenimHayatimScreen : public HubGridScreen {
     Q_OBJECT
 public:
     explicit BenimHayatimScreen(QWidget* parent = nullptr);
-    // The load panel, null while none is shown.
+    // The load panel ("yuk-paneli"), null while none is shown: shown while
+    // there is a load or a box it is read from is locked.
     QWidget* loadPanel() const { return m_loadPanel; }
 
 protected:
@@ -123,7 +147,8 @@ public:
     explicit DodozOdirozeHayatimHubScreen(QWidget* parent = nullptr);
     void reload() override;
     const MonthlyPaymentSummary& summary() const { return m_summary; }
-    // The summary panel, null while none is shown.
+    // The summary panel ("ozet-paneli"), null while none is shown: shown while
+    // there is a payment or a box it is read from is locked.
     QWidget* summaryPanel() const { return m_summaryPanel; }
 
 private:

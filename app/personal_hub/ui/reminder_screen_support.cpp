@@ -11,6 +11,7 @@
 #include "office/ui/fire_extinguisher_screens.h"
 #include "office/ui/scale_calibration_screens.h"
 #include "office/ui/vehicle_list_screen.h"
+#include "personal/record_box.h"
 #include "personal/ui/appointment_list_screen.h"
 #include "personal/ui/special_day_list_screen.h"
 #include "reference/ui/placeholder_page.h"
@@ -87,6 +88,11 @@ std::variant<std::vector<ReminderEntry>, QString> loadReminders(const QString& w
         UsageService::instance().recordError(message, std::nullopt, where);
         return message;
     }
+}
+
+QString missingRemindersText(const QStringList& boxes)
+{
+    return lockedSourcesText(boxes, u"hatırlatmaları bu listede yok"_s);
 }
 
 } // namespace rudo

@@ -5,6 +5,7 @@
 #include "widgets/page_builders.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <variant>
@@ -25,5 +26,11 @@ QString personalLoginText();
 // be read ("Hatırlatmalar okunamadı: " and the masked error, also recorded
 // under `where`).
 std::variant<std::vector<ReminderEntry>, QString> loadReminders(const QString& where);
+
+// What a list or a count of the reminders drawn from the boxes
+// (ReminderService::sourceBoxes) says while some of them are locked: which sections'
+// reminders it lacks ("… kayıtları açılamadığı için hatırlatmaları bu listede
+// yok") and that the records were not deleted. Empty while none is locked.
+QString missingRemindersText(const QStringList& boxes);
 
 } // namespace rudo

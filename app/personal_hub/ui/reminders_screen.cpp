@@ -27,6 +27,13 @@ RemindersScreen::RemindersScreen(QWidget* parent) : QWidget(parent)
     m_bar = new AppBar(QStringLiteral("Hatırlatmalar"), this);
     column->addWidget(m_bar);
 
+    m_missing = textLabel(QString(), 13, this, QStringLiteral("muted"));
+    m_missing->setObjectName(QStringLiteral("hatirlatma-eksik"));
+    m_missing->setWordWrap(true);
+    m_missing->setContentsMargins(16, 12, 16, 4);
+    m_missing->hide();
+    column->addWidget(m_missing);
+
     m_list = cardListView(this, QStringLiteral("hatirlatma-listesi"));
     m_list->setResizeMode(QListView::Adjust);
     m_list->setMouseTracking(true);
@@ -73,6 +80,8 @@ bool RemindersScreen::eventFilter(QObject* watched, QEvent* event)
 
 QString RemindersScreen::notice() const { return m_notice->isHidden() ? QString() : m_notice->text(); }
 
+QString RemindersScreen::missingNote() const { return m_missing->isHidden() ? QString() : m_missing->text(); }
+
 void RemindersScreen::showNotice(const QString& text)
 {
     m_model->setEntries({});
@@ -83,6 +92,7 @@ void RemindersScreen::showNotice(const QString& text)
 
 void RemindersScreen::reload()
 {
+    m_missing->hide();
     if (!personalRecordsAvailable()) {
         showNotice(personalLoginText());
         return;
@@ -93,12 +103,17 @@ void RemindersScreen::reload()
         return;
     }
     auto& entries = std::get<std::vector<ReminderEntry>>(loaded);
+    // A locked box's reminders read as none: the list says whose it lacks,
+    // and never that all is well.
+    const QString missing = missingRemindersText(ReminderService().sourceBoxes());
     if (entries.empty()) {
-        showNotice(QStringLiteral("Aktif hatırlatma yok. Her şey yolunda!"));
+        showNotice(missing.isEmpty() ? QStringLiteral("Aktif hatırlatma yok. Her şey yolunda!") : missing);
         return;
     }
     m_model->setEntries(std::move(entries));
     m_notice->hide();
+    m_missing->setText(missing);
+    m_missing->setVisible(!missing.isEmpty());
     m_list->show();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // "Hatırlatmalar": every current reminder grouped by urgency ("Geciken",
-// "Bugün", "Yaklaşan"), one card per reminder; a click opens the module that
+// "Bugün", "Yaklaşan"), one card per reminder, under a line that names the
+// sections whose reminders are missing while their box is locked (which then
+// also stands in place of the all-clear text); a click opens the module that
 // owns the record and the list is read again on return. Opening the screen
 // also rebuilds the notification plan (not awaited).
 #include "personal/reminder_service.h"
@@ -30,6 +32,9 @@ public:
     // The centred text shown in place of the list (empty, login or error), or
     // empty while the list is shown.
     QString notice() const;
+    // The line above the list that names the sections whose reminders are
+    // missing, or empty while it is hidden.
+    QString missingNote() const;
 
     // What a click on the row does: opens the owning module and reloads on
     // return; nothing for a heading or a kind that opens nothing.
@@ -44,6 +49,7 @@ private:
     AppBar* m_bar;
     QListView* m_list;
     QLabel* m_notice;
+    QLabel* m_missing;
     ReminderListModel* m_model;
     bool m_opening = false;
 };

@@ -7,6 +7,7 @@
 #include "finance/ui/finance_form_parts.h"
 #include "finance_screen_test.h"
 #include "personal/dashboard_visibility_repository.h"
+#include "personal/locked_box.h"
 #include "personal/ui/dashboard_visibility_toggle.h"
 #include "personal/ui/payment_reminder_settings_screen.h"
 #include "widgets/app_bar.h"
@@ -156,4 +157,19 @@ TEST_F(CardScreensTest, EditingTakesTheBanksCurrentNameAndAsksForABankThatWasDel
     test::runTask(form->save());
     EXPECT_EQ(form->fieldMessage(form->bankField()), QStringLiteral("Banka seçin"));
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(CardScreensTest, WhileTheBanksBoxIsLockedTheFormSaysWhyItListsNoBankAndOffersNoNewOne)
+{
+    storeCard(BankRepository().add(QStringLiteral("Finansbank"), std::nullopt), 5, 100);
+    test::openWithLockedBox(kBanksBox);
+    BoxStore::openBox(kSettingsBox);
+    auto* form = push(new CreditCardFormScreen(CreditCardRepository().all().at(0)));
+    EXPECT_FALSE(form->bankField()->selected());
+    auto* note = form->findChild<QLabel*>(QStringLiteral("banka-kilitli"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisibleTo(form));
+    EXPECT_EQ(note->text(), QStringLiteral("Banka Listesi kayıtları açılamadığı için bu listede yok. Kayıtlar "
+                                           "silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor."));
+    EXPECT_FALSE(form->bankField()->addButton()->isVisibleTo(form));
 }

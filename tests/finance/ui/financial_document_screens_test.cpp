@@ -11,6 +11,7 @@
 #include "pdf/pdf_text.h"
 #include "personal/attachment_store.h"
 #include "personal/dashboard_visibility_repository.h"
+#include "personal/locked_box.h"
 #include "personal/ui/attachment_picker_field.h"
 #include "personal/ui/dashboard_visibility_toggle.h"
 #include "widgets/app_bar.h"
@@ -347,4 +348,19 @@ TEST_F(FinancialDocumentScreensTest, AReplacedPhotoIsReleasedOnlyWhenTheFormSave
     EXPECT_EQ(test::runTask(std::move(*pushed)), QVariant(true));
     EXPECT_FALSE(AttachmentStore::bytes(oldId));
     EXPECT_EQ(FinancialDocumentRepository().all().at(0).attachment.fileId, newId);
+}
+
+TEST_F(FinancialDocumentScreensTest, WhileTheSuppliersBoxIsLockedTheFormSaysWhyItListsNoSupplier)
+{
+    SupplierRepository().add(QStringLiteral("Selçuk Ecza Deposu"), {});
+    test::openWithLockedBox(kSuppliersBox);
+    BoxStore::openBox(kSettingsBox);
+    auto* form = push(new FinancialDocumentFormScreen);
+    EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("depo-firma"))->count(), 0);
+    auto* note = form->findChild<QLabel*>(QStringLiteral("depo-firma-kilitli"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisibleTo(form));
+    EXPECT_EQ(note->text(), QStringLiteral("Depo/Firma Listesi kayıtları açılamadığı için bu listede yok. Kayıtlar "
+                                           "silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor."));
+    EXPECT_FALSE(form->addSupplierButton()->isVisibleTo(form));
 }

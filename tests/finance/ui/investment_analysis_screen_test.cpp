@@ -6,6 +6,7 @@
 #include "finance/ui/investment_analysis_screen.h"
 #include "finance/ui/investment_rows.h"
 #include "finance_screen_test.h"
+#include "personal/locked_box.h"
 #include "storage/box.h"
 #include "widgets/app_theme.h"
 
@@ -218,4 +219,40 @@ TEST_F(InvestmentAnalysisScreenTest, ClosedExpenseAndHistoryBoxesCountAsNone)
     EXPECT_TRUE(screen->series().empty());
     EXPECT_NE(part<QWidget>(screen, "likidite-karti"), nullptr);
     EXPECT_EQ(screen->trendChart(), nullptr);
+}
+
+TEST_F(InvestmentAnalysisScreenTest, ALockedBoxIsNamedWhereItsFiguresWouldStand)
+{
+    add(InvestmentKind::mevduat, QStringLiteral("Vadeli"), std::nullopt, 1000);
+    addExpense(500, kNow);
+    const QString notDeleted = QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
+    struct Case {
+        QString box;
+        const char* part;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {kExpensesBox, "likidite-cumlesi",
+         QStringLiteral("Masraf İşlemleri kayıtları açılamadığı için \"kaç ay\" hesaplanamıyor.") + notDeleted},
+        {kNetWorthBox, "seyir-eksik",
+         QStringLiteral("Hayat Durumu kayıtları açılamadığı için net değer seyri bu analizde yok.") + notDeleted},
+        {kInvestmentsBox, "analiz-bos",
+         QStringLiteral("Yatırımlarım kayıtları açılamadığı için analiz yapılamıyor.") + notDeleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        // Only this box stands locked.
+        BoxStore::closeAll();
+        PersonalBoxes::discardPlaceholders();
+        BoxStore::openBox(kSecureMetaBox)->clear();
+        test::openWithLockedBox(c.box);
+        BoxStore::openBox(kSettingsBox);
+        auto* screen = open();
+        QLabel* label = part(screen, c.part);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), c.text);
+        test::saveScreenshot(&window, QStringLiteral("investment_analysis_locked_") + c.box);
+        shell->pop();
+        pushed.reset();
+    }
 }

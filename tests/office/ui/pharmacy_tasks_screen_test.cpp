@@ -1,6 +1,6 @@
 // The daily checklist screens: the empty day and the suggestions, moving
 // between days, ticking with the progress, the full list's subtitles, the task
-// form's rules, deleting, failing boxes and the screenshots.
+// form's rules, deleting, locked boxes and the screenshots.
 #include "../../personal/locked_box.h"
 
 #include "../office_screen_test.h"
@@ -272,19 +272,37 @@ TEST_F(PharmacyTasksScreenTest, DeletingFromTheFormRemovesTheTaskAndItsMarks)
     EXPECT_TRUE(repository.doneOn(kTasksNow).isEmpty());
 }
 
-TEST_F(PharmacyTasksScreenTest, FailingBoxesShowTheNoticeAndKeepTheState)
+TEST_F(PharmacyTasksScreenTest, UnreadableMarksAreNeitherDoneNorNotDoneAndCannotBeTicked)
 {
+    const PharmacyTask a = stored(QStringLiteral("Kasa sayımı"), TaskRepeat::daily, TaskTime::morning);
+    PharmacyTaskRepository().toggle(a.id, kTasksNow);
     BoxStore::closeAll();
     test::openWithLockedBox(kPharmacyTaskDoneBox);
     openBoxes();
-    const PharmacyTask a = stored(QStringLiteral("Kasa sayımı"), TaskRepeat::daily, TaskTime::morning);
     auto* screen = push(new PharmacyTasksScreen);
+    // The done task would read as not done: the day says why it tells neither.
+    PharmacyTaskRowsModel* model = screen->rowsModel();
+    EXPECT_FALSE(model->isDoneReadable());
+    EXPECT_FALSE(model->index(1).data(Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(model->flags(model->index(1)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(screen->progressBar()->isVisibleTo(screen));
+    EXPECT_EQ(screen->progressText()->text(),
+              QStringLiteral("Tamamlanan iş kayıtları açılamadı (şifreleme anahtarı okunamadı). Kayıtlar silinmedi; "
+                             "nasıl geri alınacağı en üstteki uyarıda yazıyor. Kayıtlar geri gelene kadar işler "
+                             "tamamlandı olarak işaretlenemez."));
+    EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("tasks_day_marks_locked")));
+    // A click on the row ticks nothing and writes nothing.
     clickRow(screen, 1);
-    EXPECT_TRUE(notice().startsWith(QStringLiteral("Kaydedilemedi: "))) << notice().toStdString();
-    EXPECT_FALSE(screen->rowsModel()->isDone(1));
-    EXPECT_EQ(screen->progressText()->text(), QStringLiteral("1 işin 0 tanesi tamam"));
+    processEventsFor(20);
+    EXPECT_TRUE(notice().isEmpty()) << notice().toStdString();
+    EXPECT_FALSE(model->isDone(1));
+    EXPECT_EQ(shell->currentPage(), screen);
+    // New tasks are still kept: their box is open.
+    EXPECT_TRUE(screen->addButton()->isVisibleTo(screen));
+}
 
-    // A task box that refuses writes: the form stays open and filled.
+TEST_F(PharmacyTasksScreenTest, ATaskBoxThatRefusesWritesKeepsTheFormOpenAndFilled)
+{
     BoxStore::closeAll();
     test::openWithLockedBox(kPharmacyTasksBox);
     openBoxes();
@@ -295,7 +313,6 @@ TEST_F(PharmacyTasksScreenTest, FailingBoxesShowTheNoticeAndKeepTheState)
     EXPECT_TRUE(notice().startsWith(QStringLiteral("Kaydedilemedi: ")));
     EXPECT_EQ(shell->currentPage(), form);
     EXPECT_EQ(form->titleField()->text(), QStringLiteral("Yeni iş"));
-    Q_UNUSED(a);
 }
 
 TEST_F(PharmacyTasksScreenTest, DayListAndFormsAsPictures)

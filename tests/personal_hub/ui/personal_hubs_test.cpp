@@ -1,5 +1,6 @@
 // The personal and pharmacy hubs: tile counts by prefix, the bell badge, this
-// month's summary with its included amounts, the load bar and the login refusal.
+// month's summary with its included amounts, the load bar, the login refusal
+// and what they say while a box they read is locked.
 #include "hub_screen_fixture.h"
 
 #include "accounts/account_boxes.h"
@@ -7,14 +8,19 @@
 #include "common/themed_look.h"
 #include "finance/credit_card_repository.h"
 #include "finance/expense_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/lease_contract_repository.h"
 #include "office/vehicle.h"
+#include "personal/locked_box.h"
 #include "personal_hub/ui/personal_hubs.h"
 #include "widgets/app_shell.h"
 #include "widgets/list_card.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace rudo;
@@ -30,11 +36,25 @@ ReminderEntry entry(const QString& id, ReminderUrgency urgency, bool onDashboard
             urgency, onDashboard};
 }
 
+const QString kNotDeleted = u" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor."_s;
+
 class PersonalHubsTest : public test::HubScreenFixture {
 protected:
     void useEntries(std::vector<ReminderEntry> entries)
     {
         ReminderService::setSource([entries](const QDateTime&) { return entries; });
+    }
+    // The box stands locked (no key) and the others open plain, their records kept.
+    static void lockBox(const QString& box)
+    {
+        test::openWithLockedBox(box);
+        BoxStore::openBox(kSettingsBox);
+        BoxStore::openBox(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
+    }
+    static QString labelText(QWidget* parent, const QString& key)
+    {
+        auto* label = parent->findChild<QLabel*>(key);
+        return label && label->isVisibleTo(parent) ? label->text() : QString();
     }
 };
 
@@ -267,4 +287,88 @@ TEST_F(PersonalHubsTest, TheLoadPanelListsTheMonthlyLoadAndEveryHubFitsANarrowWi
         processEventsFor(50);
         EXPECT_TRUE(test::saveScreenshot(&window, name));
     }
+}
+
+TEST_F(PersonalHubsTest, WhileTheCardsBoxIsLockedThePanelsTheTileAndTheBellSayWhichRecordsAreMissing)
+{
+    lockBox(kCreditCardsBox);
+    const QString missing = u"Kredi Kartı Takibim kayıtları açılamadığı için bu tabloda yok."_s + kNotDeleted;
+
+    // Nothing else to carry: the panel still stands, with no total.
+    auto* life = new BenimHayatimScreen;
+    shell->setRoot(life);
+    ASSERT_NE(life->loadPanel(), nullptr);
+    EXPECT_EQ(labelText(life->loadPanel(), u"yuk-eksik"_s), missing);
+    EXPECT_EQ(life->loadPanel()->findChild<QLabel*>(u"yuk-toplami"_s), nullptr);
+
+    NewLeaseContract lease;
+    lease.landlordName = u"Ev Sahibi"_s;
+    lease.currentRentAmount = 15000;
+    lease.startDate = kNow.addYears(-1);
+    lease.rentIncreaseMonth = kNow.date().addMonths(6).month();
+    LeaseContractRepository().add(lease);
+    life->reload();
+    // The tiles' former badges and chevrons were handed to deleteLater.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(life->loadPanel(), nullptr);
+    EXPECT_EQ(labelText(life->loadPanel(), u"yuk-toplami"_s), u"15.000,00 TL"_s);
+    EXPECT_EQ(labelText(life->loadPanel(), u"yuk-eksik"_s), missing);
+
+    // The card tile: a lock and why, in place of its count and its subtitle;
+    // the loan tile keeps both.
+    EXPECT_TRUE(life->isCountLocked(u"kkart_"_s));
+    EXPECT_TRUE(life->cards()[1]->findChild<QLabel*>(u"kilit"_s));
+    EXPECT_EQ(labelText(life->cards()[1], u"kart-alt"_s),
+              u"Bu bölümün kayıtları açılamadı (şifreleme anahtarı okunamadı)."_s + kNotDeleted);
+    EXPECT_FALSE(life->isCountLocked(u"bkredi_"_s));
+    EXPECT_TRUE(life->cards()[2]->findChild<QLabel*>(u"ok"_s));
+    EXPECT_EQ(labelText(life->cards()[2], u"kart-alt"_s), u"Taksit planı ve kalan borç"_s);
+    EXPECT_TRUE(life->bellLocked());
+    EXPECT_TRUE(life->bellBadge().isEmpty());
+    EXPECT_EQ(life->bell()->toolTip(),
+              u"Hatırlatmalar\nKredi Kartı Takibim kayıtları açılamadığı için hatırlatmaları bu listede yok."_s
+                  + kNotDeleted);
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hub_life_cards_locked"_s));
+
+    auto* hub = new DodozOdirozeHayatimHubScreen;
+    shell->setRoot(hub);
+    ASSERT_NE(hub->summaryPanel(), nullptr);
+    EXPECT_EQ(labelText(hub->summaryPanel(), u"ozet-eksik"_s), missing);
+    EXPECT_DOUBLE_EQ(hub->summary().total, 0);
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hub_entry_cards_locked"_s));
+
+    // The pharmacy hub counts no card reminders: its tiles and bell stand.
+    auto* office = new DodozOdirozeScreen;
+    shell->setRoot(office);
+    EXPECT_FALSE(office->bellLocked());
+    for (ListCard* card : office->cards())
+        EXPECT_FALSE(card->findChild<QLabel*>(u"kilit"_s)) << card->title().toStdString();
+}
+
+TEST_F(PersonalHubsTest, WhileTheLeaseBoxIsLockedThePharmacyTileShowsNoCountOfItsReminders)
+{
+    NewLeaseContract lease;
+    lease.landlordName = u"Ev Sahibi"_s;
+    lease.currentRentAmount = 12500;
+    lease.startDate = kNow.addYears(-1);
+    lease.rentIncreaseMonth = kNow.date().month();
+    LeaseContractRepository().add(lease);
+    auto* office = new DodozOdirozeScreen;
+    shell->setRoot(office);
+    ASSERT_EQ(office->count(u"kira_"_s), 1);
+
+    lockBox(kLeaseContractsBox);
+    office->reload();
+    // Its reminder reads as none: a 0 or a chevron would pass for the truth.
+    EXPECT_TRUE(office->isCountLocked(u"kira_"_s));
+    ListCard* tile = office->cards()[7];
+    // The count's badge was handed to deleteLater.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tile->findChild<QLabel*>(u"sayi-rozet"_s));
+    EXPECT_FALSE(tile->findChild<QLabel*>(u"ok"_s));
+    EXPECT_TRUE(tile->findChild<QLabel*>(u"kilit"_s));
+    EXPECT_EQ(labelText(tile, u"kart-alt"_s),
+              u"Bu bölümün kayıtları açılamadı (şifreleme anahtarı okunamadı)."_s + kNotDeleted);
+    EXPECT_TRUE(office->bellLocked());
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hub_office_lease_locked"_s));
 }

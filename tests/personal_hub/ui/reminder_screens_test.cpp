@@ -1,5 +1,6 @@
 // "Hatırlatmalar" and "Hatırlatma Listem": groups, routing on a click with a
-// reload on return, counts and badges, the login and read-error texts.
+// reload on return, counts and badges, the login and read-error texts, and
+// what they say while a box of the reminders is locked.
 #include "hub_screen_fixture.h"
 
 #include "accounts/account_boxes.h"
@@ -7,6 +8,9 @@
 #include "common/themed_look.h"
 #include "core/background_tasks.h"
 #include "core/storage_error.h"
+#include "personal/appointment.h"
+#include "personal/locked_box.h"
+#include "personal/personal_record_boxes.h"
 #include "personal/ui/appointment_list_screen.h"
 #include "personal/ui/special_day_list_screen.h"
 #include "personal_hub/ui/hatirlatma_listem_screen.h"
@@ -178,4 +182,40 @@ TEST_F(ReminderScreensTest, HatirlatmaListemCountsItsModulesAndBadgesTheBell)
     QTest::mouseClick(screen->bell(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shell->depth() == 2; }));
     EXPECT_TRUE(qobject_cast<RemindersScreen*>(shell->currentPage()));
+}
+
+TEST_F(ReminderScreensTest, WhileTheDoctorAppointmentsBoxIsLockedTheListAndTheCountsSayWhatIsMissing)
+{
+    test::openWithLockedBox(kDoctorAppointmentsBox);
+    BoxStore::openBox(kSettingsBox);
+    BoxStore::openBox(kAccessBox)->put(UserAccess::featureKey(AppFeature::personal), Record(true));
+    const QString notDeleted = u" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor."_s;
+    const QString missing = u"Randevularım kayıtları açılamadığı için hatırlatmaları bu listede yok."_s + notDeleted;
+
+    // No reminder at all: the list never says that all is well.
+    auto* screen = new RemindersScreen;
+    shell->setRoot(screen);
+    EXPECT_EQ(screen->notice(), missing);
+
+    // The reminders of the open boxes are listed under the line.
+    AppointmentRepository().add(u"Muhasebeci"_s, {}, {}, {}, kNow.addSecs(2 * 3600));
+    screen->reload();
+    EXPECT_TRUE(screen->notice().isEmpty());
+    EXPECT_EQ(screen->missingNote(), missing);
+    EXPECT_EQ(screen->model()->rowCount(), 2); // the heading and the appointment
+    EXPECT_TRUE(test::saveScreenshot(&window, u"reminders_doctor_locked"_s));
+
+    // The appointments card counts one reminder of two boxes: it shows no count.
+    auto* list = new HatirlatmaListemScreen;
+    shell->setRoot(list);
+    EXPECT_EQ(list->count(u"Randevularım"_s), 1);
+    ListCard* appointments = list->cards()[0];
+    EXPECT_FALSE(appointments->findChild<QLabel*>(u"sayi-rozet"_s));
+    EXPECT_TRUE(appointments->findChild<QLabel*>(u"kilit"_s));
+    EXPECT_EQ(appointments->findChild<QLabel*>(u"kart-alt"_s)->text(),
+              u"Bu bölümün kayıtlarının bir kısmı açılamadı (şifreleme anahtarı okunamadı)."_s + notDeleted);
+    EXPECT_TRUE(list->cards()[1]->findChild<QLabel*>(u"ok"_s));
+    EXPECT_TRUE(list->bellLocked());
+    EXPECT_TRUE(list->bellBadge().isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hatirlatma_listem_doctor_locked"_s));
 }
