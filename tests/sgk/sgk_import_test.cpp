@@ -195,18 +195,45 @@ TEST_F(SgkImportScreenTest, ACsvListIsPreviewedAndApplied)
     EXPECT_EQ(applyButton(again)->text(), QStringLiteral("Aktarılacak yeni kayıt yok"));
     EXPECT_FALSE(applyButton(again)->isEnabled());
 
-    // A cancelled dialog and a broken PDF keep the preview.
+    // A cancelled dialog and a broken PDF keep the preview; the name line
+    // names the broken file, the preview is captioned with its own.
+    const auto shownText = [&](const char* name) {
+        processEventsFor(20);
+        const auto labels = again->findChildren<QLabel*>(QString::fromUtf8(name));
+        for (QLabel* l : labels)
+            if (l->isVisibleTo(again))
+                return l->text();
+        return QStringLiteral("<yok>");
+    };
     pick(std::nullopt);
     test::runTask(again->pickAndParse());
     EXPECT_TRUE(again->preview().has_value());
+    EXPECT_EQ(shownText("sgk-kaynak"), QStringLiteral("liste.csv"));
+    EXPECT_EQ(shownText("sgk-onizleme-kaynak"), QStringLiteral("<yok>"));
     pick(writeFile(QStringLiteral("bozuk.pdf"), "not a pdf"));
     test::runTask(again->pickAndParse());
     EXPECT_TRUE(again->preview().has_value());
-    EXPECT_EQ(again->fileName(), QStringLiteral("liste.csv"));
+    EXPECT_EQ(again->fileName(), QStringLiteral("bozuk.pdf"));
     ASSERT_TRUE(again->errorText().has_value());
     EXPECT_TRUE(again->errorText()->startsWith(QStringLiteral("PDF okunamadı: ")));
-    processEventsFor(20);
+    EXPECT_EQ(shownText("sgk-kaynak"), QStringLiteral("bozuk.pdf"));
+    EXPECT_EQ(shownText("sgk-onizleme-kaynak"), QStringLiteral("Önceki dosyanın önizlemesi: liste.csv"));
     test::saveScreenshot(again, QStringLiteral("sgk_import_error"));
+
+    // A file too big to read is named too (a sparse file: no 50 MB written).
+    const QString big = writeFile(QStringLiteral("buyuk.csv"), {});
+    ASSERT_TRUE(QFile::resize(big, SgkImportScreen::kMaxFileBytes + 1));
+    pick(big);
+    test::runTask(again->pickAndParse());
+    EXPECT_EQ(again->errorText(), QStringLiteral("Dosya çok büyük; en fazla 50 MB okunabilir."));
+    EXPECT_EQ(shownText("sgk-kaynak"), QStringLiteral("buyuk.csv"));
+
+    // The same list read well again: its name alone, no caption.
+    pick(path);
+    test::runTask(again->pickAndParse());
+    EXPECT_FALSE(again->errorText().has_value());
+    EXPECT_EQ(shownText("sgk-kaynak"), QStringLiteral("liste.csv"));
+    EXPECT_EQ(shownText("sgk-onizleme-kaynak"), QStringLiteral("<yok>"));
 }
 
 TEST_F(SgkImportScreenTest, AListWithoutHeaderNamesTheColumns)

@@ -66,6 +66,18 @@ QPushButton* dutyActionButton(const QString& text, const QString& icon, const QS
     return button;
 }
 
+bool dutySourceSet(const DutyProvider* provider) { return !isSourceAddressUnset(provider->endpoint()); }
+
+// The provinces whose list this version can fetch.
+std::vector<const DutyProvider*> fetchableDutyProviders()
+{
+    std::vector<const DutyProvider*> out;
+    for (const DutyProvider* p : dutyProviders())
+        if (dutySourceSet(p))
+            out.push_back(p);
+    return out;
+}
+
 const QColor kDayNoticeBackground(0xFF, 0xE0, 0xB2); // light orange
 const QColor kDayNoticeText(0x4E, 0x34, 0x2E);       // dark brown
 
@@ -250,12 +262,12 @@ void DutyPharmacyScreen::rebuild()
     rebuildHeader();
     rebuildRows();
     // Where the list comes from, as far as this version knows a source for it.
-    bool sourceSet = false;
-    if (m_provider)
-        sourceSet = !isSourceAddressUnset(m_provider->endpoint());
-    else
-        for (const DutyProvider* p : dutyProviders())
-            sourceSet = sourceSet || !isSourceAddressUnset(p->endpoint());
+    const bool sourceSet = m_provider ? dutySourceSet(m_provider) : !fetchableDutyProviders().empty();
+    // With no province chosen and none to fetch, the notice above says it all.
+    if (!m_provider && !sourceSet) {
+        m_footer->setText(QStringLiteral("Bu ekran tıbbi tavsiye vermez."));
+        return;
+    }
     m_footer->setText(sourceSet
                           ? QStringLiteral("Liste, belediyenin açık veri hizmetinden alınır ve gün içinde değişebilir. "
                                            "Gitmeden eczaneyi arayarak doğrulayın. Bu ekran tıbbi tavsiye vermez. "
@@ -273,36 +285,51 @@ void DutyPharmacyScreen::rebuildHeader()
     QWidget* host = m_header->parentWidget();
     m_refresh->setEnabled(m_provider && m_running == 0);
 
+    // Without a chosen province only the provinces whose list can be fetched
+    // are offered, as the supported ones; with none, the page says so. With
+    // none to fetch, a chosen province is not offered others either.
+    const std::vector<const DutyProvider*> fetchable = fetchableDutyProviders();
     if (!m_provider) {
         const QString province = profileProvince();
-        const QString text =
-            province.trimmed().isEmpty()
-                ? QStringLiteral("Üyelik profilinizde il yok. Aşağıdan bir il seçin.")
-                : province
-                      + QStringLiteral(" için otomatik nöbetçi eczane verisi henüz yok. Şu anda açık veri yayımlayan "
-                                       "belediyelerin illeri destekleniyor; yeni iller eklendikçe otomatik görünür.");
+        QString text;
+        if (fetchable.empty())
+            text = QStringLiteral("Nöbetçi eczane listelerinin kaynağı bu sürümde ayarlanmamış; hiçbir ilin listesi "
+                                  "buradan alınamaz. Nöbetçi eczaneleri e-Devlet'te sorgulayabilir ya da il eczacı "
+                                  "odasının web sitesine bakabilirsiniz.");
+        else if (province.trimmed().isEmpty())
+            text = QStringLiteral("Üyelik profilinizde il yok. Aşağıdan bir il seçin.");
+        else
+            text = province
+                   + QStringLiteral(" için otomatik nöbetçi eczane verisi henüz yok. Şu anda açık veri yayımlayan "
+                                    "belediyelerin illeri destekleniyor; yeni iller eklendikçe otomatik görünür.");
         QFrame* notice = noticeBox(QStringLiteral("info"), text, secondaryContainer(), onSecondaryContainer(), host);
         notice->setObjectName(QStringLiteral("duty-province-notice"));
         m_header->addWidget(notice);
         addEDevletButton(host);
     }
 
-    auto* provinces = new QWidget(host);
-    auto* provinceRow = new FlowLayout(provinces, 8);
-    provinceRow->setContentsMargins(0, 0, 0, 0);
-    QLabel* label = textLabel(m_provider ? QStringLiteral("İl:") : QStringLiteral("Desteklenen iller:"), 14, provinces);
-    label->setObjectName(QStringLiteral("duty-province-label"));
-    label->setWordWrap(false);
-    provinceRow->addWidget(label);
-    for (const DutyProvider* p : dutyProviders()) {
-        QToolButton* chip = choiceChip(p->province(), p == m_provider, QStringLiteral("province-") + p->id(),
-                                       provinces);
-        connect(chip, &QToolButton::clicked, this, [this, p] { pick(p); });
-        provinceRow->addWidget(chip);
-        label->setMinimumHeight(chip->sizeHint().height());
+    if (m_provider || !fetchable.empty()) {
+        auto* provinces = new QWidget(host);
+        auto* provinceRow = new FlowLayout(provinces, 8);
+        provinceRow->setContentsMargins(0, 0, 0, 0);
+        QLabel* label = textLabel(m_provider ? QStringLiteral("İl:") : QStringLiteral("Desteklenen iller:"), 14,
+                                  provinces);
+        label->setObjectName(QStringLiteral("duty-province-label"));
+        label->setWordWrap(false);
+        provinceRow->addWidget(label);
+        std::vector<const DutyProvider*> offered = fetchable;
+        if (m_provider)
+            offered = fetchable.empty() ? std::vector<const DutyProvider*>{m_provider} : dutyProviders();
+        for (const DutyProvider* p : offered) {
+            QToolButton* chip = choiceChip(p->province(), p == m_provider, QStringLiteral("province-") + p->id(),
+                                           provinces);
+            connect(chip, &QToolButton::clicked, this, [this, p] { pick(p); });
+            provinceRow->addWidget(chip);
+            label->setMinimumHeight(chip->sizeHint().height());
+        }
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        m_header->addWidget(provinces);
     }
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    m_header->addWidget(provinces);
 
     if (m_running > 0 && !m_result) {
         auto* progress = new ProgressCircle(28, host);

@@ -139,15 +139,25 @@ void SuggestionsScreen::rebuild()
         const std::vector<FeedbackItem> items = channel->mine(*userId, FeedbackCategory::suggestion);
         const auto* central = dynamic_cast<const HttpFeedbackChannel*>(channel);
         const bool sendable = !central || central->isSetUp();
-        if (!items.empty()) {
+        // Items still only on this device come first, under a heading of
+        // their own: they are not among what the user has sent.
+        std::vector<const FeedbackItem*> unsent, sent;
+        for (const FeedbackItem& item : items)
+            (item.isAnswered() || item.deliveredAt ? sent : unsent).push_back(&item);
+        const auto group = [&](const QString& title, const QString& key, const std::vector<const FeedbackItem*>& of) {
+            if (of.empty())
+                return;
             column->addSpacing(12);
-            auto* heading = textLabel(QStringLiteral("Gönderdikleriniz"), 16, holder);
-            heading->setObjectName(QStringLiteral("suggestions-heading"));
+            auto* heading = textLabel(title, 16, holder);
+            heading->setObjectName(key);
             TextScale::setFont(heading, 16, QFont::DemiBold);
             column->addWidget(heading);
-            for (const FeedbackItem& item : items)
-                column->addWidget(suggestionCard(item, m_cards++, sendable, holder));
-        }
+            for (const FeedbackItem* item : of)
+                column->addWidget(suggestionCard(*item, m_cards++, sendable, holder));
+        };
+        group(sendable ? QStringLiteral("Gönderilmeyi bekleyenler") : QStringLiteral("Gönderilmeyenler"),
+              QStringLiteral("suggestions-unsent-heading"), unsent);
+        group(QStringLiteral("Gönderdikleriniz"), QStringLiteral("suggestions-heading"), sent);
     }
     column->addStretch(1);
 

@@ -156,19 +156,16 @@ CameraScanPage::CameraScanPage(QWidget* parent) : QWidget(parent), m_decoding(ne
         if (self)
             self->onFrame(std::move(image));
     };
-    callbacks.error = [self](const QString& error) {
+    callbacks.error = [self](CameraStatus why) {
         if (self)
-            self->showError(QStringLiteral("Kamera açılamadı: ") + error
-                            + QStringLiteral(". Kamera iznini kontrol edin."));
+            self->showError(cameraFailureText(why));
     };
     CameraOpenResult camera = openCamera(this, std::move(callbacks));
     if (camera.status != CameraStatus::opened) {
         // The error stands centred in the page.
         root->insertStretch(1, 1);
         root->addStretch(1);
-        showError(camera.status == CameraStatus::noCamera
-                      ? QStringLiteral("Kamera açılamadı: noCamera. Kamera iznini kontrol edin.")
-                      : QStringLiteral("Kamera açılamadı: kamera bileşeni yüklenemedi."));
+        showError(cameraFailureText(camera.status));
         return;
     }
     m_camera = std::move(camera.feed);

@@ -21,17 +21,21 @@ public:
     virtual void stop() = 0;
 };
 
+// Whether the camera shows its picture, and if not, why.
+enum class CameraStatus {
+    opened,
+    noCamera,         // the system has no camera
+    permissionDenied, // this user may not use the camera
+    busy,             // another program holds the camera
+    failed,           // the camera failed for another reason
+    moduleMissing     // the camera module could not be loaded
+};
+
 struct CameraCallbacks {
     // Each frame shown; the function turns it into an image, on any thread.
     std::function<void(std::function<QImage()> image)> frame;
-    // The camera failed; the name of its error (e.g. "CameraError").
-    std::function<void(const QString& error)> error;
-};
-
-enum class CameraStatus {
-    opened,
-    noCamera,     // the system has no camera
-    moduleMissing // the camera module could not be loaded
+    // The started camera failed; why, as far as the system tells.
+    std::function<void(CameraStatus why)> error;
 };
 
 struct CameraOpenResult {
@@ -41,5 +45,10 @@ struct CameraOpenResult {
 
 // Starts the system's default camera, its picture a child of `parent`.
 CameraOpenResult openCamera(QWidget* parent, CameraCallbacks callbacks);
+
+// The camera page's line for a camera that shows no picture: "Kamera
+// açılamadı: " and the reason in Turkish, with a hint where one helps. A value
+// without a reason of its own gets the general one.
+QString cameraFailureText(CameraStatus status);
 
 } // namespace rudo

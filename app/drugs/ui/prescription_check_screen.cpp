@@ -247,6 +247,7 @@ void PrescriptionCheckScreen::search(const QString& text)
     if (q.size() >= 8)
         byBarcode = repository.lookupBarcode(q);
     m_results.clear();
+    m_searched = q.size() >= 2 ? q : QString();
     if (q.size() >= 2) {
         if (byBarcode) {
             m_results.push_back(*byBarcode);
@@ -281,6 +282,7 @@ QCoro::Task<> PrescriptionCheckScreen::add(PaidDrug drug)
                 self->m_colour = *drug.prescriptionType;
         }
         self->m_results.clear();
+        self->m_searched.clear();
         const QSignalBlocker quiet(self->m_search);
         self->m_search->clear();
         self->rebuildResults();
@@ -370,7 +372,14 @@ void PrescriptionCheckScreen::rebuildResults()
         h->addWidget(MaterialIcons::label(QStringLiteral("add"), 22, s.primary, row));
         m_resultRows->addWidget(row);
     }
-    m_resultsBox->setVisible(!m_results.empty());
+    if (m_results.empty() && !m_searched.isEmpty()) {
+        auto* none = textLabel(u'"' + m_searched + QStringLiteral("\" için eşleşen ilaç bulunamadı."), 14, m_resultsBox,
+                               QStringLiteral("muted"));
+        none->setObjectName(QStringLiteral("rx-no-result"));
+        none->setContentsMargins(8, 4, 8, 4);
+        m_resultRows->addWidget(none);
+    }
+    m_resultsBox->setVisible(m_resultRows->count() > 0);
 }
 
 QWidget* PrescriptionCheckScreen::itemCard(const CheckItem& item, const QString& barcode, const QString& keyPrefix,

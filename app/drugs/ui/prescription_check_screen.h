@@ -92,6 +92,7 @@ private:
     QSet<QString> m_ticked;
     QSet<QString> m_manualTicked; // manualKey()s
     std::vector<PaidDrug> m_results;
+    QString m_searched; // the trimmed text last searched, empty when too short to search
     QSet<QString> m_foods;
     bool m_alcohol = false;
     bool m_dietOpen = false;

@@ -21,12 +21,14 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace rudo {
@@ -54,7 +56,7 @@ PatientFormScreen::PatientFormScreen(std::optional<Patient> patient, QWidget* pa
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(new AppBar(m_isEdit ? QStringLiteral("Hastayı Düzenle") : QStringLiteral("Yeni Hasta"), this));
-    QVBoxLayout* column = scrollColumn(this, 640, {QMargins(16, 8, 16, 24), Qt::AlignTop, true, 6, 1});
+    QVBoxLayout* column = scrollColumn(this, 640, {QMargins(16, 8, 16, 24), Qt::AlignTop, true, 6, 1}, &m_scroll);
     QWidget* host = column->parentWidget();
     const ColorScheme& scheme = AppTheme::current().scheme;
 
@@ -278,8 +280,19 @@ QCoro::Task<> PatientFormScreen::save()
     showFieldMessage(m_code, m_codeError, codeError);
     showFieldMessage(m_first, m_firstError, firstError);
     showFieldMessage(m_last, m_lastError, lastError);
-    if (!codeError.isEmpty() || !firstError.isEmpty() || !lastError.isEmpty())
+    QLineEdit* firstInvalid = !codeError.isEmpty()    ? m_code
+                              : !firstError.isEmpty() ? m_first
+                              : !lastError.isEmpty()  ? m_last
+                                                      : nullptr;
+    if (firstInvalid) {
+        // "Kaydet" is at the foot of the form: the first field with a message
+        // comes into view, its message under it, and takes the focus. The
+        // messages just shown are laid out first so that its place is known.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->ensureWidgetVisible(firstInvalid);
+        firstInvalid->setFocus(Qt::OtherFocusReason);
         co_return;
+    }
     m_saving = true;
     m_save->setEnabled(false);
     Patient p = m_p;

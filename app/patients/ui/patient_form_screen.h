@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace rudo {
@@ -47,6 +48,7 @@ private:
     Patient m_p;
     bool m_isEdit;
     bool m_saving = false;
+    QScrollArea* m_scroll = nullptr;
     QLineEdit* m_code;
     QLineEdit* m_first;
     QLineEdit* m_last;

@@ -173,6 +173,9 @@ QCoro::Task<> SgkImportScreen::pickAndParse()
         setBusy(false);
         co_return;
     }
+    // The name line names the file just picked, also when it cannot be read;
+    // an earlier preview stays, captioned with its own file.
+    m_fileName = picked->name;
     if (QFileInfo(picked->path).size() > kMaxFileBytes) {
         m_error = QStringLiteral("Dosya çok büyük; en fazla 50 MB okunabilir.");
         setBusy(false);
@@ -201,7 +204,6 @@ QCoro::Task<> SgkImportScreen::pickAndParse()
         setBusy(false);
         co_return;
     }
-    m_fileName = picked->name;
     if (parsed->invoices.empty() && parsed->payments.empty()) {
         m_preview.reset();
         m_parsed = {};
@@ -216,6 +218,7 @@ QCoro::Task<> SgkImportScreen::pickAndParse()
         co_return;
     }
     m_parsed = std::move(*parsed);
+    m_previewFileName = picked->name;
     try {
         buildPreview();
     } catch (...) {
@@ -289,6 +292,12 @@ void SgkImportScreen::rebuild()
     }
     if (!m_preview)
         return;
+    if (m_previewFileName && m_previewFileName != m_fileName) {
+        auto* earlier = sgkLabel(QStringLiteral("Önceki dosyanın önizlemesi: ") + *m_previewFileName, 12, QFont::Normal,
+                                 sgkMuted());
+        earlier->setObjectName(QStringLiteral("sgk-onizleme-kaynak"));
+        col->addWidget(earlier);
+    }
 
     const SgkImportPreview& p = *m_preview;
     auto* summary = sgkCard();

@@ -29,6 +29,7 @@ public:
     bool isBusy() const { return m_busy; }
     const std::optional<SgkImportPreview>& preview() const { return m_preview; }
     const std::optional<QString>& errorText() const { return m_error; }
+    // The file last picked, read well or not (confirm mode: the source).
     const std::optional<QString>& fileName() const { return m_fileName; }
 
     // The file step and the apply step, as the buttons run them.
@@ -57,6 +58,8 @@ private:
     Parsed m_parsed;
     std::optional<SgkImportPreview> m_preview;
     std::optional<QString> m_fileName;
+    // The file the preview was read from; set in file mode only.
+    std::optional<QString> m_previewFileName;
     std::optional<QString> m_error;
     bool m_busy = false;
 };

@@ -339,3 +339,40 @@ TEST_F(DutyScreenTest, AProvinceWhoseSourceIsNotSetUpSaysSoAndPointsElsewhere)
     ASSERT_TRUE(waitFor([&] { return panel.isHidden(); }));
     EXPECT_TRUE(panel.summaryText().isEmpty());
 }
+
+TEST_F(DutyScreenTest, OnlyAProvinceWithASourceIsCalledSupported)
+{
+    // One source set: Kayseri alone is offered as supported.
+    DutySites::setBase(DutySites::Site::izmirOpenData, {});
+    open();
+    EXPECT_EQ(text(u"duty-province-label"_s), u"Desteklenen iller:"_s);
+    EXPECT_NE(chip(u"province-kayseri"_s), nullptr);
+    EXPECT_EQ(chip(u"province-izmir"_s), nullptr);
+    EXPECT_EQ(text(u"duty-province-notice"_s), u"Üyelik profilinizde il yok. Aşağıdan bir il seçin."_s);
+
+    // No source at all: no province is offered, the page says what it can do.
+    DutySites::setBase(DutySites::Site::kayseriOpenData, {});
+    open();
+    EXPECT_EQ(text(u"duty-province-label"_s), u"<yok>"_s);
+    EXPECT_EQ(chip(u"province-izmir"_s), nullptr);
+    EXPECT_EQ(chip(u"province-kayseri"_s), nullptr);
+    EXPECT_EQ(text(u"duty-province-notice"_s),
+              u"Nöbetçi eczane listelerinin kaynağı bu sürümde ayarlanmamış; hiçbir ilin listesi buradan alınamaz. "
+              u"Nöbetçi eczaneleri e-Devlet'te sorgulayabilir ya da il eczacı odasının web sitesine bakabilirsiniz."_s);
+    EXPECT_EQ(text(u"duty-footer"_s), u"Bu ekran tıbbi tavsiye vermez."_s);
+    EXPECT_NE(screen->findChild<QPushButton*>(u"duty-edevlet"_s), nullptr);
+    {
+        ThemedLook look(1.0);
+        saveScreenshot(&window, u"duty_screen_no_source"_s);
+    }
+
+    // A member of a province without a source sees that province only.
+    member(u"İzmir"_s);
+    open();
+    EXPECT_EQ(text(u"duty-province-label"_s), u"İl:"_s);
+    ASSERT_NE(chip(u"province-izmir"_s), nullptr);
+    EXPECT_TRUE(chip(u"province-izmir"_s)->isChecked());
+    EXPECT_EQ(chip(u"province-kayseri"_s), nullptr);
+    EXPECT_TRUE(screen->isSourceNotSetUp());
+    EXPECT_TRUE(server.requests().isEmpty());
+}

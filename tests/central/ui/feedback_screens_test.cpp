@@ -288,6 +288,9 @@ TEST_F(FeedbackScreensTest, ASuggestionSentWhileTheServiceIsDownIsListedAtOnce)
     ASSERT_NE(label(card, "suggestion-pending"), nullptr);
     EXPECT_EQ(label(card, "suggestion-pending")->text(),
               QStringLiteral("Henüz gönderilmedi; bu cihazda gönderilmeyi bekliyor."));
+    // Nor listed under what was sent.
+    EXPECT_EQ(label(screen, "suggestions-unsent-heading")->text(), QStringLiteral("Gönderilmeyi bekleyenler"));
+    EXPECT_EQ(label(screen, "suggestions-heading"), nullptr);
     EXPECT_EQ(stored().front().category, FeedbackCategory::suggestion);
     EXPECT_FALSE(stored().front().deliveredAt);
     EXPECT_EQ(server.requests().size(), 1);
@@ -305,6 +308,8 @@ TEST_F(FeedbackScreensTest, ASuggestionSentWhileTheServiceIsDownIsListedAtOnce)
     EXPECT_EQ(label(card, "suggestion-pending"), nullptr);
     ASSERT_NE(label(card, "suggestion-unanswered"), nullptr);
     EXPECT_EQ(label(card, "suggestion-unanswered")->text(), QStringLiteral("Henüz yanıtlanmadı."));
+    EXPECT_EQ(label(screen, "suggestions-heading")->text(), QStringLiteral("Gönderdikleriniz"));
+    EXPECT_EQ(label(screen, "suggestions-unsent-heading"), nullptr);
 
     // With no suggestion address in this version nothing will deliver a new one.
     HttpFeedbackChannel unset{QString()};
@@ -321,5 +326,22 @@ TEST_F(FeedbackScreensTest, ASuggestionSentWhileTheServiceIsDownIsListedAtOnce)
             pending << l->text();
     EXPECT_EQ(pending, QStringList{QStringLiteral("Gönderilmedi: öneri adresi bu sürümde ayarlanmamış; bu cihazda "
                                                   "saklanıyor.")});
+    // The unsent one first under its own heading, the delivered one under "Gönderdikleriniz".
+    QLabel* unsentHeading = label(screen, "suggestions-unsent-heading");
+    QLabel* sentHeading = label(screen, "suggestions-heading");
+    ASSERT_TRUE(unsentHeading && sentHeading);
+    EXPECT_EQ(unsentHeading->text(), QStringLiteral("Gönderilmeyenler"));
+    EXPECT_EQ(sentHeading->text(), QStringLiteral("Gönderdikleriniz"));
+    QWidget* first = screen->findChild<QWidget*>(QStringLiteral("suggestion-card-0"));
+    QWidget* second = screen->findChild<QWidget*>(QStringLiteral("suggestion-card-1"));
+    EXPECT_EQ(label(first, "suggestion-message")->text(), QStringLiteral("Kargo takibi"));
+    processEventsFor(20);
+    EXPECT_LT(unsentHeading->y(), first->y());
+    EXPECT_LT(first->y(), sentHeading->y());
+    EXPECT_LT(sentHeading->y(), second->y());
+    {
+        ThemedLook look(1.0);
+        saveScreenshot(&window, QStringLiteral("suggestions_unsent_and_sent_1000x720"));
+    }
     FeedbackChannel::setInstance(&channel);
 }

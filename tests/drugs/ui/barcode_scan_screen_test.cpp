@@ -5,6 +5,7 @@
 #include "drugs/barcode_scanner.h"
 #include "drugs/drug_test_support.h"
 #include "drugs/ui/barcode_scan_screen.h"
+#include "drugs/ui/camera_feed.h"
 #include "drugs/ui/paid_drug_detail_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -198,7 +199,7 @@ TEST_F(BarcodeScanTest, CameraPageErrorsKeepThePageOpen)
     CameraScanPage* page = openCamera(s, blankPath);
     ASSERT_TRUE(page);
     if (QMediaDevices::videoInputs().isEmpty()) {
-        EXPECT_EQ(page->errorText(), QStringLiteral("Kamera açılamadı: noCamera. Kamera iznini kontrol edin."));
+        EXPECT_EQ(page->errorText(), QStringLiteral("Kamera açılamadı: bu bilgisayarda kamera bulunamadı."));
     }
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("camera_page_error")));
     auto* file = page->findChild<QPushButton*>(QStringLiteral("imageFileButton"));
@@ -208,6 +209,27 @@ TEST_F(BarcodeScanTest, CameraPageErrorsKeepThePageOpen)
     EXPECT_EQ(page->errorText(), QStringLiteral("Görüntü açılamadı."));
     EXPECT_EQ(shell->currentPage(), page);
     EXPECT_FALSE(page->returned());
+}
+
+TEST(CameraFailureTextTest, EveryReasonIsTurkishAndOnlyPermissionAsksToCheckIt)
+{
+    const QString general = QStringLiteral("Kamera açılamadı: kamerada bir hata oluştu.");
+    const std::pair<CameraStatus, QString> cases[] = {
+        {CameraStatus::noCamera, QStringLiteral("Kamera açılamadı: bu bilgisayarda kamera bulunamadı.")},
+        {CameraStatus::permissionDenied,
+         QStringLiteral("Kamera açılamadı: kameraya erişim izni yok. Kamera iznini kontrol edin.")},
+        {CameraStatus::busy, QStringLiteral("Kamera açılamadı: kamera başka bir program tarafından kullanılıyor. O "
+                                            "programı kapatıp yeniden deneyin.")},
+        {CameraStatus::moduleMissing, QStringLiteral("Kamera açılamadı: kamera bileşeni yüklenemedi.")},
+        {CameraStatus::failed, general},
+        {CameraStatus::opened, general},
+        {static_cast<CameraStatus>(99), general}, // a reason this page does not know
+    };
+    for (const auto& [status, text] : cases) {
+        SCOPED_TRACE(static_cast<int>(status));
+        EXPECT_EQ(cameraFailureText(status), text);
+        EXPECT_EQ(text.contains(QStringLiteral("iznini")), status == CameraStatus::permissionDenied);
+    }
 }
 
 TEST_F(BarcodeScanTest, LooksRightNarrowWithLargeText)

@@ -118,11 +118,22 @@ TEST_F(PrescriptionCheckScreenTest, SearchNeedsTwoCharactersAndPrefersABarcode)
     EXPECT_EQ(s->searchField()->placeholderText(), QStringLiteral("İlaç adı, etken madde veya barkod"));
     // The application's filled text field, as the other search fields: no look of its own.
     EXPECT_TRUE(s->searchField()->styleSheet().isEmpty());
+    const auto noResult = [&] {
+        test::processEventsFor(5); // a row added to a shown box is shown at the next turn
+        auto* line = key<QLabel>(s, "rx-no-result");
+        return line && line->isVisibleTo(s) ? line->text() : QString();
+    };
     s->searchField()->setText(QStringLiteral("k"));
     EXPECT_TRUE(s->results().empty());
+    EXPECT_EQ(noResult(), QString()); // too short to search: nothing said
+    s->searchField()->setText(QStringLiteral(" coumadin "));
+    EXPECT_TRUE(s->results().empty());
+    EXPECT_EQ(noResult(), QStringLiteral("\"coumadin\" için eşleşen ilaç bulunamadı."));
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("rx_check_no_result")));
     s->searchField()->setText(QStringLiteral("ka"));
     EXPECT_EQ(names(s->results()).first(), QStringLiteral("Kardiyo 100 mg tablet"));
     EXPECT_NE(key<QWidget>(s, "rx-result-0"), nullptr);
+    EXPECT_EQ(noResult(), QString());
     s->searchField()->setText(QStringLiteral(" 8690000000002 "));
     EXPECT_EQ(names(s->results()), QStringList{QStringLiteral("Kumadin 5 mg tablet")});
     // Eight digits that are no barcode of a drug: the name search.
@@ -130,6 +141,7 @@ TEST_F(PrescriptionCheckScreenTest, SearchNeedsTwoCharactersAndPrefersABarcode)
     EXPECT_EQ(names(s->results()), QStringList{QStringLiteral("Sekiz haneli barkodlu")});
     s->searchField()->setText(QStringLiteral("00012345"));
     EXPECT_TRUE(s->results().empty());
+    EXPECT_EQ(noResult(), QStringLiteral("\"00012345\" için eşleşen ilaç bulunamadı."));
     s->searchField()->setText(QStringLiteral("12345"));
     EXPECT_EQ(names(s->results()),
               QStringList({QStringLiteral("Çok uzun adlı ilaç 12345 tabs"), QStringLiteral("Sekiz haneli barkodlu")}));
@@ -149,6 +161,7 @@ TEST_F(PrescriptionCheckScreenTest, AddingSetsTheColourOnceAndRemovingKeepsTheAn
     EXPECT_EQ(names(s->drugs()), QStringList{QStringLiteral("Kardiyo 100 mg tablet")});
     EXPECT_TRUE(s->searchField()->text().isEmpty());
     EXPECT_TRUE(s->results().empty());
+    EXPECT_EQ(key<QLabel>(s, "rx-no-result"), nullptr); // an emptied field says nothing
     EXPECT_EQ(s->colour(), QStringLiteral("Kırmızı"));
     EXPECT_TRUE(key<QToolButton>(s, "rx-color-Kırmızı")->isChecked());
     EXPECT_EQ(s->searchField()->placeholderText(), QStringLiteral("Reçeteye başka ilaç ekle"));

@@ -226,6 +226,32 @@ TEST_F(PatientScreensTest, PatientFormChecksNamesAndCodesAndKeepsInputOnAFailedS
     EXPECT_EQ(shell->currentPage(), form);
 }
 
+TEST_F(PatientScreensTest, AnEmptySaveFromTheFootOfTheFormShowsTheFirstMessage)
+{
+    open();
+    auto* form = push(new PatientFormScreen(std::nullopt));
+    auto* first = child<QLineEdit>(form, QStringLiteral("f-first"));
+    auto* message = child<QLabel>(form, QStringLiteral("firstError"));
+    auto* area = form->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const auto inView = [&](QWidget* w) {
+        return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint()), w->size()));
+    };
+    ASSERT_TRUE(waitFor([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    auto* save = child<QPushButton>(form, QStringLiteral("save-patient"));
+    ASSERT_TRUE(inView(save));
+    ASSERT_FALSE(inView(first));
+    QTest::mouseClick(save, Qt::LeftButton);
+    processEventsFor(10);
+    EXPECT_EQ(shown(form, QStringLiteral("firstError")), QStringLiteral("Ad zorunlu"));
+    EXPECT_TRUE(inView(first));
+    EXPECT_TRUE(inView(message));
+    EXPECT_EQ(window.focusWidget(), first);
+    test::saveScreenshot(&window, QStringLiteral("patient_form_empty_save"));
+    EXPECT_TRUE(PatientRepository().all().empty());
+}
+
 TEST_F(PatientScreensTest, VisitFormValidatesMeasurementsAndOffersQuickFollowUps)
 {
     open();

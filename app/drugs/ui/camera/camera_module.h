@@ -8,7 +8,8 @@ namespace rudo {
 inline constexpr char kCameraModule[] = "librudo_camera.so";
 inline constexpr char kCameraOpenSymbol[] = "rudo_open_camera";
 
-// The started camera, or null when the system has none. Never throws.
-using CameraModuleOpen = CameraFeed* (*)(QWidget* parent, const CameraCallbacks& callbacks);
+// The started camera, or null with *status saying why (the system has no
+// camera, or this user may not use it). Never throws.
+using CameraModuleOpen = CameraFeed* (*)(QWidget* parent, const CameraCallbacks& callbacks, CameraStatus* status);
 
 } // namespace rudo
