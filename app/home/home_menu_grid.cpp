@@ -9,6 +9,7 @@
 #include "drugs/ui/interaction_checker_screen.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "drugs/ui/prescription_check_screen.h"
+#include "home/home_panels.h"
 #include "office/expiry_repository.h"
 #include "patients/patient_repository.h"
 #include "personal/reminder_service.h"
@@ -305,8 +306,10 @@ void HomeMenuCard::paintEvent(QPaintEvent*)
     painter.drawPath(shape);
 }
 
-HomeToolCard::HomeToolCard(const QString& title, const QColor& base, const QString& countLine, QWidget* parent)
-    : HomeCard(parent), m_titleText(title), m_countLine(countLine), m_color(vividStripe(base))
+HomeToolCard::HomeToolCard(const QString& title, const QColor& base, const QString& countLine,
+                           const QString& countMissing, QWidget* parent)
+    : HomeCard(parent), m_titleText(title), m_countLine(countMissing.isEmpty() ? countLine : QString()),
+      m_countMissing(countMissing), m_color(vividStripe(base))
 {
     setObjectName(QStringLiteral("homeTool-") + title);
     setAccessibleName(title);
@@ -319,8 +322,16 @@ HomeToolCard::HomeToolCard(const QString& title, const QColor& base, const QStri
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
     texts->addWidget(new FitTitle(title, m_textColor, 11.5, 9, this), 1);
-    if (!countLine.isEmpty()) {
-        auto* count = new QLabel(countLine, this);
+    if (!m_countMissing.isEmpty()) {
+        // A smaller count would pass for the whole: a lock stands in its place.
+        const int size = QFontMetrics(TextScale::font(9, QFont::Black)).height();
+        QLabel* lock = MaterialIcons::label(QStringLiteral("lock"), size, m_textColor, this);
+        lock->setObjectName(QStringLiteral("countLock"));
+        lock->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(lock, 0, Qt::AlignLeft);
+        setToolTip(m_countMissing);
+    } else if (!m_countLine.isEmpty()) {
+        auto* count = new QLabel(m_countLine, this);
         count->setObjectName(QStringLiteral("countLine"));
         QFont font = TextScale::font(9, QFont::Black);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -366,6 +377,7 @@ struct ToolSpec {
     std::function<QWidget*()> build;
     CardCount count = CardCount::none;
     QString countLine;
+    QString countMissing; // why the count is not shown
     bool reloadOnReturn = false;
 };
 
@@ -444,9 +456,15 @@ std::vector<ToolSpec> toolTable(bool loggedIn)
         case CardCount::followUps:
             card.countLine = countText(PatientRepository::dueFollowUpCount(), " TAKİP GELDİ");
             break;
-        case CardCount::reminders:
-            card.countLine = countText(ReminderService().activeCount(), " HATIRLATMA");
+        case CardCount::reminders: {
+            // A locked box's reminders read as none: no smaller count.
+            const QString missing = missingDashboardRemindersText();
+            if (missing.isEmpty())
+                card.countLine = countText(ReminderService().activeCount(), " HATIRLATMA");
+            else
+                card.countMissing = QStringLiteral("Hatırlatmalar\n") + missing;
             break;
+        }
         }
         shown.push_back(std::move(card));
     }
@@ -506,7 +524,7 @@ void HomeMenuGrid::buildTools(QVBoxLayout* column)
     m_toolGrid = new HomeTileGrid(kToolMinTile, kToolTileHeight, this);
     m_toolGrid->setObjectName(QStringLiteral("homeToolTiles"));
     for (ToolSpec& spec : tools) {
-        auto* card = new HomeToolCard(spec.title, spec.base, spec.countLine, m_toolGrid);
+        auto* card = new HomeToolCard(spec.title, spec.base, spec.countLine, spec.countMissing, m_toolGrid);
         connect(card, &HomeCard::tapped, this,
                 [this, title = spec.title, build = spec.build, reload = spec.reloadOnReturn] {
                     openTool(QPointer<QWidget>(this), title, build, reload, m_onChanged);

@@ -126,14 +126,20 @@ private:
 };
 
 // A tool card: the title in the card colour, an optional count line, a chevron.
+// While countMissing (why the count is not shown: which sections' records it
+// would lack) is set, a lock ("countLock") stands in place of the count line
+// and countMissing is the card's tooltip.
 class HomeToolCard : public HomeCard {
     Q_OBJECT
 public:
-    HomeToolCard(const QString& title, const QColor& base, const QString& countLine, QWidget* parent = nullptr);
+    HomeToolCard(const QString& title, const QColor& base, const QString& countLine, const QString& countMissing = {},
+                 QWidget* parent = nullptr);
 
     const QString& title() const { return m_titleText; }
     // Empty when the card has no count line.
     const QString& countLine() const { return m_countLine; }
+    // Why the count is not shown, or empty.
+    const QString& countMissing() const { return m_countMissing; }
     QColor cardColor() const { return m_color; }
 
 protected:
@@ -142,6 +148,7 @@ protected:
 private:
     QString m_titleText;
     QString m_countLine;
+    QString m_countMissing;
     QColor m_color;
     QColor m_textColor;
 };

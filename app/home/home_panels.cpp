@@ -5,6 +5,7 @@
 #include "central/ui/home_central_panels.h"
 #include "core/app_version.h"
 #include "home/home_header.h"
+#include "personal/record_box.h"
 #include "personal/reminder_service.h"
 #include "personal/ui/home_life_day_banner.h"
 #include "reference/code_list_store.h"
@@ -239,6 +240,11 @@ HomeStatsPanel::HomeStatsPanel(QWidget* parent) : QWidget(parent), m_counts(read
     column->addWidget(new HomeChamberPanel(this));
 }
 
+QString missingDashboardRemindersText()
+{
+    return lockedSourcesText(ReminderService().sourceBoxes(), QStringLiteral("hatırlatmaları bu listede yok"));
+}
+
 RemindersInfoPanel::RemindersInfoPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("remindersInfoPanel"));
@@ -249,7 +255,11 @@ RemindersInfoPanel::RemindersInfoPanel(QWidget* parent) : QWidget(parent)
     const std::vector<ReminderEntry> entries = available ? ReminderService().collectForDashboard()
                                                          : std::vector<ReminderEntry>{};
     m_entries = static_cast<int>(entries.size());
-    if (entries.empty()) {
+    // A locked box's reminders read as none: the panel says whose it lacks
+    // rather than showing fewer, or none, as if that were all.
+    if (available)
+        m_missing = missingDashboardRemindersText();
+    if (entries.empty() && m_missing.isEmpty()) {
         setFixedSize(0, 0);
         hide();
         return;
@@ -261,7 +271,15 @@ RemindersInfoPanel::RemindersInfoPanel(QWidget* parent) : QWidget(parent)
     column->setSpacing(6);
     auto* title = new QHBoxLayout;
     title->addWidget(label(QStringLiteral("Hatırlatmalar (Dodoz Odiroze/Hayatım)"), 14, QFont::Bold, block), 1);
-    title->addWidget(label(QString::number(entries.size()), 14, QFont::Bold, block, s.primary));
+    if (m_missing.isEmpty()) {
+        title->addWidget(label(QString::number(entries.size()), 14, QFont::Bold, block, s.primary));
+    } else {
+        // A smaller count would pass for the whole: a lock stands in its place.
+        QLabel* lock = MaterialIcons::label(QStringLiteral("lock"), 18, s.onSurfaceVariant, block);
+        lock->setObjectName(QStringLiteral("remindersLock"));
+        lock->setToolTip(QStringLiteral("Hatırlatma sayısı gösterilemiyor."));
+        title->addWidget(lock);
+    }
     column->addLayout(title);
     for (const ReminderEntry& entry : entries) {
         auto* line = new QHBoxLayout;
@@ -271,6 +289,12 @@ RemindersInfoPanel::RemindersInfoPanel(QWidget* parent) : QWidget(parent)
         text->setWordWrap(true);
         line->addWidget(text, 1);
         column->addLayout(line);
+    }
+    if (!m_missing.isEmpty()) {
+        auto* missing = label(m_missing, 12, QFont::Normal, block, s.onSurfaceVariant);
+        missing->setObjectName(QStringLiteral("remindersMissing"));
+        missing->setWordWrap(true);
+        column->addWidget(missing);
     }
     outer->addWidget(block);
 }

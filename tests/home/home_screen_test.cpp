@@ -13,6 +13,9 @@
 #include "home/home_panels.h"
 #include "home/new_password_dialog.h"
 #include "patients/patient_boxes.h"
+#include "personal/locked_box.h"
+#include "personal/personal_record_boxes.h"
+#include "personal/reminder_service.h"
 #include "personal/ui/home_life_day_banner.h"
 #include "reference/ui/quick_access.h"
 #include "system/app_settings.h"
@@ -102,6 +105,22 @@ protected:
     static void setSwitch(AppFeature feature, bool on)
     {
         BoxStore::box(kAccessBox)->put(UserAccess::featureKey(feature), on);
+    }
+    // The box stands locked (no key); the boxes the home screen reads open again.
+    void lockBox(const QString& box)
+    {
+        test::openWithLockedBox(box);
+        openReferenceBoxes();
+        for (const QString& name : {kUsersBox, kAccessBox, kUsageStatsBox, kUserActivityBox})
+            open(name);
+    }
+    static HomeToolCard* toolCard(MenuScreen* home, const QString& title)
+    {
+        if (HomeMenuGrid* g = grid(home))
+            for (HomeToolCard* card : g->toolCards())
+                if (card->title() == title)
+                    return card;
+        return nullptr;
     }
     static void favorite(const QString& ref) { appNavHistory().toggleFavorite(ref); }
     static void visit(const QString& ref) { appNavHistory().recordVisit(ref); }
@@ -574,6 +593,72 @@ TEST_F(HomeScreenTest, PanelsCountTitlesAndDataAndTheFooterOpensTheVersionDialog
     EXPECT_TRUE(test::waitFor([&] { return !dialog || !dialog->isVisible(); }));
 }
 
+TEST_F(HomeScreenTest, WhileAReminderBoxIsLockedThePanelAndThePersonalCardSayWhichRemindersAreMissing)
+{
+    lockBox(kAppointmentsBox);
+    ReminderEntry birthday;
+    birthday.id = QStringLiteral("ozelgun_1");
+    birthday.module = QStringLiteral("Özel Günler");
+    birthday.icon = QStringLiteral("cake");
+    birthday.color = QColor(0xD81B60);
+    birthday.message = QStringLiteral("Yarın: Annemin doğum günü");
+    birthday.date = TrClock::now().addDays(1);
+    std::vector<ReminderEntry> entries{birthday};
+    QStringList boxes{kSpecialDaysBox, kAppointmentsBox};
+    ReminderService::setSource([&](const QDateTime&) { return entries; }, [&](const QStringList&) { return boxes; });
+    const QString missing = QStringLiteral("Randevularım kayıtları açılamadığı için hatırlatmaları bu listede yok."
+                                           " Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
+    const QString personal = QStringLiteral("DODOZ ODIROZE / HAYATIM");
+
+    // Logged out, the personal records are not the home screen's to tell of.
+    MenuScreen* home = startHome();
+    EXPECT_EQ(shown<RemindersInfoPanel>(home), nullptr);
+
+    logIn();
+    ASSERT_TRUE(test::waitFor([&] { return shown<RemindersInfoPanel>(home) != nullptr; }));
+    RemindersInfoPanel* panel = shown<RemindersInfoPanel>(home);
+    EXPECT_EQ(panel->entryCount(), 1);
+    EXPECT_EQ(panel->missingText(), missing);
+    auto* line = panel->findChild<QLabel*>(QStringLiteral("remindersMissing"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), missing);
+    // A lock in place of the count, which would pass for the whole.
+    EXPECT_NE(panel->findChild<QLabel*>(QStringLiteral("remindersLock")), nullptr);
+    HomeToolCard* card = toolCard(home, personal);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->countLine(), QString());
+    EXPECT_NE(card->findChild<QLabel*>(QStringLiteral("countLock")), nullptr);
+    EXPECT_EQ(card->toolTip(), QStringLiteral("Hatırlatmalar\n") + missing);
+    EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_reminders_box_locked")));
+
+    // With no reminder left to show, the panel still stands to say so.
+    entries.clear();
+    home->reload();
+    ASSERT_TRUE(test::waitFor([&] {
+        panel = shown<RemindersInfoPanel>(home);
+        return panel && panel->entryCount() == 0;
+    }));
+    EXPECT_EQ(panel->missingText(), missing);
+    EXPECT_NE(toolCard(home, personal)->findChild<QLabel*>(QStringLiteral("countLock")), nullptr);
+    EXPECT_TRUE(test::saveScreenshot(&window, QStringLiteral("home_reminders_box_locked_none_shown")));
+
+    // Reminders read only from open boxes: the count, and no word of a lock.
+    entries = {birthday};
+    boxes = {kSpecialDaysBox};
+    home->reload();
+    ASSERT_TRUE(test::waitFor([&] {
+        panel = shown<RemindersInfoPanel>(home);
+        return panel && panel->entryCount() == 1;
+    }));
+    EXPECT_EQ(panel->missingText(), QString());
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("remindersMissing")), nullptr);
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("remindersLock")), nullptr);
+    card = toolCard(home, personal);
+    EXPECT_EQ(card->countLine(), QStringLiteral("1 HATIRLATMA"));
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("countLock")), nullptr);
+    EXPECT_EQ(card->toolTip(), QString());
+}
+
 TEST_F(HomeScreenTest, CodeListEntriesCountAsData)
 {
     putMenu(menu("r1", "Kardiyoloji"));
@@ -703,7 +788,8 @@ TEST(HomeGlyphsTest, EveryIconOfTheHomeScreenIsInTheIconFont)
                              "checklist",
                              "content_copy",
                              "add",
-                             "remove"})
+                             "remove",
+                             "lock"})
         EXPECT_TRUE(MaterialIcons::hasGlyph(MaterialIcons::resolve(QString::fromLatin1(name)))) << name;
 }
 
