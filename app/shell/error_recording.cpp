@@ -52,10 +52,10 @@ std::vector<QString>& pendingBoxDamage()
 
 QString boxDamageMessage(const BoxDamage& damage)
 {
+    // A torn tail loses nothing confirmed and leaves no copy.
     if (damage.tornTail)
-        return QStringLiteral("%1 kutusunun dosyası yazılırken yarıda kalmış; tamamlanmamış son kayıt atıldı. "
-                              "Dosyanın önceki hâli %2 olarak saklandı.")
-            .arg(damage.name, damage.copyPath);
+        return QStringLiteral("%1 kutusunun dosyası yazılırken yarıda kalmış; tamamlanmamış son kayıt atıldı.")
+            .arg(damage.name);
     return QStringLiteral("%1 kutusunun dosyası bozuk; %2. bayttan sonrası kesildi. "
                           "Dosyanın önceki hâli %3 olarak saklandı.")
         .arg(damage.name)

@@ -19,10 +19,16 @@
 //   the data, then the name, before it returns; a DeferredBoxSync forces the
 //   data of its boxes, then each of their folders once; a sync of the folder
 //   begun after the file was made, by any writer, counts. A flush or close
-//   with nothing written since the last sync makes no sync;
+//   with nothing written since the last sync and no name pending makes no
+//   sync;
 // - a sync that fails takes back every batch it was to force (all written
 //   since the last sync that succeeded), in memory and in the file, and
-//   throws; a clear whose new file's name cannot be forced throws too;
+//   throws; a clear or compact() whose new file's name cannot be forced
+//   throws too (compact() first forces what was written before it, so the
+//   old file and the new one hold the same records). Such a name, or one of
+//   a compaction made after a batch, is forced by the next call that
+//   promises durability before it returns, also by one that writes nothing
+//   (a delete of absent keys, a flush or compact() with nothing written);
 // - a write whose first sector came back as zeros after a power cut while
 //   its later sectors reached the disk is told from confirmed frames whose
 //   sector was lost: no write begins at a sector start (a write, compaction
@@ -106,8 +112,9 @@ struct BoxOptions {
     // replaced and deleted records outweigh both 256 KiB and the live frames.
     CompactionRule compactionRule;
     // On: the file is cut at its first bad frame (after the whole file was
-    // copied aside). Off: a bad frame fails the opening and leaves the file
-    // untouched, except for a torn tail (below).
+    // copied aside, unless the only damage is a torn tail). Off: a bad frame
+    // fails the opening and leaves the file untouched, except for a torn tail
+    // (below).
     bool crashRecovery = true;
     // A torn tail: the last write (frame or batch) never reached the disk
     // whole: the file ends inside it, or some of its sectors read back as
@@ -119,8 +126,8 @@ struct BoxOptions {
     // search for intact frames cannot finish (storage/box_readable_end.h
     // holds these rules). On, the torn write is cut off like a bad frame with
     // recovery on, also when recovery is off: it was never confirmed, so
-    // nothing committed is lost. Off (with recovery off), it fails the
-    // opening like any bad frame.
+    // nothing committed is lost, and no copy of the file is kept. Off (with
+    // recovery off), it fails the opening like any bad frame.
     bool cutTornTail = true;
     // On: every write call is forced to disk before it returns. Off: writes
     // reach the disk at flush, compaction or close; for boxes whose one writer
@@ -132,13 +139,17 @@ struct BoxOptions {
     bool lazy = false;
 };
 
-// A damaged box file that the store cut short at opening, after copying the
-// whole file aside.
+// A damaged box file that the store cuts short at opening, told before the
+// cut (the file still has its full length), once damage other than a torn
+// tail is copied aside.
 struct BoxDamage {
     QString name;
-    QString path;          // the box file
-    QString copyPath;      // the damaged file as it was: "<box file>.corrupt-<time>[-n]"
-    qint64 offset = 0;     // where the file was cut: the start of its first bad frame
+    QString path; // the box file
+    // The damaged file as it was, on the disk with its name:
+    // "<box file>.corrupt-<time>[-n]"; empty for a torn tail, which loses
+    // nothing confirmed and leaves no copy.
+    QString copyPath;
+    qint64 offset = 0;     // where the file is cut: the start of its first bad frame
     qint64 fileSize = 0;   // the damaged file's length
     bool tornTail = false; // the only damage was a torn tail (a last write that never reached the disk whole)
 };
@@ -189,7 +200,8 @@ public:
     // the batch is written like putAll's, all or nothing, but is durable only
     // once the box is flushed, compacted or closed.
     virtual void putAllUnsynced(const std::vector<std::pair<BoxKey, Record>>& entries) { putAll(entries); }
-    // Deleting absent keys writes nothing.
+    // Deleting absent keys writes nothing (but forces what the result rests
+    // on and is not durable yet, see the top of this file).
     virtual void remove(const BoxKey& key) = 0;
     virtual void removeAll(const std::vector<BoxKey>& keys) = 0;
     // Empties the box (an empty file replaces the box file); yields the number of records removed.
@@ -252,13 +264,14 @@ public:
     static void deleteBoxFromDisk(const QString& name, const QString& directory = {});
     static bool boxExists(const QString& name, const QString& directory = {});
 
-    // Copies of a damaged box file kept beside it: the newest ones, the one
-    // just made always among them.
+    // Copies of a damaged box file kept beside it (a torn tail makes none):
+    // the newest ones, the one just made always among them.
     static constexpr size_t kKeptDamagedCopies = 3;
     // Called (on the opening thread, never throwing into the store) for every
-    // damaged file cut short at opening; the store depends on nobody, so the
-    // start-up installs what records it. Registered with the ServiceRegistry,
-    // whose reset removes it.
+    // damaged file cut short at opening, before the cut: a process killed
+    // after the cut has still reported it. The damaged copy, if any, is on the
+    // disk by then. The store depends on nobody, so the start-up installs what
+    // records it. Registered with the ServiceRegistry, whose reset removes it.
     static void setDamageHook(BoxDamageHook hook);
 };
 

@@ -740,14 +740,10 @@ BoxReadableEnd::End BoxFile::readStreamed(size_t bufferSize, qint64 limit)
     return ends.end();
 }
 
-void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
+QString BoxFile::keepDamagedCopy()
 {
-    // Crash recovery off still cuts a last frame that the file ends inside: it
-    // was never confirmed to its writer, so nothing committed goes with it.
-    if (!m_crashRecovery && !(tornTail && m_cutTornTail))
-        fail(QStringLiteral("Kutu dosyası bozuk (sağlama toplamı hatası): %1").arg(m_name));
-    // Before the damaged tail is cut off, the whole file is kept aside: frames
-    // after the damage may still be good and are then not lost for good.
+    // Frames after the damage may still be good: the copy keeps them from
+    // being lost for good. It is on the disk, name and all, when this returns.
     const QString fileName = QFileInfo(m_path).fileName();
     std::vector<DamagedCopy> copies = damagedCopies(m_directory, fileName);
     DamagedCopy made{QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), 1, {}};
@@ -792,8 +788,27 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
     for (size_t i = BoxStore::kKeptDamagedCopies - 1; i < copies.size(); ++i)
         ::unlink(nativePath(copies[i].path).constData());
     durable::syncFolder(m_directory);
-    qWarning("Kutu dosyası bozuk, %lld. bayttan sonrası kesildi; eski dosya %s olarak saklandı.",
-             static_cast<long long>(offset), qPrintable(QFileInfo(aside).fileName()));
+    return aside;
+}
+
+void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
+{
+    // Crash recovery off still cuts a last frame that the file ends inside: it
+    // was never confirmed to its writer, so nothing committed goes with it.
+    if (!m_crashRecovery && !(tornTail && m_cutTornTail))
+        fail(QStringLiteral("Kutu dosyası bozuk (sağlama toplamı hatası): %1").arg(m_name));
+    // Damage: the whole file is kept aside first. A torn tail holds nothing
+    // the cut file lacks but a write that was never confirmed: no copy.
+    const QString aside = tornTail ? QString() : keepDamagedCopy();
+    // Reported before the cut: a process killed between the cut and the
+    // report would leave the damage unrecorded for good.
+    reportBoxDamage(BoxDamage{m_name, m_path, aside, offset, fileSize, tornTail});
+    if (tornTail)
+        qWarning("%s kutusunun son yazması diske tam ulaşmamış; %lld. bayttan sonrası (onaylanmamış yazma) kesildi.",
+                 qPrintable(m_name), static_cast<long long>(offset));
+    else
+        qWarning("Kutu dosyası bozuk, %lld. bayttan sonrası kesildi; eski dosya %s olarak saklandı.",
+                 static_cast<long long>(offset), qPrintable(QFileInfo(aside).fileName()));
     if (::ftruncate(m_fd, offset) != 0)
         failErrno(QStringLiteral("Kutu dosyası onarılamadı"), errno);
     m_end = offset;
@@ -809,7 +824,6 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
             failErrno(QStringLiteral("Kutu dosyası onarılamadı"), errno);
     }
     durable::syncHandle(m_fd, m_path);
-    reportBoxDamage(BoxDamage{m_name, m_path, aside, offset, fileSize, tornTail});
 }
 
 void BoxFile::releaseFiles() noexcept
@@ -1044,8 +1058,10 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
         wr32(headers.data() + item.headerOffset, item.frameLength);
         pending.push_back(item);
     }
-    if (pending.empty())
+    if (pending.empty()) {
+        confirmUnchanged(sync);
         return;
+    }
 
     // Each value is encoded once. A box that is not lazy keeps it in its value
     // store: room first (once the frames are in the file, applying them must
@@ -1221,19 +1237,23 @@ void BoxFile::writeBatch(const std::vector<Op>& ops, bool sync)
     askCompaction();
 }
 
+bool BoxFile::deferToScope()
+{
+    Deferral& deferral = t_deferral;
+    if (deferral.depth == 0)
+        return false;
+    const bool noted = std::any_of(deferral.boxes.begin(), deferral.boxes.end(),
+                                   [this](const std::weak_ptr<BoxFile>& b) { return b.lock().get() == this; });
+    if (!noted)
+        deferral.boxes.push_back(weak_from_this());
+    return true;
+}
+
 void BoxFile::syncWritten(bool sync)
 {
     m_unsynced = true;
-    if (!m_durable || !sync)
+    if (!m_durable || !sync || deferToScope())
         return;
-    Deferral& deferral = t_deferral;
-    if (deferral.depth > 0) {
-        const bool noted = std::any_of(deferral.boxes.begin(), deferral.boxes.end(),
-                                       [this](const std::weak_ptr<BoxFile>& b) { return b.lock().get() == this; });
-        if (!noted)
-            deferral.boxes.push_back(weak_from_this());
-        return;
-    }
     if (!durable::syncHandle(m_fd, filePath())) {
         // The batch may not be on the disk, nor any written since the last
         // sync (after a failed sync the system may have dropped their pages,
@@ -1402,7 +1422,10 @@ void BoxFile::askCompaction()
     if (!staleHeavy && !m_rule(static_cast<int>(m_index.size()), m_deleted))
         return;
     try {
-        compactLocked();
+        // A new name that could not be forced is tried again by the next
+        // sync of the box, before that reports anything as durable.
+        if (compactLocked() != 0)
+            qWarning("Kutu sıkıştırmasının adı diske yazılamadı: %s", qPrintable(m_name));
     } catch (const StorageError& e) {
         // The batch itself is stored; a compaction that failed leaves the old
         // file in place and is tried again after a later batch.
@@ -1433,6 +1456,11 @@ void BoxFile::flush()
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
+    syncPending();
+}
+
+void BoxFile::syncPending()
+{
     // Nothing written since the last sync: nothing to force. What cannot be
     // forced is taken back, as a synced write's batch is.
     const qint64 durable = m_syncedEnd;
@@ -1443,6 +1471,17 @@ void BoxFile::flush()
         takeBack(durable);
         throw;
     }
+}
+
+void BoxFile::confirmUnchanged(bool sync)
+{
+    // What the call leaves may rest on what is not durable yet: a name that
+    // a clear or compaction could not force (a power cut brings the old file
+    // back), or bytes that a failed sync cut off again (the cut itself was
+    // never forced). Both are forced now, or under the thread's deferred sync.
+    if (!m_durable || !sync || (!m_unsynced && !(m_namePending && m_end > 0)) || deferToScope())
+        return;
+    syncPending();
 }
 
 qint64 BoxFile::durableEnd() const
@@ -1477,7 +1516,16 @@ void BoxFile::compact()
 {
     std::lock_guard lock(m_mutex);
     ensureOpen();
-    compactLocked();
+    // What was written before is forced first, as a flush forces it (and
+    // taken back when it cannot be): a power cut that loses the new file's
+    // name then brings back an old file with the same records.
+    syncPending();
+    // The records are the same under either name, but the compaction is not
+    // durable: the caller is told, and the next sync of the box tries the
+    // name again.
+    const int nameError = compactLocked();
+    if (nameError != 0)
+        failErrno(QStringLiteral("Kutu sıkıştırması diske yazılamadı"), nameError);
 }
 
 int BoxFile::compactLocked(bool dropAll)

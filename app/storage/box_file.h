@@ -141,9 +141,13 @@ private:
     // does not match. Throws StorageError for a damaged frame.
     // keyHash: the key's hash when already known (else 0).
     bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase, uint32_t keyHash = 0);
-    // Cuts the file at the first bad frame after copying it aside, or fails
-    // when the box may not be repaired.
+    // Cuts the file at the first bad frame, or fails when the box may not be
+    // repaired. The damage hook hears of it before the cut, once a damaged
+    // file (not a torn tail) is copied aside.
     void recoverAt(qint64 offset, bool tornTail, qint64 fileSize);
+    // Copies the whole file to "<file>.corrupt-<time>[-n]", forced to disk
+    // with its name, and keeps only the newest copies; yields its path.
+    QString keepDamagedCopy();
     // The bytes of the empty batch marker that end a write, compaction or cut
     // ending at `end`: m_emptyBatch when `end` is on a sector boundary, else 0.
     qint64 endMarkerAfter(qint64 end) const { return end % kSector == 0 ? m_emptyBatch.size() : 0; }
@@ -154,9 +158,20 @@ private:
     void putEntries(const std::vector<std::pair<BoxKey, Record>>& entries, bool sync);
     // `sync` false: the batch is not forced to disk here (putAllUnsynced).
     void writeBatch(const std::vector<Op>& ops, bool sync = true);
+    // Notes the box for the DeferredBoxSync of this thread; false when none
+    // is in force.
+    bool deferToScope();
     // Forces the written batch to disk unless a DeferredBoxSync of this
     // thread takes it; a failure cuts the batch off again and throws.
     void syncWritten(bool sync);
+    // Forces what was written since the last sync, then a pending name, as a
+    // flush does; what cannot be forced is taken back, and StorageError thrown.
+    void syncPending();
+    // A write call that writes nothing (deletes of absent keys, no entries)
+    // still promises what it leaves: with `sync`, on a box with durable
+    // writes, what is not durable yet is forced as by syncPending (or under
+    // the thread's DeferredBoxSync).
+    void confirmUnchanged(bool sync);
     // Forces the data written so far to disk (not the name); true when the
     // file holds data whose name still waits for a sync of its folder. A
     // closed box has nothing left (its close forced both). Throws StorageError.
@@ -187,7 +202,8 @@ private:
     // Writes the live frames (none with `dropAll`) into the compaction file,
     // forces it to disk and renames it over the box file. Yields the error of
     // the folder sync that makes the new name durable (0 when it was made):
-    // the records are the same either way, but a clear must not report it.
+    // the name stays pending for the next sync, and a clear or compact() must
+    // not report it as done.
     int compactLocked(bool dropAll = false);
     void askCompaction();
     // Called after every change of the records.
@@ -211,7 +227,9 @@ private:
     // The file's name may not be on the disk yet: the file was empty when
     // opened (made by the opening, or by an earlier one whose folder was never
     // synced), a staging file took the name, or the folder sync after a
-    // compaction failed. It is made durable with the next data forced to disk.
+    // compaction or clear failed. It is made durable with the next data forced
+    // to disk, or by the next call that promises durability without writing
+    // (a flush, compact(), a delete of absent keys).
     bool m_namePending = false;
     // The folder's sync count when the name was made (durable::folderSyncTicket):
     // a later sync of the folder, by any writer, has made the name durable.

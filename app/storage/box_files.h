@@ -33,7 +33,9 @@ struct DamagedCopy {
 // The damaged copies of the file `fileName` (e.g. "menus.hive") in `directory`.
 std::vector<DamagedCopy> damagedCopies(const QString& directory, const QString& fileName);
 
-// Whether the file of the box `name` in `directory` has a damaged copy there.
+// Whether the file of the box `name` in `directory` has a damaged copy there:
+// records were lost to damage (a cut torn tail, which loses nothing
+// confirmed, leaves no copy).
 bool hasDamagedCopy(const QString& directory, const QString& name);
 
 // Whether the bytes are a plain box file whose every frame is whole and

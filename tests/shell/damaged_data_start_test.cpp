@@ -427,7 +427,7 @@ private:
 // and installs the built-in pack again at once; every document opens its own
 // bytes, and the files of the lost document records stay beside the new ones
 // while the damaged copy names them. A torn last write (never confirmed, so
-// nothing committed is lost) asks for no install.
+// nothing committed is lost) asks for no install and leaves no copy.
 TEST_F(DamagedDataStartTest, ADamagedReferenceBoxLosesNoFileAndTheBuiltInPackBringsEveryDocumentBack)
 {
     const auto flip = [](const QString& box, double at) { return [box, at] { flipByte(box, at); }; };
@@ -461,7 +461,7 @@ TEST_F(DamagedDataStartTest, ADamagedReferenceBoxLosesNoFileAndTheBuiltInPackBri
         stop();
 
         start(false, c.damage, c.legacyItemCut);
-        ASSERT_EQ(damagedCopies(c.box).size(), 1);
+        ASSERT_EQ(damagedCopies(c.box).size(), c.installs ? 1 : 0);
         EXPECT_EQ(installerShown, c.installs);
         EXPECT_FALSE(packs().installIncomplete());
         EXPECT_EQ(packs().installedVersion(), QString::fromLatin1(kBuiltIn));

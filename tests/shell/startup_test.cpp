@@ -548,7 +548,7 @@ TEST_F(StartupSequenceTest, TheInstallDoneCallbackCountsOnlyOnce)
     EXPECT_TRUE(installed.isCompleted());
 }
 
-TEST_F(StartupSequenceTest, ABoxDamagedAtEveryStartKeepsThreeCopiesAndRecordsEachOne)
+TEST_F(StartupSequenceTest, ABoxTornAtEveryStartKeepsNoCopyAndRecordsEachCut)
 {
     test::runTask(Startup::run(showScreens()));
     BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("b1"), Record{{"name", "Ziraat"}});
@@ -566,27 +566,24 @@ TEST_F(StartupSequenceTest, ABoxDamagedAtEveryStartKeepsThreeCopiesAndRecordsEac
         if (start < 4)
             test::resetStartupSingletons();
     }
-    const QStringList copies = QDir(test::documentsDir()).entryList({QStringLiteral("be_banks.hive.corrupt-*")});
-    EXPECT_EQ(copies.size(), 3);
+    // The torn write was never confirmed: nothing is lost, and no copy is kept.
+    EXPECT_TRUE(QDir(test::documentsDir()).entryList({QStringLiteral("be_banks.hive.corrupt-*")}).isEmpty());
 
     const auto errors = BoxStore::box(kUsageStatsBox)->get(QStringLiteral("errors"));
     ASSERT_TRUE(errors && errors->is_array());
-    QStringList recorded;
+    // Each cut is recorded (a repeat of the entry before it as its count).
+    const QString torn = QStringLiteral(
+        "be_banks kutusunun dosyası yazılırken yarıda kalmış; tamamlanmamış son kayıt atıldı.");
+    int recorded = 0;
     for (const Record& e : *errors) {
         const QString message = QString::fromStdString(e["m"].get<std::string>());
         if (!message.startsWith(QStringLiteral("be_banks kutusunun dosyası")))
             continue;
-        recorded.append(message);
+        recorded += e.value("c", 1);
         EXPECT_EQ(e["w"], Record("platform"));
-        EXPECT_TRUE(message.contains(QStringLiteral("be_banks.hive.corrupt-"))) << message.toStdString();
+        EXPECT_EQ(message, torn);
     }
-    ASSERT_EQ(recorded.size(), 5);
-    // The newest copies are the ones the last three of these entries name
-    // (other start-up errors, e.g. an unset source, may come between them).
-    for (qsizetype i = recorded.size() - 3; i < recorded.size(); ++i) {
-        const QString copy = recorded[i].section(QStringLiteral("/"), -1).section(QLatin1Char(' '), 0, 0);
-        EXPECT_TRUE(copies.contains(copy)) << recorded[i].toStdString();
-    }
+    EXPECT_EQ(recorded, 5);
 }
 
 TEST_F(StartupSequenceTest, TheBuiltInPackIsInstalledAtTheFirstStartOnly)

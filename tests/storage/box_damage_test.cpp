@@ -1,8 +1,11 @@
 // Damaged box files at opening: a torn last frame is cut off (also with crash
-// recovery off and under a cipher) after the file is copied aside, other damage
-// still fails a strict opening, and only the newest copies are kept.
+// recovery off and under a cipher) without a copy, other damage still fails a
+// strict opening and is cut after a copy with recovery on, only the newest
+// copies are kept, and the damage hook hears of a cut before it is made.
 #include "box_test_support.h"
+#include "common/sync_recorder.h"
 #include "storage/box_file.h"
+#include "storage/box_files.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -29,7 +32,7 @@ struct Variant {
 
 } // namespace
 
-TEST_F(BoxTest, ATornLastFrameIsCutAfterTheFileIsKeptAsideEvenWithRecoveryOff)
+TEST_F(BoxTest, ATornLastFrameIsCutWithoutACopyEvenWithRecoveryOff)
 {
     std::vector<BoxDamage> reported;
     BoxStore::setDamageHook([&reported](const BoxDamage& d) { reported.push_back(d); });
@@ -63,7 +66,8 @@ TEST_F(BoxTest, ATornLastFrameIsCutAfterTheFileIsKeptAsideEvenWithRecoveryOff)
             EXPECT_TRUE(reported[0].tornTail);
             EXPECT_EQ(reported[0].offset, last);
             EXPECT_EQ(reported[0].fileSize, cut);
-            EXPECT_EQ(readFile(reported[0].copyPath), torn);
+            EXPECT_TRUE(reported[0].copyPath.isEmpty());
+            EXPECT_FALSE(hasDamagedCopy(dir(), name));
             // Writing goes on where the file was cut.
             box->put(QStringLiteral("ek"), big);
             box->close();
@@ -100,8 +104,8 @@ TEST_F(BoxTest, OnlyTheThreeNewestCopiesOfADamagedBoxAreKept)
     writeFile(file(QStringLiteral("dongu.hive.corrupt-eski")), "x");
 
     for (int start = 0; start < 5; ++start) {
-        QByteArray damaged = good;
-        damaged.append(QByteArray("\x40\x00\x00\x00\x01", 5) + QByteArray::number(start));
+        // A whole last frame with a bad checksum: damage, not a torn write.
+        QByteArray damaged = good + test::flipped(test::sealedFrame("\x01\x01" + QByteArray::number(start)), 8, 0);
         writeFile(file(QStringLiteral("dongu.hive")), damaged);
         box = BoxStore::openBox(QStringLiteral("dongu"));
         EXPECT_EQ(box->get(QStringLiteral("a")), Record(1));
@@ -120,4 +124,72 @@ TEST_F(BoxTest, OnlyTheThreeNewestCopiesOfADamagedBoxAreKept)
     const QRegularExpression pattern(QStringLiteral("^dongu\\.hive\\.corrupt-\\d{14}(-\\d+)?$"));
     for (const QString& name : copies)
         EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
+}
+
+// The hook hears of a cut before it is made: the file still has its full
+// length, and a damaged file's copy is on the disk with its name. A torn last
+// write, which loses nothing confirmed, leaves no copy that would mark the
+// box as having lost records; a flipped byte does.
+TEST_F(BoxTest, TheHookHearsOfACutBeforeItAndOnlyDamageLeavesACopy)
+{
+    struct Seen {
+        qint64 size = -1;
+        QByteArray copy;
+        QStringList syncs;
+    };
+    std::optional<Seen> seen;
+    test::SyncRecorder recorder;
+    BoxStore::setDamageHook([&](const BoxDamage& d) {
+        seen = Seen{QFileInfo(d.path).size(), d.copyPath.isEmpty() ? QByteArray() : readFile(d.copyPath),
+                    recorder.syncs};
+    });
+    for (const bool encrypted : {false, true}) {
+        BoxOptions options;
+        if (encrypted)
+            options.encryptionKey = QByteArray(32, 'k');
+        const QString name = encrypted ? QStringLiteral("kanca_sifreli") : QStringLiteral("kanca");
+        auto box = BoxStore::openBox(name, options);
+        box->put(QStringLiteral("a"), 1);
+        box->put(QStringLiteral("b"), Record{{"metin", std::string(600, 'b')}});
+        box->put(QStringLiteral("c"), 3);
+        const QString path = box->path();
+        box->close();
+        const QByteArray whole = readFile(path);
+        const qsizetype last = frameOffsets(whole).back();
+        const qsizetype middle = frameOffsets(whole)[1];
+        const struct {
+            const char* what;
+            QByteArray state;
+            bool torn;
+            qsizetype cutAt;
+        } cases[] = {
+            {"a torn last frame", whole.left(whole.size() - 2), true, last},
+            {"a flipped byte", test::flipped(whole, middle + 20, 3), false, middle},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(name.toStdString() + ": " + c.what);
+            writeFile(path, c.state);
+            seen.reset();
+            recorder.syncs.clear();
+            box = BoxStore::openBox(name, options);
+            ASSERT_TRUE(seen);
+            EXPECT_EQ(seen->size, c.state.size());
+            EXPECT_EQ(box->length(), c.torn ? 2 : 1);
+            box->close();
+            EXPECT_EQ(QFileInfo(path).size(), c.cutAt);
+            EXPECT_EQ(hasDamagedCopy(dir(), name), !c.torn);
+            const std::vector<DamagedCopy> copies = damagedCopies(dir(), QFileInfo(path).fileName());
+            if (c.torn) {
+                EXPECT_TRUE(copies.empty());
+                EXPECT_TRUE(seen->syncs.isEmpty()) << seen->syncs.join(QLatin1Char(' ')).toStdString();
+            } else {
+                ASSERT_EQ(copies.size(), 1u);
+                EXPECT_TRUE(seen->copy == c.state);
+                const QString copyName = QFileInfo(copies[0].path).fileName();
+                EXPECT_EQ(seen->syncs, (QStringList{copyName, QStringLiteral("klasör:boxes")}));
+                QFile::remove(copies[0].path);
+            }
+            writeFile(path, whole);
+        }
+    }
 }

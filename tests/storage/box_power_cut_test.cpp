@@ -63,7 +63,7 @@ TEST_F(BoxTest, AppendedBytesReadBackAsZerosAreACutTailNotDamage)
             EXPECT_EQ(QFileInfo(path).size(), last);
             ASSERT_EQ(reported.size(), 1u);
             EXPECT_TRUE(reported[0].tornTail);
-            EXPECT_EQ(readFile(reported[0].copyPath), state);
+            EXPECT_TRUE(reported[0].copyPath.isEmpty());
             box->close();
         }
 

@@ -1,11 +1,13 @@
 // A batch whose sync fails is taken back, in memory and in the file, whether
 // it was forced to disk by its own write, by the end of a deferred sync or by
-// a flush; so is every batch that sync was to force; a clear whose new file's
-// name cannot be forced to disk is not reported as done. This test program
+// a flush; so is every batch that sync was to force; a clear or compaction
+// whose new file's name cannot be forced to disk is not reported as done, and
+// no later call reports anything as durable before that name is. This test program
 // stands in for fdatasync and fsync (handing every call on to the C
 // library's own) so that it can fail the syncs of one file or folder.
 #include "box_test_support.h"
 #include "common/sync_recorder.h"
+#include "core/durable_file.h"
 #include "storage/box_file.h"
 #include "storage/box_files.h"
 
@@ -101,6 +103,15 @@ std::vector<BoxKey> keysOf(std::initializer_list<const char*> names)
     std::vector<BoxKey> out;
     for (const char* n : names)
         out.emplace_back(QString::fromLatin1(n));
+    return out;
+}
+
+// The box's records in key order, as texts of their keys and their values.
+std::vector<std::pair<QString, Record>> recordsOf(const Box& box)
+{
+    std::vector<std::pair<QString, Record>> out;
+    for (const BoxKey& key : box.keys())
+        out.emplace_back(key.toString(), *box.get(key));
     return out;
 }
 
@@ -244,23 +255,117 @@ TEST_F(BoxTest, AClearWhoseNewFileIsNotDurableIsNotReportedAsDone)
         box->close();
         box = BoxStore::openBox(name, options);
         EXPECT_EQ(box->keys(), keysOf({"c"}));
+        box->close();
+    }
+}
 
-        // A compaction changes no records: its folder sync failing fails
-        // nothing, and the next write forces the folder before it returns.
-        box->putAll({{QStringLiteral("a"), 1}, {QStringLiteral("a"), 2}});
+// After a clear whose new name could not be forced, a call that writes
+// nothing but promises durability (a delete of a key the clear dropped,
+// say) would return while a power cut still brings that key back: each one
+// forces the name first, and fails while it cannot. So does one after a
+// failed sync cut a batch off again: the cut itself was never forced.
+TEST_F(BoxTest, ACallThatWritesNothingForcesWhatItsResultRestsOnFirst)
+{
+    const std::vector<std::pair<const char*, std::function<void(Box&)>>> calls{
+        {"remove", [](Box& b) { b.remove(QStringLiteral("a")); }},
+        {"removeAll",
+         [](Box& b) {
+             b.removeAll(keysOf({"a", "b"}));
+         }},
+        {"putAll of nothing", [](Box& b) { b.putAll({}); }},
+        {"compact", [](Box& b) { b.compact(); }},
+        {"flush", [](Box& b) { b.flush(); }},
+        {"remove under a deferred sync", [](Box& b) {
+             DeferredBoxSync bulk;
+             b.remove(QStringLiteral("a"));
+             bulk.commit();
+         }}};
+    for (const BoxKind& kind : kStrictKinds) {
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_yazmayan");
+        const BoxOptions options = strictOptions(kind);
+        auto box = BoxStore::openBox(name, options);
+        const QString hive = name + QStringLiteral(".hive");
+        for (const auto& [what, call] : calls) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + what);
+            box->putAll({{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}});
+            {
+                SyncsFail fail(dir());
+                EXPECT_THROW(box->clear(), StorageError);
+                EXPECT_THROW(call(*box), StorageError);
+            }
+            EXPECT_TRUE(box->isEmpty());
+            test::SyncRecorder recorder;
+            EXPECT_EQ(recorder.during([&] { call(*box); }), QStringList{QStringLiteral("klasör:boxes")});
+            // Forced once: the next such call makes no sync.
+            EXPECT_EQ(recorder.during([&] { call(*box); }), QStringList{});
+            EXPECT_TRUE(box->isEmpty());
+
+            // A put whose sync failed is cut off again; a delete of its key
+            // forces the file as cut before it returns.
+            {
+                SyncsFail fail(box->path());
+                EXPECT_THROW(box->put(QStringLiteral("a"), 3), StorageError);
+            }
+            EXPECT_EQ(recorder.during([&] { call(*box); }), QStringList{hive});
+            box->close();
+            box = BoxStore::openBox(name, options);
+            EXPECT_TRUE(box->isEmpty());
+        }
+        box->close();
+    }
+}
+
+// A compaction writes the live frames into a new file and renames it over
+// the box file. When the folder sync that makes the rename durable fails, a
+// power cut may bring back the old file: compact() throws, and the old file
+// (what was written before the compaction forced first) and the new one hold
+// the same records as the box shows. The new name is forced by the next
+// sync of the box before it reports anything.
+TEST_F(BoxTest, ACompactionWhoseNewFileIsNotDurableThrowsAndEitherFileHoldsWhatTheBoxShows)
+{
+    for (const BoxKind& kind : kStrictKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_sikistir");
+        const BoxOptions options = strictOptions(kind);
+        auto box = BoxStore::openBox(name, options);
+        const QString path = box->path();
+        box->putAll({{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}});
+        box->put(QStringLiteral("a"), 10);
+        // The old file as its last sync left it: what a power cut that loses
+        // the rename brings back.
+        QByteArray oldFile = readFile(path);
+        durable::setSyncObserverForTesting([&](durable::SyncKind sync, const QString& synced) {
+            if (sync == durable::SyncKind::File && synced == path)
+                oldFile = readFile(path);
+        });
+        // Written, but durable only once the box is flushed or compacted.
+        box->putAllUnsynced({{QStringLiteral("b"), 20}, {QStringLiteral("c"), Record{{"n", 3}}}});
+        const auto shown = recordsOf(*box);
         {
             SyncsFail fail(dir());
-            box->compact();
+            EXPECT_THROW(box->compact(), StorageError);
+            durable::setSyncObserverForTesting({});
             EXPECT_EQ(box->deletedEntries(), 0);
+            EXPECT_EQ(recordsOf(*box), shown);
+            // Nothing claims the new name as durable while it is not.
+            EXPECT_THROW(box->flush(), StorageError);
             EXPECT_THROW(box->put(QStringLiteral("d"), 4), StorageError);
         }
-        EXPECT_EQ(box->keys(), keysOf({"a", "c"}));
-        EXPECT_EQ(recorder.during([&] { box->put(QStringLiteral("d"), 4); }),
+        EXPECT_EQ(recordsOf(*box), shown);
+        // (The file too: the failed put was cut off again.)
+        test::SyncRecorder recorder;
+        EXPECT_EQ(recorder.during([&] { box->flush(); }),
                   (QStringList{name + QStringLiteral(".hive"), QStringLiteral("klasör:boxes")}));
         box->close();
-        box = BoxStore::openBox(name, options);
-        EXPECT_EQ(box->keys(), keysOf({"a", "c", "d"}));
-        box->close();
+
+        // Reopened as it is, and after a power cut that lost the rename.
+        const QByteArray newFile = readFile(path);
+        for (const QByteArray& state : {newFile, oldFile}) {
+            writeFile(path, state);
+            box = BoxStore::openBox(name, options);
+            EXPECT_EQ(recordsOf(*box), shown);
+            box->close();
+        }
     }
 }
 

@@ -175,5 +175,13 @@ TEST_F(BoxTest, BoxToolRecoverKeepsTheRecordsBeforeABadFrameAndACopy)
         const ToolRun again = runTool(QStringList{QStringLiteral("recover"), dir(), name} + keyArgs);
         EXPECT_EQ(again.exitCode, 0);
         EXPECT_TRUE(again.out.contains("kutu sağlam")) << again.out.toStdString();
+
+        // A torn last write is cut without a copy: it was never confirmed.
+        writeFile(path, readFile(path) + QByteArray("\x30\x00", 2));
+        const ToolRun torn = runTool(QStringList{QStringLiteral("recover"), dir(), name} + keyArgs);
+        EXPECT_EQ(torn.exitCode, 0) << torn.err.toStdString();
+        EXPECT_TRUE(torn.out.contains("kopya alınmadı")) << torn.out.toStdString();
+        EXPECT_EQ(QDir(dir()).entryList({name + QStringLiteral(".hive.corrupt-*")}), copies);
+        EXPECT_EQ(QFileInfo(path).size(), cutAt);
     }
 }

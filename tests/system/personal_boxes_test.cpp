@@ -432,11 +432,8 @@ TEST_F(PersonalBoxesTest, AnEncryptedBoxCutInsideItsLastFrameOpensWithEveryEarli
     EXPECT_EQ(attachments->keys(), (std::vector<BoxKey>{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(attachments->get(QStringLiteral("b")), (Record{{"name", "b.pdf"}}));
     EXPECT_EQ(QFileInfo(file(QStringLiteral("be_attachments.hive"))).size(), lastFrame);
-    const QStringList copies = QDir(m_dir).entryList({QStringLiteral("be_attachments.hive.corrupt-*")});
-    ASSERT_EQ(copies.size(), 1);
-    QFile copy(file(copies[0]));
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), torn);
+    // Nothing confirmed was lost: no damaged copy marks the box.
+    EXPECT_TRUE(QDir(m_dir).entryList({QStringLiteral("be_attachments.hive.corrupt-*")}).isEmpty());
 
     // A checksum error before the end: a placeholder, and the file as it was.
     restart();
@@ -450,7 +447,7 @@ TEST_F(PersonalBoxesTest, AnEncryptedBoxCutInsideItsLastFrameOpensWithEveryEarli
     restart();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
-    EXPECT_EQ(QDir(m_dir).entryList({QStringLiteral("be_attachments.hive.corrupt-*")}).size(), 1);
+    EXPECT_TRUE(QDir(m_dir).entryList({QStringLiteral("be_attachments.hive.corrupt-*")}).isEmpty());
 }
 
 TEST_F(PersonalBoxesTest, AnEncryptedBoxWhoseMarkerWasLostKeepsItsRecords)

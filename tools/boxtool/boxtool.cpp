@@ -38,10 +38,11 @@ int usage()
           "  boxtool recover DIR BOX [--key-base64 K]\n"
           "recover dışındaki komutlar bozuk bir kutuyu onarmaz, hata verir. Yalnızca\n"
           "recover onarır: dosyanın tamamını \"<kutu>.hive.corrupt-<zaman>\" olarak\n"
-          "kopyalar, sonra dosyayı ilk bozuk çerçevede keser. Her komut kutuyu açarken\n"
-          "yarım kalmış bir sıkıştırmayı tamamlar: kutu dosyası olmadan duran bir\n"
-          "\".hivec\" dosyasının adı \".hive\" yapılır; diske hiç ulaşmamış ilk\n"
-          "yazmayı tutan \".hivenew\" dosyası silinir.\n",
+          "kopyalar, sonra dosyayı ilk bozuk çerçevede keser (son yazması yarıda\n"
+          "kalmış bir dosyayı kopyasız keser: o yazma hiç onaylanmamıştı). Her komut\n"
+          "kutuyu açarken yarım kalmış bir sıkıştırmayı tamamlar: kutu dosyası olmadan\n"
+          "duran bir \".hivec\" dosyasının adı \".hive\" yapılır; diske hiç ulaşmamış\n"
+          "ilk yazmayı tutan \".hivenew\" dosyası silinir.\n",
           stderr);
     return 2;
 }
@@ -111,7 +112,10 @@ int recover(const QString& name, BoxOptions options)
                   .arg(kept)
                   .arg(damage->fileSize)
                   .arg(damage->offset));
-    printLine(QStringLiteral("Bozuk dosyanın tamamı: %1").arg(damage->copyPath));
+    if (damage->tornTail)
+        printLine(QStringLiteral("Yalnızca yarıda kalmış son yazma (onaylanmamış) atıldı; kopya alınmadı."));
+    else
+        printLine(QStringLiteral("Bozuk dosyanın tamamı: %1").arg(damage->copyPath));
     return 0;
 }
 
