@@ -6,6 +6,7 @@
 #include "central/legal_case.h"
 #include "central/legal_case_service.h"
 #include "common/local_http_server.h"
+#include "common/sync_recorder.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
 #include "core/secure_store.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -622,6 +624,37 @@ TEST_F(DamagedDataStartTest, AReinstallAfterDamageKeepsThePharmacistsRecords)
         pharmacistDocumentsOpen(own, documents);
         stop();
         pharmacistRecordsAre(own, expected);
+    }
+}
+
+// The damage of a box of the installed data is on the disk before the box is
+// cut short: a start killed between the cut and its record would otherwise
+// leave the data cut and shown as whole. The mark reaches the disk after the
+// damaged copy and before the cut box file (and the extras' marks with it).
+TEST_F(DamagedDataStartTest, TheDamageIsRecordedOnTheDiskBeforeTheBoxIsCut)
+{
+    for (const QString& box : {kMenuBox, kContentBox, kContentFilesBox}) {
+        SCOPED_TRACE(box.toStdString());
+        newDevice(QStringLiteral("kesik-") + box);
+        start(true);
+        stop();
+        test::SyncRecorder recorder;
+        start(
+            false,
+            [&] {
+                flipByte(box, 0.5);
+                recorder.syncs.clear();
+            },
+            box == kContentBox);
+        const QString file = box + QStringLiteral(".hive");
+        const qsizetype copy = recorder.syncs.indexOf(
+            QRegularExpression(QRegularExpression::escape(file) + QStringLiteral("\\.corrupt-.*")));
+        const qsizetype mark = recorder.syncs.indexOf(QStringLiteral("data_pack_meta.hive"), copy);
+        const qsizetype cut = recorder.syncs.indexOf(file, copy);
+        ASSERT_GE(copy, 0) << recorder.syncs.join(u' ').toStdString();
+        ASSERT_GE(mark, 0) << recorder.syncs.join(u' ').toStdString();
+        EXPECT_LT(mark, cut) << recorder.syncs.join(u' ').toStdString();
+        stop();
     }
 }
 
