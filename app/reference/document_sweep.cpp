@@ -168,12 +168,14 @@ QCoro::Task<int> sweepNamed(DocumentBlobStore store, std::optional<ContentFileNa
     keeps.names = std::move(named->legacyNames);
     keeps.ids = std::move(named->documentIds);
     // Without the remembered names, any file may be a moved legacy one, and
-    // its name may be any: "rapor.pdf" is a name the store could give the
-    // document "rapor.pdf". Only a file that a readable document record owns
-    // (of its id, while the record names another) or the temporary file of
-    // one is the store's beyond doubt; everything else stays until the names
-    // can be read again. A document box whose records were lost does not get
-    // here (sweepBlocked).
+    // a legacy file's name may be any: "rapor.pdf" is also a name the store
+    // could give the document "rapor.pdf". So the narrowest rule that loses no
+    // legacy file keeps every file that no readable document record owns;
+    // what goes is only what is the store's beyond doubt: the files of a
+    // record's id that the record does not name (older versions) and their
+    // temporary files, which cut writes and installs leave. The rest waits
+    // until the names can be read again. (A document box that lost records
+    // does not get here: sweepBlocked.)
     keeps.unowned = named->legacyNamesLost;
     keeps.current = std::move(current);
     try {
@@ -237,7 +239,7 @@ QCoro::Task<int> sweepDocumentsFolder(DocumentBlobStore store, std::optional<Con
 
 QCoro::Task<int> sweepDocumentsFolder(DocumentBlobStore store, std::shared_ptr<Box> contents)
 {
-    if (sweepBlocked(store))
+    if (!contents || sweepBlocked(store))
         co_return 0;
     ContentWalk walk{contents, store.folder().value_or(QString())};
     // A box that gives a new revision at every call cannot tell a change,
