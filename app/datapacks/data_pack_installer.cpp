@@ -1328,7 +1328,7 @@ QCoro::Task<DataPackInstallSummary> installDataPack(std::unique_ptr<DataPackChun
 {
     // Files that no record names (left by a cut install, deletion or write)
     // go before anything is staged; the files of legacy paths stay.
-    co_await sweepDocumentsFolder(blobs, legacyFileNames(*contents, blobs.folder().value_or(QString())));
+    co_await sweepDocumentsFolder(blobs, contents);
     Installer run(std::move(codeLists), std::move(contents), std::move(drugs), std::move(drugMeta), std::move(blobs),
                   std::move(menus), std::move(progress), std::move(keptRoots), std::move(versions), std::move(mode));
     run.prepare();

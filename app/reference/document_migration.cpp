@@ -279,8 +279,8 @@ QCoro::Task<DocumentMigrationResult> migrateLegacyDocuments(std::vector<Record> 
 {
     // Files that no record names are deleted before anything is staged: those
     // a killed run left, and never the ones this run stages.
-    const int unnamed = co_await sweepDocumentsFolder(store,
-                                                      legacyFileNames(records, store.folder().value_or(QString())));
+    std::optional<ContentFileNames> named = contentFileNames(records, store.folder().value_or(QString()));
+    const int unnamed = co_await sweepDocumentsFolder(store, std::move(named));
     DocumentMigrationResult result = co_await migrateSwept(std::move(records), std::move(store), std::move(writeBack),
                                                            std::move(currentReferences));
     result.unnamedFiles = unnamed;
@@ -305,11 +305,11 @@ QCoro::Task<DocumentMigrationResult> migrateContentDocuments(DocumentBlobStore s
     std::vector<Record> records;
     for (const ContentItem& item : currentContentItems())
         records.push_back(item.toMap());
-    // An item that could not be decoded may have a legacy path too.
-    std::optional<QSet<QString>> legacyNames;
+    // An item that could not be decoded may name a file too.
+    std::optional<ContentFileNames> named;
     if (!CorruptRecords::counts().contains(kContentBox))
-        legacyNames = legacyFileNames(records, store.folder().value_or(QString()));
-    const int unnamed = co_await sweepDocumentsFolder(store, std::move(legacyNames));
+        named = contentFileNames(records, store.folder().value_or(QString()));
+    const int unnamed = co_await sweepDocumentsFolder(store, std::move(named));
     try {
         co_await moveBytesToFiles(store);
     } catch (const std::exception&) {

@@ -32,8 +32,9 @@ using DocumentReferences = std::function<std::optional<QSet<QString>>()>;
 
 // The migration over the given content record maps, after the documents
 // folder was swept (sweepDocumentsFolder, before anything is staged; the files
-// legacy paths name stay). A "filePath" is taken only when it resolves to a
-// file inside the data folder; anything else counts as missing; the file
+// legacy paths name stay, and those of documents the records name whose
+// document records are missing). A "filePath" is taken only when it resolves
+// to a file inside the data folder; anything else counts as missing; the file
 // itself stays where it is. A stored document is deleted only when neither
 // the given records nor the current references name it, and it was added
 // before the migration started; without current references nothing is

@@ -5,13 +5,15 @@
 // this opening, or earlier while a damaged copy of its file is kept) holds
 // records nobody can read, so nothing is swept then; files that the legacy
 // paths of content records name, or named before they moved into the
-// document store, are never swept.
+// document store, are never swept, and neither are the files of documents
+// that content items name when the document box has no record of them.
 #include "core/record.h"
 #include "storage/document_blob_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,27 +26,43 @@ void noteReferenceBoxCut(const QString& boxName);
 // of its file ("<box file>.corrupt-…") lies beside it.
 bool referenceBoxDamaged(const QString& boxName);
 
-// The names of the files directly in the documents folder `folder` that the
-// content records' legacy paths ("filePath") name, with those of legacy files
-// that moved into the document store earlier (rememberLegacyFiles). Nothing
-// when a record is not a map or has a "filePath" that is not text: it might
-// name any.
-std::optional<QSet<QString>> legacyFileNames(const std::vector<Record>& contentRecords, const QString& folder);
-// The same over the records of the content box, read one at a time.
-std::optional<QSet<QString>> legacyFileNames(const Box& contents, const QString& folder);
+// What the content records name in the documents folder.
+struct ContentFileNames {
+    // The names of the files directly in the folder that legacy paths
+    // ("filePath") name, with those of legacy files that moved into the
+    // document store earlier (rememberLegacyFiles).
+    QSet<QString> legacyNames;
+    // The documents the items name by "fileId".
+    QSet<QString> documentIds;
+    // The remembered names could not be read (be_settings damaged, or the
+    // stored value is not a list of texts): any file the document store
+    // does not own may be one of them.
+    bool legacyNamesLost = false;
+};
+
+// What the content records name in the documents folder `folder`. Nothing
+// when a record is not a map, or has a "filePath" or a "fileId" that is
+// neither text nor null: it might name any file.
+std::optional<ContentFileNames> contentFileNames(const std::vector<Record>& contentRecords, const QString& folder);
 // The name in the folder of a legacy file directly in it (as the path is
 // written, or where it leads), else nothing.
 std::optional<QString> legacyFileInFolder(const QString& path, const QString& folder);
 // Remembers (in be_settings, when it is open; one write, only for new names)
 // files of the documents folder whose legacy items moved into the document
-// store: the sweep leaves them as they are for good.
+// store: the sweep leaves them as they are for good. A stored value that
+// cannot be read stays in the list, so that the list still reads as lost.
 void rememberLegacyFiles(const QSet<QString>& names);
 
-// Sweeps the documents folder, keeping the files `legacyNames` names; sweeps
+// Sweeps the documents folder, keeping the files `named` names; sweeps
 // nothing without them, while the document box is closed and while the
 // document or the content box is damaged (referenceBoxDamaged). A failure
 // sweeps nothing more (tried again at the next start). Yields how many files
 // were deleted.
-QCoro::Task<int> sweepDocumentsFolder(DocumentBlobStore store, std::optional<QSet<QString>> legacyNames);
+QCoro::Task<int> sweepDocumentsFolder(DocumentBlobStore store, std::optional<ContentFileNames> named);
+// The same with what the records of the content box name, read off the
+// window thread when the box can tell a change (Box::revision): records
+// written meanwhile make it read again, and after a few tries, or when they
+// are written before the files are deleted, nothing is swept.
+QCoro::Task<int> sweepDocumentsFolder(DocumentBlobStore store, std::shared_ptr<Box> contents);
 
 } // namespace rudo

@@ -714,25 +714,30 @@ int removeSweptFiles(const std::vector<SweptFile>& files)
 // Whether the sweep keeps the file of the folder named `name`: a record names
 // it, a writer of this process holds it (or it is that one's temporary file),
 // the record it could belong to cannot be read or has an id the store
-// refuses, or the caller keeps it.
-bool sweepKeeps(const Box& box, const QString& folder, const QString& name, const QSet<QString>& kept)
+// refuses, or `keeps` keeps it.
+bool sweepKeeps(const Box& box, const QString& folder, const QString& name, const UnnamedFileKeeps& keeps)
 {
-    if (kept.contains(name))
+    if (keeps.names.contains(name))
         return true;
     const bool temporary = name.startsWith(QLatin1Char('.'));
     const QString target = temporary ? name.sliced(1) : name;
     if (isClaimed(folder, target))
         return true;
-    if (temporary)
-        return false;
     const qsizetype tilde = target.indexOf(QLatin1Char('~'));
     const QString id = tilde < 0 ? target : target.first(tilde);
     // A record of an id the store refuses (written before the rule) names no
     // file the store knows of, but may name one of its id.
-    for (const QString& key : {target, id})
-        if (!isSafeStoredId(key) && box.containsKey(key))
-            return true;
-    if (!isSafeStoredId(id) || (tilde >= 0 && fileVersionOf(id, target) == 0) || !box.containsKey(id))
+    if (!temporary)
+        for (const QString& key : {target, id})
+            if (!isSafeStoredId(key) && box.containsKey(key))
+                return true;
+    const bool storeName = isSafeStoredId(id) && (tilde < 0 || fileVersionOf(id, target) > 0);
+    // No record owns the file: only something outside the box may name it (a
+    // temporary file is never a record's file).
+    const auto unowned = [&] { return keeps.unowned || (storeName && !temporary && keeps.ids.contains(id)); };
+    if (!storeName || !box.containsKey(id))
+        return unowned();
+    if (temporary)
         return false;
     std::optional<Record> stored;
     try {
@@ -741,15 +746,16 @@ bool sweepKeeps(const Box& box, const QString& folder, const QString& name, cons
         return true;
     }
     if (!stored)
-        return false;
+        return unowned();
     if (!stored->is_object())
         return true; // a damaged record might have named it
+    // A record alone says which of its files is current.
     return DocumentBlobStore::namedFileName(id, *stored) == target;
 }
 
 } // namespace
 
-QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store, QSet<QString> keptNames)
+QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store, UnnamedFileKeeps keeps)
 {
     if (!store.folder())
         co_return 0;
@@ -763,7 +769,7 @@ QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store, QSet<QString> keptN
     for (size_t i = 0; i < listed.size(); ++i) {
         if (i > 0 && i % kFilesPerRound == 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!sweepKeeps(*store.box(), folder, QFileInfo(listed[i].path).fileName(), keptNames))
+        if (!sweepKeeps(*store.box(), folder, QFileInfo(listed[i].path).fileName(), keeps))
             unnamed.push_back(listed[i]);
     }
     if (unnamed.empty())
@@ -777,6 +783,10 @@ QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store, QSet<QString> keptN
         if (!synced)
             co_return 0;
     }
+    // Nothing goes when what the keeps came from changed meanwhile (the
+    // caller sweeps again later).
+    if (keeps.current && !keeps.current())
+        co_return 0;
     constexpr size_t kFewFiles = 16;
     const bool many = unnamed.size() >= kFewFiles;
     co_return co_await runHeavy(&removeSweptFiles, std::move(unnamed), many);

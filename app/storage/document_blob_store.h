@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -168,16 +169,32 @@ private:
 // bytes. The box is compacted when every record moved.
 QCoro::Task<int> moveBytesToFiles(DocumentBlobStore store);
 
+// What removeUnnamedFiles keeps besides the files the records name.
+struct UnnamedFileKeeps {
+    // Files that something else than the records names.
+    QSet<QString> names;
+    // Ids named elsewhere whose records the box lost: while the box has no
+    // record of such an id, its files ("<id>", "<id>~<n>") stay.
+    QSet<QString> ids;
+    // Keeps every file that no record of the box owns (a name the store
+    // does not give, or one of an id the box has no record of): names
+    // something else may give that cannot be known.
+    bool unowned = false;
+    // Asked on the calling thread right before the files are deleted: false
+    // when what the keeps were taken from has changed since (nothing is
+    // deleted then). Empty: always current.
+    std::function<bool()> current;
+};
+
 // Deletes every file in the folder that no record names: temporary files and
 // versions left by a cut write, move, migration or install, files of records
 // deleted by a cut deletion. Never a file a record names, nor one whose name
 // this process holds (claimFileName), nor one whose record cannot be read,
 // nor one of the id of a record whose id isSafeStoredId refuses (an older
-// record may name it), nor one of `keptNames` (files that something else
-// than the records names). The box file is forced to disk before anything is
-// deleted, so that no record that a power cut could bring back names a
-// deleted file. Run when a migration or an install begins, before it stages
-// anything. Yields how many files were deleted.
-QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store, QSet<QString> keptNames = {});
+// record may name it), nor one that `keeps` keeps. The box file is forced to
+// disk before anything is deleted, so that no record that a power cut could
+// bring back names a deleted file. Run when a migration or an install begins,
+// before it stages anything. Yields how many files were deleted.
+QCoro::Task<int> removeUnnamedFiles(DocumentBlobStore store, UnnamedFileKeeps keeps = {});
 
 } // namespace rudo

@@ -1244,4 +1244,25 @@ TEST_F(InstallerTest, AnExtraInstallKeepingLocalRecordsDeletesOnlyPackRecordsOfI
     EXPECT_TRUE(menus->containsKey(qs("ek-kok")));
 }
 
+// The files of a document that an item names stay when the document box has
+// no record of it (lost to damage); what nothing names goes as before.
+TEST_F(InstallerTest, AnInstallKeepsTheFilesOfDocumentsItemsNameWhoseRecordsWereLost)
+{
+    // The document box lost the record of "kayip"; an item still names it.
+    contents->put(qs("c1"), contentRecord("c1", "m1", "kayip"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {qs("kayip"), qs("kayip~1"), qs(".kayip~2"), qs("artik")}) {
+        QFile f(folder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("belge") > 0) << name.toStdString();
+    }
+    PackWriter w;
+    w.header(fullHeader(counts(0, 0, 0, 0)));
+    w.record("f", {{"id", "f1"}, {"b64", b64("yeni").toStdString()}});
+    install(w.finish());
+
+    QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    EXPECT_EQ(present, (QStringList{qs("f1"), qs("kayip"), qs("kayip~1")}));
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/forwarding_box.h"
 #include "common/sync_recorder.h"
 #include "reference/document_migration.h"
 #include "reference/document_store.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSemaphore>
+#include <QThread>
 #include <QUuid>
 
 using namespace rudo;
@@ -390,4 +393,138 @@ TEST_F(DocumentMigrationTest, NothingIsSweptWhileARecordThatMightNameAFileCannot
     EXPECT_EQ(result.unnamedFiles, 1);
     EXPECT_EQ(result.orphans, 1);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/artik")));
+}
+
+namespace {
+
+// The documents folder as a damage leaves it: the document "var" names its
+// second file, the item "c-kayip" names the document "kayip" whose record the
+// document box lost, "eski-1.pdf" is a moved legacy file, "artik" and
+// "ilaç raporu.pdf" are named by nothing. Yields what each file's name is.
+QStringList damagedFolderFixture()
+{
+    const QString folder = DocumentStore::documentsFolder();
+    const QStringList names = {
+        QStringLiteral("var"),        QStringLiteral("var~1"),   QStringLiteral(".var~2"),
+        QStringLiteral("kayip"),      QStringLiteral("kayip~2"), QStringLiteral(".kayip~3"),
+        QStringLiteral("eski-1.pdf"), QStringLiteral("artik"),   QStringLiteral("ilaç raporu.pdf")};
+    for (const QString& name : names)
+        writeFile(folder + u'/' + name, name.toUtf8());
+    DocumentStore::blobs().box()->put("var", Record{{"name", "var.pdf"}, {"file", "var~1"}});
+    BoxStore::box(kContentBox)->put("c-var", documentItem("c-var", std::nullopt, QStringLiteral("var")).toMap());
+    BoxStore::box(kContentBox)->put("c-kayip", documentItem("c-kayip", std::nullopt, QStringLiteral("kayip")).toMap());
+    return names;
+}
+
+} // namespace
+
+// A file that a readable record names stays: a document's current file, the
+// files of a document an item names whose record the document box lost (not
+// their temporary ones), the remembered legacy files. While the remembered
+// names cannot be read (be_settings damaged, or a value that is not a list of
+// texts), every file no document record owns stays too: a legacy file may
+// have any name. The start-up and the install (the content box read off the
+// window thread) sweep alike.
+TEST_F(DocumentMigrationTest, EveryFileAReadableRecordNamesStaysAndLegacyFilesStayWhileTheirNamesAreLost)
+{
+    const QString folder = DocumentStore::documentsFolder();
+    const QString settingsCopy = dataPath(QStringLiteral("be_settings.hive.corrupt-20260101090000"));
+    const QString key = QStringLiteral("documentsFolderLegacyFiles");
+    const auto remember = [key](const Record& value) { BoxStore::box(kSettingsBox)->put(key, value); };
+    const QStringList sweptWhole = {QStringLiteral("var"), QStringLiteral(".var~2"), QStringLiteral(".kayip~3"),
+                                    QStringLiteral("artik"), QStringLiteral("ilaç raporu.pdf")};
+    const QStringList sweptLost = {QStringLiteral("var"), QStringLiteral(".var~2")};
+    const struct {
+        const char* name;
+        std::function<void()> settings;
+        QStringList swept;
+    } cases[] = {
+        {"the names remembered", [&] { remember(list({"eski-1.pdf"})); }, sweptWhole},
+        {"a value that is not a list", [&] { remember("eski-1.pdf"); }, sweptLost},
+        {"a list holding a number",
+         [&] {
+             remember(Record::array({"eski-1.pdf", 7}));
+         },
+         sweptLost},
+        {"a damaged copy of be_settings kept", [&] { writeFile(settingsCopy, "kopya"); }, sweptLost},
+        {"be_settings cut at this opening", [] { noteReferenceBoxCut(kSettingsBox); }, sweptLost},
+    };
+    for (const bool install : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(install ? "install: " : "start: ") + c.name);
+            const QStringList names = damagedFolderFixture();
+            c.settings();
+            const int swept = install
+                                  ? runTask(sweepDocumentsFolder(DocumentStore::blobs(), BoxStore::box(kContentBox)))
+                                  : runTask(migrateContentDocuments(DocumentStore::blobs())).unnamedFiles;
+            EXPECT_EQ(swept, c.swept.size());
+            QStringList expected;
+            for (const QString& name : names)
+                if (!c.swept.contains(name))
+                    expected << name;
+            QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            present.sort();
+            expected.sort();
+            EXPECT_EQ(present, expected);
+            // Undone for the next case.
+            for (const QString& name : present)
+                QFile::remove(folder + u'/' + name);
+            QFile::remove(settingsCopy);
+            ServiceRegistry::reset(QStringLiteral("ReferenceBoxCuts"));
+            BoxStore::box(kSettingsBox)->remove(key);
+        }
+    }
+}
+
+namespace {
+
+// A content box read off the window thread (it tells its revision) whose
+// walk waits at the record "c-var" until the test let it go, `pauses` times.
+class PausingContentBox : public test::ForwardingBox {
+public:
+    using ForwardingBox::ForwardingBox;
+    uint64_t revision() const override { return m_inner->revision(); }
+    std::optional<Record> get(const BoxKey& key) const override
+    {
+        if (key == BoxKey("c-var") && QThread::currentThread() != qApp->thread() && pauses.fetchAndSubOrdered(1) > 0) {
+            reached.release();
+            resume.acquire();
+        }
+        return m_inner->get(key);
+    }
+    mutable QAtomicInt pauses = 0;
+    mutable QSemaphore reached;
+    mutable QSemaphore resume;
+};
+
+} // namespace
+
+// Items written while the install's sweep reads the content box: the box is
+// read again, and what they name stays; when every reading sees a write,
+// nothing is swept.
+TEST_F(DocumentMigrationTest, ItemsWrittenWhileTheSweepReadsTheContentBoxKeepTheirFiles)
+{
+    const QString folder = DocumentStore::documentsFolder();
+    damagedFolderFixture();
+    BoxStore::box(kContentBox)->remove("c-kayip"); // named again while the box is read
+    BoxStore::box(kSettingsBox)->put("documentsFolderLegacyFiles", list({"eski-1.pdf"}));
+    const auto contents = std::make_shared<PausingContentBox>(BoxStore::box(kContentBox));
+    for (const int writes : {3, 1}) {
+        SCOPED_TRACE(writes);
+        contents->pauses = writes;
+        QCoro::Task<int> sweeping = sweepDocumentsFolder(DocumentStore::blobs(), contents);
+        for (int i = 0; i < writes; ++i) {
+            bool reached = false; // waitFor asks once more at its end
+            ASSERT_TRUE(test::waitFor([&] { return reached = reached || contents->reached.tryAcquire(); }, 10000));
+            const QString id = QStringLiteral("c-yeni-%1").arg(i);
+            BoxStore::box(kContentBox)
+                ->put(id, documentItem(id.toUtf8().constData(), std::nullopt, QStringLiteral("kayip")).toMap());
+            contents->resume.release();
+        }
+        const int swept = runTask(std::move(sweeping));
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/kayip")));
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/kayip~2")));
+        EXPECT_EQ(QFile::exists(folder + QStringLiteral("/artik")), writes == 3);
+        EXPECT_EQ(swept, writes == 3 ? 0 : 5);
+    }
 }

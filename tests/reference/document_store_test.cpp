@@ -648,10 +648,59 @@ TEST_F(DocumentStoreTest, TheSweepKeepsFilesOfRefusedIdsAndThoseTheCallerKeeps)
             f.write("x");
         }
     }
-    EXPECT_EQ(test::runTask(removeUnnamedFiles(blobs, {QStringLiteral("rapor.pdf")})), swept.size());
+    UnnamedFileKeeps keeps;
+    keeps.names = {QStringLiteral("rapor.pdf")};
+    EXPECT_EQ(test::runTask(removeUnnamedFiles(blobs, keeps)), swept.size());
     QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
     QStringList expected = kept;
     left.sort();
     expected.sort();
     EXPECT_EQ(left, expected);
+}
+
+// What the caller keeps besides names: the files of ids named elsewhere while
+// the box has no record of them (a record there alone says which file is
+// current; temporary files are no record's), or every file no record owns;
+// and nothing goes when what the keeps came from changed before the deletion.
+TEST_F(DocumentStoreTest, TheSweepKeepsFilesOfLostRecordsAndUnownedFilesWhenAsked)
+{
+    auto blobs = DocumentStore::blobs();
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    blobs.box()->put(QStringLiteral("a"), Record{{"file", "a~1"}});
+    const QStringList names = {QStringLiteral("a"),    QStringLiteral("a~1"),         QStringLiteral(".a~2"),
+                               QStringLiteral("b"),    QStringLiteral("b~1"),         QStringLiteral(".b"),
+                               QStringLiteral("b~01"), QStringLiteral("ad soyad.pdf")};
+    UnnamedFileKeeps ids;
+    ids.ids = {QStringLiteral("a"), QStringLiteral("b")};
+    UnnamedFileKeeps unowned;
+    unowned.unowned = true;
+    UnnamedFileKeeps changed;
+    changed.current = [] { return false; };
+    const struct {
+        const char* name;
+        UnnamedFileKeeps keeps;
+        QStringList kept;
+    } cases[] = {
+        {"nothing more", {}, {QStringLiteral("a~1")}},
+        {"ids named elsewhere", ids, {QStringLiteral("a~1"), QStringLiteral("b"), QStringLiteral("b~1")}},
+        {"every unowned file",
+         unowned,
+         {QStringLiteral("a~1"), QStringLiteral("b"), QStringLiteral("b~1"), QStringLiteral(".b"),
+          QStringLiteral("b~01"), QStringLiteral("ad soyad.pdf")}},
+        {"changed before the deletion", changed, names},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : names) {
+            QFile f(folder() + u'/' + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        EXPECT_EQ(test::runTask(removeUnnamedFiles(blobs, c.keeps)), names.size() - c.kept.size());
+        QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        QStringList expected = c.kept;
+        left.sort();
+        expected.sort();
+        EXPECT_EQ(left, expected);
+    }
 }

@@ -805,7 +805,8 @@ TEST_F(DamagedDataStartTest, AFailedInstallIsNeverRedoneFromAnOlderPackAndKeepsT
 
 // Legacy items whose files lie in the documents folder itself: the start
 // moves every one into the document store and leaves the files where they
-// are, at that start and at the next one.
+// are, at that start and at the next ones, also once be_settings lost the
+// names of those files.
 TEST_F(DamagedDataStartTest, LegacyFilesInTheDocumentsFolderAllMoveAndStay)
 {
     newDevice(QStringLiteral("eski-belgeler"));
@@ -831,12 +832,19 @@ TEST_F(DamagedDataStartTest, LegacyFilesInTheDocumentsFolderAllMoveAndStay)
     }
     BoxStore::closeAll();
 
-    for (int run = 0; run < 2; ++run) {
+    // The third start finds be_settings damaged from its first frame on: the
+    // names of the moved files it kept are gone, and the files still stay.
+    for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
-        if (run == 0)
+        if (run == 0) {
             start();
-        else
+        } else if (run == 1) {
             restart();
+        } else {
+            stop();
+            start(false, [] { flipByte(kSettingsBox, 0); });
+            EXPECT_EQ(damagedCopies(kSettingsBox).size(), 1);
+        }
         for (int i = 0; i < kDocuments; ++i) {
             const ContentItem* item = ContentRepository::storedItem(QStringLiteral("e%1").arg(i));
             ASSERT_NE(item, nullptr);
