@@ -124,6 +124,7 @@ std::optional<QByteArrayView> DeviceChunks::next()
 // The install itself, inside the bulk job: the full reference boxes are open.
 QCoro::Task<DataPackInstallSummary> installJob(InstallArgs* args)
 {
+    const PaidDrugBoxWriting writing;
     std::shared_ptr<Box> drugs = co_await PaidDrugRepository::openBox();
     std::shared_ptr<Box> drugMeta = BoxStore::isBoxOpen(kPaidDrugMetaBox) ? BoxStore::box(kPaidDrugMetaBox)
                                                                           : openPlainBox(kPaidDrugMetaBox);

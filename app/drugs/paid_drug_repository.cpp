@@ -191,12 +191,25 @@ void PaidDrugRepository::install(ReadList&& list)
 
 QCoro::Task<> PaidDrugRepository::releaseBox()
 {
+    // A pack install writing the box releases it itself when done: the list
+    // read after the first screen may end meanwhile, and must not close the
+    // box under it.
+    if (PaidDrugBoxWriting::active())
+        co_return;
     if (m_loaded && !isEmpty() && BoxStore::isBoxOpen(kPaidDrugsBox)) {
         BoxStore::closeBox(kPaidDrugsBox);
         m_released = true;
     }
     co_return;
 }
+
+namespace {
+int g_boxWriters = 0;
+} // namespace
+
+PaidDrugBoxWriting::PaidDrugBoxWriting() { ++g_boxWriters; }
+PaidDrugBoxWriting::~PaidDrugBoxWriting() { --g_boxWriters; }
+bool PaidDrugBoxWriting::active() { return g_boxWriters > 0; }
 
 QCoro::Task<std::shared_ptr<Box>> PaidDrugRepository::openBox()
 {

@@ -18,6 +18,17 @@
 
 namespace rudo {
 
+// Held by a pack install while it writes paid_drugs: releaseBox leaves the box
+// open meanwhile (the install releases it when done).
+class PaidDrugBoxWriting {
+public:
+    PaidDrugBoxWriting();
+    ~PaidDrugBoxWriting();
+    PaidDrugBoxWriting(const PaidDrugBoxWriting&) = delete;
+    PaidDrugBoxWriting& operator=(const PaidDrugBoxWriting&) = delete;
+    static bool active();
+};
+
 class PaidDrugRepository {
 public:
     static PaidDrugRepository& instance();
@@ -36,7 +47,8 @@ public:
     // one read per process.
     QCoro::Task<> ensureLoadedInBackground();
     // Closes paid_drugs when a non-empty list is loaded; an empty list keeps the
-    // box open for the next install. The meta box stays open.
+    // box open for the next install. The meta box stays open. Does nothing
+    // while a PaidDrugBoxWriting lives.
     QCoro::Task<> releaseBox();
     // The paid_drugs box, opened when closed (data-pack installs write it).
     static QCoro::Task<std::shared_ptr<Box>> openBox();

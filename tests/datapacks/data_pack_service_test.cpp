@@ -5,6 +5,7 @@
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
+#include "core/background_tasks.h"
 #include "core/data_site.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
@@ -769,6 +770,32 @@ TEST_F(BundledPackTest, InstallBundledWritesRecordsRecordsTheSourceAndReloadsThe
     EXPECT_EQ(fractions.back(), std::optional<double>(1.0));
     EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
     EXPECT_FALSE(service().installIncomplete());
+}
+
+// The drug list read after the first screen may end while an install writes
+// the drug box: its release then leaves the box open, and the install ends
+// well, with the new list read.
+TEST_F(BundledPackTest, TheDrugListsReleaseDoesNotCloseTheDrugBoxUnderAnInstall)
+{
+    writeManifest("2025.10.01");
+    PackWriter w;
+    w.header({{"format", "rudo-data-pack"}, {"version", "2025.10.01"}, {"counts", counts(0, 0, 1000)}});
+    for (int i = 0; i < 1000; ++i)
+        w.record("d", {{"barcode", "869" + std::to_string(1000000 + i)}, {"name", "İlaç " + std::to_string(i)}});
+    writeAsset("rudo_data_pack.ndjson.gz", w.finish());
+    BoxStore::box(kPaidDrugsBox)->put(qs("8690000000000"), Json{{"barcode", "8690000000000"}, {"name", "Eski"}});
+    bool released = false;
+    const DataPackStepProgress progress = [&released](const QString&, std::optional<double>) {
+        if (released)
+            return;
+        released = true;
+        PaidDrugRepository::instance().load();
+        startDetached(PaidDrugRepository::instance().releaseBox(), qs("test.releaseBox"));
+    };
+    runTask(service().installBundled(progress));
+    EXPECT_TRUE(released);
+    EXPECT_EQ(PaidDrugRepository::instance().count(), 1000);
+    EXPECT_EQ(service().installedVersion(), qs("2025.10.01"));
 }
 
 TEST_F(BundledPackTest, TheMarkReachesTheDiskBeforeAnyRecordAndTheVersionAfterThemAll)
