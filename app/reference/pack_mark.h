@@ -12,8 +12,9 @@
 
 namespace rudo {
 
-// The key of the mark in a menu or content record.
-inline constexpr char kPackMarkKey[] = "packMark";
+// The key of the mark in a menu or content record (of a length no other key
+// of those records has, so that looking keys up seldom compares its text).
+inline constexpr char kPackMarkKey[] = "packMarkSum";
 
 // Sets the mark of a map (any mark it carried is replaced); other values are
 // left as they are.

@@ -279,6 +279,19 @@ private:
         return arr;
     }
 
+    // A map key: a text is read straight into the key (no record made for
+    // it); any other key value as its JSON text.
+    std::string key(int depth)
+    {
+        if (m_p < m_end && *m_p == Text) {
+            ++m_p;
+            const uint32_t n = u32();
+            const char* p = bytes(n);
+            return std::string(p, n);
+        }
+        return keyText(value(depth));
+    }
+
     static std::string keyText(Record&& key)
     {
         if (key.is_string())
@@ -297,7 +310,7 @@ private:
         std::unordered_set<std::string> seen;
         const bool large = n > 32;
         for (uint32_t i = 0; i < n; ++i) {
-            std::string k = keyText(value(depth + 1));
+            std::string k = key(depth + 1);
             Record v = value(depth + 1);
             if (large) {
                 if (seen.insert(k).second)

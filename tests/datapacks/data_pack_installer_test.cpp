@@ -131,6 +131,24 @@ protected:
         return {};
     }
 
+    // The files of the documents folder, sorted, after a pack of one document
+    // "f1" was installed over a folder that held files of these names.
+    QStringList filesAfterAnInstallOver(const QStringList& names)
+    {
+        QDir().mkpath(folder);
+        for (const QString& name : names) {
+            QFile f(folder + u'/' + name);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write("artık") > 0) << name.toStdString();
+        }
+        PackWriter w;
+        w.header(fullHeader(counts(0, 0, 0, 0)));
+        w.record("f", {{"id", "f1"}, {"b64", b64("yeni").toStdString()}});
+        install(w.finish());
+        QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        present.sort();
+        return present;
+    }
+
     // A published tree with items, a code list, a version and a document.
     void seedOldBase()
     {
@@ -1088,18 +1106,7 @@ TEST_F(InstallerTest, FilesNoRecordNamesGoWhenAnInstallBegins)
     QStringList leftovers = {qs(".f1"), qs("f1.gelen"), qs("k1~1"), qs(".k1~1"), qs("k1.yazilan")};
     for (int i = 0; i < 300; ++i)
         leftovers << QString::fromStdString(installerNumbered("eski-", i));
-    for (const QString& name : leftovers) {
-        QFile f(folder + u'/' + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("artık") > 0) << name.toStdString();
-    }
-    PackWriter w;
-    w.header(fullHeader(counts(0, 0, 0, 0)));
-    w.record("f", {{"id", "f1"}, {"b64", b64("yeni").toStdString()}});
-    install(w.finish());
-
-    QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    present.sort();
-    EXPECT_EQ(present, (QStringList{qs("f1"), qs("k1")}));
+    EXPECT_EQ(filesAfterAnInstallOver(leftovers), (QStringList{qs("f1"), qs("k1")}));
     EXPECT_EQ(blobs().read(qs("f1"))->at("bytes"), bytesValue("yeni"));
     EXPECT_EQ(blobs().read(qs("k1"))->at("bytes"), bytesValue("kalan"));
 }
@@ -1250,19 +1257,8 @@ TEST_F(InstallerTest, AnInstallKeepsTheFilesOfDocumentsItemsNameWhoseRecordsWere
 {
     // The document box lost the record of "kayip"; an item still names it.
     contents->put(qs("c1"), contentRecord("c1", "m1", "kayip"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& name : {qs("kayip"), qs("kayip~1"), qs(".kayip~2"), qs("artik")}) {
-        QFile f(folder + u'/' + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("belge") > 0) << name.toStdString();
-    }
-    PackWriter w;
-    w.header(fullHeader(counts(0, 0, 0, 0)));
-    w.record("f", {{"id", "f1"}, {"b64", b64("yeni").toStdString()}});
-    install(w.finish());
-
-    QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    present.sort();
-    EXPECT_EQ(present, (QStringList{qs("f1"), qs("kayip"), qs("kayip~1")}));
+    EXPECT_EQ(filesAfterAnInstallOver({qs("kayip"), qs("kayip~1"), qs(".kayip~2"), qs("artik")}),
+              (QStringList{qs("f1"), qs("kayip"), qs("kayip~1")}));
 }
 
 } // namespace

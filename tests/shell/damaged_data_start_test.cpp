@@ -56,6 +56,19 @@ QByteArray documentBytes(const std::string& version, int i)
     return QStringLiteral("%PDF-1.4 %1 belge %2").arg(QString::fromStdString(version)).arg(i).toUtf8();
 }
 
+// The menu "kok" and its 100 document items "c<i>", each naming "b<i>".
+void writeDocumentItems(PackWriter& w)
+{
+    w.record("m",
+             {{"id", "kok"}, {"title", "Belgeler"}, {"parentId", nullptr}, {"sortOrder", 0}, {"isPublished", true}});
+    for (int i = 0; i < kDocuments; ++i)
+        w.record("c", {{"id", numbered("c", i)},
+                       {"menuNodeId", "kok"},
+                       {"type", "document"},
+                       {"title", numbered("Belge ", i)},
+                       {"fileId", numbered("b", i)}});
+}
+
 // The text of the pack's note "not": long enough for its earlier text to be
 // kept as a version when it is edited.
 std::string packNoteText(const std::string& version) { return "Paket notu " + version + ": " + std::string(260, 'x'); }
@@ -77,14 +90,7 @@ QByteArray fullPack(const std::string& version, std::optional<std::string> first
             "f",
             {{"id", id}, {"name", numbered("belge-", i)}, {"b64", documentBytes(version, i).toBase64().toStdString()}});
     }
-    w.record("m",
-             {{"id", "kok"}, {"title", "Belgeler"}, {"parentId", nullptr}, {"sortOrder", 0}, {"isPublished", true}});
-    for (int i = 0; i < kDocuments; ++i)
-        w.record("c", {{"id", numbered("c", i)},
-                       {"menuNodeId", "kok"},
-                       {"type", "document"},
-                       {"title", numbered("Belge ", i)},
-                       {"fileId", numbered("b", i)}});
+    writeDocumentItems(w);
     w.record("c", {{"id", "not"},
                    {"menuNodeId", "kok"},
                    {"type", "note"},
@@ -682,15 +688,7 @@ QByteArray failingPack(const std::string& version, const std::string& from, cons
         w.header({{"format", "rudo-data-pack"},
                   {"version", version},
                   {"counts", {{"menus", 1}, {"contents", contents}, {"drugs", 0}, {"codes", 0}}}});
-        w.record(
-            "m",
-            {{"id", "kok"}, {"title", "Belgeler"}, {"parentId", nullptr}, {"sortOrder", 0}, {"isPublished", true}});
-        for (int i = 0; i < kDocuments; ++i)
-            w.record("c", {{"id", numbered("c", i)},
-                           {"menuNodeId", "kok"},
-                           {"type", "document"},
-                           {"title", numbered("Belge ", i)},
-                           {"fileId", numbered("b", i)}});
+        writeDocumentItems(w);
     }
     for (int i = 0; i < extra; ++i) {
         w.record("c",

@@ -176,27 +176,14 @@ void HatirlatmaListemScreen::reload()
         setCount(i, n, problem.isEmpty() ? lockedRecordsText(featureBoxes) : QString());
         sum += n;
     }
-    // A smaller sum would pass for the whole: a lock stands in its place.
     const QString missing = problem.isEmpty() ? missingRemindersText(boxes) : QString();
-    m_bellBadge->setText(QString::number(sum));
-    placeBellBadge();
-    m_bellBadge->setVisible(sum > 0 && missing.isEmpty());
-    m_bellLock->setVisible(!missing.isEmpty());
-    m_bell->setToolTip(missing.isEmpty() ? u"Hatırlatmalar"_s : u"Hatırlatmalar\n"_s + missing);
-}
-
-void HatirlatmaListemScreen::placeBellBadge()
-{
-    for (QLabel* badge : {m_bellBadge, m_bellLock}) {
-        badge->adjustSize();
-        badge->move(std::max(0, m_bell->width() - badge->width()), 0);
-    }
+    showBellCount(m_bell, m_bellBadge, m_bellLock, sum, missing);
 }
 
 bool HatirlatmaListemScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_bell && event->type() == QEvent::Resize)
-        placeBellBadge();
+        placeBellBadges(m_bell, m_bellBadge, m_bellLock);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -49,7 +49,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void placeBellBadge();
     struct Feature {
         QString title;
         QString subtitle;

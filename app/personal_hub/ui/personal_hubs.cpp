@@ -279,28 +279,14 @@ bool HubScreenBase::checkAccess()
 
 void HubScreenBase::setBellCount(int count, const QString& missing)
 {
-    if (!m_bellBadge)
-        return;
-    m_bellBadge->setText(QString::number(count));
-    placeBellBadges();
-    // A smaller count would pass for the whole: the lock stands in its place.
-    m_bellBadge->setVisible(count > 0 && missing.isEmpty());
-    m_bellLock->setVisible(!missing.isEmpty());
-    m_bell->setToolTip(missing.isEmpty() ? u"Hatırlatmalar"_s : u"Hatırlatmalar\n"_s + missing);
-}
-
-void HubScreenBase::placeBellBadges()
-{
-    for (QLabel* badge : {m_bellBadge, m_bellLock}) {
-        badge->adjustSize();
-        badge->move(std::max(0, m_bell->width() - badge->width()), 0);
-    }
+    if (m_bellBadge)
+        showBellCount(m_bell, m_bellBadge, m_bellLock, count, missing);
 }
 
 bool HubScreenBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_bell && event->type() == QEvent::Resize && m_bellBadge)
-        placeBellBadges();
+        placeBellBadges(m_bell, m_bellBadge, m_bellLock);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -76,7 +76,6 @@ protected:
     // The badge with the count; a lock instead while `missing` (which
     // sections' reminders the count lacks) is set, which the bell's tooltip adds.
     void setBellCount(int count, const QString& missing = {});
-    void placeBellBadges();
     void openDetached(std::function<QWidget*()> build);
 
     AppBar* m_bar;

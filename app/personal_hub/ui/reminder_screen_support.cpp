@@ -18,7 +18,10 @@
 #include "system/usage_service.h"
 #include "widgets/page_keys.h"
 
+#include <QLabel>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace rudo {
 namespace {
@@ -93,6 +96,23 @@ std::variant<std::vector<ReminderEntry>, QString> loadReminders(const QString& w
 QString missingRemindersText(const QStringList& boxes)
 {
     return lockedSourcesText(boxes, u"hatırlatmaları bu listede yok"_s);
+}
+
+void showBellCount(QWidget* bell, QLabel* badge, QLabel* lock, int count, const QString& missing)
+{
+    badge->setText(QString::number(count));
+    placeBellBadges(bell, badge, lock);
+    badge->setVisible(count > 0 && missing.isEmpty());
+    lock->setVisible(!missing.isEmpty());
+    bell->setToolTip(missing.isEmpty() ? QStringLiteral("Hatırlatmalar") : QStringLiteral("Hatırlatmalar\n") + missing);
+}
+
+void placeBellBadges(QWidget* bell, QLabel* badge, QLabel* lock)
+{
+    for (QLabel* label : {badge, lock}) {
+        label->adjustSize();
+        label->move(std::max(0, bell->width() - label->width()), 0);
+    }
 }
 
 } // namespace rudo

@@ -5,6 +5,9 @@
 #include "widgets/page_builders.h"
 
 #include <QString>
+
+class QLabel;
+class QWidget;
 #include <QStringList>
 
 #include <optional>
@@ -32,5 +35,12 @@ std::variant<std::vector<ReminderEntry>, QString> loadReminders(const QString& w
 // reminders it lacks ("… kayıtları açılamadığı için hatırlatmaları bu listede
 // yok") and that the records were not deleted. Empty while none is locked.
 QString missingRemindersText(const QStringList& boxes);
+
+// Shows the reminder count on the bell's badge, or, while `missing` says
+// which reminders are missing, the lock in its place (a smaller count would
+// pass for the whole) and that text in the bell's tooltip.
+void showBellCount(QWidget* bell, QLabel* badge, QLabel* lock, int count, const QString& missing);
+// Puts the bell's badges at its top right corner (again after it resized).
+void placeBellBadges(QWidget* bell, QLabel* badge, QLabel* lock);
 
 } // namespace rudo
