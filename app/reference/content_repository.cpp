@@ -20,6 +20,8 @@ namespace rudo {
 namespace {
 
 struct ContentDerived {
+    // Every item in one list: built when first asked for (searches, exports),
+    // so that a menu screen's first read builds only the groups it shows.
     std::shared_ptr<const std::vector<ContentItem>> all;
     QHash<QString, std::vector<ContentItem>> byMenu;
 };
@@ -104,20 +106,33 @@ ContentDerived& contentDerived()
         return *c.derived;
     const auto& items = itemMap();
     const auto& entries = CodeListStore::allItems();
-    std::vector<ContentItem> list;
-    list.reserve(items.size() + entries.size());
-    for (const auto& [id, item] : items)
-        list.push_back(item);
-    list.insert(list.end(), entries.begin(), entries.end());
     ContentDerived d;
-    for (const ContentItem& item : list)
+    for (const auto& [id, item] : items)
         d.byMenu[item.menuNodeId].push_back(item);
+    for (const ContentItem& entry : entries)
+        d.byMenu[entry.menuNodeId].push_back(entry);
     for (auto& group : d.byMenu)
         std::stable_sort(group.begin(), group.end(),
                          [](const ContentItem& a, const ContentItem& b) { return a.sortOrder < b.sortOrder; });
-    d.all = std::make_shared<const std::vector<ContentItem>>(std::move(list));
     c.derived = std::move(d);
     return *c.derived;
+}
+
+// The box's items in id order, then the code-list entries.
+const std::shared_ptr<const std::vector<ContentItem>>& allItems()
+{
+    ContentDerived& d = contentDerived();
+    if (!d.all) {
+        const auto& items = itemMap();
+        const auto& entries = CodeListStore::allItems();
+        std::vector<ContentItem> list;
+        list.reserve(items.size() + entries.size());
+        for (const auto& [id, item] : items)
+            list.push_back(item);
+        list.insert(list.end(), entries.begin(), entries.end());
+        d.all = std::make_shared<const std::vector<ContentItem>>(std::move(list));
+    }
+    return d.all;
 }
 
 const std::vector<ContentItem>& emptyItems()
@@ -147,9 +162,9 @@ QCoro::Task<ContentItem> store(ContentItem item)
 
 } // namespace
 
-const std::vector<ContentItem>& ContentRepository::all() { return *contentDerived().all; }
+const std::vector<ContentItem>& ContentRepository::all() { return *allItems(); }
 
-std::shared_ptr<const std::vector<ContentItem>> ContentRepository::allList() { return contentDerived().all; }
+std::shared_ptr<const std::vector<ContentItem>> ContentRepository::allList() { return allItems(); }
 
 std::vector<ContentItem> ContentRepository::boxItems()
 {
