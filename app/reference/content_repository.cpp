@@ -106,14 +106,24 @@ ContentDerived& contentDerived()
         return *c.derived;
     const auto& items = itemMap();
     const auto& entries = CodeListStore::allItems();
-    ContentDerived d;
+    // Grouped and sorted as pointers first, so that each item is copied once,
+    // into a list of its exact size.
+    QHash<QString, std::vector<const ContentItem*>> groups;
     for (const auto& [id, item] : items)
-        d.byMenu[item.menuNodeId].push_back(item);
+        groups[item.menuNodeId].push_back(&item);
     for (const ContentItem& entry : entries)
-        d.byMenu[entry.menuNodeId].push_back(entry);
-    for (auto& group : d.byMenu)
+        groups[entry.menuNodeId].push_back(&entry);
+    ContentDerived d;
+    d.byMenu.reserve(groups.size());
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        std::vector<const ContentItem*>& group = it.value();
         std::stable_sort(group.begin(), group.end(),
-                         [](const ContentItem& a, const ContentItem& b) { return a.sortOrder < b.sortOrder; });
+                         [](const ContentItem* a, const ContentItem* b) { return a->sortOrder < b->sortOrder; });
+        std::vector<ContentItem>& list = d.byMenu[it.key()];
+        list.reserve(group.size());
+        for (const ContentItem* item : group)
+            list.push_back(*item);
+    }
     c.derived = std::move(d);
     return *c.derived;
 }
