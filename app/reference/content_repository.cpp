@@ -129,7 +129,7 @@ ContentDerived& contentDerived()
 }
 
 // The box's items in id order, then the code-list entries.
-const std::shared_ptr<const std::vector<ContentItem>>& allItems()
+const std::shared_ptr<const std::vector<ContentItem>>& wholeList()
 {
     ContentDerived& d = contentDerived();
     if (!d.all) {
@@ -172,9 +172,9 @@ QCoro::Task<ContentItem> store(ContentItem item)
 
 } // namespace
 
-const std::vector<ContentItem>& ContentRepository::all() { return *allItems(); }
+const std::vector<ContentItem>& ContentRepository::all() { return *wholeList(); }
 
-std::shared_ptr<const std::vector<ContentItem>> ContentRepository::allList() { return allItems(); }
+std::shared_ptr<const std::vector<ContentItem>> ContentRepository::allList() { return wholeList(); }
 
 std::vector<ContentItem> ContentRepository::boxItems()
 {

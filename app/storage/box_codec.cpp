@@ -242,12 +242,14 @@ private:
         return dt.toString(Qt::ISODateWithMs).toStdString();
     }
 
-    Record text()
+    std::string textBytes()
     {
         const uint32_t n = u32();
         const char* p = bytes(n);
-        return Record(std::string(p, n));
+        return std::string(p, n);
     }
+
+    Record text() { return Record(textBytes()); }
 
     Record list(uint32_t elemId, int depth)
     {
@@ -285,9 +287,7 @@ private:
     {
         if (m_p < m_end && *m_p == Text) {
             ++m_p;
-            const uint32_t n = u32();
-            const char* p = bytes(n);
-            return std::string(p, n);
+            return textBytes();
         }
         return keyText(value(depth));
     }

@@ -1,18 +1,18 @@
 #pragma once
-// What the two reminder screens share: the screen a reminder opens, chosen by
-// the start of its id, and the guarded read of the reminders.
+// What the reminder screens share: the screen a reminder opens, chosen by the
+// start of its id, the guarded read of the reminders, and the bell's count.
 #include "personal/reminder_service.h"
 #include "widgets/page_builders.h"
 
 #include <QString>
-
-class QLabel;
-class QWidget;
 #include <QStringList>
 
 #include <optional>
 #include <variant>
 #include <vector>
+
+class QLabel;
+class QWidget;
 
 namespace rudo {
 
