@@ -53,6 +53,7 @@ private:
     QLineEdit* m_fileNo;
     QWidget* m_fileWarning;
     SgkPickerRow* m_periodRow;
+    QLabel* m_periodError;
     SgkPickerRow* m_dateRow;
     QComboBox* m_group;
     QWidget* m_countryBox;
