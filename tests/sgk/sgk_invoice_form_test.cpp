@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace rudo;
@@ -179,9 +181,17 @@ TEST_F(SgkInvoiceFormTest, AnInvoiceWithoutAPeriodIsSavedOnlyWithOne)
     EXPECT_EQ(row->valueText(), QStringLiteral("Seçiniz"));
     EXPECT_FALSE(test::showsText(form, QStringLiteral("Faturanın dönemini seçin.")));
 
+    // Saved from the foot of the form: the request for the period is brought into view.
     field<QPlainTextEdit>(form, "not")->setPlainText(QStringLiteral("elle düzeltildi"));
+    auto* scroll = form->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    processEventsFor(20);
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
     test::runTask(form->save());
+    processEventsFor(20);
     test::saveScreenshot(form, QStringLiteral("sgk_invoice_form_no_period"));
+    EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size())));
     EXPECT_TRUE(test::showsText(form, QStringLiteral("Faturanın dönemini seçin.")));
     EXPECT_TRUE(hasFieldError(row));
     EXPECT_FALSE(result.has_value());

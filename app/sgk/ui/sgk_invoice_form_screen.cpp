@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,7 +108,7 @@ SgkInvoiceFormScreen::SgkInvoiceFormScreen(std::optional<SgkInvoice> invoice, QW
     style.margins = QMargins(16, 8, 16, 24);
     style.spacing = 10;
     style.stretch = 1;
-    QVBoxLayout* col = scrollColumn(this, 720, style);
+    QVBoxLayout* col = scrollColumn(this, 720, style, &m_scroll);
 
     col->addWidget(sgkSectionHeading(QStringLiteral("Künye")));
     m_no = textField(QStringLiteral("fatura-no"), inv ? inv->invoiceNo : QString());
@@ -279,8 +280,13 @@ QCoro::Task<> SgkInvoiceFormScreen::save()
     // The due and expected payment dates come from the period: none is saved without one.
     const bool noPeriod = !sgkPeriodMonth(m_period);
     showFieldMessage(m_periodRow, m_periodError, noPeriod ? QStringLiteral("Faturanın dönemini seçin.") : QString());
-    if (blank || noPeriod)
+    if (blank || noPeriod) {
+        // The form may be scrolled down to "Kaydet": the first message is brought into view.
+        QWidget* first = blank ? static_cast<QWidget*>(m_no) : m_periodRow;
+        m_scroll->ensureWidgetVisible(first);
+        first->setFocus();
         co_return;
+    }
     setSaving(true);
     SgkRepository repo;
     const SgkInvoice invoice = record();

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace rudo {
@@ -47,6 +48,8 @@ private:
     QDateTime m_invoiceDate;
     std::optional<QDateTime> m_receivedAt;
     bool m_saving = false;
+
+    QScrollArea* m_scroll = nullptr;
 
     QLineEdit* m_no;
     QLabel* m_noError;
