@@ -23,8 +23,9 @@ std::vector<SgkCashFlowWindow> buildSgkCashFlow(const std::vector<SgkDueDocument
     std::vector<SgkCashFlowWindow> windows;
     for (const PeriodReconciliation& p : periods) {
         const double open = p.openAmount();
-        if (open > kSgkReconciledBound)
-            windows.push_back({sgkExpectedPaymentDate(p.period), open, p.period, {}});
+        const std::optional<QDate> expected = sgkExpectedPaymentDate(p.period);
+        if (open > kSgkReconciledBound && expected)
+            windows.push_back({*expected, open, p.period, {}});
     }
     std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
     if (windows.size() > 4)
@@ -46,6 +47,15 @@ std::vector<SgkCashFlowWindow> buildSgkCashFlow(const std::vector<SgkDueDocument
         }
     }
     return windows;
+}
+
+double sgkUndatedOpenAmount(const std::vector<PeriodReconciliation>& periods)
+{
+    double sum = 0;
+    for (const PeriodReconciliation& p : periods)
+        if (!sgkPeriodMonth(p.period))
+            sum += p.openAmount();
+    return sum;
 }
 
 } // namespace rudo

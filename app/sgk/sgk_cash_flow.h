@@ -26,8 +26,13 @@ struct SgkCashFlowWindow {
     bool isTight() const { return outgoing() > 0 && balance() < 0; }
 };
 
-// The windows ordered by date; now is taken from TrClock.
+// The windows ordered by date; now is taken from TrClock. A period whose key
+// names no month has no expected date and makes no window.
 std::vector<SgkCashFlowWindow> buildSgkCashFlow(const std::vector<SgkDueDocument>& documents,
                                                 const std::vector<PeriodReconciliation>& periods);
+
+// What the periods without an expected date (their key names no month) still
+// owe: money to come whose day is unknown, kept out of every window.
+double sgkUndatedOpenAmount(const std::vector<PeriodReconciliation>& periods);
 
 } // namespace rudo

@@ -37,6 +37,20 @@ int SgkImportPreview::paymentsToAdd() const
 
 int SgkImportPreview::paymentsSkipped() const { return static_cast<int>(payments.size()) - paymentsToAdd(); }
 
+QString SgkInvoiceImportRow::period() const
+{
+    if (parsed.period)
+        return *parsed.period;
+    return existing ? existing->period : QString();
+}
+
+int SgkImportPreview::invoicesWithoutPeriod() const
+{
+    return static_cast<int>(std::count_if(invoices.begin(), invoices.end(), [](const SgkInvoiceImportRow& r) {
+        return r.action != SgkImportAction::skip && !sgkPeriodMonth(r.period());
+    }));
+}
+
 bool sameInvoice(const ParsedInvoice& parsed, const SgkInvoice& stored)
 {
     if (!sgkBelow(parsed.totalPayable - stored.totalPayable, kHalfKurus))

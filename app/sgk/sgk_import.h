@@ -12,6 +12,10 @@ struct SgkInvoiceImportRow {
     ParsedInvoice parsed;
     SgkImportAction action = SgkImportAction::add;
     std::optional<SgkInvoice> existing;
+
+    // The period key the row leaves stored: the parsed one, else the existing
+    // invoice's, else the empty text (as toSgkInvoice does).
+    QString period() const;
 };
 
 struct SgkPaymentImportRow {
@@ -27,6 +31,9 @@ struct SgkImportPreview {
     int invoicesToUpdate() const;
     int paymentsToAdd() const;
     int paymentsSkipped() const;
+    // Invoices to add or update that will be stored with no known period (its
+    // key names no month): they get no due or expected payment date.
+    int invoicesWithoutPeriod() const;
     int changeCount() const { return invoicesToAdd() + invoicesToUpdate() + paymentsToAdd(); }
 };
 

@@ -14,9 +14,9 @@ double SgkInvoiceRow::amount() const
 
 qint64 SgkInvoiceRow::overdueDays(const QDateTime& now) const
 {
-    if (status != SgkInvoiceStatus::overdue)
+    if (status != SgkInvoiceStatus::overdue || !expectedDate)
         return 0;
-    return daysBetween(expectedDate.startOfDay(), now);
+    return daysBetween(expectedDate->startOfDay(), now);
 }
 
 SgkInvoiceTotals SgkInvoiceTotals::of(const std::vector<SgkInvoiceRow>& rows)
@@ -45,7 +45,8 @@ std::vector<SgkInvoiceRow> buildSgkInvoiceRows(const std::vector<PeriodReconcili
             SgkInvoiceRow row{r, SgkInvoiceStatus::awaiting, sgkExpectedPaymentDate(r.invoice.period)};
             const auto d = r.difference();
             if (r.payments.empty())
-                row.status = row.expectedDate < today ? SgkInvoiceStatus::overdue : SgkInvoiceStatus::awaiting;
+                row.status = row.expectedDate && *row.expectedDate < today ? SgkInvoiceStatus::overdue
+                                                                           : SgkInvoiceStatus::awaiting;
             else if (d && sgkBelow(*d))
                 row.status = SgkInvoiceStatus::settled;
             else if (!r.medula)

@@ -12,7 +12,9 @@ enum class SgkInvoiceStatus { awaiting, overdue, paidNoMedula, paidUnreconciled,
 struct SgkInvoiceRow {
     InvoiceReconciliation reconciliation;
     SgkInvoiceStatus status = SgkInvoiceStatus::awaiting;
-    QDate expectedDate;
+    // None while the invoice's period is not known: such a row is awaited,
+    // never overdue.
+    std::optional<QDate> expectedDate;
 
     const SgkInvoice& invoice() const { return reconciliation.invoice; }
     bool isReceivable() const { return status == SgkInvoiceStatus::awaiting || status == SgkInvoiceStatus::overdue; }

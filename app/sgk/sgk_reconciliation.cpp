@@ -1,6 +1,5 @@
 #include "sgk/sgk_reconciliation.h"
 
-#include "core/tr_date.h"
 #include "core/tr_holidays.h"
 
 #include <QHash>
@@ -198,46 +197,20 @@ std::vector<PeriodReconciliation> reconcileSgk(const std::vector<SgkInvoice>& in
     return periods;
 }
 
-namespace {
-
-// The year and month of a key; the current year and January where they do not read.
-std::pair<int, int> readKey(const QString& key)
+std::optional<QDate> sgkInvoiceDueDate(const QString& periodKey)
 {
-    const QStringList parts = key.split(QLatin1Char('-'));
-    bool ok = false;
-    int year = parts.value(0).toInt(&ok);
-    if (!ok)
-        year = TrClock::now().date().year();
-    int month = 1;
-    if (parts.size() >= 2) {
-        const int m = parts[1].toInt(&ok);
-        if (ok)
-            month = m;
-    }
-    return {year, month};
+    const std::optional<QDate> month = sgkPeriodMonth(periodKey);
+    if (!month)
+        return std::nullopt;
+    return month->addMonths(1).addDays(6);
 }
 
-// The first day of the month `months` after (year, month), carried across years.
-QDate monthStart(int year, int month)
+std::optional<QDate> sgkExpectedPaymentDate(const QString& periodKey)
 {
-    const int zeroBased = month - 1;
-    const int y = year + static_cast<int>(std::floor(zeroBased / 12.0));
-    const int m = ((zeroBased % 12) + 12) % 12 + 1;
-    return QDate(y, m, 1);
-}
-
-} // namespace
-
-QDate sgkInvoiceDueDate(const QString& periodKey)
-{
-    const auto [year, month] = readKey(periodKey);
-    return monthStart(year, month + 1).addDays(6);
-}
-
-QDate sgkExpectedPaymentDate(const QString& periodKey)
-{
-    const auto [year, month] = readKey(periodKey);
-    QDate day = monthStart(year, month + 3).addDays(14);
+    const std::optional<QDate> month = sgkPeriodMonth(periodKey);
+    if (!month)
+        return std::nullopt;
+    QDate day = month->addMonths(3).addDays(14);
     // Calendar days, so a clock change never loses one.
     while (day.dayOfWeek() >= 6 || isOfficialHoliday(day.startOfDay()))
         day = day.addDays(1);

@@ -66,9 +66,11 @@ std::vector<PeriodReconciliation> reconcileSgk(const std::vector<SgkInvoice>& in
                                                const std::vector<SgkMedulaDetail>& details,
                                                const std::vector<SgkPayment>& payments);
 
-// Day 7 of the month after the period.
-QDate sgkInvoiceDueDate(const QString& periodKey);
-// Day 15 of the third month after the period, moved on past weekends and official holidays.
-QDate sgkExpectedPaymentDate(const QString& periodKey);
+// Day 7 of the month after the period; none when the key names no month
+// (sgkPeriodMonth), as an invoice read without its period.
+std::optional<QDate> sgkInvoiceDueDate(const QString& periodKey);
+// Day 15 of the third month after the period, moved on past weekends and
+// official holidays; none when the key names no month.
+std::optional<QDate> sgkExpectedPaymentDate(const QString& periodKey);
 
 } // namespace rudo

@@ -201,16 +201,28 @@ SgkInvoiceGroup sgkGroupFromDescription(const QString& text)
     return SgkInvoiceGroup::diger;
 }
 
-QString sgkPeriodLabel(const QString& key)
+std::optional<QDate> sgkPeriodMonth(const QString& key)
 {
     const QStringList parts = key.split(QLatin1Char('-'));
     if (parts.size() != 2)
+        return std::nullopt;
+    bool yearOk = false;
+    bool monthOk = false;
+    const int year = parts[0].toInt(&yearOk);
+    const int month = parts[1].toInt(&monthOk);
+    if (!yearOk || !monthOk || year < 1 || month < 1 || month > 12)
+        return std::nullopt;
+    return QDate(year, month, 1);
+}
+
+QString sgkPeriodLabel(const QString& key)
+{
+    if (key.trimmed().isEmpty())
+        return QStringLiteral("Dönem bilinmiyor");
+    if (!sgkPeriodMonth(key))
         return key;
-    bool ok = false;
-    const int month = parts[1].toInt(&ok);
-    if (!ok || month < 1 || month > 12)
-        return key;
-    return trMonthName(month) + QLatin1Char(' ') + parts[0];
+    return trMonthName(key.section(QLatin1Char('-'), 1).toInt()) + QLatin1Char(' ')
+           + key.section(QLatin1Char('-'), 0, 0);
 }
 
 QString SgkInvoice::groupLabel() const

@@ -34,7 +34,13 @@ SgkPaymentKind sgkPaymentKindFromString(const std::optional<QString>& name);
 // The group named by an e-invoice description ("… C Grubu Kan Ürünü …").
 SgkInvoiceGroup sgkGroupFromDescription(const QString& text);
 
-// "2025-03" and "2025-3" -> "Mart 2025"; any other key unchanged.
+// The first day of the month a period key names ("2025-03", "2025-3"); none
+// for a key that names no month ("", "2025", "2025-13", "2025-03-01"). The SGK
+// date rules hold only for such a month: an invoice without one has no dates.
+std::optional<QDate> sgkPeriodMonth(const QString& key);
+
+// "2025-03" and "2025-3" -> "Mart 2025"; a blank key -> "Dönem bilinmiyor";
+// any other key unchanged.
 QString sgkPeriodLabel(const QString& key);
 
 struct SgkInvoice {

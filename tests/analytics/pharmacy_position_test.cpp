@@ -208,3 +208,31 @@ TEST_F(PharmacyPositionScreenTest, EmptyThenFullAndTheReceivablesOpenTheSgkScree
     shell->pop();
     ASSERT_TRUE(waitFor([&] { return text(screen, "isletme-net") == QStringLiteral("-450,00 TL"); }));
 }
+
+// An SGK invoice of no known period (read from a PDF page without "Dönem
+// Başlangıcı") is owed, but plans no cash: the calendar says it is left out.
+TEST_F(PharmacyPositionScreenTest, AnSgkInvoiceOfNoKnownPeriodIsOwedButNotPlanned)
+{
+    SgkInvoice unknown = invoice(QStringLiteral("SGK9"), 10000);
+    unknown.period = QString();
+    SgkRepository().saveInvoice(unknown);
+    auto* screen = push(new PharmacyPositionScreen);
+    ASSERT_TRUE(waitFor([&] { return text(screen, "eczane-alacaklar-toplam") == QStringLiteral("10.000,00 TL"); }));
+    EXPECT_TRUE(screen->cashFlow().empty());
+    auto* card = screen->findChild<QWidget*>(QStringLiteral("sgk-nakit-akisi"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(text(card, "sgk-nakit-donemsiz"), QStringLiteral("Dönemi bilinmeyen faturalardan beklenen 10.000,00 TL "
+                                                               "takvimde yok: dönem girilmeden ödeme tarihi "
+                                                               "hesaplanamaz."));
+    for (QLabel* l : card->findChildren<QLabel*>())
+        EXPECT_FALSE(l->text().startsWith(QStringLiteral("SGK "))) << l->text().toStdString();
+    screenshots(QStringLiteral("pharmacy_position_sgk_no_period"));
+
+    // With its period, the same invoice is planned on its day.
+    unknown.period = QStringLiteral("2025-01");
+    SgkRepository().saveInvoice(unknown);
+    screen->reload();
+    ASSERT_EQ(screen->cashFlow().size(), 1u);
+    EXPECT_EQ(screen->cashFlow()[0].date, QDate(2025, 4, 15));
+    ASSERT_TRUE(waitFor([&] { return text(screen, "sgk-nakit-donemsiz").isEmpty(); }));
+}

@@ -312,3 +312,60 @@ TEST_F(SgkImportScreenTest, FortyFivePaymentRowsShowForty)
     test::runTask(screen->apply());
     EXPECT_EQ(repo.payments().size(), 45u);
 }
+
+// A PDF page without "Dönem Başlangıcı": the invoice is imported, and the
+// preview says that its period is unknown and what that means.
+TEST_F(SgkImportScreenTest, AnInvoicePageWithoutAPeriodIsImportedAsOfUnknownPeriod)
+{
+    // The stored SGK...52 keeps its period when read again without one.
+    SgkInvoice known = toSgkInvoice(pdfInvoice(QStringLiteral("SGK2025000000052"), 4000), std::nullopt);
+    repo.saveInvoice(known);
+    const auto page = [](const char* no, const char* total, bool withPeriod) {
+        return test::invoicePage(no, total, withPeriod).split(QLatin1Char('\n'));
+    };
+    pick(writeFile(QStringLiteral("donemsiz.pdf"),
+                   test::pdf({page("SGK2025000000099", "10.000,00", false), page("SGK2025000000051", "2.000,00", true),
+                              page("SGK2025000000052", "5.000,00", false)})));
+    std::optional<QVariant> result;
+    auto* screen = open(new SgkImportScreen, &result);
+    test::runTask(screen->pickAndParse());
+    ASSERT_TRUE(screen->preview().has_value());
+    const SgkImportPreview& p = *screen->preview();
+    ASSERT_EQ(p.invoices.size(), 3u);
+    EXPECT_EQ(p.invoices[0].period(), QString());
+    EXPECT_EQ(p.invoices[1].period(), QStringLiteral("2025-01"));
+    EXPECT_EQ(p.invoices[2].action, SgkImportAction::update);
+    EXPECT_EQ(p.invoices[2].period(), QStringLiteral("2025-01"));
+    EXPECT_EQ(p.invoicesWithoutPeriod(), 1);
+    processEventsFor(20);
+    test::saveScreenshot(screen, QStringLiteral("sgk_import_no_period"));
+    QStringList lines;
+    for (QLabel* l : screen->findChildren<QLabel*>())
+        if (l->isVisibleTo(screen))
+            lines << l->text();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Dönem bilinmiyor · A Grubu · 125 reçete")))
+        << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("2025-01 · A Grubu · 125 reçete")), 2);
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("? · "))) << line.toStdString();
+    auto* note = screen->findChild<QWidget*>(QStringLiteral("sgk-donemsiz"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(test::showsText(note, QStringLiteral("1 faturada dönem okunamadı. Aktarılır, ama dönemi girilene kadar "
+                                                     "ödeme tarihi hesaplanmaz; dönemi Faturalar'da faturayı açıp "
+                                                     "girin.")));
+
+    QTest::mouseClick(applyButton(screen), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    const auto stored = repo.invoiceByNo(QStringLiteral("SGK2025000000099"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->period, QString());
+    EXPECT_EQ(stored->invoiceDate, QDate(2025, 2, 5).startOfDay());
+    EXPECT_DOUBLE_EQ(stored->totalPayable, 10000);
+    EXPECT_EQ(repo.invoiceByNo(QStringLiteral("SGK2025000000052"))->period, QStringLiteral("2025-01"));
+
+    // Nothing left without a period: no note.
+    auto* again = open(new SgkImportScreen(std::vector<ParsedInvoice>{pdfInvoice(QStringLiteral("SGK7"), 5)},
+                                           QStringLiteral("Medula sayfası (1 fatura)")));
+    processEventsFor(20);
+    EXPECT_FALSE(again->findChild<QWidget*>(QStringLiteral("sgk-donemsiz")));
+}

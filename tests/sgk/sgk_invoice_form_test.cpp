@@ -9,12 +9,16 @@
 #include "sgk/sgk_repository.h"
 #include "sgk/ui/sgk_form_parts.h"
 #include "sgk/ui/sgk_invoice_form_screen.h"
+#include "widgets/date_picker_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_helpers.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace rudo;
@@ -160,12 +164,68 @@ TEST_F(SgkInvoiceFormTest, PeriodPickerStart)
     EXPECT_EQ(SgkInvoiceFormScreen::periodPickerStart(QString()), QDate(2026, 1, 1));
     EXPECT_EQ(SgkInvoiceFormScreen::periodPickerStart(QStringLiteral("2024-xx")), QDate(2024, 1, 1));
     EXPECT_EQ(SgkInvoiceFormScreen::periodPickerStart(QStringLiteral("2025-03")), QDate(2025, 3, 1));
+}
+
+// An invoice read without its period (a PDF page with no "Dönem Başlangıcı"):
+// the form asks for the period and saves nothing until one is picked.
+TEST_F(SgkInvoiceFormTest, AnInvoiceWithoutAPeriodIsSavedOnlyWithOne)
+{
     SgkInvoice odd = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
     odd.period = QString();
-    auto* form = open(new SgkInvoiceFormScreen(odd));
+    odd.totalPayable = 10000;
+    repo.saveInvoice(odd);
+    std::optional<QVariant> result;
+    auto* form = open(new SgkInvoiceFormScreen(odd), &result);
     auto* row = form->findChild<SgkPickerRow*>(QStringLiteral("donem"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->valueText(), QStringLiteral("Seçiniz"));
+    EXPECT_FALSE(test::showsText(form, QStringLiteral("Faturanın dönemini seçin.")));
+
+    // Saved from the foot of the form: the request for the period is brought into view.
+    field<QPlainTextEdit>(form, "not")->setPlainText(QStringLiteral("elle düzeltildi"));
+    auto* scroll = form->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    processEventsFor(20);
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+    test::runTask(form->save());
+    processEventsFor(20);
+    test::saveScreenshot(form, QStringLiteral("sgk_invoice_form_no_period"));
+    EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size())));
+    EXPECT_TRUE(test::showsText(form, QStringLiteral("Faturanın dönemini seçin.")));
+    EXPECT_TRUE(hasFieldError(row));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(repo.invoices(), std::vector<SgkInvoice>{odd}); // nothing written
+    EXPECT_FALSE(form->isSaving());
+
+    // A key that names no month is no period either.
+    odd.period = QStringLiteral("2025-13");
+    auto* other = open(new SgkInvoiceFormScreen(odd));
+    EXPECT_EQ(other->findChild<SgkPickerRow*>(QStringLiteral("donem"))->valueText(), QStringLiteral("2025-13"));
+    test::runTask(other->save());
+    EXPECT_TRUE(test::showsText(other, QStringLiteral("Faturanın dönemini seçin.")));
+    shell->pop();
+    processEventsFor(20);
+
+    QTest::mouseClick(row, Qt::LeftButton);
+    DatePickerDialog* picker = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* d : window.findChildren<DatePickerDialog*>())
+            if (d->isVisible())
+                picker = d;
+        return picker != nullptr;
+    }));
+    picker->calendar()->setSelectedDate(QDate(2025, 1, 20));
+    picker->okButton()->click();
+    ASSERT_TRUE(waitFor([&] { return row->valueText() == QStringLiteral("Ocak 2025"); }));
+    EXPECT_FALSE(test::showsText(form, QStringLiteral("Faturanın dönemini seçin.")));
+    EXPECT_FALSE(hasFieldError(row));
+    test::runTask(form->save());
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    const auto all = repo.invoices();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].period, QStringLiteral("2025-01"));
+    EXPECT_EQ(all[0].note, QStringLiteral("elle düzeltildi"));
 }
 
 TEST_F(SgkInvoiceFormTest, SavingUnderAnotherInvoicesNumberAsksFirst)

@@ -11,6 +11,7 @@
 #include "sgk/ui/sgk_payment_list_view.h"
 #include "sgk/ui/sgk_period_screen.h"
 #include "sgk/ui/sgk_receivables_screen.h"
+#include "widgets/app_bar.h"
 
 #include <QListView>
 #include <QTest>
@@ -211,4 +212,73 @@ TEST_F(SgkReceivablesTest, CashFlowCardWarnsOfATightWindow)
                                                "2.500,00 TL aşıyor.")));
     EXPECT_TRUE(showsText(card, QStringLiteral("-2.500,00 TL")));
     EXPECT_TRUE(showsText(card, QStringLiteral("1 çek/senet vadesi")));
+}
+
+TEST_F(SgkReceivablesTest, AnInvoiceOfNoKnownPeriodSaysSoAndIsNeverLate)
+{
+    // As stored by an older import of a PDF page without "Dönem Başlangıcı":
+    // no period key at all. It is read, shown and never written back.
+    const Record stored{{"id", "u"},
+                        {"invoiceNo", "SGK2025000000099"},
+                        {"group", "aGrubu"},
+                        {"totalPayable", 10000},
+                        {"invoiceDate", "2025-02-05T00:00:00"}};
+    box(kSgkInvoicesBox)->put(QStringLiteral("u"), stored);
+    repo.saveInvoice(receivablesInv(QStringLiteral("SGK1"), QStringLiteral("2025-01"), 500));
+    TrClock::setNow(QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+
+    auto* screen = open(new SgkReceivablesScreen);
+    processEventsFor(20);
+    test::saveScreenshot(screen, QStringLiteral("sgk_receivables_no_period"));
+    auto* tile = screen->findChild<QWidget*>(QStringLiteral("sgk-donem-"));
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(showsText(tile, QStringLiteral("Dönem bilinmiyor")));
+    EXPECT_EQ(statusOf(screen, QString()), QStringLiteral("Ödeme bekliyor · dönem bilinmediği için tarih yok"));
+    EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("durum"))->font().bold(), false); // not late
+    EXPECT_TRUE(showsText(tile, QStringLiteral("Dönemi girmek için faturayı Faturalar'da açın.")));
+    EXPECT_EQ(statusOf(screen, QStringLiteral("2025-01")), QStringLiteral("Ödeme bekliyor · tahmini 15.04.2025"));
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("sgk-bekleyen"))->text(), QStringLiteral("10.500,00 TL"));
+
+    // The cash flow plans by the dated period only and names what it leaves out.
+    auto* card = screen->findChild<SgkCashFlowCard*>(QStringLiteral("sgk-nakit-akisi"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(showsText(card, QStringLiteral("15.04.2025")));
+    EXPECT_TRUE(showsText(card, QStringLiteral("Dönemi bilinmeyen faturalardan beklenen 10.000,00 TL takvimde yok: "
+                                               "dönem girilmeden ödeme tarihi hesaplanamaz.")));
+    EXPECT_FALSE(showsText(card, QStringLiteral("+10.000,00 TL")));
+
+    // Faturalar: the period and the expected date say that the period is unknown; no days late.
+    screen->setTab(1);
+    processEventsFor(20);
+    test::saveScreenshot(screen, QStringLiteral("sgk_invoices_no_period"));
+    auto* list = screen->findChild<SgkInvoiceListView*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    const SgkInvoiceRow& unknown = list->model()->rowAt(1);
+    EXPECT_EQ(unknown.invoice().invoiceNo, QStringLiteral("SGK2025000000099"));
+    const SgkInvoiceRowTexts texts = sgkInvoiceRowTexts(unknown, TrClock::now());
+    EXPECT_EQ(texts.periodAndGroup, QStringLiteral("Dönem bilinmiyor · A Grubu"));
+    EXPECT_EQ(sgkStatusText(unknown.status), QStringLiteral("Bekliyor"));
+    EXPECT_EQ(texts.afterStatus, QStringLiteral("beklenen: dönem bilinmiyor"));
+    EXPECT_EQ(texts.daysLate, QString());
+    const SgkInvoiceRowTexts dated = sgkInvoiceRowTexts(list->model()->rowAt(0), TrClock::now());
+    EXPECT_EQ(dated.afterStatus, QStringLiteral("beklenen: 15.04.2025"));
+    EXPECT_EQ(dated.daysLate, QStringLiteral("611 gün"));
+    EXPECT_TRUE(showsText(list, QStringLiteral("1 fatura gecikti")));
+
+    // The period screen of the unknown period.
+    screen->setTab(0);
+    processEventsFor(20);
+    QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("sgk-donem-")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<SgkPeriodScreen*>(shell->currentPage()) != nullptr; }));
+    auto* period = qobject_cast<SgkPeriodScreen*>(shell->currentPage());
+    processEventsFor(20);
+    EXPECT_EQ(period->findChild<AppBar*>()->title(), QStringLiteral("Dönem bilinmiyor"));
+    EXPECT_EQ(period->findChild<QLabel*>(QStringLiteral("sgk-son-gonderim"))->text(),
+              QStringLiteral("Fatura son gönderim: dönem bilinmiyor"));
+    EXPECT_TRUE(period->findChild<QWidget*>(QStringLiteral("sgk-fatura-SGK2025000000099")));
+    shell->pop();
+    processEventsFor(20);
+
+    EXPECT_EQ(box(kSgkInvoicesBox)->get(QStringLiteral("u")), stored);
 }

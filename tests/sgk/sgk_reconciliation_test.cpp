@@ -145,7 +145,45 @@ TEST(SgkReconciliation, DueAndExpectedPaymentDates)
     for (const auto& [key, date] : expected)
         EXPECT_EQ(sgkExpectedPaymentDate(QString::fromUtf8(key)), date) << key;
     EXPECT_EQ(sgkInvoiceDueDate(QStringLiteral("2025-12")), QDate(2026, 1, 7));
-    EXPECT_EQ(sgkInvoiceDueDate(QStringLiteral("abc")), QDate(TrClock::now().date().year(), 2, 7));
+    EXPECT_EQ(sgkInvoiceDueDate(QStringLiteral("2025-3")), QDate(2025, 4, 7));
+    // A key naming no month gives no date: never one of the current year or of January.
+    for (const char* key : {"", "abc", "2025", "2025-13", "2025-00", "2025-03-01"}) {
+        EXPECT_FALSE(sgkInvoiceDueDate(QString::fromUtf8(key)).has_value()) << key;
+        EXPECT_FALSE(sgkExpectedPaymentDate(QString::fromUtf8(key)).has_value()) << key;
+    }
+}
+
+TEST(SgkInvoiceRows, AnInvoiceOfNoKnownPeriodIsAwaitedNeverLateAndPlannedNowhere)
+{
+    // The invoice of a PDF page without "Dönem Başlangıcı", long after its invoice date.
+    TrClock::setNow(QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+    const std::vector<SgkInvoice> invoices{inv(QStringLiteral("SGK9"), QString(), 10000),
+                                           inv(QStringLiteral("SGK1"), QStringLiteral("2025-01"), 500)};
+    const auto periods = reconcileSgk(invoices, {}, {});
+    ASSERT_EQ(periods.size(), 2u);
+    EXPECT_EQ(periods[1].period, QString());          // the empty key sorts last
+    EXPECT_DOUBLE_EQ(periods[1].openAmount(), 10000); // still owed
+
+    const auto rows = buildSgkInvoiceRows(periods);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].status, SgkInvoiceStatus::overdue); // the dated one is late
+    EXPECT_EQ(rows[1].invoice().invoiceNo, QStringLiteral("SGK9"));
+    EXPECT_EQ(rows[1].status, SgkInvoiceStatus::awaiting);
+    EXPECT_FALSE(rows[1].expectedDate.has_value());
+    EXPECT_EQ(rows[1].overdueDays(TrClock::now()), 0);
+    const auto t = SgkInvoiceTotals::of(rows);
+    EXPECT_DOUBLE_EQ(t.receivableAmount, 10500);
+    EXPECT_EQ(t.overdueCount, 1);
+
+    // No window plans cash by it; its amount is told apart. Paid, it is owed no more.
+    const auto windows = buildSgkCashFlow({}, periods);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].period, QStringLiteral("2025-01"));
+    EXPECT_DOUBLE_EQ(sgkUndatedOpenAmount(periods), 10000);
+    const auto paid = reconcileSgk(invoices, {}, {pay(10000, QStringLiteral("SGK9"))});
+    EXPECT_DOUBLE_EQ(sgkUndatedOpenAmount(paid), 0);
+    EXPECT_EQ(buildSgkInvoiceRows(paid)[1].status, SgkInvoiceStatus::paidNoMedula);
+    TrClock::setNow({});
 }
 
 TEST(SgkInvoiceRows, StatusesAmountsAndOrder)

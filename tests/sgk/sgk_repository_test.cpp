@@ -111,6 +111,9 @@ TEST(SgkRecords, LenientAboutMissingValuesStrictAboutKinds)
     EXPECT_EQ(i.prescriptionCount, 7);
     EXPECT_FALSE(i.receivedAt.has_value());
     EXPECT_EQ(i.invoiceDate, kRepositoryNow);
+    // A stored invoice without a period, or with a null one, reads with the empty key.
+    EXPECT_EQ(i.period, QString());
+    EXPECT_EQ(SgkInvoice::fromMap(Record{{"id", "i"}, {"period", nullptr}}).period, QString());
 
     EXPECT_THROW(SgkInvoice::fromMap(Record{{"invoiceNo", "x"}}), RecordTypeError);
     EXPECT_THROW(SgkInvoice::fromMap(Record{{"id", "i"}, {"totalPayable", "12"}}), RecordTypeError);
@@ -122,8 +125,18 @@ TEST(SgkRecords, PeriodLabelsGroupsAndDescriptions)
 {
     EXPECT_EQ(sgkPeriodLabel(QStringLiteral("2025-03")), QStringLiteral("Mart 2025"));
     EXPECT_EQ(sgkPeriodLabel(QStringLiteral("2025-3")), QStringLiteral("Mart 2025"));
-    for (const char* unchanged : {"2025-00", "2025-13", "2025", "2025-03-01", ""})
+    for (const char* unchanged : {"2025-00", "2025-13", "2025", "2025-03-01", "abcd-03"})
         EXPECT_EQ(sgkPeriodLabel(QString::fromUtf8(unchanged)), QString::fromUtf8(unchanged));
+    // An invoice read without its period (a PDF page with no "Dönem Başlangıcı")
+    // says so wherever its period stands.
+    EXPECT_EQ(sgkPeriodLabel(QString()), QStringLiteral("Dönem bilinmiyor"));
+    EXPECT_EQ(sgkPeriodLabel(QStringLiteral("  ")), QStringLiteral("Dönem bilinmiyor"));
+
+    // Only a key naming a month has one; the others have no dates at all.
+    EXPECT_EQ(sgkPeriodMonth(QStringLiteral("2025-03")), QDate(2025, 3, 1));
+    EXPECT_EQ(sgkPeriodMonth(QStringLiteral("2024-12")), QDate(2024, 12, 1));
+    for (const char* none : {"", "  ", "2025", "2025-00", "2025-13", "2025-03-01", "abcd-03", "2025-ab", "-03"})
+        EXPECT_FALSE(sgkPeriodMonth(QString::fromUtf8(none)).has_value()) << none;
 
     SgkInvoice i;
     i.group = SgkInvoiceGroup::yurtdisi;

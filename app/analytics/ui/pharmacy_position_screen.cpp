@@ -110,6 +110,7 @@ void PharmacyPositionScreen::reload()
                                                       LeaseContractRepository().all(), LoanRepository().all(), periods,
                                                       StaffRepository::all());
     m_windows = buildSgkCashFlow(dueDocuments(documents), periods);
+    m_undatedSgk = sgkUndatedOpenAmount(periods);
     m_position = std::move(position);
     rebuild();
 }
@@ -202,9 +203,9 @@ void PharmacyPositionScreen::rebuild()
         column->addWidget(section(host, QStringLiteral("eczane-sabit-giderler"), QStringLiteral("Aylık sabit giderler"),
                                   m_position.monthlyFixedTotal(), s.onSurfaceVariant, m_position.monthlyFixed,
                                   QStringLiteral("Her ay tekrar eder; yükümlülük toplamına dahil değildir.")));
-    if (!m_windows.empty())
+    if (SgkCashFlowCard::hasContent(m_windows, m_undatedSgk))
         column->addWidget(new SgkCashFlowCard(
-            m_windows,
+            m_windows, m_undatedSgk,
             [self] {
                 if (self)
                     startDetached(self->openDocuments(), QStringLiteral("PharmacyPositionScreen.openDocuments"));

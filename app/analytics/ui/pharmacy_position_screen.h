@@ -50,6 +50,7 @@ private:
     QWidget* m_content = nullptr;
     PharmacyPosition m_position;
     std::vector<SgkCashFlowWindow> m_windows;
+    double m_undatedSgk = 0; // owed on SGK invoices of no known period: outside the windows
 };
 
 } // namespace rudo

@@ -26,12 +26,25 @@ QString SgkCashFlowCard::warningText(const std::vector<SgkCashFlowWindow>& windo
     return {};
 }
 
-SgkCashFlowCard::SgkCashFlowCard(std::vector<SgkCashFlowWindow> windows, std::function<void()> onOpenDocuments,
-                                 QWidget* parent)
+bool SgkCashFlowCard::hasContent(const std::vector<SgkCashFlowWindow>& windows, double undatedAmount)
+{
+    return !windows.empty() || !undatedText(undatedAmount).isEmpty();
+}
+
+QString SgkCashFlowCard::undatedText(double undatedAmount)
+{
+    if (!(undatedAmount > kSgkReconciledBound))
+        return {};
+    return QStringLiteral("Dönemi bilinmeyen faturalardan beklenen ") + formatMoneyDisplay(undatedAmount)
+           + QStringLiteral(" takvimde yok: dönem girilmeden ödeme tarihi hesaplanamaz.");
+}
+
+SgkCashFlowCard::SgkCashFlowCard(std::vector<SgkCashFlowWindow> windows, double undatedAmount,
+                                 std::function<void()> onOpenDocuments, QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("sgk-nakit-akisi"));
-    if (windows.empty()) {
+    if (!hasContent(windows, undatedAmount)) {
         setVisible(false);
         setFixedHeight(0);
         return;
@@ -79,6 +92,11 @@ SgkCashFlowCard::SgkCashFlowCard(std::vector<SgkCashFlowWindow> windows, std::fu
         ++row;
     }
     col->addLayout(grid);
+    if (const QString undated = undatedText(undatedAmount); !undated.isEmpty()) {
+        auto* line = sgkLabel(undated, 12, QFont::Normal, sgkMuted());
+        line->setObjectName(QStringLiteral("sgk-nakit-donemsiz"));
+        col->addWidget(line);
+    }
 
     const QString warning = warningText(windows);
     if (!warning.isEmpty()) {

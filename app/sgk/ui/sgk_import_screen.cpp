@@ -9,6 +9,7 @@
 #include "core/xlsx_book.h"
 #include "pdf/pdf_text.h"
 #include "sgk/sgk_repository.h"
+#include "sgk/ui/sgk_form_parts.h"
 #include "sgk/ui/sgk_ui_parts.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
@@ -315,6 +316,15 @@ void SgkImportScreen::rebuild()
         col->addWidget(summary);
     else
         delete summary;
+    if (const int undated = p.invoicesWithoutPeriod(); undated > 0) {
+        auto* note = sgkNote(QString::number(undated)
+                                 + QStringLiteral(" faturada dönem okunamadı. Aktarılır, ama dönemi girilene kadar "
+                                                  "ödeme tarihi hesaplanmaz; dönemi Faturalar'da faturayı açıp "
+                                                  "girin."),
+                             SgkNoteKind::warning);
+        note->setObjectName(QStringLiteral("sgk-donemsiz"));
+        col->addWidget(note);
+    }
 
     if (!p.invoices.empty()) {
         col->addWidget(sgkLabel(QStringLiteral("Faturalar"), 16, QFont::Bold));
@@ -325,8 +335,9 @@ void SgkImportScreen::rebuild()
             row->setContentsMargins(14, 8, 14, 8);
             auto* left = new QVBoxLayout;
             left->addWidget(sgkLabel(r.parsed.invoiceNo, 14, QFont::Medium));
-            left->addWidget(sgkLabel(r.parsed.period.value_or(QStringLiteral("?")) + QStringLiteral(" · ")
-                                         + r.parsed.groupText + QStringLiteral(" · ")
+            const QString period = r.period();
+            left->addWidget(sgkLabel((period.trimmed().isEmpty() ? sgkPeriodLabel(period) : period)
+                                         + QStringLiteral(" · ") + r.parsed.groupText + QStringLiteral(" · ")
                                          + QString::number(r.parsed.prescriptionCount.value_or(0))
                                          + QStringLiteral(" reçete"),
                                      12, QFont::Normal, sgkMuted()));

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,7 +108,7 @@ SgkInvoiceFormScreen::SgkInvoiceFormScreen(std::optional<SgkInvoice> invoice, QW
     style.margins = QMargins(16, 8, 16, 24);
     style.spacing = 10;
     style.stretch = 1;
-    QVBoxLayout* col = scrollColumn(this, 720, style);
+    QVBoxLayout* col = scrollColumn(this, 720, style, &m_scroll);
 
     col->addWidget(sgkSectionHeading(QStringLiteral("Künye")));
     m_no = textField(QStringLiteral("fatura-no"), inv ? inv->invoiceNo : QString());
@@ -135,6 +136,10 @@ SgkInvoiceFormScreen::SgkInvoiceFormScreen(std::optional<SgkInvoice> invoice, QW
                                  [this] { startDetached(pickDate(false), QStringLiteral("sgk-form")); });
     m_dateRow->setObjectName(QStringLiteral("fatura-tarihi"));
     col->addWidget(pair(m_periodRow, m_dateRow));
+    m_periodError = sgkLabel(QString(), 12, QFont::Normal, sgkError());
+    m_periodError->setObjectName(QStringLiteral("donem-hata"));
+    m_periodError->setVisible(false);
+    col->addWidget(m_periodError);
 
     m_group = new QComboBox;
     m_group->setObjectName(QStringLiteral("fatura-grup"));
@@ -210,7 +215,8 @@ void SgkInvoiceFormScreen::refresh()
 {
     m_fileWarning->setVisible(m_fileNo->text().trimmed().isEmpty());
     m_countryBox->setVisible(SgkInvoiceGroup(m_group->currentData().toInt()) == SgkInvoiceGroup::yurtdisi);
-    m_periodRow->setValueText(sgkPeriodLabel(m_period));
+    // A stored invoice read without its period shows the empty field ("Seçiniz").
+    m_periodRow->setValueText(m_period.trimmed().isEmpty() ? QString() : sgkPeriodLabel(m_period));
     m_dateRow->setValueText(formatDateShort(m_invoiceDate));
     m_receivedRow->setValueText(m_receivedAt ? formatDateShort(*m_receivedAt) : QStringLiteral("seçilmedi"));
     if (m_receivedAt)
@@ -271,8 +277,16 @@ QCoro::Task<> SgkInvoiceFormScreen::save()
     QPointer<SgkInvoiceFormScreen> self(this);
     const bool blank = m_no->text().trimmed().isEmpty();
     showFieldMessage(m_no, m_noError, blank ? QStringLiteral("Fatura numarası gerekli.") : QString());
-    if (blank)
+    // The due and expected payment dates come from the period: none is saved without one.
+    const bool noPeriod = !sgkPeriodMonth(m_period);
+    showFieldMessage(m_periodRow, m_periodError, noPeriod ? QStringLiteral("Faturanın dönemini seçin.") : QString());
+    if (blank || noPeriod) {
+        // The form may be scrolled down to "Kaydet": the first message is brought into view.
+        QWidget* first = blank ? static_cast<QWidget*>(m_no) : m_periodRow;
+        m_scroll->ensureWidgetVisible(first);
+        first->setFocus();
         co_return;
+    }
     setSaving(true);
     SgkRepository repo;
     const SgkInvoice invoice = record();
@@ -342,6 +356,7 @@ QCoro::Task<> SgkInvoiceFormScreen::pickPeriod()
         co_return;
     m_period = QString::number(picked->year()) + QLatin1Char('-')
                + QString::number(picked->month()).rightJustified(2, QLatin1Char('0'));
+    showFieldMessage(m_periodRow, m_periodError, QString());
     refresh();
 }
 

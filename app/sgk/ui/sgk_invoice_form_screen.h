@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace rudo {
@@ -48,11 +49,14 @@ private:
     std::optional<QDateTime> m_receivedAt;
     bool m_saving = false;
 
+    QScrollArea* m_scroll = nullptr;
+
     QLineEdit* m_no;
     QLabel* m_noError;
     QLineEdit* m_fileNo;
     QWidget* m_fileWarning;
     SgkPickerRow* m_periodRow;
+    QLabel* m_periodError;
     SgkPickerRow* m_dateRow;
     QComboBox* m_group;
     QWidget* m_countryBox;

@@ -55,6 +55,21 @@ QColor sgkStatusColor(SgkInvoiceStatus status)
     return sgkOrange();
 }
 
+SgkInvoiceRowTexts sgkInvoiceRowTexts(const SgkInvoiceRow& row, const QDateTime& now)
+{
+    SgkInvoiceRowTexts t;
+    t.periodAndGroup = row.invoice().periodLabel() + QStringLiteral(" · ") + row.invoice().groupLabel();
+    if (!row.isReceivable())
+        t.afterStatus = QStringLiteral("ödendi");
+    else if (row.expectedDate)
+        t.afterStatus = QStringLiteral("beklenen: ") + formatDateShort(row.expectedDate->startOfDay());
+    else
+        t.afterStatus = QStringLiteral("beklenen: dönem bilinmiyor");
+    if (const qint64 days = row.overdueDays(now); days > 0)
+        t.daysLate = QString::number(days) + QStringLiteral(" gün");
+    return t;
+}
+
 namespace {
 
 bool hasAttachment(const SgkInvoice& i) { return i.attachmentFileId && !i.attachmentFileId->isEmpty(); }
@@ -89,6 +104,7 @@ public:
     {
         const SgkInvoiceRow& row = m_view->model()->rowAt(index.row());
         const SgkInvoice& inv = row.invoice();
+        const SgkInvoiceRowTexts texts = sgkInvoiceRowTexts(row, m_now);
         const ColorScheme& s = AppTheme::current().scheme;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
@@ -121,7 +137,7 @@ public:
         // Line 2: period and group.
         p->setFont(small);
         p->setPen(s.onSurfaceVariant);
-        const QString second = inv.periodLabel() + QStringLiteral(" · ") + inv.groupLabel();
+        const QString& second = texts.periodAndGroup;
         p->drawText(QRect(text.left(), y, text.width(), QFontMetrics(small).height()), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(small).elidedText(second, Qt::ElideRight, text.width()));
         y += QFontMetrics(small).height() + 6;
@@ -143,21 +159,18 @@ public:
         p->drawText(chipRect, Qt::AlignCenter, chip);
         int x = chipRect.right() + 8;
         p->setFont(small);
-        const QString after = row.isReceivable()
-                                  ? QStringLiteral("beklenen: ") + formatDateShort(row.expectedDate.startOfDay())
-                                  : QStringLiteral("ödendi");
+        const QString& after = texts.afterStatus;
         p->setPen(row.isReceivable() ? s.onSurface : s.onSurfaceVariant);
         const int afterWidth = QFontMetrics(small).horizontalAdvance(after);
         p->drawText(QRect(x, chipRect.top(), afterWidth + 2, chipRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     after);
         x += afterWidth + 10;
-        const qint64 days = row.overdueDays(m_now);
-        if (days > 0) {
+        if (!texts.daysLate.isEmpty()) {
             const QFont boldSmall = TextScale::font(12, QFont::Bold);
             p->setFont(boldSmall);
             p->setPen(sgkError());
             p->drawText(QRect(x, chipRect.top(), text.right() - x, chipRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                        QString::number(days) + QStringLiteral(" gün"));
+                        texts.daysLate);
         }
         // The document button.
         const bool attached = hasAttachment(inv);

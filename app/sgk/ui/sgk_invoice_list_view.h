@@ -25,6 +25,16 @@ enum class SgkInvoiceFilter { all, receivable, received };
 QString sgkStatusText(SgkInvoiceStatus status);
 QColor sgkStatusColor(SgkInvoiceStatus status);
 
+// The texts of a painted row under its number: the period and the group; what
+// follows the status chip ("beklenen: 15.04.2025", "beklenen: dönem
+// bilinmiyor" or "ödendi"); and the days late ("12 gün"), or empty.
+struct SgkInvoiceRowTexts {
+    QString periodAndGroup;
+    QString afterStatus;
+    QString daysLate;
+};
+SgkInvoiceRowTexts sgkInvoiceRowTexts(const SgkInvoiceRow& row, const QDateTime& now);
+
 class SgkInvoiceRowModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -60,6 +60,9 @@ QWidget* amountRow(const QString& label, double amount, bool bold, const QColor&
     return w;
 }
 
+// The bare key of a period without records; a blank one says that the period is unknown.
+QString titleOf(const QString& key) { return key.trimmed().isEmpty() ? sgkPeriodLabel(key) : key; }
+
 } // namespace
 
 SgkPeriodScreen::SgkPeriodScreen(QString periodKey, QWidget* parent) : QWidget(parent), m_key(std::move(periodKey))
@@ -68,7 +71,7 @@ SgkPeriodScreen::SgkPeriodScreen(QString periodKey, QWidget* parent) : QWidget(p
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_appBar = new AppBar(m_key);
+    m_appBar = new AppBar(titleOf(m_key));
     outer->addWidget(m_appBar);
     ColumnStyle style;
     style.margins = QMargins(16, 12, 16, 24);
@@ -111,9 +114,12 @@ QWidget* SgkPeriodScreen::summary(const PeriodReconciliation& p)
         col->addWidget(amountRow(QStringLiteral("Bekleyen"), open, true, sgkPrimary()));
     else
         col->addWidget(amountRow(QStringLiteral("Tahsil edildi"), p.received(), true, sgkGreen()));
-    col->addWidget(
-        sgkLabel(QStringLiteral("Fatura son gönderim: ") + formatDateShort(sgkInvoiceDueDate(p.period).startOfDay()),
-                 12, QFont::Normal, sgkMuted()));
+    const std::optional<QDate> due = sgkInvoiceDueDate(p.period);
+    auto* dueLine = sgkLabel(QStringLiteral("Fatura son gönderim: ")
+                                 + (due ? formatDateShort(due->startOfDay()) : QStringLiteral("dönem bilinmiyor")),
+                             12, QFont::Normal, sgkMuted());
+    dueLine->setObjectName(QStringLiteral("sgk-son-gonderim"));
+    col->addWidget(dueLine);
     return card;
 }
 
@@ -215,7 +221,7 @@ void SgkPeriodScreen::rebuild()
     col->setSpacing(10);
     m_column->addWidget(m_body);
     if (!m_period) {
-        m_appBar->setTitle(m_key);
+        m_appBar->setTitle(titleOf(m_key));
         auto* none = sgkLabel(QStringLiteral("Bu döneme ait kayıt bulunamadı."), 14, QFont::Normal, sgkMuted());
         none->setObjectName(QStringLiteral("sgk-donem-bos"));
         none->setAlignment(Qt::AlignCenter);

@@ -164,8 +164,9 @@ QWidget* SgkReceivablesScreen::periodTile(const PeriodReconciliation& p)
     tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
                             .arg(tile->objectName(), rgb(AppTheme::current().scheme.surfaceContainerLow)));
     const bool paid = p.isFullyPaid();
-    const QDate expected = sgkExpectedPaymentDate(key);
-    const bool late = !paid && TrClock::now() > expected.startOfDay();
+    // A period that names no month has no expected day: never late, no date shown.
+    const std::optional<QDate> expected = sgkExpectedPaymentDate(key);
+    const bool late = !paid && expected && TrClock::now() > expected->startOfDay();
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
@@ -181,13 +182,21 @@ QWidget* SgkReceivablesScreen::periodTile(const PeriodReconciliation& p)
     QString status;
     if (paid)
         status = QStringLiteral("Ödendi · ") + formatMoneyDisplay(p.received());
+    else if (p.hasNoPayment() && expected)
+        status = QStringLiteral("Ödeme bekliyor · tahmini ") + formatDateShort(expected->startOfDay());
     else if (p.hasNoPayment())
-        status = QStringLiteral("Ödeme bekliyor · tahmini ") + formatDateShort(expected.startOfDay());
+        status = QStringLiteral("Ödeme bekliyor · dönem bilinmediği için tarih yok");
     else
         status = QStringLiteral("Kısmen ödendi · ") + formatMoneyDisplay(p.received());
     auto* statusLabel = sgkLabel(status, 13, late ? QFont::Bold : QFont::Normal, late ? sgkError() : QColor());
     statusLabel->setObjectName(QStringLiteral("durum"));
     col->addWidget(statusLabel);
+    if (!expected && p.invoiceCount() > 0) {
+        auto* hint = sgkLabel(QStringLiteral("Dönemi girmek için faturayı Faturalar'da açın."), 12, QFont::Normal,
+                              sgkMuted());
+        hint->setObjectName(QStringLiteral("donem-ipucu"));
+        col->addWidget(hint);
+    }
     const int unbalanced = static_cast<int>(p.unbalanced().size());
     if (unbalanced > 0)
         col->addWidget(sgkLabel(QString::number(unbalanced) + QStringLiteral(" faturada fark var"), 12, QFont::Medium,
@@ -282,8 +291,9 @@ QWidget* SgkReceivablesScreen::periodsPage()
                                sgkOrange()));
     col->addWidget(summary);
 
-    if (!m_windows.empty())
-        col->addWidget(new SgkCashFlowCard(m_windows, [this] {
+    const double undated = sgkUndatedOpenAmount(m_periods);
+    if (SgkCashFlowCard::hasContent(m_windows, undated))
+        col->addWidget(new SgkCashFlowCard(m_windows, undated, [this] {
             startDetached(openDueDocuments(), QStringLiteral("SgkReceivablesScreen.openDueDocuments"));
         }));
     col->addWidget(sgkLabel(QStringLiteral("Dönemler"), 16, QFont::Bold));
