@@ -414,10 +414,8 @@ TEST_F(FeedbackScreensTest, TheFeedbackPageNamesTheMenuThatExistsAndListsWhatWas
 
     // With an address that can be reached later it waits to be sent.
     FeedbackChannel::setInstance(nullptr);
-    AuthController::instance().logout();
-    logIn(QStringLiteral("eczaci"));
-    processEventsFor(10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    screen = show(new FeedbackScreen);
+    EXPECT_EQ(screen->cardCount(), 1);
     EXPECT_EQ(label(screen, "feedback-unsent-heading")->text(), QStringLiteral("Gönderilmeyi bekleyenler"));
     EXPECT_EQ(label(screen->findChild<QWidget*>(QStringLiteral("feedback-card-0")), "feedback-pending")->text(),
               QStringLiteral("Henüz gönderilmedi; bu cihazda gönderilmeyi bekliyor."));
