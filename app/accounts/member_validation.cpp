@@ -177,6 +177,8 @@ std::optional<QString> validateLockPin(const std::optional<QString>& text)
     return QStringLiteral("En az bir harf içermeli");
 }
 
+QString lockPinRules() { return QStringLiteral("En az 8 karakter ve en az bir harf içermeli."); }
+
 QString normalizeEmail(const QString& text) { return text.trimmed().toLower(); }
 
 bool isValidGln(const QString& text)

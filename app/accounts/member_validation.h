@@ -28,6 +28,8 @@ std::optional<QString> validateNewPassword(const QString& password, const std::o
 std::optional<QString> validateHintAnswer(const QString& answer);
 std::optional<QString> validateHint(const QString& hint, const QString& password);
 std::optional<QString> validateLockPin(const std::optional<QString>& text);
+// What validateLockPin asks for, as a set-up page lists it before the first try.
+QString lockPinRules();
 
 // Trimmed and lower-cased (plain, not Turkish).
 QString normalizeEmail(const QString& text);

@@ -15,13 +15,6 @@ QString lockedRecordBoxMessage()
 
 bool isLockedRecordBox(const QString& boxName) { return PersonalBoxes::last().locked.contains(boxName); }
 
-namespace {
-
-// " Kayıtlar silinmedi; …": what every locked text ends with.
-const QString kNotDeleted = QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
-
-} // namespace
-
 QString lockedRecordsText(const QStringList& boxNames, const QString& subject)
 {
     const auto locked = std::find_if(boxNames.begin(), boxNames.end(), isLockedRecordBox);
@@ -43,7 +36,7 @@ QString lockedRecordsText(const QStringList& boxNames, const QString& subject)
         text += QStringLiteral(" bu oturumda açılamadı.");
         break;
     }
-    return text + kNotDeleted;
+    return text + lockedRecordsKeptClause();
 }
 
 QString lockedSectionText(const QStringList& boxNames)
@@ -61,7 +54,8 @@ QString lockedSourcesText(const QStringList& boxNames, const QString& absence)
     if (locked.isEmpty())
         return {};
     return turkishList(sectionsOfBoxes(locked)) + QStringLiteral(" kayıtları açılamadığı için ")
-           + (absence.isEmpty() ? QStringLiteral("bu tabloda yok") : absence) + QLatin1Char('.') + kNotDeleted;
+           + (absence.isEmpty() ? QStringLiteral("bu tabloda yok") : absence) + QLatin1Char('.')
+           + lockedRecordsKeptClause();
 }
 
 bool RecordBox::isOpen() const { return BoxStore::isBoxOpen(m_name); }

@@ -7,9 +7,6 @@
 namespace rudo {
 namespace {
 
-// Up to this many sections are named; a longer list names one fewer and counts the rest.
-constexpr int kNamedSections = 6;
-
 // The paragraph for the boxes locked for one reason: which sections, that
 // nothing was deleted, how the records come back, and that new entries there
 // are not kept until then.
@@ -19,15 +16,13 @@ QString lockedBoxesParagraph(const QStringList& boxes, BoxLockReason reason)
     const bool every = sections.size() == sectionsOfBoxes(encryptedBoxNames()).size();
     const bool oneSection = sections.size() == 1 && !every;
     const bool oneFile = boxes.size() == 1;
-    QString text = (oneSection ? QStringLiteral("Kayıtları açılamayan bölüm: ")
-                               : QStringLiteral("Kayıtları açılamayan bölümler: "))
-                   + (every ? QStringLiteral("tüm kişisel bölümler") : turkishList(sections, kNamedSections));
+    QString text = lockedSectionsHeading(boxes, reason);
     switch (reason) {
     case BoxLockReason::unreadableFile:
-        text += oneFile ? QStringLiteral(" (kayıt dosyası bozuk). Kayıtlar silinmedi, dosya olduğu gibi duruyor. "
+        text += oneFile ? QStringLiteral(". Kayıtlar silinmedi, dosya olduğu gibi duruyor. "
                                          "Geri almak için RUDO'yu kapatıp Ayrıntı'daki dosyayı silmeden başka bir "
                                          "klasöre taşıyın, ")
-                        : QStringLiteral(" (kayıt dosyaları bozuk). Kayıtlar silinmedi, dosyalar olduğu gibi duruyor. "
+                        : QStringLiteral(". Kayıtlar silinmedi, dosyalar olduğu gibi duruyor. "
                                          "Geri almak için RUDO'yu kapatıp Ayrıntı'daki dosyaları silmeden başka bir "
                                          "klasöre taşıyın, ");
         // The restore refuses while a box stands as a placeholder: the file
@@ -36,7 +31,7 @@ QString lockedBoxesParagraph(const QStringList& boxes, BoxLockReason reason)
                                "> Yedekleme > Yedekten Geri Yükle).");
         break;
     case BoxLockReason::noKey:
-        text += QStringLiteral(" (şifreleme anahtarı okunamadı). Kayıtlar silinmedi, dosyaları olduğu gibi duruyor; "
+        text += QStringLiteral(". Kayıtlar silinmedi, dosyaları olduğu gibi duruyor; "
                                "sistem anahtarlığı ve içindeki RUDO anahtarı erişilebilir olunca RUDO'yu yeniden "
                                "başlatın, kayıtlar yeniden açılır.");
         break;

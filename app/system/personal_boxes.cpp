@@ -371,6 +371,46 @@ QString turkishList(QStringList items, std::optional<qsizetype> namedAtMost)
     return items.join(QStringLiteral(", ")) + QStringLiteral(" ve ") + last;
 }
 
+QString lockedSectionsHeading(const QStringList& boxes, BoxLockReason reason)
+{
+    // Up to this many sections are named; a longer list names one fewer and counts the rest.
+    constexpr qsizetype namedSections = 6;
+    const QStringList sections = sectionsOfBoxes(boxes);
+    const bool every = sections.size() == sectionsOfBoxes(encryptedBoxNames()).size();
+    QString text = (sections.size() == 1 && !every ? QStringLiteral("Kayıtları açılamayan bölüm: ")
+                                                   : QStringLiteral("Kayıtları açılamayan bölümler: "))
+                   + (every ? QStringLiteral("tüm kişisel bölümler") : turkishList(sections, namedSections));
+    switch (reason) {
+    case BoxLockReason::unreadableFile:
+        text += boxes.size() == 1 ? QStringLiteral(" (kayıt dosyası bozuk)")
+                                  : QStringLiteral(" (kayıt dosyaları bozuk)");
+        break;
+    case BoxLockReason::noKey:
+        text += QStringLiteral(" (şifreleme anahtarı okunamadı)");
+        break;
+    case BoxLockReason::other:
+        break;
+    }
+    return text;
+}
+
+QString lockedRecordsKeptClause()
+{
+    return QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
+}
+
+QStringList boxesOfSection(const QString& section)
+{
+    QStringList boxes;
+    if (section.isEmpty())
+        return boxes;
+    for (const QString& box : encryptedBoxNames()) {
+        if (personalBoxSection(box) == section)
+            boxes << box;
+    }
+    return boxes;
+}
+
 QString SecureBoxKeyStore::entryName() { return QStringLiteral("evea_hmbuuank_erz_dks_x2"); }
 
 void SecureBoxKeyStore::setTimeLimit(std::chrono::milliseconds limit)

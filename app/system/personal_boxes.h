@@ -60,6 +60,19 @@ struct PersonalBoxesReport {
     bool keyInUse() const { return allEncrypted() && !encrypted.isEmpty(); }
 };
 
+// "Kayıtları açılamayan bölümler: A ve B (kayıt dosyaları bozuk)": the sections
+// of boxes locked for that one reason, as the window's notice and the settings
+// name them (up to six, "tüm kişisel bölümler" for every one), with the reason
+// in parentheses (none for `other`).
+QString lockedSectionsHeading(const QStringList& boxes, BoxLockReason reason);
+// " Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.": how
+// a text about locked records ends, pointing to the window's notice (with its
+// leading space).
+QString lockedRecordsKeptClause();
+// The personal boxes whose records a section holds (personalBoxSection), in
+// their opening order; none for a title that is no box's section.
+QStringList boxesOfSection(const QString& section);
+
 // Whether this process stores the personal data encrypted
 // (PersonalBoxes::last().keyInUse()): the one source of every text that says so.
 bool personalDataEncrypted();

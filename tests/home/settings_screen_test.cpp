@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
@@ -386,38 +387,84 @@ TEST_F(SettingsScreenTest, TheMenuSetUpBlockShowsOnlyMenusThatWereAdded)
 
 TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
 {
-    PersonalBoxesReport encrypted;
-    encrypted.encrypted = QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    PersonalBoxesReport locked = encrypted;
-    locked.locked = QStringList{QStringLiteral("c"), QStringLiteral("d")};
-    PersonalBoxesReport plain = encrypted;
-    plain.plain = QStringList{QStringLiteral("e")};
+    const auto report = [](QStringList encrypted, QStringList plain,
+                           std::vector<std::pair<QString, BoxLockReason>> locked) {
+        PersonalBoxesReport r;
+        r.encrypted = std::move(encrypted);
+        r.plain = std::move(plain);
+        for (const auto& [box, reason] : locked) {
+            r.locked << box;
+            r.lockReasons.insert(box, reason);
+        }
+        return r;
+    };
+    const QStringList some{QStringLiteral("be_loans"), QStringLiteral("be_staff")};
+    const auto damaged = BoxLockReason::unreadableFile;
+    const auto noKey = BoxLockReason::noKey;
+    const QString plainLine = QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. "
+                                             "Sonraki açılışta yeniden denenecek.");
+    const QString kept = QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
     const struct {
+        const char* name;
         PersonalBoxesReport report;
         const char* icon;
         QString subtitle;
     } cases[] = {
-        {encrypted, "lock",
+        {"all encrypted", report(some, {}, {}), "lock",
          QStringLiteral(
              "Açık: kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi anahtar "
              "zincirinde). Dışa aktardığınız yedek dosyaları, yedek parolası tanımlıysa AES ile şifrelenir.")},
-        {locked, "lock_open",
+        {"the key lost", report({}, {}, {{QStringLiteral("be_banks"), noKey}, {QStringLiteral("be_loans"), noKey}}),
+         "lock_open",
          QStringLiteral("Şifreli kişisel veriler açılamadı (2 kutu): anahtar bulunamadı. Verileriniz silinmedi; bu "
                         "oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")},
-        {plain, "lock_open",
-         QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. Sonraki açılışta yeniden "
-                        "denenecek.")},
-        {PersonalBoxesReport{}, "lock_open", QStringLiteral("Bu ortamda şifreleme kullanılmıyor.")},
+        // No keychain and two damaged plain files: no key is blamed for them.
+        {"two damaged plain files",
+         report({}, some, {{QStringLiteral("be_banks"), damaged}, {QStringLiteral("be_expenses"), damaged}}),
+         "lock_open",
+         plainLine
+             + QStringLiteral("\nKayıtları açılamayan bölümler: Banka Listesi ve Masraf İşlemleri (kayıt "
+                              "dosyaları bozuk).")
+             + kept},
+        // Two files of one section are one section.
+        {"one section's two files",
+         report({}, some,
+                {{QStringLiteral("be_expense_categories"), damaged}, {QStringLiteral("be_expenses"), damaged}}),
+         "lock_open",
+         plainLine + QStringLiteral("\nKayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyaları bozuk).") + kept},
+        // A damaged file and an encrypted box waiting for its key, beside plain ones.
+        {"damaged and keyless",
+         report({}, some,
+                {{QStringLiteral("be_banks"), damaged},
+                 {QStringLiteral("be_saved_passwords"), noKey},
+                 {QStringLiteral("be_password_lock"), noKey}}),
+         "lock_open",
+         plainLine + QStringLiteral("\nKayıtları açılamayan bölüm: Banka Listesi (kayıt dosyası bozuk).") + kept
+             + QStringLiteral("\nŞifreli kişisel veriler açılamadı (2 kutu): anahtar bulunamadı. Verileriniz "
+                              "silinmedi; bu oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")},
+        // With the key at hand: the opened boxes are encrypted, one file is damaged.
+        {"a damaged encrypted file", report(some, {}, {{QStringLiteral("be_expenses"), damaged}}), "lock",
+         QStringLiteral("Açılan kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi "
+                        "anahtar zincirinde).\nKayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyası bozuk).")
+             + kept},
+        {"a box held elsewhere", report(some, {}, {{QStringLiteral("be_loans"), BoxLockReason::other}}), "lock",
+         QStringLiteral("Açılan kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi "
+                        "anahtar zincirinde).\nKayıtları açılamayan bölüm: Banka Kredi Takibim.")
+             + kept},
+        {"plain", report(some, {QStringLiteral("be_banks")}, {}), "lock_open", plainLine},
+        {"nothing opened", PersonalBoxesReport{}, "lock_open", QStringLiteral("Bu ortamda şifreleme kullanılmıyor.")},
     };
     for (const auto& c : cases) {
         EncryptionStatusTile tile(c.report);
         EXPECT_EQ(tile.title(), QStringLiteral("Kişisel veri şifrelemesi"));
-        EXPECT_EQ(tile.iconName(), QString::fromLatin1(c.icon));
-        EXPECT_EQ(tile.subtitle(), c.subtitle);
-        EXPECT_EQ(tile.iconColor(),
-                  c.report.locked.isEmpty() && c.report.plain.isEmpty() && !c.report.encrypted.isEmpty()
-                      ? QColor(0x4C, 0xAF, 0x50)
-                      : QColor(0xFF, 0x57, 0x22));
+        EXPECT_EQ(tile.iconName(), QString::fromLatin1(c.icon)) << c.name;
+        EXPECT_EQ(tile.subtitle(), c.subtitle) << c.name;
+        // Green only while every box opened under the key.
+        EXPECT_EQ(tile.iconColor(), c.report.keyInUse() ? QColor(0x4C, 0xAF, 0x50) : QColor(0xFF, 0x57, 0x22))
+            << c.name;
+        // Box files stay out of the sentence.
+        for (const QString& box : encryptedBoxNames())
+            EXPECT_FALSE(tile.subtitle().contains(box)) << c.name;
     }
 
     // The hub shows this process's opening of the personal boxes.
@@ -426,6 +473,37 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
     loginOwner();
     openHub();
     EXPECT_EQ(tile(QStringLiteral("encryption-status"))->iconName(), QStringLiteral("lock"));
+}
+
+TEST_F(SettingsScreenTest, TwoDamagedPlainBoxesWithoutAKeychainAreNamedAndNoKeyIsBlamed)
+{
+    // Two plain boxes of an earlier version, each with a damaged byte.
+    for (const QString& name : {QStringLiteral("be_banks"), QStringLiteral("be_expenses")}) {
+        auto box = BoxStore::openBox(name);
+        box->putAll({{QStringLiteral("a"), Record{{"id", "a"}, {"name", "Birinci kayıt"}}},
+                     {QStringLiteral("b"), Record{{"id", "b"}, {"name", "İkinci kayıt"}}}});
+        const QString path = box->path();
+        BoxStore::closeBox(name);
+        ASSERT_TRUE(test::flipFileByte(path, QFileInfo(path).size() / 2));
+    }
+    test::keychain().failing = true;
+    const PersonalBoxesReport report = test::runTask(PersonalBoxes::open(test::documentsDir()));
+    test::keychain().failing = false;
+    ASSERT_EQ(report.locked, (QStringList{QStringLiteral("be_banks"), QStringLiteral("be_expenses")}));
+
+    loginOwner();
+    openHub();
+    SettingsTile* status = tile(QStringLiteral("encryption-status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->subtitle(),
+              QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. Sonraki açılışta "
+                             "yeniden denenecek.\nKayıtları açılamayan bölümler: Banka Listesi ve Masraf İşlemleri "
+                             "(kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda "
+                             "yazıyor."));
+    EXPECT_FALSE(status->subtitle().contains(QStringLiteral("anahtar bulunamadı")));
+    hub->view()->findChild<QScrollArea*>()->ensureWidgetVisible(status);
+    processEventsFor(20);
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("settings_encryption_damaged_plain")));
 }
 
 TEST_F(SettingsScreenTest, TheEncryptionRowIsAnInformationPanelThatOpensNothing)

@@ -2,8 +2,10 @@
 
 #include "accounts/auth_controller.h"
 #include "central/feedback_channel.h"
+#include "central/ui/feedback_list.h"
 #include "central/ui/growing_text_edit.h"
 #include "core/record_time.h"
+#include "core/turkish_text.h"
 #include "widgets/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/input_watch.h"
@@ -177,6 +179,7 @@ QCoro::Task<> showSendFeedbackDialog(QWidget* context, QString contextLabel, Fee
     if (!host)
         co_return;
     const auto* central = dynamic_cast<HttpFeedbackChannel*>(channel);
+    const QString address = feedbackAddressName(category);
     if (local)
         host->showMessage(QStringLiteral("Kaydedildi. Geri bildirim şimdilik bu cihazda bekliyor; merkezî kanal "
                                          "açılınca iletilecek."));
@@ -184,8 +187,9 @@ QCoro::Task<> showSendFeedbackDialog(QWidget* context, QString contextLabel, Fee
         host->showMessage(QStringLiteral("Gönderildi. Teşekkürler!"));
     else if (central && !central->isSetUp())
         // No retry would reach anyone: nothing promises one.
-        host->showMessage(QStringLiteral("Kaydedildi. Öneri adresi bu sürümde ayarlanmadığı için geri bildirim "
-                                         "gönderilemiyor; bu cihazda saklanıyor."));
+        host->showMessage(QStringLiteral("Kaydedildi. ") + turkishUpper(address.left(1)) + address.mid(1)
+                          + QStringLiteral(" bu sürümde ayarlanmadığı için geri bildirim gönderilemiyor; bu cihazda "
+                                           "saklanıyor."));
     else
         host->showMessage(QStringLiteral("Kaydedildi. Geri bildirim şu an iletilemedi; program bir sonraki açılışta "
                                          "yeniden deneyecek."));

@@ -1,15 +1,14 @@
 #pragma once
 // "Öneriler ve İstekler": the user's suggestions about the application with
-// the operators' replies, and the button that sends a new one. The page keeps
-// no data: the list is read from the feedback store every time it is built.
+// the operators' replies (a FeedbackList), and the button that sends a new one.
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace rudo {
+
+class FeedbackList;
 
 class SuggestionsScreen : public QWidget {
     Q_OBJECT
@@ -24,7 +23,7 @@ public:
 
     QPushButton* sendButton() const { return m_send; }
     // The number of cards shown.
-    int cardCount() const { return m_cards; }
+    int cardCount() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -32,10 +31,8 @@ protected:
 private:
     void placeSendButton();
 
-    QScrollArea* m_scroll;
-    QWidget* m_content = nullptr;
+    FeedbackList* m_list;
     QPushButton* m_send;
-    int m_cards = 0;
 };
 
 } // namespace rudo

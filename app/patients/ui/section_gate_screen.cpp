@@ -152,6 +152,11 @@ QWidget* SectionGateScreen::buildSetup(const SectionGateTexts& texts)
     column->addWidget(textLabel(texts.setupIntro, 14, host));
     column->addSpacing(20);
     m_pin = pinField(host, column, QStringLiteral("Kilit Şifresi"), QStringLiteral("pin"));
+    // The rules stand before the first try, not only in the messages of a failed one.
+    column->addSpacing(4);
+    auto* pinRules = textLabel(lockPinRules(), 12, host, QStringLiteral("muted"));
+    pinRules->setObjectName(QStringLiteral("pinRules"));
+    column->addWidget(pinRules);
     m_pinError = errorLabel(host, column, QStringLiteral("pinError"));
     column->addSpacing(12);
     m_repeat = pinField(host, column, QStringLiteral("Kilit Şifresi (Tekrar)"), QStringLiteral("pinRepeat"));

@@ -1,6 +1,6 @@
 #pragma once
 // What the two PIN gates (the password vault's and the patient section's)
-// share: the app bar, the set-up view (icon, intro, PIN twice with its
+// share: the app bar, the set-up view (icon, intro, PIN twice with its rules and
 // messages, the wrong-attempt rules panel, "Kilit Şifresini Belirle"), the
 // unlock view (the lockout countdown, or the intro, PIN, its message and
 // "Aç"), the eye that shows or hides every PIN field, the one-second redraw,

@@ -15,6 +15,7 @@
 #include "personal/record_box.h"
 #include "personal_hub/ui/reminder_screen_support.h"
 #include "reference/ui/placeholder_page.h"
+#include "system/personal_boxes.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -353,9 +354,16 @@ void HubGridScreen::reload()
         sum += n;
         // A locked box's reminders read as none: the tile tells why in place
         // of its subtitle and shows no count that would pass for the whole.
+        // So does a tile whose own section's records are locked, reminders or
+        // not (the daily task list has none).
         const QStringList boxes = ReminderService().sourceBoxes({m_tiles[i].prefix});
         tileBoxes << boxes;
-        const QString locked = lockedRecordsText(boxes);
+        QStringList shown = boxes;
+        for (const QString& box : boxesOfSection(m_tiles[i].title)) {
+            if (!shown.contains(box))
+                shown << box;
+        }
+        const QString locked = lockedRecordsText(shown);
         if (auto* subtitle = m_cards[i]->findChild<QLabel*>(u"kart-alt"_s))
             subtitle->setText(locked.isEmpty() ? m_tiles[i].subtitle : locked);
         QWidget* trailing = nullptr;

@@ -90,8 +90,9 @@ protected:
 
 // A module grid: tiles with their reminder-id prefix and the count of their
 // reminders (a red badge from 1 on, else a chevron). While a box the tile's
-// reminders come from is locked, the tile shows a lock in place of the count
-// and says why in place of its subtitle.
+// reminders come from, or a box of the section its title names
+// (boxesOfSection), is locked, the tile shows a lock in place of the count and
+// says why in place of its subtitle.
 class HubGridScreen : public HubScreenBase {
     Q_OBJECT
 public:
@@ -104,7 +105,8 @@ public:
         std::function<QWidget*()> build;
     };
     int count(const QString& prefix) const { return m_counts.value(prefix); }
-    // Whether the tile's count is not shown because a box of its reminders is locked.
+    // Whether the tile shows a lock in place of its count: a box of its
+    // reminders or of its section is locked.
     bool isCountLocked(const QString& prefix) const { return m_lockedCounts.contains(prefix); }
     void reload() override;
 

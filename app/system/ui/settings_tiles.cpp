@@ -173,14 +173,42 @@ EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesR
         return {true, QStringLiteral("Açık: kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim "
                                      "sistemi anahtar zincirinde). Dışa aktardığınız yedek dosyaları, yedek "
                                      "parolası tanımlıysa AES ile şifrelenir.")};
-    if (!report.locked.isEmpty())
-        return {false, QStringLiteral("Şifreli kişisel veriler açılamadı (%1 kutu): anahtar bulunamadı. Verileriniz "
-                                      "silinmedi; bu oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")
-                           .arg(report.locked.size())};
+    const auto lockedFor = [&report](BoxLockReason reason) {
+        QStringList boxes;
+        for (const QString& box : report.locked) {
+            if (report.lockReason(box) == reason)
+                boxes << box;
+        }
+        return boxes;
+    };
+    // The key is in use for every box that opened: none was left plain and
+    // none waits for a key; only files that did not open stand apart.
+    const bool keyed = report.plain.isEmpty() && !report.encrypted.isEmpty()
+                       && lockedFor(BoxLockReason::noKey).isEmpty();
+    QStringList lines;
     if (!report.plain.isEmpty())
-        return {false, QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. Sonraki "
-                                      "açılışta yeniden denenecek.")};
-    return {false, QStringLiteral("Bu ortamda şifreleme kullanılmıyor.")};
+        lines << QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. Sonraki açılışta "
+                                "yeniden denenecek.");
+    else if (keyed)
+        lines << QStringLiteral("Açılan kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi "
+                                "anahtar zincirinde).");
+    // In the notice's order. A box that did not open for want of a key is the
+    // only one spoken of as encrypted; the others are named by their sections
+    // and sent to the notice's steps.
+    for (const BoxLockReason reason : {BoxLockReason::unreadableFile, BoxLockReason::noKey, BoxLockReason::other}) {
+        const QStringList boxes = lockedFor(reason);
+        if (boxes.isEmpty())
+            continue;
+        if (reason == BoxLockReason::noKey)
+            lines << QStringLiteral("Şifreli kişisel veriler açılamadı (%1 kutu): anahtar bulunamadı. Verileriniz "
+                                    "silinmedi; bu oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")
+                         .arg(boxes.size());
+        else
+            lines << lockedSectionsHeading(boxes, reason) + QLatin1Char('.') + lockedRecordsKeptClause();
+    }
+    if (lines.isEmpty())
+        return {false, QStringLiteral("Bu ortamda şifreleme kullanılmıyor.")};
+    return {keyed, lines.join(QLatin1Char('\n'))};
 }
 
 EncryptionStatusTile::EncryptionStatusTile(QWidget* parent) : EncryptionStatusTile(PersonalBoxes::last(), parent) {}
@@ -191,7 +219,8 @@ EncryptionStatusTile::EncryptionStatusTile(const PersonalBoxesReport& report, QW
     setObjectName(QStringLiteral("encryption-status"));
     const Status status = describe(report);
     setIcon(status.closedLock ? QStringLiteral("lock") : QStringLiteral("lock_open"));
-    setIconColor(status.closedLock ? kGreen : kDeepOrange);
+    // Green only while every personal box opened under the key.
+    setIconColor(report.keyInUse() ? kGreen : kDeepOrange);
     setSubtitle(status.subtitle);
     setTappable(false);
 }

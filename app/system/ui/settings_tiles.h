@@ -82,7 +82,10 @@ private:
 };
 
 // "Kişisel veri şifrelemesi": how the personal boxes were opened in this
-// process (PersonalBoxes::last()), or in the given report. An information row,
+// process (PersonalBoxes::last()), or in the given report: whether they are
+// stored encrypted, and for the boxes that did not open, why (a damaged file
+// by its section, a missing key by the count of the encrypted boxes waiting
+// for it). Green only while every box opened under the key. An information row,
 // not an entry: it opens nothing, so it is drawn as a status panel tinted in
 // its status colour, never tappable (no hover or pressed look, no focus, the
 // arrow cursor).
@@ -90,7 +93,7 @@ class EncryptionStatusTile : public SettingsTile {
     Q_OBJECT
 public:
     struct Status {
-        bool closedLock = false;
+        bool closedLock = false; // the key is in use for every box that opened
         QString subtitle;
     };
     static Status describe(const PersonalBoxesReport& report);

@@ -1,6 +1,8 @@
-// The feedback dialog, its sending through the channels, and the suggestions screen.
+// The feedback dialog, its sending through the channels, the suggestions screen
+// and the feedback screen.
 #include "central/central_services.h"
 #include "central/ui/feedback_dialog.h"
+#include "central/ui/feedback_screen.h"
 #include "central/ui/suggestions_screen.h"
 #include "central_ui_support.h"
 #include "common/local_http_server.h"
@@ -183,17 +185,30 @@ TEST_F(FeedbackScreensTest, TheConfirmationFollowsWhatBecameOfTheItem)
         EXPECT_EQ(stored().front().deliveredAt.has_value(), c.delivered) << c.status;
     }
 
-    // No suggestion address in this version: kept on the device, no retry promised.
+    // No address in this version: kept on the device, no retry promised; the
+    // missing address is named for what was sent.
+    const struct {
+        FeedbackCategory category;
+        QString text;
+    } unsetCases[] = {
+        {FeedbackCategory::content,
+         QStringLiteral("Kaydedildi. Geri bildirim adresi bu sürümde ayarlanmadığı için geri bildirim gönderilemiyor; "
+                        "bu cihazda saklanıyor.")},
+        {FeedbackCategory::suggestion,
+         QStringLiteral("Kaydedildi. Öneri adresi bu sürümde ayarlanmadığı için geri bildirim gönderilemiyor; bu "
+                        "cihazda saklanıyor.")},
+    };
     for (const QString& base : {QString(), QStringLiteral("  ")}) {
         HttpFeedbackChannel unset(base);
         EXPECT_FALSE(unset.isSetUp());
         FeedbackChannel::setInstance(&unset);
-        BoxStore::box(kFeedbackBox)->clear();
-        send(open(view, QStringLiteral("Not")), QStringLiteral("Ali"), QStringLiteral("Mesaj"));
-        EXPECT_EQ(snack(), QStringLiteral("Kaydedildi. Öneri adresi bu sürümde ayarlanmadığı için geri bildirim "
-                                          "gönderilemiyor; bu cihazda saklanıyor."));
-        ASSERT_EQ(stored().size(), 1u);
-        EXPECT_FALSE(stored().front().deliveredAt.has_value());
+        for (const auto& c : unsetCases) {
+            BoxStore::box(kFeedbackBox)->clear();
+            send(open(view, QStringLiteral("Not"), c.category), QStringLiteral("Ali"), QStringLiteral("Mesaj"));
+            EXPECT_EQ(snack(), c.text);
+            ASSERT_EQ(stored().size(), 1u);
+            EXPECT_FALSE(stored().front().deliveredAt.has_value());
+        }
     }
     EXPECT_TRUE(channel.isSetUp());
     FeedbackChannel::setInstance(&channel);
@@ -344,4 +359,69 @@ TEST_F(FeedbackScreensTest, ASuggestionSentWhileTheServiceIsDownIsListedAtOnce)
         saveScreenshot(&window, QStringLiteral("suggestions_unsent_and_sent_1000x720"));
     }
     FeedbackChannel::setInstance(&channel);
+}
+
+TEST_F(FeedbackScreensTest, TheFeedbackPageNamesTheMenuThatExistsAndListsWhatWasNotSent)
+{
+    HttpFeedbackChannel unset{QString()};
+    FeedbackChannel::setInstance(&unset);
+    const QString help = QStringLiteral(
+        "Bir not, kanun veya belge görüntülerken sağ üstteki ⋮ (Diğer) menüsünden \"Geri bildirim gönder\"i seçerek o "
+        "içerik hakkında geri bildirim gönderebilirsiniz. Laboratuvar parametrelerinde bu, üst çubuktaki \"Geri "
+        "Bildirim Gönder\" düğmesidir.");
+
+    // A guest's feedback is kept under a guest id and not listed.
+    FeedbackRepository().add(FeedbackCategory::content, QStringLiteral("Parasetamol"), QStringLiteral("Misafirden"),
+                             QStringLiteral("misafir-1234abcd"), QStringLiteral("Misafir"));
+    auto* guest = show(new FeedbackScreen);
+    EXPECT_EQ(label(guest, "feedbackText")->text(), help);
+    EXPECT_FALSE(help.contains(QStringLiteral("💬")));
+    EXPECT_EQ(guest->cardCount(), 0);
+    EXPECT_EQ(label(guest, "feedback-unsent-heading"), nullptr);
+
+    // Sent from a note while no address is set: listed at once, apart from
+    // suggestions, delivered items and other users' feedback.
+    const AppUser user = logIn(QStringLiteral("eczaci"));
+    QWidget* view = page();
+    send(open(view, QStringLiteral("Amoksisilin <b>Şurup</b>")), {}, QStringLiteral("Doz tablosunda 250 mg eksik."));
+    EXPECT_EQ(snack(), QStringLiteral("Kaydedildi. Geri bildirim adresi bu sürümde ayarlanmadığı için geri bildirim "
+                                      "gönderilemiyor; bu cihazda saklanıyor."));
+    const FeedbackRepository repository;
+    TrClock::setNow(TrClock::now().addSecs(60));
+    const FeedbackItem delivered = repository.add(FeedbackCategory::content, QStringLiteral("Parasetamol"),
+                                                  QStringLiteral("Ulaşan"), user.id, user.username);
+    repository.markDelivered(delivered.id, TrClock::now());
+    repository.add(FeedbackCategory::suggestion, {}, QStringLiteral("Bir öneri"), user.id, user.username);
+    repository.add(FeedbackCategory::content, QStringLiteral("Not"), QStringLiteral("Başkasının"),
+                   QStringLiteral("diger"), QStringLiteral("diger"));
+
+    auto* screen = show(new FeedbackScreen);
+    ASSERT_EQ(screen->cardCount(), 1);
+    EXPECT_EQ(label(screen, "feedback-unsent-heading")->text(), QStringLiteral("Gönderilmeyenler"));
+    QWidget* card = screen->findChild<QWidget*>(QStringLiteral("feedback-card-0"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(label(card, "feedback-about")->text(), QStringLiteral("Hakkında: Amoksisilin <b>Şurup</b>"));
+    EXPECT_EQ(label(card, "feedback-about")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label(card, "feedback-message")->text(), QStringLiteral("Doz tablosunda 250 mg eksik."));
+    EXPECT_EQ(label(card, "feedback-pending")->text(),
+              QStringLiteral("Gönderilmedi: geri bildirim adresi bu sürümde ayarlanmamış; bu cihazda saklanıyor."));
+    processEventsFor(20);
+    EXPECT_LT(label(screen, "feedbackText")->y(), label(screen, "feedback-unsent-heading")->y());
+    {
+        ThemedLook look(1.0);
+        saveScreenshot(&window, QStringLiteral("feedback_screen_unsent_1000x720"));
+    }
+
+    // With an address that can be reached later it waits to be sent.
+    FeedbackChannel::setInstance(nullptr);
+    screen = show(new FeedbackScreen);
+    EXPECT_EQ(screen->cardCount(), 1);
+    EXPECT_EQ(label(screen, "feedback-unsent-heading")->text(), QStringLiteral("Gönderilmeyi bekleyenler"));
+    EXPECT_EQ(label(screen->findChild<QWidget*>(QStringLiteral("feedback-card-0")), "feedback-pending")->text(),
+              QStringLiteral("Henüz gönderilmedi; bu cihazda gönderilmeyi bekliyor."));
+
+    // Logging out rebuilds the page without the list.
+    AuthController::instance().logout();
+    processEventsFor(10);
+    EXPECT_EQ(screen->cardCount(), 0);
 }

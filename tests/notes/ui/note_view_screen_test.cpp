@@ -306,6 +306,11 @@ TEST_F(NoteViewScreenTest, CopyingTheTextAndTheLinkAndTheVersionsEntry)
         values << a->data().toString();
     EXPECT_EQ(values, (QStringList{"baglanti", "kopyala", "yazdir", "paylas", "geribildirim"}));
     EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("baglanti-kopyala")), nullptr);
+    // The feedback page sends the user to this entry of the "⋮" (Diğer) button.
+    EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Geri bildirim gönder"));
+    auto* more = screen->findChild<QToolButton*>(QStringLiteral("not-diger"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->toolTip(), QStringLiteral("Diğer"));
 
     menu->actions().at(1)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Not\n\nBkz. Doz tablosu."));

@@ -103,6 +103,9 @@ TEST_F(PasswordScreensTest, SetupChecksThePinAndOpensTheListWithTheExactPin)
     QLineEdit* pin = child<QLineEdit>(gate, "pin");
     QLineEdit* repeat = child<QLineEdit>(gate, "pinRepeat");
     EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
+    // The rules stand before the first try; they stay while a message shows.
+    EXPECT_EQ(shownText(gate, "pinRules"), QStringLiteral("En az 8 karakter ve en az bir harf içermeli."));
+    EXPECT_EQ(shownText(gate, "pinError"), QString());
     const struct {
         QString pin, repeat, pinError, repeatError;
     } cases[] = {
@@ -116,6 +119,7 @@ TEST_F(PasswordScreensTest, SetupChecksThePinAndOpensTheListWithTheExactPin)
         QTest::mouseClick(child<QPushButton>(gate, "setPin"), Qt::LeftButton);
         processEventsFor(10);
         EXPECT_EQ(shownText(gate, "pinError"), c.pinError);
+        EXPECT_EQ(shownText(gate, "pinRules"), QStringLiteral("En az 8 karakter ve en az bir harf içermeli."));
         EXPECT_EQ(shownText(gate, "pinRepeatError"), c.repeatError);
         EXPECT_EQ(hasFieldError(pin), !c.pinError.isEmpty());
         EXPECT_EQ(hasFieldError(repeat), !c.repeatError.isEmpty());

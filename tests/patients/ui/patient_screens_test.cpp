@@ -137,6 +137,14 @@ TEST_F(PatientScreensTest, SetupOpensTheListAndMinimisingOrGoingBackLocks)
     auto* gate = push(new PatientGateScreen);
     ASSERT_TRUE(gate->showsSetup());
     test::saveScreenshot(&window, QStringLiteral("patient_gate_setup"));
+    // The PIN's rules stand before the first try, not one message at a time after it.
+    EXPECT_EQ(shown(gate, QStringLiteral("pinRules")), QStringLiteral("En az 8 karakter ve en az bir harf içermeli."));
+    EXPECT_EQ(shown(gate, QStringLiteral("pinError")), QString());
+    child<QLineEdit>(gate, QStringLiteral("pin"))->setText(QStringLiteral("12345678"));
+    child<QLineEdit>(gate, QStringLiteral("pinRepeat"))->setText(QStringLiteral("12345678"));
+    QTest::mouseClick(child<QPushButton>(gate, QStringLiteral("setPin")), Qt::LeftButton);
+    EXPECT_EQ(shown(gate, QStringLiteral("pinError")), QStringLiteral("En az bir harf içermeli"));
+    EXPECT_EQ(shown(gate, QStringLiteral("pinRules")), QStringLiteral("En az 8 karakter ve en az bir harf içermeli."));
     child<QLineEdit>(gate, QStringLiteral("pin"))->setText(kPatientPin);
     child<QLineEdit>(gate, QStringLiteral("pinRepeat"))->setText(kPatientPin);
     QTest::mouseClick(child<QPushButton>(gate, QStringLiteral("setPin")), Qt::LeftButton);

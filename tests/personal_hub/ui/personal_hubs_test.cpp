@@ -11,6 +11,7 @@
 #include "finance/finance_boxes.h"
 #include "finance/financial_document_repository.h"
 #include "finance/lease_contract_repository.h"
+#include "office/office_boxes.h"
 #include "office/vehicle.h"
 #include "personal/locked_box.h"
 #include "personal_hub/ui/personal_hubs.h"
@@ -371,4 +372,25 @@ TEST_F(PersonalHubsTest, WhileTheLeaseBoxIsLockedThePharmacyTileShowsNoCountOfIt
               u"Bu bölümün kayıtları açılamadı (şifreleme anahtarı okunamadı)."_s + kNotDeleted);
     EXPECT_TRUE(office->bellLocked());
     EXPECT_TRUE(test::saveScreenshot(&window, u"hub_office_lease_locked"_s));
+}
+
+TEST_F(PersonalHubsTest, WhileTheDailyTaskBoxesAreLockedTheirTileShowsTheLockThoughItCountsNoReminders)
+{
+    BoxStore::openBox(kSecureMetaBox)->put(kPharmacyTaskDoneBox, Record("enc"));
+    lockBox(kPharmacyTasksBox);
+    ASSERT_TRUE(PersonalBoxes::last().locked.contains(kPharmacyTaskDoneBox));
+    auto* office = new DodozOdirozeScreen;
+    shell->setRoot(office);
+    ListCard* tile = office->cards()[0];
+    ASSERT_EQ(tile->title(), u"Günlük İş Listesi"_s);
+    EXPECT_TRUE(office->isCountLocked(u"gunlukis_"_s));
+    EXPECT_TRUE(tile->findChild<QLabel*>(u"kilit"_s));
+    EXPECT_FALSE(tile->findChild<QLabel*>(u"ok"_s));
+    EXPECT_EQ(labelText(tile, u"kart-alt"_s),
+              u"Bu bölümün kayıtları açılamadı (şifreleme anahtarı okunamadı)."_s + kNotDeleted);
+    // No reminder comes from these boxes: the bell and the other tiles stand.
+    EXPECT_FALSE(office->bellLocked());
+    for (std::size_t i = 1; i < office->cards().size(); ++i)
+        EXPECT_TRUE(office->cards()[i]->findChild<QLabel*>(u"ok"_s)) << office->cards()[i]->title().toStdString();
+    EXPECT_TRUE(test::saveScreenshot(&window, u"hub_office_tasks_locked"_s));
 }
