@@ -4,6 +4,7 @@
 // pack.
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
+#include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/data_pack_service_detail.h"
@@ -25,6 +26,14 @@ const QString DataPackService::kRepairNoticeKey = QStringLiteral("dataPackRepair
 namespace {
 
 const QString kDataPackPlace = QStringLiteral("Ayarlar ve Yetkilendirme > Veri Paketi");
+
+// The copies the box store kept of damaged files of the installed data during
+// this run: box → copy.
+QHash<QString, QString>& notedCopies()
+{
+    static QHash<QString, QString> copies;
+    return copies;
+}
 
 // The file name of a box's file ("menu_nodes.hive").
 QString boxFileName(const QString& box) { return QFileInfo(boxFilePath(QStringLiteral("/"), box)).fileName(); }
@@ -193,8 +202,10 @@ QString repairNoticeText(const DataRepairNotice& notice)
 
 void DataPackService::noteDamagedCopy(const QString& boxName, const QString& copyPath)
 {
-    if (dataBoxTitle(boxName) && !copyPath.isEmpty())
-        m_damagedCopies.insert(boxName, copyPath);
+    if (!dataBoxTitle(boxName) || copyPath.isEmpty())
+        return;
+    ServiceRegistry::add(QStringLiteral("DataPackDamagedCopies"), [] { notedCopies().clear(); });
+    notedCopies().insert(boxName, copyPath);
 }
 
 void DataPackService::keepRepairNotice()
@@ -215,14 +226,13 @@ void DataPackService::keepRepairNotice()
         }
         notice.files.push_back({box, copy});
     };
-    // The box the mark names (the first found) first, then the others this
-    // start found.
-    QStringList boxes = m_damagedCopies.keys();
+    // The box the mark names first, then the others this start found.
+    QStringList boxes = notedCopies().keys();
     boxes.removeAll(*damaged);
     std::sort(boxes.begin(), boxes.end());
     boxes.prepend(*damaged);
     for (const QString& box : boxes)
-        addFile(box, m_damagedCopies.value(box));
+        addFile(box, notedCopies().value(box));
 
     for (const BoxKey& key : metaBox()->keys()) {
         const QString name = key.toString();

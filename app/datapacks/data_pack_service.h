@@ -322,7 +322,6 @@ private:
 
     QSet<QString> m_extraRoots;
     QStringList m_notedDamage;
-    QHash<QString, QString> m_damagedCopies; // box → copy of its damaged file
     std::optional<DataPackManifest> m_lastRemoteManifest;
     bool m_busy = false;
     QHash<QString, Completer<>> m_documentDownloads;

@@ -112,9 +112,10 @@ QWidget* buildRootView()
     auto* app = new RudoApp;
     const PersonalBoxesReport& report = PersonalBoxes::last();
     QString notice = personalDataNotice(report);
-    // A repair of damaged reference data is told once, at the start it finished.
+    // A repair of damaged reference data is told once, at the start it
+    // finished; above the personal-data notice, whose technical detail follows it.
     if (const std::optional<DataRepairNotice> repair = takeShownRepairNotice())
-        notice += (notice.isEmpty() ? QString() : QStringLiteral("\n\n")) + repairNoticeText(*repair);
+        notice = repairNoticeText(*repair) + (notice.isEmpty() ? QString() : QStringLiteral("\n\n") + notice);
     app->setPersistentNotice(notice, personalDataNoticeDetail(report));
     return app;
 }

@@ -745,8 +745,11 @@ TEST_F(DamagedDataStartTest, ARepairBringsTheCarriedExtraBackAndIsToldOnce)
             c.boxes.contains(kContentBox));
         ASSERT_TRUE(installerShown);
         ASSERT_EQ(installerTexts.size(), 2);
-        EXPECT_EQ(installerTexts[0],
-                  QStringLiteral("Bozuk bir referans veri dosyası bulundu; veriler yeniden kuruluyor."));
+        EXPECT_EQ(installerTexts[0], c.boxes.size() == 1
+                                         ? QStringLiteral("Bozuk bir referans veri dosyası bulundu; veriler yeniden "
+                                                          "kuruluyor.")
+                                         : QStringLiteral("Bozuk referans veri dosyaları bulundu; veriler yeniden "
+                                                          "kuruluyor."));
         for (const QString& box : c.boxes)
             EXPECT_TRUE(installerTexts[1].contains(box + QStringLiteral(".hive"))) << installerTexts[1].toStdString();
         EXPECT_FALSE(packs().installIncomplete());

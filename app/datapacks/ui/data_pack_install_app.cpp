@@ -58,7 +58,11 @@ DataPackInstallScreen::DataPackInstallScreen(std::function<void()> onDone, QWidg
     QVBoxLayout* installing = nullptr;
     m_installing = plainColumn(host, &installing);
     if (repair) {
-        auto* heading = textLabel(QStringLiteral("Bozuk bir referans veri dosyası bulundu; veriler yeniden kuruluyor."),
+        auto* heading = textLabel(repair->files.size() >= 2
+                                      ? QStringLiteral("Bozuk referans veri dosyaları bulundu; veriler yeniden "
+                                                       "kuruluyor.")
+                                      : QStringLiteral("Bozuk bir referans veri dosyası bulundu; veriler yeniden "
+                                                       "kuruluyor."),
                                   16, m_installing);
         heading->setObjectName(QStringLiteral("repairHeading"));
         TextScale::setFont(heading, 16, QFont::DemiBold);
@@ -88,7 +92,9 @@ DataPackInstallScreen::DataPackInstallScreen(std::function<void()> onDone, QWidg
         noteText = QStringLiteral("Uygulamayla gelen veri paketi yeniden kuruluyor; kişisel kayıtlarınız, şerhleriniz "
                                   "ve favorileriniz korunur. Bu işlem birkaç dakika sürebilir.");
         if (!repair->files.empty())
-            noteText.prepend(QStringLiteral("Bozuk dosya: ") + damagedFilesText(repair->files) + QStringLiteral(". "));
+            noteText.prepend(
+                (repair->files.size() == 1 ? QStringLiteral("Bozuk dosya: ") : QStringLiteral("Bozuk dosyalar: "))
+                + damagedFilesText(repair->files) + QStringLiteral(". "));
     }
     auto* note = textLabel(noteText, 12, m_installing, QStringLiteral("muted"));
     note->setObjectName(QStringLiteral("note"));
