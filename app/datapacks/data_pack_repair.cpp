@@ -171,7 +171,7 @@ QString repairNoticeText(const DataRepairNotice& notice)
             again.push_back(&extra);
         else if (extra.carried)
             failed.push_back(&extra);
-        else if (extra.title != extra.id)
+        else if (extra.listed)
             toDownload.push_back(&extra);
         else
             unknown.push_back(&extra);
@@ -271,6 +271,7 @@ std::optional<DataRepairNotice> DataPackService::pendingRepairNotice() const
             if (known[i].id == id) {
                 entry = known[i];
                 extra.title = entry.title;
+                extra.listed = true;
                 extra.carried = entry.bundled;
                 place = i;
                 break;

@@ -73,13 +73,15 @@ struct DamagedDataFile {
 
 // What a repair of damaged data tells the pharmacist: the damaged files, and
 // the extras whose records lay in them, each with its title (the id when the
-// built-in manifest does not name it), whether the application carries its
-// pack, why its install again failed (empty when it did not), and whether it
-// is installed again (known once the repair has finished).
+// built-in manifest does not name it), whether that manifest names it and the
+// application carries its pack, why its install again failed (empty when it
+// did not), and whether it is installed again (known once the repair has
+// finished).
 struct DataRepairNotice {
     struct Extra {
         QString id;
         QString title;
+        bool listed = false;
         bool carried = false;
         QString failure;
         bool installedAgain = false;
