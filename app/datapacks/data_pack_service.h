@@ -64,6 +64,40 @@ QString dataPackSha256(const QByteArray& bytes);
 // (DataPackInstallMode::keepLocal).
 enum class LocalRecords { replace, keep };
 
+// A box of the installed data found damaged: its name and the copy kept of
+// its damaged file (empty when none is found).
+struct DamagedDataFile {
+    QString box;
+    QString copyPath;
+};
+
+// What a repair of damaged data tells the pharmacist: the damaged files, and
+// the extras whose records lay in them, each with its title (the id when the
+// built-in manifest does not name it), whether that manifest names it and the
+// application carries its pack, why its install again failed (empty when it
+// did not), and whether it is installed again (known once the repair has
+// finished).
+struct DataRepairNotice {
+    struct Extra {
+        QString id;
+        QString title;
+        bool listed = false;
+        bool carried = false;
+        QString failure;
+        bool installedAgain = false;
+    };
+    std::vector<DamagedDataFile> files;
+    std::vector<Extra> extras;
+};
+
+// A user-understandable name of a box of the installed data ("Menüler" for
+// menu_nodes); nothing for any other box.
+std::optional<QString> dataBoxTitle(const QString& box);
+// The damaged files as "Menüler (menu_nodes.hive)", joined by commas.
+QString damagedFilesText(const std::vector<DamagedDataFile>& files);
+// The notice shown once the repair has finished (paths with the home folder masked).
+QString repairNoticeText(const DataRepairNotice& notice);
+
 class DataPackService {
 public:
     static DataPackService& instance();
@@ -206,6 +240,32 @@ public:
     bool extraUpdateAvailable(const DataPackExtra& extra) const;
     std::optional<QString> extraInstalledVersion(const DataPackExtra& extra) const;
     SubtreeSize extraSize(const DataPackExtra& extra) const;
+
+    // ---- repair of damaged data at start-up ----
+
+    // Key of data_pack_meta: what the pharmacist is to be told of a repair of
+    // damaged data (DataRepairNotice as a map), written before the repair
+    // install writes and removed once the notice has been shown.
+    static const QString kRepairNoticeKey; // "dataPackRepairNotice"
+    // The copy the box store kept of a damaged file of the installed data
+    // (the start-up's damage hook, beside noteDamagedBox).
+    void noteDamagedCopy(const QString& boxName, const QString& copyPath);
+    // Called right before the built-in pack is installed again: while the
+    // mark names damage, stores the notice of this repair (merged with one
+    // still pending): the damaged boxes with their copies, and the extras
+    // whose installs count as unfinished.
+    void keepRepairNotice();
+    // The stored notice, whether or not the repair has finished.
+    std::optional<DataRepairNotice> pendingRepairNotice() const;
+    // Installs again, parents first, every extra the application carries
+    // whose install counts as unfinished (keeping the pharmacist's records in
+    // its branch). A failure is kept in the pending notice and the next extra
+    // goes on; the progress step names the extra.
+    QCoro::Task<> reinstallUnfinishedBundledExtras(DataPackStepProgress onProgress = {});
+    // Once the repair has finished: the stored notice, removed from the box
+    // (shown once). Nothing while none is stored, the data is still
+    // unfinished, or data_pack_meta is not open.
+    std::optional<DataRepairNotice> takeRepairNotice();
 
     // ---- documents fetched on demand ----
 

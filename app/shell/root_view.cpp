@@ -1,11 +1,24 @@
 #include "shell/root_view.h"
 
 #include "core/mask_home_dir.h"
+#include "core/storage_error.h"
+#include "datapacks/data_pack_service.h"
 #include "shell/rudo_app.h"
 #include "system/personal_boxes.h"
 
 namespace rudo {
 namespace {
+
+// The repair notice to show now; a failure to remove it from the box shows it
+// again at the next start rather than not at all.
+std::optional<DataRepairNotice> takeShownRepairNotice()
+{
+    try {
+        return DataPackService::instance().takeRepairNotice();
+    } catch (const StorageError&) {
+        return DataPackService::instance().pendingRepairNotice();
+    }
+}
 
 // The paragraph for the boxes locked for one reason: which sections, that
 // nothing was deleted, how the records come back, and that new entries there
@@ -93,7 +106,12 @@ QWidget* buildRootView()
 {
     auto* app = new RudoApp;
     const PersonalBoxesReport& report = PersonalBoxes::last();
-    app->setPersistentNotice(personalDataNotice(report), personalDataNoticeDetail(report));
+    QString notice = personalDataNotice(report);
+    // A repair of damaged reference data is told once, at the start it
+    // finished; above the personal-data notice, whose technical detail follows it.
+    if (const std::optional<DataRepairNotice> repair = takeShownRepairNotice())
+        notice = repairNoticeText(*repair) + (notice.isEmpty() ? QString() : QStringLiteral("\n\n") + notice);
+    app->setPersistentNotice(notice, personalDataNoticeDetail(report));
     return app;
 }
 

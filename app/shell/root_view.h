@@ -11,7 +11,8 @@ namespace rudo {
 struct PersonalBoxesReport;
 
 // The root view (an AppShell) with the personal-data notice above it when the
-// opening report asks for one.
+// opening report asks for one, and the notice of a repair of damaged reference
+// data once, at the start that finished it.
 QWidget* buildRootView();
 
 // The notice for a personal-box report: why personal data is not encrypted or

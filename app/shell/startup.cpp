@@ -102,8 +102,10 @@ void noteBoxDamage(const BoxDamage& damage)
     if (QDir::cleanPath(damage.path) != boxFilePath(BoxStore::directory(), damage.name))
         return;
     noteReferenceBoxCut(damage.name);
-    if (!damage.tornTail)
+    if (!damage.tornTail) {
         DataPackService::instance().noteDamagedBox(damage.name);
+        DataPackService::instance().noteDamagedCopy(damage.name, damage.copyPath);
+    }
 }
 // The drug list is read once the first screen has been painted: its reading
 // (and the memory it takes) then does not compete with the first paint.
@@ -187,6 +189,9 @@ QCoro::Task<> Startup::run(ShowScreen show)
 
     step(10, "DataPackService.shouldAutoInstallBundled");
     if (co_await DataPackService::instance().shouldAutoInstallBundled()) {
+        // The mark of the damage is cleared once the repair writes: what the
+        // pharmacist is told of it afterwards is on the disk before.
+        DataPackService::instance().keepRepairNotice();
         Completer<> installed;
         // Only the first call of the done callback counts.
         show(new DataPackInstallApp([installed]() mutable { installed.complete(); }));

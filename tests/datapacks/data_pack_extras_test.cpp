@@ -7,6 +7,7 @@
 #include "core/app_errors.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
+#include "core/mask_home_dir.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
@@ -454,6 +455,116 @@ TEST_F(ExtraPackTest, AnExtraWhoseRecordsDamageMayHaveCutIsOfferedAgain)
     EXPECT_TRUE(service().isExtraInstalled(extra("ek")));
     EXPECT_TRUE(contents()->containsKey(qs("benim")));
     EXPECT_TRUE(contents()->containsKey(qs("c-alt")));
+}
+
+// The repair after damage: the notice is kept before the main pack writes
+// (the damaged box with its newest copy, the extras then unfinished); the
+// extras the application carries are installed again parents first (listed
+// here child first), one that fails is kept in the notice and the next goes
+// on, a downloaded one is left as it is. The notice is taken once, and only
+// when the data is whole again.
+TEST_F(ExtraPackTest, ARepairInstallsTheCarriedExtrasAgainAndKeepsWhatItsNoticeSays)
+{
+    menu("kok");
+    menu("bozuk-kok");
+    menu("indir-kok");
+    const QByteArray parentPack =
+        ExtraPack{"ust", "kok", {{"alt", "kok"}, {"ic-kok", "alt"}}, {{"c-alt", "alt"}}}.build();
+    const QByteArray nestedPack = ExtraPack{"ic", "ic-kok", {{"ic-alt", "ic-kok"}}, {{"c-ic", "ic-alt"}}}.build();
+    const QByteArray badPack = ExtraPack{"bozuk", "bozuk-kok", {}, {{"c-bozuk", "bozuk-kok"}}}.build();
+    Json bad = extraEntry("bozuk", "Bozuk Ek", "bozuk-kok", badPack, "bozuk.gz");
+    Json download = extraEntry("indir", "İndirilen Ek", "indir-kok", badPack, "indir.gz");
+    download["bundled"] = false;
+    writeManifest(Json::array({extraEntry("ic", "İç Ek", "ic-kok", nestedPack, "ic.gz", "ust"), bad,
+                               extraEntry("ust", "Üst Ek", "kok", parentPack, "ust.gz"), download}));
+    writeAsset("ust.gz", parentPack);
+    writeAsset("ic.gz", nestedPack);
+    writeAsset("bozuk.gz", badPack);
+    runTask(service().installExtraBundled(extra("ust")));
+    runTask(service().installExtraBundled(extra("ic")));
+    runTask(service().installExtraBundled(extra("bozuk")));
+    meta()->putAll({{qs("extra:indir"), "e1"}, {qs("extra:gitti"), "e1"}});
+    meta()->put(DataPackService::kInstalledVersionKey, "v1");
+    // The asset of "bozuk" no longer matches its digest.
+    writeAsset("bozuk.gz", ExtraPack{"bozuk", "bozuk-kok", {}, {}}.build());
+
+    // The damage took the nested branch; two copies of the damaged file lie beside it.
+    for (const char* copy : {"content_items.hive.corrupt-20260101090000", "content_items.hive.corrupt-20260102090000",
+                             "menu_nodes.hive.corrupt-20260103090000"}) {
+        QFile f(BoxStore::directory() + u'/' + qs(copy));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    menus()->remove(qs("ic-kok"));
+    menus()->remove(qs("ic-alt"));
+    contents()->remove(qs("c-ic"));
+    service().noteDamagedBox(kContentBox);
+    ASSERT_EQ(service().installDamaged(), kContentBox);
+    const QString menuCopy = BoxStore::directory() + qs("/menu_nodes.hive.corrupt-20260104090000");
+    service().noteDamagedCopy(kMenuBox, menuCopy);
+    service().noteDamagedCopy(kSettingsBox, qs("/yok")); // not data of a pack
+    service().keepRepairNotice();
+    // Told only once the data is whole again.
+    EXPECT_FALSE(service().takeRepairNotice());
+
+    QStringList steps;
+    runTask(service().reinstallUnfinishedBundledExtras([&steps](const QString& step, std::optional<double>) {
+        if (steps.isEmpty() || steps.last() != step)
+            steps << step;
+    }));
+    EXPECT_EQ(steps, (QStringList{qs("Ek paket kuruluyor: Bozuk Ek"), qs("Ek paket kuruluyor: Üst Ek"),
+                                  qs("Ek paket kuruluyor: İç Ek")}));
+    EXPECT_TRUE(contents()->containsKey(qs("c-ic")));
+    EXPECT_TRUE(service().isExtraInstalled(extra("ust")));
+    EXPECT_TRUE(service().isExtraInstalled(extra("ic")));
+    EXPECT_TRUE(service().extraInstallIncomplete(extra("bozuk")));
+    EXPECT_TRUE(service().extraInstallIncomplete(extra("indir")));
+
+    meta()->putAll({{DataPackService::kFullRequiredKey, false}, {DataPackService::kDamagedBoxKey, nullptr}});
+    const std::optional<DataRepairNotice> notice = service().takeRepairNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(service().takeRepairNotice());
+    EXPECT_FALSE(service().pendingRepairNotice());
+    ASSERT_EQ(notice->files.size(), 2u);
+    EXPECT_EQ(notice->files[0].box, kContentBox);
+    EXPECT_EQ(notice->files[0].copyPath, BoxStore::directory() + qs("/content_items.hive.corrupt-20260102090000"));
+    EXPECT_EQ(notice->files[1].box, kMenuBox);
+    EXPECT_EQ(notice->files[1].copyPath, menuCopy);
+    EXPECT_EQ(repairNoticeText(*notice),
+              qs("Bozuk referans veri dosyaları bulundu; veriler yeniden kuruldu. Kişisel kayıtlarınıza, "
+                 "şerhlerinize ve favorilerinize dokunulmadı.\nBozuk dosya: Notlar ve içerikler (content_items.hive). "
+                 "Bozuk hâli silinmedi, kopyası saklanıyor: ")
+                  + maskHomeDir(notice->files[0].copyPath)
+                  + qs(".\nBozuk dosya: Menüler (menu_nodes.hive). Bozuk hâli silinmedi, kopyası saklanıyor: ")
+                  + maskHomeDir(menuCopy)
+                  + qs(".\n«İç Ek» ve «Üst Ek» ek paketleri de yeniden kuruldu. «Bozuk Ek» ek paketi yeniden "
+                       "kurulamadı: Ek paketin sağlama toplamı tutmuyor; kurulmadı. Ayarlar ve Yetkilendirme > Veri "
+                       "Paketi ekranında «Kur» ile yeniden kurun. «İndirilen Ek» ek paketi internetten indirildiği "
+                       "için yeniden kurulamadı; kayıtları eksik olabilir. Ayarlar ve Yetkilendirme > Veri Paketi "
+                       "ekranında «Kur» ile yeniden indirip kurun. «gitti» ek paketi bu sürümün Veri Paketi ekranında "
+                       "yer almadığı için yeniden kurulamadı; kayıtları eksik olabilir."));
+}
+
+// The notice's wording for one file, and for a file whose copy is not found.
+TEST(RepairNoticeTextTest, NamesTheFileItsCopyAndWhatWasNotTouched)
+{
+    const struct {
+        std::vector<DamagedDataFile> files;
+        const char* text;
+    } cases[] = {
+        {{{kPaidDrugsBox, qs("/veri/paid_drugs.hive.corrupt-20260101090000")}},
+         "Bozuk bir referans veri dosyası bulundu; veriler yeniden kuruldu. Kişisel kayıtlarınıza, şerhlerinize ve "
+         "favorilerinize dokunulmadı.\nBozuk dosya: İlaç veritabanı (paid_drugs.hive). Bozuk hâli silinmedi, kopyası "
+         "saklanıyor: /veri/paid_drugs.hive.corrupt-20260101090000."},
+        {{{kCodeListBox, QString()}},
+         "Bozuk bir referans veri dosyası bulundu; veriler yeniden kuruldu. Kişisel kayıtlarınıza, şerhlerinize ve "
+         "favorilerinize dokunulmadı.\nBozuk dosya: Kod listeleri (code_lists.hive). Bozuk hâlinin kopyası "
+         "bulunamadı."},
+    };
+    for (const auto& c : cases) {
+        DataRepairNotice notice;
+        notice.files = c.files;
+        EXPECT_EQ(repairNoticeText(notice), QString::fromUtf8(c.text));
+    }
 }
 
 // The extra that ships with the application, on the committed sample pack.

@@ -9,6 +9,7 @@
 #include "common/sync_recorder.h"
 #include "core/app_paths.h"
 #include "core/asset_store.h"
+#include "core/mask_home_dir.h"
 #include "core/secure_store.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_boxes.h"
@@ -24,6 +25,8 @@
 #include "reference/menu_node.h"
 #include "reference/menu_repository.h"
 #include "reference/reference_boxes.h"
+#include "shell/root_view.h"
+#include "widgets/app_shell.h"
 
 #include "pack_writer.h"
 
@@ -76,14 +79,17 @@ std::string packNoteText(const std::string& version) { return "Paket notu " + ve
 // A full pack: a menu with 100 document items, each with a document of its
 // own, "b<i>" of the item "c<i>", a note "not", a code list, a drug and the
 // drug list's meta. Its documents' bytes name the version. The first
-// document line may be replaced by one of another id.
-QByteArray fullPack(const std::string& version, std::optional<std::string> firstDocumentId = std::nullopt)
+// document line may be replaced by one of another id; the roots of extra
+// packs may be added under the menu.
+QByteArray fullPack(const std::string& version, std::optional<std::string> firstDocumentId = std::nullopt,
+                    const std::vector<std::string>& extraRoots = {})
 {
     PackWriter w;
-    w.header(
-        {{"format", "rudo-data-pack"},
-         {"version", version},
-         {"counts", {{"menus", 1}, {"contents", kDocuments + 1}, {"drugs", 1}, {"codes", 1}, {"files", kDocuments}}}});
+    const int menus = 1 + int(extraRoots.size());
+    w.header({{"format", "rudo-data-pack"},
+              {"version", version},
+              {"counts",
+               {{"menus", menus}, {"contents", kDocuments + 1}, {"drugs", 1}, {"codes", 1}, {"files", kDocuments}}}});
     for (int i = 0; i < kDocuments; ++i) {
         const std::string id = i == 0 && firstDocumentId ? *firstDocumentId : numbered("b", i);
         w.record(
@@ -91,6 +97,8 @@ QByteArray fullPack(const std::string& version, std::optional<std::string> first
             {{"id", id}, {"name", numbered("belge-", i)}, {"b64", documentBytes(version, i).toBase64().toStdString()}});
     }
     writeDocumentItems(w);
+    for (const std::string& root : extraRoots)
+        w.record("m", {{"id", root}, {"title", root}, {"parentId", "kok"}, {"sortOrder", 1}, {"isPublished", true}});
     w.record("c", {{"id", "not"},
                    {"menuNodeId", "kok"},
                    {"type", "note"},
@@ -195,8 +203,14 @@ protected:
         if (whileClosed)
             whileClosed();
         m_ended = false;
+        installerTexts.clear();
         const ShowScreen show = [this](QWidget* screen) {
             installerShown = installerShown || qobject_cast<DataPackInstallApp*>(screen);
+            if (qobject_cast<DataPackInstallApp*>(screen)) {
+                for (const char* name : {"repairHeading", "note"})
+                    if (const auto* label = screen->findChild<QLabel*>(QLatin1String(name)))
+                        installerTexts << label->text();
+            }
             m_screen.reset(screen);
             screen->resize(1000, 720);
             screen->show();
@@ -384,6 +398,8 @@ protected:
     }
 
     bool installerShown = false;
+    // The heading (when shown) and the note of the installer the last start showed.
+    QStringList installerTexts;
 
 private:
     // A legacy item whose file lies outside the documents folder, in a draft
@@ -630,6 +646,153 @@ TEST_F(DamagedDataStartTest, AReinstallAfterDamageKeepsThePharmacistsRecords)
         pharmacistDocumentsOpen(own, documents);
         stop();
         pharmacistRecordsAre(own, expected);
+    }
+}
+
+namespace {
+
+// An extra pack for `root`: a menu under it with the notes "<id>-not-1" and "<id>-not-2".
+QByteArray extraPack(const std::string& id, const std::string& root)
+{
+    PackWriter w;
+    w.header({{"format", "rudo-data-pack"},
+              {"version", "e1"},
+              {"extra", {{"id", id}, {"root", root}}},
+              {"counts", {{"menus", 1}, {"contents", 2}, {"drugs", 0}, {"codes", 0}}}});
+    w.record("m", {{"id", id + "-alt"}, {"title", "Alt"}, {"parentId", root}, {"sortOrder", 0}, {"isPublished", true}});
+    for (const char* n : {"-not-1", "-not-2"})
+        w.record("c", {{"id", id + n}, {"menuNodeId", id + "-alt"}, {"type", "note"}, {"title", "Ek not"}});
+    return w.finish();
+}
+
+Json extraEntry(const char* id, const char* title, const char* root, const QByteArray& pack, bool bundled)
+{
+    return {{"id", id},
+            {"title", title},
+            {"file", std::string(id) + ".gz"},
+            {"bytes", pack.size()},
+            {"sha256", packSha(pack)},
+            {"root", root},
+            {"version", "e1"},
+            {"bundled", bundled}};
+}
+
+} // namespace
+
+// A byte flipped in the middle of content_items, of menu_nodes or of both, on
+// a device on the built-in pack with an extra the application carries and one
+// downloaded from the data server, whose records the damage took. The start
+// says on its installer that a damaged reference file was found and is
+// installed again, brings the carried extra back with the main pack, and then
+// tells once which file was damaged, where its copy is, that personal records,
+// şerhs and favourites were not touched, and that the downloaded extra must
+// be installed again. The next start tells nothing.
+TEST_F(DamagedDataStartTest, ARepairBringsTheCarriedExtraBackAndIsToldOnce)
+{
+    const QString assets = test::tempDir() + QStringLiteral("/assets/data/");
+    const QByteArray main = fullPack(kBuiltIn, std::nullopt, {"ek-kok", "indir-kok"});
+    const QByteArray carried = extraPack("ek", "ek-kok");
+    const QByteArray downloaded = extraPack("indir", "indir-kok");
+    Json manifest = Json::parse(manifestOf(kBuiltIn, "rudo_data_pack.ndjson.gz", main).toStdString());
+    manifest["extras"] = Json::array({extraEntry("ek", "Eczane Ek Paketi", "ek-kok", carried, true),
+                                      extraEntry("indir", "İndirilen Ek Paket", "indir-kok", downloaded, false)});
+    writeFile(assets + QStringLiteral("rudo_data_pack.ndjson.gz"), main);
+    writeFile(assets + QStringLiteral("manifest.json"), QByteArray::fromStdString(manifest.dump()));
+    writeFile(assets + QStringLiteral("ek.gz"), carried);
+    Site site;
+    site.files.insert("/manifest.json", QByteArray::fromStdString(manifest.dump()));
+    site.files.insert("/indir.gz", downloaded);
+
+    const struct {
+        const char* name;
+        QStringList boxes;
+    } cases[] = {
+        {"content items", {kContentBox}},
+        {"menus", {kMenuBox}},
+        {"both", {kMenuBox, kContentBox}},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newDevice(QStringLiteral("onarim-%1").arg(++device));
+        start(true);
+        ASSERT_TRUE(installerShown);
+        const auto extra = [](const char* id) {
+            for (const DataPackExtra& e : packs().bundledExtras())
+                if (e.id == QLatin1String(id))
+                    return e;
+            ADD_FAILURE() << id;
+            return DataPackExtra{};
+        };
+        test::runTask(packs().installExtraBundled(extra("ek")));
+        test::runTask(packs().installExtraRemote(site.manifestUrl(), extra("indir")));
+        ASSERT_TRUE(packs().isExtraInstalled(extra("ek")));
+        ASSERT_TRUE(packs().isExtraInstalled(extra("indir")));
+        stop();
+
+        start(
+            false,
+            [&] {
+                for (const QString& box : c.boxes) {
+                    flipByte(box, 0.5);
+                    // The damage takes the extras' records.
+                    const std::vector<Own> extraRecords{{kMenuBox, QStringLiteral("ek-alt")},
+                                                        {kContentBox, QStringLiteral("ek-not-2")}};
+                    for (const auto& [key, value] : cutByDamage(extraRecords, box).asKeyValueRange())
+                        EXPECT_FALSE(value) << key.toStdString();
+                }
+            },
+            c.boxes.contains(kContentBox));
+        ASSERT_TRUE(installerShown);
+        ASSERT_EQ(installerTexts.size(), 2);
+        EXPECT_EQ(installerTexts[0], c.boxes.size() == 1
+                                         ? QStringLiteral("Bozuk bir referans veri dosyası bulundu; veriler yeniden "
+                                                          "kuruluyor.")
+                                         : QStringLiteral("Bozuk referans veri dosyaları bulundu; veriler yeniden "
+                                                          "kuruluyor."));
+        for (const QString& box : c.boxes)
+            EXPECT_TRUE(installerTexts[1].contains(box + QStringLiteral(".hive"))) << installerTexts[1].toStdString();
+        EXPECT_FALSE(packs().installIncomplete());
+        everyDocumentOpens(kBuiltIn);
+        // The carried extra is back with its notes; the downloaded one waits.
+        EXPECT_TRUE(packs().isExtraInstalled(extra("ek")));
+        for (const char* id : {"ek-not-1", "ek-not-2"})
+            EXPECT_NE(ContentRepository::storedItem(QLatin1String(id)), nullptr) << id;
+        EXPECT_TRUE(packs().extraInstallIncomplete(extra("indir")));
+
+        {
+            std::unique_ptr<QWidget> root(buildRootView());
+            auto* shell = qobject_cast<AppShell*>(root.get());
+            ASSERT_NE(shell, nullptr);
+            const QString notice = shell->persistentNotice();
+            for (const QString& box : c.boxes) {
+                const QStringList copies = damagedCopies(box);
+                ASSERT_EQ(copies.size(), 1);
+                const QString file = box + QStringLiteral(".hive");
+                EXPECT_TRUE(notice.contains(QStringLiteral("Bozuk dosya: ") + *dataBoxTitle(box) + QStringLiteral(" (")
+                                            + file + QStringLiteral("). Bozuk hâli silinmedi, kopyası saklanıyor: ")
+                                            + maskHomeDir(test::documentsDir() + u'/' + copies[0]) + u'.'))
+                    << notice.toStdString();
+            }
+            for (const char* sentence :
+                 {"Kişisel kayıtlarınıza, şerhlerinize ve favorilerinize dokunulmadı.",
+                  "«Eczane Ek Paketi» ek paketi de yeniden kuruldu.",
+                  "«İndirilen Ek Paket» ek paketi internetten indirildiği için yeniden kurulamadı; kayıtları eksik "
+                  "olabilir. Ayarlar ve Yetkilendirme > Veri Paketi ekranında «Kur» ile yeniden indirip kurun."})
+                EXPECT_TRUE(notice.contains(QString::fromUtf8(sentence))) << sentence;
+            root->resize(1000, 720);
+            root->show();
+            test::saveScreenshot(root.get(), QStringLiteral("damaged_start_repair_notice_%1").arg(device));
+        }
+
+        // Told once: the next start installs nothing and says nothing of it.
+        restart();
+        EXPECT_FALSE(installerShown);
+        {
+            std::unique_ptr<QWidget> root(buildRootView());
+            EXPECT_EQ(qobject_cast<AppShell*>(root.get())->persistentNotice(), QString());
+        }
+        stop();
     }
 }
 

@@ -53,8 +53,23 @@ DataPackInstallScreen::DataPackInstallScreen(std::function<void()> onDone, QWidg
     m_icon = centredHeading(column, QStringLiteral("RUDO"), 32, QFont::Black);
     column->addSpacing(28);
 
+    // Damaged data installed again says so, and which file it was.
+    const std::optional<DataRepairNotice> repair = DataPackService::instance().pendingRepairNotice();
     QVBoxLayout* installing = nullptr;
     m_installing = plainColumn(host, &installing);
+    if (repair) {
+        auto* heading = textLabel(repair->files.size() >= 2
+                                      ? QStringLiteral("Bozuk referans veri dosyaları bulundu; veriler yeniden "
+                                                       "kuruluyor.")
+                                      : QStringLiteral("Bozuk bir referans veri dosyası bulundu; veriler yeniden "
+                                                       "kuruluyor."),
+                                  16, m_installing);
+        heading->setObjectName(QStringLiteral("repairHeading"));
+        TextScale::setFont(heading, 16, QFont::DemiBold);
+        heading->setAlignment(Qt::AlignHCenter);
+        installing->addWidget(heading);
+        installing->addSpacing(16);
+    }
     m_labelView = textLabel(m_label, 16, m_installing);
     m_labelView->setObjectName(QStringLiteral("label"));
     m_labelView->setAlignment(Qt::AlignHCenter);
@@ -71,9 +86,17 @@ DataPackInstallScreen::DataPackInstallScreen(std::function<void()> onDone, QWidg
     m_percent->setAlignment(Qt::AlignHCenter);
     installing->addWidget(m_percent);
     installing->addSpacing(20);
-    auto* note = textLabel(QStringLiteral("İlk kurulumda menüler, içerikler ve ilaç veritabanı cihaza yüklenir. Bu "
-                                          "işlem birkaç dakika sürebilir."),
-                           12, m_installing, QStringLiteral("muted"));
+    QString noteText = QStringLiteral("İlk kurulumda menüler, içerikler ve ilaç veritabanı cihaza yüklenir. Bu işlem "
+                                      "birkaç dakika sürebilir.");
+    if (repair) {
+        noteText = QStringLiteral("Uygulamayla gelen veri paketi yeniden kuruluyor; kişisel kayıtlarınız, şerhleriniz "
+                                  "ve favorileriniz korunur. Bu işlem birkaç dakika sürebilir.");
+        if (!repair->files.empty())
+            noteText.prepend(
+                (repair->files.size() == 1 ? QStringLiteral("Bozuk dosya: ") : QStringLiteral("Bozuk dosyalar: "))
+                + damagedFilesText(repair->files) + QStringLiteral(". "));
+    }
+    auto* note = textLabel(noteText, 12, m_installing, QStringLiteral("muted"));
     note->setObjectName(QStringLiteral("note"));
     note->setAlignment(Qt::AlignHCenter);
     installing->addWidget(note);
@@ -157,6 +180,9 @@ QCoro::Task<> DataPackInstallScreen::run(DataPackInstallScreen* screen)
     const LocalRecords local = LocalRecords::keep;
     try {
         co_await DataPackService::instance().installBundled(progress, local);
+        // The extras the application carries whose records damage cut come
+        // back with the main pack (their failures go to the repair notice).
+        co_await DataPackService::instance().reinstallUnfinishedBundledExtras(progress);
     } catch (...) {
         error = maskHomeDir(exceptionText(std::current_exception()));
     }

@@ -2,7 +2,10 @@
 // The first-run installer of the built-in data pack, shown in place of the
 // application while start-up waits for it: a progress display while the pack
 // installs, and after a failure its reason with "Yeniden dene" and
-// "Boş devam et". The hand-over to start-up takes effect once.
+// "Boş devam et". The hand-over to start-up takes effect once. When it
+// installs damaged data again (a repair notice is pending) it says so and
+// names the damaged file, and the extras the application carries whose
+// installs count as unfinished are installed again after the main pack.
 #include <QCoro/QCoroTask>
 #include <QWidget>
 

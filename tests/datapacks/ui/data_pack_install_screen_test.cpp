@@ -174,6 +174,47 @@ TEST_F(InstallScreenTest, InstallShowsTheBarAndANeverOverfullPercentageThenHands
     EXPECT_EQ(BoxStore::box(kMenuBox)->length(), 600);
 }
 
+// The first install explains what is loaded; the install again of damaged
+// data says a damaged reference file was found, names it and says the
+// pharmacist's own records stay.
+TEST_F(InstallScreenTest, ARepairOfDamagedDataSaysSoInPlaceOfTheFirstInstallText)
+{
+    const struct {
+        bool damaged;
+        const char* note;
+    } cases[] = {
+        {false, "İlk kurulumda menüler, içerikler ve ilaç veritabanı cihaza yüklenir. Bu işlem birkaç dakika "
+                "sürebilir."},
+        {true, "Bozuk dosya: Menüler (menu_nodes.hive). Uygulamayla gelen veri paketi yeniden kuruluyor; kişisel "
+               "kayıtlarınız, şerhleriniz ve favorileriniz korunur. Bu işlem birkaç dakika sürebilir."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        writePack(pack(600, 0, 600));
+        if (c.damaged) {
+            BoxStore::box(kDataPackMetaBox)->put(DataPackService::kInstalledVersionKey, "2000.01.01-deneme");
+            DataPackService::instance().noteDamagedBox(kMenuBox);
+            DataPackService::instance().keepRepairNotice();
+        }
+        DataPackInstallScreen* screen = show();
+        const auto* note = screen->findChild<QLabel*>(QStringLiteral("note"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), QString::fromUtf8(c.note));
+        const auto* heading = screen->findChild<QLabel*>(QStringLiteral("repairHeading"));
+        EXPECT_EQ(heading != nullptr, c.damaged);
+        if (heading) {
+            EXPECT_EQ(heading->text(),
+                      QStringLiteral("Bozuk bir referans veri dosyası bulundu; veriler yeniden kuruluyor."));
+            EXPECT_TRUE(heading->isVisible());
+            snapshot(host.get(), QStringLiteral("data_pack_install_repair_1000x720"));
+        }
+        ASSERT_TRUE(runToEnd(screen));
+        EXPECT_FALSE(screen->isFailed());
+        EXPECT_FALSE(DataPackService::instance().installIncomplete());
+        host.reset();
+    }
+}
+
 TEST_F(InstallScreenTest, APackExpectingNoRecordsShowsOnlyTheIndeterminateBar)
 {
     writePack(pack(0, 1500, 0));
