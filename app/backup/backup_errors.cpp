@@ -26,15 +26,11 @@ QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringLis
         case BoxLockReason::unreadableFile:
             // The restore refuses until the damaged files have left the folder.
             if (restoring)
-                sentence += (locked.size() == 1 ? QStringLiteral(" Kayıtlar silinmedi. Geri yüklemek için en üstteki "
-                                                                 "uyarıdaki adımları izleyin: RUDO'yu kapatıp "
-                                                                 "uyarının Ayrıntı'sındaki bozuk dosyayı silmeden "
-                                                                 "başka bir klasöre taşıyın, ")
-                                                : QStringLiteral(" Kayıtlar silinmedi. Geri yüklemek için en üstteki "
-                                                                 "uyarıdaki adımları izleyin: RUDO'yu kapatıp "
-                                                                 "uyarının Ayrıntı'sındaki bozuk dosyaları silmeden "
-                                                                 "başka bir klasöre taşıyın, "))
-                            + QStringLiteral("sonra RUDO'yu açıp yedeği yeniden yükleyin.");
+                sentence += QStringLiteral(" Kayıtlar silinmedi. Geri yüklemek için en üstteki uyarıdaki adımları "
+                                           "izleyin: RUDO'yu kapatıp uyarının Ayrıntı'sındaki %1 silmeden başka bir "
+                                           "klasöre taşıyın, sonra RUDO'yu açıp yedeği yeniden yükleyin.")
+                                .arg(locked.size() == 1 ? QStringLiteral("bozuk dosyayı")
+                                                        : QStringLiteral("bozuk dosyaları"));
             else
                 sentence += lockedRecordsKeptClause();
             break;
