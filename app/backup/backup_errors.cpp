@@ -1,13 +1,73 @@
 #include "backup/backup_errors.h"
 
+#include "system/personal_boxes.h"
+
 namespace rudo {
 
-BackupLockedBoxException::BackupLockedBoxException(QStringList boxes)
-    : AppError(QStringLiteral("Kişisel veriler açılamadı (") + QString::number(boxes.size())
-               + QStringLiteral(" kutu), bu yüzden yedek alınmadı: boş yedek sağlam yedeklerinizin yerine geçerdi. "
-                                "Anahtar zincirine erişimi düzeltip yeniden deneyin.")),
-      m_boxes(std::move(boxes))
+namespace {
+
+// The refusal's opening sentence followed by the cause, as one paragraph.
+QString refusal(const QString& opening, const QStringList& cause)
+{
+    return (QStringList{opening} + cause).join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringList& boxes, bool restoring)
+{
+    QStringList sentences;
+    for (const BoxLockReason reason : {BoxLockReason::unreadableFile, BoxLockReason::noKey, BoxLockReason::other}) {
+        const QStringList locked = report.lockedFor(reason, boxes);
+        if (locked.isEmpty())
+            continue;
+        QString sentence = lockedSectionsHeading(locked, reason) + QLatin1Char('.');
+        switch (reason) {
+        case BoxLockReason::unreadableFile:
+            // The restore refuses until the damaged files have left the folder.
+            if (restoring)
+                sentence += QStringLiteral(" Kayıtlar silinmedi. Geri yüklemek için en üstteki uyarıdaki adımları "
+                                           "izleyin: RUDO'yu kapatıp uyarının Ayrıntı'sındaki %1 silmeden başka bir "
+                                           "klasöre taşıyın, sonra RUDO'yu açıp yedeği yeniden yükleyin.")
+                                .arg(locked.size() == 1 ? QStringLiteral("bozuk dosyayı")
+                                                        : QStringLiteral("bozuk dosyaları"));
+            else
+                sentence += lockedRecordsKeptClause();
+            break;
+        case BoxLockReason::noKey:
+            // The boxes are opened at start-up: a keychain that answers now
+            // opens them only in the next run.
+            sentence += QStringLiteral(" Anahtar zincirine erişimi düzeltip RUDO'yu yeniden başlatın.");
+            break;
+        case BoxLockReason::other:
+            sentence += lockedRecordsKeptClause();
+            break;
+        }
+        sentences << sentence;
+    }
+    return sentences;
+}
+
+QString lockedBoxesRestoreRefusal(const PersonalBoxesReport& report, const QStringList& boxes)
+{
+    return refusal(QStringLiteral("Kişisel veriler açılamadı, bu yüzden geri yükleme yapılmadı: geri yüklenen kayıtlar "
+                                  "kaybolurdu."),
+                   lockedBoxesCause(report, boxes, true));
+}
+
+BackupLockedBoxException::BackupLockedBoxException(const PersonalBoxesReport& report)
+    : AppError(refusal(QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: boş yedek sağlam "
+                                      "yedeklerinizin yerine geçerdi."),
+                       lockedBoxesCause(report, report.locked))),
+      m_boxes(report.locked)
 {}
+
+bool BackupLockedBoxException::isRefusal(const QString& text)
+{
+    // Earlier versions counted the boxes: "Kişisel veriler açılamadı (2 kutu), bu yüzden yedek alınmadı".
+    return text.startsWith(QStringLiteral("Kişisel veriler açılamadı"))
+           && text.contains(QStringLiteral("bu yüzden yedek alınmadı"));
+}
 
 BackupPasswordRequiredException::BackupPasswordRequiredException()
     : AppError(QStringLiteral(

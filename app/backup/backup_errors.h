@@ -8,12 +8,29 @@
 
 namespace rudo {
 
-// Personal boxes failed to open at start-up: an empty backup would take the
-// place of sound ones.
+struct PersonalBoxesReport;
+
+// Why the given personal boxes, standing as placeholders, stop a backup (or,
+// with `restoring`, a restore): one sentence per lock reason of the report, in
+// the window notice's order, each naming the sections of its boxes. Damaged
+// files and boxes held elsewhere point to the notice (a restore spells out the
+// notice's steps for damaged files: it can run only after them); only the
+// encrypted boxes waiting for their key speak of the keychain.
+QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringList& boxes, bool restoring = false);
+
+// The restore's refusal while personal boxes it would write into stand as
+// placeholders: the restored records would be lost with them.
+QString lockedBoxesRestoreRefusal(const PersonalBoxesReport& report, const QStringList& boxes);
+
+// Personal boxes failed to open at start-up (the report's locked ones): an
+// empty backup would take the place of sound ones.
 class BackupLockedBoxException : public AppError {
 public:
-    explicit BackupLockedBoxException(QStringList boxes);
+    explicit BackupLockedBoxException(const PersonalBoxesReport& report);
     const QStringList& boxes() const { return m_boxes; }
+    // Whether a stored failure text is this refusal, in this version's words
+    // or an earlier one's.
+    static bool isRefusal(const QString& text);
 
 private:
     QStringList m_boxes;

@@ -1532,9 +1532,7 @@ QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSum
         if (PersonalBoxes::last().locked.contains(kept.name))
             lockedKept << kept.name;
     if (!lockedKept.isEmpty())
-        throw StateError(QStringLiteral("Kişisel veriler açılamadı (") + QString::number(lockedKept.size())
-                         + QStringLiteral(" kutu), bu yüzden geri yükleme yapılmadı: geri yüklenen kayıtlar "
-                                          "kaybolurdu. Anahtar zincirine erişimi düzeltip yeniden deneyin."));
+        throw StateError(lockedBoxesRestoreRefusal(PersonalBoxes::last(), lockedKept));
     if (ex.unsafePath)
         refuse(QStringLiteral("Geçersiz yedek: güvenli olmayan dosya yolu (") + quoted(*ex.unsafePath)
                + QStringLiteral(")."));

@@ -311,9 +311,8 @@ BackupZipJob prepare(const BuildArgs& args, const BackupWorkDir& work, bool* hea
     const bool full = args.scope == BackupScope::full;
     const bool hasPassword = !args.password.isEmpty();
 
-    const QStringList locked = PersonalBoxes::last().locked;
-    if (!locked.isEmpty())
-        throw BackupLockedBoxException(locked);
+    if (!PersonalBoxes::last().locked.isEmpty())
+        throw BackupLockedBoxException(PersonalBoxes::last());
 
     const std::shared_ptr<Box> menu = MenuStore::menuBox();
     std::shared_ptr<Box> content = ContentStore::openBox();

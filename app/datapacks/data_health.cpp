@@ -1,8 +1,10 @@
 #include "datapacks/data_health.h"
 
+#include "backup/backup_errors.h"
 #include "core/calc_number.h"
 #include "core/size_text.h"
 #include "core/tr_date.h"
+#include "system/personal_boxes.h"
 
 #include <algorithm>
 
@@ -87,33 +89,54 @@ HealthCheck emptyBranchCheck(int emptyCount, const QStringList& names, int menuC
     return {title, HealthLevel::ok, summary, num(menuCount) + QStringLiteral(" menünün tamamında içerik var.")};
 }
 
-HealthCheck encryptionCheck(const QStringList& encrypted, const QStringList& locked, const QStringList& plain)
+HealthCheck encryptionCheck(const PersonalBoxesReport& boxes)
 {
     const QString title = QStringLiteral("Şifreleme");
-    if (!locked.isEmpty())
-        return {title, HealthLevel::bad, num(locked.size()) + QStringLiteral(" kutu açılamadı"),
-                QStringLiteral("Şifreli kutular açılamadı; anahtar bulunamıyor. Verileriniz SİLİNMEDİ, bu oturumda boş "
-                               "görünür. Anahtar zincirine erişimi kontrol edin.")};
-    if (!plain.isEmpty())
-        return {title, HealthLevel::warn, num(plain.size()) + QStringLiteral(" kutu şifresiz"),
-                QStringLiteral("Anahtar zincirine erişilemediği için bu açılışta şifresiz çalışılıyor. Sonraki "
-                               "açılışta yeniden denenecek.")};
-    if (encrypted.isEmpty())
+    const QStringList keyless = boxes.lockedFor(BoxLockReason::noKey);
+    // The state of the boxes that opened, then those that did not, in the notice's order.
+    QStringList lines;
+    if (!boxes.plain.isEmpty())
+        lines << QStringLiteral("Anahtar zincirine erişilemediği için bu açılışta şifresiz çalışılıyor. Sonraki "
+                                "açılışta yeniden denenecek.");
+    else if (!boxes.encrypted.isEmpty())
+        lines << (boxes.locked.isEmpty() ? QStringLiteral("Kişisel veriler") : QStringLiteral("Açılan kişisel kutular"))
+                     + QStringLiteral(" diskte AES ile şifreli; anahtar işletim sisteminin anahtar zincirinde.");
+    for (const BoxLockReason reason : {BoxLockReason::unreadableFile, BoxLockReason::noKey, BoxLockReason::other}) {
+        const QStringList locked = boxes.lockedFor(reason);
+        if (locked.isEmpty())
+            continue;
+        // Only a box waiting for its key is an encryption matter; a damaged
+        // file or one held elsewhere is named by its section.
+        if (reason == BoxLockReason::noKey)
+            lines << QStringLiteral("Şifreli kutular açılamadı; anahtar bulunamıyor. Verileriniz SİLİNMEDİ, bu "
+                                    "oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.");
+        else
+            lines << lockedSectionsHeading(locked, reason) + QLatin1Char('.') + lockedRecordsKeptClause();
+    }
+    const QString detail = lines.join(QLatin1Char('\n'));
+    if (!keyless.isEmpty())
+        return {title, HealthLevel::bad, num(keyless.size()) + QStringLiteral(" kutu açılamadı"), detail};
+    if (!boxes.plain.isEmpty())
+        return {title, HealthLevel::warn, num(boxes.plain.size()) + QStringLiteral(" kutu şifresiz"), detail};
+    if (!boxes.encrypted.isEmpty())
+        return {title, HealthLevel::ok, num(boxes.encrypted.size()) + QStringLiteral(" kutu şifreli"), detail};
+    if (boxes.locked.isEmpty())
         return {title, HealthLevel::unknown, QStringLiteral("kullanılmıyor"),
                 QStringLiteral("Bu ortamda kişisel kutu şifrelemesi devrede değil.")};
-    return {title, HealthLevel::ok, num(encrypted.size()) + QStringLiteral(" kutu şifreli"),
-            QStringLiteral("Kişisel veriler diskte AES ile şifreli; anahtar işletim sisteminin anahtar zincirinde.")};
+    // No box opened: whether they are stored encrypted is not known.
+    return {title, HealthLevel::unknown, QStringLiteral("bilinmiyor"),
+            QStringLiteral("Hiçbir kişisel kutu açılamadığı için şifrelemenin durumu bilinmiyor.\n") + detail};
 }
 
-HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& locked, bool anyBackup)
+HealthCheck backupContentCheck(const QStringList& warnings, const PersonalBoxesReport& boxes, bool anyBackup)
 {
     const QString title = QStringLiteral("Yedek içeriği");
-    if (!locked.isEmpty())
+    if (!boxes.locked.isEmpty())
         return {title, HealthLevel::bad, QStringLiteral("yedek alınamıyor"),
-                QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu (") + num(locked.size())
-                    + QStringLiteral(" kutu: ") + liste(locked)
-                    + QStringLiteral("). Boş yedek, sağlam yedeklerinizin yerine geçmesin diye bu bilinçli bir "
-                                     "durdurmadır. Anahtar zincirine erişimi düzeltin.")};
+                (QStringList{QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu. Boş yedek, sağlam "
+                                            "yedeklerinizin yerine geçmesin diye bu bilinçli bir durdurmadır.")}
+                 + lockedBoxesCause(boxes, boxes.locked))
+                    .join(QLatin1Char('\n'))};
     if (!anyBackup)
         return {title, HealthLevel::unknown, QStringLiteral("yedek yok"),
                 QStringLiteral("Henüz yedek alınmadı; içeriği denetlenecek bir yedek yok.")};

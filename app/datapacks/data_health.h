@@ -13,6 +13,8 @@
 
 namespace rudo {
 
+struct PersonalBoxesReport;
+
 enum class HealthLevel { ok, warn, bad, unknown };
 
 struct HealthCheck {
@@ -34,12 +36,15 @@ HealthCheck corruptRecordCheck(const QHash<QString, int>& counts);
 HealthCheck provenanceCheck(int shortCount, int longCount, int missingCount);
 // Menus without content among the counted ones, with the titles of some empty branches.
 HealthCheck emptyBranchCheck(int emptyCount, const QStringList& names, int menuCount);
-// The personal boxes of the last opening: encrypted, replaced by a placeholder, left plain.
-HealthCheck encryptionCheck(const QStringList& encrypted, const QStringList& locked, const QStringList& plain);
+// How the personal boxes of the last opening are stored: encrypted, left
+// plain, or encrypted and waiting for the key. A box whose file is damaged (or
+// held elsewhere) is no matter of encryption: it is named by its section
+// beside the state of the others and leaves the level to them.
+HealthCheck encryptionCheck(const PersonalBoxesReport& boxes);
 // The warnings of the last backup built and the personal boxes that could not be
-// opened; anyBackup: whether a backup was ever taken (without one nothing is
-// judged complete).
-HealthCheck backupContentCheck(const QStringList& warnings, const QStringList& locked, bool anyBackup);
+// opened, with why (lockedBoxesCause); anyBackup: whether a backup was ever
+// taken (without one nothing is judged complete).
+HealthCheck backupContentCheck(const QStringList& warnings, const PersonalBoxesReport& boxes, bool anyBackup);
 // The inputs of the backup line: the backup settings and what is known, before
 // it runs, about whether the automatic backup can run in this session.
 struct BackupScheduleInputs {

@@ -127,6 +127,12 @@ DataHealthEvaluation evaluateDataHealth(std::optional<bool> keychainUsable)
         && (*backup.lastAutoError == BackupKeyringRequiredException().message()
             || *backup.lastAutoError == BackupPasswordRequiredException().message()))
         backup.lastAutoError.reset();
+    // A stored refusal for boxes that did not open (of an earlier run, or in
+    // an earlier version's words): while boxes still do not open, it is
+    // restated with the cause this opening found.
+    const PersonalBoxesReport& boxes = PersonalBoxes::last();
+    if (!boxes.locked.isEmpty() && backup.lastAutoError && BackupLockedBoxException::isRefusal(*backup.lastAutoError))
+        backup.lastAutoError = BackupLockedBoxException(boxes).message();
     const FillInputs fill = readFill();
     const CitationInputs citations = scanContents();
     QStringList warnings;
@@ -134,15 +140,14 @@ DataHealthEvaluation evaluateDataHealth(std::optional<bool> keychainUsable)
         warnings = BackupReport::warnings();
     } catch (...) {
     }
-    const PersonalBoxesReport& boxes = PersonalBoxes::last();
 
     DataHealthEvaluation out;
     out.lastBackupAt = backup.lastBackupAt;
     out.asksKeychain = asksKeychain;
     out.checks = {
         backupScheduleCheck(backup),
-        backupContentCheck(warnings, boxes.locked, backup.anyBackup()),
-        encryptionCheck(boxes.encrypted, boxes.locked, boxes.plain),
+        backupContentCheck(warnings, boxes, backup.anyBackup()),
+        encryptionCheck(boxes),
         emptyBranchCheck(fill.empty, fill.names, fill.menus),
         provenanceCheck(citations.shortCount, citations.longCount, citations.missing),
         corruptRecordCheck(CorruptRecords::counts()),

@@ -438,6 +438,16 @@ QCoro::Task<> SecureBoxKeyStore::write(QByteArray key)
 
 QString PersonalBoxesReport::boxFile(const QString& name) const { return boxFilePath(directory, name); }
 
+QStringList PersonalBoxesReport::lockedFor(BoxLockReason reason, const std::optional<QStringList>& among) const
+{
+    QStringList boxes;
+    for (const QString& box : locked) {
+        if (lockReason(box) == reason && (!among || among->contains(box)))
+            boxes << box;
+    }
+    return boxes;
+}
+
 const PersonalBoxesReport& PersonalBoxes::last() { return lastReport(); }
 
 bool personalDataEncrypted() { return PersonalBoxes::last().keyInUse(); }

@@ -52,6 +52,9 @@ struct PersonalBoxesReport {
 
     // The recorded reason; other for a box without one.
     BoxLockReason lockReason(const QString& name) const { return lockReasons.value(name, BoxLockReason::other); }
+    // The boxes of `locked` locked for that reason, in its order; with `among`,
+    // only those among them.
+    QStringList lockedFor(BoxLockReason reason, const std::optional<QStringList>& among = std::nullopt) const;
     // The file of the named box in `directory`.
     QString boxFile(const QString& name) const;
     bool allEncrypted() const { return locked.isEmpty() && plain.isEmpty(); }

@@ -462,10 +462,50 @@ TEST_F(BackupRestoreTest, ARestoreIntoAPersonalBoxThatFailedToOpenIsRefused)
     ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_banks"});
     putRecord(kMenuBox, menuNode("sonradan"));
     const std::string before = snapshot();
-    EXPECT_TRUE(
-        refusal(archive(), QStringLiteral("Parola123"))
-            .startsWith(QStringLiteral("Kişisel veriler açılamadı (1 kutu), bu yüzden geri yükleme yapılmadı")));
+    // A damaged file: the notice's steps, not the keychain.
+    EXPECT_EQ(refusal(archive(), QStringLiteral("Parola123")),
+              QStringLiteral("Kişisel veriler açılamadı, bu yüzden geri yükleme yapılmadı: geri yüklenen kayıtlar "
+                             "kaybolurdu. Kayıtları açılamayan bölüm: Banka Listesi (kayıt dosyası bozuk). Kayıtlar "
+                             "silinmedi. Geri yüklemek için en üstteki uyarıdaki adımları izleyin: RUDO'yu kapatıp "
+                             "uyarının Ayrıntı'sındaki bozuk dosyayı silmeden başka bir klasöre taşıyın, sonra RUDO'yu "
+                             "açıp yedeği yeniden yükleyin."));
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST(RestoreLockedBoxRefusal, SaysWhyEachBoxItWouldWriteDidNotOpen)
+{
+    PersonalBoxesReport report;
+    const auto lock = [&report](const char* box, BoxLockReason reason) {
+        report.locked << QString::fromLatin1(box);
+        report.lockReasons.insert(QString::fromLatin1(box), reason);
+    };
+    lock("be_expense_categories", BoxLockReason::unreadableFile);
+    lock("be_tax_deadlines", BoxLockReason::unreadableFile);
+    lock("be_saved_passwords", BoxLockReason::noKey);
+    lock("be_password_lock", BoxLockReason::noKey);
+    const QString refused = QStringLiteral("Kişisel veriler açılamadı, bu yüzden geri yükleme yapılmadı: geri "
+                                           "yüklenen kayıtlar kaybolurdu. ");
+    const QString damaged = QStringLiteral("Kayıtları açılamayan bölümler: Masraf İşlemleri ve Vergi/SGK Resmi Takvimi "
+                                           "(kayıt dosyaları bozuk). Kayıtlar silinmedi. Geri yüklemek için en "
+                                           "üstteki uyarıdaki adımları izleyin: RUDO'yu kapatıp uyarının "
+                                           "Ayrıntı'sındaki bozuk dosyaları silmeden başka bir klasöre taşıyın, sonra "
+                                           "RUDO'yu açıp yedeği yeniden yükleyin.");
+    const QString keyless = QStringLiteral("Kayıtları açılamayan bölüm: Şifrelerim (şifreleme anahtarı okunamadı). "
+                                           "Anahtar zincirine erişimi düzeltip RUDO'yu yeniden başlatın.");
+    // Only the boxes the archive would write into are spoken of.
+    const struct {
+        const char* name;
+        QStringList boxes;
+        QString message;
+    } cases[] = {
+        {"damaged only", {"be_banks", "be_expense_categories", "be_tax_deadlines"}, refused + damaged},
+        {"the key missing", {"be_password_lock", "be_saved_passwords"}, refused + keyless},
+        {"mixed",
+         {"be_password_lock", "be_tax_deadlines", "be_expense_categories"},
+         refused + damaged + QStringLiteral(" ") + keyless},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lockedBoxesRestoreRefusal(report, c.boxes), c.message) << c.name;
 }
 
 TEST_F(BackupRestoreTest, RestoredVaultAndPatientBoxesLockTheirSections)

@@ -7,6 +7,7 @@
 #include "backup_test_support.h"
 #include "core/app_errors.h"
 #include "reference/menu_store.h"
+#include "system/personal_boxes.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -137,12 +138,63 @@ TEST_F(BackupWriterTest, PersonalBoxesThatFailedToOpenRefuseTheBuildAndLeaveTheR
         build(QStringLiteral("Parola123"));
         FAIL() << "expected the refusal";
     } catch (const BackupLockedBoxException& e) {
-        EXPECT_TRUE(
-            e.message().startsWith(QStringLiteral("Kişisel veriler açılamadı (2 kutu), bu yüzden yedek alınmadı")));
+        // Damaged files under the key: named by their sections, no key is blamed.
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: boş yedek sağlam yedeklerinizin "
+                                 "yerine geçerdi. Kayıtları açılamayan bölümler: Banka Listesi ve Banka Kredi Takibim "
+                                 "(kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda "
+                                 "yazıyor."));
         EXPECT_EQ(e.boxes(), (QStringList{"be_banks", "be_loans"}));
     }
     EXPECT_EQ(BackupReport::scope(), BackupScope::personal);
     EXPECT_FALSE(QFile::exists(target()));
+}
+
+TEST(BackupLockedBoxRefusal, SaysWhyEachBoxDidNotOpen)
+{
+    const auto report = [](std::vector<std::pair<QString, BoxLockReason>> locked) {
+        PersonalBoxesReport r;
+        r.plain = QStringList{QStringLiteral("be_staff")};
+        for (const auto& [box, reason] : locked) {
+            r.locked << box;
+            r.lockReasons.insert(box, reason);
+        }
+        return r;
+    };
+    const auto damaged = BoxLockReason::unreadableFile;
+    const auto noKey = BoxLockReason::noKey;
+    const QString refused = QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: boş yedek sağlam "
+                                           "yedeklerinizin yerine geçerdi. ");
+    const QString damagedSentence = QStringLiteral("Kayıtları açılamayan bölümler: Masraf İşlemleri ve Vergi/SGK "
+                                                   "Resmi Takvimi (kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl "
+                                                   "geri alınacağı en üstteki uyarıda yazıyor.");
+    const struct {
+        const char* name;
+        PersonalBoxesReport report;
+        QString message;
+    } cases[] = {
+        {"damaged only", report({{"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
+         refused + damagedSentence},
+        {"the key missing", report({{"be_banks", noKey}}),
+         refused
+             + QStringLiteral("Kayıtları açılamayan bölüm: Banka Listesi (şifreleme anahtarı okunamadı). Anahtar "
+                              "zincirine erişimi düzeltip RUDO'yu yeniden başlatın.")},
+        {"mixed", report({{"be_banks", noKey}, {"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
+         refused + damagedSentence
+             + QStringLiteral(" Kayıtları açılamayan bölüm: Banka Listesi (şifreleme anahtarı okunamadı). Anahtar "
+                              "zincirine erişimi düzeltip RUDO'yu yeniden başlatın.")},
+    };
+    for (const auto& c : cases) {
+        const BackupLockedBoxException e(c.report);
+        EXPECT_EQ(e.message(), c.message) << c.name;
+        EXPECT_EQ(e.boxes(), c.report.locked) << c.name;
+        EXPECT_TRUE(BackupLockedBoxException::isRefusal(e.message())) << c.name;
+    }
+    // An earlier version's stored words are the same refusal; another failure is not.
+    EXPECT_TRUE(BackupLockedBoxException::isRefusal(
+        QStringLiteral("Kişisel veriler açılamadı (2 kutu), bu yüzden yedek alınmadı: boş yedek sağlam yedeklerinizin "
+                       "yerine geçerdi. Anahtar zincirine erişimi düzeltip yeniden deneyin.")));
+    EXPECT_FALSE(BackupLockedBoxException::isRefusal(BackupKeyringRequiredException().message()));
 }
 
 TEST_F(BackupWriterTest, AnEncryptedArchiveIsAes256ThatOtherToolsOpenOnlyWithThePassword)

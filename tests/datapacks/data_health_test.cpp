@@ -1,6 +1,7 @@
 // The data-health checks: their levels and texts, the list form and the overall level.
 #include "core/tr_date.h"
 #include "datapacks/data_health.h"
+#include "system/personal_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,20 @@ BackupScheduleInputs autoSchedule(int destinations, int frequencyDays, std::opti
     in.frequencyDays = frequencyDays;
     in.lastBackupAt = std::move(lastBackupAt);
     return in;
+}
+
+// The opening of the personal boxes with the given states and lock reasons.
+PersonalBoxesReport report(QStringList encrypted, QStringList plain,
+                           std::vector<std::pair<QString, BoxLockReason>> locked = {})
+{
+    PersonalBoxesReport r;
+    r.encrypted = std::move(encrypted);
+    r.plain = std::move(plain);
+    for (const auto& [box, reason] : locked) {
+        r.locked << box;
+        r.lockReasons.insert(box, reason);
+    }
+    return r;
 }
 
 BackupScheduleInputs withFailure(BackupScheduleInputs in, std::optional<QString> error, std::optional<QDateTime> at)
@@ -115,37 +130,115 @@ TEST_F(DataHealthTest, EmptyBranchesGiveTheFillAndTheirNames)
     EXPECT_EQ(none.summary, QStringLiteral("menü yok"));
 }
 
-TEST_F(DataHealthTest, EncryptionTakesTheFirstRuleThatApplies)
+TEST_F(DataHealthTest, EncryptionReportsHowTheOpenedBoxesAreStoredAndNamesTheOthers)
 {
+    const auto damaged = BoxLockReason::unreadableFile;
+    const auto noKey = BoxLockReason::noKey;
+    const QString plainLine = QStringLiteral("Anahtar zincirine erişilemediği için bu açılışta şifresiz çalışılıyor. "
+                                             "Sonraki açılışta yeniden denenecek.");
+    const QString keylessLine = QStringLiteral("Şifreli kutular açılamadı; anahtar bulunamıyor. Verileriniz SİLİNMEDİ, "
+                                               "bu oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.");
+    const QString kept = QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
     struct Case {
-        QStringList encrypted, locked, plain;
+        const char* name;
+        PersonalBoxesReport boxes;
         HealthLevel level;
         const char* summary;
+        QString detail;
     };
     const Case cases[] = {
-        {{"a", "b"}, {"c"}, {"d", "e"}, HealthLevel::bad, "1 kutu açılamadı"},
-        {{"a"}, {}, {"d", "e"}, HealthLevel::warn, "2 kutu şifresiz"},
-        {{}, {}, {}, HealthLevel::unknown, "kullanılmıyor"},
-        {{"a", "b", "c"}, {}, {}, HealthLevel::ok, "3 kutu şifreli"},
+        {"all encrypted", report({"be_banks", "be_staff", "be_loans"}, {}), HealthLevel::ok, "3 kutu şifreli",
+         QStringLiteral("Kişisel veriler diskte AES ile şifreli; anahtar işletim sisteminin anahtar zincirinde.")},
+        {"plain", report({"be_banks"}, {"be_staff", "be_loans"}), HealthLevel::warn, "2 kutu şifresiz", plainLine},
+        {"nothing", report({}, {}), HealthLevel::unknown, "kullanılmıyor",
+         QStringLiteral("Bu ortamda kişisel kutu şifrelemesi devrede değil.")},
+        {"the key missing", report({}, {}, {{"be_banks", noKey}, {"be_loans", noKey}}), HealthLevel::bad,
+         "2 kutu açılamadı", keylessLine},
+        // Two damaged plain files without a keychain: an unencrypted state, no key is blamed.
+        {"two damaged plain files",
+         report({}, {"be_banks", "be_staff"}, {{"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
+         HealthLevel::warn, "2 kutu şifresiz",
+         plainLine
+             + QStringLiteral("\nKayıtları açılamayan bölümler: Masraf İşlemleri ve Vergi/SGK Resmi Takvimi (kayıt "
+                              "dosyaları bozuk).")
+             + kept},
+        // With the key at hand every box that opened is encrypted.
+        {"a damaged encrypted file", report({"be_banks", "be_staff"}, {}, {{"be_expenses", damaged}}), HealthLevel::ok,
+         "2 kutu şifreli",
+         QStringLiteral("Açılan kişisel kutular diskte AES ile şifreli; anahtar işletim sisteminin anahtar "
+                        "zincirinde.\nKayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyası bozuk).")
+             + kept},
+        {"damaged and keyless",
+         report({}, {"be_staff"}, {{"be_banks", damaged}, {"be_saved_passwords", noKey}, {"be_password_lock", noKey}}),
+         HealthLevel::bad, "2 kutu açılamadı",
+         plainLine + QStringLiteral("\nKayıtları açılamayan bölüm: Banka Listesi (kayıt dosyası bozuk).") + kept
+             + QStringLiteral("\n") + keylessLine},
+        {"a box held elsewhere", report({"be_banks"}, {}, {{"be_loans", BoxLockReason::other}}), HealthLevel::ok,
+         "1 kutu şifreli",
+         QStringLiteral("Açılan kişisel kutular diskte AES ile şifreli; anahtar işletim sisteminin anahtar "
+                        "zincirinde.\nKayıtları açılamayan bölüm: Banka Kredi Takibim.")
+             + kept},
+        // Nothing opened: how the boxes are stored is not known.
+        {"only damaged files", report({}, {}, {{"be_banks", damaged}}), HealthLevel::unknown, "bilinmiyor",
+         QStringLiteral("Hiçbir kişisel kutu açılamadığı için şifrelemenin durumu bilinmiyor.\nKayıtları "
+                        "açılamayan bölüm: Banka Listesi (kayıt dosyası bozuk).")
+             + kept},
     };
     for (const Case& c : cases) {
-        const HealthCheck r = encryptionCheck(c.encrypted, c.locked, c.plain);
+        const HealthCheck r = encryptionCheck(c.boxes);
         EXPECT_EQ(r.title, QStringLiteral("Şifreleme"));
-        EXPECT_EQ(r.level, c.level) << c.summary;
-        EXPECT_EQ(r.summary, QString::fromUtf8(c.summary));
+        EXPECT_EQ(r.level, c.level) << c.name;
+        EXPECT_EQ(r.summary, QString::fromUtf8(c.summary)) << c.name;
+        EXPECT_EQ(r.detail, c.detail) << c.name;
+        // Box files stay out of the sentence.
+        for (const QString& box : c.boxes.locked)
+            EXPECT_FALSE(r.detail.contains(box)) << c.name;
     }
-    EXPECT_TRUE(encryptionCheck({}, {"c"}, {"d"}).detail.contains(QStringLiteral("SİLİNMEDİ")));
 }
 
 TEST_F(DataHealthTest, BackupContentStopsOnLockedBoxesAndListsWarnings)
 {
-    for (const bool anyBackup : {true, false}) {
-        const HealthCheck locked = backupContentCheck({"w"}, {"a", "b", "c", "d"}, anyBackup);
-        EXPECT_EQ(locked.level, HealthLevel::bad);
-        EXPECT_EQ(locked.summary, QStringLiteral("yedek alınamıyor"));
-        EXPECT_TRUE(locked.detail.startsWith(
-            QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu (4 kutu: a, b, c ve 1 tane daha). ")))
-            << s(locked.detail);
+    const auto damaged = BoxLockReason::unreadableFile;
+    const auto noKey = BoxLockReason::noKey;
+    const QString stopped = QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu. Boş yedek, sağlam "
+                                           "yedeklerinizin yerine geçmesin diye bu bilinçli bir durdurmadır.\n");
+    const QString damagedLine = QStringLiteral("Kayıtları açılamayan bölümler: Masraf İşlemleri ve Vergi/SGK Resmi "
+                                               "Takvimi (kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl geri "
+                                               "alınacağı en üstteki uyarıda yazıyor.");
+    const struct {
+        const char* name;
+        PersonalBoxesReport boxes;
+        QString detail;
+    } cases[] = {
+        // Two damaged plain files: their sections and the notice's steps, no key.
+        {"damaged only", report({}, {"be_banks"}, {{"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
+         stopped + damagedLine},
+        {"the key missing", report({}, {}, {{"be_banks", noKey}, {"be_loans", noKey}}),
+         stopped
+             + QStringLiteral("Kayıtları açılamayan bölümler: Banka Listesi ve Banka Kredi Takibim (şifreleme "
+                              "anahtarı okunamadı). Anahtar zincirine erişimi düzeltip RUDO'yu yeniden başlatın.")},
+        {"mixed",
+         report({}, {},
+                {{"be_saved_passwords", noKey},
+                 {"be_expense_categories", damaged},
+                 {"be_tax_deadlines", damaged},
+                 {"be_password_lock", noKey}}),
+         stopped + damagedLine
+             + QStringLiteral("\nKayıtları açılamayan bölüm: Şifrelerim (şifreleme anahtarı okunamadı). Anahtar "
+                              "zincirine erişimi düzeltip RUDO'yu yeniden başlatın.")},
+        {"held elsewhere", report({"be_banks"}, {}, {{"be_loans", BoxLockReason::other}}),
+         stopped
+             + QStringLiteral("Kayıtları açılamayan bölüm: Banka Kredi Takibim. Kayıtlar silinmedi; nasıl geri "
+                              "alınacağı en üstteki uyarıda yazıyor.")},
+    };
+    for (const auto& c : cases) {
+        for (const bool anyBackup : {true, false}) {
+            const HealthCheck locked = backupContentCheck({"w"}, c.boxes, anyBackup);
+            EXPECT_EQ(locked.title, QStringLiteral("Yedek içeriği"));
+            EXPECT_EQ(locked.level, HealthLevel::bad) << c.name;
+            EXPECT_EQ(locked.summary, QStringLiteral("yedek alınamıyor")) << c.name;
+            EXPECT_EQ(locked.detail, c.detail) << c.name;
+        }
     }
     const HealthCheck complete = backupContentCheck({}, {}, true);
     EXPECT_EQ(complete.level, HealthLevel::ok);

@@ -173,18 +173,10 @@ EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesR
         return {true, QStringLiteral("Açık: kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim "
                                      "sistemi anahtar zincirinde). Dışa aktardığınız yedek dosyaları, yedek "
                                      "parolası tanımlıysa AES ile şifrelenir.")};
-    const auto lockedFor = [&report](BoxLockReason reason) {
-        QStringList boxes;
-        for (const QString& box : report.locked) {
-            if (report.lockReason(box) == reason)
-                boxes << box;
-        }
-        return boxes;
-    };
     // The key is in use for every box that opened: none was left plain and
     // none waits for a key; only files that did not open stand apart.
     const bool keyed = report.plain.isEmpty() && !report.encrypted.isEmpty()
-                       && lockedFor(BoxLockReason::noKey).isEmpty();
+                       && report.lockedFor(BoxLockReason::noKey).isEmpty();
     QStringList lines;
     if (!report.plain.isEmpty())
         lines << QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. Sonraki açılışta "
@@ -196,7 +188,7 @@ EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesR
     // only one spoken of as encrypted; the others are named by their sections
     // and sent to the notice's steps.
     for (const BoxLockReason reason : {BoxLockReason::unreadableFile, BoxLockReason::noKey, BoxLockReason::other}) {
-        const QStringList boxes = lockedFor(reason);
+        const QStringList boxes = report.lockedFor(reason);
         if (boxes.isEmpty())
             continue;
         if (reason == BoxLockReason::noKey)

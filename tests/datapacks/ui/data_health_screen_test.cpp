@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -426,4 +427,56 @@ TEST_F(DataHealthScreenTest, AFailedRunWithTheKnownObstacleIsNotRepeated)
     EXPECT_TRUE(test::waitFor([&] { return !check(screen, 0).detail.contains(QStringLiteral("başarısız")); }))
         << check(screen, 0).detail.toStdString();
     EXPECT_TRUE(check(screen, 0).detail.startsWith(QStringLiteral("Otomatik yedek bu oturumda alınamıyor")));
+}
+
+TEST_F(DataHealthScreenTest, DamagedPlainBoxesAreNamedByTheirSectionsAndNoKeyIsBlamed)
+{
+    // Two plain boxes of an earlier version, each with a damaged byte, opened without a keychain.
+    for (const QString& name : {QStringLiteral("be_expense_categories"), QStringLiteral("be_tax_deadlines")}) {
+        auto box = BoxStore::openBox(name);
+        box->putAll({{QStringLiteral("a"), Record{{"id", "a"}, {"name", "Birinci kayıt"}}},
+                     {QStringLiteral("b"), Record{{"id", "b"}, {"name", "İkinci kayıt"}}}});
+        const QString path = box->path();
+        BoxStore::closeBox(name);
+        ASSERT_TRUE(test::flipFileByte(path, QFileInfo(path).size() / 2));
+    }
+    test::keychain().failing = true;
+    const PersonalBoxesReport report = test::runTask(PersonalBoxes::open(AppPaths::documentsDir()));
+    ASSERT_EQ(report.locked,
+              (QStringList{QStringLiteral("be_expense_categories"), QStringLiteral("be_tax_deadlines")}));
+    ASSERT_EQ(report.lockedFor(BoxLockReason::unreadableFile), report.locked);
+    goodBackups();
+    // The refusal an earlier version stored for the automatic backup.
+    putSetting("lastAutoError", "Kişisel veriler açılamadı (2 kutu), bu yüzden yedek alınmadı: boş yedek sağlam "
+                                "yedeklerinizin yerine geçerdi. Anahtar zincirine erişimi düzeltip yeniden deneyin.");
+
+    DataHealthScreen* screen = open();
+    const QString sections = QStringLiteral(
+        "Kayıtları açılamayan bölümler: Masraf İşlemleri ve Vergi/SGK Resmi Takvimi "
+        "(kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl geri alınacağı en "
+        "üstteki uyarıda yazıyor.");
+    const HealthCheck content = check(screen, 1);
+    EXPECT_EQ(content.level, HealthLevel::bad);
+    EXPECT_EQ(content.summary, QStringLiteral("yedek alınamıyor"));
+    EXPECT_EQ(content.detail, QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu. Boş yedek, sağlam "
+                                             "yedeklerinizin yerine geçmesin diye bu bilinçli bir durdurmadır.\n")
+                                  + sections);
+    // The boxes that opened are plain: that is the encryption's state.
+    const HealthCheck encryption = check(screen, 2);
+    EXPECT_EQ(encryption.level, HealthLevel::warn);
+    EXPECT_EQ(encryption.summary, QString::number(report.plain.size()) + QStringLiteral(" kutu şifresiz"));
+    EXPECT_EQ(encryption.detail, QStringLiteral("Anahtar zincirine erişilemediği için bu açılışta şifresiz "
+                                                "çalışılıyor. Sonraki açılışta yeniden denenecek.\n")
+                                     + sections);
+    // The stored refusal is told with this opening's cause.
+    EXPECT_TRUE(check(screen, 0).detail.endsWith(QStringLiteral("Son otomatik yedek denemesi başarısız: ")
+                                                 + BackupLockedBoxException(report).message()))
+        << check(screen, 0).detail.toStdString();
+    for (const HealthCheck& c : screen->checks()) {
+        EXPECT_FALSE(c.detail.contains(QStringLiteral("anahtar bulunam"))) << c.title.toStdString();
+        EXPECT_FALSE(c.detail.contains(QStringLiteral("Anahtar zincirine erişimi"))) << c.title.toStdString();
+        EXPECT_FALSE(c.detail.contains(QStringLiteral("be_"))) << c.title.toStdString();
+    }
+    EXPECT_EQ(screen->summaryHeading()->text(), QStringLiteral("Acil ilgi gerekiyor"));
+    EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("data_health_damaged_plain_boxes")));
 }
