@@ -508,8 +508,10 @@ QCoro::Task<> BackupRestoreScreen::restoreFile(QString path)
     if (!failed)
         co_return;
     closeProgress(progress);
+    // A refusal can name sections and steps to follow: it stays until closed.
     if (snacks)
-        snacks->showMessage(QStringLiteral("Geri yükleme başarısız: ") + maskHomeDir(error));
+        snacks->showMessage(QStringLiteral("Geri yükleme başarısız: ") + maskHomeDir(error),
+                            SnackBarHost::kUntilDismissed);
 }
 
 } // namespace rudo

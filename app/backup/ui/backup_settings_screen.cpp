@@ -793,7 +793,7 @@ QCoro::Task<> BackupSettingsScreen::removeDestination(BackupDestination destinat
 void BackupSettingsScreen::showFailure(const QString& error)
 {
     if (SnackBarHost* host = SnackBarHost::of(this))
-        host->showMessage(QStringLiteral("Yedekleme başarısız: ") + maskHomeDir(error));
+        host->showMessage(QStringLiteral("Yedekleme başarısız: ") + maskHomeDir(error), SnackBarHost::kUntilDismissed);
 }
 
 QCoro::Task<> BackupSettingsScreen::showResults(QList<BackupWriteResult> results)

@@ -117,6 +117,13 @@ TEST_F(BackupSettingsScreenTest, WithoutManualDestinationsABackupGoesToAChosenFi
     EXPECT_EQ(repo.lastBackupAt(), TrClock::now());
     EXPECT_TRUE(noWorkFolderLeft());
 
+    // A failure stays on screen until closed: it can name sections and steps to follow.
+    answer = tempDir() + QStringLiteral("/yok/secilen.zip");
+    tap(child(screen, QStringLiteral("backup-now")));
+    ASSERT_TRUE(waitFor([&] { return window.snack().startsWith(QStringLiteral("Yedekleme başarısız: ")); }, 20000));
+    EXPECT_TRUE(window.shell.snackBars()->isStaying());
+    window.shell.snackBars()->hideMessage();
+
     // A personal archive is proposed under a name that says so.
     box(kTestDataPackMetaBox)->put(QStringLiteral("installedVersion"), "2026.01");
     answer = tempDir() + QStringLiteral("/kisisel.zip");
