@@ -433,9 +433,13 @@ void DataPackService::noteDamagedBox(const QString& boxName)
         kMenuBox, kContentBox, kCodeListBox, kContentFilesBox, kContentVersionsBox, kPaidDrugsBox, kPaidDrugMetaBox};
     if (!packBoxes.contains(boxName))
         return;
-    m_notedDamage.append(boxName);
-    if (BoxStore::isBoxOpen(kDataPackMetaBox))
-        applyNotedDamage();
+    if (!m_notedDamage.contains(boxName))
+        m_notedDamage.append(boxName);
+    // The box is cut once this returns: the mark must be on the disk first.
+    if (!BoxStore::isBoxOpen(kDataPackMetaBox))
+        throw StorageError(
+            QStringLiteral("Veri paketi kaydı açık değil; %1 kutusunun hasarı kaydedilemedi.").arg(boxName));
+    applyNotedDamage();
 }
 
 void DataPackService::applyNotedDamage()
@@ -446,7 +450,6 @@ void DataPackService::applyNotedDamage()
     const bool drugsOnly = std::all_of(m_notedDamage.cbegin(), m_notedDamage.cend(), [](const QString& name) {
         return name == kPaidDrugsBox || name == kPaidDrugMetaBox;
     });
-    m_notedDamage.clear();
     const std::shared_ptr<Box> meta = metaBox();
     std::vector<std::pair<BoxKey, Record>> marks;
     // Without a recorded pack there is nothing to install again.
@@ -463,8 +466,13 @@ void DataPackService::applyNotedDamage()
                 marks.emplace_back(kExtraIncompletePrefix + name.mid(kExtraVersionPrefix.size()), true);
         }
     }
-    if (!marks.empty())
+    // On the disk before the noted damage is forgotten (also under a
+    // deferred sync): what fails stays noted, and throws.
+    if (!marks.empty()) {
         meta->putAll(marks);
+        meta->flush();
+    }
+    m_notedDamage.clear();
 }
 
 std::optional<QString> DataPackService::installedVersion() const

@@ -183,9 +183,13 @@ public:
     // installed pack (the reference, document and drug boxes a full install
     // writes) and a pack version is recorded, the mark is set with the box's
     // name; every extra with a recorded version whose records that box may
-    // hold counts as unfinished too. Written at once when data_pack_meta is
-    // open (the start-up opens it before those boxes), else by
-    // applyNotedDamage once it is.
+    // hold counts as unfinished too. The box is cut once this returns, so the
+    // mark is written and forced to disk here (the start-up opens
+    // data_pack_meta before those boxes); when data_pack_meta is not open or
+    // the write fails this throws StorageError (the box is then left uncut)
+    // and the damage stays noted. applyNotedDamage writes what is noted once
+    // data_pack_meta is open; noted damage is forgotten only once its mark is
+    // on the disk.
     void noteDamagedBox(const QString& boxName);
     void applyNotedDamage();
     // The recorded install; a missing value, one of the wrong type, and any

@@ -99,13 +99,15 @@ void installBoxDamageRecording(std::function<void(const BoxDamage&)> alsoTell)
 {
     ServiceRegistry::add(QStringLiteral("BoxDamageRecording"), [] { pendingBoxDamage().clear(); });
     BoxStore::setDamageHook([alsoTell = std::move(alsoTell)](const BoxDamage& damage) {
+        // What `alsoTell` throws keeps the file from being cut: the cut is
+        // recorded only once it goes ahead.
+        if (alsoTell)
+            alsoTell(damage);
         const QString message = maskHomeDir(boxDamageMessage(damage));
         if (BoxStore::isBoxOpen(kUsageStatsBox))
             record(message, std::nullopt, QStringLiteral("platform"));
         else
             pendingBoxDamage().push_back(message);
-        if (alsoTell)
-            alsoTell(damage);
     });
 }
 

@@ -33,7 +33,9 @@ bool isErrorRecordingInstalled();
 // "platform", naming the box and its copy; those made before the usage records
 // are open wait for recordPendingBoxDamage (once the boxes are open). The
 // ServiceRegistry's reset drops the waiting ones. `alsoTell` (when given) is
-// told of each case at once, after it is recorded or set to wait.
+// told of each case at once, before it is recorded or set to wait; what it
+// throws goes to the box store, which then leaves the file uncut (and nothing
+// is recorded).
 void installBoxDamageRecording(std::function<void(const BoxDamage&)> alsoTell = {});
 void recordPendingBoxDamage();
 

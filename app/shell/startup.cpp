@@ -97,15 +97,17 @@ std::optional<Record> menuRecord(const QString& id) { return MainBoxes::menu()->
 // not swept while the records it lost might name files, and damage to the
 // installed pack's data asks for a full install again (a torn last write lost
 // nothing confirmed). Boxes of other folders (a restore's staging) do not count.
+// When that request cannot be written to the disk this throws, and the box
+// stays uncut (its opening fails; the next start tries again).
 void noteBoxDamage(const BoxDamage& damage)
 {
     if (QDir::cleanPath(damage.path) != boxFilePath(BoxStore::directory(), damage.name))
         return;
-    noteReferenceBoxCut(damage.name);
     if (!damage.tornTail) {
         DataPackService::instance().noteDamagedBox(damage.name);
         DataPackService::instance().noteDamagedCopy(damage.name, damage.copyPath);
     }
+    noteReferenceBoxCut(damage.name);
 }
 // The drug list is read once the first screen has been painted: its reading
 // (and the memory it takes) then does not compete with the first paint.

@@ -176,11 +176,13 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
         }
     }
     QString failed;
-    for (const QString& path : {hive, fileIn(directory, name, kCompactFileExtension),
-                                fileIn(directory, name, kStageFileExtension), lockPath}) {
+    for (const QString& path : {hive, fileIn(directory, name, kCompactFileExtension), lockPath}) {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             failed = path;
     }
+    const QString staged = fileIn(directory, name, kStageFileExtension);
+    if (!clearStagingName(staged))
+        failed = staged;
     if (lockFd >= 0)
         ::close(lockFd);
     if (!failed.isEmpty())
@@ -199,7 +201,7 @@ void BoxStore::setDamageHook(BoxDamageHook hook)
     r.damageHook = std::move(hook);
 }
 
-void reportBoxDamage(const BoxDamage& damage) noexcept
+void reportBoxDamage(const BoxDamage& damage)
 {
     BoxDamageHook hook;
     {
@@ -207,13 +209,9 @@ void reportBoxDamage(const BoxDamage& damage) noexcept
         std::lock_guard lock(r.mutex);
         hook = r.damageHook;
     }
-    if (!hook)
-        return;
-    try {
+    // What it throws is the opening's: the file is not cut unrecorded.
+    if (hook)
         hook(damage);
-    } catch (...) {
-        // What records the damage must not fail the opening that repaired it.
-    }
 }
 
 bool BoxStore::boxExists(const QString& name, const QString& directory)

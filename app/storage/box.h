@@ -38,7 +38,12 @@
 //   box file's name once it is on the disk (its name then costs a sync of
 //   the folder even when the empty file's name was already durable); a
 //   staging file left by a killed process was never confirmed and is
-//   deleted at the next opening.
+//   deleted at the next opening. Whatever else holds the staging name (a
+//   link, a folder) is never followed: a link is deleted, a folder set aside;
+//   - a damaged file is cut short at opening only once its damage is on the
+//   disk: its copy with its name, then what the damage hook records (see
+//   BoxStore::setDamageHook); otherwise the opening fails and the file stays
+//   as it is.
 //
 // What callers do with that (each sync costs 5-10 ms on a slow disk):
 // - one user action, one start step or one import writes its records as one
@@ -267,11 +272,15 @@ public:
     // Copies of a damaged box file kept beside it (a torn tail makes none):
     // the newest ones, the one just made always among them.
     static constexpr size_t kKeptDamagedCopies = 3;
-    // Called (on the opening thread, never throwing into the store) for every
-    // damaged file cut short at opening, before the cut: a process killed
-    // after the cut has still reported it. The damaged copy, if any, is on the
-    // disk by then. The store depends on nobody, so the start-up installs what
-    // records it. Registered with the ServiceRegistry, whose reset removes it.
+    // Called (on the opening thread) for every damaged file cut short at
+    // opening, before the cut: a process killed after the cut has still
+    // reported it. The damaged copy, if any, is on the disk with its name by
+    // then (when it cannot be, the opening fails before the hook). The hook
+    // returns once what it records is on the disk; when it throws, the file
+    // is not cut: the copy is deleted, the opening fails with StorageError
+    // and leaves the file as it was, and the next opening tries again. The
+    // store depends on nobody, so the start-up installs what records it.
+    // Registered with the ServiceRegistry, whose reset removes it.
     static void setDamageHook(BoxDamageHook hook);
 };
 

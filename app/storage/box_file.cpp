@@ -368,8 +368,9 @@ void BoxFile::openFiles()
             }
         }
         // A staging file left behind holds a first write that never took the
-        // box file's name: it was never confirmed, and goes.
-        if (::unlink(nativePath(m_stagePath).constData()) != 0 && errno != ENOENT)
+        // box file's name: it was never confirmed, and goes (so does anything
+        // else under that name, never followed).
+        if (!clearStagingName(m_stagePath))
             failErrno(QStringLiteral("Yarım kalan kutu dosyası silinemedi"), errno);
         m_fd = ::open(hive.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
@@ -745,16 +746,14 @@ QString BoxFile::keepDamagedCopy()
     // Frames after the damage may still be good: the copy keeps them from
     // being lost for good. It is on the disk, name and all, when this returns.
     const QString fileName = QFileInfo(m_path).fileName();
-    std::vector<DamagedCopy> copies = damagedCopies(m_directory, fileName);
     DamagedCopy made{QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), 1, {}};
-    for (const DamagedCopy& c : copies) {
+    for (const DamagedCopy& c : damagedCopies(m_directory, fileName)) {
         if (c.stamp == made.stamp)
             made.sequence = std::max(made.sequence, c.sequence + 1);
     }
     QString aside = m_path + QStringLiteral(".corrupt-") + made.stamp;
     if (made.sequence > 1)
         aside += QLatin1Char('-') + QString::number(made.sequence);
-    made.path = aside;
     const int out = ::open(nativePath(aside).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0)
         failErrno(QStringLiteral("Bozuk kutu dosyasının kopyası alınamadı"), errno);
@@ -774,21 +773,33 @@ QString BoxFile::keepDamagedCopy()
         }
         ok = ok && durable::syncHandle(out, aside);
     }
-    const int err = errno;
+    int err = errno;
     ::close(out);
+    // The cut waits for the copy's name too: a power cut after the cut must
+    // not take the only copy of the frames after the damage.
+    if (ok && !durable::syncFolder(m_directory)) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
         ::unlink(nativePath(aside).constData());
-        failErrno(QStringLiteral("Bozuk kutu dosyasının kopyası alınamadı"), err);
+        failErrno(QStringLiteral("Bozuk kutu dosyasının kopyası diske yazılamadı; dosya kesilmedi"),
+                  err != 0 ? err : EIO);
     }
+    return aside;
+}
+
+void BoxFile::dropOldDamagedCopies(const QString& made) const
+{
     // Only the newest copies stay (the one just made always among them): a box
     // damaged at every start must not fill the disk with copies of itself.
+    std::vector<DamagedCopy> copies = damagedCopies(m_directory, QFileInfo(m_path).fileName());
+    std::erase_if(copies, [&made](const DamagedCopy& c) { return c.path == made; });
     std::sort(copies.begin(), copies.end(), [](const DamagedCopy& a, const DamagedCopy& b) {
         return a.stamp != b.stamp ? a.stamp > b.stamp : a.sequence > b.sequence;
     });
     for (size_t i = BoxStore::kKeptDamagedCopies - 1; i < copies.size(); ++i)
         ::unlink(nativePath(copies[i].path).constData());
-    durable::syncFolder(m_directory);
-    return aside;
 }
 
 void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
@@ -800,9 +811,30 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
     // Damage: the whole file is kept aside first. A torn tail holds nothing
     // the cut file lacks but a write that was never confirmed: no copy.
     const QString aside = tornTail ? QString() : keepDamagedCopy();
-    // Reported before the cut: a process killed between the cut and the
-    // report would leave the damage unrecorded for good.
-    reportBoxDamage(BoxDamage{m_name, m_path, aside, offset, fileSize, tornTail});
+    // Reported before the cut, and the cut waits for the report: a process
+    // killed between the two, or a report that could not be recorded, leaves
+    // the file whole, and the next opening tries again.
+    std::optional<QString> unrecorded;
+    try {
+        reportBoxDamage(BoxDamage{m_name, m_path, aside, offset, fileSize, tornTail});
+    } catch (const std::exception& e) {
+        unrecorded = QString::fromUtf8(e.what());
+    } catch (...) {
+        unrecorded = QStringLiteral("bilinmeyen hata");
+    }
+    if (unrecorded) {
+        if (!aside.isEmpty())
+            ::unlink(nativePath(aside).constData()); // the file stays whole: no copy is needed
+        const QString& reason = *unrecorded;
+        fail(tornTail ? QStringLiteral("Kutu dosyasının yarım kalan son yazması kaydedilemediği için kesilmedi; dosya "
+                                       "olduğu gibi bırakıldı, sonraki açılışta yeniden denenecek: %1 (%2)")
+                            .arg(m_name, reason)
+                      : QStringLiteral("Kutu dosyası bozuk; hasar kaydedilemediği için dosya kesilmedi, olduğu gibi "
+                                       "bırakıldı, sonraki açılışta yeniden denenecek: %1 (%2)")
+                            .arg(m_name, reason));
+    }
+    if (!aside.isEmpty())
+        dropOldDamagedCopies(aside);
     if (tornTail)
         qWarning("%s kutusunun son yazması diske tam ulaşmamış; %lld. bayttan sonrası (onaylanmamış yazma) kesildi.",
                  qPrintable(m_name), static_cast<long long>(offset));
@@ -1304,9 +1336,18 @@ void BoxFile::syncName()
 
 void BoxFile::beginStaging()
 {
-    const int fd = ::open(nativePath(m_stagePath).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The staging file is made anew, never opened through whatever took its
+    // name since the opening (a link is not followed, a folder set aside).
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        if (!clearStagingName(m_stagePath))
+            failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
+        fd = ::open(nativePath(m_stagePath).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
+    }
     if (fd < 0)
-        failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
+        failErrno(QStringLiteral("Kutu dosyası açılamadı"), EEXIST);
     // The empty box file stays under its name until the staging file replaces it.
     ::close(m_fd);
     m_fd = fd;
@@ -1316,8 +1357,25 @@ void BoxFile::beginStaging()
 void BoxFile::publishStaged()
 {
     // The staging file's data is on the disk: it takes the box file's name,
-    // which is durable once the folder is synced after this.
-    if (::rename(nativePath(m_stagePath).constData(), nativePath(m_path).constData()) != 0)
+    // which is durable once the folder is synced after this. Only while the
+    // staging name still holds this file: whatever replaced it is not moved
+    // to the box file's name, and the staged data is given up.
+    const QByteArray staged = nativePath(m_stagePath);
+    struct stat ours;
+    struct stat named;
+    if (::fstat(m_fd, &ours) != 0 || ::lstat(staged.constData(), &named) != 0 || ours.st_ino != named.st_ino
+        || ours.st_dev != named.st_dev) {
+        const int fd = ::open(nativePath(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(m_fd);
+            m_fd = fd;
+            m_staged = false;
+        }
+        fail(
+            QStringLiteral("Kutu dosyası adlandırılamadı: %1 (yazmayı tutan geçici dosyanın yerinde başka bir şey var)")
+                .arg(m_name));
+    }
+    if (::rename(staged.constData(), nativePath(m_path).constData()) != 0)
         failErrno(QStringLiteral("Kutu dosyası adlandırılamadı"), errno);
     m_staged = false;
     m_namePending = true;

@@ -16,8 +16,9 @@ namespace rudo {
 
 class BoxCipher;
 
-// Hands a damaged file that was cut short to the store's damage hook.
-void reportBoxDamage(const BoxDamage& damage) noexcept;
+// Hands a damaged file about to be cut short to the store's damage hook;
+// throws what the hook throws.
+void reportBoxDamage(const BoxDamage& damage);
 
 class BoxFile final : public Box, public std::enable_shared_from_this<BoxFile> {
     friend class DeferredBoxSync;
@@ -146,8 +147,12 @@ private:
     // file (not a torn tail) is copied aside.
     void recoverAt(qint64 offset, bool tornTail, qint64 fileSize);
     // Copies the whole file to "<file>.corrupt-<time>[-n]", forced to disk
-    // with its name, and keeps only the newest copies; yields its path.
+    // with its name; yields its path. Throws StorageError (and leaves no
+    // copy) when the copy or its name cannot be forced to disk.
     QString keepDamagedCopy();
+    // Deletes the oldest damaged copies of the file beyond the newest ones
+    // kept, `made` always among those.
+    void dropOldDamagedCopies(const QString& made) const;
     // The bytes of the empty batch marker that end a write, compaction or cut
     // ending at `end`: m_emptyBatch when `end` is on a sector boundary, else 0.
     qint64 endMarkerAfter(qint64 end) const { return end % kSector == 0 ? m_emptyBatch.size() : 0; }

@@ -3,16 +3,43 @@
 #include "storage/box_cipher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rudo {
 
 QString boxFilePath(const QString& directory, const QString& name, QLatin1StringView extension)
 {
     return QDir::cleanPath(directory) + QLatin1Char('/') + name.toLower() + extension;
+}
+
+bool clearStagingName(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) == 0 || errno == ENOENT)
+        return true;
+    struct stat st;
+    if ((errno != EISDIR && errno != EPERM) || ::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (::rmdir(native.constData()) == 0 || errno == ENOENT)
+        return true;
+    if (errno != ENOTEMPTY && errno != EEXIST)
+        return false;
+    // A folder with something in it is not this store's to delete.
+    for (int n = 1; n <= 100; ++n) {
+        const QByteArray aside = native + ".aside-" + QByteArray::number(n);
+        if (::lstat(aside.constData(), &st) == 0)
+            continue;
+        return ::rename(native.constData(), aside.constData()) == 0 || errno == ENOENT;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 bool isWholePlainBoxFile(const QByteArray& bytes)

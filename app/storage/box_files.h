@@ -33,6 +33,11 @@ struct DamagedCopy {
 // The damaged copies of the file `fileName` (e.g. "menus.hive") in `directory`.
 std::vector<DamagedCopy> damagedCopies(const QString& directory, const QString& fileName);
 
+// Clears a staging name ("<name>.hivenew") without following what is there:
+// a file or a link is deleted, a folder is removed when empty, else set aside
+// as "<staging name>.aside-<n>". False with errno set when the name stays.
+bool clearStagingName(const QString& path);
+
 // Whether the file of the box `name` in `directory` has a damaged copy there:
 // records were lost to damage (a cut torn tail, which loses nothing
 // confirmed, leaves no copy).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace rudo {
 
@@ -183,6 +184,11 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
             // intact frame follows (a single write, not a zeroed sector among
             // later confirmed ones).
             m_end.tornTail = head == HeadZeros::InsideSector || noFrameAfter();
+        } else if (tornHeadAcrossSector(bad, length)) {
+            // The head of the last write read back as zeros up to a sector
+            // boundary inside its length field, its later sectors intact:
+            // bytes appended after the last sync, as above.
+            m_end.tornTail = true;
         } else if (known) {
             m_end.tornTail = nonZeroEnd(bad + length) == bad + length && zeroSectorIn(bad, bad + length, bad + length)
                              && noFrameAfter();
@@ -315,15 +321,65 @@ BoxReadableEnd::FrameSearch BoxReadableEnd::intactFrameAfter(qint64 from) const
     return FrameSearch::NothingFound;
 }
 
-std::optional<bool> BoxReadableEnd::checksumMatches(qint64 at, uint32_t length) const
+bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
 {
-    if (m_file.inMemory)
-        return boxCrc32(m_file.seed, m_file.inMemory + at, length - 4) == rd32(m_file.inMemory + at + length - 4);
+    // The bytes of the length field before the boundary read as zeros, the
+    // ones after it do not (a length of 0 is the zero-head rule's).
+    const qint64 sectorEnd = (at / kSector + 1) * kSector;
+    const qint64 lost = sectorEnd - at;
+    if (length == 0 || lost >= 4 || m_file.size - at < 4)
+        return false;
+    const uint32_t lowBytes = (uint32_t(1) << (8 * lost)) - 1;
+    if ((length & lowBytes) != 0)
+        return false;
+    // The frame's true length ends it where the last write ended: at the end
+    // of the bytes that are not zeros (its checksum may end in zero bytes),
+    // or at a sector boundary followed by the empty batch marker that ends a
+    // write there, and nothing but zeros after either. The frame counts as
+    // torn when its checksum matches once its length field holds that
+    // length: every byte of it but the zeroed head is as it was written.
+    const qint64 fileSize = m_file.size;
+    const qint64 zerosFrom = nonZeroEnd(at + 4);
+    std::vector<qint64> ends;
+    for (qint64 end = zerosFrom; end <= std::min(zerosFrom + 4, fileSize); ++end)
+        ends.push_back(end);
+    const QByteArray marker = batchMarker(0, m_file.seed);
+    const qint64 padded = (zerosFrom - 1) / kSector * kSector;
+    if (padded > at && padded + marker.size() <= fileSize
+        && nonZeroEnd(padded + marker.size()) == padded + marker.size()) {
+        FileWindow window(m_file, fileSize, marker.size());
+        const char* p = window.bytes(padded, marker.size());
+        if (p && memcmp(p, marker.constData(), static_cast<size_t>(marker.size())) == 0)
+            ends.push_back(padded);
+    }
+    for (const qint64 end : ends) {
+        const qint64 whole = end - at;
+        if (whole < 10 || whole > qint64(UINT32_MAX) || uint32_t(whole) == length
+            || (uint32_t(whole) & ~lowBytes) != length)
+            continue;
+        if (checksumMatches(at, uint32_t(whole), true).value_or(false))
+            return true;
+    }
+    return false;
+}
+
+std::optional<bool> BoxReadableEnd::checksumMatches(qint64 at, uint32_t length, bool ownLengthField) const
+{
+    // With `ownLengthField` the frame's first four bytes are taken to hold
+    // its length, whatever the file holds there.
+    uint32_t crc = m_file.seed;
+    qint64 done = 0;
+    if (ownLengthField) {
+        crc = boxCrc32(crc, &length, 4);
+        done = 4;
+    }
+    if (m_file.inMemory) {
+        crc = boxCrc32(crc, m_file.inMemory + at + done, static_cast<size_t>(length - 4 - done));
+        return crc == rd32(m_file.inMemory + at + length - 4);
+    }
     // Read in pieces: a frame of any size costs one buffer.
     const size_t piece = std::min<size_t>(length, 1 << 20);
     auto buf = std::make_unique_for_overwrite<char[]>(piece);
-    uint32_t crc = m_file.seed;
-    qint64 done = 0;
     const qint64 body = length - 4;
     while (done < body) {
         const size_t want = static_cast<size_t>(std::min<qint64>(static_cast<qint64>(piece), body - done));

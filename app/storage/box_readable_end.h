@@ -11,7 +11,11 @@
 // in whole sectors from where a sector or the write begins, and nothing but
 // zeros follows that write. Zeros from inside a sector where a write began are
 // bytes that no sync has forced since (the sector's earlier bytes were on the
-// disk before): that write and any after it were never confirmed. Anything
+// disk before): that write and any after it were never confirmed. When the
+// sector ends inside the write's length field, the field reads a wrong length
+// (its first bytes zeros, its last ones intact): the last write is still
+// torn when its checksum matches with the length that ends it where the
+// file's data ends (every other byte of it is as written). Anything
 // else, a bad frame followed by intact frames above all, is damage; so is a
 // bad frame after which the search for intact frames cannot finish.
 //
@@ -105,7 +109,13 @@ private:
     // of its budget or could not read the file.
     FrameSearch intactFrameAfter(qint64 from) const;
     // Whether the frame at `at` checks out; nothing when it cannot be read.
-    std::optional<bool> checksumMatches(qint64 at, uint32_t length) const;
+    // `ownLengthField`: with `length` in its length field in place of the
+    // bytes the file holds there.
+    std::optional<bool> checksumMatches(qint64 at, uint32_t length, bool ownLengthField = false) const;
+    // Whether the frame at `at`, whose length field reads `length`, is the
+    // last write with its head zeroed up to a sector boundary that falls
+    // inside its length field, and its other bytes as written.
+    bool tornHeadAcrossSector(qint64 at, uint32_t length) const;
 
     struct BatchSpan {
         qint64 start = -1;

@@ -1,3 +1,4 @@
+#include "common/failing_box.h"
 #include "common/local_http_server.h"
 #include "common/sync_recorder.h"
 #include "common/test_support.h"
@@ -694,10 +695,12 @@ TEST_F(BundledPackTest, DamageToTheInstalledDataAsksForAFullPack)
         EXPECT_EQ(runTask(service().shouldAutoInstallBundled()), c.builtInNow);
     }
 
-    // Noted before data_pack_meta is open: set once it is.
+    // Noted while data_pack_meta is closed: nothing can record it, so the
+    // note throws (the box stays uncut) and the damage stays noted; it is
+    // set once data_pack_meta is open.
     meta()->putAll({{DataPackService::kInstalledVersionKey, "2025.10.01"}, {DataPackService::kFullRequiredKey, false}});
     BoxStore::closeBox(kDataPackMetaBox);
-    service().noteDamagedBox(kPaidDrugsBox);
+    EXPECT_THROW(service().noteDamagedBox(kPaidDrugsBox), StorageError);
     openDataPackBoxes();
     EXPECT_FALSE(service().installIncomplete());
     service().applyNotedDamage();
@@ -730,6 +733,30 @@ TEST_F(BundledPackTest, DamageToTheInstalledDataAsksForAFullPack)
     EXPECT_FALSE(service().installDamaged());
     EXPECT_EQ(meta()->get(DataPackService::kDamagedBoxKey), Json(nullptr));
     EXPECT_EQ(service().installedVersion(), qs("2025.10.01"));
+}
+
+// The damaged box is cut once its note returns: a mark that cannot be
+// written makes the note throw, and the damage stays noted until a write of
+// the mark succeeds (the next note, or the start-up's applyNotedDamage).
+TEST_F(BundledPackTest, DamageWhoseMarkCannotBeWrittenStaysNoted)
+{
+    meta()->putAll({{DataPackService::kInstalledVersionKey, "2025.10.01"}, {DataPackService::kFullRequiredKey, false}});
+    const std::shared_ptr<Box> real = meta();
+    test::FailingBox::install(kDataPackMetaBox);
+    EXPECT_THROW(service().noteDamagedBox(kMenuBox), StorageError);
+    EXPECT_THROW(service().applyNotedDamage(), StorageError);
+    BoxStore::registerBox(kDataPackMetaBox, real);
+    EXPECT_FALSE(service().installIncomplete());
+    service().applyNotedDamage();
+    EXPECT_TRUE(service().installIncomplete());
+    EXPECT_EQ(service().installDamaged(), kMenuBox);
+
+    // Written once: a later note names its own box.
+    meta()->putAll({{DataPackService::kFullRequiredKey, false}, {DataPackService::kDamagedBoxKey, nullptr}});
+    service().applyNotedDamage();
+    EXPECT_FALSE(service().installIncomplete());
+    service().noteDamagedBox(kCodeListBox);
+    EXPECT_EQ(service().installDamaged(), kCodeListBox);
 }
 
 TEST_F(BundledPackTest, ExtraRootsAreKnownOnlyAfterLoading)

@@ -251,3 +251,78 @@ TEST_F(FirstWriteTest, NoWriteBeginsAtTheStartOfASector)
     EXPECT_EQ(box->deletedEntries(), 0);
     box->close();
 }
+
+// Whatever else holds a box's staging name, planted before the opening or
+// after it: a folder (empty, or with a file in it), a link to another file,
+// to nothing or to the box file. The box opens, its first write goes into a
+// staging file of its own and takes the box file's name; no link is
+// followed (its target is untouched, the box file is a file), and a folder
+// with something in it is set aside whole. Deleting the box does the same.
+TEST_F(FirstWriteTest, AStagingNameThatIsNotAFileIsNeverFollowed)
+{
+    const auto rows = seedRows();
+    const QString outside = dir() + QStringLiteral("/baska.txt");
+    const QByteArray untouched("dokunulmamalı");
+    struct Plant {
+        const char* what;
+        std::function<void(const QString& staged, const QString& box)> plant;
+    };
+    const std::vector<Plant> plants{
+        {"an empty folder", [](const QString& staged, const QString&) { ASSERT_TRUE(QDir().mkpath(staged)); }},
+        {"a folder with a file in it",
+         [](const QString& staged, const QString&) { writeFile(staged + QStringLiteral("/icinde.txt"), "icerik"); }},
+        {"a link to another file",
+         [&](const QString& staged, const QString&) { ASSERT_TRUE(QFile::link(outside, staged)); }},
+        {"a link to nothing",
+         [&](const QString& staged, const QString&) {
+             ASSERT_TRUE(QFile::link(dir() + QStringLiteral("/yok"), staged));
+         }},
+        {"a link to the box file",
+         [](const QString& staged, const QString& box) { ASSERT_TRUE(QFile::link(box, staged)); }},
+    };
+    const auto clear = [](const QString& staged) {
+        QFile::remove(staged);
+        QDir(staged).removeRecursively();
+        QDir(staged + QStringLiteral(".aside-1")).removeRecursively();
+    };
+    for (const BoxKind& kind : kStrictKinds) {
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_yer");
+        const BoxOptions options = strictOptions(kind);
+        const QString boxPath = boxFilePath(dir(), name);
+        const QString staged = boxFilePath(dir(), name, kStageFileExtension);
+        for (const Plant& p : plants) {
+            for (const bool afterOpening : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + ": " + p.what + (afterOpening ? ", after the opening" : ""));
+                clear(staged);
+                QFile::remove(boxPath);
+                writeFile(outside, untouched);
+                if (!afterOpening)
+                    p.plant(staged, boxPath);
+                std::shared_ptr<Box> box;
+                ASSERT_NO_THROW(box = BoxStore::openBox(name, options));
+                if (afterOpening)
+                    p.plant(staged, boxPath);
+                box->putAll(rows);
+                EXPECT_TRUE(holds(*box, rows));
+                box->close();
+                EXPECT_TRUE(readFile(outside) == untouched);
+                EXPECT_FALSE(QFileInfo(boxPath).isSymLink());
+                EXPECT_TRUE(QFileInfo(boxPath).isFile());
+                EXPECT_FALSE(QFileInfo(staged).exists() || QFileInfo(staged).isSymLink());
+                if (QLatin1String(p.what) == QLatin1String("a folder with a file in it")) {
+                    EXPECT_TRUE(readFile(staged + QStringLiteral(".aside-1/icinde.txt")) == "icerik");
+                }
+                box = BoxStore::openBox(name, options);
+                EXPECT_TRUE(holds(*box, rows));
+                box->close();
+            }
+        }
+        clear(staged);
+        writeFile(staged + QStringLiteral("/icinde.txt"), "icerik");
+        EXPECT_NO_THROW(BoxStore::deleteBoxFromDisk(name));
+        EXPECT_FALSE(QFileInfo::exists(boxPath));
+        EXPECT_FALSE(QFileInfo::exists(staged));
+        EXPECT_TRUE(readFile(staged + QStringLiteral(".aside-1/icinde.txt")) == "icerik");
+        clear(staged);
+    }
+}

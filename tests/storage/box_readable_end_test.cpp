@@ -78,14 +78,14 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
     const QByteArray cleared = test::emptyBatchMarker();
 
     struct Case {
-        const char* what;
+        std::string what;
         QByteArray bytes;
         qsizetype cut; // -1: read whole
         bool torn;
         bool applied = false; // frames from the cut on were applied
     };
     const qsizetype none = -1;
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {"frames whole", head + big + next, none, false},
         {"an empty batch marker is an ordinary frame", cleared + head + test::batchMarker(0) + big, none, false},
         {"a cleared file", cleared, none, false},
@@ -143,11 +143,68 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
         {"a frame reaching past its batch", head + test::batchMarker(300) + record("b1", 310) + next, at, false, true},
         {"a marker inside a batch", head + test::batchMarker(400) + test::batchMarker(10) + record("b1", 300) + next,
          at, false, true},
+        // Zeros from inside a sector to its end inside a frame's bytes: damage.
+        {"zeros from inside a sector to its end in an earlier write, a later write intact",
+         zeroed(head + big + next, sector + 300, sector + kSector), at, false},
+        {"zeros from inside a sector to its end inside the last write",
+         zeroed(head + big, sector + 300, sector + kSector), at, false},
     };
+
+    // The last write begins 1 to 3 bytes before a sector boundary, so that the
+    // boundary falls inside its length field; its head up to the boundary read
+    // back as zeros, its later sectors intact. The length then reads wrong
+    // (or 0 when its bytes after the boundary are zeros too): torn all the same.
+    for (const qsizetype lost : {1, 2, 3}) {
+        QByteArray before = record("a", 80) + record("b", 4);
+        qsizetype pad = ((kSector - lost) - before.size() % kSector + kSector) % kSector;
+        before += test::paddingFrames(pad < 10 ? pad + kSector : pad, 0);
+        const qsizetype start = before.size();
+        ASSERT_EQ(start % kSector, kSector - lost);
+        const qsizetype boundary = start + lost;
+        const std::string bytes = " (" + std::to_string(lost) + " bytes zeros)";
+        for (const qsizetype size : {300, 3000, 70000}) {
+            const QByteArray put = record("e", size, 'e');
+            cases.push_back({"a put of " + std::to_string(size) + " bytes across a sector boundary" + bytes,
+                             zeroed(before + put, start, boundary), start, true});
+        }
+        cases.push_back({"a batch's marker across a sector boundary" + bytes, zeroed(before + several, start, boundary),
+                         start, true});
+        if (lost != 1)
+            continue;
+        const QByteArray put = record("e", 3000, 'e');
+        // How the last write ends: on a sector boundary with the empty batch
+        // marker after it, with zeros after it (a later write's bytes that never
+        // reached the disk), with a checksum whose last byte is 0.
+        const QByteArray toBoundary = record("e", kSector * 3 + 1 - 11, 'e');
+        ASSERT_EQ((start + toBoundary.size()) % kSector, 0);
+        cases.push_back({"a put across a sector boundary, ending on one with the empty batch marker",
+                         zeroed(before + toBoundary + test::emptyBatchMarker(), start, boundary), start, true});
+        cases.push_back({"a put across a sector boundary, zeros after it",
+                         zeroed(before + put + QByteArray(700, 0), start, boundary), start, true});
+        QByteArray zeroEnded;
+        for (int fill = 1; fill < 256 && (zeroEnded.isEmpty() || zeroEnded.back() != 0); ++fill)
+            zeroEnded = record("e", 3000, char(fill));
+        ASSERT_EQ(zeroEnded.back(), 0);
+        cases.push_back({"a put across a sector boundary, its checksum ending in a zero byte",
+                         zeroed(before + zeroEnded, start, boundary), start, true});
+        // Damage: the frame does not check out with any length that ends it
+        // where the data ends.
+        QByteArray changed = zeroed(before + put, start, boundary);
+        changed[start + 1500] = char(changed[start + 1500] ^ 0x40);
+        cases.push_back({"a put across a sector boundary with a byte changed in it", changed, start, false});
+        cases.push_back({"a write across a sector boundary, a later write intact",
+                         zeroed(before + put + next, start, boundary), start, false});
+        // A length whose first byte is 0: a whole frame, not a torn one.
+        QByteArray whole = before + record("e", 768 - 11, 'e');
+        ASSERT_EQ(test::frameWord(whole, start), 768u);
+        whole[start + 400] = char(whole[start + 400] ^ 0x01);
+        cases.push_back(
+            {"a whole last frame whose length begins with a zero byte, a byte changed in it", whole, start, false});
+    }
 
     for (const Case& c : cases) {
         for (const bool fromFile : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (fromFile ? " (from the file)" : " (in memory)"));
+            SCOPED_TRACE(c.what + (fromFile ? " (from the file)" : " (in memory)"));
             QTemporaryFile file;
             int fd = -1;
             if (fromFile) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -414,5 +415,92 @@ TEST_F(BoxTest, ADeferredSyncLeftWithoutCommitStillReportsAFailedSync)
         box = BoxStore::openBox(name, options);
         EXPECT_EQ(box->keys(), keysOf({"a", "b", "c", "d", "e"}));
         box->close();
+    }
+}
+
+// A damaged file is cut at opening only once its damage is on the disk: its
+// copy with its name (the folder sync after the copy), then what the damage
+// hook records (here a record in another box, forced to disk as the
+// start-up's damage mark is). When one of them cannot be made (the folder
+// sync fails, the hook throws, the hook's write cannot be forced to disk),
+// the opening fails, the file stays as it was, no copy is left, and the next
+// opening that can record it cuts it. A torn last write whose report the
+// hook refuses stays too.
+TEST_F(BoxTest, ADamagedFileIsCutOnlyOnceItsCopyAndItsRecordAreOnTheDisk)
+{
+    auto records = BoxStore::openBox(QStringLiteral("hasar_kayitlari"));
+    bool refuse = false;
+    BoxStore::setDamageHook([&](const BoxDamage& d) {
+        if (refuse)
+            throw StorageError(QStringLiteral("Hasar kaydı yazılamadı."));
+        records->put(d.name, Record{{"kopya", d.copyPath.toStdString()}, {"kesik", d.tornTail}});
+    });
+    struct Case {
+        const char* what;
+        bool torn;
+        std::function<QString(const QString& box)> failingSync; // empty: none
+        bool hookRefuses;
+    };
+    const std::vector<Case> cases{
+        {"the folder sync after the copy fails", false, [&](const QString&) { return dir(); }, false},
+        {"the hook throws", false, {}, true},
+        {"the hook's record cannot be forced to disk", false, [&](const QString&) { return records->path(); }, false},
+        {"the hook throws on a torn last write", true, {}, true},
+        {"the hook's record of a torn last write cannot be forced to disk", true,
+         [&](const QString&) { return records->path(); }, false},
+    };
+    for (const BoxKind& kind : {kStrictKinds[0], kStrictKinds[3]}) {
+        BoxOptions options = strictOptions(kind);
+        options.crashRecovery = true;
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_kayitsiz");
+        auto box = BoxStore::openBox(name, options);
+        box->put(QStringLiteral("a"), 1);
+        box->put(QStringLiteral("b"), Record{{"metin", std::string(2000, 'b')}});
+        box->put(QStringLiteral("c"), 3);
+        const QString path = box->path();
+        box->close();
+        const QByteArray whole = readFile(path);
+        const std::vector<qsizetype> at = test::frameOffsets(whole);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + c.what);
+            const QByteArray state = c.torn ? whole.left(whole.size() - 3) : test::flipped(whole, at[1] + 40, 2);
+            writeFile(path, state);
+            records->remove(name);
+            refuse = c.hookRefuses;
+            {
+                std::optional<SyncsFail> fail;
+                if (c.failingSync)
+                    fail.emplace(c.failingSync(name));
+                try {
+                    BoxStore::openBox(name, options);
+                    ADD_FAILURE() << "opened";
+                } catch (const StorageError& e) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("kesilmedi"))) << e.what();
+                    EXPECT_TRUE(e.message().contains(name)) << e.what();
+                }
+            }
+            refuse = false;
+            EXPECT_FALSE(BoxStore::isBoxOpen(name));
+            EXPECT_TRUE(readFile(path) == state);
+            EXPECT_FALSE(hasDamagedCopy(dir(), name));
+            EXPECT_FALSE(records->containsKey(name));
+
+            // The next opening records it, then cuts.
+            box = BoxStore::openBox(name, options);
+            EXPECT_EQ(box->keys(), c.torn ? keysOf({"a", "b"}) : keysOf({"a"}));
+            box->close();
+            EXPECT_TRUE(readFile(path) == test::cutAt(state, c.torn ? at[2] : at[1], test::seedOf(options)));
+            const std::optional<Record> recorded = records->get(name);
+            ASSERT_TRUE(recorded);
+            EXPECT_EQ((*recorded)["kesik"], c.torn);
+            const std::vector<DamagedCopy> copies = damagedCopies(dir(), QFileInfo(path).fileName());
+            ASSERT_EQ(copies.size(), c.torn ? 0u : 1u);
+            if (!c.torn) {
+                EXPECT_EQ(QString::fromStdString((*recorded)["kopya"].get<std::string>()), copies[0].path);
+                EXPECT_TRUE(readFile(copies[0].path) == state);
+                QFile::remove(copies[0].path);
+            }
+            writeFile(path, whole);
+        }
     }
 }

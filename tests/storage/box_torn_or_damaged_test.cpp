@@ -76,9 +76,11 @@ protected:
         BoxStore::setDamageHook([this](const BoxDamage& d) { m_reported.push_back(d); });
     }
 
-    // The file of a box filled by `fill`.
+    // The file of a box filled by `fill` (from empty: what an earlier case
+    // left of the file goes first).
     QByteArray filled(const QString& name, const BoxOptions& options, const std::function<void(Box&)>& fill)
     {
+        BoxStore::deleteBoxFromDisk(name);
         auto box = BoxStore::openBox(name, options);
         fill(*box);
         m_path = box->path();
@@ -308,6 +310,71 @@ TEST_F(TornOrDamagedTest, TheHeadOfTheLastWriteReadBackAsZerosIsCutUnlessConfirm
             SCOPED_TRACE(c.what);
             const auto [state, start] = made(c.write, c.aligned, c.later);
             expect(name, options, state, c.torn, start, before);
+        }
+    }
+}
+
+// The last confirmed write ends 1 to 3 bytes before a sector boundary; a put
+// or a batch is written after it and never synced, and a power cut zeroes
+// its bytes in that first sector while its later sectors reached the disk.
+// The boundary falls inside the write's length field, which then reads a
+// wrong length (or 0): the write is cut as torn in every kind of box. A byte
+// changed in it as well, or a later write after it, is damage.
+TEST_F(TornOrDamagedTest, ATornWriteWhoseLengthFieldASectorBoundaryCutsIsCut)
+{
+    const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
+    for (const BoxKind& kind : kStrictKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_sinirda");
+        const BoxOptions options = strictOptions(kind);
+        const uint32_t seed = seedOf(options);
+        // The file with the write, `later` puts after it, and the offset of
+        // the write once padding puts it `lost` bytes before a boundary.
+        const auto made = [&](const std::function<void(Box&)>& write, qsizetype lost, int later) {
+            QByteArray whole = filled(name, options, [&](Box& box) {
+                box.put(QStringLiteral("a"), 1);
+                box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
+                write(box);
+                for (int i = 0; i < later; ++i)
+                    box.put(QStringLiteral("z%1").arg(i), Record{{"not", std::string(700, 'z')}});
+            });
+            qsizetype start = frameOffsets(whole)[2];
+            qsizetype pad = ((512 - lost) - start % 512 + 512) % 512;
+            if (pad < 10)
+                pad += 512;
+            whole = whole.left(start) + test::paddingFrames(pad, seed) + whole.mid(start);
+            start += pad;
+            return std::pair{whole, start};
+        };
+        for (const size_t size : {size_t(300), size_t(3000), size_t(70000)}) {
+            const Record value{{"not", std::string(size, 'n')}};
+            const auto single = [&](Box& box) { box.put(QStringLiteral("ek"), value); };
+            const auto several = [&](Box& box) {
+                box.putAll({{QStringLiteral("t1"), value}, {QStringLiteral("t2"), Record{{"ad", "bir"}}}});
+            };
+            for (const auto& [what, write] : {std::pair{"a put", std::function<void(Box&)>(single)},
+                                              std::pair{"a batch", std::function<void(Box&)>(several)}}) {
+                for (const qsizetype lost : {1, 2, 3}) {
+                    SCOPED_TRACE(std::string(what) + " of " + std::to_string(size) + " bytes, " + std::to_string(lost)
+                                 + " bytes zeros");
+                    const auto [whole, start] = made(write, lost, 0);
+                    expect(name, options, zeroed(whole, start, start + lost), true, start, before);
+                }
+            }
+        }
+        const Record value{{"not", std::string(3000, 'n')}};
+        const auto single = [&](Box& box) { box.put(QStringLiteral("ek"), value); };
+        {
+            SCOPED_TRACE("a byte changed as well");
+            const auto [whole, start] = made(single, 1, 0);
+            QByteArray state = zeroed(whole, start, start + 1);
+            state[start + 2000] = char(state[start + 2000] ^ 0x10);
+            expect(name, options, state, false, start, before);
+        }
+        {
+            SCOPED_TRACE("a later write after it");
+            const auto [whole, start] = made(single, 1, 1);
+            expect(name, options, zeroed(whole, start, start + 1), false, start, before);
         }
     }
 }

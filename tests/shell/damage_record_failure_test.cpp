@@ -1,0 +1,180 @@
+// Starts over a damaged reference box whose damage cannot be recorded on the
+// disk: the box is cut only once its damaged copy and the data pack's damage
+// mark are there, so while either cannot be forced to disk the box is left as
+// it is, the start fails and says which box could not be opened, and the next
+// start records the damage, cuts the box and installs the pack again. This
+// test program stands in for fdatasync and fsync (handing every call on to
+// the C library's own) so that it can fail the syncs of one file or folder.
+#include "startup_test_support.h"
+
+#include "core/app_paths.h"
+#include "core/secure_store.h"
+#include "datapacks/data_pack_boxes.h"
+#include "datapacks/data_pack_service.h"
+#include "reference/reference_boxes.h"
+#include "shell/startup_failure_app.h"
+#include "storage/box_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <dlfcn.h>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+using namespace rudo;
+
+namespace {
+
+struct FailingShellSyncs {
+    std::mutex mutex;
+    std::atomic<bool> on{false};
+    std::string path; // the file or folder whose syncs fail with EIO
+};
+
+FailingShellSyncs& failing()
+{
+    static auto* f = new FailingShellSyncs; // the stand-in may run while the program ends
+    return *f;
+}
+
+bool failsFor(int fd)
+{
+    FailingShellSyncs& f = failing();
+    if (!f.on.load())
+        return false;
+    char link[64];
+    char target[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    const std::lock_guard lock(f.mutex);
+    return n > 0 && std::string(target, static_cast<size_t>(n)) == f.path;
+}
+
+// Fails the syncs of the file or folder at `path` while it lives.
+class SyncsFail {
+public:
+    explicit SyncsFail(const QString& path)
+    {
+        FailingShellSyncs& f = failing();
+        const std::lock_guard lock(f.mutex);
+        const QFileInfo info(path);
+        f.path =
+            (QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName()).toStdString();
+        f.on = true;
+    }
+    ~SyncsFail() { failing().on = false; }
+    SyncsFail(const SyncsFail&) = delete;
+    SyncsFail& operator=(const SyncsFail&) = delete;
+};
+
+} // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    if (failsFor(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto own = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    return own(fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    if (failsFor(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto own = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return own(fd);
+}
+
+namespace {
+
+using DamageRecordFailureTest = test::StartupTest;
+
+QString deviceBoxFile(const QString& name) { return boxFilePath(AppPaths::documentsDir(), name); }
+
+QStringList damagedCopiesOf(const QString& name)
+{
+    return QDir(AppPaths::documentsDir()).entryList({name + QStringLiteral(".hive.corrupt-*")}, QDir::Files);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// menu_nodes damaged on a device with the built-in pack installed; at the
+// next start the sync of data_pack_meta (the damage mark) fails, or the
+// folder sync that makes the damaged copy's name durable does.
+TEST_F(DamageRecordFailureTest, ADamagedBoxIsLeftUncutUntilItsDamageIsOnTheDisk)
+{
+    const struct {
+        const char* what;
+        QString failing; // below the device's documents folder
+        QString says;
+    } cases[] = {
+        {"the damage mark", QStringLiteral("/data_pack_meta.hive"),
+         QStringLiteral("hasar kaydedilemediği için dosya kesilmedi")},
+        {"the damaged copy's name", QString(), QStringLiteral("kopyası diske yazılamadı; dosya kesilmedi")},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = test::tempDir() + QStringLiteral("/cihaz-") + QString::number(++device);
+        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
+        AppPaths::setSupportDir(root + QStringLiteral("/support"));
+        test::keychain().entries.clear();
+
+        // The first start installs the built-in pack.
+        test::runTask(Startup::run(showScreens()));
+        const std::optional<QString> version = DataPackService::instance().installedVersion();
+        ASSERT_TRUE(version);
+        const int menus = BoxStore::box(kMenuBox)->length();
+        test::resetStartupSingletons();
+        const QString menuFile = deviceBoxFile(kMenuBox);
+        ASSERT_TRUE(test::flipFileByte(menuFile, QFileInfo(menuFile).size() / 2));
+        const QByteArray damaged = fileBytes(menuFile);
+
+        {
+            SyncsFail fail(AppPaths::documentsDir() + c.failing);
+            QMainWindow window;
+            window.resize(900, 640);
+            window.show();
+            test::runTask(runApplication(&window));
+            EXPECT_EQ(startupState(), StartupState::Failed);
+            auto* failure = qobject_cast<StartupFailureApp*>(window.centralWidget());
+            ASSERT_NE(failure, nullptr);
+            EXPECT_TRUE(failure->errorText().startsWith(kMenuBox + QStringLiteral(" kutusu açılamadı")))
+                << failure->errorText().toStdString();
+            EXPECT_TRUE(failure->errorText().contains(c.says)) << failure->errorText().toStdString();
+            test::saveScreenshot(&window, QStringLiteral("startup_failure_damage_unrecorded_%1").arg(device));
+        }
+        test::resetStartupSingletons();
+        EXPECT_TRUE(fileBytes(menuFile) == damaged);
+        EXPECT_TRUE(damagedCopiesOf(kMenuBox).isEmpty());
+        BoxStore::init(AppPaths::documentsDir());
+        EXPECT_NE(BoxStore::openBox(kDataPackMetaBox)->get(DataPackService::kFullRequiredKey), Record(true));
+        BoxStore::closeAll();
+
+        // The next start records the damage, then cuts the box, and installs
+        // the pack again.
+        test::runTask(Startup::run(showScreens()));
+        EXPECT_EQ(damagedCopiesOf(kMenuBox).size(), 1);
+        EXPECT_FALSE(DataPackService::instance().installIncomplete());
+        EXPECT_EQ(DataPackService::instance().installedVersion(), version);
+        EXPECT_EQ(BoxStore::box(kMenuBox)->length(), menus);
+        test::resetStartupSingletons();
+    }
+}
