@@ -213,7 +213,10 @@ bool PaidDrugBoxWriting::active() { return g_boxWriters > 0; }
 
 QCoro::Task<std::shared_ptr<Box>> PaidDrugRepository::openBox()
 {
-    co_return BoxStore::isBoxOpen(kPaidDrugsBox) ? BoxStore::box(kPaidDrugsBox) : openPlainBox(kPaidDrugsBox);
+    std::shared_ptr<Box> box = BoxStore::isBoxOpen(kPaidDrugsBox) ? BoxStore::box(kPaidDrugsBox)
+                                                                  : openPlainBox(kPaidDrugsBox);
+    instance().setOpenError(std::nullopt);
+    co_return box;
 }
 
 const std::vector<PaidDrug>& PaidDrugRepository::all() const

@@ -54,6 +54,12 @@ public:
     static QCoro::Task<std::shared_ptr<Box>> openBox();
 
     bool isLoaded() const { return m_loaded; }
+    // Why the drug boxes could not be opened at this start (a damaged file
+    // whose damage could not be recorded, a read error), masked for the
+    // screen; nothing once they opened. The list is then empty for want of
+    // its box, not because no list was ever installed.
+    const std::optional<QString>& openError() const { return m_openError; }
+    void setOpenError(std::optional<QString> error) { m_openError = std::move(error); }
     // Lists longer than this are worth a read on a worker (a short one takes
     // a few milliseconds on the calling thread).
     static constexpr int kBackgroundReadRecords = 2000;
@@ -113,6 +119,7 @@ private:
     bool m_loaded = false;
     bool m_released = false;
     bool m_reimbursementData = false;
+    std::optional<QString> m_openError;
     // The background read in progress, if any.
     std::optional<QFuture<std::shared_ptr<ReadList>>> m_pending;
     quint64 m_pendingId = 0;

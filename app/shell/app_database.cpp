@@ -117,7 +117,15 @@ QCoro::Task<> AppDatabase::seedDefaults()
 
 QCoro::Task<> AppDatabase::openReferenceBoxes()
 {
-    openPaidDrugBoxes();
+    // A refusal is recorded by the caller; the drug list says that its file
+    // could not be opened rather than that no list was ever installed.
+    try {
+        openPaidDrugBoxes();
+        PaidDrugRepository::instance().setOpenError(std::nullopt);
+    } catch (...) {
+        PaidDrugRepository::instance().setOpenError(maskHomeDir(exceptionText(std::current_exception())));
+        throw;
+    }
     // The prices are an extra of the drug card: a failure of their steps is
     // recorded and the drug list still loads.
     try {

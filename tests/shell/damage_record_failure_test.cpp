@@ -11,6 +11,9 @@
 #include "core/secure_store.h"
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
+#include "drugs/drug_boxes.h"
+#include "drugs/paid_drug_repository.h"
+#include "drugs/ui/paid_drugs_screen.h"
 #include "reference/reference_boxes.h"
 #include "shell/startup_failure_app.h"
 #include "storage/box_files.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <atomic>
 #include <cerrno>
@@ -177,4 +181,41 @@ TEST_F(DamageRecordFailureTest, ADamagedBoxIsLeftUncutUntilItsDamageIsOnTheDisk)
         EXPECT_EQ(BoxStore::box(kMenuBox)->length(), menus);
         test::resetStartupSingletons();
     }
+}
+
+// The drug list's boxes open after the first screen: while the damage of
+// paid_drugs cannot be recorded the program runs, and the drug list says that
+// its file could not be opened, not that no list was ever installed.
+TEST_F(DamageRecordFailureTest, ADrugListLeftUncutSaysItsFileCouldNotBeOpened)
+{
+    test::runTask(Startup::run(showScreens()));
+    ASSERT_TRUE(test::waitFor([] { return PaidDrugRepository::instance().isLoaded(); }, 20000));
+    const qsizetype drugs = PaidDrugRepository::instance().count();
+    ASSERT_GT(drugs, 0);
+    test::resetStartupSingletons();
+    const QString drugFile = deviceBoxFile(kPaidDrugsBox);
+    ASSERT_TRUE(test::flipFileByte(drugFile, QFileInfo(drugFile).size() / 2));
+    const QByteArray damaged = fileBytes(drugFile);
+
+    {
+        SyncsFail fail(AppPaths::documentsDir() + QStringLiteral("/data_pack_meta.hive"));
+        test::runTask(Startup::run(showScreens()));
+        ASSERT_TRUE(test::waitFor([] { return PaidDrugRepository::instance().openError().has_value(); }, 20000));
+    }
+    PaidDrugsScreen screen;
+    screen.resize(900, 640);
+    auto* text = screen.findChild<QLabel*>(QStringLiteral("drugListEmpty"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("Ödenen ilaç listesinin dosyası bu açılışta açılamadı.\n\n")))
+        << text->text().toStdString();
+    EXPECT_TRUE(text->text().contains(QStringLiteral("sonraki açılışta yeniden denenecek")));
+    test::saveScreenshot(&screen, QStringLiteral("paid_drugs_damage_unrecorded"));
+    test::resetStartupSingletons();
+    EXPECT_TRUE(fileBytes(drugFile) == damaged);
+
+    // The next start records the damage, cuts the box and installs the pack again.
+    test::runTask(Startup::run(showScreens()));
+    ASSERT_TRUE(test::waitFor([] { return PaidDrugRepository::instance().isLoaded(); }, 20000));
+    EXPECT_FALSE(PaidDrugRepository::instance().openError());
+    EXPECT_EQ(damagedCopiesOf(kPaidDrugsBox).size(), 1);
 }

@@ -221,10 +221,15 @@ void PaidDrugsScreen::buildContent()
 
     if (repository.isEmpty()) {
         QVBoxLayout* column = centredColumn(this, 560);
-        auto* text = textLabel(QStringLiteral("Ödenen ilaç listesi henüz yüklenmedi.\n\n"
-                                              "İlaç listesi veri paketiyle gelir; veri paketi kurulduğunda ya da "
-                                              "güncellendiğinde burada görünür."),
-                               14, column->parentWidget(), QStringLiteral("muted"));
+        // A list whose file could not be opened is not a list never installed.
+        const std::optional<QString>& openError = repository.openError();
+        const QString message = openError
+                                    ? QStringLiteral("Ödenen ilaç listesinin dosyası bu açılışta açılamadı.\n\n")
+                                          + *openError
+                                    : QStringLiteral("Ödenen ilaç listesi henüz yüklenmedi.\n\n"
+                                                     "İlaç listesi veri paketiyle gelir; veri paketi kurulduğunda "
+                                                     "ya da güncellendiğinde burada görünür.");
+        auto* text = textLabel(message, 14, column->parentWidget(), QStringLiteral("muted"));
         text->setObjectName(QStringLiteral("drugListEmpty"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
