@@ -176,13 +176,15 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
         }
     }
     QString failed;
-    for (const QString& path : {hive, fileIn(directory, name, kCompactFileExtension), lockPath}) {
+    for (const QString& path : {hive, lockPath}) {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             failed = path;
     }
-    const QString staged = fileIn(directory, name, kStageFileExtension);
-    if (!clearStagingName(staged))
-        failed = staged;
+    for (const QString& staged :
+         {fileIn(directory, name, kCompactFileExtension), fileIn(directory, name, kStageFileExtension)}) {
+        if (!clearStagingName(staged))
+            failed = staged;
+    }
     if (lockFd >= 0)
         ::close(lockFd);
     if (!failed.isEmpty())

@@ -357,7 +357,13 @@ void BoxFile::openFiles()
         // finish; one alone finished writing but was not renamed yet.
         const QByteArray hive = nativePath(m_path);
         const QByteArray hivec = nativePath(m_compactPath);
-        if (exists(m_compactPath)) {
+        // Only a regular file there is a compaction's; anything else under
+        // that name (a folder, a link) is cleared without being followed.
+        struct stat compact;
+        if (::lstat(hivec.constData(), &compact) == 0 && !S_ISREG(compact.st_mode)) {
+            if (!clearStagingName(m_compactPath))
+                failErrno(QStringLiteral("Yarım kalan sıkıştırma dosyası silinemedi"), errno);
+        } else if (exists(m_compactPath)) {
             if (exists(m_path)) {
                 if (::unlink(hivec.constData()) != 0)
                     failErrno(QStringLiteral("Yarım kalan sıkıştırma dosyası silinemedi"), errno);
@@ -1338,16 +1344,9 @@ void BoxFile::beginStaging()
 {
     // The staging file is made anew, never opened through whatever took its
     // name since the opening (a link is not followed, a folder set aside).
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        if (!clearStagingName(m_stagePath))
-            failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
-        fd = ::open(nativePath(m_stagePath).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
-    }
+    const int fd = createStagingFile(m_stagePath);
     if (fd < 0)
-        failErrno(QStringLiteral("Kutu dosyası açılamadı"), EEXIST);
+        failErrno(QStringLiteral("Kutu dosyası açılamadı"), errno);
     // The empty box file stays under its name until the staging file replaces it.
     ::close(m_fd);
     m_fd = fd;
@@ -1361,10 +1360,7 @@ void BoxFile::publishStaged()
     // staging name still holds this file: whatever replaced it is not moved
     // to the box file's name, and the staged data is given up.
     const QByteArray staged = nativePath(m_stagePath);
-    struct stat ours;
-    struct stat named;
-    if (::fstat(m_fd, &ours) != 0 || ::lstat(staged.constData(), &named) != 0 || ours.st_ino != named.st_ino
-        || ours.st_dev != named.st_dev) {
+    if (!nameHoldsFile(m_stagePath, m_fd)) {
         const int fd = ::open(nativePath(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(m_fd);
@@ -1600,7 +1596,8 @@ int BoxFile::compactLocked(bool dropAll)
     std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->frameOffset < b->frameOffset; });
 
     const QByteArray compactPath = nativePath(m_compactPath);
-    const int out = ::open(compactPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Made anew, never through a link or a file someone else put there.
+    const int out = createStagingFile(m_compactPath);
     if (out < 0)
         failErrno(QStringLiteral("Sıkıştırma dosyası açılamadı"), errno);
     const auto abandon = [&](const QString& what, int err) {
@@ -1656,6 +1653,11 @@ int BoxFile::compactLocked(bool dropAll)
         abandon(QStringLiteral("Sıkıştırma dosyası yazılamadı"), errno);
     if (!durable::syncHandle(out, m_compactPath))
         abandon(QStringLiteral("Sıkıştırma dosyası diske yazılamadı"), errno);
+    // Only this file takes the box file's name, never what replaced it since.
+    if (!nameHoldsFile(m_compactPath, out)) {
+        ::close(out);
+        fail(QStringLiteral("Kutu sıkıştırılamadı: %1 (sıkıştırma dosyasının yerinde başka bir şey var)").arg(m_name));
+    }
     ::close(out);
 
     // The new file takes the box file's name (and replaces a staging file's

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,30 @@ bool clearStagingName(const QString& path)
     }
     errno = EEXIST;
     return false;
+}
+
+int createStagingFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Something may take the name between the clearing and the making: a few
+    // tries, each clearing it again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (!clearStagingName(path))
+            return -1;
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool nameHoldsFile(const QString& path, int fd)
+{
+    struct stat ours;
+    struct stat named;
+    return ::fstat(fd, &ours) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+           && ours.st_ino == named.st_ino && ours.st_dev == named.st_dev;
 }
 
 bool isWholePlainBoxFile(const QByteArray& bytes)

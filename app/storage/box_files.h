@@ -33,10 +33,16 @@ struct DamagedCopy {
 // The damaged copies of the file `fileName` (e.g. "menus.hive") in `directory`.
 std::vector<DamagedCopy> damagedCopies(const QString& directory, const QString& fileName);
 
-// Clears a staging name ("<name>.hivenew") without following what is there:
+// Clears a staging name ("<name>.hivenew", "<name>.hivec") without following what is there:
 // a file or a link is deleted, a folder is removed when empty, else set aside
 // as "<staging name>.aside-<n>". False with errno set when the name stays.
 bool clearStagingName(const QString& path);
+// A new, empty file made under a staging name ("<name>.hivenew" or
+// "<name>.hivec") for reading and writing, after clearing whatever was there;
+// never opened through a link. -1 with errno set when it cannot be made.
+int createStagingFile(const QString& path);
+// Whether the name `path` (not followed) still names the open file `fd`.
+bool nameHoldsFile(const QString& path, int fd);
 
 // Whether the file of the box `name` in `directory` has a damaged copy there:
 // records were lost to damage (a cut torn tail, which loses nothing

@@ -252,6 +252,43 @@ TEST_F(FirstWriteTest, NoWriteBeginsAtTheStartOfASector)
     box->close();
 }
 
+namespace {
+
+// What may hold a staging name instead of this store's own file.
+struct StagingPlant {
+    const char* what;
+    std::function<void(const QString& staged, const QString& box)> plant;
+};
+
+std::vector<StagingPlant> stagingPlants(const QString& outside, const QString& nowhere)
+{
+    return {
+        {"an empty folder", [](const QString& staged, const QString&) { ASSERT_TRUE(QDir().mkpath(staged)); }},
+        {"a folder with a file in it",
+         [](const QString& staged, const QString&) {
+             ASSERT_TRUE(QDir().mkpath(staged));
+             QFile inside(staged + QStringLiteral("/icinde.txt"));
+             ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+             inside.write("icerik");
+         }},
+        {"a link to another file",
+         [outside](const QString& staged, const QString&) { ASSERT_TRUE(QFile::link(outside, staged)); }},
+        {"a link to nothing",
+         [nowhere](const QString& staged, const QString&) { ASSERT_TRUE(QFile::link(nowhere, staged)); }},
+        {"a link to the box file",
+         [](const QString& staged, const QString& box) { ASSERT_TRUE(QFile::link(box, staged)); }},
+    };
+}
+
+void clearPlant(const QString& staged)
+{
+    QFile::remove(staged);
+    QDir(staged).removeRecursively();
+    QDir(staged + QStringLiteral(".aside-1")).removeRecursively();
+}
+
+} // namespace
+
 // Whatever else holds a box's staging name, planted before the opening or
 // after it: a folder (empty, or with a file in it), a link to another file,
 // to nothing or to the box file. The box opens, its first write goes into a
@@ -263,34 +300,14 @@ TEST_F(FirstWriteTest, AStagingNameThatIsNotAFileIsNeverFollowed)
     const auto rows = seedRows();
     const QString outside = dir() + QStringLiteral("/baska.txt");
     const QByteArray untouched("dokunulmamalı");
-    struct Plant {
-        const char* what;
-        std::function<void(const QString& staged, const QString& box)> plant;
-    };
-    const std::vector<Plant> plants{
-        {"an empty folder", [](const QString& staged, const QString&) { ASSERT_TRUE(QDir().mkpath(staged)); }},
-        {"a folder with a file in it",
-         [](const QString& staged, const QString&) { writeFile(staged + QStringLiteral("/icinde.txt"), "icerik"); }},
-        {"a link to another file",
-         [&](const QString& staged, const QString&) { ASSERT_TRUE(QFile::link(outside, staged)); }},
-        {"a link to nothing",
-         [&](const QString& staged, const QString&) {
-             ASSERT_TRUE(QFile::link(dir() + QStringLiteral("/yok"), staged));
-         }},
-        {"a link to the box file",
-         [](const QString& staged, const QString& box) { ASSERT_TRUE(QFile::link(box, staged)); }},
-    };
-    const auto clear = [](const QString& staged) {
-        QFile::remove(staged);
-        QDir(staged).removeRecursively();
-        QDir(staged + QStringLiteral(".aside-1")).removeRecursively();
-    };
+    const std::vector<StagingPlant> plants = stagingPlants(outside, dir() + QStringLiteral("/yok"));
+    const auto clear = clearPlant;
     for (const BoxKind& kind : kStrictKinds) {
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_yer");
         const BoxOptions options = strictOptions(kind);
         const QString boxPath = boxFilePath(dir(), name);
         const QString staged = boxFilePath(dir(), name, kStageFileExtension);
-        for (const Plant& p : plants) {
+        for (const StagingPlant& p : plants) {
             for (const bool afterOpening : {false, true}) {
                 SCOPED_TRACE(std::string(kind.name) + ": " + p.what + (afterOpening ? ", after the opening" : ""));
                 clear(staged);
@@ -324,5 +341,62 @@ TEST_F(FirstWriteTest, AStagingNameThatIsNotAFileIsNeverFollowed)
         EXPECT_FALSE(QFileInfo::exists(staged));
         EXPECT_TRUE(readFile(staged + QStringLiteral(".aside-1/icinde.txt")) == "icerik");
         clear(staged);
+    }
+}
+
+// The same for a compaction's file ("<box>.hivec"), planted before the opening
+// (which must not take it for an unfinished compaction) or after it: the
+// compaction writes a file of its own, which alone takes the box file's name.
+TEST_F(FirstWriteTest, ACompactionNameThatIsNotAFileIsNeverFollowed)
+{
+    const auto rows = seedRows();
+    const QString outside = dir() + QStringLiteral("/baska.txt");
+    const QByteArray untouched("dokunulmamalı");
+    const std::vector<StagingPlant> plants = stagingPlants(outside, dir() + QStringLiteral("/yok"));
+    for (const BoxKind& kind : kStrictKinds) {
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_sikistirma");
+        const BoxOptions options = strictOptions(kind);
+        const QString boxPath = boxFilePath(dir(), name);
+        const QString compacting = boxFilePath(dir(), name, kCompactFileExtension);
+        for (const StagingPlant& p : plants) {
+            for (const bool afterOpening : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + ": " + p.what + (afterOpening ? ", after the opening" : ""));
+                clearPlant(compacting);
+                QFile::remove(boxPath);
+                writeFile(outside, untouched);
+                std::shared_ptr<Box> box = BoxStore::openBox(name, options);
+                box->putAll(rows);
+                box->put(QStringLiteral("gecici"), 1);
+                box->remove(QStringLiteral("gecici"));
+                box->close();
+                if (!afterOpening)
+                    p.plant(compacting, boxPath);
+                ASSERT_NO_THROW(box = BoxStore::openBox(name, options));
+                EXPECT_TRUE(holds(*box, rows));
+                if (afterOpening)
+                    p.plant(compacting, boxPath);
+                ASSERT_NO_THROW(box->compact());
+                EXPECT_EQ(box->deletedEntries(), 0);
+                EXPECT_TRUE(holds(*box, rows));
+                box->close();
+                EXPECT_TRUE(readFile(outside) == untouched);
+                EXPECT_FALSE(QFileInfo(boxPath).isSymLink());
+                EXPECT_TRUE(QFileInfo(boxPath).isFile());
+                EXPECT_FALSE(QFileInfo(compacting).exists() || QFileInfo(compacting).isSymLink());
+                if (QLatin1String(p.what) == QLatin1String("a folder with a file in it")) {
+                    EXPECT_TRUE(readFile(compacting + QStringLiteral(".aside-1/icinde.txt")) == "icerik");
+                }
+                box = BoxStore::openBox(name, options);
+                EXPECT_TRUE(holds(*box, rows));
+                box->close();
+            }
+        }
+        clearPlant(compacting);
+        writeFile(compacting + QStringLiteral("/icinde.txt"), "icerik");
+        EXPECT_NO_THROW(BoxStore::deleteBoxFromDisk(name));
+        EXPECT_FALSE(QFileInfo::exists(boxPath));
+        EXPECT_FALSE(QFileInfo::exists(compacting));
+        EXPECT_TRUE(readFile(compacting + QStringLiteral(".aside-1/icinde.txt")) == "icerik");
+        clearPlant(compacting);
     }
 }
