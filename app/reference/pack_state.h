@@ -21,7 +21,8 @@ inline const QString kInstalledVersionKey = QStringLiteral("installedVersion");
 inline const QString kInstalledAtKey = QStringLiteral("installedAt");
 inline const QString kInstalledSourceKey = QStringLiteral("installedSource");
 inline const QString kFullRequiredKey = QStringLiteral("dataPackFullRequired");
-inline const QString kDamagedBoxKey = QStringLiteral("dataPackDamagedBox");
+// The name of the box whose damage set the mark.
+inline const QString kDamagedKey = QStringLiteral("dataPackDamagedBox");
 inline const QString kRestoredKey = QStringLiteral("dataPackRestored");
 inline const QString kRestoredVersionUnknownKey = QStringLiteral("dataPackRestoredVersionUnknown");
 inline const QString kExtraVersionPrefix = QStringLiteral("extra:");
