@@ -122,7 +122,9 @@ public:
     // Installs the manifest's delta for the installed version when one
     // qualifies and leads to the manifest's version, else (and after any
     // failure of the delta) the full pack. Failures of the full pack pass on.
-    // Keeping the pharmacist's records takes the full pack (no delta).
+    // Keeping the pharmacist's records takes the full pack (no delta); so
+    // does a delta refused because a box it opened was found damaged: the
+    // full pack then repairs, keeping them.
     QCoro::Task<DataPackInstallSummary> downloadAndInstall(QString address, DataPackManifest manifest,
                                                            DataPackStepProgress onProgress = {},
                                                            LocalRecords local = LocalRecords::replace);
