@@ -23,6 +23,7 @@
 #include "reference/document_store.h"
 #include "reference/menu_repository.h"
 #include "reference/menu_store.h"
+#include "reference/pack_state.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "storage/box_file.h"
@@ -926,6 +927,9 @@ struct Plan {
     std::vector<KeptBox> boxes;
     std::vector<Document> documents;
     int codeListEntries = 0;
+    // The pack the reference records came from; nothing when the archive
+    // does not say (an older program's backup).
+    std::optional<BackedUpPack> pack;
 };
 
 Plan readPlan(Extracted& ex)
@@ -944,6 +948,8 @@ Plan readPlan(Extracted& ex)
     }
     if (const auto s = data.find("scope"); s != data.end() && s->is_string() && s->get<std::string>() == "personal")
         plan.scope = BackupScope::personal;
+    if (const auto pack = data.find("dataPack"); pack != data.end())
+        plan.pack = backedUpPackFrom(*pack);
 
     plan.menus = parseWithIds(data, "menuNodes");
     plan.contents = parseWithIds(data, "contentItems");
@@ -1501,6 +1507,30 @@ void reloadBoxes(std::vector<std::shared_ptr<Box>> boxes)
         std::rethrow_exception(error);
 }
 
+// When the restored reference records are not those of the pack the device
+// shows as installed (reference/pack_state.h): a copy of the data-pack state
+// box with the changes, forced to disk in the staging folder, and its swap.
+// False when nothing changes.
+bool stagePackState(const Staging& staging, const std::shared_ptr<Box>& live, const std::optional<BackedUpPack>& pack,
+                    std::vector<RestoreSwap>& swaps)
+{
+    const std::vector<std::pair<BoxKey, Record>> writes = restoredPackWrites(*live, pack);
+    if (writes.empty())
+        return false;
+    const QString folder = staging.root() + QStringLiteral("/boxes");
+    const std::shared_ptr<BoxFile> copy = fileBox(live).openSibling(folder, true, true);
+    const QString path = copy->path();
+    copy->putAll(writes);
+    copy->flush();
+    copy->close();
+    forceToDisk({}, {folder}, QString());
+    std::vector<RestoreSwap> swap;
+    staging.addSwap(swap, live->path(), path, QStringLiteral("boxes/") + QFileInfo(path).fileName());
+    checkSwapPlaces(swap, staging.root());
+    swaps.push_back(swap.front());
+    return true;
+}
+
 // Checks what the stores in use allow, writes the new files on a worker and
 // puts them in place as a whole.
 QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSummary* summary)
@@ -1522,6 +1552,8 @@ QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSum
     job->codeLists = full ? openOrNull(kCodeListBox) : nullptr;
     job->feedback = openOrNull(kFeedbackBox);
     job->canned = openOrNull(kCannedRepliesBox);
+    // The data-pack state: a full restore replaces the reference records.
+    const std::shared_ptr<Box> packMeta = full ? openOrNull(kDataPackMetaBoxName) : nullptr;
 
     // Steps 3 and 4 of the checks: nothing has changed yet.
     if (full && plan.menus.empty() && job->menu->length() > 0)
@@ -1561,6 +1593,8 @@ QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSum
             touched.push_back(job->blobs->box());
         for (const KeptBox& kept : plan.boxes)
             touched.push_back(BoxStore::box(kept.name));
+        if (packMeta)
+            touched.push_back(packMeta);
         for (const std::shared_ptr<Box>& box : touched)
             fileBox(box);
     }
@@ -1588,9 +1622,23 @@ QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSum
     summary->records = staged->records;
     summary->keptPublishedMenus = staged->keptPublishedMenus;
 
+    // The data-pack state is put in place with the rest when the restored
+    // records are not what the device shows as installed. It is copied here,
+    // right before the commit and on the thread that writes it, and read
+    // again right after it: no write to it falls between the two.
+    const bool packStaged = packMeta && stagePackState(*staged->staging, packMeta, plan.pack, staged->swaps);
+
     // The commit point: from the journal on, the restore is carried out as a
     // whole, at the latest by the next start.
     carryOutRestore(staged->swaps);
+    std::exception_ptr reloadError;
+    if (packStaged) {
+        try {
+            fileBox(packMeta).reload();
+        } catch (...) {
+            reloadError = std::current_exception();
+        }
+    }
     // The replaced files are removed after the restore has returned.
     const std::vector<std::shared_ptr<Box>> liveBoxes = staged->staging->liveBoxes();
     staged->staging.reset();
@@ -1598,12 +1646,12 @@ QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSum
 
     // The boxes in use read their new files, on a worker too (a large box
     // takes seconds; its readers wait on its lock meanwhile).
-    std::exception_ptr reloadError;
     try {
         auto reloading = runHeavy(reloadBoxes, liveBoxes, true);
         co_await std::move(reloading);
     } catch (...) {
-        reloadError = std::current_exception();
+        if (!reloadError)
+            reloadError = std::current_exception();
     }
     if (staged->vault)
         VaultSession::lock();

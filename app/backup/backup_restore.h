@@ -4,7 +4,10 @@
 // its folder, and every document matches its SHA-256. The new boxes,
 // documents and picked files are written beside the ones in use and then put
 // in their place all or nothing, also across a crash (restore_journal.h).
-// Accounts are never touched.
+// Accounts are never touched. A full restore whose reference records are not
+// those of the pack the device shows as installed sets the data-pack state
+// with the rest, so that the data asks for a full pack at least as new as
+// the restored one (reference/pack_state.h).
 #include "backup/backup_report.h"
 
 #include <QCoro/QCoroTask>

@@ -18,6 +18,7 @@
 #include "reference/content_store.h"
 #include "reference/document_store.h"
 #include "reference/menu_store.h"
+#include "reference/pack_state.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "storage/document_blob_store.h"
@@ -423,6 +424,12 @@ BackupZipJob prepare(const BuildArgs& args, const BackupWorkDir& work, bool* hea
     out.value("scope", backupScopeName(args.scope).toStdString());
     out.value("exportedAt", nowLocalIso().toStdString());
     out.value("appVersion", appVersion().toStdString());
+    // Which pack the reference records came from, for the restore to tell
+    // whether the device's drug list and documents agree with them; left out
+    // when the device cannot say either.
+    if (full && BoxStore::isBoxOpen(kDataPackMetaBoxName))
+        if (const std::optional<BackedUpPack> pack = backedUpPackOf(*BoxStore::box(kDataPackMetaBoxName)))
+            out.value("dataPack", backedUpPackRecord(*pack));
     const auto boxRecords = [](const std::shared_ptr<Box>& box) {
         return [box](auto add) {
             if (!box)
@@ -677,7 +684,7 @@ BackupScope defaultBackupScope()
 {
     if (!BoxStore::isBoxOpen(kDataPackMetaBoxName))
         return BackupScope::full;
-    const auto version = BoxStore::box(kDataPackMetaBoxName)->get(QStringLiteral("installedVersion"));
+    const auto version = BoxStore::box(kDataPackMetaBoxName)->get(pack_state::kInstalledVersionKey);
     return version && version->is_string() ? BackupScope::personal : BackupScope::full;
 }
 

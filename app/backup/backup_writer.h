@@ -1,6 +1,6 @@
 #pragma once
-// The backup archive: one zip of "data.json" (the reference records and the
-// stored boxes), "docdb/<id>" (the document blobs) and "files/<path>" (the
+// The backup archive: one zip of "data.json" (the reference records, in the
+// full scope the pack they came from, and the stored boxes), "docdb/<id>" (the document blobs) and "files/<path>" (the
 // picked files of the notes), in that order; plain, or AES-encrypted with the
 // backup password. The restore reads exactly this format.
 #include "backup/backup_destination.h"

@@ -568,7 +568,25 @@ public:
         collectUnnamedFiles();
         if (m_progress)
             m_progress(m_expected, m_expected);
-        return DataPackInstallSummary{*m_header, m_seenMenus.size(), m_seenContents.size(), m_seenDrugs.size()};
+        return DataPackInstallSummary{*m_header, m_seenMenus.size(), m_seenContents.size(), m_seenDrugs.size(),
+                                      rewrittenBoxes()};
+    }
+
+    // See DataPackInstallSummary::rewrittenBoxes.
+    QStringList rewrittenBoxes() const
+    {
+        QStringList out;
+        const bool drugList = m_mode == Mode::full && m_header->drugs > 0;
+        if (m_mode == Mode::full) {
+            out << m_menus->name() << m_contents->name() << m_codeLists->name() << m_blobs.box()->name();
+            if (m_versions)
+                out << m_versions->name();
+            if (drugList)
+                out << m_drugs->name();
+        }
+        if (m_mode != Mode::extra && (drugList || m_drugMetaWritten))
+            out << m_drugMeta->name();
+        return out;
     }
 
     // Whether the pending documents are to be written now.
@@ -732,6 +750,7 @@ private:
         } else if (kind == "dm") {
             writing();
             m_drugMeta->putAllUnsynced({{BoxKey(QStringLiteral("meta")), std::move(v)}});
+            m_drugMetaWritten = true;
         } else if (kind == "del") {
             if (m_mode != Mode::delta)
                 return;
@@ -1219,6 +1238,7 @@ private:
     std::function<void()> m_beforeFirstWrite;
     bool m_keepLocal = false;
     bool m_wrote = false;
+    bool m_drugMetaWritten = false;
     Mode m_mode = Mode::full;
 
     QSet<QString> m_protectedMenus;

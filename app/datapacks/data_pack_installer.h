@@ -26,6 +26,7 @@
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,13 @@ struct DataPackInstallSummary {
     qint64 menus = 0;
     qint64 contents = 0;
     qint64 drugs = 0;
+    // The names of the boxes the install rewrote whole: after a full install
+    // the reference and document boxes (and the note versions when their box
+    // was given), the drug list when the pack carries drugs, and its meta
+    // when the pack carries drugs or the meta's record; after a delta only
+    // the drug list's meta, when the delta carries its record (the box holds
+    // that one record). An extra install rewrites none whole.
+    QStringList rewrittenBoxes;
 };
 
 // Called with (record lines read, records expected).

@@ -18,6 +18,7 @@
 #include "reference/document_store.h"
 #include "reference/menu_repository.h"
 #include "reference/menu_store.h"
+#include "reference/pack_state.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "storage/box_files.h"
@@ -32,12 +33,14 @@
 
 namespace rudo {
 
-const QString DataPackService::kInstalledVersionKey = QStringLiteral("installedVersion");
-const QString DataPackService::kInstalledAtKey = QStringLiteral("installedAt");
-const QString DataPackService::kInstalledSourceKey = QStringLiteral("installedSource");
+const QString DataPackService::kInstalledVersionKey = pack_state::kInstalledVersionKey;
+const QString DataPackService::kInstalledAtKey = pack_state::kInstalledAtKey;
+const QString DataPackService::kInstalledSourceKey = pack_state::kInstalledSourceKey;
 const QString DataPackService::kRemoteManifestUrlKey = QStringLiteral("remoteManifestUrl");
-const QString DataPackService::kFullRequiredKey = QStringLiteral("dataPackFullRequired");
-const QString DataPackService::kDamagedBoxKey = QStringLiteral("dataPackDamagedBox");
+const QString DataPackService::kFullRequiredKey = pack_state::kFullRequiredKey;
+const QString DataPackService::kDamagedBoxKey = pack_state::kDamagedKey;
+const QString DataPackService::kRestoredKey = pack_state::kRestoredKey;
+const QString DataPackService::kRestoredVersionUnknownKey = pack_state::kRestoredVersionUnknownKey;
 const QString DataPackService::kSourceBundled = QStringLiteral("bundled");
 const QString DataPackService::kSourceRemote = QStringLiteral("remote");
 const QString DataPackService::kBundledManifestAsset = QStringLiteral("assets/data/manifest.json");
@@ -50,6 +53,8 @@ namespace {
 const QString kManifestTooLarge = QStringLiteral("Manifest beklenenden büyük.");
 const QString kManifestNotUtf8 = QStringLiteral("Manifest geçerli UTF-8 metni değil.");
 const QString kDigestMismatch = QStringLiteral("İndirilen paketin sağlama toplamı tutmuyor; paket kurulmadı.");
+const QString kDeltaOverDamage = QStringLiteral(
+    "Kurulu verilerde bozuk bir dosya bulundu; fark paketi uygulanmadı, tam paket kurulacak.");
 constexpr std::chrono::milliseconds kManifestTimeout{15000};
 
 } // namespace
@@ -227,6 +232,10 @@ QCoro::Task<DataPackInstallSummary> DataPackService::downloadAndInstall(QString 
             }
             if (viaDelta && viaDelta->header.version == manifest.version)
                 co_return DataPackInstallSummary(*viaDelta);
+            // Damage found while the delta opened the boxes makes the full
+            // pack a repair, which keeps the pharmacist's records.
+            if (installDamaged())
+                local = LocalRecords::keep;
         }
     }
     co_return co_await downloadThen(address, manifest.file, manifest.bytes, manifest.sha256, onProgress, keep,
@@ -293,12 +302,12 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
     // no longer the recorded install's, and an install cut short (killed, a
     // failed write or sync) is redone by a full one. A pack refused before
     // that leaves the installed data and its version as they were.
-    args.mode.beforeFirstWrite = &DataPackService::markInstallBegun;
+    args.mode.beforeFirstWrite = deltaFrom ? &DataPackService::markDeltaBegun : &DataPackService::markInstallBegun;
     InstallArgs* argsPtr = &args;
     const std::function<QCoro::Task<DataPackInstallSummary>()> job = [argsPtr] { return installJob(argsPtr); };
     DataPackInstallSummary summary = co_await ContentStore::withFullBox<DataPackInstallSummary>(job);
 
-    record(summary, source_);
+    record(summary, source_, !deltaFrom);
     MenuRepository::invalidateCache();
     ContentRepository::invalidateCache();
     DocumentStore::invalidateSearchTexts();
@@ -309,25 +318,39 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
 
 void DataPackService::markInstallBegun()
 {
-    const std::shared_ptr<Box> box = metaBox();
-    // A mark set by damage now stands for this install: cut short, it leaves
-    // data part old, part new.
-    if (storedText(kDamagedBoxKey))
-        box->putAll({{kFullRequiredKey, true}, {kDamagedBoxKey, nullptr}});
-    else if (!DataPackService::instance().installIncomplete())
-        box->put(kFullRequiredKey, true);
+    // A mark set by damage or a restore stays as it is: the install takes it
+    // over, and only its record clears it.
+    if (!DataPackService::instance().installIncomplete())
+        metaBox()->put(kFullRequiredKey, true);
 }
 
-void DataPackService::record(const DataPackInstallSummary& summary, const QString& source)
+void DataPackService::markDeltaBegun()
+{
+    // A delta is begun only over whole data: marked now, a box it opened was
+    // found damaged, and no delta builds on what the damage left.
+    if (DataPackService::instance().installIncomplete())
+        throw StateError(kDeltaOverDamage);
+    metaBox()->put(kFullRequiredKey, true);
+}
+
+void DataPackService::record(const DataPackInstallSummary& summary, const QString& source, bool full)
 {
     // One batch: the version is recorded exactly when the mark of the
     // unfinished install is cleared, and the tree becomes a base for deltas.
+    // A box cut short by damage is whole again only once an install rewrote
+    // it whole, and records restored from another pack only after a full
+    // install: until then the mark stays, now under this install's version.
+    const std::optional<QString> damaged = storedText(kDamagedBoxKey);
+    const bool damageRepaired = !damaged || summary.rewrittenBoxes.contains(*damaged);
+    const bool restored = installRestored();
     std::vector<std::pair<BoxKey, Record>> entries{{kInstalledVersionKey, summary.header.version.toStdString()},
                                                    {kInstalledAtKey, nowLocalIso().toStdString()},
                                                    {kInstalledSourceKey, source.toStdString()},
-                                                   {kFullRequiredKey, false}};
-    if (storedText(kDamagedBoxKey))
+                                                   {kFullRequiredKey, !damageRepaired || (restored && !full)}};
+    if (damaged && damageRepaired)
         entries.emplace_back(kDamagedBoxKey, nullptr);
+    if (full && metaBox()->containsKey(kRestoredKey))
+        entries.insert(entries.end(), {{kRestoredKey, nullptr}, {kRestoredVersionUnknownKey, nullptr}});
     metaBox()->putAll(entries);
 }
 
@@ -348,9 +371,10 @@ std::optional<DataPackManifest> DataPackService::bundledManifest() const
 std::optional<DataPackManifest> DataPackService::newerBundledManifest() const
 {
     // Against the recorded version also while the data is unfinished or
-    // damaged: an older pack is never offered as newer.
+    // damaged: an older pack is never offered as newer; nor any, over
+    // restored records of an unknown pack.
     auto manifest = bundledManifest();
-    if (!manifest || !isNewerDataPackVersion(manifest->version, recordedVersion()))
+    if (!manifest || restoredVersionUnknown() || !isNewerDataPackVersion(manifest->version, recordedVersion()))
         return std::nullopt;
     return manifest;
 }
@@ -386,6 +410,8 @@ QCoro::Task<bool> DataPackService::shouldAutoInstallBundled()
     // installed before: a newer pack comes back by an update, and until then
     // the data stays as it is.
     if (installIncomplete()) {
+        if (restoredVersionUnknown())
+            co_return false;
         const std::optional<QString> before = recordedVersion();
         co_return !before || !isNewerDataPackVersion(*before, manifest->version);
     }
@@ -425,6 +451,18 @@ std::optional<QString> DataPackService::installDamaged() const
     if (!installIncomplete())
         return std::nullopt;
     return storedText(kDamagedBoxKey);
+}
+
+bool DataPackService::installRestored() const
+{
+    const auto mark = metaBox()->get(kRestoredKey);
+    return installIncomplete() && mark && mark->is_boolean() && mark->get<bool>();
+}
+
+bool DataPackService::restoredVersionUnknown() const
+{
+    const auto mark = metaBox()->get(kRestoredVersionUnknownKey);
+    return installRestored() && mark && mark->is_boolean() && mark->get<bool>();
 }
 
 void DataPackService::noteDamagedBox(const QString& boxName)

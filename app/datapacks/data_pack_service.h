@@ -110,14 +110,24 @@ public:
     // True from right before a full or delta install writes its first record
     // (a pack refused before that leaves it as it was) until the batch that
     // records its version sets it false; set too when a box of the installed
-    // data was cut short by damage. While true the reference data may be part
-    // old and part new, or incomplete: no version counts as installed, no
-    // delta builds on it, and the next start (or the automatic update)
-    // installs a full pack.
+    // data was cut short by damage, and by a full restore whose reference
+    // records are not the installed pack's. While true the reference data may
+    // be part old and part new, or incomplete: no version counts as installed,
+    // no delta builds on it, and the next start (or the automatic update)
+    // installs a full pack. The recorded version stays the floor: no older
+    // pack is ever installed as that full pack.
     static const QString kFullRequiredKey; // "dataPackFullRequired"
-    // The box whose damage set the mark (text), written with it; cleared when
-    // an install begins writing or records its version.
+    // The box whose damage set the mark (text), written with it. It stays
+    // (and so does the mark) until an install that rewrote that box whole
+    // records its version: a delta, or a full pack without the drug list,
+    // leaves it.
     static const QString kDamagedBoxKey; // "dataPackDamagedBox"
+    // True when a full restore set the mark (reference/pack_state.h); the
+    // record of a full install clears it. With "dataPackRestoredVersionUnknown"
+    // the backup did not say which pack its records came from: no version is
+    // recorded, and the built-in pack, which may be older, never repairs it.
+    static const QString kRestoredKey;               // "dataPackRestored"
+    static const QString kRestoredVersionUnknownKey; // "dataPackRestoredVersionUnknown"
 
     static const QString kSourceBundled;        // "bundled"
     static const QString kSourceRemote;         // "remote"
@@ -146,7 +156,9 @@ public:
     // Installs the manifest's delta for the installed version when one
     // qualifies and leads to the manifest's version, else (and after any
     // failure of the delta) the full pack. Failures of the full pack pass on.
-    // Keeping the pharmacist's records takes the full pack (no delta).
+    // Keeping the pharmacist's records takes the full pack (no delta); so
+    // does a delta refused because a box it opened was found damaged: the
+    // full pack then repairs, keeping them.
     QCoro::Task<DataPackInstallSummary> downloadAndInstall(QString address, DataPackManifest manifest,
                                                            DataPackStepProgress onProgress = {},
                                                            LocalRecords local = LocalRecords::replace);
@@ -160,9 +172,10 @@ public:
                                                        LocalRecords local = LocalRecords::replace);
     // Whether the built-in pack must be installed at start-up (which keeps
     // the pharmacist's records): it exists, and an install was left
-    // unfinished or the data was damaged since (then only when it is not
-    // older than the recorded version: a newer pack comes back by an update,
-    // never by going back to the built-in one), or it is newer than the
+    // unfinished or the data was damaged or restored since (then only when it
+    // is not older than the recorded version: a newer pack comes back by an
+    // update, never by going back to the built-in one; and never after a
+    // restore of records of an unknown pack), or it is newer than the
     // installed one and the reference base is empty or a pack version is
     // recorded.
     QCoro::Task<bool> shouldAutoInstallBundled();
@@ -174,10 +187,14 @@ public:
     bool isExtraRoot(const std::optional<QString>& menuId) const;
 
     // An install began writing and did not finish, or the installed data was
-    // cut short by damage (kFullRequiredKey).
+    // cut short by damage or replaced by a restore (kFullRequiredKey).
     bool installIncomplete() const;
     // The mark was set by damage: the box that was cut short.
     std::optional<QString> installDamaged() const;
+    // The mark was set by a full restore of records from another pack.
+    bool installRestored() const;
+    // ... of records whose pack the backup did not name.
+    bool restoredVersionUnknown() const;
     // A box is being cut short by damage at its opening (the start-up's
     // damage hook, called before the cut): when it holds data of the
     // installed pack (the reference, document and drug boxes a full install
@@ -199,8 +216,8 @@ public:
     // marked unfinished or damaged since.
     std::optional<QString> recordedVersion() const;
     // Whether a pack of this version may be installed as an update: newer
-    // than the recorded version or, while the data is unfinished or damaged,
-    // as new as it (a repair). An older pack is never one.
+    // than the recorded version or, while the data is unfinished, damaged or
+    // restored, as new as it (a repair). An older pack is never one.
     bool isUpdateVersion(const QString& version) const;
     std::optional<QDateTime> installedAt() const;
     std::optional<QString> installedSource() const;
@@ -313,7 +330,7 @@ private:
     QCoro::Task<DataPackInstallSummary> install(std::unique_ptr<DataPackChunkSource> source,
                                                 DataPackStepProgress onProgress, QSet<QString> keep, QString source_,
                                                 std::optional<QString> deltaFrom, LocalRecords local);
-    void record(const DataPackInstallSummary& summary, const QString& source);
+    void record(const DataPackInstallSummary& summary, const QString& source, bool full);
     void kokVarMi(const DataPackExtra& extra) const;
     QCoro::Task<DataPackInstallSummary> installExtra(std::unique_ptr<DataPackChunkSource> source, DataPackExtra extra,
                                                      DataPackStepProgress onProgress);
@@ -325,6 +342,9 @@ private:
     bool databaseIsEmpty() const;
     // Sets the mark of an install that is about to write.
     static void markInstallBegun();
+    // The same for a delta, which is refused instead when the data it builds
+    // on was found damaged while it opened the boxes.
+    static void markDeltaBegun();
 
     QSet<QString> m_extraRoots;
     QStringList m_notedDamage;

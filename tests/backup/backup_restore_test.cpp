@@ -405,6 +405,8 @@ TEST_F(BackupRestoreTest, AFailureAtAnyStepLeavesEveryStoreAsItWas)
     }
     DocumentStore::put(QByteArray("yeni belge"), QStringLiteral("yeni.pdf"));
     writePickedFile(QStringLiteral("sonradan.txt"), QByteArray("yeni"));
+    // A pack installed since: the restore would mark its data too.
+    box(kTestDataPackMetaBox)->put(QStringLiteral("installedVersion"), "2025.05.01");
     const std::string before = snapshot();
 
     struct Case {
@@ -449,7 +451,92 @@ TEST_F(BackupRestoreTest, AFailureAtAnyStepLeavesEveryStoreAsItWas)
 
     restore(archive(), QStringLiteral("Parola123")); // and the archive still restores
     EXPECT_NE(snapshot(), before);
+    EXPECT_EQ(box(kTestDataPackMetaBox)->get(QStringLiteral("dataPackRestored")), Record(true));
     EXPECT_TRUE(noRestoreLeftovers());
+}
+
+// A full restore brings the reference records of the pack its backup names.
+// Where the device shows another pack, or the same one not whole, its drug
+// list and documents do not agree with them: the data asks for a full pack at
+// least as new as the restored one (recorded as the version), no install time
+// or source is shown, and the extras recorded count as unfinished. A backup
+// of an older program names no pack: no version is recorded. The same pack,
+// whole on both sides, and a personal backup leave the state as it was; the
+// device's other keys stay.
+TEST_F(BackupRestoreTest, ARestoreSaysWhichPackItsReferenceRecordsCameFrom)
+{
+    const Record v1{{"installedVersion", "2025.02.15"}, {"dataPackFullRequired", false}};
+    const Record marks{{"installedAt", nullptr},
+                       {"installedSource", nullptr},
+                       {"dataPackFullRequired", true},
+                       {"dataPackRestored", true},
+                       {"dataPackRestoredVersionUnknown", false}};
+    const auto with = [](Record base, const Record& more) {
+        for (auto it = more.begin(); it != more.end(); ++it)
+            base[it.key()] = it.value();
+        return base;
+    };
+    const Record builtIn{{"installedVersion", "2000.01.01-ornek"},
+                         {"installedAt", "2026-01-02T08:00:00.000"},
+                         {"installedSource", "bundled"},
+                         {"dataPackFullRequired", false},
+                         {"extra:ornek-ek", "2000.01.01-ornek"}};
+    const Record newer = with(builtIn, {{"installedVersion", "2025.05.01"}, {"installedSource", "remote"}});
+    struct Case {
+        const char* name;
+        std::optional<Record> atBackup; // none: the box is closed, as for an older program
+        Record device;
+        BackupScope scope;
+        std::optional<Record> after; // the keys set by the restore; none: nothing changes
+    };
+    const Case cases[] = {
+        {"the same pack", v1, with(v1, {{"installedSource", "remote"}}), BackupScope::full, std::nullopt},
+        {"no pack on either side", Record::object(), Record::object(), BackupScope::full, std::nullopt},
+        {"a device on the built-in pack", v1, builtIn, BackupScope::full,
+         with(marks, {{"installedVersion", "2025.02.15"}, {"extra_incomplete:ornek-ek", true}})},
+        {"a device on a newer pack", v1, newer, BackupScope::full,
+         with(marks, {{"installedVersion", "2025.02.15"}, {"extra_incomplete:ornek-ek", true}})},
+        {"records of no pack over a pack", Record::object(), builtIn, BackupScope::full,
+         with(marks, {{"installedVersion", nullptr}, {"extra_incomplete:ornek-ek", true}})},
+        {"a backup taken over an unfinished install", with(v1, {{"dataPackFullRequired", true}}), v1, BackupScope::full,
+         with(marks, {{"installedVersion", "2025.02.15"}})},
+        {"a device whose drug list was damaged", v1,
+         with(v1, {{"dataPackFullRequired", true}, {"dataPackDamagedBox", "paid_drugs"}}), BackupScope::full,
+         with(marks, {{"installedVersion", "2025.02.15"}, {"dataPackDamagedBox", "paid_drugs"}})},
+        {"a backup of an older program", std::nullopt, newer, BackupScope::full,
+         with(marks, {{"installedVersion", nullptr},
+                      {"dataPackRestoredVersionUnknown", true},
+                      {"extra_incomplete:ornek-ek", true}})},
+        {"a personal backup", v1, newer, BackupScope::personal, std::nullopt},
+    };
+    const auto setMeta = [](const Record& values) {
+        box(kTestDataPackMetaBox)->clear();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            box(kTestDataPackMetaBox)->put(QString::fromStdString(it.key()), it.value());
+    };
+    putRecord(kMenuBox, menuNode("m1"));
+    putRecord(kMenuBox, menuNode("kendi", "m1", false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.atBackup) {
+            setMeta(*c.atBackup);
+        } else {
+            BoxStore::closeBox(kTestDataPackMetaBox);
+        }
+        build(std::nullopt, c.scope);
+        if (!c.atBackup)
+            openPlainBox(kTestDataPackMetaBox);
+        setMeta(with(c.device, {{"remoteManifestUrl", "http://127.0.0.1:9/manifest.json"}}));
+        const Record before = dumpBox(kTestDataPackMetaBox);
+
+        restore(archive());
+        // Compared whatever the order of the keys.
+        const nlohmann::json now = nlohmann::json::parse(dumpBox(kTestDataPackMetaBox).dump());
+        const nlohmann::json expected = nlohmann::json::parse((c.after ? with(before, *c.after) : before).dump());
+        EXPECT_EQ(now, expected) << now.dump();
+        EXPECT_TRUE(box(kMenuBox)->containsKey(QStringLiteral("kendi")));
+        EXPECT_TRUE(noRestoreLeftovers());
+    }
 }
 
 TEST_F(BackupRestoreTest, ARestoreIntoAPersonalBoxThatFailedToOpenIsRefused)

@@ -126,12 +126,13 @@ inline Record plain(const Record& value)
     return value;
 }
 
-// Every box a restore may write, the documents and the picked files, as text.
+// Every box a restore may write (the data-pack state among them), the
+// documents and the picked files, as text.
 inline std::string snapshot()
 {
     Record all = Record::object();
     QStringList names = backupAllowedBoxNames();
-    names << kMenuBox << kContentBox << kCodeListBox << kFeedbackBox << kCannedRepliesBox;
+    names << kMenuBox << kContentBox << kCodeListBox << kFeedbackBox << kCannedRepliesBox << kTestDataPackMetaBox;
     for (const QString& name : names)
         if (BoxStore::isBoxOpen(name))
             all[name.toStdString()] = plain(dumpBox(name));

@@ -89,10 +89,11 @@ TEST_F(BackupWriterTest, APlainArchiveHoldsTheDataFileDocumentsAndPickedFilesInO
     std::vector<std::string> members;
     for (auto it = data.begin(); it != data.end(); ++it)
         members.push_back(it.key());
-    EXPECT_EQ(members, (std::vector<std::string>{"formatVersion", "scope", "exportedAt", "appVersion", "menuNodes",
-                                                 "contentItems", "codeLists", "feedbackItems", "cannedReplies", "boxes",
-                                                 "documentFiles"}));
+    EXPECT_EQ(members, (std::vector<std::string>{"formatVersion", "scope", "exportedAt", "appVersion", "dataPack",
+                                                 "menuNodes", "contentItems", "codeLists", "feedbackItems",
+                                                 "cannedReplies", "boxes", "documentFiles"}));
     EXPECT_EQ(data["appVersion"], "1.50.0");
+    EXPECT_EQ(data["dataPack"], (Record{{"version", nullptr}, {"whole", true}}));
     const Record& meta = data["documentFiles"][doc.toStdString()];
     EXPECT_EQ(meta["name"], "ruhsat.pdf");
     EXPECT_EQ(meta["size"], pdf.size());
@@ -303,9 +304,51 @@ TEST_F(BackupWriterTest, ThePersonalScopeHoldsOnlyTheUnpublishedPartOfTheTree)
     EXPECT_EQ(data["feedbackItems"].dump(), "[]");
     EXPECT_EQ(data["cannedReplies"].dump(), "{}");
     EXPECT_FALSE(data["boxes"].contains("content_versions"));
+    EXPECT_FALSE(data.contains("dataPack")); // it carries no records of the pack
 
     box(kTestDataPackMetaBox)->remove(QStringLiteral("installedVersion"));
     EXPECT_EQ(defaultBackupScope(), BackupScope::full);
+}
+
+// A full backup says which pack its reference records came from, and whether
+// they were whole; nothing when the device cannot say either (it holds
+// records restored from a backup that did not say).
+TEST_F(BackupWriterTest, AFullBackupSaysWhichPackItsReferenceRecordsCameFrom)
+{
+    const struct {
+        const char* name;
+        Record meta;
+        std::optional<Record> member;
+    } cases[] = {
+        {"no pack", Record::object(), Record{{"version", nullptr}, {"whole", true}}},
+        {"a pack", Record{{"installedVersion", "2025.02.15"}, {"dataPackFullRequired", false}},
+         Record{{"version", "2025.02.15"}, {"whole", true}}},
+        {"an install left unfinished", Record{{"installedVersion", "2025.02.15"}, {"dataPackFullRequired", true}},
+         Record{{"version", "2025.02.15"}, {"whole", false}}},
+        {"a damaged box",
+         Record{{"installedVersion", "2025.02.15"},
+                {"dataPackFullRequired", true},
+                {"dataPackDamagedBox", "paid_drug_meta"}},
+         Record{{"version", "2025.02.15"}, {"whole", false}}},
+        {"records restored from a backup that did not say",
+         Record{{"installedVersion", nullptr},
+                {"dataPackFullRequired", true},
+                {"dataPackRestored", true},
+                {"dataPackRestoredVersionUnknown", true}},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        box(kTestDataPackMetaBox)->clear();
+        for (auto it = c.meta.begin(); it != c.meta.end(); ++it)
+            box(kTestDataPackMetaBox)->put(QString::fromStdString(it.key()), it.value());
+        build();
+        const Record data = readDataJson(target());
+        EXPECT_EQ(data.contains("dataPack"), c.member.has_value());
+        if (c.member) {
+            EXPECT_EQ(data["dataPack"], *c.member);
+        }
+    }
 }
 
 TEST_F(BackupWriterTest, APlainTextVaultStaysOutWithAWarningAndAsksForNoPassword)

@@ -157,8 +157,12 @@ protected:
         useRoot(m_source);
         openBackupTestBoxes();
         fill(recordsPerBox, "yedekteki");
+        // The pack of the backup's records is not the device's: the
+        // data-pack state is put in place with the rest.
+        box(kTestDataPackMetaBox)->put(QStringLiteral("installedVersion"), "2025.02.15");
         runTask(buildBackupFile(m_source + QStringLiteral("/yedek.zip"), kPassword, BackupScope::full));
         fill(recordsPerBox + recordsPerBox / 4, "cihazdaki");
+        box(kTestDataPackMetaBox)->put(QStringLiteral("installedVersion"), "2025.05.01");
         m_old = snapshot();
         closeBackupTestBoxes();
         saveKeys(m_source + QStringLiteral("/keys.json"));

@@ -16,10 +16,12 @@
 #include "drugs/drug_boxes.h"
 #include "drugs/paid_drug_repository.h"
 #include "reference/code_list_store.h"
+#include "reference/content_repository.h"
 #include "reference/content_store.h"
 #include "reference/document_store.h"
 #include "reference/menu_repository.h"
 #include "reference/menu_store.h"
+#include "reference/pack_state.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "system/net_log.h"
@@ -31,6 +33,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -55,14 +58,15 @@ Json counts(int menus, int contents, int drugs)
     return {{"menus", menus}, {"contents", contents}, {"drugs", drugs}, {"codes", 0}};
 }
 
-// A full pack: menus m1 (and m2 ... under it), one content, one drug. Stored
-// without compression and with a long note, so that it is far larger than a delta.
-QByteArray serviceFullPack(const char* version, int menuCount = 2)
+// A full pack: menus m1 (and m2 ... under it), one content, one drug (unless
+// `drugs` is false) and, when asked, the drug list's meta. Stored without
+// compression and with a long note, so that it is far larger than a delta.
+QByteArray serviceFullPack(const char* version, int menuCount = 2, bool drugs = true, bool drugMeta = false)
 {
     PackWriter::Options o;
     o.level = 0;
     PackWriter w(o);
-    w.header({{"format", "rudo-data-pack"}, {"version", version}, {"counts", counts(menuCount, 1, 1)}});
+    w.header({{"format", "rudo-data-pack"}, {"version", version}, {"counts", counts(menuCount, 1, drugs ? 1 : 0)}});
     w.record("m", serviceMenuRecord("m1"));
     for (int i = 2; i <= menuCount; ++i)
         w.record("m", serviceMenuRecord(QStringLiteral("m%1").arg(i).toStdString(), "m1"));
@@ -71,12 +75,16 @@ QByteArray serviceFullPack(const char* version, int menuCount = 2)
                    {"type", "note"},
                    {"title", "Şurup"},
                    {"noteText", std::string(3000, 'x')}});
-    w.record("d", {{"barcode", "8690001"}, {"name", "Ağrı Kesici"}});
+    if (drugs)
+        w.record("d", {{"barcode", "8690001"}, {"name", "Ağrı Kesici"}});
+    if (drugMeta)
+        w.record("dm", {{"builtAt", version}});
     return w.finish();
 }
 
-// A delta from `from` adding menu m3 to the two-menu tree of a full pack.
-QByteArray deltaPack(const char* from, const char* version, int resultMenus = 3)
+// A delta from `from` adding menu m3 to the two-menu tree of a full pack, and
+// when asked rewriting the drug list's meta.
+QByteArray deltaPack(const char* from, const char* version, int resultMenus = 3, bool drugMeta = false)
 {
     PackWriter w;
     w.header({{"format", "rudo-data-pack-delta"},
@@ -86,6 +94,8 @@ QByteArray deltaPack(const char* from, const char* version, int resultMenus = 3)
               {"counts", counts(1, 0, 0)},
               {"result", {{"menus", resultMenus}, {"contents", 1}, {"codes", 0}, {"drugs", 1}}}});
     w.record("m", serviceMenuRecord("m3", "m1"));
+    if (drugMeta)
+        w.record("dm", {{"builtAt", version}});
     return w.finish();
 }
 
@@ -591,6 +601,168 @@ TEST_F(DataPackServiceTest, APackRefusedBeforeItsFirstWriteLeavesTheInstalledVer
     }
 }
 
+// ---- damage found during an install ----
+
+// The damage a start-up records: a box cut short at its opening.
+void recordDamageAsStartUpDoes()
+{
+    BoxStore::setDamageHook([](const BoxDamage& damage) {
+        if (!damage.tornTail)
+            DataPackService::instance().noteDamagedBox(damage.name);
+    });
+}
+
+QString boxFileOf(const QString& name) { return AppPaths::documentsDir() + u'/' + name + QStringLiteral(".hive"); }
+
+// The copies a box's damage left beside its file.
+int damagedCopiesOf(const QString& name)
+{
+    return int(
+        QDir(AppPaths::documentsDir()).entryList({name + QStringLiteral(".hive.corrupt-*")}, QDir::Files).size());
+}
+
+// A byte of the box file's first frame, flipped while no box reads the file
+// (the reference stores are released: their boxes are closed).
+void damageBoxFile(const QString& name)
+{
+    if (name == kPaidDrugMetaBox && BoxStore::isBoxOpen(name))
+        BoxStore::closeBox(name);
+    ASSERT_TRUE(flipFileByte(boxFileOf(name), 8)) << name.toStdString();
+}
+
+// A box the delta's install opens is found damaged (a byte of its file
+// flipped): the delta is refused before its first write, and the full pack
+// repairs the data in the same update, as a repair does: keeping the
+// pharmacist's records. Without the full pack the damage stays recorded over
+// the version installed before, and the next update is the full pack.
+TEST_F(DataPackServiceTest, DamageFoundWhileADeltaOpensTheBoxesTurnsTheUpdateIntoAFullRepair)
+{
+    releaseStores();
+    recordDamageAsStartUpDoes();
+    const QByteArray base = serviceFullPack("v1", 2, true, true);
+    const QByteArray full = serviceFullPack("v3", 3, true, true);
+    const QByteArray delta = deltaPack("v1", "v3");
+    const struct {
+        QString box;
+        bool fullServed;
+    } cases[] = {{kPaidDrugMetaBox, true}, {kPaidDrugMetaBox, false}, {kPaidDrugsBox, true},
+                 {kMenuBox, true},         {kContentBox, true},       {kContentBox, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box.toStdString() + (c.fullServed ? "" : ", no full pack"));
+        Site site;
+        site.serve("/base.gz", base);
+        site.serve("/delta.gz", delta);
+        install(site, manifestFor("v1", {"base.gz", base}));
+        ASSERT_EQ(service().installedVersion(), qs("v1"));
+        const ContentItem own = runTask(ContentRepository::addNote(qs("m1"), qs("Notum"), qs("kendi notum")));
+        damageBoxFile(c.box);
+        const int copies = damagedCopiesOf(c.box);
+
+        const Json manifest = manifestFor("v3", {"full.gz", full}, Entry{"delta.gz", delta});
+        if (c.fullServed) {
+            site.serve("/full.gz", full);
+            install(site, manifest);
+        } else {
+            EXPECT_EQ(errorOf([&] { install(site, manifest); }), qs("Sunucu 404 döndürdü."));
+            EXPECT_TRUE(service().installIncomplete());
+            EXPECT_EQ(service().installDamaged(), c.box);
+            EXPECT_FALSE(service().installedVersion());
+            EXPECT_EQ(service().recordedVersion(), qs("v1"));
+            EXPECT_FALSE(menuIds().contains(qs("m3"))); // nothing of the delta was written
+            // The next update (which keeps the pharmacist's records, as the
+            // automatic update does over data marked so): the full pack, no delta.
+            site.serve("/full.gz", full);
+            runTask(service().downloadAndInstall(site.url("/manifest.json"), serviceParsed(manifest), {},
+                                                 LocalRecords::keep));
+            EXPECT_EQ(site.seen().last(), qs("/full.gz"));
+        }
+        EXPECT_EQ(damagedCopiesOf(c.box), copies + 1);
+        EXPECT_EQ(site.seen().mid(1, 2), (QStringList{qs("/delta.gz"), qs("/full.gz")}));
+        EXPECT_FALSE(service().installIncomplete());
+        EXPECT_FALSE(service().installDamaged());
+        EXPECT_EQ(service().installedVersion(), qs("v3"));
+        EXPECT_EQ(menuIds(), (QStringList{qs("m1"), qs("m2"), qs("m3")}));
+        EXPECT_EQ(PaidDrugRepository::instance().count(), 1);
+        EXPECT_EQ(BoxStore::box(kPaidDrugMetaBox)->get(qs("meta")), (Json{{"builtAt", "v3"}}));
+        if (c.box != kContentBox) {
+            EXPECT_NE(ContentRepository::storedItem(own.id), nullptr);
+        }
+    }
+}
+
+// Damage found during an install (told here once its records are written)
+// stays recorded unless the install rewrote that box whole: its version is
+// recorded as the floor, no version is shown, and the next update is the
+// full pack, which clears it.
+TEST_F(DataPackServiceTest, DamageFoundDuringAnInstallStaysUntilAnInstallRewritesThatBoxWhole)
+{
+    const QByteArray base = serviceFullPack("v1", 2, true, true);
+    const QByteArray full3 = serviceFullPack("v3", 3, true, true);
+    const QByteArray repair = serviceFullPack("v4", 3, true, true);
+    const struct {
+        const char* name;
+        QByteArray pack;
+        bool delta;
+        QString box;
+        bool cleared;
+    } cases[] = {
+        {"delta, drug meta", deltaPack("v1", "v3"), true, kPaidDrugMetaBox, false},
+        {"delta carrying the drug meta, drug meta", deltaPack("v1", "v3", 3, true), true, kPaidDrugMetaBox, true},
+        {"delta, drugs", deltaPack("v1", "v3"), true, kPaidDrugsBox, false},
+        {"delta, contents", deltaPack("v1", "v3"), true, kContentBox, false},
+        {"delta, documents", deltaPack("v1", "v3"), true, kContentFilesBox, false},
+        {"full without drugs, drugs", serviceFullPack("v3", 3, false), false, kPaidDrugsBox, false},
+        {"full without drugs, drug meta", serviceFullPack("v3", 3, false), false, kPaidDrugMetaBox, false},
+        {"full carrying only the drug meta, drug meta", serviceFullPack("v3", 3, false, true), false, kPaidDrugMetaBox,
+         true},
+        {"full, drugs", serviceFullPack("v3", 3), false, kPaidDrugsBox, true},
+        {"full, drug meta", serviceFullPack("v3", 3), false, kPaidDrugMetaBox, true},
+        {"full, menus", serviceFullPack("v3", 3), false, kMenuBox, true},
+        {"full, documents", serviceFullPack("v3", 3), false, kContentFilesBox, true},
+        {"full, note versions", serviceFullPack("v3", 3), false, kContentVersionsBox, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Site site;
+        site.serve("/base.gz", base);
+        site.serve("/full3.gz", full3);
+        site.serve("/v3.gz", c.pack);
+        site.serve("/v4.gz", repair);
+        install(site, manifestFor("v1", {"base.gz", base}));
+        ASSERT_EQ(service().installedVersion(), qs("v1"));
+
+        bool told = false;
+        const DataPackStepProgress damage = [&](const QString& step, std::optional<double> fraction) {
+            if (!told && step == qs("Veriler hazırlanıyor") && fraction == 1.0) {
+                told = true;
+                service().noteDamagedBox(c.box);
+            }
+        };
+        install(site,
+                c.delta ? manifestFor("v3", {"full3.gz", full3}, Entry{"v3.gz", c.pack})
+                        : manifestFor("v3", {"v3.gz", c.pack}),
+                damage);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(site.seen().last(), qs("/v3.gz"));
+        EXPECT_EQ(service().recordedVersion(), qs("v3"));
+        EXPECT_EQ(service().installIncomplete(), !c.cleared);
+        EXPECT_EQ(service().installDamaged(), c.cleared ? std::nullopt : std::optional<QString>(c.box));
+        EXPECT_EQ(service().installedVersion(), c.cleared ? std::optional<QString>(qs("v3")) : std::nullopt);
+        if (!c.cleared) {
+            EXPECT_TRUE(service().isUpdateVersion(qs("v3")));
+            EXPECT_FALSE(service().isUpdateVersion(qs("v2")));
+            const qsizetype before = site.seen().size();
+            install(site, manifestFor("v4", {"v4.gz", repair}, Entry{"d4.gz", deltaPack("v3", "v4")}, "v3"));
+            EXPECT_EQ(site.seen().mid(before), QStringList{qs("/v4.gz")});
+            EXPECT_FALSE(service().installIncomplete());
+            EXPECT_FALSE(service().installDamaged());
+            EXPECT_EQ(service().installedVersion(), qs("v4"));
+        }
+        for (const QString& name : {kMenuBox, kContentBox, kCodeListBox, kDataPackMetaBox})
+            BoxStore::box(name)->clear();
+    }
+}
+
 // ---- the built-in pack ----
 
 class BundledPackTest : public DataPackServiceTest {
@@ -707,7 +879,8 @@ TEST_F(BundledPackTest, DamageToTheInstalledDataAsksForAFullPack)
     EXPECT_EQ(service().installDamaged(), kPaidDrugsBox);
 
     // An install that begins writing takes the mark over: cut short, it is
-    // redone by a full pack, never by one older than the recorded version.
+    // redone by a full pack, never by one older than the recorded version;
+    // the damage stays named.
     meta()->put(DataPackService::kInstalledVersionKey, "2025.10.02");
     EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
     PackWriter cut;
@@ -718,7 +891,7 @@ TEST_F(BundledPackTest, DamageToTheInstalledDataAsksForAFullPack)
     EXPECT_EQ(errorOf([&] { runTask(service().installBundled()); }),
               qs("Veri paketi eksik: kayıt sayıları başlıkla uyuşmuyor; hiçbir kayıt silinmedi."));
     EXPECT_TRUE(service().installIncomplete());
-    EXPECT_FALSE(service().installDamaged());
+    EXPECT_EQ(service().installDamaged(), kPaidDrugsBox);
     EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
     EXPECT_EQ(service().recordedVersion(), qs("2025.10.02"));
     // A damage noted now is named too.
@@ -757,6 +930,72 @@ TEST_F(BundledPackTest, DamageWhoseMarkCannotBeWrittenStaysNoted)
     EXPECT_FALSE(service().installIncomplete());
     service().noteDamagedBox(kCodeListBox);
     EXPECT_EQ(service().installDamaged(), kCodeListBox);
+}
+
+// A full restore of records from another pack (over a newer install here)
+// leaves the data asking for a full pack at least as new as the restored one:
+// the built-in pack installs itself (keeping the pharmacist's records) only
+// when it is that new, and is offered as newer only when it is newer. Records
+// whose pack the backup did not name are repaired only by a pack from the data
+// server. A full install clears the mark.
+TEST_F(BundledPackTest, RestoredRecordsWaitForAPackAtLeastAsNewAsThem)
+{
+    const struct {
+        const char* name;
+        std::optional<BackedUpPack> restored;
+        const char* builtIn;
+        bool builtInNow;
+        bool offeredAsNewer;
+    } cases[] = {
+        {"an older built-in pack", BackedUpPack{qs("2025.02.15"), true}, "2000.01.01-ornek", false, false},
+        {"a built-in pack as new", BackedUpPack{qs("2025.02.15"), true}, "2025.02.15", true, false},
+        {"a newer built-in pack", BackedUpPack{qs("2025.02.15"), true}, "2025.03.01", true, true},
+        {"records left unfinished", BackedUpPack{qs("2025.02.15"), false}, "2025.02.15", true, false},
+        {"records of no pack", BackedUpPack{std::nullopt, true}, "2000.01.01-ornek", true, true},
+        {"a pack the backup did not name", std::nullopt, "2030.01.01", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeManifest(c.builtIn);
+        meta()->clear();
+        meta()->putAll({{DataPackService::kInstalledVersionKey, "2025.05.01"},
+                        {DataPackService::kInstalledSourceKey, "remote"},
+                        {DataPackService::kFullRequiredKey, false},
+                        {DataPackService::kExtraVersionPrefix + qs("ek"), "3"}});
+        meta()->putAll(restoredPackWrites(*meta(), c.restored));
+
+        const std::optional<QString> floor = c.restored ? c.restored->version : std::nullopt;
+        EXPECT_TRUE(service().installIncomplete());
+        EXPECT_TRUE(service().installRestored());
+        EXPECT_EQ(service().restoredVersionUnknown(), !c.restored);
+        EXPECT_FALSE(service().installDamaged());
+        EXPECT_FALSE(service().installedVersion());
+        EXPECT_FALSE(service().installedSource());
+        EXPECT_EQ(service().recordedVersion(), floor);
+        EXPECT_EQ(runTask(service().shouldAutoInstallBundled()), c.builtInNow);
+        EXPECT_EQ(service().newerBundledManifest().has_value(), c.offeredAsNewer);
+        EXPECT_TRUE(service().isUpdateVersion(qs("2025.05.01")));
+        EXPECT_TRUE(service().isUpdateVersion(qs("2025.02.15")));
+        EXPECT_EQ(service().isUpdateVersion(qs("2025.01.01")), !floor);
+        // The extra's branch is the backup's now: it counts as unfinished.
+        EXPECT_EQ(meta()->get(DataPackService::kExtraIncompletePrefix + qs("ek")), Json(true));
+    }
+
+    // The same pack, whole on both sides: nothing to repair.
+    meta()->clear();
+    meta()->putAll({{DataPackService::kInstalledVersionKey, "2025.02.15"}, {DataPackService::kFullRequiredKey, false}});
+    EXPECT_TRUE(restoredPackWrites(*meta(), BackedUpPack{qs("2025.02.15"), true}).empty());
+
+    // A full install of a pack at least that new clears the mark.
+    meta()->putAll(restoredPackWrites(*meta(), BackedUpPack{qs("2025.02.01"), true}));
+    writeManifest("2025.03.01");
+    writeAsset("rudo_data_pack.ndjson.gz", serviceFullPack("2025.03.01"));
+    ASSERT_TRUE(runTask(service().shouldAutoInstallBundled()));
+    runTask(service().installBundled({}, LocalRecords::keep));
+    EXPECT_FALSE(service().installIncomplete());
+    EXPECT_FALSE(service().installRestored());
+    EXPECT_EQ(service().installedVersion(), qs("2025.03.01"));
+    EXPECT_EQ(meta()->get(DataPackService::kRestoredKey), Json(nullptr));
 }
 
 TEST_F(BundledPackTest, ExtraRootsAreKnownOnlyAfterLoading)

@@ -3,6 +3,8 @@
 // as it stands, and a full install brings every document back.
 #include "startup_test_support.h"
 
+#include "backup/backup_restore.h"
+#include "backup/backup_writer.h"
 #include "central/legal_case.h"
 #include "central/legal_case_service.h"
 #include "common/local_http_server.h"
@@ -11,6 +13,7 @@
 #include "core/asset_store.h"
 #include "core/mask_home_dir.h"
 #include "core/secure_store.h"
+#include "core/tr_date.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
@@ -1017,4 +1020,184 @@ TEST_F(DamagedDataStartTest, LegacyFilesInTheDocumentsFolderAllMoveAndStay)
         }
     }
     stop();
+}
+
+namespace {
+
+// A delta from `from` adding the note "yeni" under "kok", with the numbers the
+// data of a full pack of `from` (and the legacy items of the starts, in their
+// draft menu) gives after it.
+QByteArray noteDelta(const std::string& from, const std::string& version)
+{
+    PackWriter w;
+    w.header({{"format", "rudo-data-pack-delta"},
+              {"from", from},
+              {"version", version},
+              {"deletes", 0},
+              {"result", {{"menus", 1}, {"contents", kDocuments + 2}, {"codes", 1}, {"drugs", 1}}},
+              {"counts", {{"menus", 0}, {"contents", 1}, {"drugs", 0}, {"codes", 0}, {"files", 0}}}});
+    w.record("c", {{"id", "yeni"}, {"menuNodeId", "kok"}, {"type", "note"}, {"title", "Yeni"}});
+    return w.finish();
+}
+
+// The manifest of a full pack of `version` (which may be missing) with a
+// delta from `from`.
+QByteArray manifestWithDelta(const std::string& version, const QByteArray& full, const std::string& from,
+                             const QByteArray& delta)
+{
+    const Json m = {
+        {"format", "rudo-data-pack-manifest"},
+        {"version", version},
+        {"file", "tam.gz"},
+        {"bytes", full.size()},
+        {"sha256", packSha(full)},
+        {"deltas", {{{"from", from}, {"file", "fark.gz"}, {"bytes", delta.size()}, {"sha256", packSha(delta)}}}}};
+    return QByteArray::fromStdString(m.dump());
+}
+
+QString installedVersionLine()
+{
+    DataPackScreen screen;
+    const QLabel* version = screen.findChild<QLabel*>(QStringLiteral("installed-version"));
+    return version ? version->text() : QString();
+}
+
+} // namespace
+
+// One byte of the drug list's meta flipped on a device on a pack of the data
+// server, which now offers a delta to its next version. Whether the start or
+// the delta's install finds the damage, the delta is not put over what the
+// damage left and no version is shown over it: the update installs the full
+// pack, keeping the pharmacist's note, and the meta comes back. Without the
+// full pack the damage stays known over the offline start, and the next
+// update (a day later) is the full pack.
+TEST_F(DamagedDataStartTest, DamageFoundDuringTheAutomaticUpdateStaysKnownUntilTheFullPackIsInstalled)
+{
+    const std::string v1 = "2027.01.01";
+    const std::string v2 = "2027.02.01";
+    const QByteArray full = fullPack(v2);
+    const QByteArray delta = noteDelta(v1, v2);
+    const auto updateEnded = [] {
+        return BoxStore::box(kDataPackMetaBox)->containsKey(DataPackAutoUpdate::kAttemptAtKey)
+               && !DataPackAutoUpdate::instance().installing() && !packs().isBusy();
+    };
+    for (const bool fullServed : {true, false}) {
+        SCOPED_TRACE(fullServed ? "the full pack served" : "the full pack missing at first");
+        Site site;
+        site.publish(v1, "v1.gz", fullPack(v1));
+        newDevice(QStringLiteral("fark-%1").arg(fullServed ? 1 : 2));
+        start(true);
+        test::runTask(packs().downloadAndInstall(
+            site.manifestUrl(), DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]))));
+        packs().setRemoteManifestUrl(site.manifestUrl());
+        const QString own = test::runTask(ContentRepository::addNote(QStringLiteral("kok"), QStringLiteral("Notum"),
+                                                                     QStringLiteral("x")))
+                                .id;
+        drugsRead();
+        stop();
+
+        site.files.insert("/fark.gz", delta);
+        if (fullServed)
+            site.files.insert("/tam.gz", full);
+        site.files.insert("/manifest.json", manifestWithDelta(v2, full, v1, delta));
+        start(false, [] { flipByte(kPaidDrugMetaBox, 0); });
+        ASSERT_TRUE(test::waitFor(updateEnded, 20000));
+        EXPECT_EQ(damagedCopies(kPaidDrugMetaBox).size(), 1);
+        EXPECT_EQ(ContentRepository::storedItem(QStringLiteral("yeni")), nullptr); // no delta over the damage
+        if (!fullServed) {
+            EXPECT_TRUE(packs().installIncomplete());
+            EXPECT_EQ(packs().installDamaged(), kPaidDrugMetaBox);
+            EXPECT_EQ(packs().recordedVersion(), QString::fromStdString(v1));
+            EXPECT_EQ(installedVersionLine(),
+                      QStringLiteral("Sürüm: — (bir veri dosyası bozuk bulundu; veriler eksik olabilir)"));
+            stop();
+
+            // Offline: the damage stays known.
+            site.online = false;
+            start();
+            EXPECT_FALSE(installerShown);
+            EXPECT_EQ(packs().installDamaged(), kPaidDrugMetaBox);
+            stop();
+
+            // A day later the data server has the full pack.
+            site.online = true;
+            site.files.insert("/tam.gz", full);
+            TrClock::setNow(QDateTime::currentDateTime().addDays(1).addSecs(3600));
+            start();
+            ASSERT_TRUE(test::waitFor([] { return packs().installedVersion().has_value(); }, 20000));
+        }
+        EXPECT_FALSE(packs().installIncomplete());
+        EXPECT_FALSE(packs().installDamaged());
+        EXPECT_EQ(packs().installedVersion(), QString::fromStdString(v2));
+        EXPECT_EQ(installedVersionLine(), QStringLiteral("Sürüm: ") + QString::fromStdString(v2));
+        EXPECT_EQ(BoxStore::box(kPaidDrugMetaBox)->get(QStringLiteral("meta")), (Json{{"updatedAt", v2}}));
+        everyDocumentOpens(v2);
+        EXPECT_NE(ContentRepository::storedItem(own), nullptr);
+        stop();
+        TrClock::setNow(QDateTime());
+    }
+}
+
+// A full backup taken on a pack of the data server, restored on a device on
+// the built-in pack (older than the restored records) or on a newer pack: no
+// version is shown over the restored records, the built-in pack never
+// installs itself over them (offline too), and once the data server answers
+// the automatic update installs its full pack, the pharmacist's note kept and
+// every document the pack's own.
+TEST_F(DamagedDataStartTest, ARestoreOfAnotherPacksRecordsWaitsForAFullPackAtLeastAsNewAsThem)
+{
+    const std::string v1 = "2027.01.01";
+    const std::string v3 = "2027.03.01";
+    const QString restoredLine = QStringLiteral("Sürüm: — (yedekten geri yüklendi; veriler eksik olabilir)");
+    for (const bool newerDevice : {false, true}) {
+        SCOPED_TRACE(newerDevice ? "over a newer pack" : "over the built-in pack");
+        const QString tag = QString::number(newerDevice ? 2 : 1);
+        Site site;
+        site.publish(v1, "v1.gz", fullPack(v1));
+        newDevice(QStringLiteral("yedek-kaynak-") + tag);
+        start(true);
+        test::runTask(packs().downloadAndInstall(
+            site.manifestUrl(), DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]))));
+        const QString own = test::runTask(ContentRepository::addNote(QStringLiteral("kok"), QStringLiteral("Notum"),
+                                                                     QStringLiteral("x")))
+                                .id;
+        const QString backup = test::tempDir() + QStringLiteral("/yedek-") + tag + QStringLiteral(".zip");
+        test::runTask(buildBackupFile(backup, std::nullopt, BackupScope::full));
+        stop();
+
+        newDevice(QStringLiteral("yedek-hedef-") + tag);
+        start(true);
+        ASSERT_TRUE(installerShown);
+        if (newerDevice) {
+            site.publish(v3, "v3.gz", fullPack(v3));
+            test::runTask(packs().downloadAndInstall(
+                site.manifestUrl(), DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]))));
+        }
+        packs().setRemoteManifestUrl(site.manifestUrl());
+        drugsRead();
+        test::runTask(restoreFromBackupFile(backup, std::nullopt));
+        EXPECT_EQ(installedVersionLine(), restoredLine);
+        EXPECT_EQ(packs().recordedVersion(), QString::fromStdString(v1));
+        EXPECT_NE(ContentRepository::storedItem(own), nullptr);
+        stop();
+
+        site.online = false;
+        start();
+        EXPECT_FALSE(installerShown);
+        EXPECT_TRUE(packs().installRestored());
+        EXPECT_FALSE(packs().newerBundledManifest());
+        EXPECT_EQ(installedVersionLine(), restoredLine);
+        stop();
+
+        site.online = true;
+        site.publish(v3, "v3.gz", fullPack(v3));
+        start();
+        ASSERT_TRUE(test::waitFor([] { return packs().installedVersion().has_value(); }, 20000));
+        EXPECT_FALSE(installerShown);
+        EXPECT_EQ(packs().installedVersion(), QString::fromStdString(v3));
+        EXPECT_EQ(installedVersionLine(), QStringLiteral("Sürüm: ") + QString::fromStdString(v3));
+        everyDocumentOpens(v3);
+        EXPECT_NE(ContentRepository::storedItem(own), nullptr);
+        stop();
+    }
 }

@@ -513,11 +513,14 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
     col->setSpacing(4);
     col->addWidget(heading(QStringLiteral("Kurulu veri"), card));
     // An install cut short leaves no version: the data may be part old, part
-    // new; so does a data file cut short by damage.
+    // new; so does a data file cut short by damage, and a restore of records
+    // of another pack.
     const bool unfinished = m_service.installIncomplete();
     QString version = m_service.installedVersion().value_or(QStringLiteral("—"));
     if (m_service.installDamaged())
         version = QStringLiteral("— (bir veri dosyası bozuk bulundu; veriler eksik olabilir)");
+    else if (m_service.installRestored())
+        version = QStringLiteral("— (yedekten geri yüklendi; veriler eksik olabilir)");
     else if (unfinished)
         version = QStringLiteral("— (kurulum yarım kaldı; veriler eksik olabilir)");
     QLabel* v = plainLabel(QStringLiteral("Sürüm: ") + version, 14, card);

@@ -262,7 +262,15 @@ TEST_F(DataPackScreenTest, EmptyDeviceAndAnUnreadableInstallTime)
     EXPECT_EQ(text(unfinished, "installed-source"), qs("Kaynak: —"));
     EXPECT_EQ(text(unfinished, "installed-at"), qs("Kurulum zamanı: —"));
 
-    // A box of the installed data was cut short by damage.
+    // A full restore brought records that are not the installed pack's.
+    meta()->put(DataPackService::kRestoredKey, true);
+    auto* restored = new DataPackScreen;
+    shell->push(restored);
+    EXPECT_EQ(text(restored, "installed-version"), qs("Sürüm: — (yedekten geri yüklendi; veriler eksik olabilir)"));
+    EXPECT_EQ(text(restored, "installed-source"), qs("Kaynak: —"));
+    EXPECT_EQ(text(restored, "installed-at"), qs("Kurulum zamanı: —"));
+
+    // A box of the installed data was cut short by damage (said first).
     meta()->put(DataPackService::kDamagedBoxKey, kContentFilesBox.toStdString());
     auto* damaged = new DataPackScreen;
     shell->push(damaged);
