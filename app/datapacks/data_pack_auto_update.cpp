@@ -11,6 +11,7 @@
 #include "system/usage_service.h"
 
 #include <QDateTime>
+#include <QNetworkInformation>
 #include <QPointer>
 
 namespace rudo {
@@ -25,7 +26,8 @@ namespace {
 // A version is not tried again within a day of its last attempt.
 constexpr qint64 kRetryAfterMs = qint64(24) * 60 * 60 * 1000;
 
-ConnectionKind g_probedConnection = ConnectionKind::unmetered;
+// The kind a test set; nothing: ask the system.
+std::optional<ConnectionKind> g_probedConnection;
 
 // The state box, or nothing when it is not open.
 std::shared_ptr<Box> metaBoxIfOpen()
@@ -68,11 +70,21 @@ void recordFailure(const std::exception_ptr& error)
 
 } // namespace
 
-QCoro::Task<ConnectionKind> probeConnection() { co_return g_probedConnection; }
+QCoro::Task<ConnectionKind> probeConnection()
+{
+    if (g_probedConnection)
+        co_return *g_probedConnection;
+    // The system's network manager tells a metered connection (mobile data,
+    // a phone's hotspot) apart where it runs; without one every connection
+    // counts as unmetered.
+    static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Metered);
+    const QNetworkInformation* information = loaded ? QNetworkInformation::instance() : nullptr;
+    co_return information && information->isMetered() ? ConnectionKind::metered : ConnectionKind::unmetered;
+}
 
 void setProbedConnection(ConnectionKind kind)
 {
-    const auto reset = [] { g_probedConnection = ConnectionKind::unmetered; };
+    const auto reset = [] { g_probedConnection.reset(); };
     ServiceRegistry::add(QStringLiteral("probeConnection"), reset, reset);
     g_probedConnection = kind;
 }

@@ -19,10 +19,10 @@ namespace rudo {
 // cable), or it does (mobile data).
 enum class ConnectionKind { unmetered, metered };
 
-// The current connection's kind. This platform tells no metered connection
-// apart, so the answer is unmetered unless a test fixed another one.
+// The current connection's kind, as the system's network manager reports it
+// (unmetered where none tells), unless a test fixed another one.
 QCoro::Task<ConnectionKind> probeConnection();
-// Fixes the probe's answer (tests); the registry's reset returns it to unmetered.
+// Fixes the probe's answer (tests); the registry's reset returns it to the system's.
 void setProbedConnection(ConnectionKind kind);
 
 // An update waiting for the user's consent: the bytes to download and its version.
