@@ -2,11 +2,10 @@
 // disk: the box is cut only once its damaged copy and the data pack's damage
 // mark are there, so while either cannot be forced to disk the box is left as
 // it is, the start fails and says which box could not be opened, and the next
-// start records the damage, cuts the box and installs the pack again. This
-// test program stands in for fdatasync and fsync (handing every call on to
-// the C library's own) so that it can fail the syncs of one file or folder.
+// start records the damage, cuts the box and installs the pack again.
 #include "startup_test_support.h"
 
+#include "common/failing_syncs.h"
 #include "core/app_paths.h"
 #include "core/secure_store.h"
 #include "datapacks/data_pack_boxes.h"
@@ -23,82 +22,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
-#include <atomic>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <dlfcn.h>
-#include <mutex>
-#include <string>
-#include <unistd.h>
 
 using namespace rudo;
-
-namespace {
-
-struct FailingShellSyncs {
-    std::mutex mutex;
-    std::atomic<bool> on{false};
-    std::string path; // the file or folder whose syncs fail with EIO
-};
-
-FailingShellSyncs& failing()
-{
-    static auto* f = new FailingShellSyncs; // the stand-in may run while the program ends
-    return *f;
-}
-
-bool failsFor(int fd)
-{
-    FailingShellSyncs& f = failing();
-    if (!f.on.load())
-        return false;
-    char link[64];
-    char target[PATH_MAX];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    const std::lock_guard lock(f.mutex);
-    return n > 0 && std::string(target, static_cast<size_t>(n)) == f.path;
-}
-
-// Fails the syncs of the file or folder at `path` while it lives.
-class SyncsFail {
-public:
-    explicit SyncsFail(const QString& path)
-    {
-        FailingShellSyncs& f = failing();
-        const std::lock_guard lock(f.mutex);
-        const QFileInfo info(path);
-        f.path =
-            (QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName()).toStdString();
-        f.on = true;
-    }
-    ~SyncsFail() { failing().on = false; }
-    SyncsFail(const SyncsFail&) = delete;
-    SyncsFail& operator=(const SyncsFail&) = delete;
-};
-
-} // namespace
-
-extern "C" int fdatasync(int fd)
-{
-    if (failsFor(fd)) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto own = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
-    return own(fd);
-}
-
-extern "C" int fsync(int fd)
-{
-    if (failsFor(fd)) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto own = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    return own(fd);
-}
+using test::SyncsFail;
 
 namespace {
 

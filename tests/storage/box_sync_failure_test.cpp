@@ -2,96 +2,22 @@
 // it was forced to disk by its own write, by the end of a deferred sync or by
 // a flush; so is every batch that sync was to force; a clear or compaction
 // whose new file's name cannot be forced to disk is not reported as done, and
-// no later call reports anything as durable before that name is. This test program
-// stands in for fdatasync and fsync (handing every call on to the C
-// library's own) so that it can fail the syncs of one file or folder.
+// no later call reports anything as durable before that name is.
 #include "box_test_support.h"
+#include "common/failing_syncs.h"
 #include "common/sync_recorder.h"
 #include "core/durable_file.h"
 #include "storage/box_file.h"
 #include "storage/box_files.h"
 
 #include <QFileInfo>
-#include <atomic>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 using namespace rudo;
 using test::BoxTest;
-
-namespace {
-
-struct FailingSyncs {
-    std::mutex mutex;
-    std::atomic<bool> on{false};
-    std::string path; // the file or folder whose syncs fail with EIO
-};
-
-FailingSyncs& failing()
-{
-    static auto* f = new FailingSyncs; // the stand-in may run while the program ends
-    return *f;
-}
-
-bool failsFor(int fd)
-{
-    FailingSyncs& f = failing();
-    if (!f.on.load())
-        return false;
-    char link[64];
-    char target[PATH_MAX];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    const std::lock_guard lock(f.mutex);
-    return n > 0 && std::string(target, static_cast<size_t>(n)) == f.path;
-}
-
-// Fails the syncs of the file or folder at `path` (which may not be there
-// yet) while it lives.
-class SyncsFail {
-public:
-    explicit SyncsFail(const QString& path)
-    {
-        FailingSyncs& f = failing();
-        const std::lock_guard lock(f.mutex);
-        const QFileInfo info(path);
-        f.path =
-            (QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName()).toStdString();
-        f.on = true;
-    }
-    ~SyncsFail() { failing().on = false; }
-    SyncsFail(const SyncsFail&) = delete;
-    SyncsFail& operator=(const SyncsFail&) = delete;
-};
-
-} // namespace
-
-extern "C" int fdatasync(int fd)
-{
-    if (failsFor(fd)) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto own = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
-    return own(fd);
-}
-
-extern "C" int fsync(int fd)
-{
-    if (failsFor(fd)) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto own = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    return own(fd);
-}
+using test::SyncsFail;
 
 namespace {
 
