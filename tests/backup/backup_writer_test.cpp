@@ -5,6 +5,7 @@
 #include "backup/backup_writer.h"
 #include "backup/backup_zip_writer.h"
 #include "backup_test_support.h"
+#include "common/personal_box_reports.h"
 #include "core/app_errors.h"
 #include "reference/menu_store.h"
 #include "system/personal_boxes.h"
@@ -154,13 +155,7 @@ TEST_F(BackupWriterTest, PersonalBoxesThatFailedToOpenRefuseTheBuildAndLeaveTheR
 TEST(BackupLockedBoxRefusal, SaysWhyEachBoxDidNotOpen)
 {
     const auto report = [](std::vector<std::pair<QString, BoxLockReason>> locked) {
-        PersonalBoxesReport r;
-        r.plain = QStringList{QStringLiteral("be_staff")};
-        for (const auto& [box, reason] : locked) {
-            r.locked << box;
-            r.lockReasons.insert(box, reason);
-        }
-        return r;
+        return test::personalBoxesReport({}, QStringList{QStringLiteral("be_staff")}, std::move(locked));
     };
     const auto damaged = BoxLockReason::unreadableFile;
     const auto noKey = BoxLockReason::noKey;

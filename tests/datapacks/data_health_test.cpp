@@ -1,4 +1,5 @@
 // The data-health checks: their levels and texts, the list form and the overall level.
+#include "common/personal_box_reports.h"
 #include "core/tr_date.h"
 #include "datapacks/data_health.h"
 #include "system/personal_boxes.h"
@@ -33,14 +34,7 @@ BackupScheduleInputs autoSchedule(int destinations, int frequencyDays, std::opti
 PersonalBoxesReport report(QStringList encrypted, QStringList plain,
                            std::vector<std::pair<QString, BoxLockReason>> locked = {})
 {
-    PersonalBoxesReport r;
-    r.encrypted = std::move(encrypted);
-    r.plain = std::move(plain);
-    for (const auto& [box, reason] : locked) {
-        r.locked << box;
-        r.lockReasons.insert(box, reason);
-    }
-    return r;
+    return test::personalBoxesReport(std::move(encrypted), std::move(plain), std::move(locked));
 }
 
 BackupScheduleInputs withFailure(BackupScheduleInputs in, std::optional<QString> error, std::optional<QDateTime> at)

@@ -1,6 +1,7 @@
 // "Ayarlar ve Yetkilendirme": the two views, the entries and their pages, the
 // recovery code, the notification switches, the menu set-up result and the
 // encryption status.
+#include "common/personal_box_reports.h"
 #include "system/ui/settings_ui_support.h"
 
 #include "accounts/ui/login_screen.h"
@@ -389,14 +390,7 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
 {
     const auto report = [](QStringList encrypted, QStringList plain,
                            std::vector<std::pair<QString, BoxLockReason>> locked) {
-        PersonalBoxesReport r;
-        r.encrypted = std::move(encrypted);
-        r.plain = std::move(plain);
-        for (const auto& [box, reason] : locked) {
-            r.locked << box;
-            r.lockReasons.insert(box, reason);
-        }
-        return r;
+        return test::personalBoxesReport(std::move(encrypted), std::move(plain), std::move(locked));
     };
     const QStringList some{QStringLiteral("be_loans"), QStringLiteral("be_staff")};
     const auto damaged = BoxLockReason::unreadableFile;
@@ -478,14 +472,7 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
 TEST_F(SettingsScreenTest, TwoDamagedPlainBoxesWithoutAKeychainAreNamedAndNoKeyIsBlamed)
 {
     // Two plain boxes of an earlier version, each with a damaged byte.
-    for (const QString& name : {QStringLiteral("be_banks"), QStringLiteral("be_expenses")}) {
-        auto box = BoxStore::openBox(name);
-        box->putAll({{QStringLiteral("a"), Record{{"id", "a"}, {"name", "Birinci kayıt"}}},
-                     {QStringLiteral("b"), Record{{"id", "b"}, {"name", "İkinci kayıt"}}}});
-        const QString path = box->path();
-        BoxStore::closeBox(name);
-        ASSERT_TRUE(test::flipFileByte(path, QFileInfo(path).size() / 2));
-    }
+    test::damagePlainBoxes({QStringLiteral("be_banks"), QStringLiteral("be_expenses")});
     test::keychain().failing = true;
     const PersonalBoxesReport report = test::runTask(PersonalBoxes::open(test::documentsDir()));
     test::keychain().failing = false;

@@ -3,6 +3,7 @@
 #include "backup/backup_boxes.h"
 #include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
+#include "common/personal_box_reports.h"
 #include "common/test_support.h"
 #include "common/themed_look.h"
 #include "core/app_paths.h"
@@ -432,14 +433,7 @@ TEST_F(DataHealthScreenTest, AFailedRunWithTheKnownObstacleIsNotRepeated)
 TEST_F(DataHealthScreenTest, DamagedPlainBoxesAreNamedByTheirSectionsAndNoKeyIsBlamed)
 {
     // Two plain boxes of an earlier version, each with a damaged byte, opened without a keychain.
-    for (const QString& name : {QStringLiteral("be_expense_categories"), QStringLiteral("be_tax_deadlines")}) {
-        auto box = BoxStore::openBox(name);
-        box->putAll({{QStringLiteral("a"), Record{{"id", "a"}, {"name", "Birinci kayıt"}}},
-                     {QStringLiteral("b"), Record{{"id", "b"}, {"name", "İkinci kayıt"}}}});
-        const QString path = box->path();
-        BoxStore::closeBox(name);
-        ASSERT_TRUE(test::flipFileByte(path, QFileInfo(path).size() / 2));
-    }
+    test::damagePlainBoxes({QStringLiteral("be_expense_categories"), QStringLiteral("be_tax_deadlines")});
     test::keychain().failing = true;
     const PersonalBoxesReport report = test::runTask(PersonalBoxes::open(AppPaths::documentsDir()));
     ASSERT_EQ(report.locked,
