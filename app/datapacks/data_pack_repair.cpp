@@ -168,11 +168,11 @@ QString waitNoticeText(const DataRepairNotice& notice, const DataRepairNotice::W
             extras.push_back(&extra);
         sentences << extrasSubject(extras) + QStringLiteral("nin kayıtları da eksik olabilir.");
     }
-    sentences << (wait.autoUpdate
-                      ? QStringLiteral("İnternet bağlantısı olduğunda otomatik güncelleme tam paketi "
-                                       "kurar; ")
-                            + kDataPackPlace + QStringLiteral(" ekranından da kurabilirsiniz.")
-                      : QStringLiteral("Tam paketi ") + kDataPackPlace + QStringLiteral(" ekranından kurun."));
+    if (wait.autoUpdate)
+        sentences << QStringLiteral("İnternet bağlantısı olduğunda otomatik güncelleme tam paketi kurar; ")
+                         + kDataPackPlace + QStringLiteral(" ekranından da kurabilirsiniz.");
+    else
+        sentences << QStringLiteral("Tam paketi ") + kDataPackPlace + QStringLiteral(" ekranından kurun.");
     lines << sentences.join(QLatin1Char(' '));
     return lines.join(QLatin1Char('\n'));
 }

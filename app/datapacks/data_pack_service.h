@@ -217,14 +217,14 @@ public:
     // damage hook, called before the cut): when it holds data of the
     // installed pack (the reference, document and drug boxes a full install
     // writes) and a pack version is recorded, the mark is set and the box
-    // added to the damaged boxes it names; every extra with a recorded version whose records that box may
-    // hold counts as unfinished too. The box is cut once this returns, so the
-    // mark is written and forced to disk here (the start-up opens
-    // data_pack_meta before those boxes); when data_pack_meta is not open or
-    // the write fails this throws StorageError (the box is then left uncut)
-    // and the damage stays noted. applyNotedDamage writes what is noted once
-    // data_pack_meta is open; noted damage is forgotten only once its mark is
-    // on the disk.
+    // added to the damaged boxes it names; every extra with a recorded
+    // version whose records that box may hold counts as unfinished too. The
+    // box is cut once this returns, so the mark is written and forced to disk
+    // here (the start-up opens data_pack_meta before those boxes); when
+    // data_pack_meta is not open or the write fails this throws StorageError
+    // (the box is then left uncut) and the damage stays noted.
+    // applyNotedDamage writes what is noted once data_pack_meta is open;
+    // noted damage is forgotten only once its mark is on the disk.
     void noteDamagedBox(const QString& boxName);
     void applyNotedDamage();
     // The recorded install; a missing value, one of the wrong type, and any

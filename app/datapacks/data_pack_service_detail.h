@@ -21,7 +21,7 @@ std::optional<QString> storedText(const QString& key);
 // The damaged boxes data_pack_meta names, whether or not the mark is set
 // (DataPackService::kDamagedBoxesKey).
 QStringList storedDamagedBoxes();
-// The writes that make data_pack_meta name these boxes (none: remove both keys).
+// The writes that make data_pack_meta name these boxes (none: both keys null).
 std::vector<std::pair<BoxKey, Record>> damagedBoxWrites(const QStringList& boxes);
 // The address check of every manifest, pack and document address: http(s) with
 // a host, plain http only for a loopback host. Its failure is a FormatError.
