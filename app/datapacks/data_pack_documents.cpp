@@ -104,13 +104,16 @@ QCoro::Task<> DataPackService::ensureDocument(QString id, std::function<void(std
 QCoro::Task<> DataPackService::runDocumentDownload(QString id, std::function<void(std::optional<double>)> onProgress,
                                                    Completer<> done)
 {
+    const std::weak_ptr<const bool> life = m_life;
     std::exception_ptr error;
     try {
         co_await fetchDocument(id, std::move(onProgress));
     } catch (...) {
         error = std::current_exception();
     }
-    m_documentDownloads.remove(id);
+    // The service may have ended meanwhile (a reset of the process state).
+    if (!life.expired())
+        m_documentDownloads.remove(id);
     if (error)
         done.fail(error);
     else
@@ -120,16 +123,17 @@ QCoro::Task<> DataPackService::runDocumentDownload(QString id, std::function<voi
 QCoro::Task<QUrl> DataPackService::documentUri(QString url)
 {
     const QString manifestAddress = remoteManifestUrl();
-    if (!m_lastRemoteManifest) {
+    std::optional<DataPackManifest> manifest = m_lastRemoteManifest;
+    if (!manifest) {
         try {
-            co_await fetchRemoteManifest(manifestAddress);
+            manifest = co_await fetchRemoteManifest(manifestAddress);
         } catch (...) {
             // Without a manifest the documents resolve against its address.
         }
     }
     QString base = manifestAddress;
-    if (m_lastRemoteManifest && m_lastRemoteManifest->filesBaseUrl)
-        base = *m_lastRemoteManifest->filesBaseUrl;
+    if (manifest && manifest->filesBaseUrl)
+        base = *manifest->filesBaseUrl;
     const QUrl resolved = checkedAddress(base).resolved(QUrl(url));
     co_return checkedAddress(resolved.toString());
 }
@@ -145,6 +149,9 @@ QCoro::Task<> DataPackService::fetchDocument(QString id, std::function<void(std:
     const QString url = *urlOf(*record);
     const QString sha256 = QString::fromStdString((*record)["sha256"].get<std::string>()).toLower();
 
+    PackDownloadLimits limits;
+    limits.headTimeout = m_documentHeadTimeout;
+    limits.idleTimeout = m_documentIdleTimeout;
     QUrl address;
     try {
         address = co_await documentUri(url);
@@ -159,9 +166,6 @@ QCoro::Task<> DataPackService::fetchDocument(QString id, std::function<void(std:
     if (!download.open())
         throw StorageError(QStringLiteral("İndirme dosyası açılamadı: ") + maskHomeDir(download.errorString()));
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    PackDownloadLimits limits;
-    limits.headTimeout = m_documentHeadTimeout;
-    limits.idleTimeout = m_documentIdleTimeout;
     limits.maxBytes = expected > 0 ? expected : DocumentStore::kMaxBytes;
     const std::function<void(qint64, qint64)> onBytes = [onProgress, expected](qint64 total, qint64) {
         if (!onProgress)

@@ -5,6 +5,7 @@
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/service_registry.h"
+#include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_boxes.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/data_pack_service_detail.h"
@@ -48,10 +49,12 @@ QString newestDamagedCopy(const QString& box)
     return newest == copies.end() ? QString() : newest->path;
 }
 
-// The stored notice's own parts: the files, and the extras' ids with their failures.
+// The stored notice's own parts: the files, the extras' ids with their
+// failures, and whether the notice of the wait for a full pack was shown.
 struct StoredNotice {
     std::vector<DamagedDataFile> files;
     std::vector<std::pair<QString, QString>> extras; // id, failure
+    bool waitTold = false;
 };
 
 QString textOf(const Record& record, const char* key)
@@ -80,6 +83,8 @@ std::optional<StoredNotice> readStoredNotice()
             notice.extras.emplace_back(textOf(extra, "id"), textOf(extra, "failure"));
         }
     }
+    const auto told = value->find("waitTold");
+    notice.waitTold = told != value->end() && told->is_boolean() && told->get<bool>();
     return notice;
 }
 
@@ -95,7 +100,11 @@ void storeNotice(const StoredNotice& notice)
             extra["failure"] = failure.toStdString();
         extras.push_back(std::move(extra));
     }
-    metaBox()->put(DataPackService::kRepairNoticeKey, Record{{"files", files}, {"extras", extras}});
+    Record value{{"files", files}, {"extras", extras}};
+    if (notice.waitTold)
+        value["waitTold"] = true;
+    if (metaBox()->get(DataPackService::kRepairNoticeKey) != value)
+        metaBox()->put(DataPackService::kRepairNoticeKey, value);
 }
 
 bool ownIncompleteMark(const QString& id)
@@ -116,6 +125,56 @@ QString quotedTitles(const std::vector<const DataRepairNotice::Extra*>& extras)
 QString extrasSubject(const std::vector<const DataRepairNotice::Extra*>& extras)
 {
     return quotedTitles(extras) + (extras.size() == 1 ? QStringLiteral(" ek paketi") : QStringLiteral(" ek paketleri"));
+}
+
+// What happened, up to the first stop: "Bozuk bir referans veri dosyası bulundu".
+QString damageFoundText(size_t files)
+{
+    return files == 1 ? QStringLiteral("Bozuk bir referans veri dosyası bulundu")
+                      : QStringLiteral("Bozuk referans veri dosyaları bulundu");
+}
+
+const QString kNothingPersonalTouched = QStringLiteral(
+    " Kişisel kayıtlarınıza, şerhlerinize ve favorilerinize dokunulmadı.");
+
+// A line for each damaged file: its name and where its copy is kept.
+QStringList damagedFileLines(const std::vector<DamagedDataFile>& files)
+{
+    QStringList lines;
+    for (const DamagedDataFile& file : files) {
+        lines << QStringLiteral("Bozuk dosya: ") + damagedFilesText({file})
+                     + (file.copyPath.isEmpty() ? QStringLiteral(". Bozuk hâlinin kopyası bulunamadı.")
+                                                : QStringLiteral(". Bozuk hâli silinmedi, kopyası saklanıyor: ")
+                                                      + maskHomeDir(file.copyPath) + QLatin1Char('.'));
+    }
+    return lines;
+}
+
+// The notice while the data waits for a full pack the built-in one cannot be.
+QString waitNoticeText(const DataRepairNotice& notice, const DataRepairNotice::Wait& wait)
+{
+    QStringList lines;
+    const QString awaited = wait.version.isEmpty()
+                                ? QStringLiteral("Tam bir veri paketi")
+                                : QStringLiteral("Son kurulan sürümün (") + wait.version
+                                      + QStringLiteral(") ya da daha yeni bir sürümün tam veri paketi");
+    lines << damageFoundText(notice.files.size()) + QStringLiteral(". ") + awaited
+                 + QStringLiteral(" kurulana kadar veriler eksik olabilir.") + kNothingPersonalTouched;
+    lines << damagedFileLines(notice.files);
+    QStringList sentences;
+    if (!notice.extras.empty()) {
+        std::vector<const DataRepairNotice::Extra*> extras;
+        for (const DataRepairNotice::Extra& extra : notice.extras)
+            extras.push_back(&extra);
+        sentences << extrasSubject(extras) + QStringLiteral("nin kayıtları da eksik olabilir.");
+    }
+    if (wait.autoUpdate)
+        sentences << QStringLiteral("İnternet bağlantısı olduğunda otomatik güncelleme tam paketi kurar; ")
+                         + kDataPackPlace + QStringLiteral(" ekranından da kurabilirsiniz.");
+    else
+        sentences << QStringLiteral("Tam paketi ") + kDataPackPlace + QStringLiteral(" ekranından kurun.");
+    lines << sentences.join(QLatin1Char(' '));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -148,19 +207,13 @@ QString damagedFilesText(const std::vector<DamagedDataFile>& files)
 
 QString repairNoticeText(const DataRepairNotice& notice)
 {
+    if (notice.waiting)
+        return waitNoticeText(notice, *notice.waiting);
     // A line for what happened, one for each damaged file, one for the extras.
     QStringList lines;
-    lines << (notice.files.size() == 1 ? QStringLiteral("Bozuk bir referans veri dosyası bulundu; veriler yeniden "
-                                                        "kuruldu.")
-                                       : QStringLiteral("Bozuk referans veri dosyaları bulundu; veriler yeniden "
-                                                        "kuruldu."))
-                 + QStringLiteral(" Kişisel kayıtlarınıza, şerhlerinize ve favorilerinize dokunulmadı.");
-    for (const DamagedDataFile& file : notice.files) {
-        lines << QStringLiteral("Bozuk dosya: ") + damagedFilesText({file})
-                     + (file.copyPath.isEmpty() ? QStringLiteral(". Bozuk hâlinin kopyası bulunamadı.")
-                                                : QStringLiteral(". Bozuk hâli silinmedi, kopyası saklanıyor: ")
-                                                      + maskHomeDir(file.copyPath) + QLatin1Char('.'));
-    }
+    lines << damageFoundText(notice.files.size()) + QStringLiteral("; veriler yeniden kuruldu.")
+                 + kNothingPersonalTouched;
+    lines << damagedFileLines(notice.files);
 
     std::vector<const DataRepairNotice::Extra*> again;
     std::vector<const DataRepairNotice::Extra*> failed;
@@ -210,8 +263,8 @@ void DataPackService::noteDamagedCopy(const QString& boxName, const QString& cop
 
 void DataPackService::keepRepairNotice()
 {
-    const std::optional<QString> damaged = installDamaged();
-    if (!damaged)
+    const QStringList damaged = damagedBoxes();
+    if (damaged.isEmpty())
         return;
     StoredNotice notice = readStoredNotice().value_or(StoredNotice{});
     const auto addFile = [&notice](const QString& box, QString copy) {
@@ -225,12 +278,15 @@ void DataPackService::keepRepairNotice()
             }
         }
         notice.files.push_back({box, copy});
+        // A file the notice of the wait did not name yet is told again.
+        notice.waitTold = false;
     };
-    // The box the mark names first, then the others this start found.
+    // The boxes the mark names first, then the others this start found.
     QStringList boxes = notedCopies().keys();
-    boxes.removeAll(*damaged);
+    for (const QString& box : damaged)
+        boxes.removeAll(box);
     std::sort(boxes.begin(), boxes.end());
-    boxes.prepend(*damaged);
+    boxes = damaged + boxes;
     for (const QString& box : boxes)
         addFile(box, notedCopies().value(box));
 
@@ -283,16 +339,31 @@ std::optional<DataRepairNotice> DataPackService::pendingRepairNotice() const
     std::stable_sort(extras.begin(), extras.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [place, extra] : extras)
         notice.extras.push_back(std::move(extra));
+    if (installDamaged() && !bundledMayRepair())
+        notice.waiting = DataRepairNotice::Wait{recordedVersion().value_or(QString()),
+                                                DataPackAutoUpdate::instance().enabled()};
     return notice;
 }
 
 std::optional<DataRepairNotice> DataPackService::takeRepairNotice()
 {
-    if (!BoxStore::isBoxOpen(kDataPackMetaBox) || installIncomplete())
+    if (!BoxStore::isBoxOpen(kDataPackMetaBox))
+        return std::nullopt;
+    if (!installIncomplete()) {
+        std::optional<DataRepairNotice> notice = pendingRepairNotice();
+        if (notice)
+            metaBox()->remove(kRepairNoticeKey);
+        return notice;
+    }
+    // The wait for a full pack is told once; the notice stays for the repair.
+    std::optional<StoredNotice> stored = readStoredNotice();
+    if (!stored || stored->waitTold)
         return std::nullopt;
     std::optional<DataRepairNotice> notice = pendingRepairNotice();
-    if (notice)
-        metaBox()->remove(kRepairNoticeKey);
+    if (!notice || !notice->waiting)
+        return std::nullopt;
+    stored->waitTold = true;
+    storeNotice(*stored);
     return notice;
 }
 

@@ -39,6 +39,7 @@ const QString DataPackService::kInstalledSourceKey = pack_state::kInstalledSourc
 const QString DataPackService::kRemoteManifestUrlKey = QStringLiteral("remoteManifestUrl");
 const QString DataPackService::kFullRequiredKey = pack_state::kFullRequiredKey;
 const QString DataPackService::kDamagedBoxKey = pack_state::kDamagedKey;
+const QString DataPackService::kDamagedBoxesKey = pack_state::kDamagedListKey;
 const QString DataPackService::kRestoredKey = pack_state::kRestoredKey;
 const QString DataPackService::kRestoredVersionUnknownKey = pack_state::kRestoredVersionUnknownKey;
 const QString DataPackService::kSourceBundled = QStringLiteral("bundled");
@@ -69,6 +70,34 @@ std::optional<QString> storedText(const QString& key)
     if (!value || !value->is_string())
         return std::nullopt;
     return QString::fromStdString(value->get<std::string>());
+}
+
+QStringList storedDamagedBoxes()
+{
+    const std::optional<QString> first = storedText(DataPackService::kDamagedBoxKey);
+    if (!first)
+        return {};
+    QStringList boxes{*first};
+    const auto list = metaBox()->get(DataPackService::kDamagedBoxesKey);
+    if (list && list->is_array()) {
+        for (const Record& name : *list) {
+            const QString box = name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString();
+            if (!box.isEmpty() && !boxes.contains(box))
+                boxes << box;
+        }
+    }
+    return boxes;
+}
+
+std::vector<std::pair<BoxKey, Record>> damagedBoxWrites(const QStringList& boxes)
+{
+    if (boxes.isEmpty())
+        return {{DataPackService::kDamagedBoxKey, nullptr}, {DataPackService::kDamagedBoxesKey, nullptr}};
+    Record list = Record::array();
+    for (const QString& box : boxes)
+        list.push_back(box.toStdString());
+    return {{DataPackService::kDamagedBoxKey, boxes.first().toStdString()},
+            {DataPackService::kDamagedBoxesKey, std::move(list)}};
 }
 
 // The address check of every manifest and pack address: http(s) with a host,
@@ -195,8 +224,12 @@ QCoro::Task<DataPackManifest> DataPackService::fetchRemoteManifest(QString addre
     const std::function<QCoro::Task<DataPackManifest>(NetLogProbe&)> action = [url](NetLogProbe& probe) {
         return readManifest(url, &probe);
     };
+    // A reset of the process state may end this service while the reply is
+    // on its way: the manifest is then only handed on.
+    const std::weak_ptr<const bool> life = m_life;
     DataPackManifest manifest = co_await withNetLog<DataPackManifest>(url, action);
-    m_lastRemoteManifest = manifest;
+    if (!life.expired())
+        m_lastRemoteManifest = manifest;
     co_return manifest;
 }
 
@@ -339,16 +372,23 @@ void DataPackService::record(const DataPackInstallSummary& summary, const QStrin
     // unfinished install is cleared, and the tree becomes a base for deltas.
     // A box cut short by damage is whole again only once an install rewrote
     // it whole, and records restored from another pack only after a full
-    // install: until then the mark stays, now under this install's version.
-    const std::optional<QString> damaged = storedText(kDamagedBoxKey);
-    const bool damageRepaired = !damaged || summary.rewrittenBoxes.contains(*damaged);
+    // install: until then the mark stays, now under this install's version,
+    // naming the boxes still cut short.
+    const QStringList damaged = storedDamagedBoxes();
+    QStringList left;
+    for (const QString& box : damaged) {
+        if (!summary.rewrittenBoxes.contains(box))
+            left << box;
+    }
     const bool restored = installRestored();
     std::vector<std::pair<BoxKey, Record>> entries{{kInstalledVersionKey, summary.header.version.toStdString()},
                                                    {kInstalledAtKey, nowLocalIso().toStdString()},
                                                    {kInstalledSourceKey, source.toStdString()},
-                                                   {kFullRequiredKey, !damageRepaired || (restored && !full)}};
-    if (damaged && damageRepaired)
-        entries.emplace_back(kDamagedBoxKey, nullptr);
+                                                   {kFullRequiredKey, !left.isEmpty() || (restored && !full)}};
+    if (!damaged.isEmpty()) {
+        for (auto& write : damagedBoxWrites(left))
+            entries.push_back(std::move(write));
+    }
     if (full && metaBox()->containsKey(kRestoredKey))
         entries.insert(entries.end(), {{kRestoredKey, nullptr}, {kRestoredVersionUnknownKey, nullptr}});
     metaBox()->putAll(entries);
@@ -400,6 +440,15 @@ bool DataPackService::databaseIsEmpty() const
     return MenuStore::menuBox()->length() == 0 && ContentStore::length() == 0;
 }
 
+bool DataPackService::bundledMayRepair() const
+{
+    const auto manifest = bundledManifest();
+    if (!manifest || restoredVersionUnknown())
+        return false;
+    const std::optional<QString> before = recordedVersion();
+    return !before || !isNewerDataPackVersion(*before, manifest->version);
+}
+
 QCoro::Task<bool> DataPackService::shouldAutoInstallBundled()
 {
     const auto manifest = bundledManifest();
@@ -409,12 +458,8 @@ QCoro::Task<bool> DataPackService::shouldAutoInstallBundled()
     // pharmacist's records), but never from a pack older than the one
     // installed before: a newer pack comes back by an update, and until then
     // the data stays as it is.
-    if (installIncomplete()) {
-        if (restoredVersionUnknown())
-            co_return false;
-        const std::optional<QString> before = recordedVersion();
-        co_return !before || !isNewerDataPackVersion(*before, manifest->version);
-    }
+    if (installIncomplete())
+        co_return bundledMayRepair();
     const std::optional<QString> installed = installedVersion();
     if (!isNewerDataPackVersion(manifest->version, installed))
         co_return false;
@@ -453,6 +498,13 @@ std::optional<QString> DataPackService::installDamaged() const
     return storedText(kDamagedBoxKey);
 }
 
+QStringList DataPackService::damagedBoxes() const
+{
+    if (!installIncomplete())
+        return {};
+    return storedDamagedBoxes();
+}
+
 bool DataPackService::installRestored() const
 {
     const auto mark = metaBox()->get(kRestoredKey);
@@ -484,7 +536,13 @@ void DataPackService::applyNotedDamage()
 {
     if (m_notedDamage.isEmpty() || !BoxStore::isBoxOpen(kDataPackMetaBox))
         return;
-    const QString box = m_notedDamage.first();
+    // Added to the boxes the mark names already: each stays named until an
+    // install rewrites it whole.
+    QStringList boxes = damagedBoxes();
+    for (const QString& name : m_notedDamage) {
+        if (!boxes.contains(name))
+            boxes << name;
+    }
     const bool drugsOnly = std::all_of(m_notedDamage.cbegin(), m_notedDamage.cend(), [](const QString& name) {
         return name == kPaidDrugsBox || name == kPaidDrugMetaBox;
     });
@@ -493,7 +551,8 @@ void DataPackService::applyNotedDamage()
     // Without a recorded pack there is nothing to install again.
     if (storedText(kInstalledVersionKey)) {
         marks.emplace_back(kFullRequiredKey, true);
-        marks.emplace_back(kDamagedBoxKey, box.toStdString());
+        for (auto& write : damagedBoxWrites(boxes))
+            marks.push_back(std::move(write));
     }
     // An extra's records lie in the reference boxes: each installed extra
     // counts as unfinished and is offered again.

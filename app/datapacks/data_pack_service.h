@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -76,7 +77,10 @@ struct DamagedDataFile {
 // built-in manifest does not name it), whether that manifest names it and the
 // application carries its pack, why its install again failed (empty when it
 // did not), and whether it is installed again (known once the repair has
-// finished).
+// finished). While the built-in pack cannot repair the damage (it is older
+// than the recorded version), `waiting` says what the data waits for: a full
+// pack at least as new as `version` (empty when none is recorded), which the
+// automatic update installs when it is on.
 struct DataRepairNotice {
     struct Extra {
         QString id;
@@ -86,8 +90,13 @@ struct DataRepairNotice {
         QString failure;
         bool installedAgain = false;
     };
+    struct Wait {
+        QString version;
+        bool autoUpdate = true;
+    };
     std::vector<DamagedDataFile> files;
     std::vector<Extra> extras;
+    std::optional<Wait> waiting;
 };
 
 // A user-understandable name of a box of the installed data ("Menüler" for
@@ -95,7 +104,8 @@ struct DataRepairNotice {
 std::optional<QString> dataBoxTitle(const QString& box);
 // The damaged files as "Menüler (menu_nodes.hive)", joined by commas.
 QString damagedFilesText(const std::vector<DamagedDataFile>& files);
-// The notice shown once the repair has finished (paths with the home folder masked).
+// The notice shown once the repair has finished, or while the data waits for
+// a full pack (paths with the home folder masked).
 QString repairNoticeText(const DataRepairNotice& notice);
 
 class DataPackService {
@@ -117,11 +127,16 @@ public:
     // installs a full pack. The recorded version stays the floor: no older
     // pack is ever installed as that full pack.
     static const QString kFullRequiredKey; // "dataPackFullRequired"
-    // The box whose damage set the mark (text), written with it. It stays
-    // (and so does the mark) until an install that rewrote that box whole
-    // records its version: a delta, or a full pack without the drug list,
-    // leaves it.
-    static const QString kDamagedBoxKey; // "dataPackDamagedBox"
+    // The boxes whose damage set the mark, written with it: the first one's
+    // name (text, which older versions read alone) and every one's, in the
+    // order found (an array of texts). A box stays (and so does the mark)
+    // until an install that rewrote it whole records its version: a delta, or
+    // a full pack without the drug list, leaves it; the keys go with the last
+    // box. The list counts only beside a name: stored data of one name (no
+    // list) names that box alone, and a list left without a name (an older
+    // version cleared the mark) is stale.
+    static const QString kDamagedBoxKey;   // "dataPackDamagedBox"
+    static const QString kDamagedBoxesKey; // "dataPackDamagedBoxes"
     // True when a full restore set the mark (reference/pack_state.h); the
     // record of a full install clears it. With "dataPackRestoredVersionUnknown"
     // the backup did not say which pack its records came from: no version is
@@ -189,8 +204,11 @@ public:
     // An install began writing and did not finish, or the installed data was
     // cut short by damage or replaced by a restore (kFullRequiredKey).
     bool installIncomplete() const;
-    // The mark was set by damage: the box that was cut short.
+    // The mark was set by damage: the box that was cut short (the first
+    // found, while more are).
     std::optional<QString> installDamaged() const;
+    // ... every box cut short and not yet rewritten whole, in the order found.
+    QStringList damagedBoxes() const;
     // The mark was set by a full restore of records from another pack.
     bool installRestored() const;
     // ... of records whose pack the backup did not name.
@@ -198,15 +216,15 @@ public:
     // A box is being cut short by damage at its opening (the start-up's
     // damage hook, called before the cut): when it holds data of the
     // installed pack (the reference, document and drug boxes a full install
-    // writes) and a pack version is recorded, the mark is set with the box's
-    // name; every extra with a recorded version whose records that box may
-    // hold counts as unfinished too. The box is cut once this returns, so the
-    // mark is written and forced to disk here (the start-up opens
-    // data_pack_meta before those boxes); when data_pack_meta is not open or
-    // the write fails this throws StorageError (the box is then left uncut)
-    // and the damage stays noted. applyNotedDamage writes what is noted once
-    // data_pack_meta is open; noted damage is forgotten only once its mark is
-    // on the disk.
+    // writes) and a pack version is recorded, the mark is set and the box
+    // added to the damaged boxes it names; every extra with a recorded
+    // version whose records that box may hold counts as unfinished too. The
+    // box is cut once this returns, so the mark is written and forced to disk
+    // here (the start-up opens data_pack_meta before those boxes); when
+    // data_pack_meta is not open or the write fails this throws StorageError
+    // (the box is then left uncut) and the damage stays noted.
+    // applyNotedDamage writes what is noted once data_pack_meta is open;
+    // noted damage is forgotten only once its mark is on the disk.
     void noteDamagedBox(const QString& boxName);
     void applyNotedDamage();
     // The recorded install; a missing value, one of the wrong type, and any
@@ -271,12 +289,14 @@ public:
     // The copy the box store kept of a damaged file of the installed data
     // (the start-up's damage hook, beside noteDamagedBox).
     void noteDamagedCopy(const QString& boxName, const QString& copyPath);
-    // Called right before the built-in pack is installed again: while the
-    // mark names damage, stores the notice of this repair (merged with one
-    // still pending): the damaged boxes with their copies, and the extras
-    // whose installs count as unfinished.
+    // Called at each start before the built-in pack would install itself
+    // again: while the mark names damage, stores the notice of its repair
+    // (merged with one still pending): the damaged boxes with their copies,
+    // and the extras whose installs count as unfinished. A damaged box it
+    // did not name yet makes the notice of the wait for a full pack due again.
     void keepRepairNotice();
-    // The stored notice, whether or not the repair has finished.
+    // The stored notice, whether or not the repair has finished; with what
+    // the data waits for while the built-in pack cannot repair it.
     std::optional<DataRepairNotice> pendingRepairNotice() const;
     // Installs again, parents first, every extra the application carries
     // whose install counts as unfinished (keeping the pharmacist's records in
@@ -284,8 +304,10 @@ public:
     // goes on; the progress step names the extra.
     QCoro::Task<> reinstallUnfinishedBundledExtras(DataPackStepProgress onProgress = {});
     // Once the repair has finished: the stored notice, removed from the box
-    // (shown once). Nothing while none is stored, the data is still
-    // unfinished, or data_pack_meta is not open.
+    // (shown once). While the damage waits for a full pack that the built-in
+    // one cannot be: the notice of the wait, once (the stored notice stays
+    // for the repair's). Nothing while none is stored or due, the data is
+    // otherwise unfinished, or data_pack_meta is not open.
     std::optional<DataRepairNotice> takeRepairNotice();
 
     // ---- documents fetched on demand ----
@@ -340,12 +362,19 @@ private:
     QCoro::Task<> runDocumentDownload(QString id, std::function<void(std::optional<double>)> onProgress,
                                       Completer<> done);
     bool databaseIsEmpty() const;
+    // The built-in pack may repair the unfinished data: it exists, and it is
+    // not older than the recorded version (nor is that version unknown).
+    bool bundledMayRepair() const;
     // Sets the mark of an install that is about to write.
     static void markInstallBegun();
     // The same for a delta, which is refused instead when the data it builds
     // on was found damaged while it opened the boxes.
     static void markDeltaBegun();
 
+    // Expires with this service (a reset of the process state ends it while
+    // a coroutine of it may still wait for a reply): a coroutine that resumes
+    // later touches no member of it.
+    std::shared_ptr<const bool> m_life = std::make_shared<const bool>(true);
     QSet<QString> m_extraRoots;
     QStringList m_notedDamage;
     std::optional<DataPackManifest> m_lastRemoteManifest;

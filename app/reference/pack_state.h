@@ -21,8 +21,10 @@ inline const QString kInstalledVersionKey = QStringLiteral("installedVersion");
 inline const QString kInstalledAtKey = QStringLiteral("installedAt");
 inline const QString kInstalledSourceKey = QStringLiteral("installedSource");
 inline const QString kFullRequiredKey = QStringLiteral("dataPackFullRequired");
-// The name of the box whose damage set the mark.
+// The name of the first box whose damage set the mark, and the names of all
+// of them (an array).
 inline const QString kDamagedKey = QStringLiteral("dataPackDamagedBox");
+inline const QString kDamagedListKey = QStringLiteral("dataPackDamagedBoxes");
 inline const QString kRestoredKey = QStringLiteral("dataPackRestored");
 inline const QString kRestoredVersionUnknownKey = QStringLiteral("dataPackRestoredVersionUnknown");
 inline const QString kExtraVersionPrefix = QStringLiteral("extra:");

@@ -108,7 +108,8 @@ QWidget* buildRootView()
     const PersonalBoxesReport& report = PersonalBoxes::last();
     QString notice = personalDataNotice(report);
     // A repair of damaged reference data is told once, at the start it
-    // finished; above the personal-data notice, whose technical detail follows it.
+    // finished, and so is damage that waits for a full pack the built-in one
+    // cannot be; above the personal-data notice, whose technical detail follows it.
     if (const std::optional<DataRepairNotice> repair = takeShownRepairNotice())
         notice = repairNoticeText(*repair) + (notice.isEmpty() ? QString() : QStringLiteral("\n\n") + notice);
     app->setPersistentNotice(notice, personalDataNoticeDetail(report));

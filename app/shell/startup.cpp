@@ -190,10 +190,11 @@ QCoro::Task<> Startup::run(ShowScreen show)
     RecallWatcher::instance().start();
 
     step(10, "DataPackService.shouldAutoInstallBundled");
+    // The mark of the damage is cleared once a repair writes: what the
+    // pharmacist is told of it afterwards is on the disk before, also while
+    // the damage waits for a pack the built-in one cannot be.
+    DataPackService::instance().keepRepairNotice();
     if (co_await DataPackService::instance().shouldAutoInstallBundled()) {
-        // The mark of the damage is cleared once the repair writes: what the
-        // pharmacist is told of it afterwards is on the disk before.
-        DataPackService::instance().keepRepairNotice();
         Completer<> installed;
         // Only the first call of the done callback counts.
         show(new DataPackInstallApp([installed]() mutable { installed.complete(); }));

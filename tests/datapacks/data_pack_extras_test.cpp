@@ -1,6 +1,7 @@
 // Extra packs: the root check, nesting, installs from the application and the
 // data server, adoption of nested extras, update detection and removal.
 #include "common/local_http_server.h"
+#include "common/print_qstring.h"
 #include "common/sync_recorder.h"
 #include "common/test_support.h"
 #include "common/utf8_text.h"
@@ -421,8 +422,9 @@ TEST_F(ExtraPackTest, ANestedBranchWrittenByAParentCutShortIsRepairedByTheRetry)
 // A reference box cut short by damage may have taken an extra's records with
 // it: every extra with a recorded version then counts as unfinished and is
 // offered again (damage to the drug boxes alone leaves the extras as they
-// are); the main pack's reinstall leaves that mark, and the extra's own
-// install clears it, keeping the note the pharmacist added to its branch.
+// are); the main pack's reinstall (without drugs: the drug list stays named
+// as damaged) leaves that mark, and the extra's own install clears it,
+// keeping the note the pharmacist added to its branch.
 TEST_F(ExtraPackTest, AnExtraWhoseRecordsDamageMayHaveCutIsOfferedAgain)
 {
     menu("kok");
@@ -448,7 +450,7 @@ TEST_F(ExtraPackTest, AnExtraWhoseRecordsDamageMayHaveCutIsOfferedAgain)
     main.record("m", menuRecord("kok"));
     writeAsset("rudo_data_pack.ndjson.gz", main.finish());
     runTask(service().installBundled({}, LocalRecords::keep));
-    EXPECT_FALSE(service().installIncomplete());
+    EXPECT_EQ(service().damagedBoxes(), QStringList{kPaidDrugsBox});
     EXPECT_TRUE(service().extraInstallIncomplete(extra("ek")));
 
     runTask(service().installExtraBundled(extra("ek")));
@@ -544,12 +546,91 @@ TEST_F(ExtraPackTest, ARepairInstallsTheCarriedExtrasAgainAndKeepsWhatItsNoticeS
                        "yer almadığı için yeniden kurulamadı; kayıtları eksik olabilir."));
 }
 
-// The notice's wording for one file, and for a file whose copy is not found.
+// Damage the built-in pack cannot repair (the recorded version is newer than
+// it): the notice of the wait is taken once, at the first start after the
+// damage was recorded, and stays stored; a damaged file it did not name yet
+// makes it due again. Once the data is whole, the notice of the repair
+// follows once.
+TEST_F(ExtraPackTest, DamageTheBuiltInPackCannotRepairIsToldOnceThenItsRepair)
+{
+    menu("kok");
+    const QByteArray pack = ExtraPack{"ek", "kok", {{"alt", "kok"}}, {{"c-alt", "alt"}}}.build();
+    writeManifest(Json::array({extraEntry("ek", "Eczane Ek", "kok", pack, "ek.gz")}));
+    writeAsset("ek.gz", pack);
+    runTask(service().installExtraBundled(extra("ek")));
+    meta()->put(DataPackService::kInstalledVersionKey, "v2"); // newer than the built-in "v1"
+
+    const QString contentCopy = BoxStore::directory() + qs("/content_items.hive.corrupt-20260101090000");
+    service().noteDamagedBox(kContentBox);
+    service().noteDamagedCopy(kContentBox, contentCopy);
+    ASSERT_FALSE(runTask(service().shouldAutoInstallBundled()));
+    service().keepRepairNotice();
+    const QString waitTail =
+        qs("\nBozuk dosya: Notlar ve içerikler (content_items.hive). Bozuk hâli silinmedi, kopyası saklanıyor: ")
+        + maskHomeDir(contentCopy)
+        + qs(".\n«Eczane Ek» ek paketinin kayıtları da eksik olabilir. İnternet bağlantısı "
+             "olduğunda otomatik güncelleme tam paketi kurar; Ayarlar ve Yetkilendirme > Veri "
+             "Paketi ekranından da kurabilirsiniz.");
+    std::optional<DataRepairNotice> notice = service().takeRepairNotice();
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(notice->waiting);
+    EXPECT_EQ(notice->waiting->version, qs("v2"));
+    EXPECT_EQ(repairNoticeText(*notice),
+              qs("Bozuk bir referans veri dosyası bulundu. Son kurulan sürümün (v2) ya da daha yeni bir sürümün tam "
+                 "veri paketi kurulana kadar veriler eksik olabilir. Kişisel kayıtlarınıza, şerhlerinize ve "
+                 "favorilerinize dokunulmadı.")
+                  + waitTail);
+    // Once: neither now nor at the next start, which keeps the notice again.
+    EXPECT_FALSE(service().takeRepairNotice());
+    service().keepRepairNotice();
+    EXPECT_FALSE(service().takeRepairNotice());
+    ASSERT_TRUE(service().pendingRepairNotice());
+    EXPECT_TRUE(service().pendingRepairNotice()->waiting);
+
+    // Another box found damaged later: told again, with both files.
+    service().noteDamagedBox(kMenuBox);
+    service().keepRepairNotice();
+    notice = service().takeRepairNotice();
+    ASSERT_TRUE(notice);
+    ASSERT_EQ(notice->files.size(), 2u);
+    EXPECT_EQ(notice->files[0].box, kContentBox);
+    EXPECT_EQ(notice->files[1].box, kMenuBox);
+    EXPECT_TRUE(repairNoticeText(*notice).startsWith(qs("Bozuk referans veri dosyaları bulundu. Son kurulan")));
+    EXPECT_FALSE(service().takeRepairNotice());
+
+    // A full pack installed later: the notice of the repair, once.
+    meta()->putAll({{DataPackService::kFullRequiredKey, false},
+                    {DataPackService::kDamagedBoxKey, nullptr},
+                    {DataPackService::kDamagedBoxesKey, nullptr}});
+    notice = service().takeRepairNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->waiting);
+    EXPECT_TRUE(repairNoticeText(*notice).startsWith(
+        qs("Bozuk referans veri dosyaları bulundu; veriler yeniden kuruldu. Kişisel kayıtlarınıza")));
+    EXPECT_FALSE(service().takeRepairNotice());
+    EXPECT_FALSE(service().pendingRepairNotice());
+}
+
+// The notice's wording for one file, and for a file whose copy is not found;
+// while the data waits for a full pack: with the version it must at least
+// have (none recorded: any), the extras whose records may be cut, and where
+// the pack comes from (the automatic update, when it is on).
 TEST(RepairNoticeTextTest, NamesTheFileItsCopyAndWhatWasNotTouched)
 {
+    DataRepairNotice::Extra extra;
+    extra.id = qs("ek");
+    extra.title = qs("Eczane Ek");
+    extra.listed = true;
+    extra.carried = true;
+    DataRepairNotice::Extra downloaded = extra;
+    downloaded.id = qs("indir");
+    downloaded.title = qs("İndirilen Ek");
+    downloaded.carried = false;
     const struct {
         std::vector<DamagedDataFile> files;
         const char* text;
+        std::optional<DataRepairNotice::Wait> waiting = std::nullopt;
+        std::vector<DataRepairNotice::Extra> extras = {};
     } cases[] = {
         {{{kPaidDrugsBox, qs("/veri/paid_drugs.hive.corrupt-20260101090000")}},
          "Bozuk bir referans veri dosyası bulundu; veriler yeniden kuruldu. Kişisel kayıtlarınıza, şerhlerinize ve "
@@ -559,10 +640,29 @@ TEST(RepairNoticeTextTest, NamesTheFileItsCopyAndWhatWasNotTouched)
          "Bozuk bir referans veri dosyası bulundu; veriler yeniden kuruldu. Kişisel kayıtlarınıza, şerhlerinize ve "
          "favorilerinize dokunulmadı.\nBozuk dosya: Kod listeleri (code_lists.hive). Bozuk hâlinin kopyası "
          "bulunamadı."},
+        {{{kContentFilesBox, qs("/veri/content_files.hive.corrupt-20260101090000")}},
+         "Bozuk bir referans veri dosyası bulundu. Son kurulan sürümün (2027.01.01) ya da daha yeni bir sürümün tam "
+         "veri paketi kurulana kadar veriler eksik olabilir. Kişisel kayıtlarınıza, şerhlerinize ve favorilerinize "
+         "dokunulmadı.\nBozuk dosya: Belgeler (content_files.hive). Bozuk hâli silinmedi, kopyası saklanıyor: "
+         "/veri/content_files.hive.corrupt-20260101090000.\nİnternet bağlantısı olduğunda otomatik güncelleme tam "
+         "paketi kurar; Ayarlar ve Yetkilendirme > Veri Paketi ekranından da kurabilirsiniz.",
+         DataRepairNotice::Wait{qs("2027.01.01"), true}},
+        {{{kContentBox, QString()}, {kPaidDrugsBox, qs("/veri/paid_drugs.hive.corrupt-20260101090000")}},
+         "Bozuk referans veri dosyaları bulundu. Tam bir veri paketi kurulana kadar veriler eksik olabilir. Kişisel "
+         "kayıtlarınıza, şerhlerinize ve favorilerinize dokunulmadı.\nBozuk dosya: Notlar ve içerikler "
+         "(content_items.hive). Bozuk hâlinin kopyası bulunamadı.\nBozuk dosya: İlaç veritabanı (paid_drugs.hive). "
+         "Bozuk hâli silinmedi, kopyası saklanıyor: /veri/paid_drugs.hive.corrupt-20260101090000.\n«Eczane Ek» ve "
+         "«İndirilen Ek» ek paketlerinin kayıtları da eksik olabilir. Tam paketi Ayarlar ve Yetkilendirme > Veri "
+         "Paketi "
+         "ekranından kurun.",
+         DataRepairNotice::Wait{QString(), false},
+         {extra, downloaded}},
     };
     for (const auto& c : cases) {
         DataRepairNotice notice;
         notice.files = c.files;
+        notice.waiting = c.waiting;
+        notice.extras = c.extras;
         EXPECT_EQ(repairNoticeText(notice), QString::fromUtf8(c.text));
     }
 }

@@ -309,6 +309,27 @@ TEST_F(DataPackServiceTest, ManifestStatus404FailsLogsOneEntryAndKeepsTheLastMan
     EXPECT_EQ(service().lastRemoteManifest()->version, qs("v1"));
 }
 
+// A fetch of the manifest whose service ends while the answer is on its way
+// (the reset of the process state between two simulated runs) hands the
+// manifest on and touches nothing of that service, nor of the one made after
+// it (which the allocator most likely puts where the ended one was).
+TEST_F(DataPackServiceTest, AManifestFetchThatOutlivesItsServiceTouchesNoneOfIt)
+{
+    const QByteArray text = QByteArray::fromStdString(manifestFor("v2", {"v2.gz", "x"}).dump());
+    Site site;
+    HttpAnswer slow;
+    slow.chunks = {text.left(10), text.mid(10)};
+    slow.pauseMs = 300;
+    site.answers.insert("/manifest.json", slow);
+    QCoro::Task<DataPackManifest> fetch = service().fetchRemoteManifest(site.url("/manifest.json"));
+    ASSERT_TRUE(waitFor([&] { return !site.server.requests().isEmpty(); }));
+    ASSERT_TRUE(ServiceRegistry::reset(qs("DataPackService")));
+    const DataPackService& next = service();
+    EXPECT_EQ(runTask(std::move(fetch)).version, qs("v2"));
+    EXPECT_FALSE(next.lastRemoteManifest());
+    EXPECT_FALSE(next.isBusy());
+}
+
 TEST_F(DataPackServiceTest, CheckRemoteUpdateAnswersOnlyANewerVersion)
 {
     Site site;
@@ -763,6 +784,143 @@ TEST_F(DataPackServiceTest, DamageFoundDuringAnInstallStaysUntilAnInstallRewrite
     }
 }
 
+// Two boxes damaged, found at the start (noted before the install) or during
+// an install, or named by data stored in an older form: each stays named
+// until an install that rewrote it whole has finished, the mark with the
+// last. The first name stays readable alone (older versions read it), and a
+// list left without a name (an older version cleared the mark) is stale.
+TEST_F(DataPackServiceTest, SeveralDamagedBoxesStayNamedUntilEachIsRewrittenWhole)
+{
+    const QByteArray base = serviceFullPack("v1", 2, true, true);
+    const QByteArray withoutDrugs = serviceFullPack("v3", 3, false);
+    const QByteArray onlyDrugMeta = serviceFullPack("v3", 3, false, true);
+    const QByteArray whole = serviceFullPack("v3", 3, true, true);
+    const QByteArray repair = serviceFullPack("v4", 3, true, true);
+    const auto names = [](std::initializer_list<std::string> boxes) {
+        Json list = Json::array();
+        for (const std::string& box : boxes)
+            list.push_back(box);
+        return list;
+    };
+    const struct {
+        const char* name;
+        Json stored;         // written over the base install's record
+        QStringList atStart; // noted before the install
+        QStringList during;  // noted once its records are written
+        QByteArray pack;
+        bool delta;
+        QStringList left;
+    } cases[] = {
+        {"contents and drugs at start, a full pack without drugs",
+         Json::object(),
+         {kContentBox, kPaidDrugsBox},
+         {},
+         withoutDrugs,
+         false,
+         {kPaidDrugsBox}},
+        {"drugs at start, contents during a full pack without drugs",
+         Json::object(),
+         {kPaidDrugsBox},
+         {kContentBox},
+         withoutDrugs,
+         false,
+         {kPaidDrugsBox}},
+        {"drug meta at start, menus and drugs during a full pack carrying only the drug meta",
+         Json::object(),
+         {kPaidDrugMetaBox},
+         {kMenuBox, kPaidDrugsBox},
+         onlyDrugMeta,
+         false,
+         {kPaidDrugsBox}},
+        {"drugs and drug meta during a delta",
+         Json::object(),
+         {},
+         {kPaidDrugsBox, kPaidDrugMetaBox},
+         deltaPack("v1", "v3"),
+         true,
+         {kPaidDrugsBox, kPaidDrugMetaBox}},
+        {"contents and documents at start, a whole full pack",
+         Json::object(),
+         {kContentBox, kContentFilesBox},
+         {},
+         whole,
+         false,
+         {}},
+        {"stored by an older version: the drugs alone",
+         {{"dataPackFullRequired", true}, {"dataPackDamagedBox", "paid_drugs"}},
+         {},
+         {},
+         withoutDrugs,
+         false,
+         {kPaidDrugsBox}},
+        {"stored by an older version: the drugs, then contents found",
+         {{"dataPackFullRequired", true}, {"dataPackDamagedBox", "paid_drugs"}},
+         {kContentBox},
+         {},
+         withoutDrugs,
+         false,
+         {kPaidDrugsBox}},
+        {"a list an older version left when it cleared the mark",
+         {{"dataPackDamagedBoxes", names({"paid_drugs"})}},
+         {kContentBox},
+         {},
+         withoutDrugs,
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : {kMenuBox, kContentBox, kCodeListBox, kDataPackMetaBox})
+            BoxStore::box(name)->clear();
+        Site site;
+        site.serve("/base.gz", base);
+        site.serve("/v3.gz", c.pack);
+        site.serve("/v4.gz", repair);
+        install(site, manifestFor("v1", {"base.gz", base}));
+        ASSERT_EQ(service().installedVersion(), qs("v1"));
+        for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
+            meta()->put(QString::fromStdString(it.key()), it.value());
+        for (const QString& box : c.atStart)
+            service().noteDamagedBox(box);
+
+        bool told = false;
+        const DataPackStepProgress damage = [&](const QString& step, std::optional<double> fraction) {
+            if (!told && step == qs("Veriler hazırlanıyor") && fraction == 1.0) {
+                told = true;
+                for (const QString& box : c.during)
+                    service().noteDamagedBox(box);
+            }
+        };
+        install(site,
+                c.delta ? manifestFor("v3", {"full3.gz", whole}, Entry{"v3.gz", c.pack})
+                        : manifestFor("v3", {"v3.gz", c.pack}),
+                damage);
+        EXPECT_EQ(site.seen().last(), qs("/v3.gz"));
+        EXPECT_EQ(service().recordedVersion(), qs("v3"));
+        EXPECT_EQ(service().damagedBoxes(), c.left);
+        EXPECT_EQ(service().installIncomplete(), !c.left.isEmpty());
+        if (c.left.isEmpty()) {
+            EXPECT_EQ(meta()->get(DataPackService::kDamagedBoxKey).value_or(nullptr), Json(nullptr));
+            EXPECT_EQ(service().installedVersion(), qs("v3"));
+            continue;
+        }
+        // Stored as older versions read it: the first box's name, as text.
+        EXPECT_EQ(meta()->get(DataPackService::kDamagedBoxKey), Json(c.left.first().toStdString()));
+        EXPECT_EQ(service().installDamaged(), c.left.first());
+        EXPECT_FALSE(service().installedVersion());
+
+        // The next update is a full pack (no delta), which rewrites them all.
+        const qsizetype before = site.seen().size();
+        install(site, manifestFor("v4", {"v4.gz", repair}, Entry{"d4.gz", deltaPack("v3", "v4")}, "v3"));
+        EXPECT_EQ(site.seen().mid(before), QStringList{qs("/v4.gz")});
+        EXPECT_TRUE(service().damagedBoxes().isEmpty());
+        EXPECT_FALSE(service().installIncomplete());
+        EXPECT_EQ(meta()->get(DataPackService::kDamagedBoxKey), Json(nullptr));
+        EXPECT_EQ(meta()->get(DataPackService::kDamagedBoxesKey), Json(nullptr));
+        EXPECT_EQ(service().installedVersion(), qs("v4"));
+    }
+}
+
 // ---- the built-in pack ----
 
 class BundledPackTest : public DataPackServiceTest {
@@ -894,17 +1052,18 @@ TEST_F(BundledPackTest, DamageToTheInstalledDataAsksForAFullPack)
     EXPECT_EQ(service().installDamaged(), kPaidDrugsBox);
     EXPECT_FALSE(runTask(service().shouldAutoInstallBundled()));
     EXPECT_EQ(service().recordedVersion(), qs("2025.10.02"));
-    // A damage noted now is named too.
+    // A damage noted now is named too, after the first.
     service().noteDamagedBox(kContentBox);
-    EXPECT_EQ(service().installDamaged(), kContentBox);
+    EXPECT_EQ(service().installDamaged(), kPaidDrugsBox);
+    EXPECT_EQ(service().damagedBoxes(), (QStringList{kPaidDrugsBox, kContentBox}));
 
     // The full pack clears both.
     writeAsset("rudo_data_pack.ndjson.gz", serviceFullPack("2025.10.01"));
-    meta()->put(DataPackService::kDamagedBoxKey, kContentBox.toStdString());
     runTask(service().installBundled());
     EXPECT_FALSE(service().installIncomplete());
     EXPECT_FALSE(service().installDamaged());
     EXPECT_EQ(meta()->get(DataPackService::kDamagedBoxKey), Json(nullptr));
+    EXPECT_EQ(meta()->get(DataPackService::kDamagedBoxesKey), Json(nullptr));
     EXPECT_EQ(service().installedVersion(), qs("2025.10.01"));
 }
 

@@ -150,6 +150,14 @@ QStringList damagedCopies(const QString& name)
     return QDir(test::documentsDir()).entryList({name + QStringLiteral(".hive.corrupt-*")}, QDir::Files);
 }
 
+// The installed version line of the data-pack screen.
+QString installedVersionLine()
+{
+    DataPackScreen screen;
+    const QLabel* version = screen.findChild<QLabel*>(QStringLiteral("installed-version"));
+    return version ? version->text() : QString();
+}
+
 // The data server: the manifest and the packs, answered while `online`.
 struct Site {
     bool online = true;
@@ -505,40 +513,126 @@ TEST_F(DamagedDataStartTest, ADamagedReferenceBoxLosesNoFileAndTheBuiltInPackBri
 }
 
 // The same damage on a device whose installed pack is newer than the built-in
-// one: the start does not go back to the built-in pack; the installed data
-// shows no version (a full pack is due), offline too, and the automatic update
-// installs the full pack again as soon as the data server answers.
+// one, alone or with the drug list's meta damaged too (found after the first
+// screen, when the drug list is read): the start does not go back to the
+// built-in pack; the installed data shows no version (a full pack is due),
+// offline too, and the automatic update installs the full pack again as soon
+// as the data server answers. The home screen tells once, at the first start
+// after the damage was recorded, which file was damaged, where its copy is,
+// that personal records, şerhs and favourites were not touched, and that the
+// data may be incomplete until a full pack at least as new as the installed
+// one is installed (and where); a file found damaged later is told at the
+// next start. Once the full pack is installed the repair is told once.
 TEST_F(DamagedDataStartTest, ADamagedBoxOfANewerPackWaitsForThatPackAndLosesNothingMeanwhile)
 {
     const std::string version = "2027.01.01";
-    Site site;
-    site.publish(version, "tam.gz", fullPack(version));
-    newDevice(QStringLiteral("yeni-paket"));
-    start(true);
-    test::runTask(packs().downloadAndInstall(site.manifestUrl(),
-                                             DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]))));
-    packs().setRemoteManifestUrl(site.manifestUrl());
-    ASSERT_EQ(packs().installedVersion(), QString::fromStdString(version));
-    stop();
+    const auto fileLines = [](const QStringList& boxes) {
+        QString lines;
+        for (const QString& box : boxes) {
+            const QStringList copies = damagedCopies(box);
+            EXPECT_EQ(copies.size(), 1) << box.toStdString();
+            lines += QStringLiteral("\nBozuk dosya: ") + dataBoxTitle(box).value_or(box) + QStringLiteral(" (") + box
+                     + QStringLiteral(".hive). Bozuk hâli silinmedi, kopyası saklanıyor: ")
+                     + maskHomeDir(test::documentsDir() + u'/' + copies.value(0)) + u'.';
+        }
+        return lines;
+    };
+    const auto found = [](const QStringList& boxes) {
+        return boxes.size() == 1 ? QStringLiteral("Bozuk bir referans veri dosyası bulundu")
+                                 : QStringLiteral("Bozuk referans veri dosyaları bulundu");
+    };
+    const QString untouched = QStringLiteral(" Kişisel kayıtlarınıza, şerhlerinize ve favorilerinize dokunulmadı.");
+    const auto waitText = [&](const QStringList& boxes) {
+        return found(boxes)
+               + QStringLiteral(". Son kurulan sürümün (2027.01.01) ya da daha yeni bir sürümün tam veri paketi "
+                                "kurulana kadar veriler eksik olabilir.")
+               + untouched + fileLines(boxes)
+               + QStringLiteral("\nİnternet bağlantısı olduğunda otomatik güncelleme tam paketi kurar; Ayarlar ve "
+                                "Yetkilendirme > Veri Paketi ekranından da kurabilirsiniz.");
+    };
+    const auto repairedText = [&](const QStringList& boxes) {
+        return found(boxes) + QStringLiteral("; veriler yeniden kuruldu.") + untouched + fileLines(boxes);
+    };
+    // The notice the home screen of this start shows (taken once).
+    const auto homeNotice = [](const QString& screenshot = {}) {
+        std::unique_ptr<QWidget> root(buildRootView());
+        auto* shell = qobject_cast<AppShell*>(root.get());
+        EXPECT_NE(shell, nullptr);
+        if (!shell)
+            return QString();
+        if (!screenshot.isEmpty()) {
+            root->resize(1280, 800);
+            root->show();
+            test::saveScreenshot(root.get(), screenshot);
+        }
+        return shell->persistentNotice();
+    };
 
-    site.online = false;
-    start(false, [] { flipByte(kContentFilesBox, 0.5); });
-    EXPECT_FALSE(installerShown);
-    EXPECT_TRUE(packs().installIncomplete());
-    EXPECT_EQ(packs().installDamaged(), kContentFilesBox);
-    EXPECT_FALSE(packs().installedVersion());
-    // The items of the installed pack are still there, and every file.
-    EXPECT_NE(ContentRepository::storedItem(QStringLiteral("c99")), nullptr);
-    EXPECT_EQ(filesOf(version), kDocuments);
+    const struct {
+        const char* name;
+        QStringList boxes;
+    } cases[] = {
+        {"the documents", {kContentFilesBox}},
+        {"the documents and the drug list's meta", {kContentFilesBox, kPaidDrugMetaBox}},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Site site;
+        site.publish(version, "tam.gz", fullPack(version));
+        newDevice(QStringLiteral("yeni-paket-%1").arg(++device));
+        start(true);
+        test::runTask(packs().downloadAndInstall(
+            site.manifestUrl(), DataPackManifest::parse(QString::fromUtf8(site.files["/manifest.json"]))));
+        packs().setRemoteManifestUrl(site.manifestUrl());
+        ASSERT_EQ(packs().installedVersion(), QString::fromStdString(version));
+        drugsRead();
+        stop();
 
-    site.online = true;
-    restart();
-    EXPECT_FALSE(installerShown);
-    ASSERT_TRUE(test::waitFor([&] { return packs().installedVersion().has_value(); }, 20000));
-    EXPECT_EQ(packs().installedVersion(), QString::fromStdString(version));
-    EXPECT_FALSE(packs().installDamaged());
-    everyDocumentOpens(version);
-    stop();
+        site.online = false;
+        start(false, [&] {
+            flipByte(kContentFilesBox, 0.5);
+            if (c.boxes.contains(kPaidDrugMetaBox))
+                flipByte(kPaidDrugMetaBox, 0);
+        });
+        drugsRead();
+        EXPECT_FALSE(installerShown);
+        EXPECT_TRUE(packs().installIncomplete());
+        EXPECT_EQ(packs().damagedBoxes(), c.boxes);
+        EXPECT_FALSE(packs().installedVersion());
+        // The items of the installed pack are still there, and every file.
+        EXPECT_NE(ContentRepository::storedItem(QStringLiteral("c99")), nullptr);
+        EXPECT_EQ(filesOf(version), kDocuments);
+        // The drug list's meta was found damaged after the first screen.
+        EXPECT_EQ(homeNotice(QStringLiteral("damaged_start_wait_notice_%1").arg(device)), waitText({kContentFilesBox}));
+
+        // Told once; a file found damaged since is told at the next start.
+        restart();
+        EXPECT_FALSE(installerShown);
+        EXPECT_EQ(homeNotice(), c.boxes.size() == 1 ? QString() : waitText(c.boxes));
+        restart();
+        EXPECT_EQ(homeNotice(), QString());
+        EXPECT_EQ(installedVersionLine(),
+                  c.boxes.size() == 1
+                      ? QStringLiteral("Sürüm: — (bir veri dosyası bozuk bulundu; veriler eksik olabilir)")
+                      : QStringLiteral("Sürüm: — (2 veri dosyası bozuk bulundu; veriler eksik olabilir)"));
+
+        site.online = true;
+        restart();
+        EXPECT_FALSE(installerShown);
+        ASSERT_TRUE(test::waitFor([&] { return packs().installedVersion().has_value(); }, 20000));
+        EXPECT_EQ(packs().installedVersion(), QString::fromStdString(version));
+        EXPECT_FALSE(packs().installDamaged());
+        everyDocumentOpens(version);
+        ASSERT_TRUE(test::waitFor([] { return !packs().isBusy(); }, 20000));
+
+        // The next start tells the repair, once.
+        restart();
+        EXPECT_EQ(homeNotice(QStringLiteral("damaged_start_repaired_notice_%1").arg(device)), repairedText(c.boxes));
+        restart();
+        EXPECT_EQ(homeNotice(), QString());
+        stop();
+    }
 }
 
 // A pack refused before it writes anything (a document id the store refuses):
@@ -1053,13 +1147,6 @@ QByteArray manifestWithDelta(const std::string& version, const QByteArray& full,
         {"sha256", packSha(full)},
         {"deltas", {{{"from", from}, {"file", "fark.gz"}, {"bytes", delta.size()}, {"sha256", packSha(delta)}}}}};
     return QByteArray::fromStdString(m.dump());
-}
-
-QString installedVersionLine()
-{
-    DataPackScreen screen;
-    const QLabel* version = screen.findChild<QLabel*>(QStringLiteral("installed-version"));
-    return version ? version->text() : QString();
 }
 
 } // namespace

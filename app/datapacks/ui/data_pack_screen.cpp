@@ -517,8 +517,10 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
     // of another pack.
     const bool unfinished = m_service.installIncomplete();
     QString version = m_service.installedVersion().value_or(QStringLiteral("—"));
-    if (m_service.installDamaged())
-        version = QStringLiteral("— (bir veri dosyası bozuk bulundu; veriler eksik olabilir)");
+    if (const qsizetype damaged = m_service.damagedBoxes().size(); damaged > 0)
+        version = damaged == 1
+                      ? QStringLiteral("— (bir veri dosyası bozuk bulundu; veriler eksik olabilir)")
+                      : QStringLiteral("— (%1 veri dosyası bozuk bulundu; veriler eksik olabilir)").arg(damaged);
     else if (m_service.installRestored())
         version = QStringLiteral("— (yedekten geri yüklendi; veriler eksik olabilir)");
     else if (unfinished)

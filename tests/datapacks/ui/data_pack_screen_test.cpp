@@ -277,6 +277,11 @@ TEST_F(DataPackScreenTest, EmptyDeviceAndAnUnreadableInstallTime)
     EXPECT_EQ(text(damaged, "installed-version"),
               qs("Sürüm: — (bir veri dosyası bozuk bulundu; veriler eksik olabilir)"));
     EXPECT_EQ(text(damaged, "installed-source"), qs("Kaynak: —"));
+    meta()->put(DataPackService::kDamagedBoxesKey, Json::array({kContentFilesBox.toStdString(), "paid_drugs"}));
+    auto* twoDamaged = new DataPackScreen;
+    shell->push(twoDamaged);
+    EXPECT_EQ(text(twoDamaged, "installed-version"),
+              qs("Sürüm: — (2 veri dosyası bozuk bulundu; veriler eksik olabilir)"));
 
     // A built-in pack older than the recorded version is never offered as newer.
     writeManifest(manifest("2025.12.01", mainPack("2025.12.01")));
