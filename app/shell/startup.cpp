@@ -93,6 +93,18 @@ QCoro::Task<> refreshNoticesThenUpdate()
 
 std::optional<Record> menuRecord(const QString& id) { return MainBoxes::menu()->get(id); }
 
+// Keeps what the pharmacist is told of damaged reference data on the disk; a
+// failure is recorded and never stops the start or a repair.
+void keepRepairNoticeOrRecord()
+{
+    try {
+        DataPackService::instance().keepRepairNotice();
+    } catch (...) {
+        UsageService::instance().recordError(maskHomeDir(exceptionText(std::current_exception())), std::nullopt,
+                                             QStringLiteral("platform"));
+    }
+}
+
 // A box of the data folder cut short at its opening: the documents folder is
 // not swept while the records it lost might name files, and damage to the
 // installed pack's data asks for a full install again (a torn last write lost
@@ -106,6 +118,9 @@ void noteBoxDamage(const BoxDamage& damage)
     if (!damage.tornTail) {
         DataPackService::instance().noteDamagedBox(damage.name);
         DataPackService::instance().noteDamagedCopy(damage.name, damage.copyPath);
+        // Damage an install finds and repairs in one run is told at the next
+        // start too; the notice is only told, so its failure cuts nothing short.
+        keepRepairNoticeOrRecord();
     }
     noteReferenceBoxCut(damage.name);
 }
@@ -193,7 +208,7 @@ QCoro::Task<> Startup::run(ShowScreen show)
     // The mark of the damage is cleared once a repair writes: what the
     // pharmacist is told of it afterwards is on the disk before, also while
     // the damage waits for a pack the built-in one cannot be.
-    DataPackService::instance().keepRepairNotice();
+    keepRepairNoticeOrRecord();
     if (co_await DataPackService::instance().shouldAutoInstallBundled()) {
         Completer<> installed;
         // Only the first call of the done callback counts.

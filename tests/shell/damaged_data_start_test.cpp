@@ -603,14 +603,13 @@ TEST_F(DamagedDataStartTest, ADamagedBoxOfANewerPackWaitsForThatPackAndLosesNoth
         // The items of the installed pack are still there, and every file.
         EXPECT_NE(ContentRepository::storedItem(QStringLiteral("c99")), nullptr);
         EXPECT_EQ(filesOf(version), kDocuments);
-        // The drug list's meta was found damaged after the first screen.
-        EXPECT_EQ(homeNotice(QStringLiteral("damaged_start_wait_notice_%1").arg(device)), waitText({kContentFilesBox}));
+        // The drug list's meta, found damaged after the first screen (before
+        // the home screen here), is told with the documents.
+        EXPECT_EQ(homeNotice(QStringLiteral("damaged_start_wait_notice_%1").arg(device)), waitText(c.boxes));
 
-        // Told once; a file found damaged since is told at the next start.
+        // Told once.
         restart();
         EXPECT_FALSE(installerShown);
-        EXPECT_EQ(homeNotice(), c.boxes.size() == 1 ? QString() : waitText(c.boxes));
-        restart();
         EXPECT_EQ(homeNotice(), QString());
         EXPECT_EQ(installedVersionLine(),
                   c.boxes.size() == 1
@@ -1220,6 +1219,22 @@ TEST_F(DamagedDataStartTest, DamageFoundDuringTheAutomaticUpdateStaysKnownUntilT
         EXPECT_EQ(BoxStore::box(kPaidDrugMetaBox)->get(QStringLiteral("meta")), (Json{{"updatedAt", v2}}));
         everyDocumentOpens(v2);
         EXPECT_NE(ContentRepository::storedItem(own), nullptr);
+        stop();
+
+        // The next start tells what happened, also when the update found the
+        // damage and repaired it in one run.
+        start();
+        {
+            std::unique_ptr<QWidget> root(buildRootView());
+            const QString notice = qobject_cast<AppShell*>(root.get())->persistentNotice();
+            EXPECT_TRUE(notice.startsWith(QStringLiteral("Bozuk bir referans veri dosyası bulundu; veriler yeniden "
+                                                         "kuruldu. Kişisel kayıtlarınıza, şerhlerinize ve "
+                                                         "favorilerinize dokunulmadı.")))
+                << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QStringLiteral("Bozuk dosya: İlaç veritabanının sürüm bilgisi "
+                                                       "(paid_drug_meta.hive). Bozuk hâli silinmedi")))
+                << notice.toStdString();
+        }
         stop();
         TrClock::setNow(QDateTime());
     }
