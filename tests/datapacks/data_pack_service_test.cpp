@@ -1138,6 +1138,12 @@ TEST_F(BundledPackTest, RestoredRecordsWaitForAPackAtLeastAsNewAsThem)
         EXPECT_EQ(service().isUpdateVersion(qs("2025.01.01")), !floor);
         // The extra's branch is the backup's now: it counts as unfinished.
         EXPECT_EQ(meta()->get(DataPackService::kExtraIncompletePrefix + qs("ek")), Json(true));
+        // Damage found in the restored records later asks for the same pack:
+        // the repair never installs an older one over them.
+        service().noteDamagedBox(kContentBox);
+        EXPECT_EQ(service().recordedVersion(), floor);
+        EXPECT_EQ(runTask(service().shouldAutoInstallBundled()), c.builtInNow);
+        EXPECT_EQ(service().newerBundledManifest().has_value(), c.offeredAsNewer);
     }
 
     // The same pack, whole on both sides: nothing to repair.
