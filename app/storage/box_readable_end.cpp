@@ -90,6 +90,20 @@ uint32_t plausibleFrame(const char* head, qint64 at, qint64 fileSize, bool encry
     return length;
 }
 
+// The first offset from `at` to `last` whose length field (`p` holds the
+// bytes from `at` on) reads a length that fits in the file, or last + 1.
+// Most offsets in record bytes fail this, plausibleFrame's first test: a loop
+// this small keeps the scan over them cheap.
+qint64 firstFittingLength(const char* p, qint64 at, qint64 last, qint64 fileSize)
+{
+    for (; at <= last; ++at, ++p) {
+        const uint32_t length = rd32(p);
+        if (length >= 10 && length <= fileSize - at)
+            return at;
+    }
+    return at;
+}
+
 } // namespace
 
 QByteArray batchMarker(qint64 frames, uint32_t seed)
@@ -297,7 +311,18 @@ BoxReadableEnd::FrameSearch BoxReadableEnd::intactFrameAfter(qint64 from) const
         }
     };
     qint64 budget = kFrameSearchBudget;
+    constexpr qint64 kSkipSpan = 64 * 1024;
     for (qint64 at = from + 1; fileSize - at >= 10; ++at) {
+        const qint64 last = std::min(fileSize - 10, at + kSkipSpan - 1);
+        const char* span = scan.bytes(at, last + 10 - at);
+        if (!span)
+            return FrameSearch::CannotTell;
+        const qint64 fits = firstFittingLength(span, at, last, fileSize);
+        if (fits > last) {
+            at = last;
+            continue;
+        }
+        at = fits;
         const char* head = scan.bytes(at, std::min<qint64>(11, fileSize - at));
         if (!head)
             return FrameSearch::CannotTell;
