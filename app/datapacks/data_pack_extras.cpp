@@ -14,6 +14,7 @@
 #include "reference/document_store.h"
 #include "reference/menu_repository.h"
 #include "reference/menu_store.h"
+#include "reference/pack_state.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 
@@ -145,8 +146,7 @@ bool DataPackService::extraInstallIncomplete(const DataPackExtra& extra) const
     const auto box = metaBox();
     std::optional<DataPackExtra> current = extra;
     for (int step = 0; current && step <= kMaxAncestorSteps; ++step) {
-        const auto mark = box->get(kExtraIncompletePrefix + current->id);
-        if (mark && mark->is_boolean() && mark->get<bool>())
+        if (packStateFlag(*box, kExtraIncompletePrefix + current->id))
             return true;
         if (box->containsKey(kExtraVersionPrefix + current->id))
             return false;

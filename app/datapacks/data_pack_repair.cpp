@@ -107,11 +107,7 @@ void storeNotice(const StoredNotice& notice)
         metaBox()->put(DataPackService::kRepairNoticeKey, value);
 }
 
-bool ownIncompleteMark(const QString& id)
-{
-    const auto mark = metaBox()->get(DataPackService::kExtraIncompletePrefix + id);
-    return mark && mark->is_boolean() && mark->get<bool>();
-}
+bool ownIncompleteMark(const QString& id) { return storedFlag(DataPackService::kExtraIncompletePrefix + id); }
 
 QString quotedTitles(const std::vector<const DataRepairNotice::Extra*>& extras)
 {

@@ -64,13 +64,9 @@ namespace datapack_detail {
 
 std::shared_ptr<Box> metaBox() { return BoxStore::box(kDataPackMetaBox); }
 
-std::optional<QString> storedText(const QString& key)
-{
-    const auto value = metaBox()->get(key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return QString::fromStdString(value->get<std::string>());
-}
+std::optional<QString> storedText(const QString& key) { return packStateText(*metaBox(), key); }
+
+bool storedFlag(const QString& key) { return packStateFlag(*metaBox(), key); }
 
 QStringList storedDamagedBoxes()
 {
@@ -485,11 +481,7 @@ bool DataPackService::isExtraRoot(const std::optional<QString>& menuId) const
 
 // ---- the recorded install ----
 
-bool DataPackService::installIncomplete() const
-{
-    const auto mark = metaBox()->get(kFullRequiredKey);
-    return mark && mark->is_boolean() && mark->get<bool>();
-}
+bool DataPackService::installIncomplete() const { return storedFlag(kFullRequiredKey); }
 
 std::optional<QString> DataPackService::installDamaged() const
 {
@@ -505,16 +497,11 @@ QStringList DataPackService::damagedBoxes() const
     return storedDamagedBoxes();
 }
 
-bool DataPackService::installRestored() const
-{
-    const auto mark = metaBox()->get(kRestoredKey);
-    return installIncomplete() && mark && mark->is_boolean() && mark->get<bool>();
-}
+bool DataPackService::installRestored() const { return installIncomplete() && storedFlag(kRestoredKey); }
 
 bool DataPackService::restoredVersionUnknown() const
 {
-    const auto mark = metaBox()->get(kRestoredVersionUnknownKey);
-    return installRestored() && mark && mark->is_boolean() && mark->get<bool>();
+    return installRestored() && storedFlag(kRestoredVersionUnknownKey);
 }
 
 void DataPackService::noteDamagedBox(const QString& boxName)

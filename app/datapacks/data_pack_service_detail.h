@@ -18,6 +18,8 @@ inline const QString kPreparing = QStringLiteral("Veriler hazırlanıyor");
 std::shared_ptr<Box> metaBox();
 // A stored text value of data_pack_meta; a missing value or another type is none.
 std::optional<QString> storedText(const QString& key);
+// Whether a flag of data_pack_meta is set; a missing value or another type is not.
+bool storedFlag(const QString& key);
 // The damaged boxes data_pack_meta names, whether or not the mark is set
 // (DataPackService::kDamagedBoxesKey).
 QStringList storedDamagedBoxes();

@@ -2,9 +2,7 @@
 
 namespace rudo {
 
-namespace {
-
-std::optional<QString> storedPackText(const Box& meta, const QString& key)
+std::optional<QString> packStateText(const Box& meta, const QString& key)
 {
     const std::optional<Record> value = meta.get(key);
     if (!value || !value->is_string())
@@ -12,20 +10,18 @@ std::optional<QString> storedPackText(const Box& meta, const QString& key)
     return QString::fromStdString(value->get<std::string>());
 }
 
-bool storedPackFlag(const Box& meta, const QString& key)
+bool packStateFlag(const Box& meta, const QString& key)
 {
     const std::optional<Record> value = meta.get(key);
     return value && value->is_boolean() && value->get<bool>();
 }
 
-} // namespace
-
 std::optional<BackedUpPack> backedUpPackOf(const Box& meta)
 {
-    const bool incomplete = storedPackFlag(meta, pack_state::kFullRequiredKey);
-    if (incomplete && storedPackFlag(meta, pack_state::kRestoredVersionUnknownKey))
+    const bool incomplete = packStateFlag(meta, pack_state::kFullRequiredKey);
+    if (incomplete && packStateFlag(meta, pack_state::kRestoredVersionUnknownKey))
         return std::nullopt;
-    return BackedUpPack{storedPackText(meta, pack_state::kInstalledVersionKey), !incomplete};
+    return BackedUpPack{packStateText(meta, pack_state::kInstalledVersionKey), !incomplete};
 }
 
 Record backedUpPackRecord(const BackedUpPack& pack)

@@ -32,6 +32,11 @@ inline const QString kExtraIncompletePrefix = QStringLiteral("extra_incomplete:"
 
 } // namespace pack_state
 
+// A text value of the meta box; a missing value or another type is none.
+std::optional<QString> packStateText(const Box& meta, const QString& key);
+// Whether a flag of the meta box is set; a missing value or another type is not.
+bool packStateFlag(const Box& meta, const QString& key);
+
 // The pack a full backup's reference records came from: the version recorded
 // when it was taken (none: no pack was installed) and whether the data was
 // whole then (no install left unfinished, no damage or restore since).
