@@ -199,10 +199,16 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
             // later confirmed ones).
             m_end.tornTail = head == HeadZeros::InsideSector || noFrameAfter();
         } else if (tornHeadAcrossSector(bad, length)) {
-            // The head of the last write read back as zeros up to a sector
-            // boundary inside its length field, its later sectors intact:
-            // bytes appended after the last sync, as above.
+            // The head of a write read back as zeros up to a sector boundary
+            // inside its length field, every other byte of its frame as
+            // written: bytes appended after the last sync, as above; the
+            // writes after it go with it.
             m_end.tornTail = true;
+        } else if (lostSectorInLengthField(bad, length)) {
+            // The last write's first bytes reached the disk, the sector after
+            // them, from inside its length field on, did not: torn when no
+            // intact frame follows, as for a whole first sector of zeros.
+            m_end.tornTail = noFrameAfter();
         } else if (known) {
             m_end.tornTail = nonZeroEnd(bad + length) == bad + length && zeroSectorIn(bad, bad + length, bad + length)
                              && noFrameAfter();
@@ -346,28 +352,20 @@ BoxReadableEnd::FrameSearch BoxReadableEnd::intactFrameAfter(qint64 from) const
     return FrameSearch::NothingFound;
 }
 
-bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
+std::vector<qint64> BoxReadableEnd::lastWriteEnds(qint64 at) const
 {
-    // The bytes of the length field before the boundary read as zeros, the
-    // ones after it do not (a length of 0 is the zero-head rule's).
-    const qint64 sectorEnd = (at / kSector + 1) * kSector;
-    const qint64 lost = sectorEnd - at;
-    if (length == 0 || lost >= 4 || m_file.size - at < 4)
-        return false;
-    const uint32_t lowBytes = (uint32_t(1) << (8 * lost)) - 1;
-    if ((length & lowBytes) != 0)
-        return false;
-    // The frame's true length ends it where the last write ended: at the end
-    // of the bytes that are not zeros (its checksum may end in zero bytes),
-    // or at a sector boundary followed by the empty batch marker that ends a
-    // write there, and nothing but zeros after either. The frame counts as
-    // torn when its checksum matches once its length field holds that
-    // length: every byte of it but the zeroed head is as it was written.
+    // The end of the bytes that are not zeros, up to 4 bytes on (a checksum
+    // may end in zero bytes), the end of the file (its new length survived,
+    // its last bytes did not), and a sector boundary followed by the empty
+    // batch marker that ends a write there (or by zeros where it was), with
+    // nothing but zeros after it.
     const qint64 fileSize = m_file.size;
     const qint64 zerosFrom = nonZeroEnd(at + 4);
     std::vector<qint64> ends;
     for (qint64 end = zerosFrom; end <= std::min(zerosFrom + 4, fileSize); ++end)
         ends.push_back(end);
+    if (ends.back() != fileSize)
+        ends.push_back(fileSize);
     const QByteArray marker = batchMarker(0, m_file.seed);
     const qint64 padded = (zerosFrom - 1) / kSector * kSector;
     if (padded > at && padded + marker.size() <= fileSize
@@ -377,12 +375,97 @@ bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
         if (p && memcmp(p, marker.constData(), static_cast<size_t>(marker.size())) == 0)
             ends.push_back(padded);
     }
+    const qint64 lostMarker = fileSize - marker.size();
+    if (lostMarker > at && lostMarker % kSector == 0 && zerosFrom <= lostMarker)
+        ends.push_back(lostMarker);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    return ends;
+}
+
+bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
+{
+    // The bytes of the length field before the boundary read as zeros, the
+    // ones after it do not (a length of 0 is the zero-head rule's).
+    const qint64 sectorEnd = (at / kSector + 1) * kSector;
+    const qint64 lost = sectorEnd - at;
+    const qint64 fileSize = m_file.size;
+    if (length == 0 || lost >= 4 || fileSize - at < 4)
+        return false;
+    const uint32_t lowBytes = (uint32_t(1) << (8 * lost)) - 1;
+    if ((length & lowBytes) != 0)
+        return false;
+    // The frame's true length is the one its field reads plus what the zeros
+    // hid. It ends where the writes after it begin: at a frame header (the
+    // next write, or the empty batch marker that ends a write on a sector
+    // boundary), where the last write ends (lastWriteEnds), or on a sector
+    // boundary that reads zeros (the sector of that marker and the next
+    // write's head lost as well). Each such end is checksummed; the bytes
+    // checksummed after the first are bounded by the search budget.
+    const qint64 first = std::max(at + qint64(length) + 1, at + 10);
+    const qint64 last = std::min(at + qint64(length) + qint64(lowBytes), fileSize);
+    if (first > last)
+        return false;
+    std::vector<qint64> ends;
+    for (const qint64 end : lastWriteEnds(at)) {
+        if (end >= first && end <= last)
+            ends.push_back(end);
+    }
+    FileWindow scan(m_file, fileSize, 1 << 20);
+    for (qint64 end = (first + kSector - 1) / kSector * kSector; end <= last; end += kSector) {
+        const qint64 n = std::min<qint64>(4, fileSize - end);
+        const char* p = n > 0 ? scan.bytes(end, n) : nullptr;
+        if (p && std::all_of(p, p + n, [](char c) { return c == 0; }))
+            ends.push_back(end);
+    }
+    constexpr qint64 kSkipSpan = 64 * 1024;
+    for (qint64 end = first; end <= std::min(last, fileSize - 10); ++end) {
+        const qint64 spanEnd = std::min({last, fileSize - 10, end + kSkipSpan - 1});
+        const char* span = scan.bytes(end, spanEnd + 10 - end);
+        if (!span)
+            return false; // unreadable: taken as damage
+        end = firstFittingLength(span, end, spanEnd, fileSize);
+        if (end > spanEnd) {
+            end = spanEnd;
+            continue;
+        }
+        const char* head = scan.bytes(end, std::min<qint64>(11, fileSize - end));
+        if (head && plausibleFrame(head, end, fileSize, m_file.encrypted) != 0)
+            ends.push_back(end);
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    qint64 checksummed = 0;
     for (const qint64 end : ends) {
         const qint64 whole = end - at;
-        if (whole < 10 || whole > qint64(UINT32_MAX) || uint32_t(whole) == length
-            || (uint32_t(whole) & ~lowBytes) != length)
-            continue;
+        if (checksummed > 0 && checksummed + whole > kFrameSearchBudget)
+            return false;
+        checksummed += whole;
         if (checksumMatches(at, uint32_t(whole), true).value_or(false))
+            return true;
+    }
+    return false;
+}
+
+bool BoxReadableEnd::lostSectorInLengthField(qint64 at, uint32_t length) const
+{
+    // The bytes of the length field after the boundary read as zeros, as
+    // does the sector they begin, up to the frame's end.
+    const qint64 sectorEnd = (at / kSector + 1) * kSector;
+    const qint64 kept = sectorEnd - at;
+    if (kept >= 4 || m_file.size - at < 4)
+        return false;
+    const uint32_t lowBytes = (uint32_t(1) << (8 * kept)) - 1;
+    if ((length & ~lowBytes) != 0)
+        return false;
+    // The frame is the last write: it ends where lastWriteEnds says, with a
+    // length longer than its first bytes can hold (a shorter one reads whole)
+    // that agrees with them.
+    for (const qint64 end : lastWriteEnds(at)) {
+        const qint64 whole = end - at;
+        if (whole <= qint64(lowBytes) || whole > qint64(UINT32_MAX) || (uint32_t(whole) & lowBytes) != length)
+            continue;
+        if (nonZeroEnd(sectorEnd, std::min(sectorEnd + kSector, end)) == sectorEnd)
             return true;
     }
     return false;

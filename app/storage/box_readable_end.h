@@ -13,11 +13,16 @@
 // bytes that no sync has forced since (the sector's earlier bytes were on the
 // disk before): that write and any after it were never confirmed. When the
 // sector ends inside the write's length field, the field reads a wrong length
-// (its first bytes zeros, its last ones intact): the last write is still
-// torn when its checksum matches with the length that ends it where the
-// file's data ends (every other byte of it is as written). Anything
-// else, a bad frame followed by intact frames above all, is damage; so is a
-// bad frame after which the search for intact frames cannot finish.
+// (its first bytes zeros, its last ones intact): the write is still torn, and
+// the writes after it go with it, when its checksum matches with a length
+// the zeros hide that ends it where the next frame, the end of the file's
+// data or a lost sector begins (every other byte of it is as written). The
+// last write may also keep the first bytes of its length field and lose the
+// sector after them: torn, as with a whole first sector of zeros, when no
+// intact frame follows and those bytes agree with the length that ends it
+// where the file's data ends. Anything else, a bad frame followed by intact
+// frames above all, is damage; so is a bad frame after which the search for
+// intact frames cannot finish.
 //
 // A batch of several frames starts with a marker frame that gives the length
 // of the frames after it; a batch is cut whole when any of it is missing.
@@ -26,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QByteArray;
 
@@ -112,10 +118,17 @@ private:
     // `ownLengthField`: with `length` in its length field in place of the
     // bytes the file holds there.
     std::optional<bool> checksumMatches(qint64 at, uint32_t length, bool ownLengthField = false) const;
-    // Whether the frame at `at`, whose length field reads `length`, is the
-    // last write with its head zeroed up to a sector boundary that falls
-    // inside its length field, and its other bytes as written.
+    // Where the last write, from `at` on, may end when its own length is not
+    // known, in ascending order.
+    std::vector<qint64> lastWriteEnds(qint64 at) const;
+    // Whether the frame at `at`, whose length field reads `length`, is a
+    // write with its head zeroed up to a sector boundary that falls inside
+    // its length field, and its other bytes as written.
     bool tornHeadAcrossSector(qint64 at, uint32_t length) const;
+    // Whether the frame at `at`, whose length field reads `length`, may be
+    // the last write with the sector that begins inside its length field
+    // lost: its first bytes as written, zeros from the boundary on.
+    bool lostSectorInLengthField(qint64 at, uint32_t length) const;
 
     struct BatchSpan {
         qint64 start = -1;

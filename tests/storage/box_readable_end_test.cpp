@@ -150,10 +150,11 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
          zeroed(head + big, sector + 300, sector + kSector), at, false},
     };
 
-    // The last write begins 1 to 3 bytes before a sector boundary, so that the
+    // A write begins 1 to 3 bytes before a sector boundary, so that the
     // boundary falls inside its length field; its head up to the boundary read
     // back as zeros, its later sectors intact. The length then reads wrong
-    // (or 0 when its bytes after the boundary are zeros too): torn all the same.
+    // (or 0 when its bytes after the boundary are zeros too): torn all the
+    // same, and the writes after it (no sync confirmed them) go with it.
     for (const qsizetype lost : {1, 2, 3}) {
         QByteArray before = record("a", 80) + record("b", 4);
         qsizetype pad = ((kSector - lost) - before.size() % kSector + kSector) % kSector;
@@ -169,6 +170,20 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
         }
         cases.push_back({"a batch's marker across a sector boundary" + bytes, zeroed(before + several, start, boundary),
                          start, true});
+        const QByteArray large = record("e", 70000, 'e');
+        cases.push_back({"a put of 70000 bytes across a sector boundary, a later write intact" + bytes,
+                         zeroed(before + large + next, start, boundary), start, true});
+        cases.push_back({"a put of 70000 bytes across a sector boundary, a batch after it" + bytes,
+                         zeroed(before + large + several, start, boundary), start, true});
+        if (lost == 3)
+            continue;
+        // The last write's first bytes reached the disk, the sector from the
+        // boundary inside its length field on did not, its later sectors did.
+        const std::string kept = " (" + std::to_string(lost) + " bytes before the boundary)";
+        cases.push_back({"the sector inside the last write's length field zeros, its later sectors intact" + kept,
+                         zeroed(before + large, boundary, boundary + kSector), start, true});
+        cases.push_back({"the sector inside a write's length field zeros, a later write intact" + kept,
+                         zeroed(before + large + next, boundary, boundary + kSector), start, false});
         if (lost != 1)
             continue;
         const QByteArray put = record("e", 3000, 'e');
@@ -187,13 +202,30 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
         ASSERT_EQ(zeroEnded.back(), 0);
         cases.push_back({"a put across a sector boundary, its checksum ending in a zero byte",
                          zeroed(before + zeroEnded, start, boundary), start, true});
-        // Damage: the frame does not check out with any length that ends it
-        // where the data ends.
+        // A later write after it: it begins where the write ends, after the
+        // empty batch marker when that is on a sector boundary (or that
+        // sector is lost too).
+        cases.push_back({"a write across a sector boundary, a later write intact",
+                         zeroed(before + put + next, start, boundary), start, true});
+        const QByteArray ended = before + toBoundary;
+        cases.push_back({"a put across a sector boundary ending on one, a later write intact",
+                         zeroed(ended + test::emptyBatchMarker() + next, start, boundary), start, true});
+        cases.push_back(
+            {"a put across a sector boundary ending on one, the next sector zeros, the rest of a later write intact",
+             zeroed(zeroed(ended + test::emptyBatchMarker() + next, start, boundary), ended.size(),
+                    ended.size() + kSector),
+             start, true});
+        // Damage: the frame does not check out with any length the zeros hide.
         QByteArray changed = zeroed(before + put, start, boundary);
         changed[start + 1500] = char(changed[start + 1500] ^ 0x40);
         cases.push_back({"a put across a sector boundary with a byte changed in it", changed, start, false});
-        cases.push_back({"a write across a sector boundary, a later write intact",
-                         zeroed(before + put + next, start, boundary), start, false});
+        cases.push_back({"a put across a sector boundary with a byte changed in it, a later write intact",
+                         [&] {
+                             QByteArray b = zeroed(before + put + next, start, boundary);
+                             b[start + 1500] = char(b[start + 1500] ^ 0x40);
+                             return b;
+                         }(),
+                         start, false});
         // A length whose first byte is 0: a whole frame, not a torn one.
         QByteArray whole = before + record("e", 768 - 11, 'e');
         ASSERT_EQ(test::frameWord(whole, start), 768u);

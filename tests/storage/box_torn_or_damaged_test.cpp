@@ -10,6 +10,7 @@
 #include "storage/box_file.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -315,28 +316,40 @@ TEST_F(TornOrDamagedTest, TheHeadOfTheLastWriteReadBackAsZerosIsCutUnlessConfirm
 }
 
 // The last confirmed write ends 1 to 3 bytes before a sector boundary; a put
-// or a batch is written after it and never synced, and a power cut zeroes
-// its bytes in that first sector while its later sectors reached the disk.
-// The boundary falls inside the write's length field, which then reads a
-// wrong length (or 0): the write is cut as torn in every kind of box. A byte
-// changed in it as well, or a later write after it, is damage.
+// or a batch is written after it, and maybe a put or a batch more (a deferred
+// sync of two writes, or two unsynced ones before a flush), none of them
+// synced; a power cut zeroes the first one's bytes in that first sector while
+// the later sectors reached the disk. The boundary falls inside the write's
+// length field, which then reads a wrong length (or 0): the write is cut as
+// torn with the writes after it in every kind of box. A byte changed in it as
+// well, or zeros over the frame before it too, is damage.
 TEST_F(TornOrDamagedTest, ATornWriteWhoseLengthFieldASectorBoundaryCutsIsCut)
 {
     const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
+    using Write = std::function<void(Box&)>;
+    const Record later{{"not", std::string(700, 'z')}};
+    const std::vector<std::pair<std::string, Write>> afters{
+        {"", nullptr},
+        {", a put after it", [&](Box& box) { box.put(QStringLiteral("z0"), later); }},
+        {", a batch after it",
+         [&](Box& box) {
+             box.putAll({{QStringLiteral("z0"), later}, {QStringLiteral("z1"), Record{{"ad", "iki"}}}});
+         }},
+    };
     for (const BoxKind& kind : kStrictKinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_sinirda");
         const BoxOptions options = strictOptions(kind);
         const uint32_t seed = seedOf(options);
-        // The file with the write, `later` puts after it, and the offset of
-        // the write once padding puts it `lost` bytes before a boundary.
-        const auto made = [&](const std::function<void(Box&)>& write, qsizetype lost, int later) {
+        // The file with the write and `after`, and the offset of the write
+        // once padding puts it `lost` bytes before a boundary.
+        const auto made = [&](const Write& write, qsizetype lost, const Write& after) {
             QByteArray whole = filled(name, options, [&](Box& box) {
                 box.put(QStringLiteral("a"), 1);
                 box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
                 write(box);
-                for (int i = 0; i < later; ++i)
-                    box.put(QStringLiteral("z%1").arg(i), Record{{"not", std::string(700, 'z')}});
+                if (after)
+                    after(box);
             });
             qsizetype start = frameOffsets(whole)[2];
             qsizetype pad = ((512 - lost) - start % 512 + 512) % 512;
@@ -348,33 +361,93 @@ TEST_F(TornOrDamagedTest, ATornWriteWhoseLengthFieldASectorBoundaryCutsIsCut)
         };
         for (const size_t size : {size_t(300), size_t(3000), size_t(70000)}) {
             const Record value{{"not", std::string(size, 'n')}};
-            const auto single = [&](Box& box) { box.put(QStringLiteral("ek"), value); };
-            const auto several = [&](Box& box) {
+            const Write single = [&](Box& box) { box.put(QStringLiteral("ek"), value); };
+            const Write several = [&](Box& box) {
                 box.putAll({{QStringLiteral("t1"), value}, {QStringLiteral("t2"), Record{{"ad", "bir"}}}});
             };
-            for (const auto& [what, write] : {std::pair{"a put", std::function<void(Box&)>(single)},
-                                              std::pair{"a batch", std::function<void(Box&)>(several)}}) {
-                for (const qsizetype lost : {1, 2, 3}) {
-                    SCOPED_TRACE(std::string(what) + " of " + std::to_string(size) + " bytes, " + std::to_string(lost)
-                                 + " bytes zeros");
-                    const auto [whole, start] = made(write, lost, 0);
-                    expect(name, options, zeroed(whole, start, start + lost), true, start, before);
+            for (const auto& [what, write] : {std::pair{"a put", single}, std::pair{"a batch", several}}) {
+                for (const auto& [afterWhat, after] : afters) {
+                    for (const qsizetype lost : {1, 2, 3}) {
+                        SCOPED_TRACE(std::string(what) + " of " + std::to_string(size) + " bytes, "
+                                     + std::to_string(lost) + " bytes zeros" + afterWhat);
+                        const auto [whole, start] = made(write, lost, after);
+                        expect(name, options, zeroed(whole, start, start + lost), true, start, before);
+                    }
                 }
             }
         }
         const Record value{{"not", std::string(3000, 'n')}};
-        const auto single = [&](Box& box) { box.put(QStringLiteral("ek"), value); };
-        {
-            SCOPED_TRACE("a byte changed as well");
-            const auto [whole, start] = made(single, 1, 0);
+        const Write single = [&](Box& box) { box.put(QStringLiteral("ek"), value); };
+        for (const auto& [afterWhat, after] : afters) {
+            SCOPED_TRACE("a byte changed as well" + afterWhat);
+            const auto [whole, start] = made(single, 1, after);
             QByteArray state = zeroed(whole, start, start + 1);
             state[start + 2000] = char(state[start + 2000] ^ 0x10);
             expect(name, options, state, false, start, before);
         }
         {
-            SCOPED_TRACE("a later write after it");
-            const auto [whole, start] = made(single, 1, 1);
-            expect(name, options, zeroed(whole, start, start + 1), false, start, before);
+            SCOPED_TRACE("zeros over the end of the frame before it too, a put after it");
+            const auto [whole, start] = made(single, 1, afters[1].second);
+            const std::vector<qsizetype> at = frameOffsets(whole);
+            const qsizetype previous = *(std::find(at.begin(), at.end(), start) - 1);
+            expect(name, options, zeroed(whole, start - 2, start + 1), false, previous, before);
+        }
+    }
+}
+
+// The last write begins 1 or 2 bytes before a sector boundary; a power cut
+// loses the sector from that boundary on while the write's first bytes and
+// its later sectors reached the disk. Its length field then reads only the
+// bytes before the boundary: torn in every kind of box, unless a later write
+// follows it intact or those bytes do not agree with the length that ends it
+// where the file ends.
+TEST_F(TornOrDamagedTest, TheLastWriteThatLostTheSectorInsideItsLengthFieldIsCut)
+{
+    const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
+    for (const BoxKind& kind : kStrictKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_ikinci");
+        const BoxOptions options = strictOptions(kind);
+        const uint32_t seed = seedOf(options);
+        // The file with a put of `size` bytes, `later` or not, and its offset
+        // once padding puts it `kept` bytes before a boundary.
+        const auto made = [&](size_t size, qsizetype kept, bool later) {
+            QByteArray whole = filled(name, options, [&](Box& box) {
+                box.put(QStringLiteral("a"), 1);
+                box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
+                box.put(QStringLiteral("ek"), Record{{"not", std::string(size, 'n')}});
+                if (later)
+                    box.put(QStringLiteral("z"), Record{{"not", std::string(700, 'z')}});
+            });
+            qsizetype start = frameOffsets(whole)[2];
+            qsizetype pad = ((512 - kept) - start % 512 + 512) % 512;
+            if (pad < 10)
+                pad += 512;
+            whole = whole.left(start) + test::paddingFrames(pad, seed) + whole.mid(start);
+            start += pad;
+            return std::pair{whole, start};
+        };
+        struct Case {
+            size_t size;
+            qsizetype kept;
+            bool later;
+            bool changed; // the byte before the boundary changed as well
+            bool torn;
+        };
+        const std::vector<Case> cases{
+            {300, 1, false, false, true},   {3000, 1, false, false, true}, {70000, 1, false, false, true},
+            {70000, 2, false, false, true}, {3000, 1, true, false, false}, {70000, 2, true, false, false},
+            {3000, 1, false, true, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE("a put of " + std::to_string(c.size) + " bytes, " + std::to_string(c.kept)
+                         + " bytes before the boundary" + (c.later ? ", a put after it" : "")
+                         + (c.changed ? ", the byte before the boundary changed" : ""));
+            const auto [whole, start] = made(c.size, c.kept, c.later);
+            QByteArray state = zeroed(whole, start + c.kept, std::min(start + c.kept + 512, whole.size()));
+            if (c.changed)
+                state[start + c.kept - 1] = char(state[start + c.kept - 1] ^ 0x04);
+            expect(name, options, state, c.torn, start, before);
         }
     }
 }
