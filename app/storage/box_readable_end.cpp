@@ -398,10 +398,11 @@ bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
     // The frame's true length is the one its field reads plus what the zeros
     // hid. It ends where the writes after it begin: at a frame header (the
     // next write, or the empty batch marker that ends a write on a sector
-    // boundary), where the last write ends (lastWriteEnds), or on a sector
-    // boundary that reads zeros (the sector of that marker and the next
-    // write's head lost as well). Each such end is checksummed; the bytes
-    // checksummed after the first are bounded by the search budget.
+    // boundary), where the last write ends (lastWriteEnds), or, less likely,
+    // on a sector boundary that reads zeros (the sector of that marker and
+    // the next write's head lost as well). Each such end is checksummed, the
+    // likely ones first; the bytes checksummed after the first are bounded
+    // by the search budget.
     const qint64 first = std::max(at + qint64(length) + 1, at + 10);
     const qint64 last = std::min(at + qint64(length) + qint64(lowBytes), fileSize);
     if (first > last)
@@ -412,12 +413,6 @@ bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
             ends.push_back(end);
     }
     FileWindow scan(m_file, fileSize, 1 << 20);
-    for (qint64 end = (first + kSector - 1) / kSector * kSector; end <= last; end += kSector) {
-        const qint64 n = std::min<qint64>(4, fileSize - end);
-        const char* p = n > 0 ? scan.bytes(end, n) : nullptr;
-        if (p && std::all_of(p, p + n, [](char c) { return c == 0; }))
-            ends.push_back(end);
-    }
     constexpr qint64 kSkipSpan = 64 * 1024;
     for (qint64 end = first; end <= std::min(last, fileSize - 10); ++end) {
         const qint64 spanEnd = std::min({last, fileSize - 10, end + kSkipSpan - 1});
@@ -435,6 +430,14 @@ bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    const size_t likely = ends.size();
+    for (qint64 end = (first + kSector - 1) / kSector * kSector; end <= last; end += kSector) {
+        const qint64 n = std::min<qint64>(4, fileSize - end);
+        const char* p = n > 0 ? scan.bytes(end, n) : nullptr;
+        if (p && std::all_of(p, p + n, [](char c) { return c == 0; })
+            && !std::binary_search(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(likely), end))
+            ends.push_back(end);
+    }
     qint64 checksummed = 0;
     for (const qint64 end : ends) {
         const qint64 whole = end - at;

@@ -175,8 +175,13 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
                          zeroed(before + large + next, start, boundary), start, true});
         cases.push_back({"a put of 70000 bytes across a sector boundary, a batch after it" + bytes,
                          zeroed(before + large + several, start, boundary), start, true});
-        if (lost == 3)
+        if (lost == 3) {
+            // Only a frame of 16 MB or more keeps a length that is not 0.
+            const QByteArray huge = record("e", 17 << 20, 'e');
+            cases.push_back({"a put of 17 MB across a sector boundary, a later write intact" + bytes,
+                             zeroed(before + huge + next, start, boundary), start, true});
             continue;
+        }
         // The last write's first bytes reached the disk, the sector from the
         // boundary inside its length field on did not, its later sectors did.
         const std::string kept = " (" + std::to_string(lost) + " bytes before the boundary)";
