@@ -61,10 +61,10 @@ bool isWholePlainBoxFile(const QByteArray& bytes);
 // The frames are followed by their lengths as far as these make sense.
 bool showsPlainBoxFrames(const QByteArray& bytes);
 
-// How the bytes read as an encrypted box whose key is not at hand. The
-// checksum seed is taken from the first frame (whatever its bytes, one seed
-// makes its checksum check out); the file is then read as the box under a
-// key of that seed would be, to its end or to a torn last write
+// How bytes that show no plain box read as an encrypted box whose key is not
+// at hand. The checksum seed is taken from the first frame (whatever its
+// bytes, one seed makes its checksum check out); the file is then read as the
+// box under a key of that seed would be, to its end or to a torn last write
 // (box_readable_end.h).
 enum class KeylessReading {
     damaged,  // no key reads it so: the file is damaged, whatever its kind

@@ -585,8 +585,9 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
         } catch (...) {
             const auto error = std::current_exception();
             BoxLockReason reason = lockReasonOf(error);
-            // Without a key a marked box waits for it; an unmarked one that
-            // does not read plain is told by its bytes.
+            // Without a key a marked box waits for it, as does one that failed
+            // for another cause than its bytes; an unmarked one whose bytes do
+            // not read plain is told by them.
             if (!key && (reason != BoxLockReason::unreadableFile || isMarked(name)))
                 reason = BoxLockReason::noKey;
             else if (!key)
