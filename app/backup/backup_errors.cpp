@@ -12,32 +12,55 @@ QString refusal(const QString& opening, const QStringList& cause)
     return (QStringList{opening} + cause).join(QLatin1Char(' '));
 }
 
+// The restore refuses until the damaged files have left the folder: the
+// notice's steps, "geri yüklemek için ..." (lower case, to follow a clause).
+QString damagedFilesRestoreSteps(qsizetype files)
+{
+    return QStringLiteral("geri yüklemek için en üstteki uyarıdaki adımları izleyin: RUDO'yu kapatıp uyarının "
+                          "Ayrıntı'sındaki %1 silmeden başka bir klasöre taşıyın, sonra RUDO'yu açıp yedeği yeniden "
+                          "yükleyin.")
+        .arg(files == 1 ? QStringLiteral("bozuk dosyayı") : QStringLiteral("bozuk dosyaları"));
+}
+
+// The boxes are opened at start-up: a keychain that answers now opens them
+// only in the next run.
+QString missingKeySteps() { return QStringLiteral("anahtar zincirine erişimi düzeltip RUDO'yu yeniden başlatın"); }
+
+// The steps above opening a sentence (their first letters need no Turkish casing).
+QString capitalisedSteps(QString steps)
+{
+    steps[0] = steps[0].toUpper();
+    return steps;
+}
+
 } // namespace
 
 QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringList& boxes, bool restoring)
 {
     QStringList sentences;
-    for (const BoxLockReason reason : {BoxLockReason::unreadableFile, BoxLockReason::noKey, BoxLockReason::other}) {
+    for (const BoxLockReason reason : kBoxLockReasons) {
         const QStringList locked = report.lockedFor(reason, boxes);
         if (locked.isEmpty())
             continue;
         QString sentence = lockedSectionsHeading(locked, reason) + QLatin1Char('.');
         switch (reason) {
         case BoxLockReason::unreadableFile:
-            // The restore refuses until the damaged files have left the folder.
             if (restoring)
-                sentence += QStringLiteral(" Kayıtlar silinmedi. Geri yüklemek için en üstteki uyarıdaki adımları "
-                                           "izleyin: RUDO'yu kapatıp uyarının Ayrıntı'sındaki %1 silmeden başka bir "
-                                           "klasöre taşıyın, sonra RUDO'yu açıp yedeği yeniden yükleyin.")
-                                .arg(locked.size() == 1 ? QStringLiteral("bozuk dosyayı")
-                                                        : QStringLiteral("bozuk dosyaları"));
+                sentence += QStringLiteral(" Kayıtlar silinmedi. ")
+                            + capitalisedSteps(damagedFilesRestoreSteps(locked.size()));
             else
                 sentence += lockedRecordsKeptClause();
             break;
+        case BoxLockReason::unreadableFileOrNoKey:
+            // The bytes do not tell which: both ways back.
+            sentence += (locked.size() == 1 ? QStringLiteral(" Kayıtlar silinmedi. Kayıt dosyası şifreliyse ")
+                                            : QStringLiteral(" Kayıtlar silinmedi. Kayıt dosyaları şifreliyse "))
+                        + missingKeySteps() + QStringLiteral("; bozuksa ")
+                        + (restoring ? damagedFilesRestoreSteps(locked.size())
+                                     : QStringLiteral("nasıl geri alınacağı en üstteki uyarıda yazıyor."));
+            break;
         case BoxLockReason::noKey:
-            // The boxes are opened at start-up: a keychain that answers now
-            // opens them only in the next run.
-            sentence += QStringLiteral(" Anahtar zincirine erişimi düzeltip RUDO'yu yeniden başlatın.");
+            sentence += QLatin1Char(' ') + capitalisedSteps(missingKeySteps()) + QLatin1Char('.');
             break;
         case BoxLockReason::other:
             sentence += lockedRecordsKeptClause();

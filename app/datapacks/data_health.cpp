@@ -101,7 +101,7 @@ HealthCheck encryptionCheck(const PersonalBoxesReport& boxes)
     else if (!boxes.encrypted.isEmpty())
         lines << (boxes.locked.isEmpty() ? QStringLiteral("Kişisel veriler") : QStringLiteral("Açılan kişisel kutular"))
                      + QStringLiteral(" diskte AES ile şifreli; anahtar işletim sisteminin anahtar zincirinde.");
-    for (const BoxLockReason reason : {BoxLockReason::unreadableFile, BoxLockReason::noKey, BoxLockReason::other}) {
+    for (const BoxLockReason reason : kBoxLockReasons) {
         const QStringList locked = boxes.lockedFor(reason);
         if (locked.isEmpty())
             continue;

@@ -29,6 +29,9 @@ QString lockedRecordsText(const QStringList& boxNames, const QString& subject)
     case BoxLockReason::unreadableFile:
         text += QStringLiteral(" açılamadı (kayıt dosyası bozuk).");
         break;
+    case BoxLockReason::unreadableFileOrNoKey:
+        text += QStringLiteral(" açılamadı (kayıt dosyası bozuk ya da şifreleme anahtarı okunamadı).");
+        break;
     case BoxLockReason::noKey:
         text += QStringLiteral(" açılamadı (şifreleme anahtarı okunamadı).");
         break;

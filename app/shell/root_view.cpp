@@ -20,6 +20,24 @@ std::optional<DataRepairNotice> takeShownRepairNotice()
     }
 }
 
+// How records locked by a damaged file come back: the file moved aside, the
+// last backup restored (the restore refuses while a box stands as a
+// placeholder: the file has to leave the folder first).
+QString damagedFileRemedy(bool oneFile)
+{
+    return (oneFile ? QStringLiteral("RUDO'yu kapatıp Ayrıntı'daki dosyayı silmeden başka bir klasöre taşıyın, ")
+                    : QStringLiteral("RUDO'yu kapatıp Ayrıntı'daki dosyaları silmeden başka bir klasöre taşıyın, "))
+           + QStringLiteral("sonra RUDO'yu açıp bu uyarıdan önceki son yedeği yükleyin (Ayarlar ve Yetkilendirme > "
+                            "Yedekleme > Yedekten Geri Yükle).");
+}
+
+// How records locked for want of their key come back.
+QString missingKeyRemedy()
+{
+    return QStringLiteral("sistem anahtarlığı ve içindeki RUDO anahtarı erişilebilir olunca RUDO'yu yeniden "
+                          "başlatın, kayıtlar yeniden açılır.");
+}
+
 // The paragraph for the boxes locked for one reason: which sections, that
 // nothing was deleted, how the records come back, and that new entries there
 // are not kept until then.
@@ -30,23 +48,25 @@ QString lockedBoxesParagraph(const QStringList& boxes, BoxLockReason reason)
     const bool oneSection = sections.size() == 1 && !every;
     const bool oneFile = boxes.size() == 1;
     QString text = lockedSectionsHeading(boxes, reason);
+    const QString kept = oneFile ? QStringLiteral(". Kayıtlar silinmedi, dosya olduğu gibi duruyor")
+                                 : QStringLiteral(". Kayıtlar silinmedi, dosyalar olduğu gibi duruyor");
     switch (reason) {
     case BoxLockReason::unreadableFile:
-        text += oneFile ? QStringLiteral(". Kayıtlar silinmedi, dosya olduğu gibi duruyor. "
-                                         "Geri almak için RUDO'yu kapatıp Ayrıntı'daki dosyayı silmeden başka bir "
-                                         "klasöre taşıyın, ")
-                        : QStringLiteral(". Kayıtlar silinmedi, dosyalar olduğu gibi duruyor. "
-                                         "Geri almak için RUDO'yu kapatıp Ayrıntı'daki dosyaları silmeden başka bir "
-                                         "klasöre taşıyın, ");
-        // The restore refuses while a box stands as a placeholder: the file
-        // has to leave the folder first.
-        text += QStringLiteral("sonra RUDO'yu açıp bu uyarıdan önceki son yedeği yükleyin (Ayarlar ve Yetkilendirme "
-                               "> Yedekleme > Yedekten Geri Yükle).");
+        text += kept + QStringLiteral(". Geri almak için ") + damagedFileRemedy(oneFile);
+        break;
+    case BoxLockReason::unreadableFileOrNoKey:
+        // The bytes do not tell which: both ways back, the key's first (it
+        // moves nothing).
+        text += kept
+                + (oneFile ? QStringLiteral("; bozuk mu, yoksa anahtarı okunamayan şifreli bir dosya mı olduğu "
+                                            "anlaşılamıyor.")
+                           : QStringLiteral("; bozuk mu, yoksa anahtarı okunamayan şifreli dosyalar mı oldukları "
+                                            "anlaşılamıyor."))
+                + QStringLiteral(" Şifreliyse ") + missingKeyRemedy() + QStringLiteral(" Bozuksa geri almak için ")
+                + damagedFileRemedy(oneFile);
         break;
     case BoxLockReason::noKey:
-        text += QStringLiteral(". Kayıtlar silinmedi, dosyaları olduğu gibi duruyor; "
-                               "sistem anahtarlığı ve içindeki RUDO anahtarı erişilebilir olunca RUDO'yu yeniden "
-                               "başlatın, kayıtlar yeniden açılır.");
+        text += QStringLiteral(". Kayıtlar silinmedi, dosyaları olduğu gibi duruyor; ") + missingKeyRemedy();
         break;
     case BoxLockReason::other:
         text += QStringLiteral(". Kayıtlar silinmedi; RUDO yeniden açılınca yeniden denenir.");
@@ -57,6 +77,21 @@ QString lockedBoxesParagraph(const QStringList& boxes, BoxLockReason reason)
     return text;
 }
 
+// "Bozuk dosya: a.hive" and the like: the files of the boxes locked for one
+// reason, named so that the notice's steps can be followed.
+QString lockedFilesLine(const PersonalBoxesReport& report, const QStringList& boxes, BoxLockReason reason)
+{
+    QStringList files;
+    for (const QString& box : boxes)
+        files << report.boxFile(box);
+    const bool one = files.size() == 1;
+    const QString label = reason == BoxLockReason::unreadableFile
+                              ? (one ? QStringLiteral("Bozuk dosya: ") : QStringLiteral("Bozuk dosyalar: "))
+                              : (one ? QStringLiteral("Bozuk ya da anahtarı okunamayan dosya: ")
+                                     : QStringLiteral("Bozuk ya da anahtarı okunamayan dosyalar: "));
+    return label + files.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QString personalDataNotice(const PersonalBoxesReport& report)
@@ -65,30 +100,23 @@ QString personalDataNotice(const PersonalBoxesReport& report)
     if (!report.plain.isEmpty())
         lines << QStringLiteral("Sistem anahtarlığına erişilemediği için kişisel verileriniz bu cihazda "
                                 "şifrelenmeden saklanıyor.");
-    QStringList unreadable;
-    for (const BoxLockReason reason : {BoxLockReason::unreadableFile, BoxLockReason::noKey, BoxLockReason::other}) {
-        QStringList boxes;
-        for (const QString& box : report.locked) {
-            if (report.lockReason(box) == reason)
-                boxes << box;
-        }
+    // The files whose steps move them, named in the technical detail.
+    QStringList fileLines;
+    for (const BoxLockReason reason : kBoxLockReasons) {
+        const QStringList boxes = report.lockedFor(reason);
         if (boxes.isEmpty())
             continue;
         lines << lockedBoxesParagraph(boxes, reason);
-        if (reason == BoxLockReason::unreadableFile)
-            unreadable = boxes;
+        if (reason == BoxLockReason::unreadableFile || reason == BoxLockReason::unreadableFileOrNoKey)
+            fileLines << lockedFilesLine(report, boxes, reason);
     }
     if (lines.isEmpty())
         return {};
     QString detail = report.error.value_or(QString());
-    if (!unreadable.isEmpty()) {
-        QStringList files;
-        for (const QString& box : unreadable)
-            files << report.boxFile(box);
+    for (const QString& line : fileLines) {
         if (!detail.isEmpty())
             detail += detail.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
-        detail += (files.size() == 1 ? QStringLiteral("Bozuk dosya: ") : QStringLiteral("Bozuk dosyalar: "))
-                  + files.join(QStringLiteral(", "));
+        detail += line;
     }
     if (!detail.isEmpty())
         lines << QStringLiteral("Ayrıntı: ") + maskHomeDir(detail);

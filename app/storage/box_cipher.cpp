@@ -124,6 +124,36 @@ uint32_t boxCrc32(uint32_t crc, const void* data, size_t length)
     return zlibCrc(crc, p, length);
 }
 
+uint32_t boxCrc32Seed(const void* data, size_t length, uint32_t result)
+{
+    // Each step of the CRC (reflected, polynomial 0xEDB88320) XORs a table
+    // entry into the register shifted right by a byte; the entries' top bytes
+    // all differ, so the top byte of a register names the entry that made it.
+    struct Table {
+        uint32_t entry[256];
+        uint8_t byTopByte[256];
+    };
+    static const Table table = [] {
+        Table t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t.entry[i] = c;
+            t.byTopByte[c >> 24] = static_cast<uint8_t>(i);
+        }
+        return t;
+    }();
+    auto* p = static_cast<const unsigned char*>(data);
+    // The register is the CRC without zlib's pre- and post-inversion.
+    uint32_t reg = ~result;
+    for (size_t i = length; i > 0; --i) {
+        const uint8_t index = table.byTopByte[reg >> 24];
+        reg = ((reg ^ table.entry[index]) << 8) | static_cast<uint8_t>(index ^ p[i - 1]);
+    }
+    return ~reg;
+}
+
 bool boxCrc32Accelerated()
 {
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -11,6 +11,9 @@ namespace rudo {
 // The CRC-32 (IEEE 802.3, zlib) of data, continued from crc: zlib's crc32,
 // with long runs folded by carry-less multiplication where the processor has it.
 uint32_t boxCrc32(uint32_t crc, const void* data, size_t length);
+// The crc from which boxCrc32 over data yields `result`: there is one for
+// any data and result, found by running the CRC backwards.
+uint32_t boxCrc32Seed(const void* data, size_t length, uint32_t result);
 // Whether boxCrc32 uses the carry-less multiplication path.
 bool boxCrc32Accelerated();
 

@@ -503,6 +503,9 @@ public:
     Skipper(const char* data, size_t length) : m_p(reinterpret_cast<const uint8_t*>(data)), m_end(m_p + length) {}
     DecodeFault fault = DecodeFault::None;
 
+    // Whether every byte was walked.
+    bool atEnd() const { return m_p == m_end; }
+
     bool value(int depth)
     {
         if (depth > kMaxDepth)
@@ -655,6 +658,12 @@ DecodeFault validate(const char* data, size_t length)
     if (skipper.value(0))
         return DecodeFault::None;
     return skipper.fault;
+}
+
+bool isWholeValue(const char* data, size_t length)
+{
+    Skipper skipper(data, length);
+    return skipper.value(0) && skipper.atEnd();
 }
 
 } // namespace rudo::boxcodec

@@ -109,4 +109,7 @@ Record decode(const char* data, size_t length);
 // Checks that data starts with a well-formed value without building it.
 DecodeFault validate(const char* data, size_t length);
 
+// Whether data holds one well-formed value and nothing after it.
+bool isWholeValue(const char* data, size_t length);
+
 } // namespace rudo::boxcodec

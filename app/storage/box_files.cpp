@@ -1,6 +1,9 @@
 #include "storage/box_files.h"
 
 #include "storage/box_cipher.h"
+#include "storage/box_codec.h"
+#include "storage/box_io.h"
+#include "storage/box_readable_end.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,9 +108,68 @@ bool showsPlainBoxFrames(const QByteArray& bytes)
         const quint32 value = length - header - 4;
         if (value > 0 && (value < 32 || value % 16 != 0))
             return true;
+        // A record or a text: a length field of its own must meet the
+        // frame's end, which random bytes do about once in 2^27.
+        const char* valueBytes = data + at + header;
+        const auto type = static_cast<unsigned char>(valueBytes[0]);
+        if (value > 0 && (type == boxcodec::Map || type == boxcodec::Text) && boxcodec::isWholeValue(valueBytes, value))
+            return true;
         at += length;
     }
     return false;
+}
+
+namespace {
+
+// Whether a frame that checks out has a shape an encrypted box writes: a key
+// of a known type inside the frame, and a delete or an IV with whole blocks.
+bool hasEncryptedFrameShape(const char* frame, quint32 length)
+{
+    if (length < 10 || static_cast<unsigned char>(frame[4]) > 1)
+        return false;
+    const quint32 header = frame[4] == 0 ? 9 : 6 + static_cast<unsigned char>(frame[5]);
+    if (header + 4 > length)
+        return false;
+    const quint32 value = length - header - 4;
+    return value == 0 || (value >= 32 && value % 16 == 0);
+}
+
+} // namespace
+
+KeylessReading readWithoutKey(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    quint32 seed = 0;
+    if (size >= 10) {
+        const quint32 length = boxio::rd32(data);
+        if (length >= 10 && length <= size)
+            seed = boxCrc32Seed(data, length - 4, boxio::rd32(data + length - 4));
+    }
+    // The frames are checked as the box's reading checks them (box_file.cpp).
+    BoxReadableEnd ends({-1, data, size, seed, true});
+    int checked = 0;
+    for (qsizetype at = 0; at < size; ++checked) {
+        if (size - at < 4) {
+            ends.stop(at, 0);
+            break;
+        }
+        const quint32 length = boxio::rd32(data + at);
+        if (length < 8 || length > size - at
+            || boxCrc32(seed, data + at, length - 4) != boxio::rd32(data + at + length - 4)) {
+            ends.stop(at, length);
+            break;
+        }
+        // Checked out, yet no encrypted box holds it: its reading fails there.
+        if (!hasEncryptedFrameShape(data + at, length))
+            return KeylessReading::damaged;
+        if (!ends.follow(data + at, length, at))
+            break;
+        at += length;
+    }
+    if (ends.end().bad >= 0 && !ends.end().tornTail)
+        return KeylessReading::damaged;
+    return checked >= 2 ? KeylessReading::frames : KeylessReading::oneFrame;
 }
 
 std::vector<DamagedCopy> damagedCopies(const QString& directory, const QString& fileName)

@@ -54,10 +54,24 @@ bool hasDamagedCopy(const QString& directory, const QString& name);
 bool isWholePlainBoxFile(const QByteArray& bytes);
 
 // Whether the bytes show a plain box: a frame whose checksum checks out
-// unseeded (an encrypted box seeds its checksums with its key), or a value of
-// a length no encrypted value has (16 bytes of IV and whole 16-byte blocks).
+// unseeded (an encrypted box seeds its checksums with its key), a value of a
+// length no encrypted value has (16 bytes of IV and whole 16-byte blocks), or
+// a value that is one whole record or text, filling the frame's value
+// exactly (IV and cipher text read so about once in 2^27 frames or fewer).
 // The frames are followed by their lengths as far as these make sense.
 bool showsPlainBoxFrames(const QByteArray& bytes);
+
+// How bytes that show no plain box read as an encrypted box whose key is not
+// at hand. The checksum seed is taken from the first frame (whatever its
+// bytes, one seed makes its checksum check out); the file is then read as the
+// box under a key of that seed would be, to its end or to a torn last write
+// (box_readable_end.h).
+enum class KeylessReading {
+    damaged,  // no key reads it so: the file is damaged, whatever its kind
+    oneFrame, // it reads so on the strength of one frame or none: a box of any kind could
+    frames,   // two frames or more check out under the one seed: an encrypted box
+};
+KeylessReading readWithoutKey(const QByteArray& bytes);
 
 // Opens a plain box of the start-up. A failure (a file error, a lock held by
 // another process) is thrown again as StorageError naming the box and its file:

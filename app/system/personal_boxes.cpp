@@ -229,6 +229,25 @@ BoxLockReason lockReasonOf(const std::exception_ptr& error)
     return BoxLockReason::other;
 }
 
+// Why an unmarked box that does not read plain stays locked without a key:
+// a file that shows plain frames, or that no key reads, is damaged; one whose
+// frames check out under one key is an encrypted box whose marker was lost;
+// a file that reads under a key on the strength of its one frame may be either.
+BoxLockReason keylessLockReason(const QByteArray& bytes)
+{
+    if (showsPlainBoxFrames(bytes))
+        return BoxLockReason::unreadableFile;
+    switch (readWithoutKey(bytes)) {
+    case KeylessReading::damaged:
+        return BoxLockReason::unreadableFile;
+    case KeylessReading::frames:
+        return BoxLockReason::noKey;
+    case KeylessReading::oneFrame:
+        break;
+    }
+    return BoxLockReason::unreadableFileOrNoKey;
+}
+
 void openPlaceholder(const QString& name)
 {
     if (BoxStore::isBoxOpen(name.toLower()))
@@ -384,6 +403,11 @@ QString lockedSectionsHeading(const QStringList& boxes, BoxLockReason reason)
     case BoxLockReason::unreadableFile:
         text += boxes.size() == 1 ? QStringLiteral(" (kayıt dosyası bozuk)")
                                   : QStringLiteral(" (kayıt dosyaları bozuk)");
+        break;
+    case BoxLockReason::unreadableFileOrNoKey:
+        text += (boxes.size() == 1 ? QStringLiteral(" (kayıt dosyası bozuk")
+                                   : QStringLiteral(" (kayıt dosyaları bozuk"))
+                + QStringLiteral(" ya da şifreleme anahtarı okunamadı)");
         break;
     case BoxLockReason::noKey:
         text += QStringLiteral(" (şifreleme anahtarı okunamadı)");
@@ -561,13 +585,13 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
         } catch (...) {
             const auto error = std::current_exception();
             BoxLockReason reason = lockReasonOf(error);
-            // Without a key a box waits for it: an unmarked one that does not read
-            // plain may be an encrypted one whose marker was lost. Only a file
-            // that shows plain frames is a damaged plain box.
-            if (!key
-                && (reason != BoxLockReason::unreadableFile || isMarked(name)
-                    || !showsPlainBoxFrames(fileBytes(boxFilePath(path, name)))))
+            // Without a key a marked box waits for it, as does one that failed
+            // for another cause than its bytes; an unmarked one whose bytes do
+            // not read plain is told by them.
+            if (!key && (reason != BoxLockReason::unreadableFile || isMarked(name)))
                 reason = BoxLockReason::noKey;
+            else if (!key)
+                reason = keylessLockReason(fileBytes(boxFilePath(path, name)));
             lockOut(name, exceptionText(error), reason);
         }
     }

@@ -32,9 +32,15 @@ QString turkishList(QStringList items, std::optional<qsizetype> namedAtMost = st
 // Why a personal box was replaced by a placeholder.
 enum class BoxLockReason {
     unreadableFile, // its file does not read under the key: damaged bytes (or another key)
-    noKey,          // no key could be read from the keychain
-    other,          // a lock held by another process, a failed move, copy or marker write
+    // Without a key, a file that is a plain box damaged past telling or an
+    // encrypted one whose marker was lost: its bytes cannot tell which.
+    unreadableFileOrNoKey,
+    noKey, // no key could be read from the keychain
+    other, // a lock held by another process, a failed move, copy or marker write
 };
+// The reasons in the order the texts about locked boxes name them.
+inline constexpr BoxLockReason kBoxLockReasons[] = {BoxLockReason::unreadableFile, BoxLockReason::unreadableFileOrNoKey,
+                                                    BoxLockReason::noKey, BoxLockReason::other};
 
 struct PersonalBoxesReport {
     QStringList encrypted;        // opened encrypted, the migrated ones included

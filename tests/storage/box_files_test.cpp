@@ -54,3 +54,49 @@ TEST_F(BoxTest, APlainBoxThatCannotBeOpenedNamesItsFile)
         BoxStore::closeBox(QStringLiteral("Kilitli"));
     }
 }
+
+TEST_F(BoxTest, AFileThatDoesNotReadPlainIsToldByItsBytes)
+{
+    const auto written = [this](const QString& name, const QByteArray& key, int records) {
+        BoxOptions options;
+        options.encryptionKey = key;
+        auto box = BoxStore::openBox(name, options);
+        for (int i = 0; i < records; ++i)
+            box->put(QStringLiteral("k%1").arg(i), Record(std::string(43, 'x'))); // a value of 48 bytes
+        BoxStore::closeBox(name);
+        return readFile(boxFilePath(dir(), name));
+    };
+    const QByteArray plain = written(QStringLiteral("duz"), {}, 1);
+    const QByteArray encrypted = written(QStringLiteral("sifreli"), QByteArray(32, 'k'), 3);
+    const std::vector<qsizetype> frames = test::frameOffsets(encrypted);
+    ASSERT_EQ(frames.size(), 3u);
+    ASSERT_EQ(test::frameWord(plain, 0), plain.size());
+    constexpr qsizetype kKeyType = 4;
+    constexpr qsizetype kValue = 8; // after the key "k0"
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool plain;
+        KeylessReading reading;
+    } cases[] = {
+        {"plain, its checksum damaged: a whole text", test::flipped(plain, plain.size() - 1, 0), true,
+         KeylessReading::oneFrame},
+        {"plain, its value's type damaged", test::flipped(plain, kValue, 6), false, KeylessReading::oneFrame},
+        {"plain, its key type damaged", test::flipped(plain, kKeyType, 3), false, KeylessReading::damaged},
+        {"encrypted, one frame", encrypted.left(frames[1]), false, KeylessReading::oneFrame},
+        {"encrypted, three frames", encrypted, false, KeylessReading::frames},
+        {"encrypted, its last write torn", encrypted.left(encrypted.size() - 5), false, KeylessReading::frames},
+        {"encrypted, its first frame damaged", test::flipped(encrypted, kValue + 20, 0), false,
+         KeylessReading::damaged},
+        {"encrypted, its middle frame damaged", test::flipped(encrypted, frames[1] + kValue + 20, 0), false,
+         KeylessReading::damaged},
+        {"encrypted, then a frame of an unknown key type",
+         encrypted + test::sealedFrame("\x02" + QByteArray(40, 'z'), BoxCipher(QByteArray(32, 'k')).keyCrc()), false,
+         KeylessReading::damaged},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(showsPlainBoxFrames(c.bytes), c.plain) << c.name;
+        EXPECT_EQ(readWithoutKey(c.bytes), c.reading) << c.name;
+    }
+}

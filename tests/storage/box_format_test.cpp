@@ -290,6 +290,17 @@ TEST(BoxCrcTest, AgreesWithZlibForEveryLengthAndSeed)
 #endif
 }
 
+TEST(BoxCrcTest, TheSeedOfAChecksumIsFoundFromTheChecksum)
+{
+    const QByteArray data = QByteArrayLiteral("\x2a\x00\x00\x00\x01\x02k0 and some bytes of a value \xff\x80");
+    for (uint32_t seed : {0u, 1u, 0xFFFFFFFFu, 0x80000000u, 0x1234ABCDu}) {
+        for (qsizetype length : {qsizetype(0), qsizetype(1), qsizetype(4), data.size()}) {
+            const uint32_t crc = boxCrc32(seed, data.constData(), static_cast<size_t>(length));
+            EXPECT_EQ(boxCrc32Seed(data.constData(), static_cast<size_t>(length), crc), seed) << seed << " " << length;
+        }
+    }
+}
+
 TEST_F(BoxTest, LargeValuesAreWrittenWithTheBytesOfTheOneBufferEncoding)
 {
     // Large values are written from where their parts lie (lazy boxes),

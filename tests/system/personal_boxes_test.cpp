@@ -503,8 +503,10 @@ TEST_F(PersonalBoxesTest, AnEncryptedBoxWithoutMarkerIsNotCutWhenTheKeychainFail
 
     const auto report = open();
     EXPECT_TRUE(report.locked.contains(QStringLiteral("be_banks")));
-    // It does not read plain, yet with the keychain down it waits for the key.
-    EXPECT_EQ(report.lockReason(QStringLiteral("be_banks")), BoxLockReason::noKey);
+    // It does not read plain, yet with the keychain down it waits for the key;
+    // its one frame checks out under some key whatever its bytes, so it may
+    // as well be a plain box damaged there.
+    EXPECT_EQ(report.lockReason(QStringLiteral("be_banks")), BoxLockReason::unreadableFileOrNoKey);
     restart();
     QFile after(file(QStringLiteral("be_banks.hive")));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));

@@ -187,7 +187,7 @@ EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesR
     // In the notice's order. A box that did not open for want of a key is the
     // only one spoken of as encrypted; the others are named by their sections
     // and sent to the notice's steps.
-    for (const BoxLockReason reason : {BoxLockReason::unreadableFile, BoxLockReason::noKey, BoxLockReason::other}) {
+    for (const BoxLockReason reason : kBoxLockReasons) {
         const QStringList boxes = report.lockedFor(reason);
         if (boxes.isEmpty())
             continue;
