@@ -282,6 +282,8 @@ TEST_F(AutoBackupServiceTest, ADamagedBoxRefusesTheBackupBeforeAnyPasswordIsAske
     EXPECT_EQ(errorOfTask(buildBackupInWorkFolder(manual)), refusal);
     EXPECT_EQ(asked, 0);
 
+    // The owner wants encrypted backups: the keychain is not blamed either.
+    box(kSettingsBox)->put(SecureBackupPasswordStore::kFlagKey, true);
     run();
     EXPECT_EQ(repo.lastAutoError(), refusal);
     EXPECT_TRUE(files(ofis).isEmpty());
