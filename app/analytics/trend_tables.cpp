@@ -3,6 +3,7 @@
 #include "analytics/pharmacy_trends.h"
 #include "analytics/table_helpers.h"
 #include "core/tr_date.h"
+#include "core/turkish_text.h"
 #include "pharmacy_import/pharmacy_format.h"
 
 namespace rudo {
@@ -164,18 +165,20 @@ std::vector<AnalysisTab> productClassTabs(const PharmacyAnalysis& a, const Pharm
     // 1. ABC classes.
     AnalysisTab abc;
     abc.title = QStringLiteral("ABC sınıfları");
-    abc.note = QStringLiteral("Ürünler dönem cirosuna göre dizilir: cironun ilk %") + whole(s.abcA)
-               + QStringLiteral("'ini getirenler A, %") + whole(s.abcB)
+    abc.note = QStringLiteral("Ürünler dönem cirosuna göre dizilir: cironun ilk ")
+               + withNumberSuffix(QLatin1Char('%') + whole(s.abcA), NumberSuffix::possessiveAccusative)
+               + QStringLiteral(" getirenler A, ")
+               + withNumberSuffix(QLatin1Char('%') + whole(s.abcB), NumberSuffix::dative)
                + QStringLiteral(
-                   "'e kadar olanlar B, kalanı C. A sınıfı yok satılmamalı; C sınıfında stok tutmak para bağlar.");
+                   " kadar olanlar B, kalanı C. A sınıfı yok satılmamalı; C sınıfında stok tutmak para bağlar.");
     AnalysisSort overview{QStringLiteral("Özet"), {}};
     for (const Bucket& b : summary) {
-        overview.rows.push_back(row(b.key + QStringLiteral(" sınıfı · ") + whole(b.count) + QStringLiteral(" ürün"),
-                                    QStringLiteral("ciro payı ") + pct(ratio(b.rx, totalNet)) + QStringLiteral(" · ")
-                                        + formatUnits(b.units) + QStringLiteral(" kutu · stok değeri ") + tl(b.cost)
-                                        + QStringLiteral(" (stoğun ") + pct(ratio(b.cost, totalStock))
-                                        + QStringLiteral("'i)"),
-                                    tl(b.rx), share(b.rx, totalNet)));
+        overview.rows.push_back(
+            row(b.key + QStringLiteral(" sınıfı · ") + whole(b.count) + QStringLiteral(" ürün"),
+                QStringLiteral("ciro payı ") + pct(ratio(b.rx, totalNet)) + QStringLiteral(" · ") + formatUnits(b.units)
+                    + QStringLiteral(" kutu · stok değeri ") + tl(b.cost) + QStringLiteral(" (stoğun ")
+                    + withNumberSuffix(pct(ratio(b.cost, totalStock)), NumberSuffix::possessive) + QLatin1Char(')'),
+                tl(b.rx), share(b.rx, totalNet)));
     }
     abc.sorts.push_back(std::move(overview));
     const std::optional<double> months = a.months();

@@ -41,8 +41,10 @@ struct BackupBuildRequest {
     std::function<void()> building;
 };
 
-// The archive, or nothing when the ask was cancelled. Throws the errors of the
-// password store and of buildBackupFile.
+// The archive, or nothing when the ask was cancelled. Throws
+// BackupLockedBoxException first, before anything is asked, while a personal
+// box stands locked; then the errors of the password store and of
+// buildBackupFile.
 QCoro::Task<std::optional<BuiltBackup>> buildBackupInWorkFolder(BackupBuildRequest request);
 
 // Builds as above and copies the archive into each destination under the

@@ -187,4 +187,96 @@ QString foldSearch(const QString& text)
     return out;
 }
 
+namespace {
+
+bool isSeparatorOfNumber(QChar c) { return c == u'.' || c == u','; }
+
+// The last word of the reading of a run of digits: the word of its last
+// non-zero digit, by that digit's place ("sıfır" when every digit is 0).
+QString lastWordOfDigits(const QString& digits)
+{
+    static const char16_t* const ones[] = {u"",    u"bir",  u"iki",  u"üç",    u"dört",
+                                           u"beş", u"altı", u"yedi", u"sekiz", u"dokuz"};
+    static const char16_t* const tens[] = {u"",     u"on",     u"yirmi",  u"otuz",   u"kırk",
+                                           u"elli", u"altmış", u"yetmiş", u"seksen", u"doksan"};
+    static const char16_t* const scales[] = {u"bin", u"milyon", u"milyar", u"trilyon", u"katrilyon", u"kentilyon"};
+    constexpr int scaleCount = int(sizeof(scales) / sizeof(scales[0]));
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        const int digit = digits.at(i).digitValue();
+        if (digit <= 0)
+            continue;
+        const qsizetype place = digits.size() - 1 - i;
+        if (place == 0)
+            return QString::fromUtf16(ones[digit]);
+        if (place == 1)
+            return QString::fromUtf16(tens[digit]);
+        if (place == 2)
+            return QStringLiteral("yüz");
+        return QString::fromUtf16(scales[std::min<qsizetype>(place / 3, scaleCount) - 1]);
+    }
+    return QStringLiteral("sıfır");
+}
+
+// The last word of the reading of the number at the end of the text, or
+// nothing when the text does not end in a digit.
+QString lastWordOfNumber(const QString& text)
+{
+    qsizetype start = text.size();
+    while (start > 0 && (text.at(start - 1).isDigit() || isSeparatorOfNumber(text.at(start - 1))))
+        --start;
+    const QString token = text.mid(start);
+    if (token.isEmpty() || !token.back().isDigit())
+        return {};
+    qsizetype sep = token.size() - 1;
+    while (sep >= 0 && !isSeparatorOfNumber(token.at(sep)))
+        --sep;
+    if (sep < 0)
+        return lastWordOfDigits(token);
+    const QString last = token.mid(sep + 1);
+    const bool wholeZeros = std::all_of(last.begin(), last.end(), [](QChar c) { return c == u'0'; });
+    if (!wholeZeros || token.at(sep) == u',' || last.size() != 3)
+        return lastWordOfDigits(last);
+    // Whole thousands: read on to the left, up to a decimal comma.
+    return lastWordOfDigits(token.mid(token.lastIndexOf(u',') + 1).remove(u'.'));
+}
+
+} // namespace
+
+QString withNumberSuffix(const QString& number, NumberSuffix suffix)
+{
+    QString word = lastWordOfNumber(number);
+    if (word.isEmpty())
+        word = turkishLower(number);
+    static const QString vowels = QStringLiteral("aıoueiöü");
+    QChar vowel = u'e';
+    for (qsizetype i = word.size() - 1; i >= 0; --i)
+        if (vowels.contains(word.at(i))) {
+            vowel = word.at(i);
+            break;
+        }
+    const bool endsInVowel = !word.isEmpty() && vowels.contains(word.back());
+    const bool endsVoiceless = !word.isEmpty() && QStringLiteral("fstkçşhp").contains(word.back());
+    // Four-way harmony (ı i u ü) and two-way harmony (a e) with the last vowel.
+    const bool back = QStringLiteral("aıou").contains(vowel);
+    const bool rounded = QStringLiteral("ouöü").contains(vowel);
+    const QChar high = back ? (rounded ? u'u' : u'ı') : (rounded ? u'ü' : u'i');
+    const QChar low = back ? u'a' : u'e';
+    QString form;
+    switch (suffix) {
+    case NumberSuffix::possessive:
+        form = (endsInVowel ? QStringLiteral("s") : QString()) + high;
+        break;
+    case NumberSuffix::possessiveAccusative:
+        form = (endsInVowel ? QStringLiteral("s") : QString()) + high + u'n' + high;
+        break;
+    case NumberSuffix::dative:
+        form = (endsInVowel ? QStringLiteral("y") : QString()) + low;
+        break;
+    case NumberSuffix::copula:
+        form = QString(QChar(endsVoiceless ? u't' : u'd')) + high + u'r';
+        break;
+    }
+    return number + u'\'' + form;
+}
+
 } // namespace rudo

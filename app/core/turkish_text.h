@@ -35,4 +35,23 @@ QString searchLower(const QString& text);
 // digits made one space, trimmed. "B12 Vitamini" -> "b12 vitamini".
 QString foldSearch(const QString& text);
 
+// A suffix after a number written in digits; its form follows how the number
+// is read aloud.
+enum class NumberSuffix {
+    possessive,           // "ayın 2'si", "%106'sı", "%45'i", "%110'u", "%3'ü"
+    possessiveAccusative, // "cironun ilk %80'ini", "%90'ını"
+    dative,               // "%95'e kadar", "%90'a kadar", "%2'ye"
+    copula,               // "%40'tır", "%96,5'tir", "%10'dur"
+};
+
+// The number, an apostrophe and the suffix in the form that the last word of
+// its reading asks for: 106 is read "yüz altı", so "106'sı". Trailing zeros are
+// not read: 20 ends in "yirmi", 300 in "yüz", 1.000 in "bin", 3.000.000 in
+// "milyon"; 0 is "sıfır". A decimal ends in its part after the separator
+// ("12,5" and "12.5" in "beş", "12,50" in "elli", "12,0" in "sıfır"); a dot
+// before exactly three digits separates thousands. Anything before the number
+// ("%", "-") is kept and not read. A text that does not end in a digit takes
+// the form of its own last letters.
+QString withNumberSuffix(const QString& number, NumberSuffix suffix);
+
 } // namespace rudo

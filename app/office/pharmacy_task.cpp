@@ -1,6 +1,7 @@
 #include "office/pharmacy_task.h"
 
 #include "core/record_fields.h"
+#include "core/turkish_text.h"
 
 #include <algorithm>
 
@@ -112,8 +113,8 @@ QString PharmacyTask::repeatLabel() const
     case TaskRepeat::weekly:
         return QStringLiteral("Her ") + taskWeekdayName(weekday);
     case TaskRepeat::monthly:
-        // One suffix for every day, as the register has always written it.
-        return QStringLiteral("Her ayın %1'i").arg(monthDay);
+        // "Her ayın 1'i", "Her ayın 2'si", "Her ayın 10'u".
+        return QStringLiteral("Her ayın ") + withNumberSuffix(QString::number(monthDay), NumberSuffix::possessive);
     case TaskRepeat::once:
         if (onDate) {
             const QDate d = onDate->date();

@@ -118,7 +118,7 @@ SgkInvoice toSgkInvoice(const ParsedInvoice& parsed, const std::optional<SgkInvo
     } else {
         i.id = SgkRepository::newId();
         i.group = SgkInvoiceGroup::diger;
-        i.invoiceDate = now;
+        // A file without the invoice date leaves it unknown until it is entered.
         i.createdAt = now;
     }
     i.invoiceNo = parsed.invoiceNo;

@@ -242,7 +242,7 @@ Record SgkInvoice::toMap() const
     m["period"] = fields::text(period);
     m["group"] = fields::text(sgkName(group));
     m["countryLabel"] = fields::textOrNull(countryLabel);
-    m["invoiceDate"] = timeValue(invoiceDate);
+    m["invoiceDate"] = optTimeValue(invoiceDate);
     m["receivedAt"] = optTimeValue(receivedAt);
     m["prescriptionCount"] = prescriptionCount;
     m["prescriptionAmount"] = prescriptionAmount;
@@ -271,7 +271,7 @@ SgkInvoice SgkInvoice::fromMap(const Record& map)
     i.period = textOr(map, "period");
     i.group = sgkGroupFromString(fields::optText(map, "group"));
     i.countryLabel = fields::optText(map, "countryLabel");
-    i.invoiceDate = timeOrNow(map, "invoiceDate");
+    i.invoiceDate = optTime(map, "invoiceDate");
     i.receivedAt = optTime(map, "receivedAt");
     i.prescriptionCount = countOr(map, "prescriptionCount");
     i.prescriptionAmount = amountOr(map, "prescriptionAmount");

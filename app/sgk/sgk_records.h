@@ -51,7 +51,8 @@ struct SgkInvoice {
     QString period;
     SgkInvoiceGroup group = SgkInvoiceGroup::diger;
     std::optional<QString> countryLabel;
-    QDateTime invoiceDate;
+    // None when the invoice's source did not give it: never a guessed day.
+    std::optional<QDateTime> invoiceDate;
     std::optional<QDateTime> receivedAt;
     int prescriptionCount = 0;
     double prescriptionAmount = 0;

@@ -141,8 +141,10 @@ TEST(PharmacyPosition, TheCoverageSentenceComparesLiabilitiesWithReceivables)
         const char* sentence;
     } cases[] = {
         {1000, 450, "Yükümlülükleriniz alacaklarınızın %45'i kadar."},
+        {1000, 400, "Yükümlülükleriniz alacaklarınızın %40'ı kadar."},
+        {1000, 60, "Yükümlülükleriniz alacaklarınızın %6'sı kadar."},
         {1000, 1250, "Yükümlülükleriniz alacaklarınızı %25 aşıyor."},
-        {1000, 1000, "Yükümlülükleriniz alacaklarınızın %100'i kadar."},
+        {1000, 1000, "Yükümlülükleriniz alacaklarınızın %100'ü kadar."},
         {0, 500, ""},
         {1000, 0, ""},
     };

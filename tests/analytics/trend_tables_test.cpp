@@ -95,12 +95,18 @@ TEST(TrendTablesTest, ProductClasses)
     const auto tabs = productClassTabs(a, PharmacyTrends(a));
     EXPECT_EQ(tabTitles(tabs), QStringList{"ABC sınıfları"}); // no momentum, seasonal or rare rows
     const AnalysisTab& abc = tabs[0];
-    EXPECT_TRUE(abc.note->contains(QStringLiteral("ilk %80'ini")));
-    EXPECT_TRUE(abc.note->contains(QStringLiteral("%95'e kadar")));
+    EXPECT_TRUE(abc.note->contains(QStringLiteral("ilk %80'ini getirenler A, %95'e kadar")));
+    // Other limits take the suffixes their reading asks for.
+    PharmacySettings limits;
+    limits.abcA = 70;
+    limits.abcB = 90;
+    const PharmacyAnalysis set(data, limits);
+    const QString note = *productClassTabs(set, PharmacyTrends(set))[0].note;
+    EXPECT_TRUE(note.contains(QStringLiteral("ilk %70'ini getirenler A, %90'a kadar olanlar B"))) << note.toStdString();
     ASSERT_EQ(abc.sorts.size(), 4u);
     EXPECT_EQ(abc.sorts[0].rows[0].title, QStringLiteral("A sınıfı · 1 ürün"));
     EXPECT_EQ(abc.sorts[0].rows[0].subtitle,
-              QStringLiteral("ciro payı %80,0 · 12 kutu · stok değeri 20 TL (stoğun %100,0'i)"));
+              QStringLiteral("ciro payı %80,0 · 12 kutu · stok değeri 20 TL (stoğun %100,0'ı)"));
     // a: 6 boxes while 12 sell in the 366-day year → 6,0 months of cover.
     EXPECT_EQ(abc.sorts[1].rows[0].subtitle, QStringLiteral("Firma · Tipi belirsiz · 12 kutu · stok 6 (6,0 aylık)"));
     EXPECT_EQ(abc.sorts[2].rows[0].subtitle, QStringLiteral("İlaç · 1 kutu · stok 0"));

@@ -10,6 +10,7 @@
 #include "core/secure_store.h"
 #include "core/tr_date.h"
 #include "patients/saved_password_repository.h"
+#include "system/personal_boxes.h"
 
 #include <QDir>
 
@@ -252,6 +253,41 @@ TEST_F(AutoBackupServiceTest, WithoutAKeychainOnlyABackupThatNeedsNoPasswordIsTa
         EXPECT_TRUE(files(ofis).isEmpty());
         EXPECT_TRUE(noWorkFolderLeft());
     }
+}
+
+// A backup that a damaged box refuses is refused before its password is
+// asked, and the automatic one records that refusal, not the missing keychain.
+TEST_F(AutoBackupServiceTest, ADamagedBoxRefusesTheBackupBeforeAnyPasswordIsAsked)
+{
+    box(QStringLiteral("be_loans"))->put(QStringLiteral("l"), Record{{"id", "l"}});
+    closeBackupTestBoxes();
+    ASSERT_TRUE(flipFileByte(AppPaths::documentsDir() + QStringLiteral("/be_loans.hive"), -6));
+    openBackupTestBoxes();
+    ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_loans"});
+    const QString refusal = BackupLockedBoxException(PersonalBoxes::last()).message();
+    repo.addDestination(dest(QStringLiteral("Ofis"), ofis));
+    keychain().failing = true;
+    // Records that need a password: without the damaged box a password would be asked.
+    box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}});
+    ASSERT_NE(backupPasswordNeed(), AutoBackupPasswordNeed::none);
+
+    int asked = 0;
+    BackupBuildRequest manual;
+    manual.workPrefix = QStringLiteral("rudo_test_elle_");
+    manual.fileName = QStringLiteral("yedek.zip");
+    manual.ask = [&asked]() -> QCoro::Task<std::optional<QString>> {
+        ++asked;
+        co_return QStringLiteral("Parola123");
+    };
+    EXPECT_EQ(errorOfTask(buildBackupInWorkFolder(manual)), refusal);
+    EXPECT_EQ(asked, 0);
+
+    // The owner wants encrypted backups: the keychain is not blamed either.
+    box(kSettingsBox)->put(SecureBackupPasswordStore::kFlagKey, true);
+    run();
+    EXPECT_EQ(repo.lastAutoError(), refusal);
+    EXPECT_TRUE(files(ofis).isEmpty());
+    EXPECT_TRUE(noWorkFolderLeft());
 }
 
 TEST_F(AutoBackupServiceTest, TheVaultRowsTheProgramSeedsAreNoPersonalRecordsUntilTheUserFillsThem)

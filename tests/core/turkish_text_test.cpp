@@ -126,3 +126,91 @@ TEST(TurkishTextTest, SearchSpaceIsExactlyTheIndexSet)
     EXPECT_EQ(spaces, q("9 a b c d 20 a0 1680 2000 2001 2002 2003 2004 2005 2006 2007 2008 2009 200a 2028 2029 "
                         "202f 205f 3000 feff "));
 }
+
+// The suffix after a number follows the last word of its reading aloud.
+TEST(TurkishTextTest, ASuffixAfterANumberAgreesWithItsReading)
+{
+    const auto possessive = [](const char* n) { return withNumberSuffix(q(n), NumberSuffix::possessive); };
+    const struct {
+        const char* number;
+        const char* expected;
+    } readings[] = {
+        {"0", "0'ı"},
+        {"1", "1'i"},
+        {"2", "2'si"},
+        {"3", "3'ü"},
+        {"4", "4'ü"},
+        {"5", "5'i"},
+        {"6", "6'sı"},
+        {"7", "7'si"},
+        {"8", "8'i"},
+        {"9", "9'u"},
+        {"10", "10'u"},
+        {"20", "20'si"},
+        {"30", "30'u"},
+        {"40", "40'ı"},
+        {"50", "50'si"},
+        {"60", "60'ı"},
+        {"70", "70'i"},
+        {"80", "80'i"},
+        {"90", "90'ı"},
+        {"100", "100'ü"},
+        {"95", "95'i"},
+        {"106", "106'sı"},
+        {"110", "110'u"},
+        {"119", "119'u"},
+        {"300", "300'ü"},
+        {"1000", "1000'i"},
+        {"1.000", "1.000'i"},
+        {"20000", "20000'i"},
+        {"1100", "1100'ü"},
+        {"1.234", "1.234'ü"},
+        {"1000000", "1000000'u"},
+        {"3.000.000", "3.000.000'u"},
+        {"2000000000", "2000000000'ı"},
+        // Decimals end in their part after the separator.
+        {"12,5", "12,5'i"},
+        {"12.5", "12.5'i"},
+        {"12,50", "12,50'si"},
+        {"12,0", "12,0'ı"},
+        {"96.0", "96.0'ı"},
+        {"0,05", "0,05'i"},
+        {"1.234,60", "1.234,60'ı"},
+        // What stands before the number is kept and not read.
+        {"%106", "%106'sı"},
+        {"-2", "-2'si"},
+    };
+    for (const auto& r : readings)
+        EXPECT_EQ(possessive(r.number), q(r.expected)) << r.number;
+
+    const struct {
+        const char* number;
+        NumberSuffix suffix;
+        const char* expected;
+    } forms[] = {
+        {"80", NumberSuffix::possessiveAccusative, "80'ini"},
+        {"90", NumberSuffix::possessiveAccusative, "90'ını"},
+        {"6", NumberSuffix::possessiveAccusative, "6'sını"},
+        {"3", NumberSuffix::possessiveAccusative, "3'ünü"},
+        {"95", NumberSuffix::dative, "95'e"},
+        {"90", NumberSuffix::dative, "90'a"},
+        {"2", NumberSuffix::dative, "2'ye"},
+        {"6", NumberSuffix::dative, "6'ya"},
+        {"10", NumberSuffix::dative, "10'a"},
+        {"100", NumberSuffix::dative, "100'e"},
+        {"40", NumberSuffix::copula, "40'tır"},
+        {"96,5", NumberSuffix::copula, "96,5'tir"},
+        {"10", NumberSuffix::copula, "10'dur"},
+        {"3", NumberSuffix::copula, "3'tür"},
+        {"96.0", NumberSuffix::copula, "96.0'dır"},
+        {"20", NumberSuffix::copula, "20'dir"},
+        {"70.2", NumberSuffix::copula, "70.2'dir"},
+        {"60", NumberSuffix::copula, "60'tır"},
+    };
+    for (const auto& f : forms)
+        EXPECT_EQ(withNumberSuffix(q(f.number), f.suffix), q(f.expected)) << f.number << ' ' << int(f.suffix);
+
+    // A text that does not end in a digit takes the form of its own last letters.
+    EXPECT_EQ(possessive("Ocak"), q("Ocak'ı"));
+    EXPECT_EQ(withNumberSuffix(q("Eylül"), NumberSuffix::dative), q("Eylül'e"));
+}

@@ -144,7 +144,9 @@ TEST_F(PharmacyTaskTest, RecurrenceTextsAndEnumerationNames)
         {task(TaskRepeat::weekly, 5), QStringLiteral("Her Cuma")},
         {task(TaskRepeat::weekly, 0), QStringLiteral("Her Pazar")},
         {task(TaskRepeat::monthly, 1, 1), QStringLiteral("Her ayın 1'i")},
-        {task(TaskRepeat::monthly, 1, 20), QStringLiteral("Her ayın 20'i")},
+        {task(TaskRepeat::monthly, 1, 2), QStringLiteral("Her ayın 2'si")},
+        {task(TaskRepeat::monthly, 1, 20), QStringLiteral("Her ayın 20'si")},
+        {task(TaskRepeat::monthly, 1, 9), QStringLiteral("Her ayın 9'u")},
         {task(TaskRepeat::once), QStringLiteral("Tek seferlik")},
         {task(TaskRepeat::once, 1, 1, taskDay(2025, 3, 5)), QStringLiteral("Yalnız 5.3.2025")},
     };

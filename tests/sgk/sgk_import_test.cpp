@@ -123,7 +123,7 @@ TEST(SgkImportPreviewTest, InvoicesAreAddedUpdatedOrSkipped)
     EXPECT_EQ(fresh.invoices[1].action, SgkImportAction::skip);
     const SgkInvoice added = toSgkInvoice(fresh.invoices[0].parsed, std::nullopt);
     EXPECT_EQ(added.group, SgkInvoiceGroup::diger);
-    EXPECT_EQ(added.invoiceDate, kNow);
+    EXPECT_FALSE(added.invoiceDate.has_value()); // the list gives no date: none until entered
     EXPECT_EQ(added.createdAt, kNow);
     EXPECT_FALSE(added.id.isEmpty());
 }

@@ -228,6 +228,45 @@ TEST_F(SgkInvoiceFormTest, AnInvoiceWithoutAPeriodIsSavedOnlyWithOne)
     EXPECT_EQ(all[0].note, QStringLiteral("elle düzeltildi"));
 }
 
+// An invoice read without its date (a list row that gives none): the form
+// shows no date and saves none until the pharmacist picks a day.
+TEST_F(SgkInvoiceFormTest, AnInvoiceWithoutADateKeepsNoneUntilOneIsPicked)
+{
+    SgkInvoice undated = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
+    undated.invoiceDate.reset();
+    repo.saveInvoice(undated);
+    ASSERT_EQ(repo.invoices(), std::vector<SgkInvoice>{undated});
+    std::optional<QVariant> result;
+    auto* form = open(new SgkInvoiceFormScreen(undated), &result);
+    auto* row = field<SgkPickerRow>(form, "fatura-tarihi");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->valueText(), QStringLiteral("Seçiniz"));
+    test::saveScreenshot(form, QStringLiteral("sgk_invoice_form_no_date"));
+    // The date is not asked for: nothing comes from it.
+    test::runTask(form->save());
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    EXPECT_EQ(repo.invoices(), std::vector<SgkInvoice>{undated});
+
+    result.reset();
+    form = open(new SgkInvoiceFormScreen(undated), &result);
+    row = field<SgkPickerRow>(form, "fatura-tarihi");
+    QTest::mouseClick(row, Qt::LeftButton);
+    DatePickerDialog* picker = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* d : window.findChildren<DatePickerDialog*>())
+            if (d->isVisible())
+                picker = d;
+        return picker != nullptr;
+    }));
+    EXPECT_EQ(picker->calendar()->selectedDate(), kFormNow.date()); // opens on today, stores nothing yet
+    picker->calendar()->setSelectedDate(QDate(2026, 1, 5));
+    picker->okButton()->click();
+    ASSERT_TRUE(waitFor([&] { return row->valueText() == QStringLiteral("05.01.2026"); }));
+    test::runTask(form->save());
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    EXPECT_EQ(repo.invoices().at(0).invoiceDate, QDate(2026, 1, 5).startOfDay());
+}
+
 TEST_F(SgkInvoiceFormTest, SavingUnderAnotherInvoicesNumberAsksFirst)
 {
     SgkInvoice other = stored(QStringLiteral("other"), QStringLiteral("SGK7"));

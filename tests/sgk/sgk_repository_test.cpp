@@ -110,7 +110,10 @@ TEST(SgkRecords, LenientAboutMissingValuesStrictAboutKinds)
     EXPECT_EQ(i.group, SgkInvoiceGroup::diger);
     EXPECT_EQ(i.prescriptionCount, 7);
     EXPECT_FALSE(i.receivedAt.has_value());
-    EXPECT_EQ(i.invoiceDate, kRepositoryNow);
+    // A stored invoice without its date, or with a null one, has none: never the
+    // day it was read.
+    EXPECT_FALSE(i.invoiceDate.has_value());
+    EXPECT_FALSE(SgkInvoice::fromMap(Record{{"id", "i"}, {"invoiceDate", nullptr}}).invoiceDate.has_value());
     // A stored invoice without a period, or with a null one, reads with the empty key.
     EXPECT_EQ(i.period, QString());
     EXPECT_EQ(SgkInvoice::fromMap(Record{{"id", "i"}, {"period", nullptr}}).period, QString());

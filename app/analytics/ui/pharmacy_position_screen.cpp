@@ -2,6 +2,7 @@
 
 #include "core/background_tasks.h"
 #include "core/money_format.h"
+#include "core/turkish_text.h"
 #include "finance/credit_card_repository.h"
 #include "finance/financial_document_repository.h"
 #include "finance/lease_contract_repository.h"
@@ -122,7 +123,9 @@ QString PharmacyPositionScreen::coverageSentence(const PharmacyPosition& p)
         return {};
     if (*ratio > 100)
         return QStringLiteral("Yükümlülükleriniz alacaklarınızı %%1 aşıyor.").arg(std::llround(*ratio - 100));
-    return QStringLiteral("Yükümlülükleriniz alacaklarınızın %%1'i kadar.").arg(std::llround(*ratio));
+    return QStringLiteral("Yükümlülükleriniz alacaklarınızın ")
+           + withNumberSuffix(QLatin1Char('%') + QString::number(std::llround(*ratio)), NumberSuffix::possessive)
+           + QStringLiteral(" kadar.");
 }
 
 QWidget* PharmacyPositionScreen::netCard(QWidget* parent)

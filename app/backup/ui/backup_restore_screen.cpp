@@ -214,18 +214,20 @@ QString backupRestoreConfirmText(const QString& fileName, std::optional<BackupSc
         return QStringLiteral("Bu bir KİŞİSEL yedek. Bu işlem, kişisel modül kayıtlarınızı ve şerhlerinizi (yedekte "
                               "varsa) ")
                + quoted
-               + QStringLiteral(" yedeğindekilerle DEĞİŞTİRECEK; yedekteki taslaklarınız ve geri bildirimleriniz de "
-                                "yedekteki haline döner. Referans içeriğe (veri paketinden gelen menü ve notlara) "
-                                "dokunulmaz. Bu yedek tarihinden sonra kişisel modüllerde girilen/değiştirilen veriler "
-                                "kaybolacak (kullanıcı hesapları etkilenmez).")
+               + QStringLiteral(" yedeğindekilerle DEĞİŞTİRECEK; yedekteki taslaklarınız da yedekteki haline döner. "
+                                "Geri bildirimleriniz kişisel yedekte yoktur; olduğu gibi kalır, silinmez. Referans "
+                                "içeriğe (veri paketinden gelen menü ve notlara) dokunulmaz. Bu yedek tarihinden sonra "
+                                "kişisel modüllerde girilen/değiştirilen veriler kaybolacak (kullanıcı hesapları "
+                                "etkilenmez).")
                + tail;
     if (!scope)
         return quoted
                + QStringLiteral(" yedeğinin tam mı kişisel mi olduğu okunamadı. Tam yedekse uygulamadaki menüleri, "
-                                "içerikleri, geri bildirimleri ve kişisel modül kayıtlarını; kişisel yedekse yalnız "
-                                "kişisel modül kayıtlarınızı, şerhlerinizi, taslaklarınızı ve geri bildirimlerinizi "
-                                "yedektekilerle DEĞİŞTİRECEK. Bu yedek tarihinden sonra bunlarda girilen/değiştirilen "
-                                "veriler kaybolacak (kullanıcı hesapları etkilenmez).")
+                                "içerikleri, geri bildirimleri ve kişisel modül kayıtlarını yedektekilerle "
+                                "DEĞİŞTİRECEK; kişisel yedekse yalnız kişisel modül kayıtlarınızı ve şerhlerinizi "
+                                "değiştirecek, yedekteki taslaklarınızı yedekteki haline döndürecek, geri "
+                                "bildirimlerinize dokunmayacak. Bu yedek tarihinden sonra bunlarda "
+                                "girilen/değiştirilen veriler kaybolacak (kullanıcı hesapları etkilenmez).")
                + tail;
     QString text;
     // The restore screen tells the user that such names leave the reference

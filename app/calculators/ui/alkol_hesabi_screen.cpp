@@ -4,6 +4,7 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/app_errors.h"
 #include "core/calc_number.h"
+#include "core/turkish_text.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/style_helpers.h"
@@ -368,8 +369,9 @@ protected:
                                 14, QFont::DemiBold));
         card->addChild(calcDivider());
         card->addChild(calcText(pct(r.temperatureC) + QStringLiteral(" °C'de %") + pct(r.readingPercent)
-                                    + QStringLiteral(" okunan alkolün gerçek derecesi %") + truePercent
-                                    + QStringLiteral("'dir. Dilüsyon ve çapraz kural hesabında eldeki alkol olarak bu "
+                                    + QStringLiteral(" okunan alkolün gerçek derecesi ")
+                                    + withNumberSuffix(QLatin1Char('%') + truePercent, NumberSuffix::copula)
+                                    + QStringLiteral(". Dilüsyon ve çapraz kural hesabında eldeki alkol olarak bu "
                                                      "değeri girin."),
                                 14));
         output->addWidget(card);

@@ -7,6 +7,7 @@
 #include "core/calc_number.h"
 #include "core/mask_home_dir.h"
 #include "core/tr_date.h"
+#include "core/turkish_text.h"
 #include "notes/ui/related_notes_button.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
@@ -989,9 +990,9 @@ QWidget* EnteralBeslenmeScreen::planCard() const
     daily->setObjectName(QStringLiteral("plan-gunluk"));
     card->addChild(daily);
     auto* energy = plain(QStringLiteral("Üründen karşılanan enerji: ") + n(p.dailyKcal)
-                         + QStringLiteral(" kcal/gün (ihtiyacın %") + n1(m_coverageUsed.value_or(0))
-                         + QStringLiteral("'i; toplam ihtiyaç ") + n(m_needUsed.value_or(0))
-                         + QStringLiteral(" kcal)."));
+                         + QStringLiteral(" kcal/gün (ihtiyacın ")
+                         + withNumberSuffix(QLatin1Char('%') + n1(m_coverageUsed.value_or(0)), NumberSuffix::possessive)
+                         + QStringLiteral("; toplam ihtiyaç ") + n(m_needUsed.value_or(0)) + QStringLiteral(" kcal)."));
     energy->setObjectName(QStringLiteral("plan-enerji"));
     card->addChild(energy);
     QString monthly = QStringLiteral("30 günlük miktar: ") + n(p.monthlyAmount) + QLatin1Char(' ') + unit;

@@ -3,6 +3,7 @@
 #include "calculators/ui/calc_screen_parts.h"
 #include "core/calc_number.h"
 #include "core/lab_units.h"
+#include "core/turkish_text.h"
 #include "widgets/app_theme.h"
 #include "widgets/calc_views.h"
 #include "widgets/segment_selector.h"
@@ -68,14 +69,17 @@ QString rowName(WeightBasis basis)
 
 QString basisReason(const CrClResult& r)
 {
-    const QString percent = fixedDecimals(r.idealWeightKg > 0 ? r.actualWeightKg / r.idealWeightKg * 100 : 0.0, 0);
+    // "%106'sı", "%110'u": the suffix as the percentage is read.
+    const QString percent = withNumberSuffix(
+        QLatin1Char('%') + fixedDecimals(r.idealWeightKg > 0 ? r.actualWeightKg / r.idealWeightKg * 100 : 0.0, 0),
+        NumberSuffix::possessive);
     switch (r.basis) {
     case WeightBasis::adjusted:
-        return QStringLiteral("Gerçek ağırlık, ideal ağırlığın %") + percent
-               + QStringLiteral("'i (> %120, obezite) olduğu için düzeltilmiş ağırlık kullanıldı.");
+        return QStringLiteral("Gerçek ağırlık, ideal ağırlığın ") + percent
+               + QStringLiteral(" (> %120, obezite) olduğu için düzeltilmiş ağırlık kullanıldı.");
     case WeightBasis::ideal:
-        return QStringLiteral("Gerçek ağırlık, ideal ağırlığın %") + percent
-               + QStringLiteral("'i (ideal – %120 aralığı) olduğu için ideal ağırlık kullanıldı.");
+        return QStringLiteral("Gerçek ağırlık, ideal ağırlığın ") + percent
+               + QStringLiteral(" (ideal – %120 aralığı) olduğu için ideal ağırlık kullanıldı.");
     case WeightBasis::actual:
         break;
     }

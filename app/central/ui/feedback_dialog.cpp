@@ -180,19 +180,23 @@ QCoro::Task<> showSendFeedbackDialog(QWidget* context, QString contextLabel, Fee
         co_return;
     const auto* central = dynamic_cast<HttpFeedbackChannel*>(channel);
     const QString address = feedbackAddressName(category);
+    // The suggestions page sends suggestions: its messages speak of them.
+    const bool suggestion = category == FeedbackCategory::suggestion;
+    const QString what = suggestion ? QStringLiteral("Öneriniz") : QStringLiteral("Geri bildirim");
     if (local)
-        host->showMessage(QStringLiteral("Kaydedildi. Geri bildirim şimdilik bu cihazda bekliyor; merkezî kanal "
-                                         "açılınca iletilecek."));
+        host->showMessage(QStringLiteral("Kaydedildi. ") + what
+                          + QStringLiteral(" şimdilik bu cihazda bekliyor; merkezî kanal açılınca iletilecek."));
     else if (item->deliveredAt)
         host->showMessage(QStringLiteral("Gönderildi. Teşekkürler!"));
     else if (central && !central->isSetUp())
         // No retry would reach anyone: nothing promises one.
         host->showMessage(QStringLiteral("Kaydedildi. ") + turkishUpper(address.left(1)) + address.mid(1)
-                          + QStringLiteral(" bu sürümde ayarlanmadığı için geri bildirim gönderilemiyor; bu cihazda "
-                                           "saklanıyor."));
+                          + QStringLiteral(" bu sürümde ayarlanmadığı için ")
+                          + (suggestion ? QStringLiteral("öneriniz") : QStringLiteral("geri bildirim"))
+                          + QStringLiteral(" gönderilemiyor; bu cihazda saklanıyor."));
     else
-        host->showMessage(QStringLiteral("Kaydedildi. Geri bildirim şu an iletilemedi; program bir sonraki açılışta "
-                                         "yeniden deneyecek."));
+        host->showMessage(QStringLiteral("Kaydedildi. ") + what
+                          + QStringLiteral(" şu an iletilemedi; program bir sonraki açılışta yeniden deneyecek."));
 }
 
 } // namespace rudo

@@ -105,7 +105,6 @@ BankChoiceField::BankChoiceField(const std::optional<QString>& selectedId, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(captionedComboBox(QStringLiteral("Banka"), QStringLiteral("banka"), &m_combo, this));
-    m_combo->setPlaceholderText(QStringLiteral("Banka seçin"));
     // Not in this field's layout: addTo() places it under the field's message.
     m_addRow = new QWidget(this);
     m_addRow->hide();
@@ -152,6 +151,10 @@ void BankChoiceField::reloadBanks(const std::optional<QString>& selectId)
     m_lockedNote->setText(missing);
     m_lockedNote->setVisible(!missing.isEmpty());
     m_add->setVisible(missing.isEmpty());
+    // An empty list opens on nothing: the field says where a bank comes from.
+    m_combo->setPlaceholderText(m_banks.empty() && missing.isEmpty()
+                                    ? QStringLiteral("Henüz banka eklenmedi; aşağıdaki \"Yeni Banka Ekle\" ile ekleyin")
+                                    : QStringLiteral("Banka seçin"));
     emit changed();
 }
 

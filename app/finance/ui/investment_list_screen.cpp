@@ -5,6 +5,7 @@
 #include "core/mask_home_dir.h"
 #include "core/money_format.h"
 #include "core/tr_date.h"
+#include "core/turkish_text.h"
 #include "finance/credit_card_repository.h"
 #include "finance/finance_boxes.h"
 #include "finance/investment_repository.h"
@@ -400,7 +401,9 @@ void InvestmentListScreen::rebuildCard()
         layout->addWidget(section(QStringLiteral("Borçlar"), kLossOrange, m_netWorth.totalDebts, m_netWorth.debts,
                                   QStringLiteral("borclar-bolumu"), card));
     if (const std::optional<double> ratio = m_netWorth.debtRatio(); ratio && m_netWorth.totalDebts > 0)
-        muted(QStringLiteral("Borçlarınız varlıklarınızın %") + fixedDecimals(*ratio, 0) + QStringLiteral("'i kadar."),
+        muted(QStringLiteral("Borçlarınız varlıklarınızın ")
+                  + withNumberSuffix(QLatin1Char('%') + fixedDecimals(*ratio, 0), NumberSuffix::possessive)
+                  + QStringLiteral(" kadar."),
               QStringLiteral("borc-orani"));
     muted(QStringLiteral("Borç tarafında kredilerin kalan anaparası, dahil edilen kart ekstreleri ve ödenmemiş "
                          "çek/senetler sayılır. Kira, vergi ve sigorta gibi düzenli giderler net değere değil aylık "

@@ -4,6 +4,7 @@
 #include "core/background_tasks.h"
 #include "core/mask_home_dir.h"
 #include "core/money_format.h"
+#include "core/turkish_text.h"
 #include "finance/credit_card_repository.h"
 #include "finance/financial_document_repository.h"
 #include "finance/investment_repository.h"
@@ -223,7 +224,9 @@ void LifePositionScreen::rebuild()
     } else if (m_netWorth.isEmpty()) {
         hint = u"Taşınmaz, mevduat ve araç değerlerinizi girdikçe bu tablo dolar."_s;
     } else if (const std::optional<double> ratio = m_netWorth.debtRatio(); ratio && m_netWorth.totalDebts > 0) {
-        hint = u"Borçlarınız varlıklarınızın %"_s + QString::number(std::llround(*ratio)) + u"'i kadar."_s;
+        hint = u"Borçlarınız varlıklarınızın "_s
+               + withNumberSuffix(u"%"_s + QString::number(std::llround(*ratio)), NumberSuffix::possessive)
+               + u" kadar."_s;
     }
     if (!hint.isEmpty()) {
         m_hint = wrappedLabel(hint, 13, card, QFont::Normal, s.onSurfaceVariant);

@@ -89,7 +89,7 @@ SgkInvoiceFormScreen::SgkInvoiceFormScreen(std::optional<SgkInvoice> invoice, QW
     setObjectName(QStringLiteral("SgkInvoiceFormScreen"));
     const SgkInvoice* inv = m_original ? &*m_original : nullptr;
     m_period = inv ? inv->period : currentPeriodKey();
-    m_invoiceDate = inv ? inv->invoiceDate : TrClock::now();
+    m_invoiceDate = inv ? inv->invoiceDate : std::optional<QDateTime>(TrClock::now());
     m_receivedAt = inv ? inv->receivedAt : std::nullopt;
 
     auto* outer = new QVBoxLayout(this);
@@ -217,7 +217,8 @@ void SgkInvoiceFormScreen::refresh()
     m_countryBox->setVisible(SgkInvoiceGroup(m_group->currentData().toInt()) == SgkInvoiceGroup::yurtdisi);
     // A stored invoice read without its period shows the empty field ("Seçiniz").
     m_periodRow->setValueText(m_period.trimmed().isEmpty() ? QString() : sgkPeriodLabel(m_period));
-    m_dateRow->setValueText(formatDateShort(m_invoiceDate));
+    // So does one without its invoice date, until a day is picked.
+    m_dateRow->setValueText(m_invoiceDate ? formatDateShort(*m_invoiceDate) : QString());
     m_receivedRow->setValueText(m_receivedAt ? formatDateShort(*m_receivedAt) : QStringLiteral("seçilmedi"));
     if (m_receivedAt)
         m_receivedRow->setClearAction([this] {
@@ -364,7 +365,8 @@ QCoro::Task<> SgkInvoiceFormScreen::pickDate(bool received)
 {
     QPointer<SgkInvoiceFormScreen> self(this);
     const QDate today = TrClock::now().date();
-    const QDate initial = received ? (m_receivedAt ? m_receivedAt->date() : today) : m_invoiceDate.date();
+    const std::optional<QDateTime>& value = received ? m_receivedAt : m_invoiceDate;
+    const QDate initial = value ? value->date() : today;
     const QDate first(2015, 1, 1);
     const QDate last(today.year() + 2, 1, 1);
     const QString help = received ? QStringLiteral("SGK'ya ulaşma") : QStringLiteral("Fatura tarihi");

@@ -45,7 +45,7 @@ private:
 
     std::optional<SgkInvoice> m_original;
     QString m_period;
-    QDateTime m_invoiceDate;
+    std::optional<QDateTime> m_invoiceDate;
     std::optional<QDateTime> m_receivedAt;
     bool m_saving = false;
 

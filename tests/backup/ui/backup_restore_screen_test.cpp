@@ -372,12 +372,37 @@ TEST(BackupRestoreConfirmText, AnUnknownScopeNamesWhatEachScopeWouldReplace)
     const QString text = backupRestoreConfirmText(QStringLiteral("el.zip"), std::nullopt);
     EXPECT_EQ(text, QStringLiteral(
                         "\"el.zip\" yedeğinin tam mı kişisel mi olduğu okunamadı. Tam yedekse uygulamadaki menüleri, "
-                        "içerikleri, geri bildirimleri ve kişisel modül kayıtlarını; kişisel yedekse yalnız kişisel "
-                        "modül kayıtlarınızı, şerhlerinizi, taslaklarınızı ve geri bildirimlerinizi yedektekilerle "
-                        "DEĞİŞTİRECEK. Bu yedek tarihinden sonra bunlarda girilen/değiştirilen veriler kaybolacak "
-                        "(kullanıcı hesapları etkilenmez).\n\nDevam etmeden önce mevcut verinizi yedeklediğinizden "
-                        "emin olun.\n\nDevam etmek istiyor musunuz?"));
+                        "içerikleri, geri bildirimleri ve kişisel modül kayıtlarını yedektekilerle DEĞİŞTİRECEK; "
+                        "kişisel yedekse yalnız kişisel modül kayıtlarınızı ve şerhlerinizi değiştirecek, yedekteki "
+                        "taslaklarınızı yedekteki haline döndürecek, geri bildirimlerinize dokunmayacak. Bu yedek "
+                        "tarihinden sonra bunlarda girilen/değiştirilen veriler kaybolacak (kullanıcı hesapları "
+                        "etkilenmez).\n\nDevam etmeden önce mevcut verinizi yedeklediğinizden emin olun.\n\nDevam "
+                        "etmek istiyor musunuz?"));
     EXPECT_FALSE(text.contains(QStringLiteral("TÜM")));
+}
+
+// A personal archive carries no feedback and its restore clears none: only a
+// full restore is said to replace the feedback.
+TEST(BackupRestoreConfirmText, OnlyAFullRestoreIsSaidToReplaceTheFeedback)
+{
+    const struct {
+        std::optional<BackupScope> scope;
+        QString feedback;
+    } cases[] = {
+        {BackupScope::personal, QStringLiteral("Geri bildirimleriniz kişisel yedekte yoktur; olduğu gibi kalır, "
+                                               "silinmez.")},
+        {std::nullopt, QStringLiteral("kişisel yedekse yalnız kişisel modül kayıtlarınızı ve şerhlerinizi "
+                                      "değiştirecek, yedekteki taslaklarınızı yedekteki haline döndürecek, geri "
+                                      "bildirimlerinize dokunmayacak.")},
+        {BackupScope::full, QStringLiteral("TÜM mevcut menüleri, içerikleri, geri bildirimleri ve kişisel modül "
+                                           "kayıtlarını")},
+    };
+    for (const auto& c : cases) {
+        const QString text = backupRestoreConfirmText(QStringLiteral("yedek_kisisel.zip"), c.scope);
+        EXPECT_TRUE(text.contains(c.feedback)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("geri bildirimleriniz de"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("geri bildirimlerinizi"))) << text.toStdString();
+    }
 }
 
 // A personal backup taken by hand with a password and picked from disk: the

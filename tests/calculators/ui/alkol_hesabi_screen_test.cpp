@@ -196,7 +196,7 @@ TEST_F(AlkolScreenTest, AlcoholmeterCorrectsTheReading)
     EXPECT_EQ(texts[2], QStringLiteral("Kütlece derece: %92.3 (a/a)"));
     EXPECT_EQ(texts[3], QStringLiteral("20 °C yoğunluğu: 0.8117 g/mL"));
     EXPECT_EQ(texts[4],
-              QStringLiteral("25 °C'de %96 okunan alkolün gerçek derecesi %94.9'dir. Dilüsyon ve çapraz kural "
+              QStringLiteral("25 °C'de %96 okunan alkolün gerçek derecesi %94.9'dur. Dilüsyon ve çapraz kural "
                              "hesabında eldeki alkol olarak bu değeri girin."));
     EXPECT_EQ(alert(page), nullptr);
     EXPECT_EQ(page->findChild<RelatedNotesButton*>(), nullptr);

@@ -579,7 +579,7 @@ TEST_F(EnteralScreenTest, PlanCardPackagesAndThirtyDayCheck)
         EXPECT_EQ(texts.mid(0, 5), (QStringList{QStringLiteral("Ürün planı"), QStringLiteral("Günlük ürün miktarı"),
                                                 QStringLiteral("1500 mL / gün"),
                                                 QStringLiteral("Üründen karşılanan enerji: 1500 kcal/gün (ihtiyacın "
-                                                               "%100'i; toplam ihtiyaç 1500 kcal)."),
+                                                               "%100'ü; toplam ihtiyaç 1500 kcal)."),
                                                 QString::fromUtf8(c.monthly)}));
         if (c.badge) {
             EXPECT_EQ(badgeText(&s, "recete-rozet"), QString::fromUtf8(c.badge));
@@ -600,7 +600,7 @@ TEST_F(EnteralScreenTest, PlanCardPackagesAndThirtyDayCheck)
     calc(s);
     EXPECT_EQ(cardTexts(&s, "plan-karti").mid(2, 3),
               (QStringList{QStringLiteral("92.5 g / gün"),
-                           QStringLiteral("Üründen karşılanan enerji: 416 kcal/gün (ihtiyacın %33.3'i; toplam ihtiyaç "
+                           QStringLiteral("Üründen karşılanan enerji: 416 kcal/gün (ihtiyacın %33.3'ü; toplam ihtiyaç "
                                           "1250 kcal)."),
                            QStringLiteral("30 günlük miktar: 2775 g  →  en az 7 ambalaj (400 g)")}));
 }

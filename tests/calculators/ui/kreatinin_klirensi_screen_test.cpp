@@ -68,7 +68,7 @@ TEST_F(CrClScreenTest, WorkedExampleShowsAllThreeCards)
     EXPECT_EQ(s.findChild<CalcResultCard*>(QStringLiteral("crcl-result"))->accent(), QColor(0xFF, 0xA0, 0x00));
     EXPECT_EQ(label(&s, QStringLiteral("crcl-used-weight")), QStringLiteral("İdeal Vücut Ağırlığı (IBW): 66.0 kg"));
     EXPECT_EQ(label(&s, QStringLiteral("crcl-reason")),
-              QStringLiteral("Gerçek ağırlık, ideal ağırlığın %119'i (ideal – %120 aralığı) olduğu için ideal ağırlık "
+              QStringLiteral("Gerçek ağırlık, ideal ağırlığın %119'u (ideal – %120 aralığı) olduğu için ideal ağırlık "
                              "kullanıldı."));
     QStringList rows;
     for (int i = 0; i < 3; ++i) {
@@ -103,6 +103,31 @@ TEST_F(CrClScreenTest, WorkedExampleShowsAllThreeCards)
     EXPECT_EQ(shownResult(&s), nullptr);
     s.setSex(Sex::male);
     EXPECT_EQ(sex->selected(), 0);
+}
+
+// The percentage of the ideal weight takes the suffix its reading asks for;
+// the rest of the sentence stays.
+TEST_F(CrClScreenTest, TheWeightReasonSuffixAgreesWithThePercentage)
+{
+    // A man of 170 cm: ideal weight 65.9 kg.
+    const struct {
+        const char* weight;
+        const char* reason;
+    } cases[] = {
+        {"70", "Gerçek ağırlık, ideal ağırlığın %106'sı (ideal – %120 aralığı) olduğu için ideal ağırlık kullanıldı."},
+        {"72.5", "Gerçek ağırlık, ideal ağırlığın %110'u (ideal – %120 aralığı) olduğu için ideal ağırlık kullanıldı."},
+        {"85.7", "Gerçek ağırlık, ideal ağırlığın %130'u (> %120, obezite) olduğu için düzeltilmiş ağırlık "
+                 "kullanıldı."},
+        {"92.3", "Gerçek ağırlık, ideal ağırlığın %140'ı (> %120, obezite) olduğu için düzeltilmiş ağırlık "
+                 "kullanıldı."},
+    };
+    KreatininKlirensiScreen s;
+    s.show();
+    for (const auto& c : cases) {
+        fill(s, QStringLiteral("65"), QStringLiteral("170"), QString::fromUtf8(c.weight), QStringLiteral("1.2"));
+        pressEnter(&s, QStringLiteral("kreatinin"));
+        EXPECT_EQ(label(&s, QStringLiteral("crcl-reason")), QString::fromUtf8(c.reason)) << c.weight;
+    }
 }
 
 TEST_F(CrClScreenTest, ChecksRunInOrderWithTheirMessages)

@@ -166,20 +166,25 @@ TEST_F(FeedbackScreensTest, TheConfirmationFollowsWhatBecameOfTheItem)
 
     struct Case {
         int status;
+        FeedbackCategory category;
         QString text;
         bool delivered;
     };
     const Case cases[] = {
-        {200, QStringLiteral("Gönderildi. Teşekkürler!"), true},
-        {500,
+        {200, FeedbackCategory::content, QStringLiteral("Gönderildi. Teşekkürler!"), true},
+        {500, FeedbackCategory::content,
          QStringLiteral("Kaydedildi. Geri bildirim şu an iletilemedi; program bir sonraki açılışta yeniden "
                         "deneyecek."),
+         false},
+        {200, FeedbackCategory::suggestion, QStringLiteral("Gönderildi. Teşekkürler!"), true},
+        {500, FeedbackCategory::suggestion,
+         QStringLiteral("Kaydedildi. Öneriniz şu an iletilemedi; program bir sonraki açılışta yeniden deneyecek."),
          false},
     };
     for (const Case& c : cases) {
         BoxStore::box(kFeedbackBox)->clear();
         answer = status(c.status);
-        send(open(view, QStringLiteral("Not")), QStringLiteral("Ali"), QStringLiteral("Mesaj"));
+        send(open(view, QStringLiteral("Not"), c.category), QStringLiteral("Ali"), QStringLiteral("Mesaj"));
         EXPECT_EQ(snack(), c.text) << c.status;
         ASSERT_EQ(stored().size(), 1u);
         EXPECT_EQ(stored().front().deliveredAt.has_value(), c.delivered) << c.status;
@@ -195,7 +200,7 @@ TEST_F(FeedbackScreensTest, TheConfirmationFollowsWhatBecameOfTheItem)
          QStringLiteral("Kaydedildi. Geri bildirim adresi bu sürümde ayarlanmadığı için geri bildirim gönderilemiyor; "
                         "bu cihazda saklanıyor.")},
         {FeedbackCategory::suggestion,
-         QStringLiteral("Kaydedildi. Öneri adresi bu sürümde ayarlanmadığı için geri bildirim gönderilemiyor; bu "
+         QStringLiteral("Kaydedildi. Öneri adresi bu sürümde ayarlanmadığı için öneriniz gönderilemiyor; bu "
                         "cihazda saklanıyor.")},
     };
     for (const QString& base : {QString(), QStringLiteral("  ")}) {
@@ -210,6 +215,12 @@ TEST_F(FeedbackScreensTest, TheConfirmationFollowsWhatBecameOfTheItem)
             EXPECT_FALSE(stored().front().deliveredAt.has_value());
         }
     }
+    // The local outbox: the suggestion waits as a suggestion.
+    LocalFeedbackChannel outbox;
+    FeedbackChannel::setInstance(&outbox);
+    send(open(view, QString(), FeedbackCategory::suggestion), QStringLiteral("Ali"), QStringLiteral("Öneri"));
+    EXPECT_EQ(snack(),
+              QStringLiteral("Kaydedildi. Öneriniz şimdilik bu cihazda bekliyor; merkezî kanal açılınca iletilecek."));
     EXPECT_TRUE(channel.isSetUp());
     FeedbackChannel::setInstance(&channel);
 

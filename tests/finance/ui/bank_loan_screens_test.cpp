@@ -156,6 +156,10 @@ TEST_F(LoanScreensTest, TheFormPreviewsThePlanAndChecksItsFieldsBeforeSaving)
     ASSERT_NE(message, nullptr);
     const auto top = [form](QWidget* w) { return w->mapTo(form, QPoint(0, 0)).y(); };
     QComboBox* banks = form->bankField()->comboBox();
+    // No bank yet: the empty field says where one comes from.
+    EXPECT_EQ(banks->count(), 0);
+    EXPECT_EQ(banks->placeholderText(),
+              QStringLiteral("Henüz banka eklenmedi; aşağıdaki \"Yeni Banka Ekle\" ile ekleyin"));
     EXPECT_GE(top(message), top(banks) + banks->height());
     EXPECT_GE(top(form->bankField()->addButton()), top(message) + message->height());
     form->rateField()->setText(QStringLiteral("1.5"));
@@ -172,6 +176,8 @@ TEST_F(LoanScreensTest, TheFormPreviewsThePlanAndChecksItsFieldsBeforeSaving)
     press(d, QStringLiteral("Kaydet"));
     ASSERT_TRUE(waitFor([&] { return form->bankField()->selected().has_value(); }));
     EXPECT_EQ(form->bankField()->comboBox()->currentText(), QStringLiteral("Vakıfbank"));
+    // With a bank to choose the empty field asks for a choice again.
+    EXPECT_EQ(banks->placeholderText(), QStringLiteral("Banka seçin"));
     EXPECT_TRUE(form->fieldMessage(form->bankField()).isEmpty());
     EXPECT_EQ(topPage<LoanFormScreen>(), form);
     screenshots(QStringLiteral("loan_form"));

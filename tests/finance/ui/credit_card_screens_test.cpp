@@ -172,4 +172,6 @@ TEST_F(CardScreensTest, WhileTheBanksBoxIsLockedTheFormSaysWhyItListsNoBankAndOf
     EXPECT_EQ(note->text(), QStringLiteral("Banka Listesi kayıtları açılamadığı için bu listede yok. Kayıtlar "
                                            "silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor."));
     EXPECT_FALSE(form->bankField()->addButton()->isVisibleTo(form));
+    // No bank can be added here: the field does not point to the missing button.
+    EXPECT_EQ(form->bankField()->comboBox()->placeholderText(), QStringLiteral("Banka seçin"));
 }

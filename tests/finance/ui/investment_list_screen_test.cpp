@@ -182,6 +182,25 @@ TEST_F(InvestmentListTest, NoDebtRatioWithoutDebts)
     EXPECT_EQ(screen->netWorthCard()->findChild<QWidget*>(QStringLiteral("borclar-bolumu")), nullptr);
 }
 
+// The debt ratio's suffix follows how the percentage is read.
+TEST_F(InvestmentListTest, TheDebtRatioTakesTheSuffixOfItsNumber)
+{
+    add(InvestmentKind::mevduat, QStringLiteral("Vadeli"), std::nullopt, 1000);
+    auto* screen = open();
+    const std::pair<double, const char*> steps[] = {{60, "%6'sı"}, {40, "%10'u"}, {300, "%40'ı"}};
+    for (const auto& [debt, ratio] : steps) {
+        NewLoan l;
+        l.principalAmount = debt;
+        l.installmentCount = 1;
+        l.firstInstallmentDate = kNow.addMonths(1);
+        LoanRepository().add(l);
+        screen->reload();
+        ASSERT_NE(cardPart(screen, "borc-orani"), nullptr) << ratio;
+        EXPECT_EQ(cardPart(screen, "borc-orani")->text(), QStringLiteral("Borçlarınız varlıklarınızın ")
+                                                              + QString::fromUtf8(ratio) + QStringLiteral(" kadar."));
+    }
+}
+
 TEST_F(InvestmentListTest, TheFormAndTheAnalysisOpenFromTheList)
 {
     add(InvestmentKind::mevduat, QStringLiteral("Vadeli"), std::nullopt, 1000);

@@ -104,6 +104,10 @@ TEST_F(LifePositionTest, ANegativeBusinessPositionIsADebtLineAndAMinusInTheTile)
         screen->reload();
         EXPECT_TRUE(test::saveScreenshot(&window, u"life_position_records_narrow_1_3"_s));
     }
+    // The suffix follows the ratio's reading.
+    addUnpaidCheque(15000);
+    screen->refreshButton()->click();
+    EXPECT_EQ(screen->hintLabel()->text(), u"Borçlarınız varlıklarınızın %40'ı kadar."_s);
 }
 
 TEST_F(LifePositionTest, OpeningTwiceInAMonthLeavesOneSnapshotWithTheLaterTotals)
