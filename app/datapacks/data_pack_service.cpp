@@ -42,6 +42,7 @@ const QString DataPackService::kDamagedBoxKey = pack_state::kDamagedKey;
 const QString DataPackService::kDamagedBoxesKey = pack_state::kDamagedListKey;
 const QString DataPackService::kRestoredKey = pack_state::kRestoredKey;
 const QString DataPackService::kRestoredVersionUnknownKey = pack_state::kRestoredVersionUnknownKey;
+const QString DataPackService::kRestoredRecordsKey = pack_state::kRestoredRecordsKey;
 const QString DataPackService::kSourceBundled = QStringLiteral("bundled");
 const QString DataPackService::kSourceRemote = QStringLiteral("remote");
 const QString DataPackService::kBundledManifestAsset = QStringLiteral("assets/data/manifest.json");
@@ -386,7 +387,9 @@ void DataPackService::record(const DataPackInstallSummary& summary, const QStrin
             entries.push_back(std::move(write));
     }
     if (full && metaBox()->containsKey(kRestoredKey))
-        entries.insert(entries.end(), {{kRestoredKey, nullptr}, {kRestoredVersionUnknownKey, nullptr}});
+        entries.insert(
+            entries.end(),
+            {{kRestoredKey, nullptr}, {kRestoredVersionUnknownKey, nullptr}, {kRestoredRecordsKey, nullptr}});
     metaBox()->putAll(entries);
 }
 
@@ -502,6 +505,14 @@ bool DataPackService::installRestored() const { return installIncomplete() && st
 bool DataPackService::restoredVersionUnknown() const
 {
     return installRestored() && storedFlag(kRestoredVersionUnknownKey);
+}
+
+std::optional<RestoredRecordCounts> DataPackService::restoredRecordCounts() const
+{
+    if (!restoredVersionUnknown())
+        return std::nullopt;
+    const std::optional<Record> value = metaBox()->get(kRestoredRecordsKey);
+    return value ? restoredRecordCountsFrom(*value) : std::nullopt;
 }
 
 void DataPackService::noteDamagedBox(const QString& boxName)
