@@ -162,8 +162,8 @@ void extraChanges(PackStateChanges& changes, const Box& meta, const BackedUpExtr
     if (!extra.whole) {
         if (!packStateFlag(meta, pack_state::kExtraIncompletePrefix + id))
             changes.puts.emplace_back(pack_state::kExtraIncompletePrefix + id, true);
-    } else {
-        removeKey(changes, meta, pack_state::kExtraIncompletePrefix + id);
+    } else if (packStateFlag(meta, pack_state::kExtraIncompletePrefix + id)) {
+        changes.removals.emplace_back(pack_state::kExtraIncompletePrefix + id);
     }
 }
 

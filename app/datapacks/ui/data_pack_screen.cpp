@@ -166,7 +166,7 @@ QString restoredReplaceText(const QString& version, const std::optional<Restored
     if (counts)
         text += QStringLiteral(" (") + restoredPackRecordsText(*counts) + QStringLiteral(")");
     text += QStringLiteral(" bu paketteki kayıtlarla değiştirilir; pakette olmayanlar silinir. İlaç veritabanı da bu "
-                           "paketteki hâline gelir. Sizin eklediğiniz ya da değiştirdiğiniz ");
+                           "paketteki hâline gelir. Bu cihazda eklenen ya da değiştirilen ");
     text += counts ? QString::number(counts->own) + QStringLiteral(" kayıt korunur.")
                    : QStringLiteral("kayıtlar korunur.");
     return text
@@ -615,9 +615,10 @@ QWidget* DataPackScreen::restoredOfferCard(const DataPackManifest& bundled, QWid
     if (const std::optional<RestoredRecordCounts> counts = m_service.restoredRecordCounts())
         lines << QStringLiteral("Yedekten gelen: ") + restoredPackRecordsText(*counts)
                      + QStringLiteral(" bir veri paketinden; ") + QString::number(counts->own)
-                     + QStringLiteral(" kayıt sizin (eklediğiniz ya da değiştirdiğiniz).");
-    lines << QStringLiteral("Kurulursa paket kayıtları bu paketteki hâline gelir, sizin kayıtlarınız korunur. "
-                            "Kurmazsanız veriler olduğu gibi kalır; internetten tam paket kurulunca da tamamlanır.");
+                     + QStringLiteral(" kayıt bu cihazda eklenmiş ya da değiştirilmiş.");
+    lines << QStringLiteral("Kurulursa paket kayıtları bu paketteki hâline gelir; bu cihazda eklenen ya da "
+                            "değiştirilen kayıtlar korunur. Kurmazsanız veriler olduğu gibi kalır; internetten tam "
+                            "paket kurulunca da tamamlanır.");
     QLabel* sub = plainLabel(lines.join(QLatin1Char('\n')), 13, card);
     sub->setObjectName(QStringLiteral("restored-offer-text"));
     setTextColor(sub, sc.onPrimaryContainer);
