@@ -20,7 +20,7 @@ struct CarriedRecords {
     PackRecordIndex index{PackRecordIndex::Form::packLine};
 };
 
-void takePackLine(QByteArrayView line, std::optional<CarriedRecords>& out)
+void takeCarriedPackLine(QByteArrayView line, std::optional<CarriedRecords>& out)
 {
     if (line.endsWith('\r'))
         line.chop(1);
@@ -55,7 +55,7 @@ void takePackLine(QByteArrayView line, std::optional<CarriedRecords>& out)
     }
 }
 
-std::optional<CarriedRecords> readPackRecords(const QByteArray& gz)
+std::optional<CarriedRecords> readCarriedPackRecords(const QByteArray& gz)
 {
     std::optional<CarriedRecords> out;
     try {
@@ -64,11 +64,11 @@ std::optional<CarriedRecords> readPackRecords(const QByteArray& gz)
         const auto take = [&](bool last) {
             qsizetype from = 0;
             for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', from)) {
-                takePackLine(QByteArrayView(pending).sliced(from, end - from), out);
+                takeCarriedPackLine(QByteArrayView(pending).sliced(from, end - from), out);
                 from = end + 1;
             }
             if (last && from < pending.size()) {
-                takePackLine(QByteArrayView(pending).sliced(from), out);
+                takeCarriedPackLine(QByteArrayView(pending).sliced(from), out);
                 from = pending.size();
             }
             pending.remove(0, from);
@@ -85,15 +85,15 @@ std::optional<CarriedRecords> readPackRecords(const QByteArray& gz)
     return out;
 }
 
-struct Cache {
+struct CarriedPacksCache {
     std::mutex lock;
     QByteArray key;
     std::shared_ptr<const CarriedPacks> packs;
 };
 
-Cache& cache()
+CarriedPacksCache& carriedPacksCache()
 {
-    static Cache c;
+    static CarriedPacksCache c;
     return c;
 }
 
@@ -115,7 +115,7 @@ std::shared_ptr<const CarriedPacks> readCarriedPacks()
     QByteArray key = *manifestBytes + '\n' + AssetStore::locate(DataPackService::kBundledPackAsset).toUtf8();
     for (const DataPackExtra& extra : manifest->extras)
         key += '\n' + AssetStore::locate(assetDir + extra.file).toUtf8();
-    Cache& c = cache();
+    CarriedPacksCache& c = carriedPacksCache();
     const std::lock_guard<std::mutex> hold(c.lock);
     if (c.packs && c.key == key)
         return c.packs;
@@ -125,7 +125,7 @@ std::shared_ptr<const CarriedPacks> readCarriedPacks()
     for (const DataPackExtra& extra : manifest->extras)
         roots.insert(extra.root);
     if (const std::optional<QByteArray> pack = AssetStore::read(DataPackService::kBundledPackAsset)) {
-        if (const std::optional<CarriedRecords> records = readPackRecords(*pack))
+        if (const std::optional<CarriedRecords> records = readCarriedPackRecords(*pack))
             packs->main = CarriedPack{records->version, records->index.outside(roots)};
     }
     for (const DataPackExtra& extra : manifest->extras) {
@@ -138,7 +138,7 @@ std::shared_ptr<const CarriedPacks> readCarriedPacks()
         // the built-in pack, with the digest its manifest entry names.
         const std::optional<QByteArray> bytes = extra.bundled ? AssetStore::read(assetDir + extra.file) : std::nullopt;
         if (bytes && dataPackSha256(*bytes) == extra.sha256.toLower()) {
-            if (const std::optional<CarriedRecords> records = readPackRecords(*bytes))
+            if (const std::optional<CarriedRecords> records = readCarriedPackRecords(*bytes))
                 carried.pack = CarriedPack{extra.version, records->index.outside({})};
         }
         packs->extras.push_back(std::move(carried));

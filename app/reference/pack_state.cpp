@@ -14,11 +14,8 @@ namespace {
 // more is no backup of this program, and is not read.
 constexpr size_t kMaxBackedUpExtras = 256;
 constexpr int kMaxExtraIdChars = 128;
-// The marker recorded as the file digest of a nested extra that came inside
-// its parent.
-const QString kAdoptedSha = QStringLiteral("ust-paketle-geldi");
 
-std::optional<QString> textMember(const Record& map, const char* key)
+std::optional<QString> memberTextOf(const Record& map, const char* key)
 {
     const auto it = map.find(key);
     if (it == map.end() || !it->is_string())
@@ -26,17 +23,20 @@ std::optional<QString> textMember(const Record& map, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-bool isLowerHexDigest(const QString& text)
+bool isPackDigestText(const QString& text)
 {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     return hex.match(text).hasMatch();
 }
 
-Record textOrNull(const std::optional<QString>& text) { return text ? Record(text->toStdString()) : Record(nullptr); }
+Record packTextOrNull(const std::optional<QString>& text)
+{
+    return text ? Record(text->toStdString()) : Record(nullptr);
+}
 
 // The extras an open meta box records: every id with a version or an
 // unfinished install, in key order.
-std::vector<BackedUpExtra> recordedExtras(const Box& meta)
+std::vector<BackedUpExtra> recordedExtrasOf(const Box& meta)
 {
     std::vector<BackedUpExtra> extras;
     QSet<QString> seen;
@@ -69,34 +69,35 @@ std::vector<BackedUpExtra> recordedExtras(const Box& meta)
 
 // One extra of a backup's member; its state is not known (it counts as
 // unfinished) when a part of it does not read.
-BackedUpExtra backedUpExtraFrom(const QString& id, const Record& value)
+BackedUpExtra backedUpExtraOf(const QString& id, const Record& value)
 {
     BackedUpExtra extra;
     extra.id = id;
     extra.whole = false;
     if (!value.is_object())
         return extra;
-    const std::optional<QString> version = textMember(value, "version");
-    const std::optional<QString> sha = textMember(value, "sha256");
+    const std::optional<QString> version = memberTextOf(value, "version");
+    const std::optional<QString> sha = memberTextOf(value, "sha256");
     const auto content = value.find("contentSha256");
     const auto whole = value.find("whole");
     const bool contentReads = content == value.end() || content->is_null()
-                              || (content->is_string() && isLowerHexDigest(textMember(value, "contentSha256").value()));
+                              || (content->is_string()
+                                  && isPackDigestText(memberTextOf(value, "contentSha256").value()));
     const auto shaValue = value.find("sha256");
     const bool shaReads = shaValue == value.end() || shaValue->is_null()
-                          || (sha && (isLowerHexDigest(*sha) || *sha == kAdoptedSha));
+                          || (sha && (isPackDigestText(*sha) || *sha == pack_state::kAdoptedExtraSha));
     if (!version || !isPackVersion(*version) || !shaReads || !contentReads || whole == value.end()
         || !whole->is_boolean())
         return extra;
     extra.version = version;
     extra.sha256 = sha.value_or(QString());
-    extra.contentSha256 = textMember(value, "contentSha256");
+    extra.contentSha256 = memberTextOf(value, "contentSha256");
     extra.whole = whole->get<bool>();
     return extra;
 }
 
-// A 64-bit mix (splitmix64's finaliser).
-uint64_t mix(uint64_t x)
+// A 64-bit packHashMix (splitmix64's finaliser).
+uint64_t packHashMix(uint64_t x)
 {
     x += 0x9E3779B97F4A7C15ULL;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -104,36 +105,36 @@ uint64_t mix(uint64_t x)
     return x ^ (x >> 31);
 }
 
-uint64_t entryDigest(char kind, const QString& id, uint64_t digest)
+uint64_t packEntryDigest(char kind, const QString& id, uint64_t digest)
 {
     const uint64_t idHash = qHash(QStringView(id), size_t(0));
-    return mix(mix(uint64_t(uchar(kind)) ^ mix(idHash)) ^ digest);
+    return packHashMix(packHashMix(uint64_t(uchar(kind)) ^ packHashMix(idHash)) ^ digest);
 }
 
-QString textOr(const Record& record, const char* key)
+QString recordTextOr(const Record& record, const char* key)
 {
     const auto it = record.find(key);
     return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-struct SourceSlot {
+struct CarriedSourceSlot {
     std::mutex lock;
     CarriedPacksSource source;
 };
 
-SourceSlot& sourceSlot()
+CarriedSourceSlot& carriedSourceSlot()
 {
-    static SourceSlot slot;
+    static CarriedSourceSlot slot;
     return slot;
 }
 
-void putText(PackStateChanges& changes, const Box& meta, const QString& key, const QString& value)
+void putChangedText(PackStateChanges& changes, const Box& meta, const QString& key, const QString& value)
 {
     if (packStateText(meta, key) != value)
         changes.puts.emplace_back(key, value.toStdString());
 }
 
-void removeKey(PackStateChanges& changes, const Box& meta, const QString& key)
+void removePresentKey(PackStateChanges& changes, const Box& meta, const QString& key)
 {
     if (meta.containsKey(key))
         changes.removals.emplace_back(key);
@@ -141,7 +142,7 @@ void removeKey(PackStateChanges& changes, const Box& meta, const QString& key)
 
 // The keys of an extra the restore holds, set to what the backup (or its
 // records) say.
-void extraChanges(PackStateChanges& changes, const Box& meta, const BackedUpExtra& extra)
+void restoredExtraChanges(PackStateChanges& changes, const Box& meta, const BackedUpExtra& extra)
 {
     const QString& id = extra.id;
     if (!extra.version) {
@@ -150,15 +151,15 @@ void extraChanges(PackStateChanges& changes, const Box& meta, const BackedUpExtr
             changes.puts.emplace_back(pack_state::kExtraIncompletePrefix + id, true);
         return;
     }
-    putText(changes, meta, pack_state::kExtraVersionPrefix + id, *extra.version);
+    putChangedText(changes, meta, pack_state::kExtraVersionPrefix + id, *extra.version);
     if (extra.sha256.isEmpty())
-        removeKey(changes, meta, pack_state::kExtraShaPrefix + id);
+        removePresentKey(changes, meta, pack_state::kExtraShaPrefix + id);
     else
-        putText(changes, meta, pack_state::kExtraShaPrefix + id, extra.sha256);
+        putChangedText(changes, meta, pack_state::kExtraShaPrefix + id, extra.sha256);
     if (extra.contentSha256)
-        putText(changes, meta, pack_state::kExtraContentPrefix + id, *extra.contentSha256);
+        putChangedText(changes, meta, pack_state::kExtraContentPrefix + id, *extra.contentSha256);
     else
-        removeKey(changes, meta, pack_state::kExtraContentPrefix + id);
+        removePresentKey(changes, meta, pack_state::kExtraContentPrefix + id);
     if (!extra.whole) {
         if (!packStateFlag(meta, pack_state::kExtraIncompletePrefix + id))
             changes.puts.emplace_back(pack_state::kExtraIncompletePrefix + id, true);
@@ -198,22 +199,22 @@ std::optional<BackedUpPack> backedUpPackOf(const Box& meta)
     return BackedUpPack{packStateText(meta, pack_state::kInstalledVersionKey), !incomplete};
 }
 
-BackupPackState backupPackStateOf(const Box& meta) { return {backedUpPackOf(meta), recordedExtras(meta)}; }
+BackupPackState backupPackStateOf(const Box& meta) { return {backedUpPackOf(meta), recordedExtrasOf(meta)}; }
 
 Record backupPackStateRecord(const BackupPackState& state)
 {
     Record member = Record::object();
     if (state.pack) {
-        member["version"] = textOrNull(state.pack->version);
+        member["version"] = packTextOrNull(state.pack->version);
         member["whole"] = state.pack->whole;
     }
     if (state.extras) {
         Record extras = Record::object();
         for (const BackedUpExtra& extra : *state.extras)
             extras[extra.id.toStdString()] = Record{
-                {"version", textOrNull(extra.version)},
+                {"version", packTextOrNull(extra.version)},
                 {"sha256", extra.sha256.isEmpty() ? Record(nullptr) : Record(extra.sha256.toStdString())},
-                {"contentSha256", textOrNull(extra.contentSha256)},
+                {"contentSha256", packTextOrNull(extra.contentSha256)},
                 {"whole", extra.whole}};
         member["extras"] = std::move(extras);
     }
@@ -230,9 +231,9 @@ BackupPackState backupPackStateFrom(const Record& value)
     // A version that is no pack version is never recorded: the pack is then
     // told from the records.
     if (version != value.end() && whole != value.end() && whole->is_boolean()
-        && (version->is_null() || (version->is_string() && isPackVersion(*textMember(value, "version"))))) {
+        && (version->is_null() || (version->is_string() && isPackVersion(*memberTextOf(value, "version"))))) {
         BackedUpPack pack;
-        pack.version = textMember(value, "version");
+        pack.version = memberTextOf(value, "version");
         pack.whole = whole->get<bool>();
         state.pack = pack;
     }
@@ -243,7 +244,7 @@ BackupPackState backupPackStateFrom(const Record& value)
             const QString id = QString::fromStdString(it.key());
             if (id.isEmpty() || id.size() > kMaxExtraIdChars)
                 continue;
-            list.push_back(backedUpExtraFrom(id, it.value()));
+            list.push_back(backedUpExtraOf(id, it.value()));
         }
         state.extras = std::move(list);
     }
@@ -265,14 +266,14 @@ void PackRecordIndex::add(std::vector<Entry>& list, QHash<QString, size_t>& at, 
 void PackRecordIndex::addMenu(const Record& record)
 {
     Entry entry;
-    entry.id = textOr(record, "id");
-    entry.menu = textOr(record, "parentId");
+    entry.id = recordTextOr(record, "id");
+    entry.menu = recordTextOr(record, "parentId");
     if (m_form == Form::packLine) {
         entry.pack = true;
-        entry.digest = entryDigest('m', entry.id, uint64_t(packMarkOf(record)));
+        entry.digest = packEntryDigest('m', entry.id, uint64_t(packMarkOf(record)));
     } else if (const std::optional<int64_t> mark = fittingPackMark(record)) {
         entry.pack = true;
-        entry.digest = entryDigest('m', entry.id, uint64_t(*mark));
+        entry.digest = packEntryDigest('m', entry.id, uint64_t(*mark));
     }
     add(m_menus, m_menuAt, std::move(entry));
 }
@@ -280,14 +281,14 @@ void PackRecordIndex::addMenu(const Record& record)
 void PackRecordIndex::addContent(const Record& record)
 {
     Entry entry;
-    entry.id = textOr(record, "id");
-    entry.menu = textOr(record, "menuNodeId");
+    entry.id = recordTextOr(record, "id");
+    entry.menu = recordTextOr(record, "menuNodeId");
     if (m_form == Form::packLine) {
         entry.pack = true;
-        entry.digest = entryDigest('c', entry.id, uint64_t(packMarkOf(record)));
+        entry.digest = packEntryDigest('c', entry.id, uint64_t(packMarkOf(record)));
     } else if (const std::optional<int64_t> mark = fittingPackMark(record)) {
         entry.pack = true;
-        entry.digest = entryDigest('c', entry.id, uint64_t(*mark));
+        entry.digest = packEntryDigest('c', entry.id, uint64_t(*mark));
     }
     add(m_contents, m_contentAt, std::move(entry));
 }
@@ -297,7 +298,7 @@ void PackRecordIndex::addCodeList(const QString& menu, const Record& entries)
     Entry entry;
     entry.id = menu;
     entry.menu = menu;
-    entry.digest = entryDigest('x', menu, uint64_t(packMarkOf(entries)));
+    entry.digest = packEntryDigest('x', menu, uint64_t(packMarkOf(entries)));
     add(m_codeLists, m_codeListAt, std::move(entry));
 }
 
@@ -380,7 +381,7 @@ int64_t PackRecordIndex::ownRecords() const
 void setCarriedPacksSource(CarriedPacksSource source)
 {
     ServiceRegistry::add(QStringLiteral("CarriedPacksSource"), [] { setCarriedPacksSource({}); });
-    SourceSlot& slot = sourceSlot();
+    CarriedSourceSlot& slot = carriedSourceSlot();
     const std::lock_guard<std::mutex> hold(slot.lock);
     slot.source = std::move(source);
 }
@@ -389,7 +390,7 @@ std::shared_ptr<const CarriedPacks> carriedPacks()
 {
     CarriedPacksSource source;
     {
-        SourceSlot& slot = sourceSlot();
+        CarriedSourceSlot& slot = carriedSourceSlot();
         const std::lock_guard<std::mutex> hold(slot.lock);
         source = slot.source;
     }
@@ -489,7 +490,7 @@ PackStateChanges restoredPackChanges(const Box& meta, const RestoredPacks& resto
     const bool samePack = pack && pack->whole && device && device->whole && device->version == pack->version;
     if (!samePack) {
         const std::optional<QString> version = pack ? pack->version : std::nullopt;
-        changes.puts = {{pack_state::kInstalledVersionKey, textOrNull(version)},
+        changes.puts = {{pack_state::kInstalledVersionKey, packTextOrNull(version)},
                         {pack_state::kInstalledAtKey, nullptr},
                         {pack_state::kInstalledSourceKey, nullptr},
                         {pack_state::kFullRequiredKey, true},
@@ -498,23 +499,23 @@ PackStateChanges restoredPackChanges(const Box& meta, const RestoredPacks& resto
         if (!pack && restored.counts)
             changes.puts.emplace_back(pack_state::kRestoredRecordsKey, restoredRecordCountsRecord(*restored.counts));
         else
-            removeKey(changes, meta, pack_state::kRestoredRecordsKey);
+            removePresentKey(changes, meta, pack_state::kRestoredRecordsKey);
     }
 
     QSet<QString> held;
     if (restored.state.extras) {
         for (const BackedUpExtra& extra : *restored.state.extras) {
             held.insert(extra.id);
-            extraChanges(changes, meta, extra);
+            restoredExtraChanges(changes, meta, extra);
         }
     }
-    for (const BackedUpExtra& extra : recordedExtras(meta)) {
+    for (const BackedUpExtra& extra : recordedExtrasOf(meta)) {
         if (held.contains(extra.id))
             continue;
         if (restored.extrasSaid || restored.toldExtras.contains(extra.id)) {
             for (const QString& prefix : {pack_state::kExtraVersionPrefix, pack_state::kExtraShaPrefix,
                                           pack_state::kExtraContentPrefix, pack_state::kExtraIncompletePrefix})
-                removeKey(changes, meta, prefix + extra.id);
+                removePresentKey(changes, meta, prefix + extra.id);
         } else if (!samePack && extra.version && !packStateFlag(meta, pack_state::kExtraIncompletePrefix + extra.id)) {
             changes.puts.emplace_back(pack_state::kExtraIncompletePrefix + extra.id, true);
         }

@@ -43,6 +43,8 @@ inline const QString kExtraVersionPrefix = QStringLiteral("extra:");
 inline const QString kExtraShaPrefix = QStringLiteral("extra_sha:");
 inline const QString kExtraContentPrefix = QStringLiteral("extra_content:");
 inline const QString kExtraIncompletePrefix = QStringLiteral("extra_incomplete:");
+// The file digest recorded for a nested extra that came inside its parent.
+inline const QString kAdoptedExtraSha = QStringLiteral("ust-paketle-geldi");
 
 } // namespace pack_state
 
