@@ -131,6 +131,8 @@ QCoro::Task<bool> askYesNo(QWidget* context, QString title, QString text, QStrin
     layout->addLayout(row);
     QObject::connect(no, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    // A long text (what an install replaces) is shown whole.
+    fitHeightToWidth(d);
     const int code = co_await showDialog(d);
     if (d)
         d->deleteLater();
