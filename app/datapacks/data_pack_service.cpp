@@ -546,8 +546,9 @@ void DataPackService::applyNotedDamage()
     });
     const std::shared_ptr<Box> meta = metaBox();
     std::vector<std::pair<BoxKey, Record>> marks;
-    // Without a recorded pack there is nothing to install again.
-    if (storedText(kInstalledVersionKey)) {
+    // Without a recorded pack there is nothing to install again; restored
+    // records of a pack whose version is not known wait for one all the same.
+    if (storedText(kInstalledVersionKey) || restoredVersionUnknown()) {
         marks.emplace_back(kFullRequiredKey, true);
         for (auto& write : damagedBoxWrites(boxes))
             marks.push_back(std::move(write));

@@ -223,7 +223,8 @@ public:
     // A box is being cut short by damage at its opening (the start-up's
     // damage hook, called before the cut): when it holds data of the
     // installed pack (the reference, document and drug boxes a full install
-    // writes) and a pack version is recorded, the mark is set and the box
+    // writes) and a pack version is recorded (or restored records of an
+    // unknown pack are installed), the mark is set and the box
     // added to the damaged boxes it names; every extra with a recorded
     // version whose records that box may hold counts as unfinished too. The
     // box is cut once this returns, so the mark is written and forced to disk

@@ -194,6 +194,18 @@ protected:
         start();
     }
 
+    // One byte in the middle of the content box's file turned into another
+    // while the program is closed.
+    static void flipContentByte()
+    {
+        QFile f(test::documentsDir() + QStringLiteral("/content_items.hive"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        bytes[bytes.size() / 2] = char(~bytes[bytes.size() / 2]);
+        ASSERT_TRUE(f.seek(0));
+        f.write(bytes);
+    }
+
     static DataPackService& packs() { return DataPackService::instance(); }
     static DataPackExtra extra() { return packs().bundledExtras().at(0); }
 
@@ -305,11 +317,12 @@ TEST_F(RestoredPackStartTest, ABackupOfTheCarriedPacksRecordsComesBackAsThosePac
 
 // A backup of an older program whose records are not exactly a carried pack
 // (those of a pack from the data server; the built-in pack with a note the
-// pharmacist edited, or with the extra's note edited), restored into a new
-// device on the built-in pack: the version is unknown and the screen says
-// what came; the built-in pack is offered and never installs itself, offline
-// or by a later program that carries a newer one, which is offered the same
-// way. An extra whose records are not its pack's is unfinished, offered again.
+// pharmacist edited, or with the extra's note edited; an older built-in
+// pack's), restored into a new device: the version is unknown and the screen
+// says what came; the built-in pack is offered and never installs itself,
+// after a data file was damaged, or by a later program that carries a newer
+// one, which is offered the same way. An extra whose records are not its
+// pack's is unfinished, offered again; one whose records are is installed.
 TEST_F(RestoredPackStartTest, OtherRecordsAreShownAsTheyAreAndTheBuiltInPackIsOnlyOffered)
 {
     RestoredPackSite site;
@@ -320,6 +333,7 @@ TEST_F(RestoredPackStartTest, OtherRecordsAreShownAsTheyAreAndTheBuiltInPackIsOn
 
     newDevice(QStringLiteral("duzelten"));
     test::runTask(packs().installExtraBundled(extra()));
+    const QString builtInOnly = backup(QStringLiteral("yerlesik"));
     for (const char* id : {"n0", "e1"}) {
         ContentItem edited = *ContentRepository::storedItem(restoredText(id));
         edited.noteText = QStringLiteral("Düzelttiğim not");
@@ -330,20 +344,23 @@ TEST_F(RestoredPackStartTest, OtherRecordsAreShownAsTheyAreAndTheBuiltInPackIsOn
     const struct {
         const char* name;
         QString archive;
+        const char* carried; // the built-in pack of the device restored into
         const char* came;
         const char* extra;
         bool extraInstall;
     } cases[] = {
-        {"records of a pack from the data server", fromServer,
+        {"records of a pack from the data server", fromServer, kBuiltIn,
          "Yedekten gelen: 3 menü, 302 içerik ve 1 kod listesi bir veri paketinden; ", "Kurulu değil", true},
-        {"notes the pharmacist edited", edited,
+        {"notes the pharmacist edited", edited, kBuiltIn,
          "Yedekten gelen: 3 menü, 1 içerik ve 1 kod listesi bir veri paketinden; ",
          "Kurulumu yarım kaldı; yeniden kurun", true},
+        {"an older built-in pack's records into a device on a newer one", builtInOnly, "2030.01.01",
+         "Yedekten gelen: 3 menü, 2 içerik ve 1 kod listesi bir veri paketinden; ", "Kurulu · 1 menü, 2 kayıt", false},
     };
     int devices = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        carryBuiltIn(kBuiltIn);
+        carryBuiltIn(c.carried);
         newDevice(QStringLiteral("geri-%1").arg(++devices));
         test::runTask(restoreFromBackupFile(c.archive, std::nullopt));
         for (const bool restarted : {false, true}) {
@@ -355,13 +372,24 @@ TEST_F(RestoredPackStartTest, OtherRecordsAreShownAsTheyAreAndTheBuiltInPackIsOn
             const Seen now = seen();
             EXPECT_EQ(now.version, kUnknownLine);
             EXPECT_TRUE(
-                now.offer.startsWith(restoredText("Sürüm ") + restoredText(kBuiltIn) + u'\n' + restoredText(c.came)))
+                now.offer.startsWith(restoredText("Sürüm ") + restoredText(c.carried) + u'\n' + restoredText(c.came)))
                 << now.offer.toStdString();
             EXPECT_TRUE(now.extra.startsWith(restoredText(c.extra))) << now.extra.toStdString();
             EXPECT_EQ(now.extraInstallButton, c.extraInstall);
             EXPECT_TRUE(packs().restoredVersionUnknown());
             EXPECT_FALSE(packs().recordedVersion());
         }
+
+        // A data file found damaged at a start is said, and does not make the
+        // built-in pack replace the restored records either.
+        stop();
+        flipContentByte();
+        start();
+        EXPECT_FALSE(installerShown);
+        const Seen damaged = seen();
+        EXPECT_EQ(damaged.version, restoredText("Sürüm: — (bir veri dosyası bozuk bulundu; veriler eksik olabilir)"));
+        EXPECT_TRUE(damaged.offer.startsWith(restoredText("Sürüm ") + restoredText(c.carried)));
+        EXPECT_TRUE(packs().restoredVersionUnknown());
 
         // A later program carries a newer built-in pack: offered, not installed.
         carryBuiltIn("2030.01.01");
