@@ -10,6 +10,10 @@
 // (writeback of all started first, then each waited for), as the restore does.
 // The restore's time ends when it returns; the removal of the files it
 // replaced runs after that and is waited for outside the measured time.
+// BackupRestore/2 restores an older program's backup of the same device whose
+// menus and notes came from a pack (they carry pack marks), with the
+// data-pack state open: the archive does not say which pack its records came
+// from, so the restore tells it from them (the program's packs read once).
 // Targets: build at most 1.5x, restore at most 1x its baseline.
 #include "backup/backup_boxes.h"
 #include "backup/backup_restore.h"
@@ -17,7 +21,10 @@
 #include "backup/restore_journal.h"
 #include "central/central_boxes.h"
 #include "core/app_paths.h"
+#include "datapacks/carried_packs.h"
+#include "datapacks/data_pack_boxes.h"
 #include "reference/document_store.h"
+#include "reference/pack_mark.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "storage/box_files.h"
@@ -87,6 +94,7 @@ struct Device {
     QTemporaryDir dir;
     QString plainArchive;
     QString encryptedArchive;
+    QString olderArchive;           // plain, of marked records, without the packs' member
     QString dataJson;               // data.json of the plain archive
     std::vector<QString> sameFiles; // data.json, document files, picked files
 
@@ -164,6 +172,8 @@ struct Device {
         encryptedArchive = dir.path() + QStringLiteral("/sifreli.zip");
         bench::run(build(plainArchive, {}));
         bench::run(build(encryptedArchive, QString::fromLatin1(kPassword)));
+        olderArchive = dir.path() + QStringLiteral("/eski.zip");
+        buildOlder(olderArchive);
 
         // The same files for the baseline: the archive's data.json, the
         // document files and the picked files.
@@ -187,6 +197,29 @@ struct Device {
             while (it.hasNext())
                 sameFiles.push_back(it.next());
         }
+    }
+
+    // The archive of the same device with its menus and notes marked as a
+    // pack's (the boxes are put back as they were afterwards).
+    static void buildOlder(const QString& target)
+    {
+        std::vector<std::pair<QString, std::vector<std::pair<BoxKey, Record>>>> originals;
+        for (const QString& name : {kMenuBox, kContentBox}) {
+            const std::shared_ptr<Box> box = BoxStore::box(name);
+            std::vector<std::pair<BoxKey, Record>> records;
+            std::vector<std::pair<BoxKey, Record>> marked;
+            for (const BoxKey& key : box->keys()) {
+                Record value = *box->get(key);
+                records.emplace_back(key, value);
+                setPackMark(value);
+                marked.emplace_back(key, std::move(value));
+            }
+            box->putAll(marked);
+            originals.emplace_back(name, std::move(records));
+        }
+        bench::run(build(target, {}));
+        for (const auto& [name, records] : originals)
+            BoxStore::box(name)->putAll(records);
     }
 
     // Errors end the program: an awaited failure would leave the event loop waiting.
@@ -255,17 +288,29 @@ void BackupRestore(benchmark::State& state)
 {
     Device& d = device();
     const bool encrypted = state.range(0) == 1;
+    const bool older = state.range(0) == 2;
+    if (older) {
+        openPlainBox(kDataPackMetaBox);
+        useCarriedPacksInRestores();
+    }
+    const QString archive = older ? d.olderArchive : encrypted ? d.encryptedArchive : d.plainArchive;
     for (auto _ : state) {
-        bench::run(restore(encrypted ? d.encryptedArchive : d.plainArchive,
-                           encrypted ? std::optional(QString::fromLatin1(kPassword)) : std::nullopt));
+        bench::run(restore(archive, encrypted ? std::optional(QString::fromLatin1(kPassword)) : std::nullopt));
         // The replaced files are removed after the restore has returned: the
         // next run starts once they are gone.
         state.PauseTiming();
         waitForRestoreCleanup();
         state.ResumeTiming();
     }
+    if (older) {
+        // The records were read to tell their pack: what came is counted.
+        if (!BoxStore::box(kDataPackMetaBox)->containsKey(pack_state::kRestoredRecordsKey))
+            state.SkipWithError("the restore did not tell the pack from the records");
+        setCarriedPacksSource({});
+        BoxStore::closeBox(kDataPackMetaBox);
+    }
 }
-BENCHMARK(BackupRestore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BackupRestore)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void LibzipExtractParse(benchmark::State& state)
 {

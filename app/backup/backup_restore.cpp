@@ -4,6 +4,7 @@
 #include "backup/backup_errors.h"
 #include "backup/backup_work_dir.h"
 #include "backup/backup_zip_writer.h"
+#include "backup/restore_files.h"
 #include "backup/restore_journal.h"
 #include "central/central_boxes.h"
 #include "core/app_paths.h"
@@ -927,9 +928,9 @@ struct Plan {
     std::vector<KeptBox> boxes;
     std::vector<Document> documents;
     int codeListEntries = 0;
-    // The pack the reference records came from; nothing when the archive
-    // does not say (an older program's backup).
-    std::optional<BackedUpPack> pack;
+    // What the archive says of the packs of its reference records (an older
+    // program's backup does not say).
+    BackupPackState pack;
 };
 
 Plan readPlan(Extracted& ex)
@@ -949,7 +950,7 @@ Plan readPlan(Extracted& ex)
     if (const auto s = data.find("scope"); s != data.end() && s->is_string() && s->get<std::string>() == "personal")
         plan.scope = BackupScope::personal;
     if (const auto pack = data.find("dataPack"); pack != data.end())
-        plan.pack = backedUpPackFrom(*pack);
+        plan.pack = backupPackStateFrom(*pack);
 
     plan.menus = parseWithIds(data, "menuNodes");
     plan.contents = parseWithIds(data, "contentItems");
@@ -1120,18 +1121,6 @@ BoxFile& fileBox(const std::shared_ptr<Box>& box)
     return *file;
 }
 
-// Makes the folder and the missing folders above it with the mode 0700: the
-// staged "files" folder and its folders become the picked files' folders.
-bool makePrivatePath(const QString& path)
-{
-    if (QFileInfo(path).isDir())
-        return true;
-    const QString parent = QFileInfo(path).path();
-    if (parent == path || !makePrivatePath(parent))
-        return false;
-    return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || QFileInfo(path).isDir();
-}
-
 // The staging folder of one restore: new boxes in "boxes", documents in
 // "docs", picked files in "files", and in "old" what the restore replaced.
 // When the restore ends the staged boxes are closed and the folder is handed
@@ -1243,58 +1232,6 @@ void checkSwapPlaces(const std::vector<RestoreSwap>& swaps, const QString& stagi
     }
 }
 
-// Copies a file into a new file made with the mode 0600; false (and no
-// target left) on failure.
-bool copyPrivately(const QByteArray& from, const QByteArray& to)
-{
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    std::vector<char> buffer(size_t(1) << 20);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || !writeAll(out, buffer.data(), static_cast<size_t>(n))) {
-            ok = n == 0;
-            break;
-        }
-    }
-    ::close(in);
-    ok = ::close(out) == 0 && ok;
-    if (!ok)
-        ::unlink(to.constData());
-    return ok;
-}
-
-// Puts a picked file (extracted with the mode 0600) in place, private
-// whichever way it gets there: renamed, and narrowed to 0600; or, when the
-// work folder is on another file system (a rename cannot cross it, and a
-// rename's own fallback copy takes the default mode), copied into a new 0600
-// file.
-void moveOrCopy(const QString& from, const QString& to)
-{
-    if (!makePrivatePath(QFileInfo(to).path()))
-        throw StorageError(QStringLiteral("Klasör oluşturulamadı: ") + QFileInfo(to).path());
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    ::unlink(target.constData());
-    if (::rename(source.constData(), target.constData()) == 0) {
-        if (::chmod(target.constData(), 0600) != 0)
-            throw StorageError(QStringLiteral("Dosya geri yüklenemedi: ") + to);
-        return;
-    }
-    if (!copyPrivately(source, target))
-        throw StorageError(QStringLiteral("Dosya geri yüklenemedi: ") + to);
-    ::unlink(source.constData());
-}
-
 // A restored lock box keeps this device's count of wrong PINs, its lockout
 // and its record of wiped PINs: restoring an older backup must not give new
 // guesses. `device` holds the device's values of those keys.
@@ -1351,6 +1288,7 @@ struct StageJob {
     std::vector<std::shared_ptr<Box>> keptLive; // the box in use of each plan.boxes entry
     QHash<QString, Record> lockStates;          // lock box name → the device's lock state
     bool wipedVault = false;                    // the archive's vault PIN was wiped on this device
+    bool tellPacks = false;                     // the data-pack state is restored too
 };
 
 // The new files, on disk in the staging folder, and the swaps that put them in place.
@@ -1363,6 +1301,7 @@ struct StagedRestore {
     int keptPublishedMenus = 0;
     bool vault = false;
     bool patients = false;
+    RestoredPacks packs;
 };
 
 // Writes everything new into the staging folder and forces it to disk;
@@ -1373,6 +1312,9 @@ std::shared_ptr<StagedRestore> stageRestore(std::shared_ptr<StageJob> job)
     const Extracted& ex = job->input->extracted;
     const bool full = plan.scope == BackupScope::full;
     auto out = std::make_shared<StagedRestore>();
+    // Told from the records before they move into the staged boxes.
+    if (job->tellPacks)
+        out->packs = tellRestoredPacks(plan.pack, plan.menus, plan.contents, plan.codeLists);
     out->staging = std::make_unique<Staging>();
     Staging& staging = *out->staging;
 
@@ -1507,20 +1449,21 @@ void reloadBoxes(std::vector<std::shared_ptr<Box>> boxes)
         std::rethrow_exception(error);
 }
 
-// When the restored reference records are not those of the pack the device
+// When the restored reference records are not those of the packs the device
 // shows as installed (reference/pack_state.h): a copy of the data-pack state
 // box with the changes, forced to disk in the staging folder, and its swap.
 // False when nothing changes.
-bool stagePackState(const Staging& staging, const std::shared_ptr<Box>& live, const std::optional<BackedUpPack>& pack,
+bool stagePackState(const Staging& staging, const std::shared_ptr<Box>& live, const RestoredPacks& packs,
                     std::vector<RestoreSwap>& swaps)
 {
-    const std::vector<std::pair<BoxKey, Record>> writes = restoredPackWrites(*live, pack);
-    if (writes.empty())
+    const PackStateChanges changes = restoredPackChanges(*live, packs);
+    if (changes.empty())
         return false;
     const QString folder = staging.root() + QStringLiteral("/boxes");
     const std::shared_ptr<BoxFile> copy = fileBox(live).openSibling(folder, true, true);
     const QString path = copy->path();
-    copy->putAll(writes);
+    copy->putAll(changes.puts);
+    copy->removeAll(changes.removals);
     copy->flush();
     copy->close();
     forceToDisk({}, {folder}, QString());
@@ -1554,6 +1497,7 @@ QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSum
     job->canned = openOrNull(kCannedRepliesBox);
     // The data-pack state: a full restore replaces the reference records.
     const std::shared_ptr<Box> packMeta = full ? openOrNull(kDataPackMetaBoxName) : nullptr;
+    job->tellPacks = packMeta != nullptr;
 
     // Steps 3 and 4 of the checks: nothing has changed yet.
     if (full && plan.menus.empty() && job->menu->length() > 0)
@@ -1626,7 +1570,7 @@ QCoro::Task<> applyRestore(std::shared_ptr<RestoreInput> input, BackupRestoreSum
     // records are not what the device shows as installed. It is copied here,
     // right before the commit and on the thread that writes it, and read
     // again right after it: no write to it falls between the two.
-    const bool packStaged = packMeta && stagePackState(*staged->staging, packMeta, plan.pack, staged->swaps);
+    const bool packStaged = packMeta && stagePackState(*staged->staging, packMeta, staged->packs, staged->swaps);
 
     // The commit point: from the journal on, the restore is carried out as a
     // whole, at the latest by the next start.

@@ -424,12 +424,11 @@ BackupZipJob prepare(const BuildArgs& args, const BackupWorkDir& work, bool* hea
     out.value("scope", backupScopeName(args.scope).toStdString());
     out.value("exportedAt", nowLocalIso().toStdString());
     out.value("appVersion", appVersion().toStdString());
-    // Which pack the reference records came from, for the restore to tell
-    // whether the device's drug list and documents agree with them; left out
-    // when the device cannot say either.
+    // Which packs the reference records came from, for the restore to tell
+    // whether the device's drug list and documents agree with them and which
+    // extras it brings; the pack is left out when the device cannot say it.
     if (full && BoxStore::isBoxOpen(kDataPackMetaBoxName))
-        if (const std::optional<BackedUpPack> pack = backedUpPackOf(*BoxStore::box(kDataPackMetaBoxName)))
-            out.value("dataPack", backedUpPackRecord(*pack));
+        out.value("dataPack", backupPackStateRecord(backupPackStateOf(*BoxStore::box(kDataPackMetaBoxName))));
     const auto boxRecords = [](const std::shared_ptr<Box>& box) {
         return [box](auto add) {
             if (!box)

@@ -29,7 +29,7 @@ const QString DataPackService::kExtraVersionPrefix = QStringLiteral("extra:");
 const QString DataPackService::kExtraShaPrefix = QStringLiteral("extra_sha:");
 const QString DataPackService::kExtraContentPrefix = QStringLiteral("extra_content:");
 const QString DataPackService::kExtraIncompletePrefix = QStringLiteral("extra_incomplete:");
-const QString DataPackService::kAdoptedMarker = QStringLiteral("ust-paketle-geldi");
+const QString DataPackService::kAdoptedMarker = pack_state::kAdoptedExtraSha;
 const QString DataPackService::kBundledAssetDir = QStringLiteral("assets/data");
 
 namespace {

@@ -42,6 +42,7 @@ const QString DataPackService::kDamagedBoxKey = pack_state::kDamagedKey;
 const QString DataPackService::kDamagedBoxesKey = pack_state::kDamagedListKey;
 const QString DataPackService::kRestoredKey = pack_state::kRestoredKey;
 const QString DataPackService::kRestoredVersionUnknownKey = pack_state::kRestoredVersionUnknownKey;
+const QString DataPackService::kRestoredRecordsKey = pack_state::kRestoredRecordsKey;
 const QString DataPackService::kSourceBundled = QStringLiteral("bundled");
 const QString DataPackService::kSourceRemote = QStringLiteral("remote");
 const QString DataPackService::kBundledManifestAsset = QStringLiteral("assets/data/manifest.json");
@@ -386,7 +387,9 @@ void DataPackService::record(const DataPackInstallSummary& summary, const QStrin
             entries.push_back(std::move(write));
     }
     if (full && metaBox()->containsKey(kRestoredKey))
-        entries.insert(entries.end(), {{kRestoredKey, nullptr}, {kRestoredVersionUnknownKey, nullptr}});
+        entries.insert(
+            entries.end(),
+            {{kRestoredKey, nullptr}, {kRestoredVersionUnknownKey, nullptr}, {kRestoredRecordsKey, nullptr}});
     metaBox()->putAll(entries);
 }
 
@@ -504,6 +507,14 @@ bool DataPackService::restoredVersionUnknown() const
     return installRestored() && storedFlag(kRestoredVersionUnknownKey);
 }
 
+std::optional<RestoredRecordCounts> DataPackService::restoredRecordCounts() const
+{
+    if (!restoredVersionUnknown())
+        return std::nullopt;
+    const std::optional<Record> value = metaBox()->get(kRestoredRecordsKey);
+    return value ? restoredRecordCountsFrom(*value) : std::nullopt;
+}
+
 void DataPackService::noteDamagedBox(const QString& boxName)
 {
     static const QStringList packBoxes{
@@ -535,8 +546,9 @@ void DataPackService::applyNotedDamage()
     });
     const std::shared_ptr<Box> meta = metaBox();
     std::vector<std::pair<BoxKey, Record>> marks;
-    // Without a recorded pack there is nothing to install again.
-    if (storedText(kInstalledVersionKey)) {
+    // Without a recorded pack there is nothing to install again; restored
+    // records of a pack whose version is not known wait for one all the same.
+    if (storedText(kInstalledVersionKey) || restoredVersionUnknown()) {
         marks.emplace_back(kFullRequiredKey, true);
         for (auto& write : damagedBoxWrites(boxes))
             marks.push_back(std::move(write));

@@ -32,6 +32,8 @@ class QTemporaryFile;
 
 namespace rudo {
 
+struct RestoredRecordCounts;
+
 // A step text and a fraction between 0 and 1, or nothing when the fraction is
 // not known (an indeterminate bar).
 using DataPackStepProgress = std::function<void(const QString& step, std::optional<double> fraction)>;
@@ -139,10 +141,13 @@ public:
     static const QString kDamagedBoxesKey; // "dataPackDamagedBoxes"
     // True when a full restore set the mark (reference/pack_state.h); the
     // record of a full install clears it. With "dataPackRestoredVersionUnknown"
-    // the backup did not say which pack its records came from: no version is
-    // recorded, and the built-in pack, which may be older, never repairs it.
+    // neither the backup nor its records told which pack they came from: no
+    // version is recorded, and the built-in pack, which may be older, never
+    // repairs it by itself; the data-pack screen offers it, saying what came
+    // ("dataPackRestoredRecords") and what it would replace.
     static const QString kRestoredKey;               // "dataPackRestored"
     static const QString kRestoredVersionUnknownKey; // "dataPackRestoredVersionUnknown"
+    static const QString kRestoredRecordsKey;        // "dataPackRestoredRecords"
 
     static const QString kSourceBundled;        // "bundled"
     static const QString kSourceRemote;         // "remote"
@@ -211,12 +216,15 @@ public:
     QStringList damagedBoxes() const;
     // The mark was set by a full restore of records from another pack.
     bool installRestored() const;
-    // ... of records whose pack the backup did not name.
+    // ... of records whose pack neither the backup nor its records told.
     bool restoredVersionUnknown() const;
+    // ... and what came then, as the restore counted it (none when it did not).
+    std::optional<RestoredRecordCounts> restoredRecordCounts() const;
     // A box is being cut short by damage at its opening (the start-up's
     // damage hook, called before the cut): when it holds data of the
     // installed pack (the reference, document and drug boxes a full install
-    // writes) and a pack version is recorded, the mark is set and the box
+    // writes) and a pack version is recorded (or restored records of an
+    // unknown pack are installed), the mark is set and the box
     // added to the damaged boxes it names; every extra with a recorded
     // version whose records that box may hold counts as unfinished too. The
     // box is cut once this returns, so the mark is written and forced to disk

@@ -110,12 +110,18 @@ void setPackMark(Record& record)
     record[kPackMarkKey] = markOf(record);
 }
 
-bool hasFittingPackMark(const Record& record)
+bool hasFittingPackMark(const Record& record) { return fittingPackMark(record).has_value(); }
+
+int64_t packMarkOf(const Record& value) { return markOf(value); }
+
+std::optional<int64_t> fittingPackMark(const Record& record)
 {
     if (!record.is_object())
-        return false;
+        return std::nullopt;
     const auto mark = record.find(kPackMarkKey);
-    return mark != record.end() && mark->is_number_integer() && mark->get<int64_t>() == markOf(record);
+    if (mark == record.end() || !mark->is_number_integer() || mark->get<int64_t>() != markOf(record))
+        return std::nullopt;
+    return mark->get<int64_t>();
 }
 
 } // namespace rudo

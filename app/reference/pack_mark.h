@@ -9,6 +9,8 @@
 #include "core/record.h"
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace rudo {
 
@@ -21,5 +23,10 @@ inline constexpr char kPackMarkKey[] = "packMarkSum";
 void setPackMark(Record& record);
 // The map carries a mark that fits the rest of it.
 bool hasFittingPackMark(const Record& record);
+// The mark a pack gives the value (of a map: leaving out any mark it
+// carries); of any other value, a digest of it alike.
+int64_t packMarkOf(const Record& value);
+// The mark of a map whose mark fits the rest of it; nothing otherwise.
+std::optional<int64_t> fittingPackMark(const Record& record);
 
 } // namespace rudo

@@ -9,6 +9,7 @@
 #include "core/completer.h"
 #include "core/mask_home_dir.h"
 #include "core/service_registry.h"
+#include "datapacks/carried_packs.h"
 #include "datapacks/data_pack_auto_update.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/remote_notice_service.h"
@@ -174,6 +175,9 @@ QCoro::Task<> Startup::run(ShowScreen show)
 
     step(1, "AppDatabase.openBoxes");
     installBoxDamageRecording(noteBoxDamage);
+    // A restore of a backup that does not say which packs its records came
+    // from tells them by comparing with the packs the program carries.
+    useCarriedPacksInRestores();
     co_await AppDatabase::openBoxes();
     recordPendingBoxDamage();
     DataPackService::instance().applyNotedDamage();

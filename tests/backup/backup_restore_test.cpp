@@ -14,6 +14,7 @@
 #include "patients/patient_session.h"
 #include "patients/saved_password_repository.h"
 #include "patients/vault_session.h"
+#include "reference/pack_mark.h"
 #include "storage/document_blob_store.h"
 
 #include <QCoreApplication>
@@ -459,10 +460,13 @@ TEST_F(BackupRestoreTest, AFailureAtAnyStepLeavesEveryStoreAsItWas)
 // Where the device shows another pack, or the same one not whole, its drug
 // list and documents do not agree with them: the data asks for a full pack at
 // least as new as the restored one (recorded as the version), no install time
-// or source is shown, and the extras recorded count as unfinished. A backup
-// of an older program names no pack: no version is recorded. The same pack,
-// whole on both sides, and a personal backup leave the state as it was; the
-// device's other keys stay.
+// or source is shown. A backup of an older program names no pack, nor does a
+// member that does not read or a version that is no pack version: the
+// records tell it (here no carried pack: it stays unknown, and what came is
+// counted). The extras take the state the backup brings: held ones installed
+// or unfinished, the others not installed; a backup that does not say leaves
+// them unfinished. The same pack, whole on both sides, and a personal backup
+// leave the state as it was; the device's other keys stay.
 TEST_F(BackupRestoreTest, ARestoreSaysWhichPackItsReferenceRecordsCameFrom)
 {
     const Record v1{{"installedVersion", "2025.02.15"}, {"dataPackFullRequired", false}};
@@ -476,37 +480,60 @@ TEST_F(BackupRestoreTest, ARestoreSaysWhichPackItsReferenceRecordsCameFrom)
             base[it.key()] = it.value();
         return base;
     };
-    const Record builtIn{{"installedVersion", "2000.01.01-ornek"},
-                         {"installedAt", "2026-01-02T08:00:00.000"},
-                         {"installedSource", "bundled"},
-                         {"dataPackFullRequired", false},
-                         {"extra:ornek-ek", "2000.01.01-ornek"}};
+    const std::string sha(64, 'a');
+    const Record extra{{"extra:ornek-ek", "2000.01.01-ornek"}, {"extra_sha:ornek-ek", sha}};
+    const Record builtIn = with(Record{{"installedVersion", "2000.01.01-ornek"},
+                                       {"installedAt", "2026-01-02T08:00:00.000"},
+                                       {"installedSource", "bundled"},
+                                       {"dataPackFullRequired", false}},
+                                extra);
     const Record newer = with(builtIn, {{"installedVersion", "2025.05.01"}, {"installedSource", "remote"}});
+    // The pack menu m1 of the backup, and the pharmacist's menu: unknown.
+    const Record unknown = with(
+        marks, {{"installedVersion", nullptr},
+                {"dataPackRestoredVersionUnknown", true},
+                {"dataPackRestoredRecords", {{"menus", 1}, {"contents", 0}, {"codeLists", 0}, {"own", 1}}}});
+    const std::vector<std::string> extraGone{"extra:ornek-ek", "extra_sha:ornek-ek"};
     struct Case {
         const char* name;
         std::optional<Record> atBackup; // none: the box is closed, as for an older program
         Record device;
         BackupScope scope;
         std::optional<Record> after; // the keys set by the restore; none: nothing changes
+        std::vector<std::string> gone = {};
+        std::optional<Record> member = {}; // written in the archive in place of the backup's own
     };
     const Case cases[] = {
         {"the same pack", v1, with(v1, {{"installedSource", "remote"}}), BackupScope::full, std::nullopt},
         {"no pack on either side", Record::object(), Record::object(), BackupScope::full, std::nullopt},
         {"a device on the built-in pack", v1, builtIn, BackupScope::full,
-         with(marks, {{"installedVersion", "2025.02.15"}, {"extra_incomplete:ornek-ek", true}})},
-        {"a device on a newer pack", v1, newer, BackupScope::full,
-         with(marks, {{"installedVersion", "2025.02.15"}, {"extra_incomplete:ornek-ek", true}})},
+         with(marks, {{"installedVersion", "2025.02.15"}}), extraGone},
+        {"a device on a newer pack", v1, newer, BackupScope::full, with(marks, {{"installedVersion", "2025.02.15"}}),
+         extraGone},
         {"records of no pack over a pack", Record::object(), builtIn, BackupScope::full,
-         with(marks, {{"installedVersion", nullptr}, {"extra_incomplete:ornek-ek", true}})},
+         with(marks, {{"installedVersion", nullptr}}), extraGone},
         {"a backup taken over an unfinished install", with(v1, {{"dataPackFullRequired", true}}), v1, BackupScope::full,
          with(marks, {{"installedVersion", "2025.02.15"}})},
         {"a device whose drug list was damaged", v1,
          with(v1, {{"dataPackFullRequired", true}, {"dataPackDamagedBox", "paid_drugs"}}), BackupScope::full,
          with(marks, {{"installedVersion", "2025.02.15"}, {"dataPackDamagedBox", "paid_drugs"}})},
         {"a backup of an older program", std::nullopt, newer, BackupScope::full,
-         with(marks, {{"installedVersion", nullptr},
-                      {"dataPackRestoredVersionUnknown", true},
-                      {"extra_incomplete:ornek-ek", true}})},
+         with(unknown, {{"extra_incomplete:ornek-ek", true}})},
+        {"a member that does not read",
+         v1,
+         newer,
+         BackupScope::full,
+         with(unknown, {{"extra_incomplete:ornek-ek", true}}),
+         {},
+         Record("bozuk")},
+        {"a version that is no pack version", v1, newer, BackupScope::full, unknown, extraGone,
+         Record{{"version", "zzz-tarih-degil" + std::string(1 << 20, 'z')},
+                {"whole", true},
+                {"extras", Record::object()}}},
+        {"an extra the backup holds, over a device without it", with(v1, extra), v1, BackupScope::full, extra},
+        {"an extra left unfinished in the backup", with(with(v1, extra), {{"extra_incomplete:ornek-ek", true}}),
+         with(with(v1, extra), {{"extra_incomplete:ornek-ek", false}}), BackupScope::full,
+         Record{{"extra_incomplete:ornek-ek", true}}},
         {"a personal backup", v1, newer, BackupScope::personal, std::nullopt},
     };
     const auto setMeta = [](const Record& values) {
@@ -514,7 +541,9 @@ TEST_F(BackupRestoreTest, ARestoreSaysWhichPackItsReferenceRecordsCameFrom)
         for (auto it = values.begin(); it != values.end(); ++it)
             box(kTestDataPackMetaBox)->put(QString::fromStdString(it.key()), it.value());
     };
-    putRecord(kMenuBox, menuNode("m1"));
+    Record packMenu = menuNode("m1");
+    setPackMark(packMenu);
+    putRecord(kMenuBox, packMenu);
     putRecord(kMenuBox, menuNode("kendi", "m1", false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -526,14 +555,21 @@ TEST_F(BackupRestoreTest, ARestoreSaysWhichPackItsReferenceRecordsCameFrom)
         build(std::nullopt, c.scope);
         if (!c.atBackup)
             openPlainBox(kTestDataPackMetaBox);
+        QString path = archive();
+        if (c.member) {
+            Record data = readDataJson(path);
+            data["dataPack"] = *c.member;
+            path = handMade(data);
+        }
         setMeta(with(c.device, {{"remoteManifestUrl", "http://127.0.0.1:9/manifest.json"}}));
-        const Record before = dumpBox(kTestDataPackMetaBox);
+        Record expected = c.after ? with(dumpBox(kTestDataPackMetaBox), *c.after) : dumpBox(kTestDataPackMetaBox);
+        for (const std::string& key : c.gone)
+            expected.erase(key);
 
-        restore(archive());
+        restore(path);
         // Compared whatever the order of the keys.
         const nlohmann::json now = nlohmann::json::parse(dumpBox(kTestDataPackMetaBox).dump());
-        const nlohmann::json expected = nlohmann::json::parse((c.after ? with(before, *c.after) : before).dump());
-        EXPECT_EQ(now, expected) << now.dump();
+        EXPECT_EQ(now, nlohmann::json::parse(expected.dump())) << now.dump();
         EXPECT_TRUE(box(kMenuBox)->containsKey(QStringLiteral("kendi")));
         EXPECT_TRUE(noRestoreLeftovers());
     }

@@ -94,7 +94,7 @@ TEST_F(BackupWriterTest, APlainArchiveHoldsTheDataFileDocumentsAndPickedFilesInO
                                                  "menuNodes", "contentItems", "codeLists", "feedbackItems",
                                                  "cannedReplies", "boxes", "documentFiles"}));
     EXPECT_EQ(data["appVersion"], "1.50.0");
-    EXPECT_EQ(data["dataPack"], (Record{{"version", nullptr}, {"whole", true}}));
+    EXPECT_EQ(data["dataPack"], (Record{{"version", nullptr}, {"whole", true}, {"extras", Record::object()}}));
     const Record& meta = data["documentFiles"][doc.toStdString()];
     EXPECT_EQ(meta["name"], "ruhsat.pdf");
     EXPECT_EQ(meta["size"], pdf.size());
@@ -306,31 +306,54 @@ TEST_F(BackupWriterTest, ThePersonalScopeHoldsOnlyTheUnpublishedPartOfTheTree)
 }
 
 // A full backup says which pack its reference records came from, and whether
-// they were whole; nothing when the device cannot say either (it holds
-// records restored from a backup that did not say).
+// they were whole; not the pack when the device cannot say either (it holds
+// records restored from a backup that did not say). It names the extras the
+// device records, each with its install's version, digests and wholeness.
 TEST_F(BackupWriterTest, AFullBackupSaysWhichPackItsReferenceRecordsCameFrom)
 {
+    const Record noExtras = Record::object();
+    const std::string sha(64, 'b');
     const struct {
         const char* name;
         Record meta;
-        std::optional<Record> member;
+        Record member;
     } cases[] = {
-        {"no pack", Record::object(), Record{{"version", nullptr}, {"whole", true}}},
+        {"no pack", Record::object(), Record{{"version", nullptr}, {"whole", true}, {"extras", noExtras}}},
         {"a pack", Record{{"installedVersion", "2025.02.15"}, {"dataPackFullRequired", false}},
-         Record{{"version", "2025.02.15"}, {"whole", true}}},
+         Record{{"version", "2025.02.15"}, {"whole", true}, {"extras", noExtras}}},
         {"an install left unfinished", Record{{"installedVersion", "2025.02.15"}, {"dataPackFullRequired", true}},
-         Record{{"version", "2025.02.15"}, {"whole", false}}},
+         Record{{"version", "2025.02.15"}, {"whole", false}, {"extras", noExtras}}},
         {"a damaged box",
          Record{{"installedVersion", "2025.02.15"},
                 {"dataPackFullRequired", true},
                 {"dataPackDamagedBox", "paid_drug_meta"}},
-         Record{{"version", "2025.02.15"}, {"whole", false}}},
+         Record{{"version", "2025.02.15"}, {"whole", false}, {"extras", noExtras}}},
         {"records restored from a backup that did not say",
          Record{{"installedVersion", nullptr},
                 {"dataPackFullRequired", true},
                 {"dataPackRestored", true},
                 {"dataPackRestoredVersionUnknown", true}},
-         std::nullopt},
+         Record{{"extras", noExtras}}},
+        {"extras installed, nested and unfinished",
+         Record{{"installedVersion", "2025.02.15"},
+                {"extra:ek", "2025.01.01"},
+                {"extra_sha:ek", sha},
+                {"extra_content:ek", sha},
+                {"extra_incomplete:ek", false},
+                {"extra:ic", "2025.01.01"},
+                {"extra_sha:ic", "ust-paketle-geldi"},
+                {"extra_incomplete:yarim", true}},
+         Record{
+             {"version", "2025.02.15"},
+             {"whole", true},
+             {"extras",
+              {{"ek", {{"version", "2025.01.01"}, {"sha256", sha}, {"contentSha256", sha}, {"whole", true}}},
+               {"ic",
+                {{"version", "2025.01.01"},
+                 {"sha256", "ust-paketle-geldi"},
+                 {"contentSha256", nullptr},
+                 {"whole", true}}},
+               {"yarim", {{"version", nullptr}, {"sha256", nullptr}, {"contentSha256", nullptr}, {"whole", false}}}}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,10 +362,7 @@ TEST_F(BackupWriterTest, AFullBackupSaysWhichPackItsReferenceRecordsCameFrom)
             box(kTestDataPackMetaBox)->put(QString::fromStdString(it.key()), it.value());
         build();
         const Record data = readDataJson(target());
-        EXPECT_EQ(data.contains("dataPack"), c.member.has_value());
-        if (c.member) {
-            EXPECT_EQ(data["dataPack"], *c.member);
-        }
+        EXPECT_EQ(data["dataPack"], c.member);
     }
 }
 

@@ -1091,6 +1091,17 @@ TEST_F(BundledPackTest, DamageWhoseMarkCannotBeWrittenStaysNoted)
     EXPECT_EQ(service().installDamaged(), kCodeListBox);
 }
 
+// Puts into the meta box what a full restore of records of that pack sets
+// (none: neither the backup nor its records told it).
+void restoreRecordsOf(const std::shared_ptr<Box>& meta, const std::optional<BackedUpPack>& pack)
+{
+    RestoredPacks restored;
+    restored.state.pack = pack;
+    const PackStateChanges changes = restoredPackChanges(*meta, restored);
+    meta->putAll(changes.puts);
+    meta->removeAll(changes.removals);
+}
+
 // A full restore of records from another pack (over a newer install here)
 // leaves the data asking for a full pack at least as new as the restored one:
 // the built-in pack installs itself (keeping the pharmacist's records) only
@@ -1121,7 +1132,7 @@ TEST_F(BundledPackTest, RestoredRecordsWaitForAPackAtLeastAsNewAsThem)
                         {DataPackService::kInstalledSourceKey, "remote"},
                         {DataPackService::kFullRequiredKey, false},
                         {DataPackService::kExtraVersionPrefix + qs("ek"), "3"}});
-        meta()->putAll(restoredPackWrites(*meta(), c.restored));
+        restoreRecordsOf(meta(), c.restored);
 
         const std::optional<QString> floor = c.restored ? c.restored->version : std::nullopt;
         EXPECT_TRUE(service().installIncomplete());
@@ -1149,10 +1160,12 @@ TEST_F(BundledPackTest, RestoredRecordsWaitForAPackAtLeastAsNewAsThem)
     // The same pack, whole on both sides: nothing to repair.
     meta()->clear();
     meta()->putAll({{DataPackService::kInstalledVersionKey, "2025.02.15"}, {DataPackService::kFullRequiredKey, false}});
-    EXPECT_TRUE(restoredPackWrites(*meta(), BackedUpPack{qs("2025.02.15"), true}).empty());
+    RestoredPacks same;
+    same.state.pack = BackedUpPack{qs("2025.02.15"), true};
+    EXPECT_TRUE(restoredPackChanges(*meta(), same).empty());
 
     // A full install of a pack at least that new clears the mark.
-    meta()->putAll(restoredPackWrites(*meta(), BackedUpPack{qs("2025.02.01"), true}));
+    restoreRecordsOf(meta(), BackedUpPack{qs("2025.02.01"), true});
     writeManifest("2025.03.01");
     writeAsset("rudo_data_pack.ndjson.gz", serviceFullPack("2025.03.01"));
     ASSERT_TRUE(runTask(service().shouldAutoInstallBundled()));

@@ -13,6 +13,7 @@
 #include "reference/code_list_store.h"
 #include "reference/content_store.h"
 #include "reference/menu_store.h"
+#include "reference/pack_state.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "widgets/app_bar.h"
@@ -130,6 +131,8 @@ QCoro::Task<bool> askYesNo(QWidget* context, QString title, QString text, QStrin
     layout->addLayout(row);
     QObject::connect(no, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    // A long text (what an install replaces) is shown whole.
+    fitHeightToWidth(d);
     const int code = co_await showDialog(d);
     if (d)
         d->deleteLater();
@@ -144,6 +147,33 @@ QCoro::Task<bool> confirmReplace(QWidget* context)
     const QString yesText = QStringLiteral("Kur");
     const bool yes = co_await askYesNo(context, title, text, yesText);
     co_return yes;
+}
+
+// The restored records of an unknown pack, as "12 menü, 340 içerik ve 2 kod
+// listesi".
+QString restoredPackRecordsText(const RestoredRecordCounts& counts)
+{
+    return QString::number(counts.menus) + QStringLiteral(" menü, ") + QString::number(counts.contents)
+           + QStringLiteral(" içerik ve ") + QString::number(counts.codeLists) + QStringLiteral(" kod listesi");
+}
+
+// What installing the built-in pack over restored records of an unknown pack
+// replaces, and what it keeps.
+QString restoredReplaceText(const QString& version, const std::optional<RestoredRecordCounts>& counts)
+{
+    QString text = QStringLiteral("Yedekten gelen verilerin hangi veri paketi sürümünden geldiği bilinmiyor; "
+                                  "uygulamayla gelen ")
+                   + version
+                   + QStringLiteral(" sürümünden daha yeni de olabilir. Kurulursa yedekten gelen paket kayıtları");
+    if (counts)
+        text += QStringLiteral(" (") + restoredPackRecordsText(*counts) + QStringLiteral(")");
+    text += QStringLiteral(" bu paketteki kayıtlarla değiştirilir; pakette olmayanlar silinir. İlaç veritabanı da bu "
+                           "paketteki hâline gelir. Bu cihazda eklenen ya da değiştirilen ");
+    text += counts ? QString::number(counts->own) + QStringLiteral(" kayıt korunur.")
+                   : QStringLiteral("kayıtlar korunur.");
+    return text
+           + QStringLiteral(" Kişisel modülleriniz (Dodoz Odiroze/Hayatım), favorileriniz ve kullanıcılarınız "
+                            "etkilenmez.\n\nDevam edilsin mi?");
 }
 
 QCoro::Task<> removeExtraTask(DataPackExtra extra) { co_await DataPackService::instance().removeExtra(extra); }
@@ -196,7 +226,7 @@ QString dataPackSourceLabel(const std::optional<QString>& source)
 }
 
 struct DataPackScreen::Job {
-    enum Kind { bundled, remote, extraBundled, extraRemote };
+    enum Kind { bundled, bundledKeepingLocal, remote, extraBundled, extraRemote };
     Kind kind = bundled;
     std::optional<DataPackManifest> manifest;
     std::optional<DataPackExtra> extra;
@@ -204,6 +234,7 @@ struct DataPackScreen::Job {
 
 struct DataPackScreen::State {
     std::optional<DataPackManifest> newerBundled;
+    std::optional<DataPackManifest> bundled;
     std::vector<DataPackExtra> extras;
     QHash<QString, QString> parentTitles;
     QHash<QString, PendingDocuments> pending;
@@ -266,6 +297,7 @@ QCoro::Task<> DataPackScreen::loadLists()
     QPointer<DataPackScreen> self(this);
     DataPackService& service = m_service;
     std::optional<DataPackManifest> newer = service.newerBundledManifest();
+    std::optional<DataPackManifest> bundled = service.bundledManifest();
     std::vector<DataPackExtra> extras = service.bundledExtras();
     try {
         co_await service.adoptNestedExtras();
@@ -296,6 +328,7 @@ QCoro::Task<> DataPackScreen::loadLists()
     if (!self)
         co_return;
     d->newerBundled = std::move(newer);
+    d->bundled = std::move(bundled);
     d->extras = std::move(extras);
     d->parentTitles = std::move(parents);
     d->pending = std::move(pending);
@@ -355,6 +388,21 @@ QCoro::Task<> DataPackScreen::installNewerBundled()
     if (!self || !yes)
         co_return;
     const Job job{Job::bundled, std::nullopt, std::nullopt};
+    co_await runInstall(job);
+}
+
+QCoro::Task<> DataPackScreen::installBundledOverRestored()
+{
+    if (actionsLocked() || !d->bundled || !m_service.restoredVersionUnknown())
+        co_return;
+    QPointer<DataPackScreen> self(this);
+    const QString title = QStringLiteral("Veri paketini kur");
+    const QString text = restoredReplaceText(d->bundled->version, m_service.restoredRecordCounts());
+    const QString yesText = QStringLiteral("Kur");
+    const bool yes = co_await askYesNo(this, title, text, yesText);
+    if (!self || !yes)
+        co_return;
+    const Job job{Job::bundledKeepingLocal, std::nullopt, std::nullopt};
     co_await runInstall(job);
 }
 
@@ -494,6 +542,8 @@ QCoro::Task<DataPackInstallSummary> DataPackScreen::perform(Job job, StepProgres
     switch (job.kind) {
     case Job::bundled:
         co_return co_await service.installBundled(onProgress);
+    case Job::bundledKeepingLocal:
+        co_return co_await service.installBundled(onProgress, LocalRecords::keep);
     case Job::remote:
         co_return co_await service.downloadAndInstall(address, *job.manifest, onProgress);
     case Job::extraBundled:
@@ -521,6 +571,9 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
         version = damaged == 1
                       ? QStringLiteral("— (bir veri dosyası bozuk bulundu; veriler eksik olabilir)")
                       : QStringLiteral("— (%1 veri dosyası bozuk bulundu; veriler eksik olabilir)").arg(damaged);
+    else if (m_service.restoredVersionUnknown())
+        version = QStringLiteral("bilinmiyor (yedekten geri yüklendi; yedek, kayıtlarının hangi veri paketinden "
+                                 "geldiğini söylemiyor)");
     else if (m_service.installRestored())
         version = QStringLiteral("— (yedekten geri yüklendi; veriler eksik olabilir)");
     else if (unfinished)
@@ -541,6 +594,43 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
                            13, card);
     counts->setObjectName(QStringLiteral("installed-counts"));
     col->addWidget(counts);
+    return card;
+}
+
+QWidget* DataPackScreen::restoredOfferCard(const DataPackManifest& bundled, QWidget* parent)
+{
+    const ColorScheme& sc = packScheme();
+    auto* card = new RoundedPanel(&ColorScheme::primaryContainer, 16, parent);
+    card->setObjectName(QStringLiteral("restored-offer"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 12, 12, 12);
+    row->setSpacing(14);
+    auto* icon = new QLabel(card);
+    showIcon(icon, QStringLiteral("settings_backup_restore"), 24, sc.onPrimaryContainer);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* title = plainLabel(QStringLiteral("Uygulamayla gelen veri paketi kurulabilir"), 15, card, QFont::DemiBold);
+    setTextColor(title, sc.onPrimaryContainer);
+    texts->addWidget(title);
+    QStringList lines{QStringLiteral("Sürüm ") + bundled.version};
+    if (const std::optional<RestoredRecordCounts> counts = m_service.restoredRecordCounts())
+        lines << QStringLiteral("Yedekten gelen: ") + restoredPackRecordsText(*counts)
+                     + QStringLiteral(" bir veri paketinden; ") + QString::number(counts->own)
+                     + QStringLiteral(" kayıt bu cihazda eklenmiş ya da değiştirilmiş.");
+    lines << QStringLiteral("Kurulursa paket kayıtları bu paketteki hâline gelir; bu cihazda eklenen ya da "
+                            "değiştirilen kayıtlar korunur. Kurmazsanız veriler olduğu gibi kalır; internetten tam "
+                            "paket kurulunca da tamamlanır.");
+    QLabel* sub = plainLabel(lines.join(QLatin1Char('\n')), 13, card);
+    sub->setObjectName(QStringLiteral("restored-offer-text"));
+    setTextColor(sub, sc.onPrimaryContainer);
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    QPushButton* install = actionButton(QStringLiteral("Kur"), ButtonLook::filled, card);
+    install->setObjectName(QStringLiteral("restored-install"));
+    install->setEnabled(!actionsLocked());
+    connect(install, &QPushButton::clicked, this, [this] { installBundledOverRestored(); });
+    row->addWidget(install, 0, Qt::AlignVCenter);
     return card;
 }
 
@@ -688,6 +778,9 @@ void DataPackScreen::redraw()
         }
         list->addWidget(bar);
     }
+
+    if (d->bundled && m_service.restoredVersionUnknown())
+        list->addWidget(restoredOfferCard(*d->bundled, m_content));
 
     if (d->newerBundled) {
         auto* card = new RoundedPanel(&ColorScheme::primaryContainer, 16, m_content);

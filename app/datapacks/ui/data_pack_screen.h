@@ -20,6 +20,7 @@ namespace rudo {
 class DataPackService;
 struct DataPackExtra;
 struct DataPackInstallSummary;
+struct DataPackManifest;
 
 // "dd.MM.yyyy HH:mm" as the time was stored (no zone conversion), or "—".
 QString dataPackInstallTime(const std::optional<QDateTime>& at);
@@ -42,6 +43,9 @@ public:
     // The actions behind the buttons.
     QCoro::Task<> checkForUpdate();
     QCoro::Task<> installNewerBundled();
+    // Over restored records of an unknown pack: the built-in pack, keeping
+    // the pharmacist's records, once the pharmacist confirmed what it replaces.
+    QCoro::Task<> installBundledOverRestored();
     QCoro::Task<> downloadAndInstallRemote();
     QCoro::Task<> installExtra(DataPackExtra extra, bool update);
     QCoro::Task<> removeExtra(DataPackExtra extra);
@@ -67,6 +71,7 @@ private:
     void setProgress(const QString& label, std::optional<double> value);
     void redraw();
     QWidget* installedCard(QWidget* parent);
+    QWidget* restoredOfferCard(const DataPackManifest& bundled, QWidget* parent);
     QWidget* extraCard(const DataPackExtra& extra, QWidget* parent);
 
     DataPackService& m_service;

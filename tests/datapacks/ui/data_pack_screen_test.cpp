@@ -20,6 +20,7 @@
 #include "datapacks/ui/data_pack_screen.h"
 #include "drugs/drug_boxes.h"
 #include "reference/document_store.h"
+#include "reference/pack_mark.h"
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "storage/box_files.h"
@@ -402,6 +403,74 @@ TEST_F(DataPackScreenTest, DeviceSourceExtraAndRemoteExtraTexts)
     ASSERT_NE(button(cut, qs("extra-install-yerel")), nullptr);
     EXPECT_EQ(button(cut, qs("extra-remove-yerel")), nullptr);
     saveScreenshot(&window, qs("data_pack_extra_cut_short"));
+}
+
+// Records restored from a backup that named no pack and are not exactly a
+// carried pack's: the version is unknown, the screen says what came and offers
+// the built-in pack; its confirmation says what it replaces (the restored pack
+// records, which may be newer) and what it keeps (the pharmacist's records).
+// Only a confirmed install changes anything; it keeps the pharmacist's note.
+TEST_F(DataPackScreenTest, RestoredRecordsOfAnUnknownPackOfferTheBuiltInPack)
+{
+    writeAsset(qs("rudo_data_pack.ndjson.gz"), mainPack("2026.12.01"));
+    writeManifest(manifest("2026.12.01", mainPack("2026.12.01")));
+    Json ana = menuRecord("ana");
+    Json old = contentRecord("eski", "ana");
+    setPackMark(ana);
+    setPackMark(old);
+    BoxStore::box(kMenuBox)->put(qs("ana"), ana);
+    BoxStore::box(kContentBox)->put(qs("eski"), old);
+    BoxStore::box(kContentBox)->put(qs("benim"), contentRecord("benim", "ana"));
+    const Json unknown = {{DataPackService::kInstalledVersionKey.toStdString(), nullptr},
+                          {DataPackService::kFullRequiredKey.toStdString(), true},
+                          {DataPackService::kRestoredKey.toStdString(), true},
+                          {DataPackService::kRestoredVersionUnknownKey.toStdString(), true}};
+    for (auto it = unknown.begin(); it != unknown.end(); ++it)
+        meta()->put(QString::fromStdString(it.key()), it.value());
+    const QString keeps = qs(" Kişisel modülleriniz (Dodoz Odiroze/Hayatım), favorileriniz ve kullanıcılarınız "
+                             "etkilenmez.\n\nDevam edilsin mi?");
+    const QString opening = qs("Yedekten gelen verilerin hangi veri paketi sürümünden geldiği bilinmiyor; uygulamayla "
+                               "gelen 2026.12.01 sürümünden daha yeni de olabilir. Kurulursa yedekten gelen paket "
+                               "kayıtları");
+    const QString replaced = qs(" bu paketteki kayıtlarla değiştirilir; pakette olmayanlar silinir. İlaç veritabanı "
+                                "da bu paketteki hâline gelir. Bu cihazda eklenen ya da değiştirilen ");
+
+    // A restore of an earlier version counted nothing: the texts say no numbers.
+    DataPackScreen* uncounted = open();
+    EXPECT_EQ(text(uncounted, "restored-offer-text").count(u'\n'), 1);
+    ASSERT_NE(button(uncounted, qs("restored-install")), nullptr);
+    button(uncounted, qs("restored-install"))->click();
+    EXPECT_EQ(answer(false), opening + replaced + qs("kayıtlar korunur.") + keeps);
+
+    meta()->put(qs("dataPackRestoredRecords"), Json{{"menus", 1}, {"contents", 1}, {"codeLists", 0}, {"own", 1}});
+    DataPackScreen* screen = open();
+    EXPECT_EQ(text(screen, "installed-version"),
+              qs("Sürüm: bilinmiyor (yedekten geri yüklendi; yedek, kayıtlarının hangi veri paketinden geldiğini "
+                 "söylemiyor)"));
+    EXPECT_EQ(screen->findChild<QWidget*>(qs("newer-bundled")), nullptr);
+    EXPECT_EQ(text(screen, "restored-offer-text"),
+              qs("Sürüm 2026.12.01\nYedekten gelen: 1 menü, 1 içerik ve 0 kod listesi bir veri paketinden; 1 kayıt "
+                 "bu cihazda eklenmiş ya da değiştirilmiş.\nKurulursa paket kayıtları bu paketteki hâline gelir; bu "
+                 "cihazda eklenen ya da değiştirilen kayıtlar korunur. Kurmazsanız veriler olduğu gibi kalır; "
+                 "internetten tam paket kurulunca da tamamlanır."));
+    saveScreenshot(&window, qs("data_pack_restored_offer"));
+    button(screen, qs("restored-install"))->click();
+    EXPECT_EQ(answer(false),
+              opening + qs(" (1 menü, 1 içerik ve 0 kod listesi)") + replaced + qs("1 kayıt korunur.") + keeps);
+    processEventsFor(20);
+    EXPECT_TRUE(service().restoredVersionUnknown());
+    EXPECT_TRUE(BoxStore::box(kContentBox)->containsKey(qs("eski")));
+
+    button(screen, qs("restored-install"))->click();
+    answer(true);
+    ASSERT_TRUE(waitFor([&] { return !screen->isBusy() && snack().startsWith(qs("Veri paketi kuruldu: ")); }, 10000));
+    EXPECT_EQ(service().installedVersion(), qs("2026.12.01"));
+    EXPECT_FALSE(service().installRestored());
+    EXPECT_EQ(meta()->get(qs("dataPackRestoredRecords")), Json(nullptr));
+    EXPECT_FALSE(BoxStore::box(kContentBox)->containsKey(qs("eski")));
+    EXPECT_TRUE(BoxStore::box(kContentBox)->containsKey(qs("benim")));
+    EXPECT_EQ(screen->findChild<QWidget*>(qs("restored-offer")), nullptr);
+    EXPECT_EQ(text(screen, "installed-version"), qs("Sürüm: 2026.12.01"));
 }
 
 TEST_F(DataPackScreenTest, CheckAgainstTheDataServer)
