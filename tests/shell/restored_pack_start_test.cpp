@@ -280,8 +280,9 @@ TEST_F(RestoredPackStartTest, ABackupOfTheCarriedPacksRecordsComesBackAsThosePac
     const QString older = backup(QStringLiteral("eski"));
     const QString saying = backup(QStringLiteral("yeni"), false);
     // A device that records a version that is no pack version writes it.
-    BoxStore::box(kDataPackMetaBox)
-        ->put(DataPackService::kInstalledVersionKey, "zzz-tarih-degil" + std::string(1 << 20, 'z'));
+    std::string garbageVersion = "zzz-tarih-degil";
+    garbageVersion.append(size_t(1) << 20, 'z');
+    BoxStore::box(kDataPackMetaBox)->put(DataPackService::kInstalledVersionKey, garbageVersion);
     const QString garbage = backup(QStringLiteral("bozuk"), false);
     BoxStore::box(kDataPackMetaBox)->put(DataPackService::kInstalledVersionKey, kBuiltIn);
 
