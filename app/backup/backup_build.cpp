@@ -3,7 +3,6 @@
 #include "backup/auto_backup_readiness.h"
 #include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
-#include "system/personal_boxes.h"
 
 namespace rudo {
 
@@ -11,8 +10,7 @@ QCoro::Task<std::optional<BuiltBackup>> buildBackupInWorkFolder(BackupBuildReque
 {
     // A personal box that did not open refuses the build: said before a
     // password is asked or a missing keychain is blamed.
-    if (!PersonalBoxes::last().locked.isEmpty())
-        throw BackupLockedBoxException(PersonalBoxes::last());
+    BackupLockedBoxException::throwIfRefused();
     SecureBackupPasswordStore& store = backupPasswordStore();
     const bool keychain = co_await store.keychainUsable();
     std::optional<QString> password;

@@ -92,6 +92,14 @@ bool BackupLockedBoxException::isRefusal(const QString& text)
            && text.contains(QStringLiteral("bu yüzden yedek alınmadı"));
 }
 
+bool BackupLockedBoxException::refusesNow() { return !PersonalBoxes::last().locked.isEmpty(); }
+
+void BackupLockedBoxException::throwIfRefused()
+{
+    if (refusesNow())
+        throw BackupLockedBoxException(PersonalBoxes::last());
+}
+
 BackupPasswordRequiredException::BackupPasswordRequiredException()
     : AppError(QStringLiteral(
         "Kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe giriyor; önce bir yedek "

@@ -31,6 +31,10 @@ public:
     // Whether a stored failure text is this refusal, in this version's words
     // or an earlier one's.
     static bool isRefusal(const QString& text);
+    // Whether a backup taken now is refused: a personal box of this run
+    // stands locked. Throws the refusal when it is.
+    static bool refusesNow();
+    static void throwIfRefused();
 
 private:
     QStringList m_boxes;

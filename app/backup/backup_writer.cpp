@@ -22,7 +22,6 @@
 #include "reference/reference_boxes.h"
 #include "storage/box.h"
 #include "storage/document_blob_store.h"
-#include "system/personal_boxes.h"
 #include "system/system_boxes.h"
 
 #include <QDir>
@@ -312,8 +311,7 @@ BackupZipJob prepare(const BuildArgs& args, const BackupWorkDir& work, bool* hea
     const bool full = args.scope == BackupScope::full;
     const bool hasPassword = !args.password.isEmpty();
 
-    if (!PersonalBoxes::last().locked.isEmpty())
-        throw BackupLockedBoxException(PersonalBoxes::last());
+    BackupLockedBoxException::throwIfRefused();
 
     const std::shared_ptr<Box> menu = MenuStore::menuBox();
     std::shared_ptr<Box> content = ContentStore::openBox();

@@ -29,7 +29,7 @@ namespace {
 using Json = nlohmann::json;
 
 const QString kBaglanti = QStringLiteral("Belge indirilemedi (bağlantı): ");
-const QString kAdresDegil = QStringLiteral("Belge adresi TİTCK'nin https adresi değil.");
+const QString kAdresDegil = QStringLiteral("Belge adresi TİTCK'nın https adresi değil.");
 const QString kBaskaSayfa = QStringLiteral("TİTCK PDF yerine başka bir sayfa döndürdü; belge yenilenmiş olabilir.");
 const QString kYenilenmis = QStringLiteral("TİTCK bu belgeyi yenilemiş olabilir (bağlantı artık geçersiz).");
 

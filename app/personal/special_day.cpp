@@ -111,6 +111,19 @@ QString periodUnitLabel(PeriodUnit unit)
     return QStringLiteral("Gün");
 }
 
+QString periodUnitLocative(PeriodUnit unit)
+{
+    switch (unit) {
+    case PeriodUnit::hafta:
+        return QStringLiteral("haftada");
+    case PeriodUnit::ay:
+        return QStringLiteral("ayda");
+    case PeriodUnit::gun:
+        break;
+    }
+    return QStringLiteral("günde");
+}
+
 PeriodUnit periodUnitFromString(const QString& name)
 {
     if (name == QStringLiteral("hafta"))

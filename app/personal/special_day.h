@@ -27,6 +27,8 @@ enum class PeriodUnit { gun, hafta, ay };
 QString periodUnitName(PeriodUnit unit);
 // "Gün", "Hafta", "Ay".
 QString periodUnitLabel(PeriodUnit unit);
+// The unit in the locative, as in "Her 3 günde bir": "günde", "haftada", "ayda".
+QString periodUnitLocative(PeriodUnit unit);
 // The unit of a stored name; an unknown name is gun.
 PeriodUnit periodUnitFromString(const QString& name);
 

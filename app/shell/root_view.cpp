@@ -66,7 +66,7 @@ QString lockedBoxesParagraph(const QStringList& boxes, BoxLockReason reason)
                 + damagedFileRemedy(oneFile);
         break;
     case BoxLockReason::noKey:
-        text += QStringLiteral(". Kayıtlar silinmedi, dosyaları olduğu gibi duruyor; ") + missingKeyRemedy();
+        text += kept + QStringLiteral("; ") + missingKeyRemedy();
         break;
     case BoxLockReason::other:
         text += QStringLiteral(". Kayıtlar silinmedi; RUDO yeniden açılınca yeniden denenir.");

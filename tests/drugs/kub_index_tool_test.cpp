@@ -35,7 +35,7 @@ TEST_F(KubIndexToolTest, PacksACheckedIndexThatTheApplicationReads)
     const ToolRun run = runTool({writeInput(index), QStringLiteral("-o"), output});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("2 barkodun satırı yok"))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("1 belge adresi TİTCK'nin https adresi değil")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("1 belge adresi TİTCK'nın https adresi değil")))
         << run.err.toStdString();
 
     AssetStore::setRootOverride(root);

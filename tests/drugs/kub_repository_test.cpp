@@ -264,7 +264,7 @@ TEST_F(KubRepositoryTest, OnlyHttpsAddressesOnTheAgencysHostsAreFetched)
 
     // Refused before any request; nothing stored.
     LocalHttpServer server([](const HttpRequestSeen&) { return test::answerWith(200, test::samplePdf()); });
-    const QString text = QStringLiteral("Belge indirilemedi (bağlantı): Belge adresi TİTCK'nin https adresi değil.");
+    const QString text = QStringLiteral("Belge indirilemedi (bağlantı): Belge adresi TİTCK'nın https adresi değil.");
     for (const QString& address :
          {QStringLiteral("http://www.titck.gov.tr/a.pdf"), QStringLiteral("ftp://titck.gov.tr/a.pdf"),
           QStringLiteral("https://example.com/a.pdf"), server.url(QStringLiteral("/a.pdf"))}) {
@@ -397,7 +397,7 @@ TEST_F(KubRepositoryTest, ARedirectToAnotherHostIsRefused)
     });
     TitckSite::setBase(server.url(QString()));
     const auto e = failureOf(server.url(QStringLiteral("/disari")));
-    EXPECT_EQ(e.mesaj(), QStringLiteral("Belge indirilemedi (bağlantı): Belge adresi TİTCK'nin https adresi değil."));
+    EXPECT_EQ(e.mesaj(), QStringLiteral("Belge indirilemedi (bağlantı): Belge adresi TİTCK'nın https adresi değil."));
     EXPECT_FALSE(e.aramaOner());
     // The client itself follows no redirect to another scheme: the redirect
     // status stands as the answer.

@@ -231,9 +231,13 @@ TEST_F(StaffScreensTest, LeaveFormCountsLiveAndChecksBeforeSaving)
 
 TEST_F(StaffScreensTest, NewStaffFromTheLeaveFormComesBackSelected)
 {
+    // No member yet: the empty field says where one comes from.
+    EXPECT_EQ(LeaveRecordFormScreen().staffBox()->placeholderText(),
+              QStringLiteral("Henüz personel eklenmedi; aşağıdaki \"Yeni Personel Ekle\" ile ekleyin"));
     member(QStringLiteral("Ayşe Demir"));
     auto* form = new LeaveRecordFormScreen;
     push(form);
+    EXPECT_EQ(form->staffBox()->placeholderText(), QStringLiteral("Personel seçin"));
     EXPECT_FALSE(form->selectedStaffId().has_value()); // opened from the list: none preselected
     auto adding = form->addStaff();
     auto* picker = qobject_cast<StaffListScreen*>(shell->currentPage());

@@ -267,6 +267,32 @@ TEST_F(SgkImportScreenTest, ConfirmModeShowsTheSourceAndSavesNothingWhenLeft)
     EXPECT_TRUE(repo.invoices().empty());
 }
 
+// An invoice line names its period, its group and its prescriptions; a part
+// the file does not give is left out, never shown as an empty one.
+TEST_F(SgkImportScreenTest, AnInvoiceLineLeavesOutAGroupTheFileDoesNotGive)
+{
+    const auto invoice = [](const char* no, const char* period, const char* group, std::optional<int> count) {
+        ParsedInvoice p = listInvoice(QString::fromLatin1(no), 5);
+        if (*period)
+            p.period = QString::fromLatin1(period);
+        p.groupText = QString::fromUtf8(group);
+        p.prescriptionCount = count;
+        return p;
+    };
+    const std::vector<ParsedInvoice> invoices{invoice("SGK1", "2026-11", "A Grubu", 12),
+                                              invoice("SGK2", "2026-11", "", 3), invoice("SGK3", "2026-11", "  ", {}),
+                                              invoice("SGK4", "", "", 7)};
+    auto* screen = open(new SgkImportScreen(invoices, QStringLiteral("liste.csv")));
+    processEventsFor(20);
+    QStringList lines;
+    for (QLabel* l : screen->findChildren<QLabel*>())
+        if (l->isVisibleTo(screen) && l->text().endsWith(QStringLiteral(" reçete")))
+            lines << l->text();
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("2026-11 · A Grubu · 12 reçete"), QStringLiteral("2026-11 · 3 reçete"),
+                           QStringLiteral("2026-11 · 0 reçete"), QStringLiteral("Dönem bilinmiyor · 7 reçete")}));
+}
+
 TEST_F(SgkImportScreenTest, AFailingSaveStopsTheApplyAndRebuildsThePreview)
 {
     QStringList statement{QStringLiteral("01/03/2025 SGK2025000000051 SOSYAL GÜVENLİK KURUMU"),

@@ -170,7 +170,7 @@ TEST_F(KeylessLockedBoxesTest, EachLineNamesWhatTheFileIsOrSaysItCannotTell)
          1,
          {},
          {banksHeading
-          + QStringLiteral("(şifreleme anahtarı okunamadı). Kayıtlar silinmedi, dosyaları olduğu gibi "
+          + QStringLiteral("(şifreleme anahtarı okunamadı). Kayıtlar silinmedi, dosya olduğu gibi "
                            "duruyor; sistem anahtarlığı")},
          {QStringLiteral("bozuk")}},
         {"a keyed device whose key is missing",

@@ -314,11 +314,17 @@ TEST_F(StartupSequenceTest, PersonalDataNoticeNamesTheSectionsAndHowTheirRecords
         {"no key",
          lockedReport(noKey, QStringLiteral("Şifreleme anahtarı bulunamadı.")),
          {QStringLiteral("Kayıtları açılamayan bölümler: tüm kişisel bölümler (şifreleme anahtarı okunamadı). Kayıtlar "
-                         "silinmedi, dosyaları olduğu gibi duruyor; sistem anahtarlığı ve içindeki RUDO anahtarı "
+                         "silinmedi, dosyalar olduğu gibi duruyor; sistem anahtarlığı ve içindeki RUDO anahtarı "
                          "erişilebilir olunca RUDO'yu yeniden başlatın, kayıtlar yeniden açılır."),
           QStringLiteral("bu bölümlere girilen kayıtlar kaydedilmez"),
           QStringLiteral("\nAyrıntı: Şifreleme anahtarı bulunamadı.")},
          {QStringLiteral("Yedekten Geri Yükle"), QStringLiteral("bozuk")}},
+        {"one box without its key",
+         lockedReport({{QStringLiteral("be_banks"), BoxLockReason::noKey}}),
+         {QStringLiteral(
+             "Kayıtları açılamayan bölüm: Banka Listesi (şifreleme anahtarı okunamadı). Kayıtlar silinmedi, "
+             "dosya olduğu gibi duruyor; sistem anahtarlığı")},
+         {QStringLiteral("dosyalar")}},
         {"a long list",
          lockedReport(eightSections, QStringLiteral("be_banks açılamadı: Kutu kilitli")),
          {QStringLiteral("Kayıtları açılamayan bölümler: Banka Listesi, Banka Kredi Takibim, Masraf İşlemleri, "

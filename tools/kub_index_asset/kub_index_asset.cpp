@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     if (withoutRow > 0)
         fprintf(stderr, "kub_index_asset: %d barkodun satırı yok (kart gösterilmez).\n", withoutRow);
     if (refused > 0)
-        fprintf(stderr, "kub_index_asset: %d belge adresi TİTCK'nin https adresi değil (indirilmez).\n", refused);
+        fprintf(stderr, "kub_index_asset: %d belge adresi TİTCK'nın https adresi değil (indirilmez).\n", refused);
 
     const QByteArray compact = QByteArray::fromStdString(
         nlohmann::ordered_json::parse(json.begin(), json.end()).dump());

@@ -4,6 +4,7 @@
 #include "backup/auto_backup_readiness.h"
 #include "backup/auto_backup_service.h"
 #include "backup/backup_boxes.h"
+#include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
 #include "backup/ui/backup_dialogs.h"
 #include "backup/ui/backup_password_dialog.h"
@@ -14,6 +15,7 @@
 #include "core/run_heavy.h"
 #include "core/size_text.h"
 #include "core/tr_date.h"
+#include "system/personal_boxes.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -463,8 +465,15 @@ void BackupSettingsScreen::rebuild()
     // Without a keychain nothing can keep the password: the row says how
     // backups are encrypted then, and opens nothing.
     const bool noKeychain = m_passwordRead && !m_keychainUsable;
+    // While a personal box stands locked every backup is refused before a
+    // password is asked: the row promises no ask then.
+    const bool refused = BackupLockedBoxException::refusesNow();
     QString passwordLine;
-    if (noKeychain)
+    if (noKeychain && refused)
+        passwordLine = QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Kişisel veriler açılamadığı için "
+                                      "şu an yedek alınmıyor, parola da sorulmuyor.")
+                       + lockedRecordsKeptClause();
+    else if (noKeychain)
         passwordLine = QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Kişisel kayıtlar yedeğe girdiğinde "
                                       "burada alınan her yedekte parola sorulur ve yedek AES ile şifrelenir.");
     else if (m_passwordSet)
@@ -562,13 +571,16 @@ void BackupSettingsScreen::rebuild()
         lastRow->addTrailing(takeNow);
         list->addWidget(lastRow);
         if (noKeychain) {
-            auto* keyring = backupMutedLabel(
+            const QString keyringLine =
                 QStringLiteral("Otomatik yedek parolayı soramaz; saklamak için de sistem anahtarlığı gerekir ve bu "
-                               "oturumda anahtarlık yok. Kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe "
-                               "girdiğinde otomatik yedek alınmaz: yedeği \"Şimdi Al\" ya da \"Veritabanını "
-                               "Yedekle\" ile parolayı girerek alın. Kişisel kayıt yoksa otomatik yedek parolasız "
-                               "alınır."),
-                12, column);
+                               "oturumda anahtarlık yok. ")
+                + (refused ? QStringLiteral("Kişisel veriler açılamadığı için şu an otomatik de elle de yedek "
+                                            "alınmıyor.")
+                           : QStringLiteral("Kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe girdiğinde "
+                                            "otomatik yedek alınmaz: yedeği \"Şimdi Al\" ya da \"Veritabanını "
+                                            "Yedekle\" ile parolayı girerek alın. Kişisel kayıt yoksa otomatik yedek "
+                                            "parolasız alınır."));
+            auto* keyring = backupMutedLabel(keyringLine, 12, column);
             keyring->setObjectName(QStringLiteral("backup-auto-keyring"));
             keyring->setContentsMargins(16, 0, 16, 8);
             list->addWidget(keyring);

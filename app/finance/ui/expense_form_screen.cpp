@@ -5,10 +5,12 @@
 #include "core/tr_date.h"
 #include "finance/expense_category_repository.h"
 #include "finance/expense_repository.h"
+#include "finance/finance_boxes.h"
 #include "finance/ui/expense_category_list_screen.h"
 #include "finance/ui/finance_form_parts.h"
 #include "personal/hub_names.h"
 #include "personal/ui/attachment_picker_field.h"
+#include "personal/ui/choice_placeholder.h"
 #include "personal/ui/date_fields.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -132,6 +134,8 @@ void ExpenseFormScreen::reloadCategories(const std::optional<QString>& selectId)
             selected = static_cast<int>(i);
     }
     m_category->setCurrentIndex(selected);
+    setRecordChoicePlaceholder(m_category, kExpenseCategoriesBox, QStringLiteral("Henüz masraf türü eklenmedi"),
+                               m_addCategory, QStringLiteral("Masraf türü seçin"));
 }
 
 QCoro::Task<> ExpenseFormScreen::addCategory()

@@ -6,6 +6,7 @@
 #include "finance/finance_boxes.h"
 #include "finance/ui/bank_list_screen.h"
 #include "personal/record_box.h"
+#include "personal/ui/choice_placeholder.h"
 #include "personal/ui/entity_form_scaffold.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
@@ -152,9 +153,8 @@ void BankChoiceField::reloadBanks(const std::optional<QString>& selectId)
     m_lockedNote->setVisible(!missing.isEmpty());
     m_add->setVisible(missing.isEmpty());
     // An empty list opens on nothing: the field says where a bank comes from.
-    m_combo->setPlaceholderText(m_banks.empty() && missing.isEmpty()
-                                    ? QStringLiteral("Henüz banka eklenmedi; aşağıdaki \"Yeni Banka Ekle\" ile ekleyin")
-                                    : QStringLiteral("Banka seçin"));
+    setRecordChoicePlaceholder(m_combo, kBanksBox, QStringLiteral("Henüz banka eklenmedi"), m_add,
+                               QStringLiteral("Banka seçin"));
     emit changed();
 }
 

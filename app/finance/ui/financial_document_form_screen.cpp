@@ -10,6 +10,7 @@
 #include "personal/dashboard_visibility_repository.h"
 #include "personal/record_box.h"
 #include "personal/ui/attachment_picker_field.h"
+#include "personal/ui/choice_placeholder.h"
 #include "personal/ui/dashboard_visibility_toggle.h"
 #include "personal/ui/date_fields.h"
 #include "widgets/app_shell.h"
@@ -182,6 +183,9 @@ void FinancialDocumentFormScreen::reloadSuppliers(const std::optional<QString>& 
     m_suppliersLocked->setText(missing);
     m_suppliersLocked->setVisible(!missing.isEmpty());
     m_addSupplier->setVisible(missing.isEmpty());
+    // An empty list opens on nothing: the field says where a supplier comes from.
+    setRecordChoicePlaceholder(m_supplier, kSuppliersBox, QStringLiteral("Henüz depo/firma eklenmedi"), m_addSupplier,
+                               QStringLiteral("Depo/Firma seçin"));
 }
 
 QCoro::Task<> FinancialDocumentFormScreen::addSupplier()

@@ -2,11 +2,13 @@
 
 #include "core/background_tasks.h"
 #include "office/leave_calculator.h"
+#include "office/office_boxes.h"
 #include "office/office_record_fields.h"
 #include "office/staff_repository.h"
 #include "office/ui/office_form_parts.h"
 #include "office/ui/staff_list_screen.h"
 #include "personal/dashboard_visibility_repository.h"
+#include "personal/ui/choice_placeholder.h"
 #include "personal/ui/dashboard_visibility_toggle.h"
 #include "personal/ui/date_fields.h"
 #include "widgets/app_shell.h"
@@ -51,7 +53,6 @@ LeaveRecordFormScreen::LeaveRecordFormScreen(std::optional<LeaveRecord> existing
 
     QWidget* staffField = officeCaptionedCombo(QStringLiteral("Personel"), QStringLiteral("izin-personel"), &m_staffBox,
                                                this);
-    m_staffBox->setPlaceholderText(QStringLiteral("Personel seçin"));
     // Long names are cut with an ellipsis instead of widening the form.
     m_staffBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_staffBox->setMinimumContentsLength(12);
@@ -159,6 +160,8 @@ void LeaveRecordFormScreen::loadStaff(std::optional<QString> staffId)
         m_staffBox->addItem(m.fullName, m.id);
     }
     m_staffBox->setCurrentIndex(selected);
+    setRecordChoicePlaceholder(m_staffBox, kStaffBox, QStringLiteral("Henüz personel eklenmedi"), m_addStaff,
+                               QStringLiteral("Personel seçin"));
 }
 
 void LeaveRecordFormScreen::setStartDate(const QDate& day)

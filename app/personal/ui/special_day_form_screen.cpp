@@ -201,7 +201,7 @@ SpecialDayFormScreen::SpecialDayFormScreen(std::optional<SpecialDay> existing, Q
     period->setContentsMargins(0, 0, 0, 0);
     period->setSpacing(8);
     period->addWidget(
-        helpText(QStringLiteral("Örn. \"3 Günda bir\" veya \"2 Hafta'da bir\" — belirtilen başlangıç "
+        helpText(QStringLiteral("Örn. \"3 günde bir\" veya \"2 haftada bir\" — belirtilen başlangıç "
                                 "tarihinden itibaren düzenli aralıklarla tekrar eder (ilaç hatırlatması gibi)."),
                  m_periodicBox));
     m_start = new DateField(QStringLiteral("Periyot Başlangıç Tarihi"),

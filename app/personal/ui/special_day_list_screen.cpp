@@ -102,7 +102,7 @@ QString SpecialDayListScreen::modeText(const SpecialDay& day)
     switch (day.repeatMode) {
     case SpecialDayRepeatMode::periodic:
         return QStringLiteral("Her ") + QString::number(day.periodInterval) + QLatin1Char(' ')
-               + periodUnitLabel(day.periodUnit.value_or(PeriodUnit::gun)) + QStringLiteral("'da bir");
+               + periodUnitLocative(day.periodUnit.value_or(PeriodUnit::gun)) + QStringLiteral(" bir");
     case SpecialDayRepeatMode::oneTime:
         return QString::number(day.year.value_or(TrClock::now().date().year()));
     case SpecialDayRepeatMode::yearly:

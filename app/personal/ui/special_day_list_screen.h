@@ -26,7 +26,7 @@ public:
     // What a row shows; `typeName` is the special day's tracking type's name
     // (empty when it has none or it is gone).
     static RecordRow rowFor(const OzelGunKaydi& row, const QString& typeName);
-    // The special day's mode text: "Her 3 Hafta'da bir", "2027", "Her yıl tekrar eder".
+    // The special day's mode text: "Her 3 haftada bir", "2027", "Her yıl tekrar eder".
     static QString modeText(const SpecialDay& day);
     static QString searchTextFor(const OzelGunKaydi& row, const QString& typeName);
 

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace rudo {
@@ -336,11 +337,12 @@ void SgkImportScreen::rebuild()
             auto* left = new QVBoxLayout;
             left->addWidget(sgkLabel(r.parsed.invoiceNo, 14, QFont::Medium));
             const QString period = r.period();
-            left->addWidget(sgkLabel((period.trimmed().isEmpty() ? sgkPeriodLabel(period) : period)
-                                         + QStringLiteral(" · ") + r.parsed.groupText + QStringLiteral(" · ")
-                                         + QString::number(r.parsed.prescriptionCount.value_or(0))
-                                         + QStringLiteral(" reçete"),
-                                     12, QFont::Normal, sgkMuted()));
+            // A file without a group column leaves the group out, not an empty part.
+            QStringList parts{period.trimmed().isEmpty() ? sgkPeriodLabel(period) : period};
+            if (!r.parsed.groupText.trimmed().isEmpty())
+                parts << r.parsed.groupText;
+            parts << QString::number(r.parsed.prescriptionCount.value_or(0)) + QStringLiteral(" reçete");
+            left->addWidget(sgkLabel(parts.join(QStringLiteral(" · ")), 12, QFont::Normal, sgkMuted()));
             row->addLayout(left, 1);
             auto* right = new QVBoxLayout;
             right->addWidget(sgkLabel(formatMoneyDisplay(r.parsed.totalPayable), 14, QFont::Bold), 0, Qt::AlignRight);

@@ -438,6 +438,32 @@ TEST_F(BackupSettingsScreenTest, WithoutAKeychainEachBackupAsksItsPasswordAndKee
     EXPECT_EQ(box(QStringLiteral("be_banks"))->get(QStringLiteral("b")), (Record{{"id", "b"}, {"name", "Ziraat"}}));
 }
 
+// A damaged box refuses every backup before a password is asked: without a
+// keychain, neither the password row nor the automatic rows promise an ask.
+TEST_F(BackupSettingsScreenTest, WithADamagedBoxAndNoKeychainNoRowPromisesAPasswordAsk)
+{
+    box(QStringLiteral("be_loans"))->put(QStringLiteral("l"), Record{{"id", "l"}});
+    closeBackupTestBoxes();
+    ASSERT_TRUE(flipFileByte(AppPaths::documentsDir() + QStringLiteral("/be_loans.hive"), -6));
+    openBackupTestBoxes();
+    ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_loans"});
+    logInTestUser();
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), false, true));
+    keychain().failing = true;
+    auto* screen = open();
+    ASSERT_TRUE(waitFor([&] { return screen->passwordRead(); }));
+    EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-password")),
+              QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Kişisel veriler açılamadığı için şu an yedek "
+                             "alınmıyor, parola da sorulmuyor. Kayıtlar silinmedi; nasıl geri alınacağı en üstteki "
+                             "uyarıda yazıyor."));
+    QLabel* autoNote = child<QLabel>(screen, QStringLiteral("backup-auto-keyring"));
+    ASSERT_NE(autoNote, nullptr);
+    EXPECT_EQ(autoNote->text(), QStringLiteral("Otomatik yedek parolayı soramaz; saklamak için de sistem anahtarlığı "
+                                               "gerekir ve bu oturumda anahtarlık yok. Kişisel veriler açılamadığı "
+                                               "için şu an otomatik de elle de yedek alınmıyor."));
+    EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_damaged_box_no_keyring")));
+}
+
 TEST_F(BackupSettingsScreenTest, WithAKeychainButNoPasswordTheScreenSaysTheAutomaticBackupWillStop)
 {
     logInTestUser();

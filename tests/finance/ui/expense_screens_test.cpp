@@ -136,8 +136,12 @@ TEST_F(ExpenseScreensTest, TheFormChecksAmountAndCategoryStoresTheNameForABlankD
             << bad;
     EXPECT_FALSE(ExpenseFormScreen::validateAmount(QStringLiteral("1.250,00")));
 
+    // No category yet: the empty field says where one comes from.
+    EXPECT_EQ(ExpenseFormScreen().categoryBox()->placeholderText(),
+              QStringLiteral("Henüz masraf türü eklenmedi; aşağıdaki \"Yeni Masraf Türü Ekle\" ile ekleyin"));
     const ExpenseCategory c = ExpenseCategoryRepository().add(QStringLiteral("Kırtasiye Giderleri"));
     auto* form = push(new ExpenseFormScreen);
+    EXPECT_EQ(form->categoryBox()->placeholderText(), QStringLiteral("Masraf türü seçin"));
     EXPECT_EQ(form->appBar()->title(), QStringLiteral("Yeni Masraf"));
     EXPECT_FALSE(form->selectedCategory());
     QTest::keyClicks(form->amountField(), QStringLiteral("125000"));

@@ -233,6 +233,9 @@ TEST_F(FinancialDocumentScreensTest, TheFormChecksPicksASupplierAndSaves)
 {
     auto* form = push(new FinancialDocumentFormScreen);
     EXPECT_EQ(form->appBar()->title(), QStringLiteral("Yeni Çek/Senet"));
+    // No supplier yet: the empty field says where one comes from.
+    EXPECT_EQ(form->supplierBox()->placeholderText(),
+              QStringLiteral("Henüz depo/firma eklenmedi; aşağıdaki \"Yeni Depo/Firma Ekle\" ile ekleyin"));
     QComboBox filled;
     styleFilledComboBox(&filled);
     EXPECT_EQ(form->supplierBox()->styleSheet(), filled.styleSheet()); // as the text fields beside it
@@ -254,8 +257,9 @@ TEST_F(FinancialDocumentScreensTest, TheFormChecksPicksASupplierAndSaves)
     // "Yeni Depo/Firma Ekle" opens the picker; a supplier added there comes back selected.
     SupplierRepository().add(QStringLiteral("Alliance"));
     form->reloadSuppliers(std::nullopt);
-    // Reading the list again chooses nothing: the message stays.
+    // Reading the list again chooses nothing: the message stays, and the field asks for a choice.
     EXPECT_EQ(form->fieldMessage(form->supplierBox()), QStringLiteral("Depo/Firma seçin"));
+    EXPECT_EQ(form->supplierBox()->placeholderText(), QStringLiteral("Depo/Firma seçin"));
     QTest::mouseClick(form->addSupplierButton(), Qt::LeftButton);
     auto* picker = topPage<SupplierListScreen>();
     ASSERT_NE(picker, nullptr);
@@ -357,6 +361,8 @@ TEST_F(FinancialDocumentScreensTest, WhileTheSuppliersBoxIsLockedTheFormSaysWhyI
     BoxStore::openBox(kSettingsBox);
     auto* form = push(new FinancialDocumentFormScreen);
     EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("depo-firma"))->count(), 0);
+    // Its suppliers exist: nothing says to add the first.
+    EXPECT_EQ(form->supplierBox()->placeholderText(), QStringLiteral("Depo/Firma seçin"));
     auto* note = form->findChild<QLabel*>(QStringLiteral("depo-firma-kilitli"));
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->isVisibleTo(form));

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -126,7 +127,7 @@ TEST_F(SpecialDayListTest, RowsOrderCardsAndEmptyTexts)
     EXPECT_DOUBLE_EQ(pastRow.opacity, 0.6);
     EXPECT_EQ(pastRow.lines[0].text, u"10 Nisan · 2026 · Geçti"_s);
     const RecordRow periodicRow = rowOf(list, coming.reminderId());
-    EXPECT_EQ(periodicRow.lines[0].text, u"22 Nisan · Her 3 Hafta'da bir · 7 gün sonra"_s);
+    EXPECT_EQ(periodicRow.lines[0].text, u"22 Nisan · Her 3 haftada bir · 7 gün sonra"_s);
     ASSERT_EQ(periodicRow.lines.size(), 2u);
     EXPECT_EQ(periodicRow.lines[1].text, u"Eczaneden al"_s);
     const RecordRow cake = rowOf(list, in7.reminderId());
@@ -141,6 +142,30 @@ TEST_F(SpecialDayListTest, RowsOrderCardsAndEmptyTexts)
     list->reload();
     EXPECT_EQ(list->shownEmptyText(), u"Bu türde kayıt yok."_s);
     EXPECT_TRUE(list->header()->isVisible());
+}
+
+// A periodic day's unit takes the locative by its own vowels, in lower case
+// and without an apostrophe: it is a common noun.
+TEST(SpecialDayModeTextTest, APeriodicDayReadsAsTurkishForEveryUnit)
+{
+    struct Case {
+        std::optional<PeriodUnit> unit;
+        int interval;
+        QString expected;
+    };
+    const Case cases[] = {
+        {PeriodUnit::gun, 3, u"Her 3 günde bir"_s},
+        {PeriodUnit::hafta, 2, u"Her 2 haftada bir"_s},
+        {PeriodUnit::ay, 6, u"Her 6 ayda bir"_s},
+        {std::nullopt, 10, u"Her 10 günde bir"_s}, // no unit: days
+    };
+    for (const Case& c : cases) {
+        SpecialDay d;
+        d.repeatMode = SpecialDayRepeatMode::periodic;
+        d.periodUnit = c.unit;
+        d.periodInterval = c.interval;
+        EXPECT_EQ(SpecialDayListScreen::modeText(d), c.expected);
+    }
 }
 
 TEST_F(SpecialDayListTest, TheFormStoresOnlyWhatTheModeUses)
@@ -165,6 +190,13 @@ TEST_F(SpecialDayListTest, TheFormStoresOnlyWhatTheModeUses)
     form = pushForm(new SpecialDayFormScreen, pushed);
     form->titleField()->setText(u"İlaç"_s);
     form->modeButton(SpecialDayRepeatMode::periodic)->click();
+    // Its example reads as the list does.
+    bool example = false;
+    for (const QLabel* l : form->findChildren<QLabel*>())
+        example = example
+                  || (l->isVisibleTo(form)
+                      && l->text().startsWith(u"Örn. \"3 günde bir\" veya \"2 haftada bir\" — "_s));
+    EXPECT_TRUE(example);
     form->intervalBox()->setCurrentIndex(form->intervalBox()->findData(5));
     form->unitBox()->setCurrentIndex(2);
     form->startField()->setValue(std::nullopt);
