@@ -315,7 +315,7 @@ void BoxFile::failErrno(const QString& what, int err) const
 void BoxFile::openFiles()
 {
     if (!durable::makeFolder(m_directory, 0777))
-        fail(QStringLiteral("Kutu klasörü oluşturulamadı: %1").arg(m_directory));
+        fail(QStringLiteral("Kutu klasörü oluşturulamadı: %1 (%2)").arg(m_directory, errnoText(errno)));
 
     // The lock comes first, so that nothing below touches the files of a box
     // that another process holds (its compaction file included).

@@ -2,9 +2,9 @@
 // Stands in for the C library's write calls (handing every call on to the C
 // library's own) so that a test can run on a disk with little or no free
 // space below one folder, as a full disk behaves: a write that would make a
-// regular file there longer fails with ENOSPC once the bytes left are used up,
-// while a write within a file's length, a new empty file, a rename and a
-// deletion still succeed. What the C library writes for itself (stdio) is not
+// regular file there longer, or a new folder (a block of its own), fails with
+// ENOSPC once the bytes left are used up, while a write within a file's
+// length, a new empty file, a rename and a deletion still succeed. What the C library writes for itself (stdio) is not
 // seen. Include it in exactly one source file of a test program: it defines
 // the C functions for the whole program.
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
@@ -72,6 +73,31 @@ inline bool fullDiskRefuses(int fd, off_t offset, size_t length)
     return true;
 }
 
+// Whether a new folder at `path` finds no space: it takes a block.
+inline bool fullDiskRefusesFolder(const char* path)
+{
+    FullDiskState& s = fullDiskState();
+    if (!s.on.load())
+        return false;
+    std::string parent(path);
+    const size_t slash = parent.find_last_of('/');
+    parent = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : parent.substr(0, slash);
+    char resolved[PATH_MAX];
+    if (!::realpath(parent.c_str(), resolved))
+        return false;
+    const std::string in = std::string(resolved) + '/';
+    constexpr long long kBlock = 4096;
+    const std::lock_guard lock(s.mutex);
+    if (in.compare(0, s.folder.size(), s.folder) != 0)
+        return false;
+    if (kBlock <= s.left) {
+        s.left -= kBlock;
+        return false;
+    }
+    ++s.refused;
+    return true;
+}
+
 // The disk below `folder` (made when missing) has `bytesLeft` bytes free while
 // this lives.
 class FullDisk {
@@ -123,6 +149,16 @@ inline size_t fullDiskLength(const iovec* iov, int count)
 }
 
 } // namespace rudo::test
+
+extern "C" int mkdir(const char* path, mode_t mode) noexcept
+{
+    if (rudo::test::fullDiskRefusesFolder(path)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    static const auto own = rudo::test::fullDiskOwn<int (*)(const char*, mode_t)>("mkdir");
+    return own(path, mode);
+}
 
 extern "C" ssize_t write(int fd, const void* data, size_t length)
 {
