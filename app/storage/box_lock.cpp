@@ -37,12 +37,14 @@ bool holdsLockText(int fd, off_t size)
            && memcmp(held, kLockText, kLockTextLength) == 0;
 }
 
-// Writes the lock text into a locked file that lacks it. A file the text
-// cannot be written into (no free space) is left empty: a part of the text
-// would be neither the text nor nothing.
-void writeLockText(int fd)
+// Writes the lock text into a locked file of `size` bytes that lacks it. A
+// file the text cannot be written into (no free space) is left empty: a part
+// of the text would be neither the text nor nothing. A new, empty file is not
+// emptied first: ext4 forces the data of a file cut to nothing to the disk at
+// its closing, which would make every opening wait for the disk.
+void writeLockText(int fd, off_t size)
 {
-    if (::ftruncate(fd, 0) != 0)
+    if (size != 0 && ::ftruncate(fd, 0) != 0)
         return;
     size_t done = 0;
     while (done < kLockTextLength) {
@@ -84,7 +86,7 @@ void BoxLock::take(const QString& path, const QString& name)
         if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &current) == 0 && held.st_ino == current.st_ino
             && held.st_dev == current.st_dev) {
             if (!holdsLockText(fd, held.st_size))
-                writeLockText(fd);
+                writeLockText(fd, held.st_size);
             m_path = native;
             m_fd = fd;
             return;

@@ -25,7 +25,6 @@ public:
     // Deletes the lock file while still holding it, so that no other process
     // can lock it between its release and its deletion, then lets it go.
     void release() noexcept;
-    bool held() const { return m_fd >= 0; }
 
     // What a lock file holds once its box is open.
     static QByteArray text();
