@@ -15,11 +15,11 @@ bool shouldCompactBox(int entries, int deletedEntries);
 BoxOptions mainBoxOptions(bool lazy = false);
 
 // A compaction that failed left the file as it was, most often on a disk too
-// full for the copy; tried again after every write, it would copy every live
-// record each time while the disk stays full (an install of many batches would
-// then take without end). It is tried again once the file has grown by half of
-// its size at the failure, so that the copies tried stay in proportion to
-// what was written.
+// full for the copy. Tried again after every write, it would copy every live
+// record each time while the disk stays full, so that an install of many
+// batches would take longer with each batch. It is tried again once the file
+// has grown by half of its size at the failure: the copies tried stay in
+// proportion to what was written.
 class CompactionRetry {
 public:
     bool due(qint64 fileEnd) const { return m_failedAt < 0 || fileEnd - m_failedAt >= m_failedAt / 2; }
