@@ -141,6 +141,7 @@ bool makeFolders(const std::vector<std::pair<QString, unsigned>>& folders)
     // named in it is made durable by whoever names it.
     QStringList parents;
     bool ok = true;
+    int failure = 0; // the error of the first folder that could not be made
     for (const auto& [folder, mode] : folders) {
         const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
         // The missing folders, outermost last.
@@ -154,8 +155,11 @@ bool makeFolders(const std::vector<std::pair<QString, unsigned>>& folders)
         }
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
             const QByteArray path = QFile::encodeName(*it);
-            if (::mkdir(path.constData(), static_cast<mode_t>(mode)) != 0 && !(errno == EEXIST && isDir(path)))
+            if (::mkdir(path.constData(), static_cast<mode_t>(mode)) != 0 && !(errno == EEXIST && isDir(path))) {
+                if (failure == 0)
+                    failure = errno;
                 break;
+            }
             const QString parent = QFileInfo(*it).path();
             if (!parents.contains(parent))
                 parents << parent;
@@ -164,6 +168,8 @@ bool makeFolders(const std::vector<std::pair<QString, unsigned>>& folders)
     }
     for (const QString& parent : parents)
         syncFolder(parent);
+    if (!ok)
+        errno = failure != 0 ? failure : ENOTDIR;
     return ok;
 }
 

@@ -29,12 +29,14 @@ bool folderSyncedSince(const QString& folder, uint64_t ticket);
 // Syncs the folder that holds the path.
 bool syncParentOf(const QString& path);
 // Makes the folder with any missing parents, each new one with `mode` and
-// made durable in its parent. False when the folder is not there afterwards.
+// made durable in its parent. False when the folder is not there afterwards,
+// with errno set to why the first folder that could not be made was not.
 // The new folder itself is not synced: what is named in it later is made
 // durable by its own writer.
 bool makeFolder(const QString& folder, unsigned mode = 0700);
 // The same for several folders (each with its mode) in one pass: a parent of
-// several new folders is synced once. False when one is not there afterwards.
+// several new folders is synced once. False (errno set) when one is not there
+// afterwards.
 bool makeFolders(const std::vector<std::pair<QString, unsigned>>& folders);
 
 // Test seam: every sync above is reported after it was made, with its path.

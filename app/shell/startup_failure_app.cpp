@@ -1,5 +1,8 @@
 #include "shell/startup_failure_app.h"
 
+#include "core/app_paths.h"
+#include "core/disk_full.h"
+#include "core/mask_home_dir.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
@@ -27,10 +30,21 @@ QLabel* selectableMono(const QString& text, qreal pointSize, QWidget* parent)
     l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return l;
 }
+
+QString diskFullAdvice()
+{
+    return QStringLiteral("Verileriniz silinmedi. RUDO açılırken diske yazması gerekti, ama diskte boş yer "
+                          "kalmamıştı.\n\n"
+                          "RUDO'nun verilerinin bulunduğu diskte yer açın (veri klasörü: %1): bu diskteki eski "
+                          "indirmeleri ve kullanmadığınız büyük dosyaları silin, çöp kutusunu boşaltın. RUDO'nun veri "
+                          "klasöründeki dosyaları silmeyin.\n\n"
+                          "Sonra bu pencereyi kapatıp RUDO'yu yeniden açın.")
+        .arg(maskHomeDir(AppPaths::documentsDir()));
+}
 } // namespace
 
 StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& stackText, QWidget* parent)
-    : QWidget(parent), m_error(errorText), m_stack(stackText)
+    : QWidget(parent), m_error(errorText), m_stack(stackText), m_diskFull(isDiskFullText(errorText))
 {
     setObjectName(QStringLiteral("startupFailure"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -50,7 +64,11 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& st
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
 
-    auto* heading = new QLabel(QStringLiteral("Uygulama açılırken bir hata oluştu ve başlatılamadı."), content);
+    // A start that stopped for want of disk space says so and what to do;
+    // the system's text of it is only a detail.
+    auto* heading = new QLabel(m_diskFull ? QStringLiteral("Diskte boş yer kalmadığı için RUDO açılamadı.")
+                                          : QStringLiteral("Uygulama açılırken bir hata oluştu ve başlatılamadı."),
+                               content);
     heading->setObjectName(QStringLiteral("failureHeading"));
     QFont hf = heading->font();
     hf.setPointSizeF(18);
@@ -59,17 +77,22 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& st
     heading->setWordWrap(true);
     layout->addWidget(heading);
 
-    auto* advice = new QLabel(
-        QStringLiteral("Verileriniz silinmedi. Önce uygulamayı kapatıp yeniden açmayı deneyin. Sorun sürerse aşağıdaki "
-                       "metni kopyalayıp iletin; gerekirse Ayarlar > Yedekten geri yükleme ile son yedeğinize "
-                       "dönebilirsiniz."),
-        content);
+    auto* advice = new QLabel(m_diskFull
+                                  ? diskFullAdvice()
+                                  : QStringLiteral("Verileriniz silinmedi. Önce uygulamayı kapatıp yeniden açmayı "
+                                                   "deneyin. Sorun sürerse aşağıdaki metni kopyalayıp iletin; "
+                                                   "gerekirse Ayarlar > Yedekten geri yükleme ile son yedeğinize "
+                                                   "dönebilirsiniz."),
+                              content);
+    advice->setObjectName(QStringLiteral("failureAdvice"));
     advice->setWordWrap(true);
     layout->addWidget(advice);
 
-    auto* error = selectableMono(m_error, 0, content);
-    error->setObjectName(QStringLiteral("failureError"));
-    layout->addWidget(error);
+    if (!m_diskFull) {
+        auto* error = selectableMono(m_error, 0, content);
+        error->setObjectName(QStringLiteral("failureError"));
+        layout->addWidget(error);
+    }
 
     m_copy = makeFilledButton(QStringLiteral("Hata metnini kopyala"), content);
     m_copy->setIcon(
@@ -86,7 +109,7 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& st
     m_detailsToggle->setArrowType(Qt::RightArrow);
     layout->addWidget(m_detailsToggle, 0, Qt::AlignLeft);
 
-    m_details = selectableMono(m_stack, 12, content);
+    m_details = selectableMono(m_diskFull ? m_error + QStringLiteral("\n\n") + m_stack : m_stack, 12, content);
     m_details->setObjectName(QStringLiteral("failureStack"));
     m_details->setVisible(false);
     layout->addWidget(m_details);

@@ -1,6 +1,8 @@
 #pragma once
 // The screen shown instead of the application when start-up fails: what
-// happened, what to do, the error text to copy and the technical detail.
+// happened, what to do, the error text to copy and the technical detail. A
+// start that failed for want of disk space says so, what to free and that
+// nothing was deleted; its error text is then part of the detail.
 #include <QWidget>
 
 class QLabel;
@@ -17,6 +19,7 @@ public:
 
     QString errorText() const { return m_error; }
     QString stackText() const { return m_stack; }
+    bool diskFull() const { return m_diskFull; }
     // Puts the error text, an empty line and the stack text on the clipboard.
     void copyErrorText() const;
 
@@ -27,6 +30,7 @@ public:
 private:
     QString m_error;
     QString m_stack;
+    bool m_diskFull;
     QPushButton* m_copy;
     QToolButton* m_detailsToggle;
     QLabel* m_details;

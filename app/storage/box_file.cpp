@@ -5,6 +5,7 @@
 #include "storage/box_codec.h"
 #include "storage/box_files.h"
 #include "storage/box_io.h"
+#include "storage/box_lock.h"
 #include "storage/box_memory.h"
 #include "storage/box_readable_end.h"
 
@@ -21,7 +22,6 @@
 #include <exception>
 #include <fcntl.h>
 #include <new>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -35,7 +35,6 @@ using boxio::rd32;
 
 namespace {
 
-constexpr const char kLockJson[] = "{\"isolated\":false}";
 constexpr size_t kMaxKeyBytes = 255;
 
 std::atomic<qint64> g_failNextWrite{-1};
@@ -316,41 +315,11 @@ void BoxFile::failErrno(const QString& what, int err) const
 void BoxFile::openFiles()
 {
     if (!durable::makeFolder(m_directory, 0777))
-        fail(QStringLiteral("Kutu klasörü oluşturulamadı: %1").arg(m_directory));
+        fail(QStringLiteral("Kutu klasörü oluşturulamadı: %1 (%2)").arg(m_directory, errnoText(errno)));
 
     // The lock comes first, so that nothing below touches the files of a box
     // that another process holds (its compaction file included).
-    const QByteArray lockPath = nativePath(m_lockPath);
-    for (int attempt = 0; attempt < 8 && m_lockFd < 0; ++attempt) {
-        const int fd = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            failErrno(QStringLiteral("Kutu kilit dosyası açılamadı"), errno);
-        const size_t n = sizeof(kLockJson) - 1;
-        if (::write(fd, kLockJson, n) != static_cast<ssize_t>(n)) {
-            const int err = errno;
-            ::close(fd);
-            failErrno(QStringLiteral("Kutu kilit dosyası yazılamadı"), err);
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
-            ::close(fd);
-            if (err == EWOULDBLOCK)
-                fail(QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(m_name));
-            failErrno(QStringLiteral("Kutu kilitlenemedi"), err);
-        }
-        // The holder before us may have deleted the lock file while we waited
-        // for it: the lock must be on the file that is at the path now.
-        struct stat held;
-        struct stat current;
-        if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &current) == 0 && held.st_ino == current.st_ino
-            && held.st_dev == current.st_dev) {
-            m_lockFd = fd;
-        } else {
-            ::close(fd);
-        }
-    }
-    if (m_lockFd < 0)
-        fail(QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(m_name));
+    m_lock.take(m_lockPath, m_name);
 
     try {
         // An interrupted compaction: a compaction file beside the box file did not
@@ -887,13 +856,7 @@ void BoxFile::releaseFiles() noexcept
         ::close(m_fd);
         m_fd = -1;
     }
-    if (m_lockFd >= 0) {
-        // Deleted while still locked, so no other process can lock this file
-        // after it was released and before it disappears.
-        ::unlink(nativePath(m_lockPath).constData());
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    m_lock.release();
     m_open = false;
     m_index.clear();
     m_values.reset();
@@ -1473,16 +1436,18 @@ void BoxFile::askCompaction()
     // bytes count too.
     const qint64 stale = m_end - m_liveBytes;
     const bool staleHeavy = m_defaultRule && stale > kMaxStaleBytes && stale > m_liveBytes;
-    if (!staleHeavy && !m_rule(static_cast<int>(m_index.size()), m_deleted))
+    if ((!staleHeavy && !m_rule(static_cast<int>(m_index.size()), m_deleted)) || !m_compactionRetry.due(m_end))
         return;
     try {
         // A new name that could not be forced is tried again by the next
         // sync of the box, before that reports anything as durable.
         if (compactLocked() != 0)
             qWarning("Kutu sıkıştırmasının adı diske yazılamadı: %s", qPrintable(m_name));
+        m_compactionRetry.done();
     } catch (const StorageError& e) {
         // The batch itself is stored; a compaction that failed leaves the old
-        // file in place and is tried again after a later batch.
+        // file in place and is tried again once the file has grown.
+        m_compactionRetry.failed(m_end);
         qWarning("Kutu sıkıştırılamadı: %s", e.what());
     }
 }

@@ -2,7 +2,9 @@
 // The file engine of the box store: one box kept in a ".hive" file of frames,
 // with its ".lock" file locked for exclusive use while it is open.
 #include "storage/box.h"
+#include "storage/box_compaction_rule.h"
 #include "storage/box_index.h"
+#include "storage/box_lock.h"
 #include "storage/box_readable_end.h"
 
 #include <QString>
@@ -245,13 +247,14 @@ private:
     // An empty batch marker (see writeBatch), under this box's checksum seed.
     QByteArray m_emptyBatch;
     CompactionRule m_rule;
+    CompactionRetry m_compactionRetry;
     bool m_defaultRule = true; // no rule was given
     QByteArray m_key;          // for openSibling
     std::unique_ptr<BoxCipher> m_cipher;
     uint32_t m_seed = 0;
 
     int m_fd = -1;
-    int m_lockFd = -1;
+    BoxLock m_lock;
     bool m_open = false;
     bool m_compacting = false;
     qint64 m_end = 0;

@@ -1,19 +1,28 @@
 #include "widgets/save_error.h"
 
 #include "core/background_tasks.h"
+#include "core/disk_full.h"
 #include "core/mask_home_dir.h"
 #include "widgets/snack_bar.h"
 
 #include <QPointer>
 
 namespace rudo {
+namespace {
+// A failure for want of space says so in Turkish; the system's text of it
+// tells the pharmacist nothing more.
+QString saveErrorText(const QString& what, const QString& error)
+{
+    return what + QStringLiteral(": ") + (isDiskFullText(error) ? diskFullSaveText() : error);
+}
+} // namespace
 
 void showSaveError(QWidget* context, const QString& error, const QString& prefix)
 {
     if (!context)
         return;
     if (SnackBarHost* host = SnackBarHost::of(context))
-        host->showMessage(prefix + QStringLiteral(": ") + error);
+        host->showMessage(saveErrorText(prefix, error));
 }
 
 QCoro::Task<bool> guardedWrite(QWidget* context, std::function<QCoro::Task<>()> action, QString what)
@@ -27,7 +36,7 @@ QCoro::Task<bool> guardedWrite(QWidget* context, std::function<QCoro::Task<>()> 
         failure = exceptionText(std::current_exception());
     }
     if (host)
-        host->showMessage(what + QStringLiteral(": ") + maskHomeDir(failure));
+        host->showMessage(saveErrorText(what, maskHomeDir(failure)));
     co_return false;
 }
 
@@ -39,7 +48,7 @@ bool guardedWriteSync(QWidget* context, const std::function<void()>& action, con
         return true;
     } catch (...) {
         if (host)
-            host->showMessage(what + QStringLiteral(": ") + maskHomeDir(exceptionText(std::current_exception())));
+            host->showMessage(saveErrorText(what, maskHomeDir(exceptionText(std::current_exception()))));
         return false;
     }
 }

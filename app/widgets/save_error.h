@@ -10,13 +10,14 @@ class QWidget;
 namespace rudo {
 
 // While the context widget still exists: a snack bar with the prefix, ": " and
-// the error as given (callers mask it first when it may hold a path).
+// the error as given (callers mask it first when it may hold a path); an error
+// for want of disk space is told as such in its place.
 void showSaveError(QWidget* context, const QString& error, const QString& prefix = QStringLiteral("Kaydedilemedi"));
 
 // Runs the action and yields whether it completed. A failure shows a snack bar
-// with `what`, ": " and the error's text with the home folder masked, on the
-// host found before the action ran (so it still appears after the screen has
-// closed), and goes no further.
+// with `what`, ": " and the error's text with the home folder masked (or that
+// the disk is full), on the host found before the action ran (so it still
+// appears after the screen has closed), and goes no further.
 QCoro::Task<bool> guardedWrite(QWidget* context, std::function<QCoro::Task<>()> action,
                                QString what = QStringLiteral("Kaydedilemedi"));
 // The same for a synchronous write.

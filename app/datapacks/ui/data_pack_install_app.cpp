@@ -1,6 +1,7 @@
 #include "datapacks/ui/data_pack_install_app.h"
 
 #include "core/background_tasks.h"
+#include "core/disk_full.h"
 #include "core/mask_home_dir.h"
 #include "datapacks/data_pack_service.h"
 #include "widgets/app_theme.h"
@@ -108,17 +109,23 @@ DataPackInstallScreen::DataPackInstallScreen(std::function<void()> onDone, QWidg
     m_errorIcon->setAlignment(Qt::AlignHCenter);
     failed->addWidget(m_errorIcon);
     failed->addSpacing(8);
-    auto* heading = textLabel(QStringLiteral("Veri kurulumu tamamlanamadı."), 16, m_failed, QStringLiteral("error"));
-    heading->setObjectName(QStringLiteral("failedHeading"));
-    TextScale::setFont(heading, 16, QFont::Bold);
-    heading->setAlignment(Qt::AlignHCenter);
-    failed->addWidget(heading);
+    m_failedHeading = textLabel({}, 16, m_failed, QStringLiteral("error"));
+    m_failedHeading->setObjectName(QStringLiteral("failedHeading"));
+    TextScale::setFont(m_failedHeading, 16, QFont::Bold);
+    m_failedHeading->setAlignment(Qt::AlignHCenter);
+    failed->addWidget(m_failedHeading);
     failed->addSpacing(8);
     m_errorView = textLabel({}, 12, m_failed);
     m_errorView->setObjectName(QStringLiteral("errorText"));
     m_errorView->setAlignment(Qt::AlignHCenter);
     m_errorView->setTextInteractionFlags(Qt::TextSelectableByMouse);
     failed->addWidget(m_errorView);
+    failed->addSpacing(8);
+    m_errorDetail = textLabel({}, 11, m_failed, QStringLiteral("muted"));
+    m_errorDetail->setObjectName(QStringLiteral("errorDetail"));
+    m_errorDetail->setAlignment(Qt::AlignHCenter);
+    m_errorDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failed->addWidget(m_errorDetail);
     failed->addSpacing(20);
     m_retry = themedFilledButton(QStringLiteral("Yeniden dene"), m_failed);
     TextScale::setFont(m_retry, 15, QFont::DemiBold);
@@ -231,7 +238,17 @@ void DataPackInstallScreen::refresh()
         m_percent->clear();
     }
     m_percent->setVisible(m_fraction.has_value());
-    m_errorView->setText(m_error.value_or(QString()));
+    // A failure for want of disk space says so and what to do; the system's
+    // text of it is only a detail.
+    const bool diskFull = failed && isDiskFullText(*m_error);
+    m_failedHeading->setText(diskFull ? QStringLiteral("Veri kurulumu tamamlanamadı: diskte boş yer kalmadı.")
+                                      : QStringLiteral("Veri kurulumu tamamlanamadı."));
+    m_errorView->setText(diskFull ? QStringLiteral("Verileriniz silinmedi. Verilerin bulunduğu diskte yer açın: eski "
+                                                   "indirmeleri ve kullanmadığınız büyük dosyaları silin, çöp kutusunu "
+                                                   "boşaltın. Sonra Yeniden dene'ye basın.")
+                                  : m_error.value_or(QString()));
+    m_errorDetail->setText(diskFull ? QStringLiteral("Ayrıntı: ") + *m_error : QString());
+    m_errorDetail->setVisible(diskFull);
     emit stateChanged();
 }
 

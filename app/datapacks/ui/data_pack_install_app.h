@@ -71,7 +71,9 @@ private:
     QLabel* m_percent;
     QWidget* m_failed;
     QLabel* m_errorIcon;
+    QLabel* m_failedHeading;
     QLabel* m_errorView;
+    QLabel* m_errorDetail; // the system's text of a failure for want of disk space
     QPushButton* m_retry;
     QPushButton* m_continue;
 };

@@ -1,0 +1,18 @@
+#pragma once
+// Telling a failure for want of disk space from other failures, and what the
+// pharmacist is told of it. The errors of this application carry the system's
+// own text of the failed call (storage errors, file errors of the toolkit), so
+// the text is what tells it, however many messages wrapped it on the way.
+#include <QString>
+
+namespace rudo {
+
+// Whether the text carries the system's text for a disk with no space left,
+// or for a disk quota used up (both as this process words them, and in
+// English, the text of a process without a language of its own).
+bool isDiskFullText(const QString& text);
+
+// What a save that failed for want of space says after "Kaydedilemedi: ".
+QString diskFullSaveText();
+
+} // namespace rudo

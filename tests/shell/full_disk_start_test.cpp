@@ -1,0 +1,163 @@
+// Starts of the application on a disk with no space left. A start that has
+// nothing to write reaches the first screen, and a save that then fails for
+// want of space keeps what was typed and says that the disk is full. A start
+// that must write and cannot (a damaged box's copy, a repair, a first install)
+// ends in a window that says in Turkish that the disk is full and what to
+// free, with the system's text only as a detail, and points nowhere that
+// window cannot reach.
+#include "startup_test_support.h"
+
+#include "common/full_disk.h"
+#include "core/app_paths.h"
+#include "core/background_tasks.h"
+#include "core/secure_store.h"
+#include "datapacks/ui/data_pack_install_app.h"
+#include "personal/ui/entity_form_scaffold.h"
+#include "reference/reference_boxes.h"
+#include "shell/startup_failure_app.h"
+#include "storage/box_files.h"
+#include "system/system_boxes.h"
+#include "widgets/app_shell.h"
+#include "widgets/snack_bar.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace rudo;
+using test::FullDisk;
+
+namespace {
+
+using FullDiskStartTest = test::StartupTest;
+
+const QString kNoSpace = QStringLiteral("No space left on device");
+
+QCoro::Task<> saveNote(QString text)
+{
+    BoxStore::box(kSettingsBox)->put(QStringLiteral("not"), Record(text.toStdString()));
+    co_return;
+}
+
+// The texts of the labels of `window` a person sees (those of a folded
+// detail are not seen).
+QStringList visibleTexts(QWidget* window)
+{
+    QStringList out;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(window) && !label->text().isEmpty())
+            out << label->text();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(FullDiskStartTest, ASecondStartReachesTheFirstScreenAndASaveThatFindsNoSpaceKeepsTheInput)
+{
+    const QString root = test::tempDir() + QStringLiteral("/cihaz");
+    AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
+    AppPaths::setSupportDir(root + QStringLiteral("/support"));
+    test::runTask(Startup::run(showScreens()));
+    test::resetStartupSingletons();
+
+    FullDisk full(root);
+    QMainWindow window;
+    window.resize(1000, 720);
+    window.show();
+    test::runTask(runApplication(&window));
+    ASSERT_EQ(startupState(), StartupState::Succeeded)
+        << qobject_cast<StartupFailureApp*>(window.centralWidget())->errorText().toStdString();
+
+    AppShell* shell = window.findChild<AppShell*>();
+    ASSERT_NE(shell, nullptr);
+    auto* form = new EntityFormScaffold(QStringLiteral("Not"));
+    QLineEdit* field = form->addTextField(QStringLiteral("Not"), QStringLiteral("not"));
+    form->setOnSave([field] { return saveNote(field->text()); });
+    startDetached(shell->push(form), QStringLiteral("test"));
+    ASSERT_TRUE(test::waitFor([form] { return form->isVisible(); }));
+    field->setText(QStringLiteral("Salı teslimat"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([shell] { return shell->snackBars()->isShowingMessage(); }));
+    EXPECT_EQ(shell->snackBars()->currentText(),
+              QStringLiteral("Kaydedilemedi: Diskte boş yer kalmadı. Diskte yer açıp yeniden deneyin."));
+    EXPECT_EQ(shell->currentPage(), form);
+    EXPECT_EQ(field->text(), QStringLiteral("Salı teslimat"));
+    test::saveScreenshot(&window, QStringLiteral("full_disk_save"));
+}
+
+TEST_F(FullDiskStartTest, AStartThatMustWriteEndsInAWindowSayingTheDiskIsFull)
+{
+    const struct {
+        const char* what;
+        bool installed;        // a start before this one installed the built-in pack
+        bool damaged;          // the menu box is damaged
+        long long bytesLeft;   // free on the disk
+        bool installerTellsIt; // the data-pack installer's window tells it, else the start's failure window
+    } cases[] = {
+        {"a damaged box whose copy finds no space", true, true, 0, false},
+        {"a repair whose install finds no space", true, true, 64 << 10, true},
+        {"a first install", false, false, 64 << 10, true},
+        {"a first start with no byte free", false, false, 0, false},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = test::tempDir() + QStringLiteral("/cihaz-") + QString::number(++device);
+        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
+        AppPaths::setSupportDir(root + QStringLiteral("/support"));
+        test::keychain().entries.clear();
+        if (c.installed) {
+            test::runTask(Startup::run(showScreens()));
+            test::resetStartupSingletons();
+        }
+        if (c.damaged) {
+            const QString menus = boxFilePath(AppPaths::documentsDir(), kMenuBox);
+            ASSERT_TRUE(test::flipFileByte(menus, QFileInfo(menus).size() / 2));
+        }
+
+        FullDisk full(root, c.bytesLeft);
+        QMainWindow window;
+        window.resize(1000, 720);
+        window.show();
+        startDetached(runApplication(&window), QStringLiteral("test"));
+        QWidget* told = nullptr;
+        ASSERT_TRUE(test::waitFor(
+            [&] {
+                if (startupState() == StartupState::Failed)
+                    told = window.centralWidget();
+                auto* installer = window.findChild<DataPackInstallScreen*>();
+                if (installer && installer->isFailed())
+                    told = installer;
+                return told != nullptr;
+            },
+            20000));
+        if (c.installerTellsIt) {
+            ASSERT_NE(qobject_cast<DataPackInstallScreen*>(told), nullptr);
+            auto* heading = told->findChild<QLabel*>(QStringLiteral("failedHeading"));
+            EXPECT_EQ(heading->text(), QStringLiteral("Veri kurulumu tamamlanamadı: diskte boş yer kalmadı."));
+        } else {
+            ASSERT_NE(qobject_cast<StartupFailureApp*>(told), nullptr);
+            auto* heading = told->findChild<QLabel*>(QStringLiteral("failureHeading"));
+            EXPECT_EQ(heading->text(), QStringLiteral("Diskte boş yer kalmadığı için RUDO açılamadı."));
+            auto* details = told->findChild<QLabel*>(QStringLiteral("failureStack"));
+            EXPECT_TRUE(details->text().contains(kNoSpace)) << details->text().toStdString();
+        }
+        const QString seen = visibleTexts(told).join(QLatin1Char('\n'));
+        EXPECT_TRUE(seen.contains(QStringLiteral("Verileriniz silinmedi."))) << seen.toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("yer açın"))) << seen.toStdString();
+        EXPECT_FALSE(seen.contains(QStringLiteral("Ayarlar"))) << seen.toStdString();
+        // The system's text only as a detail: never where the advice stands.
+        for (const QString& text : visibleTexts(told)) {
+            if (text.contains(kNoSpace)) {
+                EXPECT_TRUE(text.startsWith(QStringLiteral("Ayrıntı: "))) << text.toStdString();
+            }
+        }
+        test::saveScreenshot(&window, QStringLiteral("full_disk_start_%1").arg(device));
+        test::resetStartupSingletons();
+    }
+}
