@@ -118,6 +118,10 @@ private:
     // `ownLengthField`: with `length` in its length field in place of the
     // bytes the file holds there.
     std::optional<bool> checksumMatches(qint64 at, uint32_t length, bool ownLengthField = false) const;
+    // Whether the frame at `at`, whose length field reads `length`, checks
+    // out whole with another length that ends it at one of `ends` (in
+    // ascending order): its length field was changed after it landed.
+    bool checksOutEndingAt(qint64 at, uint32_t length, const std::vector<qint64>& ends) const;
     // Where the last write, from `at` on, may end when its own length is not
     // known, in ascending order.
     std::vector<qint64> lastWriteEnds(qint64 at) const;
