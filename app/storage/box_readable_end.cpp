@@ -216,8 +216,10 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
             // intact frame follows, as for a whole first sector of zeros.
             m_end.tornTail = noFrameAfter();
         } else if (known) {
-            // A sector of the frame lost, nothing but zeros after it; unless
-            // the frame checks out whole with another length (below).
+            // A sector of the frame lost and nothing but zeros after it,
+            // unless the frame checks out whole with another length that
+            // ends it where the last write may end: its length field was
+            // changed.
             m_end.tornTail = nonZeroEnd(bad + length) == bad + length && zeroSectorIn(bad, bad + length, bad + length)
                              && noFrameAfter() && !checksOutEndingAt(bad, length, lastWriteEnds(bad));
         } else if (length >= 8) {
@@ -487,16 +489,27 @@ bool BoxReadableEnd::lostSectorInLengthField(qint64 at, uint32_t length) const
 
 bool BoxReadableEnd::checksOutEndingAt(qint64 at, uint32_t length, const std::vector<qint64>& ends) const
 {
-    // One pass over the frame's bytes serves every end: the checksum of its
-    // bytes after the length field runs on from end to end, and the one of
-    // each length is joined to it.
+    // Only a length with which the frame's header could begin a frame of
+    // this box is checksummed. One pass over the frame's bytes serves every
+    // end: the checksum of its bytes after the length field runs on from end
+    // to end, and the one of each length is joined to it.
     const qint64 fileSize = m_file.size;
     FileWindow window(m_file, fileSize, 1 << 20);
+    char head[11];
+    const qint64 headLength = std::min<qint64>(sizeof head, fileSize - at);
+    const char* first = headLength >= 10 ? window.bytes(at, headLength) : nullptr;
+    if (!first)
+        return false;
+    memcpy(head, first, static_cast<size_t>(headLength));
     uLong body = 0; // over [at + 4, done)
     qint64 done = at + 4;
     for (const qint64 end : ends) {
         const qint64 whole = end - at;
         if (whole < 10 || whole > qint64(UINT32_MAX) || whole == qint64(length) || end > fileSize)
+            continue;
+        const auto own = static_cast<uint32_t>(whole);
+        memcpy(head, &own, 4);
+        if (plausibleFrame(head, at, end, m_file.encrypted) != own)
             continue;
         for (qint64 n; (n = std::min<qint64>(end - 4 - done, 1 << 20)) > 0; done += n) {
             const char* p = window.bytes(done, n);
@@ -504,7 +517,6 @@ bool BoxReadableEnd::checksOutEndingAt(qint64 at, uint32_t length, const std::ve
                 return false; // unreadable: taken as not whole
             body = boxCrc32(static_cast<uint32_t>(body), p, static_cast<size_t>(n));
         }
-        const auto own = static_cast<uint32_t>(whole);
         const uLong crc = crc32_combine(boxCrc32(m_file.seed, &own, 4), body, static_cast<z_off_t>(end - 4 - at - 4));
         const char* stored = window.bytes(end - 4, 4);
         if (stored && static_cast<uint32_t>(crc) == rd32(stored))
