@@ -2,8 +2,8 @@
 // and which are damage (refused with it off), in boxes larger than the
 // search for intact frames may read and with every kind of value: record
 // bytes that read as frame headers claiming megabytes, random bytes like an
-// attachment's, runs of zeros inside values; and a last write whose head came
-// back from the disk as zeros.
+// attachment's, runs of zeros inside values; a last write whose head came
+// back from the disk as zeros; and a last frame changed after it landed.
 #include "box_test_support.h"
 #include "storage/box_cipher.h"
 #include "storage/box_codec.h"
@@ -160,9 +160,9 @@ TEST_F(TornOrDamagedTest, AFlippedLengthBitIsDamageWhateverTheValuesHold)
             });
             const std::vector<qsizetype> at = frameOffsets(whole);
             ASSERT_EQ(at.size(), 21u);
-            // The last frame is left alone: a flip there reads as a torn last write.
             // (With recovery on, the cut is the same for every flip: once.)
-            for (const auto& [frame, bit] : std::vector<std::pair<int, int>>{{0, 28}, {1, 31}, {10, 25}, {19, 29}}) {
+            for (const auto& [frame, bit] :
+                 std::vector<std::pair<int, int>>{{0, 28}, {1, 31}, {10, 25}, {19, 29}, {20, 30}}) {
                 SCOPED_TRACE("frame " + std::to_string(frame) + ", bit " + std::to_string(bit));
                 expect(name, options, flipped(whole, at[frame], bit), false, at[frame], keys.mid(0, frame),
                        frame == 10);
