@@ -5,6 +5,7 @@
 #include "storage/box_io.h"
 
 #include <QByteArray>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -183,10 +184,15 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
         if (m_batch.start >= 0) {
             // The batch's declared end lies inside the file: torn only when it
             // is the last write and the frame meets a hole of zeros, or zeros
-            // from its start on (where a write of the batch began).
-            const qint64 frameEnd = known && bad + length <= m_batch.end ? bad + length : m_batch.end;
-            m_end.tornTail = nonZeroEnd(m_batch.end) == m_batch.end
-                             && (zeroSectorIn(bad, frameEnd, m_batch.end) || nonZeroEnd(bad, m_batch.end) == bad);
+            // from its start on (where a write of the batch began). Zeros only
+            // shorten a length: one that reads past the batch's end was
+            // changed, as was one other than the length with which the frame
+            // checks out whole up to the batch's end.
+            const bool pastBatch = length > m_batch.end - bad;
+            const qint64 frameEnd = known ? bad + length : m_batch.end;
+            m_end.tornTail = !pastBatch && nonZeroEnd(m_batch.end) == m_batch.end
+                             && (zeroSectorIn(bad, frameEnd, m_batch.end) || nonZeroEnd(bad, m_batch.end) == bad)
+                             && !checksOutEndingAt(bad, length, {m_batch.end});
         } else if (left < 4) {
             m_end.tornTail = true; // the file ends inside a length field
         } else if (const HeadZeros head = length == 0 ? zeroHead(bad) : HeadZeros::None; head != HeadZeros::None) {
@@ -210,12 +216,19 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
             // intact frame follows, as for a whole first sector of zeros.
             m_end.tornTail = noFrameAfter();
         } else if (known) {
+            // A sector of the frame lost and nothing but zeros after it,
+            // unless the frame checks out whole with another length that
+            // ends it where the last write may end: its length field was
+            // changed.
             m_end.tornTail = nonZeroEnd(bad + length) == bad + length && zeroSectorIn(bad, bad + length, bad + length)
-                             && noFrameAfter();
+                             && noFrameAfter() && !checksOutEndingAt(bad, length, lastWriteEnds(bad));
         } else if (length >= 8) {
             // The file ends inside the frame, unless its length field is
-            // damaged: then intact frames come after it.
-            m_end.tornTail = noFrameAfter();
+            // damaged: then intact frames come after it, or the frame checks
+            // out whole with the length that ends it where the last write
+            // may end (every byte of it reached the disk: a power cut turns
+            // none into another byte that is not zero).
+            m_end.tornTail = noFrameAfter() && !checksOutEndingAt(bad, length, lastWriteEnds(bad));
         } else {
             // A length field that cannot be: zeros from the frame's start, or
             // from a sector that begins inside the field, to the end of the
@@ -469,6 +482,44 @@ bool BoxReadableEnd::lostSectorInLengthField(qint64 at, uint32_t length) const
         if (whole <= qint64(lowBytes) || whole > qint64(UINT32_MAX) || (uint32_t(whole) & lowBytes) != length)
             continue;
         if (nonZeroEnd(sectorEnd, std::min(sectorEnd + kSector, end)) == sectorEnd)
+            return true;
+    }
+    return false;
+}
+
+bool BoxReadableEnd::checksOutEndingAt(qint64 at, uint32_t length, const std::vector<qint64>& ends) const
+{
+    // Only a length with which the frame's header could begin a frame of
+    // this box is checksummed. One pass over the frame's bytes serves every
+    // end: the checksum of its bytes after the length field runs on from end
+    // to end, and the one of each length is joined to it.
+    const qint64 fileSize = m_file.size;
+    FileWindow window(m_file, fileSize, 1 << 20);
+    char head[11];
+    const qint64 headLength = std::min<qint64>(sizeof head, fileSize - at);
+    const char* first = headLength >= 10 ? window.bytes(at, headLength) : nullptr;
+    if (!first)
+        return false;
+    memcpy(head, first, static_cast<size_t>(headLength));
+    uLong body = 0; // over [at + 4, done)
+    qint64 done = at + 4;
+    for (const qint64 end : ends) {
+        const qint64 whole = end - at;
+        if (whole < 10 || whole > qint64(UINT32_MAX) || whole == qint64(length) || end > fileSize)
+            continue;
+        const auto own = static_cast<uint32_t>(whole);
+        memcpy(head, &own, 4);
+        if (plausibleFrame(head, at, end, m_file.encrypted) != own)
+            continue;
+        for (qint64 n; (n = std::min<qint64>(end - 4 - done, 1 << 20)) > 0; done += n) {
+            const char* p = window.bytes(done, n);
+            if (!p)
+                return false; // unreadable: taken as not whole
+            body = boxCrc32(static_cast<uint32_t>(body), p, static_cast<size_t>(n));
+        }
+        const uLong crc = crc32_combine(boxCrc32(m_file.seed, &own, 4), body, static_cast<z_off_t>(end - 4 - at - 4));
+        const char* stored = window.bytes(end - 4, 4);
+        if (stored && static_cast<uint32_t>(crc) == rd32(stored))
             return true;
     }
     return false;

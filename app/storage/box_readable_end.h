@@ -22,7 +22,12 @@
 // intact frame follows and those bytes agree with the length that ends it
 // where the file's data ends. Anything else, a bad frame followed by intact
 // frames above all, is damage; so is a bad frame after which the search for
-// intact frames cannot finish.
+// intact frames cannot finish. A power cut never turns a byte that reached
+// the disk into another byte that is not zero, and zeros only shorten a
+// length: a frame whose length reads past the end of its batch, or that
+// checks out whole with a length other than the one its field reads that
+// ends it where its batch or the last write may end, was changed after it
+// landed, and is damage too.
 //
 // A batch of several frames starts with a marker frame that gives the length
 // of the frames after it; a batch is cut whole when any of it is missing.
@@ -118,6 +123,10 @@ private:
     // `ownLengthField`: with `length` in its length field in place of the
     // bytes the file holds there.
     std::optional<bool> checksumMatches(qint64 at, uint32_t length, bool ownLengthField = false) const;
+    // Whether the frame at `at`, whose length field reads `length`, checks
+    // out whole with another length that ends it at one of `ends` (in
+    // ascending order): its length field was changed after it landed.
+    bool checksOutEndingAt(qint64 at, uint32_t length, const std::vector<qint64>& ends) const;
     // Where the last write, from `at` on, may end when its own length is not
     // known, in ascending order.
     std::vector<qint64> lastWriteEnds(qint64 at) const;

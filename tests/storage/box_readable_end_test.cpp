@@ -76,6 +76,14 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
     const qsizetype b2 = at + several.size() - b2Frame.size() - b3Frame.size(); // where b2 begins
     const QByteArray aligned = head + test::alignedAt(head.size(), 0);
     const QByteArray cleared = test::emptyBatchMarker();
+    // Last writes that landed whole, changed since: zeros in a value, or
+    // after the write, do not make them torn.
+    const QByteArray blank = record("z", 2000, '\0'); // its value zeros across whole sectors
+    const QByteArray blankBatch = batch({record("b1", 300), blank});
+    const qsizetype blankAt = at + blankBatch.size() - blank.size(); // where its last frame begins
+    // Bits 11 and 13 of big's length are clear, bit 10 of blank's is set.
+    ASSERT_EQ(big.size() & 0x2800, 0);
+    ASSERT_NE(blank.size() & 0x0400, 0);
 
     struct Case {
         std::string what;
@@ -148,6 +156,21 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
          zeroed(head + big + next, sector + 300, sector + kSector), at, false},
         {"zeros from inside a sector to its end inside the last write",
          zeroed(head + big, sector + 300, sector + kSector), at, false},
+        // The last frame whole, a bit of its length flipped: it checks out
+        // with the length that ends it where the last write may end.
+        {"a whole last frame, zeros in its value, its length reading past the end of the file",
+         test::flipped(head + blank, at, 13), at, false},
+        {"a whole last frame, zeros after it, its length reading past the end of the file",
+         test::flipped(head + big + QByteArray(700, 0), at, 13), at, false},
+        {"a whole last frame, zeros after it, its length reading to inside them",
+         test::flipped(head + big + QByteArray(2100, 0), at, 11), at, false},
+        {"a whole last batch, zeros in its last frame's value, that frame's length reading past the end of the file",
+         test::flipped(head + blankBatch, blankAt, 13), at, false, true},
+        {"a whole last batch, zeros in its last frame's value, that frame's length reading shorter",
+         test::flipped(head + blankBatch, blankAt, 10), at, false, true},
+        {"a whole last batch, zeros in its last frame's value and after it, its first frame's length reading past "
+         "the batch",
+         test::flipped(head + blankBatch + QByteArray(3000, 0), blankAt - 312, 12), at, false, true},
     };
 
     // A write begins 1 to 3 bytes before a sector boundary, so that the

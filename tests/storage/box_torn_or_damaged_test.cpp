@@ -2,8 +2,8 @@
 // and which are damage (refused with it off), in boxes larger than the
 // search for intact frames may read and with every kind of value: record
 // bytes that read as frame headers claiming megabytes, random bytes like an
-// attachment's, runs of zeros inside values; and a last write whose head came
-// back from the disk as zeros.
+// attachment's, runs of zeros inside values; a last write whose head came
+// back from the disk as zeros; and a last frame changed after it landed.
 #include "box_test_support.h"
 #include "storage/box_cipher.h"
 #include "storage/box_codec.h"
@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -159,9 +160,9 @@ TEST_F(TornOrDamagedTest, AFlippedLengthBitIsDamageWhateverTheValuesHold)
             });
             const std::vector<qsizetype> at = frameOffsets(whole);
             ASSERT_EQ(at.size(), 21u);
-            // The last frame is left alone: a flip there reads as a torn last write.
             // (With recovery on, the cut is the same for every flip: once.)
-            for (const auto& [frame, bit] : std::vector<std::pair<int, int>>{{0, 28}, {1, 31}, {10, 25}, {19, 29}}) {
+            for (const auto& [frame, bit] :
+                 std::vector<std::pair<int, int>>{{0, 28}, {1, 31}, {10, 25}, {19, 29}, {20, 30}}) {
                 SCOPED_TRACE("frame " + std::to_string(frame) + ", bit " + std::to_string(bit));
                 expect(name, options, flipped(whole, at[frame], bit), false, at[frame], keys.mid(0, frame),
                        frame == 10);
@@ -448,6 +449,50 @@ TEST_F(TornOrDamagedTest, TheLastWriteThatLostTheSectorInsideItsLengthFieldIsCut
             if (c.changed)
                 state[start + c.kept - 1] = char(state[start + c.kept - 1] ^ 0x04);
             expect(name, options, state, c.torn, start, before);
+        }
+    }
+}
+
+// The last frame reached the disk whole long ago and was changed since: its
+// length field reads past the end of the file or short of the frame's end,
+// its checksum or a byte of its key or value differs. A power cut never turns
+// a byte that landed into another non-zero byte: none of these is a torn
+// write, and the record is not dropped silently. The file ending inside that
+// frame, or its last sector read back as zeros, still is one.
+TEST_F(TornOrDamagedTest, ALastFrameChangedAfterItLandedIsDamage)
+{
+    const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
+    for (const BoxKind& kind : kStrictKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_son");
+        const BoxOptions options = strictOptions(kind);
+        const QByteArray whole = filled(name, options, [](Box& box) {
+            box.put(QStringLiteral("a"), 1);
+            box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
+            box.put(QStringLiteral("son"), Record{{"not", std::string(3000, 'n')}});
+        });
+        const qsizetype last = frameOffsets(whole).back();
+        const uint32_t length = test::frameWord(whole, last);
+        ASSERT_EQ(last + length, whole.size());
+        const int highBit = 31 - std::countl_zero(length);
+        struct Case {
+            const char* what;
+            QByteArray state;
+            bool torn;
+        };
+        const std::vector<Case> cases{
+            {"its length reads 4096 bytes longer", flipped(whole, last, 12), false},
+            {"its length reads 1 GB longer", flipped(whole, last, 30), false},
+            {"its length reads shorter", flipped(whole, last, highBit), false},
+            {"its checksum changed", flipped(whole, whole.size() - 2, 3), false},
+            {"a byte of its key changed", flipped(whole, last + 7, 1), false},
+            {"a byte of its value changed", flipped(whole, last + 1500, 0), false},
+            {"the file ends inside it", whole.left(last + 1700), true},
+            {"its last sector zeros", zeroed(whole, (whole.size() - 1) / 512 * 512, whole.size()), true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            expect(name, options, c.state, c.torn, last, before);
         }
     }
 }
