@@ -425,6 +425,61 @@ INSTANTIATE_TEST_SUITE_P(
         AutoBackupCase{"KeyringPasswordSet", true, true, true, HealthLevel::ok, kEveryWeek}),
     [](const ::testing::TestParamInfo<AutoBackupCase>& info) { return std::string(info.param.name); });
 
+namespace {
+
+const char* const kNeverWhileRefused =
+    "Bu cihazda henüz hiç yedek alınmamış. Kişisel veriler açılamadığı için bu giderilene kadar yedek alınmıyor.";
+const char* const kAutomaticRefused =
+    "Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene kadar otomatik de elle de yedek "
+    "alınmıyor; boş yedek, sağlam yedeklerinizin yerine geçerdi. Kayıtları açılamayan bölüm: Vergi/SGK Resmi "
+    "Takvimi (kayıt dosyası bozuk). Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.";
+
+// A device that never took a backup, with a damaged personal box and the
+// automatic backup's stored refusal.
+struct RefusedCase {
+    const char* name;
+    bool keyring;
+    bool automatic; // a destination is written automatically
+    QString detail;
+};
+
+class DataHealthRefusedBackupTest : public DataHealthScreenTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+} // namespace
+
+// While a damaged box refuses every backup, the backup line asks for no
+// backup by hand, blames no keychain or password, and says the refusal once.
+TEST_P(DataHealthRefusedBackupTest, TheBackupLinePromisesNoBackupAndSaysTheRefusalOnce)
+{
+    const RefusedCase& c = GetParam();
+    test::keychain().failing = !c.keyring;
+    test::damagePlainBoxes({QStringLiteral("be_tax_deadlines")});
+    const PersonalBoxesReport report = test::runTask(PersonalBoxes::open(AppPaths::documentsDir()));
+    ASSERT_EQ(report.locked, QStringList{QStringLiteral("be_tax_deadlines")});
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}, {"name", "Ziraat"}});
+    putSetting("destinations",
+               Record::parse(std::string(R"([{"id":"1","label":"Flash","kind":"external","path":"/m","autoEnabled":)")
+                             + (c.automatic ? "true" : "false") + "}]"));
+    if (c.automatic)
+        putSetting("lastAutoError", BackupLockedBoxException(report).message().toStdString());
+    openSettingsBox();
+    DataHealthScreen* screen = open();
+    ASSERT_TRUE(test::waitFor([&] { return check(screen, 0).detail == c.detail; }))
+        << check(screen, 0).detail.toStdString();
+    EXPECT_EQ(check(screen, 0).summary, QStringLiteral("hiç alınmadı"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataHealthRefusedBackupTest,
+    ::testing::Values(RefusedCase{"Keyring", true, true,
+                                  QString::fromUtf8(kNeverWhileRefused) + QStringLiteral("\n\n")
+                                      + QString::fromUtf8(kAutomaticRefused)},
+                      RefusedCase{"NoKeyring", false, true,
+                                  QString::fromUtf8(kNeverWhileRefused) + QStringLiteral("\n\n")
+                                      + QString::fromUtf8(kAutomaticRefused)},
+                      RefusedCase{"ByHandOnly", true, false, QString::fromUtf8(kNeverWhileRefused)}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DataHealthScreenTest, AFailedRunWithTheKnownObstacleIsNotRepeated)
 {
     test::keychain().failing = true;
