@@ -103,7 +103,7 @@ double PeriodReconciliation::pendingReturn() const
     return sum;
 }
 
-int PeriodReconciliation::knownPrescriptionCount() const
+int PeriodReconciliation::prescriptionCount() const
 {
     int sum = 0;
     for (const auto& i : invoices)
@@ -124,7 +124,7 @@ QString PeriodReconciliation::countsText() const
     QString text = QString::number(invoiceCount()) + QStringLiteral(" fatura · ");
     if (unknown == invoiceCount())
         return text + sgkPrescriptionCountText(std::nullopt);
-    text += sgkPrescriptionCountText(knownPrescriptionCount());
+    text += sgkPrescriptionCountText(prescriptionCount());
     if (unknown > 0)
         text += QStringLiteral(" · ") + QString::number(unknown)
                 + QStringLiteral(" faturanın reçete sayısı bilinmiyor");

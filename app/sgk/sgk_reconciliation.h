@@ -52,7 +52,7 @@ struct PeriodReconciliation {
     int invoiceCount() const { return static_cast<int>(invoices.size()); }
     // The sum over the invoices whose count is known; the others are counted
     // apart, so that the sum is never shown as the period's whole.
-    int knownPrescriptionCount() const;
+    int prescriptionCount() const;
     int invoicesWithoutPrescriptionCount() const;
     // At least one invoice, and every invoice has a payment (amounts not compared, pool not counted).
     bool isFullyPaid() const;
