@@ -1,10 +1,12 @@
 #include "backup/auto_backup_readiness.h"
 
 #include "backup/backup_boxes.h"
+#include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
 #include "patients/patient_boxes.h"
 #include "patients/saved_password_repository.h"
 #include "storage/box.h"
+#include "system/personal_boxes.h"
 
 #include <algorithm>
 
@@ -39,6 +41,15 @@ AutoBackupPasswordNeed backupPasswordNeed()
 
 std::optional<QString> autoBackupBlock(AutoBackupPasswordNeed need, bool keychainUsable)
 {
+    if (BackupLockedBoxException::refusesNow()) {
+        // No password helps here: an empty backup would take the place of sound ones.
+        const PersonalBoxesReport& boxes = PersonalBoxes::last();
+        return (QStringList{QStringLiteral("Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene "
+                                           "kadar otomatik de elle de yedek alınmıyor; boş yedek, sağlam "
+                                           "yedeklerinizin yerine geçerdi.")}
+                + lockedBoxesCause(boxes, boxes.locked))
+            .join(QLatin1Char(' '));
+    }
     if (need == AutoBackupPasswordNeed::none)
         return std::nullopt;
     if (!keychainUsable)

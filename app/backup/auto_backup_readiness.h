@@ -21,8 +21,11 @@ enum class AutoBackupPasswordNeed {
 // question without a keychain both read it.
 AutoBackupPasswordNeed backupPasswordNeed();
 
-// Why the automatic backup cannot run with that need and keychain, as a
-// sentence that also says what to do; none when it can.
+// Why the automatic backup cannot run now, as sentences that also say what to
+// do; none when it can. A personal box that stands locked refuses every
+// backup, whatever the need and the keychain (BackupLockedBoxException): that
+// is said first, with the sections it locks; otherwise what the need asks of
+// the keychain.
 std::optional<QString> autoBackupBlock(AutoBackupPasswordNeed need, bool keychainUsable);
 
 } // namespace rudo

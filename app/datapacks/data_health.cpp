@@ -160,9 +160,14 @@ HealthCheck backupScheduleBase(const BackupScheduleInputs& in)
     const QString manualOnly = QStringLiteral("Hiçbir konumda \"Otomatik\" yazma açık değil; yedekler yalnız elle "
                                               "alınıyor.");
     if (!in.anyBackup()) {
+        // While backups are refused, none can be taken by hand either.
         HealthCheck never{title, HealthLevel::bad, QStringLiteral("hiç alınmadı"),
-                          QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar ve Yetkilendirme > "
-                                         "Yedekleme ekranında \"Veritabanını Yedekle\" ile ilk yedeğinizi alın.")};
+                          in.refused
+                              ? QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Kişisel veriler "
+                                               "açılamadığı için bu giderilene kadar yedek alınmıyor.")
+                              : QStringLiteral("Bu cihazda henüz hiç yedek alınmamış. Ayarlar ve Yetkilendirme > "
+                                               "Yedekleme ekranında \"Veritabanını Yedekle\" ile ilk yedeğinizi "
+                                               "alın.")};
         if (blocked)
             never.detail += QStringLiteral("\n\n") + *blocked;
         return never;

@@ -59,6 +59,9 @@ struct BackupScheduleInputs {
     std::optional<QString> autoBlocked;
     // Whether that is still being found out (the keyring has not answered).
     bool autoChecking = false;
+    // A personal box stands locked: every backup, by hand too, is refused
+    // until it is resolved (BackupLockedBoxException::refusesNow).
+    bool refused = false;
 
     // Whether a backup was ever taken.
     bool anyBackup() const { return lastBackupAt && lastBackupAt->isValid(); }

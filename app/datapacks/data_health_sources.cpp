@@ -119,13 +119,18 @@ DataHealthEvaluation evaluateDataHealth(std::optional<bool> keychainUsable)
     const AutoBackupPasswordNeed need = backup.autoDestinations > 0 ? backupPasswordNeed()
                                                                     : AutoBackupPasswordNeed::none;
     const bool asksKeychain = need != AutoBackupPasswordNeed::none;
-    if (asksKeychain && keychainUsable)
+    backup.refused = BackupLockedBoxException::refusesNow();
+    // A locked box refuses the automatic backup whatever the keychain answers.
+    if (backup.refused && backup.autoDestinations > 0)
+        backup.autoBlocked = autoBackupBlock(need, keychainUsable.value_or(true));
+    else if (asksKeychain && keychainUsable)
         backup.autoBlocked = autoBackupBlock(need, *keychainUsable);
-    backup.autoChecking = asksKeychain && !keychainUsable;
+    backup.autoChecking = asksKeychain && !keychainUsable && !backup.refused;
     // The last run's failure that says the same as the known obstacle.
     if (backup.autoBlocked && backup.lastAutoError
         && (*backup.lastAutoError == BackupKeyringRequiredException().message()
-            || *backup.lastAutoError == BackupPasswordRequiredException().message()))
+            || *backup.lastAutoError == BackupPasswordRequiredException().message()
+            || (backup.refused && BackupLockedBoxException::isRefusal(*backup.lastAutoError))))
         backup.lastAutoError.reset();
     // A stored refusal for boxes that did not open (of an earlier run, or in
     // an earlier version's words): while boxes still do not open, it is

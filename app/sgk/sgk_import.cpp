@@ -44,6 +44,13 @@ QString SgkInvoiceImportRow::period() const
     return existing ? existing->period : QString();
 }
 
+std::optional<int> SgkInvoiceImportRow::prescriptionCount() const
+{
+    if (parsed.prescriptionCount)
+        return parsed.prescriptionCount;
+    return existing ? existing->prescriptionCount : std::nullopt;
+}
+
 int SgkImportPreview::invoicesWithoutPeriod() const
 {
     return static_cast<int>(std::count_if(invoices.begin(), invoices.end(), [](const SgkInvoiceImportRow& r) {
@@ -126,8 +133,9 @@ SgkInvoice toSgkInvoice(const ParsedInvoice& parsed, const std::optional<SgkInvo
         i.ettn = parsed.ettn;
     if (parsed.fileNo)
         i.fileNo = parsed.fileNo;
+    // A file without the count keeps the stored one, or leaves it unknown.
     if (parsed.prescriptionCount)
-        i.prescriptionCount = *parsed.prescriptionCount;
+        i.prescriptionCount = parsed.prescriptionCount;
     if (parsed.period)
         i.period = *parsed.period;
     if (!parsed.groupText.isEmpty())

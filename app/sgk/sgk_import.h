@@ -16,6 +16,9 @@ struct SgkInvoiceImportRow {
     // The period key the row leaves stored: the parsed one, else the existing
     // invoice's, else the empty text (as toSgkInvoice does).
     QString period() const;
+    // The prescription count the row leaves stored: the parsed one, else the
+    // existing invoice's; none when neither gives one.
+    std::optional<int> prescriptionCount() const;
 };
 
 struct SgkPaymentImportRow {

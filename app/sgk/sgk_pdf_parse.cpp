@@ -76,7 +76,8 @@ std::optional<ParsedInvoice> parseSgkInvoicePage(const QString& page)
     p.hasAmountDetail = true;
     bool ok = false;
     const int count = asciiInt(line.captured(1), &ok);
-    p.prescriptionCount = ok ? count : 0;
+    if (ok) // a count that does not read (too long, other digits) stays unknown
+        p.prescriptionCount = count;
     p.groupText = line.captured(2).trimmed();
     p.prescriptionAmount = parseTrAmount(line.captured(3).trimmed()).value_or(0);
 

@@ -107,8 +107,28 @@ int PeriodReconciliation::prescriptionCount() const
 {
     int sum = 0;
     for (const auto& i : invoices)
-        sum += i.invoice.prescriptionCount;
+        sum += i.invoice.prescriptionCount.value_or(0);
     return sum;
+}
+
+int PeriodReconciliation::invoicesWithoutPrescriptionCount() const
+{
+    return static_cast<int>(std::count_if(invoices.begin(), invoices.end(), [](const InvoiceReconciliation& i) {
+        return !i.invoice.prescriptionCount.has_value();
+    }));
+}
+
+QString PeriodReconciliation::countsText() const
+{
+    const int unknown = invoicesWithoutPrescriptionCount();
+    QString text = QString::number(invoiceCount()) + QStringLiteral(" fatura · ");
+    if (unknown == invoiceCount())
+        return text + sgkPrescriptionCountText(std::nullopt);
+    text += sgkPrescriptionCountText(prescriptionCount());
+    if (unknown > 0)
+        text += QStringLiteral(" · ") + QString::number(unknown)
+                + QStringLiteral(" faturanın reçete sayısı bilinmiyor");
+    return text;
 }
 
 bool PeriodReconciliation::isFullyPaid() const

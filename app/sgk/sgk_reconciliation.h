@@ -50,13 +50,20 @@ struct PeriodReconciliation {
     double deductions() const;
     double pendingReturn() const;
     int invoiceCount() const { return static_cast<int>(invoices.size()); }
+    // The sum over the invoices whose count is known; the others are counted
+    // apart, so that the sum is never shown as the period's whole.
     int prescriptionCount() const;
+    int invoicesWithoutPrescriptionCount() const;
     // At least one invoice, and every invoice has a payment (amounts not compared, pool not counted).
     bool isFullyPaid() const;
     bool hasNoPayment() const { return received() == 0; }
     std::vector<InvoiceReconciliation> unbalanced() const;
     std::vector<InvoiceReconciliation> needingMedula() const;
     QString periodLabel() const { return sgkPeriodLabel(period); }
+    // "3 fatura · 120 reçete"; invoices of unknown count are named apart, never
+    // summed as 0: "3 fatura · 120 reçete · 1 faturanın reçete sayısı
+    // bilinmiyor", or "3 fatura · reçete sayısı bilinmiyor" when none is known.
+    QString countsText() const;
     // The invoices' open amounts less the pool, never below 0.
     double openAmount() const;
 };

@@ -53,18 +53,22 @@ std::optional<double> optAmount(const Record& map, const char* key)
     return v->get<double>();
 }
 
-// Any stored number, truncated toward zero.
-int countOr(const Record& map, const char* key)
+// Any stored number, truncated toward zero; none when missing or null.
+std::optional<int> optCount(const Record& map, const char* key)
 {
     const Record* v = field(map, key);
     if (!v)
-        return 0;
+        return std::nullopt;
     if (v->is_number_integer())
         return v->get<int>();
     if (!v->is_number())
         throw RecordTypeError(wrongKind(key));
     return static_cast<int>(std::trunc(v->get<double>()));
 }
+
+int countOr(const Record& map, const char* key) { return optCount(map, key).value_or(0); }
+
+Record optCountValue(const std::optional<int>& count) { return count ? Record(*count) : Record(nullptr); }
 
 // A date-time text; none when missing or unreadable. A value that is not a text fails.
 std::optional<QDateTime> optTime(const Record& map, const char* key)
@@ -225,6 +229,11 @@ QString sgkPeriodLabel(const QString& key)
            + key.section(QLatin1Char('-'), 0, 0);
 }
 
+QString sgkPrescriptionCountText(const std::optional<int>& count)
+{
+    return count ? QString::number(*count) + QStringLiteral(" reçete") : QStringLiteral("reçete sayısı bilinmiyor");
+}
+
 QString SgkInvoice::groupLabel() const
 {
     if (countryLabel && !countryLabel->isEmpty())
@@ -244,7 +253,7 @@ Record SgkInvoice::toMap() const
     m["countryLabel"] = fields::textOrNull(countryLabel);
     m["invoiceDate"] = optTimeValue(invoiceDate);
     m["receivedAt"] = optTimeValue(receivedAt);
-    m["prescriptionCount"] = prescriptionCount;
+    m["prescriptionCount"] = optCountValue(prescriptionCount);
     m["prescriptionAmount"] = prescriptionAmount;
     m["serviceFee"] = serviceFee;
     m["publicPriceTotal"] = publicPriceTotal;
@@ -273,7 +282,7 @@ SgkInvoice SgkInvoice::fromMap(const Record& map)
     i.countryLabel = fields::optText(map, "countryLabel");
     i.invoiceDate = optTime(map, "invoiceDate");
     i.receivedAt = optTime(map, "receivedAt");
-    i.prescriptionCount = countOr(map, "prescriptionCount");
+    i.prescriptionCount = optCount(map, "prescriptionCount");
     i.prescriptionAmount = amountOr(map, "prescriptionAmount");
     i.serviceFee = amountOr(map, "serviceFee");
     i.publicPriceTotal = amountOr(map, "publicPriceTotal");
@@ -368,7 +377,7 @@ Record SgkMedulaDetail::toMap() const
     m["proportionalDeduction"] = proportionalDeduction;
     m["samplingDeduction"] = samplingDeduction;
     m["invoiceStatus"] = fields::textOrNull(invoiceStatus);
-    m["paidPrescriptionCount"] = paidPrescriptionCount;
+    m["paidPrescriptionCount"] = optCountValue(paidPrescriptionCount);
     m["unpaidPrescriptionCount"] = unpaidPrescriptionCount;
     m["returnedPrescriptionCount"] = returnedPrescriptionCount;
     m["samplingStatus"] = fields::textOrNull(samplingStatus);
@@ -401,7 +410,7 @@ SgkMedulaDetail SgkMedulaDetail::fromMap(const Record& map)
     d.proportionalDeduction = amountOr(map, "proportionalDeduction");
     d.samplingDeduction = amountOr(map, "samplingDeduction");
     d.invoiceStatus = fields::optText(map, "invoiceStatus");
-    d.paidPrescriptionCount = countOr(map, "paidPrescriptionCount");
+    d.paidPrescriptionCount = optCount(map, "paidPrescriptionCount");
     d.unpaidPrescriptionCount = countOr(map, "unpaidPrescriptionCount");
     d.returnedPrescriptionCount = countOr(map, "returnedPrescriptionCount");
     d.samplingStatus = fields::optText(map, "samplingStatus");

@@ -43,6 +43,9 @@ std::optional<QDate> sgkPeriodMonth(const QString& key);
 // any other key unchanged.
 QString sgkPeriodLabel(const QString& key);
 
+// "12 reçete" ("0 reçete" included); "reçete sayısı bilinmiyor" for none.
+QString sgkPrescriptionCountText(const std::optional<int>& count);
+
 struct SgkInvoice {
     QString id;
     QString invoiceNo;
@@ -54,7 +57,8 @@ struct SgkInvoice {
     // None when the invoice's source did not give it: never a guessed day.
     std::optional<QDateTime> invoiceDate;
     std::optional<QDateTime> receivedAt;
-    int prescriptionCount = 0;
+    // None when the invoice's source did not give it: never a guessed 0.
+    std::optional<int> prescriptionCount;
     double prescriptionAmount = 0;
     double serviceFee = 0;
     double publicPriceTotal = 0;
@@ -126,7 +130,8 @@ struct SgkMedulaDetail {
     double proportionalDeduction = 0;
     double samplingDeduction = 0;
     std::optional<QString> invoiceStatus;
-    int paidPrescriptionCount = 0;
+    // Taken from the invoice when the detail is made: none while its count is unknown.
+    std::optional<int> paidPrescriptionCount;
     int unpaidPrescriptionCount = 0;
     int returnedPrescriptionCount = 0;
     std::optional<QString> samplingStatus;

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace rudo;
 using rudo::test::processEventsFor;
 using rudo::test::waitFor;
@@ -286,11 +288,67 @@ TEST_F(SgkImportScreenTest, AnInvoiceLineLeavesOutAGroupTheFileDoesNotGive)
     processEventsFor(20);
     QStringList lines;
     for (QLabel* l : screen->findChildren<QLabel*>())
-        if (l->isVisibleTo(screen) && l->text().endsWith(QStringLiteral(" reçete")))
+        if (l->isVisibleTo(screen) && l->text().contains(QStringLiteral("reçete")))
             lines << l->text();
-    EXPECT_EQ(lines,
-              (QStringList{QStringLiteral("2026-11 · A Grubu · 12 reçete"), QStringLiteral("2026-11 · 3 reçete"),
-                           QStringLiteral("2026-11 · 0 reçete"), QStringLiteral("Dönem bilinmiyor · 7 reçete")}));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("2026-11 · A Grubu · 12 reçete"), QStringLiteral("2026-11 · 3 reçete"),
+                                  QStringLiteral("2026-11 · reçete sayısı bilinmiyor"),
+                                  QStringLiteral("Dönem bilinmiyor · 7 reçete")}));
+}
+
+// A file that gives no prescription count: the line says it is unknown and
+// the invoice is stored without one (null), or keeps the stored one. A count
+// the file gives, 0 included, is shown and stored.
+TEST_F(SgkImportScreenTest, ACountTheFileDoesNotGiveIsShownAndStoredAsUnknown)
+{
+    const struct {
+        const char* no;
+        std::optional<int> parsed;
+        bool stored;                    // an invoice of that number is stored
+        std::optional<int> storedCount; // its count
+        const char* line;
+        Record written;
+    } cases[] = {
+        {"SGK1", std::nullopt, false, std::nullopt, "2026-11 · reçete sayısı bilinmiyor", nullptr},
+        {"SGK2", 0, false, std::nullopt, "2026-11 · 0 reçete", 0},
+        {"SGK3", 12, false, std::nullopt, "2026-11 · 12 reçete", 12},
+        {"SGK4", std::nullopt, true, 7, "2026-11 · 7 reçete", 7},
+        {"SGK5", std::nullopt, true, std::nullopt, "2026-11 · reçete sayısı bilinmiyor", nullptr},
+        {"SGK6", 12, true, 7, "2026-11 · 12 reçete", 12},
+    };
+    std::vector<ParsedInvoice> parsed;
+    for (const auto& c : cases) {
+        ParsedInvoice p = listInvoice(QString::fromLatin1(c.no), 5);
+        p.period = QStringLiteral("2026-11");
+        p.prescriptionCount = c.parsed;
+        parsed.push_back(p);
+        if (c.stored) {
+            // Stored with another total, so that the row updates it.
+            SgkInvoice i = toSgkInvoice(listInvoice(p.invoiceNo, 9), std::nullopt);
+            i.period = *p.period;
+            i.prescriptionCount = {};
+            if (c.storedCount)
+                i.prescriptionCount = *c.storedCount;
+            repo.saveInvoice(i);
+        }
+    }
+    auto* screen = open(new SgkImportScreen(parsed, QStringLiteral("liste.csv")));
+    processEventsFor(20);
+    test::saveScreenshot(screen, QStringLiteral("sgk_import_counts"));
+    QStringList lines;
+    for (QLabel* l : screen->findChildren<QLabel*>())
+        if (l->isVisibleTo(screen) && l->text().startsWith(QStringLiteral("2026-11 · ")))
+            lines << l->text();
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(cases)));
+    test::runTask(screen->apply());
+    const std::vector<Record> stored = box(kSgkInvoicesBox)->values();
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        EXPECT_EQ(lines[static_cast<qsizetype>(n)], QString::fromUtf8(c.line)) << c.no;
+        const auto it = std::find_if(stored.begin(), stored.end(),
+                                     [&](const Record& r) { return r["invoiceNo"] == c.no; });
+        ASSERT_NE(it, stored.end()) << c.no;
+        EXPECT_EQ((*it)["prescriptionCount"], c.written) << c.no;
+    }
 }
 
 TEST_F(SgkImportScreenTest, AFailingSaveStopsTheApplyAndRebuildsThePreview)

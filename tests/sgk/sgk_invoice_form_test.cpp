@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -84,7 +85,7 @@ TEST_F(SgkInvoiceFormTest, ANewInvoiceWithOnlyItsNumber)
     EXPECT_FALSE(i.fileNo.has_value());
     EXPECT_FALSE(i.ettn.has_value());
     EXPECT_FALSE(i.note.has_value());
-    EXPECT_EQ(i.prescriptionCount, 0);
+    EXPECT_FALSE(i.prescriptionCount.has_value()); // not entered: unknown, not 0
     EXPECT_EQ(i.totalPayable, 0);
 }
 
@@ -120,6 +121,7 @@ TEST_F(SgkInvoiceFormTest, MoneyCountsGroupsAndCountry)
 {
     SgkInvoice edit = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
     edit.serviceFee = 1234.5;
+    edit.prescriptionCount = 0;
     auto* form = open(new SgkInvoiceFormScreen(edit));
     EXPECT_EQ(field(form, "toplam-odenecek")->text(), QString());
     EXPECT_EQ(field(form, "hizmet-bedeli")->text(), QStringLiteral("1.234,50"));
@@ -135,7 +137,7 @@ TEST_F(SgkInvoiceFormTest, MoneyCountsGroupsAndCountry)
     QLineEdit* vat = field(form, "recete-kdvli");
     QTest::keyClicks(vat, QStringLiteral("1234567890123456"));
     EXPECT_EQ(vat->text(), QStringLiteral("1.234.567.890.123,45"));
-    field(form, "recete-sayisi")->setText(QStringLiteral("12a"));
+    field(form, "recete-sayisi")->setText(QStringLiteral(" 12 "));
 
     auto* group = field<QComboBox>(form, "fatura-grup");
     QWidget* country = field(form, "ulke");
@@ -153,7 +155,7 @@ TEST_F(SgkInvoiceFormTest, MoneyCountsGroupsAndCountry)
     EXPECT_DOUBLE_EQ(saved.totalPayable, 123.45);
     EXPECT_DOUBLE_EQ(saved.serviceFee, 0);
     EXPECT_DOUBLE_EQ(saved.prescriptionTotalWithVat, 1234567890123.45);
-    EXPECT_EQ(saved.prescriptionCount, 0);
+    EXPECT_EQ(saved.prescriptionCount, 12);
     EXPECT_EQ(saved.group, SgkInvoiceGroup::bGrubu);
     EXPECT_FALSE(saved.countryLabel.has_value());
     EXPECT_EQ(saved.id, QStringLiteral("a"));
@@ -265,6 +267,66 @@ TEST_F(SgkInvoiceFormTest, AnInvoiceWithoutADateKeepsNoneUntilOneIsPicked)
     test::runTask(form->save());
     ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
     EXPECT_EQ(repo.invoices().at(0).invoiceDate, QDate(2026, 1, 5).startOfDay());
+}
+
+// The prescription count is not required: an invoice without one opens with
+// the field empty, an empty field saves none (null), never a guessed 0. A
+// typed whole number is saved; any other text is refused and saves nothing.
+TEST_F(SgkInvoiceFormTest, AnEmptyPrescriptionCountSavesNoneAndATypoIsRefused)
+{
+    const struct {
+        const char* name;
+        std::optional<int> stored;
+        const char* shown;
+        const char* typed;             // null: left as shown
+        std::optional<Record> written; // none: refused
+    } cases[] = {
+        {"unknown kept", std::nullopt, "", nullptr, Record(nullptr)},
+        {"zero kept", 0, "0", nullptr, Record(0)},
+        {"count kept", 12, "12", nullptr, Record(12)},
+        {"cleared", 12, "12", "  ", Record(nullptr)},
+        {"typed", std::nullopt, "", " 40 ", Record(40)},
+        {"letters", std::nullopt, "", "12a", std::nullopt},
+        {"negative", 12, "12", "-3", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SgkInvoice invoice = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
+        invoice.prescriptionCount = {};
+        if (c.stored)
+            invoice.prescriptionCount = *c.stored;
+        repo.saveInvoice(invoice);
+        const Record before = *box(kSgkInvoicesBox)->get(QStringLiteral("a"));
+        std::optional<QVariant> result;
+        auto* form = open(new SgkInvoiceFormScreen(invoice), &result);
+        QLineEdit* count = field(form, "recete-sayisi");
+        ASSERT_TRUE(count) << c.name;
+        EXPECT_EQ(count->text(), QString::fromLatin1(c.shown)) << c.name;
+        if (c.typed)
+            count->setText(QString::fromLatin1(c.typed));
+        QPointer<QWidget> shown(form);
+        test::runTask(form->save());
+        processEventsFor(20);
+        if (c.written) {
+            ASSERT_TRUE(waitFor([&] { return result.has_value(); })) << c.name;
+            EXPECT_EQ((*box(kSgkInvoicesBox)->get(QStringLiteral("a")))["prescriptionCount"], *c.written) << c.name;
+            continue;
+        }
+        EXPECT_EQ(*box(kSgkInvoicesBox)->get(QStringLiteral("a")), before) << c.name; // nothing written
+        // The form stays, with the message under the field.
+        EXPECT_FALSE(result.has_value()) << c.name;
+        if (result) {
+            waitFor([&] { return shown.isNull(); });
+            continue;
+        }
+        auto* error = form->findChild<QLabel*>(QStringLiteral("recete-sayisi-hata"));
+        EXPECT_TRUE(error && error->isVisibleTo(form)
+                    && error->text() == QStringLiteral("Reçete sayısı bir tam sayı olmalı; bilinmiyorsa boş bırakın."))
+            << c.name;
+        EXPECT_TRUE(hasFieldError(count)) << c.name;
+        test::saveScreenshot(form, QStringLiteral("sgk_invoice_form_bad_count"));
+        shell->pop();
+        ASSERT_TRUE(waitFor([&] { return result.has_value(); })) << c.name;
+    }
 }
 
 TEST_F(SgkInvoiceFormTest, SavingUnderAnotherInvoicesNumberAsksFirst)

@@ -228,6 +228,23 @@ TEST(SgkParse, InvoicePagesFromAWrittenPdf)
     EXPECT_DOUBLE_EQ(b.serviceFee, 0);
 }
 
+// The count of an invoice page is read as written, 0 included; a count that
+// does not read as a number stays unknown, never 0.
+TEST(SgkParse, AnInvoicePageCountThatDoesNotReadIsUnknown)
+{
+    const struct {
+        const char* count;
+        std::optional<int> read;
+    } cases[] = {{"125", 125}, {"0", 0}, {"99999999999", std::nullopt}, {"١٢", std::nullopt}};
+    for (const auto& c : cases) {
+        QString page = invoicePage("SGK1", "5,00");
+        page.replace(QStringLiteral("125 Adet"), QString::fromUtf8(c.count) + QStringLiteral(" Adet"));
+        const auto invoice = parseSgkInvoicePage(page);
+        ASSERT_TRUE(invoice.has_value()) << c.count;
+        EXPECT_EQ(invoice->prescriptionCount, c.read) << c.count;
+    }
+}
+
 TEST(SgkParse, InvoiceNumberAndTotalOnDifferentPagesGiveNothing)
 {
     QString page = invoicePage("SGK1", "5,00");

@@ -242,5 +242,8 @@ TEST(SgkMedulaForm, ShareWarningsAndWhatASaveKeeps)
     ASSERT_EQ(n.deductions.size(), 1u);
     EXPECT_EQ(n.deductions[0].description, QString());
     EXPECT_EQ(n.fileNo, QStringLiteral("f1"));
+    // An invoice of unknown count gives the new detail none, stored as null.
+    invoice.prescriptionCount = {};
+    EXPECT_TRUE(SgkMedulaFormScreen(invoice, std::nullopt).detail().toMap()["paidPrescriptionCount"].is_null());
     TrClock::setNow({});
 }

@@ -154,6 +154,55 @@ TEST_F(SgkReceivablesTest, PeriodTilesSummaryAndGuide)
         waitFor([&] { return statusOf(screen, QStringLiteral("2025-04")).startsWith(QStringLiteral("Ödendi")); }));
 }
 
+// A period's prescriptions are summed over the invoices whose count is known;
+// those of unknown count are named apart, never added as 0. The period's own
+// tiles say which count is unknown.
+TEST_F(SgkReceivablesTest, APeriodSumsOnlyTheKnownPrescriptionCounts)
+{
+    const struct {
+        const char* period;
+        std::vector<std::optional<int>> counts;
+        const char* line;
+    } cases[] = {
+        {"2025-01", {5, 7}, "2 fatura · 12 reçete"},
+        {"2025-02", {std::nullopt, std::nullopt}, "2 fatura · reçete sayısı bilinmiyor"},
+        {"2025-03", {4, std::nullopt, 0}, "3 fatura · 4 reçete · 1 faturanın reçete sayısı bilinmiyor"},
+        {"2025-04", {0}, "1 fatura · 0 reçete"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const std::optional<int>& count : c.counts) {
+            ++n;
+            SgkInvoice i = receivablesInv(QStringLiteral("SGK%1").arg(n), QString::fromLatin1(c.period), 100.0 * n);
+            i.prescriptionCount = {};
+            if (count)
+                i.prescriptionCount = *count;
+            repo.saveInvoice(i);
+        }
+    auto* screen = open(new SgkReceivablesScreen);
+    processEventsFor(20);
+    test::saveScreenshot(screen, QStringLiteral("sgk_receivables_counts"));
+    for (const auto& c : cases) {
+        auto* tile = screen->findChild<QWidget*>(QStringLiteral("sgk-donem-") + QString::fromLatin1(c.period));
+        ASSERT_TRUE(tile) << c.period;
+        EXPECT_TRUE(showsText(tile, QString::fromUtf8(c.line))) << c.period;
+    }
+
+    // 2025-03: SGK5 (4), SGK6 (unknown), SGK7 (0).
+    QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("sgk-donem-2025-03")), Qt::LeftButton);
+    SgkPeriodScreen* period = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (period = qobject_cast<SgkPeriodScreen*>(shell->currentPage())) != nullptr; }));
+    for (const auto& [no, text] : {std::pair{"SGK5", "4 reçete"}, std::pair{"SGK6", "reçete sayısı bilinmiyor"},
+                                   std::pair{"SGK7", "0 reçete"}}) {
+        QWidget* tile = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            return (tile = period->findChild<QWidget*>(QStringLiteral("sgk-fatura-") + QString::fromLatin1(no)));
+        })) << no;
+        EXPECT_TRUE(showsText(tile, QString::fromUtf8(text))) << no;
+    }
+    test::saveScreenshot(period, QStringLiteral("sgk_period_counts"));
+}
+
 TEST_F(SgkReceivablesTest, TabsKeepTheirViewAcrossReloads)
 {
     repo.saveInvoice(receivablesInv(QStringLiteral("SGK1"), QStringLiteral("2025-03"), 1000));

@@ -97,6 +97,31 @@ TEST(SgkRecords, RoundTripsKeepEveryKeyInOrderWithNulls)
     EXPECT_DOUBLE_EQ(d.deductionTotal(), 260);
 }
 
+// A prescription count the record does not give stays unknown through a read
+// and a write: written back as null, never as a guessed 0. A stored count,
+// 0 included, is kept.
+TEST(SgkRecords, AnUnknownPrescriptionCountIsWrittenBackAsNull)
+{
+    const struct {
+        const char* name;
+        std::optional<Record> stored; // none: the key is missing
+        Record written;
+    } cases[] = {
+        {"missing", std::nullopt, nullptr}, {"null", Record(nullptr), nullptr}, {"zero", Record(0), 0},
+        {"twelve", Record(12), 12},         {"floating", Record(7.9), 7},
+    };
+    for (const auto& c : cases) {
+        Record invoice{{"id", "i"}};
+        Record detail{{"id", "d"}};
+        if (c.stored) {
+            invoice["prescriptionCount"] = *c.stored;
+            detail["paidPrescriptionCount"] = *c.stored;
+        }
+        EXPECT_EQ(SgkInvoice::fromMap(invoice).toMap()["prescriptionCount"], c.written) << c.name;
+        EXPECT_EQ(SgkMedulaDetail::fromMap(detail).toMap()["paidPrescriptionCount"], c.written) << c.name;
+    }
+}
+
 TEST(SgkRecords, LenientAboutMissingValuesStrictAboutKinds)
 {
     TrClock::setNow(kRepositoryNow);

@@ -432,20 +432,29 @@ void BackupSettingsScreen::rebuild()
             manualLabels << d.label();
         anyAuto = anyAuto || d.autoEnabled();
     }
+    // While a personal box stands locked every backup is refused before a
+    // password is asked: no row promises a backup or an ask then.
+    const bool refused = BackupLockedBoxException::refusesNow();
     // What the backup holds, then where it goes. With a data pack installed the
     // backup is personal: it holds no reference content.
     const bool personal = defaultBackupScope() == BackupScope::personal;
-    QString nowLine = personal ? QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) ")
-                               : QStringLiteral("Tüm menü, içerik ve belgeleri ");
-    if (manualLabels.isEmpty())
-        nowLine += QStringLiteral("tek bir .zip dosyasına kaydeder");
-    else
-        nowLine += QString::number(manualLabels.size())
-                   + (manualLabels.size() == 1 ? QStringLiteral(" konuma kaydeder: ")
-                                               : QStringLiteral(" konuma birden kaydeder: "))
-                   + manualLabels.join(QStringLiteral(", "));
-    if (personal)
-        nowLine += QStringLiteral("; referans içerik veri paketinden gelir");
+    QString nowLine;
+    if (refused) {
+        nowLine = QStringLiteral("Kişisel veriler açılamadığı için bu giderilene kadar yedek alınmıyor.")
+                  + lockedRecordsKeptClause();
+    } else {
+        nowLine = personal ? QStringLiteral("Kendi verilerinizi (kayıtlar, şerhler, taslaklar) ")
+                           : QStringLiteral("Tüm menü, içerik ve belgeleri ");
+        if (manualLabels.isEmpty())
+            nowLine += QStringLiteral("tek bir .zip dosyasına kaydeder");
+        else
+            nowLine += QString::number(manualLabels.size())
+                       + (manualLabels.size() == 1 ? QStringLiteral(" konuma kaydeder: ")
+                                                   : QStringLiteral(" konuma birden kaydeder: "))
+                       + manualLabels.join(QStringLiteral(", "));
+        if (personal)
+            nowLine += QStringLiteral("; referans içerik veri paketinden gelir");
+    }
     auto* now = new ActionRow(QStringLiteral("backup-now"), QStringLiteral("backup"),
                               QStringLiteral("Veritabanını Yedekle"), nowLine, column);
     now->setAction([this] { startDetached(manualBackup(), QStringLiteral("BackupSettingsScreen.manualBackup")); });
@@ -465,9 +474,6 @@ void BackupSettingsScreen::rebuild()
     // Without a keychain nothing can keep the password: the row says how
     // backups are encrypted then, and opens nothing.
     const bool noKeychain = m_passwordRead && !m_keychainUsable;
-    // While a personal box stands locked every backup is refused before a
-    // password is asked: the row promises no ask then.
-    const bool refused = BackupLockedBoxException::refusesNow();
     QString passwordLine;
     if (noKeychain && refused)
         passwordLine = QStringLiteral("Sistem anahtarlığı yok: parola saklanamaz. Kişisel veriler açılamadığı için "

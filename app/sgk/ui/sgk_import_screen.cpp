@@ -341,7 +341,7 @@ void SgkImportScreen::rebuild()
             QStringList parts{period.trimmed().isEmpty() ? sgkPeriodLabel(period) : period};
             if (!r.parsed.groupText.trimmed().isEmpty())
                 parts << r.parsed.groupText;
-            parts << QString::number(r.parsed.prescriptionCount.value_or(0)) + QStringLiteral(" reçete");
+            parts << sgkPrescriptionCountText(r.prescriptionCount());
             left->addWidget(sgkLabel(parts.join(QStringLiteral(" · ")), 12, QFont::Normal, sgkMuted()));
             row->addLayout(left, 1);
             auto* right = new QVBoxLayout;

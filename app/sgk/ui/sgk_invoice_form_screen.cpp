@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace rudo {
 
 namespace {
@@ -42,6 +44,18 @@ std::optional<QString> blankToNone(const QString& text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+// The typed prescription count: a whole number of digits alone; none for any
+// other text (a blank field is an unknown count, anything else is refused).
+std::optional<int> typedPrescriptionCount(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 QLineEdit* textField(const QString& key, const QString& text)
@@ -158,9 +172,15 @@ SgkInvoiceFormScreen::SgkInvoiceFormScreen(std::optional<SgkInvoice> invoice, QW
     m_receivedRow = new SgkPickerRow(QStringLiteral("SGK'ya ulaşma"),
                                      [this] { startDetached(pickDate(true), QStringLiteral("sgk-form")); });
     m_receivedRow->setObjectName(QStringLiteral("sgk-ulasma"));
-    m_count = textField(QStringLiteral("recete-sayisi"), inv ? QString::number(inv->prescriptionCount) : QString());
+    // A count the invoice does not give opens empty, and an empty field saves none.
+    m_count = textField(QStringLiteral("recete-sayisi"),
+                        inv && inv->prescriptionCount ? QString::number(*inv->prescriptionCount) : QString());
     m_count->setInputMethodHints(Qt::ImhDigitsOnly);
     col->addWidget(pair(m_receivedRow, sgkCaptioned(QStringLiteral("Reçete sayısı"), m_count)));
+    m_countError = sgkLabel(QString(), 12, QFont::Normal, sgkError());
+    m_countError->setObjectName(QStringLiteral("recete-sayisi-hata"));
+    m_countError->setVisible(false);
+    col->addWidget(m_countError);
 
     const auto money = [inv](const QString& key, double SgkInvoice::*field) {
         return sgkMoneyField(key, inv ? inv->*field : 0);
@@ -254,9 +274,7 @@ SgkInvoice SgkInvoiceFormScreen::record() const
     i.group = SgkInvoiceGroup(m_group->currentData().toInt());
     i.countryLabel = i.group == SgkInvoiceGroup::yurtdisi ? blankToNone(m_country->text()) : std::nullopt;
     i.receivedAt = m_receivedAt;
-    bool ok = false;
-    const int count = m_count->text().trimmed().toInt(&ok);
-    i.prescriptionCount = ok ? count : 0;
+    i.prescriptionCount = typedPrescriptionCount(m_count->text());
     i.totalPayable = sgkMoneyValue(m_total);
     i.prescriptionAmount = sgkMoneyValue(m_prescription);
     i.prescriptionTotalWithVat = sgkMoneyValue(m_prescriptionVat);
@@ -281,9 +299,14 @@ QCoro::Task<> SgkInvoiceFormScreen::save()
     // The due and expected payment dates come from the period: none is saved without one.
     const bool noPeriod = !sgkPeriodMonth(m_period);
     showFieldMessage(m_periodRow, m_periodError, noPeriod ? QStringLiteral("Faturanın dönemini seçin.") : QString());
-    if (blank || noPeriod) {
+    // A typed count that is no whole number is neither a count nor an unknown one.
+    const bool badCount = !m_count->text().trimmed().isEmpty() && !typedPrescriptionCount(m_count->text());
+    showFieldMessage(m_count, m_countError,
+                     badCount ? QStringLiteral("Reçete sayısı bir tam sayı olmalı; bilinmiyorsa boş bırakın.")
+                              : QString());
+    if (blank || noPeriod || badCount) {
         // The form may be scrolled down to "Kaydet": the first message is brought into view.
-        QWidget* first = blank ? static_cast<QWidget*>(m_no) : m_periodRow;
+        QWidget* first = blank ? static_cast<QWidget*>(m_no) : noPeriod ? static_cast<QWidget*>(m_periodRow) : m_count;
         m_scroll->ensureWidgetVisible(first);
         first->setFocus();
         co_return;

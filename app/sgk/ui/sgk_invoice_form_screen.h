@@ -63,6 +63,7 @@ private:
     QLineEdit* m_country;
     SgkPickerRow* m_receivedRow;
     QLineEdit* m_count;
+    QLabel* m_countError;
     QLineEdit* m_total;
     QLineEdit* m_prescription;
     QLineEdit* m_prescriptionVat;

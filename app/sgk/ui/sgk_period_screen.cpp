@@ -163,8 +163,8 @@ QWidget* SgkPeriodScreen::tile(const InvoiceReconciliation& r)
     col->setSpacing(2);
     auto* title = new QHBoxLayout;
     title->addWidget(sgkLabel(inv.groupLabel(), 14, QFont::Bold), 1);
-    auto* count = sgkLabel(QString::number(inv.prescriptionCount) + QStringLiteral(" reçete"), 12, QFont::Normal,
-                           sgkMuted());
+    auto* count = sgkLabel(sgkPrescriptionCountText(inv.prescriptionCount), 12, QFont::Normal, sgkMuted());
+    count->setObjectName(QStringLiteral("recete-sayisi"));
     count->setWordWrap(false);
     title->addWidget(count);
     col->addLayout(title);

@@ -176,9 +176,9 @@ QWidget* SgkReceivablesScreen::periodTile(const PeriodReconciliation& p)
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
     col->addWidget(sgkLabel(p.periodLabel(), 15, QFont::Bold));
-    col->addWidget(sgkLabel(QString::number(p.invoiceCount()) + QStringLiteral(" fatura · ")
-                                + QString::number(p.prescriptionCount()) + QStringLiteral(" reçete"),
-                            12, QFont::Normal, sgkMuted()));
+    auto* counts = sgkLabel(p.countsText(), 12, QFont::Normal, sgkMuted());
+    counts->setObjectName(QStringLiteral("sayilar"));
+    col->addWidget(counts);
     QString status;
     if (paid)
         status = QStringLiteral("Ödendi · ") + formatMoneyDisplay(p.received());

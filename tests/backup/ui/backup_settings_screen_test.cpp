@@ -464,6 +464,68 @@ TEST_F(BackupSettingsScreenTest, WithADamagedBoxAndNoKeychainNoRowPromisesAPassw
     EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_damaged_box_no_keyring")));
 }
 
+// A damaged box refuses every backup, whatever the password: with a keychain
+// the automatic backup's warning names the damaged section and says that no
+// backup is taken until it is resolved (never that a password would help),
+// and the backup row promises no backup, keychain or not.
+TEST_F(BackupSettingsScreenTest, WithADamagedBoxNoRowPromisesABackupAPasswordWouldBring)
+{
+    box(QStringLiteral("be_loans"))->put(QStringLiteral("l"), Record{{"id", "l"}});
+    closeBackupTestBoxes();
+    ASSERT_TRUE(flipFileByte(AppPaths::documentsDir() + QStringLiteral("/be_loans.hive"), -6));
+    openBackupTestBoxes();
+    ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_loans"});
+    logInTestUser();
+    repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), true, true));
+    const QString refused = QStringLiteral(
+        "Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene kadar otomatik de "
+        "elle de yedek alınmıyor; boş yedek, sağlam yedeklerinizin yerine geçerdi. Kayıtları "
+        "açılamayan bölüm: Banka Kredi Takibim (kayıt dosyası bozuk). Kayıtlar silinmedi; nasıl geri "
+        "alınacağı en üstteki uyarıda yazıyor.");
+    const struct {
+        const char* name;
+        bool keychain;
+        bool password;
+        bool otherRecords; // records of a sound personal box go in
+        QString blocked;   // the red warning; empty: none (the keyring note stands instead)
+    } cases[] = {
+        {"no password", true, false, true, refused},
+        {"password set", true, true, true, refused},
+        {"nothing else to back up", true, false, false, refused},
+        {"no keychain", false, false, true, QString()},
+    };
+    for (const auto& c : cases) {
+        keychain().failing = !c.keychain;
+        if (c.keychain)
+            runTask(
+                backupPasswordStore().write(c.password ? std::optional(QStringLiteral("Parola123")) : std::nullopt));
+        if (c.otherRecords)
+            box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}, {"name", "Ziraat"}});
+        else
+            box(QStringLiteral("be_banks"))->clear();
+        auto* screen = open();
+        ASSERT_TRUE(waitFor([&] { return screen->passwordRead(); })) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(subtitleOf(screen, QStringLiteral("backup-now")),
+                  QStringLiteral("Kişisel veriler açılamadığı için bu giderilene kadar yedek alınmıyor. Kayıtlar "
+                                 "silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor."))
+            << c.name;
+        const auto shown = [screen](const char* key) {
+            QStringList texts;
+            for (QLabel* l : screen->findChildren<QLabel*>(QString::fromLatin1(key)))
+                if (l->isVisibleTo(screen))
+                    texts << l->text();
+            return texts;
+        };
+        EXPECT_EQ(shown("backup-auto-blocked"), c.blocked.isEmpty() ? QStringList() : QStringList{c.blocked}) << c.name;
+        EXPECT_EQ(shown("backup-auto-keyring").size(), c.keychain ? 0 : 1) << c.name;
+        if (QString(c.name) == QStringLiteral("no password")) {
+            EXPECT_TRUE(screenshots(screen, QStringLiteral("backup_settings_damaged_box_keyring")));
+        }
+        window.shell.pop();
+    }
+}
+
 TEST_F(BackupSettingsScreenTest, WithAKeychainButNoPasswordTheScreenSaysTheAutomaticBackupWillStop)
 {
     logInTestUser();

@@ -359,6 +359,7 @@ struct AutoBackupCase {
     bool passwordSet; // the owner's flag
     HealthLevel level;
     const char* detailStart;
+    const char* damaged = nullptr; // a personal box whose file is damaged
 };
 
 class DataHealthAutoBackupTest : public DataHealthScreenTest, public ::testing::WithParamInterface<AutoBackupCase> {};
@@ -370,6 +371,8 @@ TEST_P(DataHealthAutoBackupTest, TheBackupLineSaysWhetherTheAutomaticBackupCanRu
     const AutoBackupCase& c = GetParam();
     // Without a keyring the personal boxes are left plain, as for a new user.
     test::keychain().failing = !c.keyring;
+    if (c.damaged)
+        test::damagePlainBoxes({QString::fromLatin1(c.damaged)});
     test::runTask(PersonalBoxes::open(AppPaths::documentsDir()));
     putSetting("destinations", Record::parse(R"([{"id":"1","label":"Flash","kind":"external","path":"/m",)"
                                              R"("manualEnabled":true,"autoEnabled":true}])"));
@@ -387,7 +390,9 @@ TEST_P(DataHealthAutoBackupTest, TheBackupLineSaysWhetherTheAutomaticBackupCanRu
         << check(screen, 0).detail.toStdString();
     if (c.level == HealthLevel::warn) {
         EXPECT_EQ(check(screen, 0).summary, QStringLiteral("otomatik yedek alınamıyor"));
-        EXPECT_EQ(screen->summaryHeading()->text(), QStringLiteral("Bakılması gereken noktalar var"));
+        // A damaged box makes the backup's content the urgent point.
+        EXPECT_EQ(screen->summaryHeading()->text(),
+                  c.damaged ? QStringLiteral("Acil ilgi gerekiyor") : QStringLiteral("Bakılması gereken noktalar var"));
     } else {
         EXPECT_EQ(check(screen, 0).summary, QStringLiteral("bugün"));
     }
@@ -410,9 +415,70 @@ INSTANTIATE_TEST_SUITE_P(
         AutoBackupCase{"KeyringPersonalRecordsNoPassword", true, true, false, HealthLevel::warn,
                        "Otomatik yedek alınamıyor: kişisel kayıtlar (mali/personel/hasta/şifre kasası) yedeğe girdiği "
                        "için yedek parolası gerekiyor ve henüz belirlenmedi."},
+        // A damaged box refuses every backup: no password is asked for.
+        AutoBackupCase{"KeyringDamagedBox", true, true, false, HealthLevel::warn,
+                       "Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene kadar otomatik de "
+                       "elle de yedek alınmıyor; boş yedek, sağlam yedeklerinizin yerine geçerdi. Kayıtları "
+                       "açılamayan bölüm: Vergi/SGK Resmi Takvimi (kayıt dosyası bozuk). Kayıtlar silinmedi;",
+                       "be_tax_deadlines"},
         AutoBackupCase{"NoKeyringNothingPersonal", false, false, false, HealthLevel::ok, kEveryWeek},
         AutoBackupCase{"KeyringPasswordSet", true, true, true, HealthLevel::ok, kEveryWeek}),
     [](const ::testing::TestParamInfo<AutoBackupCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+const char* const kNeverWhileRefused =
+    "Bu cihazda henüz hiç yedek alınmamış. Kişisel veriler açılamadığı için bu giderilene kadar yedek alınmıyor.";
+const char* const kAutomaticRefused =
+    "Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene kadar otomatik de elle de yedek "
+    "alınmıyor; boş yedek, sağlam yedeklerinizin yerine geçerdi. Kayıtları açılamayan bölüm: Vergi/SGK Resmi "
+    "Takvimi (kayıt dosyası bozuk). Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.";
+
+// A device that never took a backup, with a damaged personal box and the
+// automatic backup's stored refusal.
+struct RefusedCase {
+    const char* name;
+    bool keyring;
+    bool automatic; // a destination is written automatically
+    QString detail;
+};
+
+class DataHealthRefusedBackupTest : public DataHealthScreenTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+} // namespace
+
+// While a damaged box refuses every backup, the backup line asks for no
+// backup by hand, blames no keychain or password, and says the refusal once.
+TEST_P(DataHealthRefusedBackupTest, TheBackupLinePromisesNoBackupAndSaysTheRefusalOnce)
+{
+    const RefusedCase& c = GetParam();
+    test::keychain().failing = !c.keyring;
+    test::damagePlainBoxes({QStringLiteral("be_tax_deadlines")});
+    const PersonalBoxesReport report = test::runTask(PersonalBoxes::open(AppPaths::documentsDir()));
+    ASSERT_EQ(report.locked, QStringList{QStringLiteral("be_tax_deadlines")});
+    BoxStore::box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record{{"id", "b"}, {"name", "Ziraat"}});
+    putSetting("destinations",
+               Record::parse(std::string(R"([{"id":"1","label":"Flash","kind":"external","path":"/m","autoEnabled":)")
+                             + (c.automatic ? "true" : "false") + "}]"));
+    if (c.automatic)
+        putSetting("lastAutoError", BackupLockedBoxException(report).message().toStdString());
+    openSettingsBox();
+    DataHealthScreen* screen = open();
+    ASSERT_TRUE(test::waitFor([&] { return check(screen, 0).detail == c.detail; }))
+        << check(screen, 0).detail.toStdString();
+    EXPECT_EQ(check(screen, 0).summary, QStringLiteral("hiç alınmadı"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataHealthRefusedBackupTest,
+    ::testing::Values(RefusedCase{"Keyring", true, true,
+                                  QString::fromUtf8(kNeverWhileRefused) + QStringLiteral("\n\n")
+                                      + QString::fromUtf8(kAutomaticRefused)},
+                      RefusedCase{"NoKeyring", false, true,
+                                  QString::fromUtf8(kNeverWhileRefused) + QStringLiteral("\n\n")
+                                      + QString::fromUtf8(kAutomaticRefused)},
+                      RefusedCase{"ByHandOnly", true, false, QString::fromUtf8(kNeverWhileRefused)}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DataHealthScreenTest, AFailedRunWithTheKnownObstacleIsNotRepeated)
 {
