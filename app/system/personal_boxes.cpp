@@ -92,8 +92,8 @@ void removeFile(const QString& file)
 }
 
 // Copies the file and forces the copy and its name to disk: what is removed
-// after it must not be the only whole version a power cut leaves.
-// The system's text of a failure is kept: it tells a full disk from other causes.
+// after it must not be the only whole version a power cut leaves. A failure
+// keeps the system's text, which tells a full disk from other causes.
 void copyFile(const QString& from, const QString& to)
 {
     QFile source(from);

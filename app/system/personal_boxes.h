@@ -39,7 +39,7 @@ enum class BoxLockReason {
     // Opening it had to write (its move into the encrypted form, the copy kept
     // for the move, its marker) and the disk had no space left.
     diskFull,
-    other, // a lock held by another process, a failed move, copy or marker write
+    other, // a lock held by another process; a move, copy or marker write failed for another cause
 };
 // The reasons in the order the texts about locked boxes name them.
 inline constexpr BoxLockReason kBoxLockReasons[] = {BoxLockReason::unreadableFile, BoxLockReason::unreadableFileOrNoKey,
