@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 using namespace rudo;
 using test::FullDisk;
 
@@ -205,16 +207,15 @@ TEST_F(FullDiskStartTest, PersonalBoxesWhoseOpeningFindsNoSpaceSayTheDiskIsFull)
         BoxStore::box(banks)->put(QStringLiteral("b"),
                                   Record{{"name", "Ziraat"}, {"note", std::string(32 << 10, 'n')}});
         test::resetStartupSingletons();
-        for (const QString& box : encryptedBoxNames()) {
-            if (c.emptied) {
+        if (c.emptied) {
+            for (const QString& box : encryptedBoxNames())
                 ASSERT_TRUE(QFile::resize(boxFilePath(AppPaths::documentsDir(), box), 0));
-            }
         }
 
         test::keychain().failing = false;
         // Room for the copy, and a little for what the start writes before it.
         const long long copy = QFileInfo(boxFilePath(AppPaths::documentsDir(), banks)).size() + (8 << 10);
-        FullDisk full(root, c.roomForCopy ? copy : 0);
+        auto full = std::make_unique<FullDisk>(root, c.roomForCopy ? copy : 0);
         QMainWindow window;
         window.resize(1000, 720);
         window.show();
@@ -256,6 +257,14 @@ TEST_F(FullDiskStartTest, PersonalBoxesWhoseOpeningFindsNoSpaceSayTheDiskIsFull)
         }
         EXPECT_TRUE(isDiskFullText(noticeLines.last())) << notice.toStdString();
         test::saveScreenshot(&window, QStringLiteral("full_disk_personal_boxes_%1").arg(device));
+        test::resetStartupSingletons();
+
+        // Nothing was lost: with space again the next start opens every box
+        // under the key, the bank list's record in it.
+        full.reset();
+        test::runTask(Startup::run(showScreens()));
+        EXPECT_TRUE(PersonalBoxes::last().keyInUse()) << PersonalBoxes::last().error.value_or(QString()).toStdString();
+        EXPECT_EQ(BoxStore::box(banks)->length(), c.emptied ? 0 : 1);
         test::resetStartupSingletons();
     }
 }
