@@ -62,6 +62,9 @@ QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringLis
         case BoxLockReason::noKey:
             sentence += QLatin1Char(' ') + capitalisedSteps(missingKeySteps()) + QLatin1Char('.');
             break;
+        case BoxLockReason::diskFull:
+            sentence += diskFullLockedClause();
+            break;
         case BoxLockReason::other:
             sentence += lockedRecordsKeptClause();
             break;

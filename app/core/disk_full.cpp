@@ -1,5 +1,9 @@
 #include "core/disk_full.h"
 
+#include "core/app_paths.h"
+#include "core/mask_home_dir.h"
+
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cerrno>
@@ -11,6 +15,10 @@ bool isDiskFullText(const QString& text)
 {
     static const QStringList marks{QString::fromLocal8Bit(strerror(ENOSPC)), QString::fromLocal8Bit(strerror(EDQUOT)),
                                    QStringLiteral("No space left on device"), QStringLiteral("Disk quota exceeded")};
+    // The toolkit words a full disk in its file errors itself, in the
+    // language of the translation installed when it failed.
+    if (text.contains(QCoreApplication::translate("QIODevice", "No space left on device"), Qt::CaseInsensitive))
+        return true;
     for (const QString& mark : marks) {
         if (text.contains(mark, Qt::CaseInsensitive))
             return true;
@@ -19,5 +27,13 @@ bool isDiskFullText(const QString& text)
 }
 
 QString diskFullSaveText() { return QStringLiteral("Diskte boş yer kalmadı. Diskte yer açıp yeniden deneyin."); }
+
+QString diskFullFreeSpaceAdvice()
+{
+    return QStringLiteral("RUDO'nun verilerinin bulunduğu diskte yer açın (veri klasörü: %1): bu diskteki eski "
+                          "indirmeleri ve kullanmadığınız büyük dosyaları silin, çöp kutusunu boşaltın. RUDO'nun veri "
+                          "klasöründeki dosyaları silmeyin.")
+        .arg(maskHomeDir(AppPaths::documentsDir()));
+}
 
 } // namespace rudo

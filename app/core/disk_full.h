@@ -9,10 +9,16 @@ namespace rudo {
 
 // Whether the text carries the system's text for a disk with no space left,
 // or for a disk quota used up (both as this process words them, and in
-// English, the text of a process without a language of its own).
+// English, the text of a process without a language of its own), or the
+// toolkit's own text of a full disk in its current translation.
 bool isDiskFullText(const QString& text);
 
 // What a save that failed for want of space says after "Kaydedilemedi: ".
 QString diskFullSaveText();
+
+// What to free when a start found no space: "RUDO'nun verilerinin bulunduğu
+// diskte yer açın (veri klasörü: ~/...): ...", naming the data folder and
+// warning against deleting the files in it.
+QString diskFullFreeSpaceAdvice();
 
 } // namespace rudo

@@ -111,7 +111,7 @@ HealthCheck encryptionCheck(const PersonalBoxesReport& boxes)
             lines << QStringLiteral("Şifreli kutular açılamadı; anahtar bulunamıyor. Verileriniz SİLİNMEDİ, bu "
                                     "oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.");
         else
-            lines << lockedSectionsHeading(locked, reason) + QLatin1Char('.') + lockedRecordsKeptClause();
+            lines << lockedSectionsLine(locked, reason);
     }
     const QString detail = lines.join(QLatin1Char('\n'));
     if (!keyless.isEmpty())

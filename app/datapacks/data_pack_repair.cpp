@@ -3,6 +3,7 @@
 // shown, and the extras the application carries installed again with the main
 // pack.
 #include "core/background_tasks.h"
+#include "core/disk_full.h"
 #include "core/mask_home_dir.h"
 #include "core/service_registry.h"
 #include "datapacks/data_pack_auto_update.h"
@@ -226,9 +227,20 @@ QString repairNoticeText(const DataRepairNotice& notice)
             unknown.push_back(&extra);
     }
     QStringList sentences;
+    // The system's text of a failure for want of space: a detail on a line
+    // of its own, after what to free.
+    QStringList details;
     if (!again.empty())
         sentences << extrasSubject(again) + QStringLiteral(" de yeniden kuruldu.");
     for (const DataRepairNotice::Extra* extra : failed) {
+        if (isDiskFullText(extra->failure)) {
+            sentences << extrasSubject({extra}) + QStringLiteral(" yeniden kurulamadı: diskte boş yer kalmadı.")
+                      << diskFullFreeSpaceAdvice()
+                      << QStringLiteral("Sonra ") + kDataPackPlace
+                             + QStringLiteral(" ekranında «Kur» ile yeniden kurun.");
+            details << QStringLiteral("Ayrıntı: ") + extra->failure;
+            continue;
+        }
         QString why = extra->failure;
         if (!why.isEmpty() && !why.endsWith(QLatin1Char('.')))
             why += QLatin1Char('.');
@@ -246,6 +258,7 @@ QString repairNoticeText(const DataRepairNotice& notice)
                                           "kayıtları eksik olabilir.");
     if (!sentences.isEmpty())
         lines << sentences.join(QLatin1Char(' '));
+    lines << details;
     return lines.join(QLatin1Char('\n'));
 }
 

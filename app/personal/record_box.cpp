@@ -35,6 +35,8 @@ QString lockedRecordsText(const QStringList& boxNames, const QString& subject)
     case BoxLockReason::noKey:
         text += QStringLiteral(" açılamadı (şifreleme anahtarı okunamadı).");
         break;
+    case BoxLockReason::diskFull:
+        return text + QStringLiteral(" açılamadı (diskte boş yer kalmadı).") + diskFullLockedClause();
     case BoxLockReason::other:
         text += QStringLiteral(" bu oturumda açılamadı.");
         break;

@@ -68,6 +68,11 @@ QString lockedBoxesParagraph(const QStringList& boxes, BoxLockReason reason)
     case BoxLockReason::noKey:
         text += kept + QStringLiteral("; ") + missingKeyRemedy();
         break;
+    case BoxLockReason::diskFull:
+        // Why opening wrote at all, then what to free.
+        text += QStringLiteral(". RUDO bu kayıtları açarken diske yazması gerekti, ama diskte boş yer kalmamıştı.")
+                + diskFullLockedClause();
+        break;
     case BoxLockReason::other:
         text += QStringLiteral(". Kayıtlar silinmedi; RUDO yeniden açılınca yeniden denenir.");
         break;

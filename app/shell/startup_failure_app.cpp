@@ -1,8 +1,6 @@
 #include "shell/startup_failure_app.h"
 
-#include "core/app_paths.h"
 #include "core/disk_full.h"
-#include "core/mask_home_dir.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
@@ -34,12 +32,8 @@ QLabel* selectableMono(const QString& text, qreal pointSize, QWidget* parent)
 QString diskFullAdvice()
 {
     return QStringLiteral("Verileriniz silinmedi. RUDO açılırken diske yazması gerekti, ama diskte boş yer "
-                          "kalmamıştı.\n\n"
-                          "RUDO'nun verilerinin bulunduğu diskte yer açın (veri klasörü: %1): bu diskteki eski "
-                          "indirmeleri ve kullanmadığınız büyük dosyaları silin, çöp kutusunu boşaltın. RUDO'nun veri "
-                          "klasöründeki dosyaları silmeyin.\n\n"
-                          "Sonra bu pencereyi kapatıp RUDO'yu yeniden açın.")
-        .arg(maskHomeDir(AppPaths::documentsDir()));
+                          "kalmamıştı.\n\n")
+           + diskFullFreeSpaceAdvice() + QStringLiteral("\n\nSonra bu pencereyi kapatıp RUDO'yu yeniden açın.");
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/background_tasks.h"
+#include "core/disk_full.h"
 #include "core/durable_file.h"
 #include "core/keyring_wait.h"
 #include "core/secure_store.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -89,11 +92,16 @@ void removeFile(const QString& file)
 }
 
 // Copies the file and forces the copy and its name to disk: what is removed
-// after it must not be the only whole version a power cut leaves.
+// after it must not be the only whole version a power cut leaves. A failure
+// keeps the system's text, which tells a full disk from other causes.
 void copyFile(const QString& from, const QString& to)
 {
-    if (!QFile::copy(from, to) || !durable::syncFile(to) || !durable::syncParentOf(to))
-        throw StorageError(QStringLiteral("Dosya kopyalanamadı: %1").arg(to));
+    QFile source(from);
+    if (!source.copy(to))
+        throw StorageError(QStringLiteral("Dosya kopyalanamadı: %1 (%2)").arg(to, source.errorString()));
+    if (!durable::syncFile(to) || !durable::syncParentOf(to))
+        throw StorageError(
+            QStringLiteral("Dosya kopyalanamadı: %1 (%2)").arg(to, QString::fromLocal8Bit(strerror(errno))));
 }
 
 QByteArray fileBytes(const QString& path)
@@ -212,11 +220,15 @@ bool migrate(const QString& path, const QString& name, const QByteArray& key)
     return moved;
 }
 
-// Why an opening with the key at hand failed: the store's "Kutu dosyası bozuk"
-// errors (a checksum, a cut or unknown value, a value that does not decrypt) and
-// a file that reads neither plain nor under the key are the file's bytes.
+// Why an opening failed: a write that found no space is the disk's (also
+// where the file was damaged: a copy kept before a cut needs room too); the
+// store's "Kutu dosyası bozuk" errors (a checksum, a cut or unknown value, a
+// value that does not decrypt) and a file that reads neither plain nor under
+// the key are the file's bytes.
 BoxLockReason lockReasonOf(const std::exception_ptr& error)
 {
+    if (isDiskFullText(exceptionText(error)))
+        return BoxLockReason::diskFull;
     try {
         std::rethrow_exception(error);
     } catch (const UnreadableBoxFile&) {
@@ -412,6 +424,9 @@ QString lockedSectionsHeading(const QStringList& boxes, BoxLockReason reason)
     case BoxLockReason::noKey:
         text += QStringLiteral(" (şifreleme anahtarı okunamadı)");
         break;
+    case BoxLockReason::diskFull:
+        text += QStringLiteral(" (diskte boş yer kalmadı)");
+        break;
     case BoxLockReason::other:
         break;
     }
@@ -421,6 +436,18 @@ QString lockedSectionsHeading(const QStringList& boxes, BoxLockReason reason)
 QString lockedRecordsKeptClause()
 {
     return QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
+}
+
+QString diskFullLockedClause()
+{
+    return QStringLiteral(" Kayıtlar silinmedi. ") + diskFullFreeSpaceAdvice()
+           + QStringLiteral(" RUDO yeniden açılınca yeniden denenir.");
+}
+
+QString lockedSectionsLine(const QStringList& boxes, BoxLockReason reason)
+{
+    return lockedSectionsHeading(boxes, reason) + QLatin1Char('.')
+           + (reason == BoxLockReason::diskFull ? diskFullLockedClause() : lockedRecordsKeptClause());
 }
 
 QStringList boxesOfSection(const QString& section)
@@ -586,12 +613,14 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
             const auto error = std::current_exception();
             BoxLockReason reason = lockReasonOf(error);
             // Without a key a marked box waits for it, as does one that failed
-            // for another cause than its bytes; an unmarked one whose bytes do
-            // not read plain is told by them.
-            if (!key && (reason != BoxLockReason::unreadableFile || isMarked(name)))
-                reason = BoxLockReason::noKey;
-            else if (!key)
-                reason = keylessLockReason(fileBytes(boxFilePath(path, name)));
+            // for another cause than its bytes or the disk's space; an unmarked
+            // one whose bytes do not read plain is told by them.
+            if (!key && reason != BoxLockReason::diskFull) {
+                if (reason != BoxLockReason::unreadableFile || isMarked(name))
+                    reason = BoxLockReason::noKey;
+                else
+                    reason = keylessLockReason(fileBytes(boxFilePath(path, name)));
+            }
             lockOut(name, exceptionText(error), reason);
         }
     }
@@ -605,7 +634,7 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
         // A copy kept for a move goes once the box's marker is on the disk.
         for (const auto& [name, value] : fresh) {
             if (failed) {
-                lockOut(name.text(), *failed, BoxLockReason::other);
+                lockOut(name.text(), *failed, isDiskFullText(*failed) ? BoxLockReason::diskFull : BoxLockReason::other);
                 continue;
             }
             try {

@@ -36,11 +36,15 @@ enum class BoxLockReason {
     // encrypted one whose marker was lost: its bytes cannot tell which.
     unreadableFileOrNoKey,
     noKey, // no key could be read from the keychain
-    other, // a lock held by another process, a failed move, copy or marker write
+    // Opening it had to write (its move into the encrypted form, the copy kept
+    // for the move, its marker) and the disk had no space left.
+    diskFull,
+    other, // a lock held by another process; a move, copy or marker write failed for another cause
 };
 // The reasons in the order the texts about locked boxes name them.
 inline constexpr BoxLockReason kBoxLockReasons[] = {BoxLockReason::unreadableFile, BoxLockReason::unreadableFileOrNoKey,
-                                                    BoxLockReason::noKey, BoxLockReason::other};
+                                                    BoxLockReason::noKey, BoxLockReason::diskFull,
+                                                    BoxLockReason::other};
 
 struct PersonalBoxesReport {
     QStringList encrypted;        // opened encrypted, the migrated ones included
@@ -78,6 +82,14 @@ QString lockedSectionsHeading(const QStringList& boxes, BoxLockReason reason);
 // a text about locked records ends, pointing to the window's notice (with its
 // leading space).
 QString lockedRecordsKeptClause();
+// " Kayıtlar silinmedi. RUDO'nun verilerinin bulunduğu diskte yer açın (...).
+// RUDO yeniden açılınca yeniden denenir.": how a text about records locked
+// for want of disk space ends: what to free, and that the next start tries
+// again (with its leading space).
+QString diskFullLockedClause();
+// The heading of the boxes locked for one reason and how the text ends: the
+// clause for a full disk, else the one pointing to the window's notice.
+QString lockedSectionsLine(const QStringList& boxes, BoxLockReason reason);
 // The personal boxes whose records a section holds (personalBoxSection), in
 // their opening order; none for a title that is no box's section.
 QStringList boxesOfSection(const QString& section);

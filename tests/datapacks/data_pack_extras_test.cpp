@@ -667,6 +667,39 @@ TEST(RepairNoticeTextTest, NamesTheFileItsCopyAndWhatWasNotTouched)
     }
 }
 
+// An extra whose reinstall found no space says that the disk is full and what
+// to free; the system's text follows as a detail, on a line of its own. An
+// extra that failed for another cause says why, as before.
+TEST(RepairNoticeTextTest, AnExtraThatFoundNoSpaceSaysTheDiskIsFull)
+{
+    DataRepairNotice::Extra full;
+    full.id = qs("ek");
+    full.title = qs("Eczane Ek");
+    full.listed = true;
+    full.carried = true;
+    full.failure = qs("Kutuya yazılamadı: content_items (No space left on device)");
+    DataRepairNotice::Extra damaged = full;
+    damaged.id = qs("bozuk");
+    damaged.title = qs("Bozuk Ek");
+    damaged.failure = qs("Ek paketin sağlama toplamı tutmuyor; kurulmadı.");
+    DataRepairNotice notice;
+    notice.files = {{kCodeListBox, QString()}};
+    notice.extras = {full, damaged};
+
+    const QStringList lines = repairNoticeText(notice).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[2],
+              qs("«Eczane Ek» ek paketi yeniden kurulamadı: diskte boş yer kalmadı. RUDO'nun verilerinin bulunduğu "
+                 "diskte yer açın (veri klasörü: ")
+                  + maskHomeDir(AppPaths::documentsDir())
+                  + qs("): bu diskteki eski indirmeleri ve kullanmadığınız büyük dosyaları silin, çöp kutusunu "
+                       "boşaltın. RUDO'nun veri klasöründeki dosyaları silmeyin. Sonra Ayarlar ve Yetkilendirme > "
+                       "Veri Paketi ekranında «Kur» ile yeniden kurun. «Bozuk Ek» ek paketi yeniden kurulamadı: Ek "
+                       "paketin sağlama toplamı tutmuyor; kurulmadı. Ayarlar ve Yetkilendirme > Veri Paketi "
+                       "ekranında «Kur» ile yeniden kurun."));
+    EXPECT_EQ(lines[3], qs("Ayrıntı: Kutuya yazılamadı: content_items (No space left on device)"));
+}
+
 // The extra that ships with the application, on the committed sample pack.
 TEST(SampleExtraTest, InstallsAndIsRemovedCleanly)
 {

@@ -4,22 +4,31 @@
 // that must write and cannot (a damaged box's copy, a repair, a first install)
 // ends in a window that says in Turkish that the disk is full and what to
 // free, with the system's text only as a detail, and points nowhere that
-// window cannot reach.
+// window cannot reach. Personal boxes whose opening must write and cannot
+// stay locked, and every line about them says that the disk is full and what
+// to free.
 #include "startup_test_support.h"
 
+#include "backup/backup_errors.h"
 #include "common/full_disk.h"
 #include "core/app_paths.h"
 #include "core/background_tasks.h"
+#include "core/disk_full.h"
 #include "core/secure_store.h"
+#include "datapacks/data_health.h"
 #include "datapacks/ui/data_pack_install_app.h"
+#include "personal/record_box.h"
 #include "personal/ui/entity_form_scaffold.h"
 #include "reference/reference_boxes.h"
 #include "shell/startup_failure_app.h"
 #include "storage/box_files.h"
+#include "system/personal_boxes.h"
 #include "system/system_boxes.h"
+#include "system/ui/settings_tiles.h"
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +36,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 using namespace rudo;
 using test::FullDisk;
@@ -158,6 +169,102 @@ TEST_F(FullDiskStartTest, AStartThatMustWriteEndsInAWindowSayingTheDiskIsFull)
             }
         }
         test::saveScreenshot(&window, QStringLiteral("full_disk_start_%1").arg(device));
+        test::resetStartupSingletons();
+    }
+}
+
+TEST_F(FullDiskStartTest, PersonalBoxesWhoseOpeningFindsNoSpaceSayTheDiskIsFull)
+{
+    const QString banks = QStringLiteral("be_banks");
+    const QString advice = QStringLiteral("bu diskteki eski indirmeleri ve kullanmadığınız büyük dosyaları silin, çöp "
+                                          "kutusunu boşaltın. RUDO'nun veri klasöründeki dosyaları silmeyin.");
+    const QStringList everywhere{QStringLiteral("(diskte boş yer kalmadı)."), QStringLiteral("Kayıtlar silinmedi."),
+                                 advice, QStringLiteral("RUDO yeniden açılınca yeniden denenir.")};
+    // A start before this one found no keychain and left the personal boxes
+    // plain (some of them hold their first records); this one finds a
+    // keychain, so it moves them into the encrypted form under a new key.
+    // The bank list is the first of them with a record (a long one).
+    const struct {
+        const char* what;
+        bool emptied;      // the plain boxes were emptied before this start
+        bool roomForCopy;  // room for the bank list's copy, else no byte free
+        const char* first; // the opening's first error
+    } cases[] = {
+        {"empty boxes: their marks find no space", true, false,
+         "be_access açılamadı: Kutuya yazılamadı: be_secure_meta"},
+        {"the copy kept for a move finds no space", false, false, "be_banks açılamadı: Dosya kopyalanamadı"},
+        {"the moved records find no space", false, true, "be_banks açılamadı: Kutuya yazılamadı: be_banks"},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = test::tempDir() + QStringLiteral("/kasa-") + QString::number(++device);
+        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
+        AppPaths::setSupportDir(root + QStringLiteral("/support"));
+        test::keychain().entries.clear();
+        test::keychain().failing = true;
+        test::runTask(Startup::run(showScreens()));
+        BoxStore::box(banks)->put(QStringLiteral("b"),
+                                  Record{{"name", "Ziraat"}, {"note", std::string(32 << 10, 'n')}});
+        test::resetStartupSingletons();
+        if (c.emptied) {
+            for (const QString& box : encryptedBoxNames())
+                ASSERT_TRUE(QFile::resize(boxFilePath(AppPaths::documentsDir(), box), 0));
+        }
+
+        test::keychain().failing = false;
+        // Room for the copy, and a little for what the start writes before it.
+        const long long copy = QFileInfo(boxFilePath(AppPaths::documentsDir(), banks)).size() + (8 << 10);
+        auto full = std::make_unique<FullDisk>(root, c.roomForCopy ? copy : 0);
+        QMainWindow window;
+        window.resize(1000, 720);
+        window.show();
+        test::runTask(runApplication(&window));
+        ASSERT_EQ(startupState(), StartupState::Succeeded);
+        const PersonalBoxesReport& report = PersonalBoxes::last();
+        EXPECT_TRUE(report.error->startsWith(QString::fromUtf8(c.first))) << report.error->toStdString();
+        QStringList locked = report.locked;
+        locked.sort();
+        QStringList every = encryptedBoxNames();
+        every.sort();
+        ASSERT_EQ(locked, every);
+        for (const QString& box : report.locked)
+            EXPECT_EQ(report.lockReason(box), BoxLockReason::diskFull) << box.toStdString();
+
+        AppShell* shell = window.findChild<AppShell*>();
+        ASSERT_NE(shell, nullptr);
+        const QString notice = shell->persistentNotice();
+        const std::vector<std::pair<const char*, QString>> lines{
+            {"notice", notice},
+            {"settings tile", EncryptionStatusTile::describe(report).subtitle},
+            {"data health", encryptionCheck(report).detail},
+            {"backup refusal", BackupLockedBoxException(report).message()},
+            {"restore refusal", lockedBoxesRestoreRefusal(report, report.locked)},
+            {"bank list", lockedSectionText({banks})},
+        };
+        for (const auto& [line, text] : lines) {
+            for (const QString& said : everywhere)
+                EXPECT_TRUE(text.contains(said))
+                    << line << ": " << text.toStdString() << "\nlacks: " << said.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("nasıl geri alınacağı"))) << line << ": " << text.toStdString();
+        }
+        // The system's text only as the notice's detail.
+        const QStringList noticeLines = notice.split(QLatin1Char('\n'));
+        for (const QString& line : noticeLines) {
+            if (isDiskFullText(line)) {
+                EXPECT_TRUE(line.startsWith(QStringLiteral("Ayrıntı: "))) << line.toStdString();
+            }
+        }
+        EXPECT_TRUE(isDiskFullText(noticeLines.last())) << notice.toStdString();
+        test::saveScreenshot(&window, QStringLiteral("full_disk_personal_boxes_%1").arg(device));
+        test::resetStartupSingletons();
+
+        // Nothing was lost: with space again the next start opens every box
+        // under the key, the bank list's record in it.
+        full.reset();
+        test::runTask(Startup::run(showScreens()));
+        EXPECT_TRUE(PersonalBoxes::last().keyInUse()) << PersonalBoxes::last().error.value_or(QString()).toStdString();
+        EXPECT_EQ(BoxStore::box(banks)->length(), c.emptied ? 0 : 1);
         test::resetStartupSingletons();
     }
 }

@@ -196,7 +196,7 @@ EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesR
                                     "silinmedi; bu oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")
                          .arg(boxes.size());
         else
-            lines << lockedSectionsHeading(boxes, reason) + QLatin1Char('.') + lockedRecordsKeptClause();
+            lines << lockedSectionsLine(boxes, reason);
     }
     if (lines.isEmpty())
         return {false, QStringLiteral("Bu ortamda şifreleme kullanılmıyor.")};
