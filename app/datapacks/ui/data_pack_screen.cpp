@@ -597,22 +597,38 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
     return card;
 }
 
-QWidget* DataPackScreen::restoredOfferCard(const DataPackManifest& bundled, QWidget* parent)
+QWidget* DataPackScreen::offerCard(const QString& name, const QString& iconName, const QString& title,
+                                   const QString& text, const std::function<void()>& install, QWidget* parent)
 {
     const ColorScheme& sc = packScheme();
     auto* card = new RoundedPanel(&ColorScheme::primaryContainer, 16, parent);
-    card->setObjectName(QStringLiteral("restored-offer"));
+    card->setObjectName(name);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(14);
     auto* icon = new QLabel(card);
-    showIcon(icon, QStringLiteral("settings_backup_restore"), 24, sc.onPrimaryContainer);
+    showIcon(icon, iconName, 24, sc.onPrimaryContainer);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = plainLabel(QStringLiteral("Uygulamayla gelen veri paketi kurulabilir"), 15, card, QFont::DemiBold);
-    setTextColor(title, sc.onPrimaryContainer);
-    texts->addWidget(title);
+    QLabel* heading = plainLabel(title, 15, card, QFont::DemiBold);
+    setTextColor(heading, sc.onPrimaryContainer);
+    texts->addWidget(heading);
+    QLabel* sub = plainLabel(text, 13, card);
+    sub->setObjectName(name + QStringLiteral("-text"));
+    setTextColor(sub, sc.onPrimaryContainer);
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    QPushButton* button = actionButton(QStringLiteral("Kur"), ButtonLook::filled, card);
+    button->setObjectName(name + QStringLiteral("-install"));
+    button->setEnabled(!actionsLocked());
+    connect(button, &QPushButton::clicked, this, install);
+    row->addWidget(button, 0, Qt::AlignVCenter);
+    return card;
+}
+
+QWidget* DataPackScreen::restoredOfferCard(const DataPackManifest& bundled, QWidget* parent)
+{
     QStringList lines{QStringLiteral("Sürüm ") + bundled.version};
     if (const std::optional<RestoredRecordCounts> counts = m_service.restoredRecordCounts())
         lines << QStringLiteral("Yedekten gelen: ") + restoredPackRecordsText(*counts)
@@ -621,17 +637,10 @@ QWidget* DataPackScreen::restoredOfferCard(const DataPackManifest& bundled, QWid
     lines << QStringLiteral("Kurulursa paket kayıtları bu paketteki hâline gelir; bu cihazda eklenen ya da "
                             "değiştirilen kayıtlar korunur. Kurmazsanız veriler olduğu gibi kalır; internetten tam "
                             "paket kurulunca da tamamlanır.");
-    QLabel* sub = plainLabel(lines.join(QLatin1Char('\n')), 13, card);
-    sub->setObjectName(QStringLiteral("restored-offer-text"));
-    setTextColor(sub, sc.onPrimaryContainer);
-    texts->addWidget(sub);
-    row->addLayout(texts, 1);
-    QPushButton* install = actionButton(QStringLiteral("Kur"), ButtonLook::filled, card);
-    install->setObjectName(QStringLiteral("restored-install"));
-    install->setEnabled(!actionsLocked());
-    connect(install, &QPushButton::clicked, this, [this] { installBundledOverRestored(); });
-    row->addWidget(install, 0, Qt::AlignVCenter);
-    return card;
+    return offerCard(
+        QStringLiteral("restored-offer"), QStringLiteral("settings_backup_restore"),
+        QStringLiteral("Uygulamayla gelen veri paketi kurulabilir"), lines.join(QLatin1Char('\n')),
+        [this] { installBundledOverRestored(); }, parent);
 }
 
 QWidget* DataPackScreen::extraCard(const DataPackExtra& extra, QWidget* parent)
@@ -782,32 +791,11 @@ void DataPackScreen::redraw()
     if (d->bundled && m_service.restoredVersionUnknown())
         list->addWidget(restoredOfferCard(*d->bundled, m_content));
 
-    if (d->newerBundled) {
-        auto* card = new RoundedPanel(&ColorScheme::primaryContainer, 16, m_content);
-        card->setObjectName(QStringLiteral("newer-bundled"));
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(16, 12, 12, 12);
-        row->setSpacing(14);
-        auto* icon = new QLabel(card);
-        showIcon(icon, QStringLiteral("new_releases"), 24, sc.onPrimaryContainer);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel* title = plainLabel(QStringLiteral("Uygulamayla daha yeni bir veri paketi geldi"), 15, card,
-                                   QFont::DemiBold);
-        setTextColor(title, sc.onPrimaryContainer);
-        texts->addWidget(title);
-        QLabel* sub = plainLabel(QStringLiteral("Sürüm ") + d->newerBundled->version, 13, card);
-        setTextColor(sub, sc.onPrimaryContainer);
-        texts->addWidget(sub);
-        row->addLayout(texts, 1);
-        QPushButton* install = actionButton(QStringLiteral("Kur"), ButtonLook::filled, card);
-        install->setObjectName(QStringLiteral("bundled-install"));
-        install->setEnabled(!locked);
-        connect(install, &QPushButton::clicked, this, [this] { installNewerBundled(); });
-        row->addWidget(install, 0, Qt::AlignVCenter);
-        list->addWidget(card);
-    }
+    if (d->newerBundled)
+        list->addWidget(offerCard(
+            QStringLiteral("newer-bundled"), QStringLiteral("new_releases"),
+            QStringLiteral("Uygulamayla daha yeni bir veri paketi geldi"),
+            QStringLiteral("Sürüm ") + d->newerBundled->version, [this] { installNewerBundled(); }, m_content));
 
     if (!d->extras.empty()) {
         list->addSpacing(4);

@@ -71,6 +71,10 @@ private:
     void setProgress(const QString& label, std::optional<double> value);
     void redraw();
     QWidget* installedCard(QWidget* parent);
+    // A card that offers a pack: an icon, a title, a text and a "Kur" button;
+    // its text and button are named after the card.
+    QWidget* offerCard(const QString& name, const QString& iconName, const QString& title, const QString& text,
+                       const std::function<void()>& install, QWidget* parent);
     QWidget* restoredOfferCard(const DataPackManifest& bundled, QWidget* parent);
     QWidget* extraCard(const DataPackExtra& extra, QWidget* parent);
 

@@ -316,13 +316,13 @@ TEST_F(DataPackScreenTest, BuiltInPackAndExtraInstallThenRemoveOnlyWhenLoggedIn)
               qs("Önce «içinde bulunduğu bölüm» kurulmalı · ") + fileSizeText(extra.size()));
 
     // Declining the replace confirmation installs nothing.
-    button(screen, qs("bundled-install"))->click();
+    button(screen, qs("newer-bundled-install"))->click();
     const QString confirm = answer(false);
     EXPECT_TRUE(confirm.endsWith(qs("etkilenmez.\n\nDevam edilsin mi?"))) << confirm.toStdString();
     processEventsFor(20);
     EXPECT_EQ(service().installedVersion(), std::nullopt);
 
-    button(screen, qs("bundled-install"))->click();
+    button(screen, qs("newer-bundled-install"))->click();
     answer(true);
     ASSERT_TRUE(waitFor([&] { return !screen->isBusy() && !snack().isEmpty(); }, 10000));
     EXPECT_EQ(snack(), qs("Veri paketi kuruldu: 2 içerik, 2 menü, 2 ilaç."));
@@ -438,8 +438,8 @@ TEST_F(DataPackScreenTest, RestoredRecordsOfAnUnknownPackOfferTheBuiltInPack)
     // A restore of an earlier version counted nothing: the texts say no numbers.
     DataPackScreen* uncounted = open();
     EXPECT_EQ(text(uncounted, "restored-offer-text").count(u'\n'), 1);
-    ASSERT_NE(button(uncounted, qs("restored-install")), nullptr);
-    button(uncounted, qs("restored-install"))->click();
+    ASSERT_NE(button(uncounted, qs("restored-offer-install")), nullptr);
+    button(uncounted, qs("restored-offer-install"))->click();
     EXPECT_EQ(answer(false), opening + replaced + qs("kayıtlar korunur.") + keeps);
 
     meta()->put(qs("dataPackRestoredRecords"), Json{{"menus", 1}, {"contents", 1}, {"codeLists", 0}, {"own", 1}});
@@ -454,14 +454,14 @@ TEST_F(DataPackScreenTest, RestoredRecordsOfAnUnknownPackOfferTheBuiltInPack)
                  "cihazda eklenen ya da değiştirilen kayıtlar korunur. Kurmazsanız veriler olduğu gibi kalır; "
                  "internetten tam paket kurulunca da tamamlanır."));
     saveScreenshot(&window, qs("data_pack_restored_offer"));
-    button(screen, qs("restored-install"))->click();
+    button(screen, qs("restored-offer-install"))->click();
     EXPECT_EQ(answer(false),
               opening + qs(" (1 menü, 1 içerik ve 0 kod listesi)") + replaced + qs("1 kayıt korunur.") + keeps);
     processEventsFor(20);
     EXPECT_TRUE(service().restoredVersionUnknown());
     EXPECT_TRUE(BoxStore::box(kContentBox)->containsKey(qs("eski")));
 
-    button(screen, qs("restored-install"))->click();
+    button(screen, qs("restored-offer-install"))->click();
     answer(true);
     ASSERT_TRUE(waitFor([&] { return !screen->isBusy() && snack().startsWith(qs("Veri paketi kuruldu: ")); }, 10000));
     EXPECT_EQ(service().installedVersion(), qs("2026.12.01"));
