@@ -63,9 +63,7 @@ TEST_F(DamageRecordFailureTest, ADamagedBoxIsLeftUncutUntilItsDamageIsOnTheDisk)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString root = test::tempDir() + QStringLiteral("/cihaz-") + QString::number(++device);
-        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
-        AppPaths::setSupportDir(root + QStringLiteral("/support"));
-        test::keychain().entries.clear();
+        test::useDevice(root);
 
         // The first start installs the built-in pack.
         test::runTask(Startup::run(showScreens()));

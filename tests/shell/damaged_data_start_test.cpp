@@ -195,9 +195,7 @@ protected:
     static void newDevice(const QString& name)
     {
         const QString root = test::tempDir() + QLatin1Char('/') + name;
-        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
-        AppPaths::setSupportDir(root + QStringLiteral("/support"));
-        test::keychain().entries.clear();
+        test::useDevice(root);
     }
 
     // A start until it ended (a built-in pack it installs included), then the
@@ -213,7 +211,6 @@ protected:
             addLegacyItem();
         if (whileClosed)
             whileClosed();
-        m_ended = false;
         installerTexts.clear();
         const ShowScreen show = [this](QWidget* screen) {
             installerShown = installerShown || qobject_cast<DataPackInstallApp*>(screen);
@@ -227,8 +224,8 @@ protected:
             screen->show();
         };
         const int migrated = Startup::documentMigrationsFinished();
-        m_runs.push_back(run(show));
-        ASSERT_TRUE(test::waitFor([&] { return m_ended; }, 20000));
+        m_runs.begin(show);
+        ASSERT_TRUE(test::waitFor([&] { return m_runs.ended(); }, 20000));
         ASSERT_TRUE(test::waitFor([&] { return Startup::documentMigrationsFinished() > migrated; }, 20000));
         if (first || itemCut)
             return;
@@ -438,18 +435,8 @@ private:
         BoxStore::closeAll();
     }
 
-    QCoro::Task<> run(ShowScreen show)
-    {
-        try {
-            co_await Startup::run(show);
-        } catch (...) {
-        }
-        m_ended = true;
-    }
-
     std::unique_ptr<QWidget> m_screen;
-    std::vector<QCoro::Task<>> m_runs;
-    bool m_ended = false;
+    test::StartRuns m_runs;
     int m_starts = 0;
     QString m_legacyId;
 };

@@ -71,8 +71,7 @@ QStringList visibleTexts(QWidget* window)
 TEST_F(FullDiskStartTest, ASecondStartReachesTheFirstScreenAndASaveThatFindsNoSpaceKeepsTheInput)
 {
     const QString root = test::tempDir() + QStringLiteral("/cihaz");
-    AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
-    AppPaths::setSupportDir(root + QStringLiteral("/support"));
+    test::useDevice(root);
     test::runTask(Startup::run(showScreens()));
     test::resetStartupSingletons();
 
@@ -119,9 +118,7 @@ TEST_F(FullDiskStartTest, AStartThatMustWriteEndsInAWindowSayingTheDiskIsFull)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString root = test::tempDir() + QStringLiteral("/cihaz-") + QString::number(++device);
-        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
-        AppPaths::setSupportDir(root + QStringLiteral("/support"));
-        test::keychain().entries.clear();
+        test::useDevice(root);
         if (c.installed) {
             test::runTask(Startup::run(showScreens()));
             test::resetStartupSingletons();
@@ -199,9 +196,7 @@ TEST_F(FullDiskStartTest, PersonalBoxesWhoseOpeningFindsNoSpaceSayTheDiskIsFull)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString root = test::tempDir() + QStringLiteral("/kasa-") + QString::number(++device);
-        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
-        AppPaths::setSupportDir(root + QStringLiteral("/support"));
-        test::keychain().entries.clear();
+        test::useDevice(root);
         test::keychain().failing = true;
         test::runTask(Startup::run(showScreens()));
         BoxStore::box(banks)->put(QStringLiteral("b"),

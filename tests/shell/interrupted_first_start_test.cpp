@@ -177,9 +177,7 @@ protected:
     static void newDevice(const QString& name)
     {
         const QString root = test::tempDir() + QLatin1Char('/') + name;
-        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
-        AppPaths::setSupportDir(root + QStringLiteral("/support"));
-        test::keychain().entries.clear();
+        test::useDevice(root);
     }
 
     // Runs a start until it ended, or until the pack install failed and its
@@ -188,8 +186,6 @@ protected:
     void start(WriteCut* cut = nullptr)
     {
         installerShown = false;
-        m_ended = false;
-        m_failed = false;
         const ShowScreen show = [this, cut](QWidget* screen) {
             if (cut)
                 cutWrites(cut);
@@ -198,8 +194,8 @@ protected:
             screen->resize(1000, 720);
             screen->show();
         };
-        m_runs.push_back(run(show));
-        ASSERT_TRUE(test::waitFor([&] { return m_ended || installFailed(); }, 20000));
+        m_runs.begin(show);
+        ASSERT_TRUE(test::waitFor([&] { return m_runs.ended() || installFailed(); }, 20000));
         // What the start left running in the background settles.
         test::processEventsFor(30);
     }
@@ -213,7 +209,7 @@ protected:
     // Whether the start ran to its end without failing.
     bool waitForEnd()
     {
-        return test::waitFor([&] { return m_ended; }) && !m_failed;
+        return test::waitFor([&] { return m_runs.ended(); }) && !m_runs.failed();
     }
 
     // The process ends where it stands: services reset and boxes closed. A
@@ -222,9 +218,9 @@ protected:
     void kill()
     {
         test::resetStartupSingletons();
-        if (DataPackInstallScreen* screen = installScreen(); screen && !m_ended)
+        if (DataPackInstallScreen* screen = installScreen(); screen && !m_runs.ended())
             screen->continueButton()->click();
-        ASSERT_TRUE(test::waitFor([&] { return m_ended; }));
+        ASSERT_TRUE(test::waitFor([&] { return m_runs.ended(); }));
         m_screen.reset();
         test::resetStartupSingletons();
     }
@@ -275,20 +271,8 @@ protected:
     bool installerShown = false;
 
 private:
-    QCoro::Task<> run(ShowScreen show)
-    {
-        try {
-            co_await Startup::run(show);
-        } catch (...) {
-            m_failed = true;
-        }
-        m_ended = true;
-    }
-
     std::unique_ptr<QWidget> m_screen;
-    std::vector<QCoro::Task<>> m_runs;
-    bool m_ended = false;
-    bool m_failed = false;
+    test::StartRuns m_runs;
 };
 
 } // namespace

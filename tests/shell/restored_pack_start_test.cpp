@@ -160,9 +160,7 @@ protected:
     {
         stop();
         const QString root = test::tempDir() + QLatin1Char('/') + name;
-        AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
-        AppPaths::setSupportDir(root + QStringLiteral("/support"));
-        test::keychain().entries.clear();
+        test::useDevice(root);
         start();
         ASSERT_TRUE(installerShown);
     }
@@ -170,7 +168,6 @@ protected:
     void start()
     {
         installerShown = false;
-        m_ended = false;
         const ShowScreen show = [this](QWidget* screen) {
             installerShown = installerShown || qobject_cast<DataPackInstallApp*>(screen);
             m_screen.reset(screen);
@@ -178,8 +175,8 @@ protected:
             screen->show();
         };
         const int migrated = Startup::documentMigrationsFinished();
-        m_runs.push_back(run(show));
-        ASSERT_TRUE(test::waitFor([&] { return m_ended; }, 20000));
+        m_runs.begin(show);
+        ASSERT_TRUE(test::waitFor([&] { return m_runs.ended(); }, 20000));
         // The document migration it started ends before anything else.
         ASSERT_TRUE(test::waitFor([&] { return Startup::documentMigrationsFinished() > migrated; }, 20000));
     }
@@ -248,18 +245,8 @@ protected:
     bool installerShown = false;
 
 private:
-    QCoro::Task<> run(ShowScreen show)
-    {
-        try {
-            co_await Startup::run(show);
-        } catch (...) {
-        }
-        m_ended = true;
-    }
-
     std::unique_ptr<QWidget> m_screen;
-    std::vector<QCoro::Task<>> m_runs;
-    bool m_ended = false;
+    test::StartRuns m_runs;
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 // test may end the running application and start it again in the same process.
 #include "common/print_qstring.h"
 #include "common/test_support.h"
+#include "core/app_paths.h"
+#include "core/secure_store.h"
 #include "core/service_registry.h"
 #include "shell/startup.h"
 #include "storage/box.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace rudo::test {
 
@@ -52,6 +55,44 @@ protected:
 
 private:
     std::unique_ptr<QWidget> m_shown;
+};
+
+// Makes `root` the folder of the device the next start runs on: its documents
+// and support folders, with an empty keychain.
+inline void useDevice(const QString& root)
+{
+    AppPaths::setDocumentsDir(root + QStringLiteral("/documents"));
+    AppPaths::setSupportDir(root + QStringLiteral("/support"));
+    keychain().entries.clear();
+}
+
+// Starts that run on while the test spins the event loop: each is kept until
+// the test ends, and the last one says whether it ended and whether it threw.
+class StartRuns {
+public:
+    void begin(ShowScreen show)
+    {
+        m_ended = false;
+        m_failed = false;
+        m_runs.push_back(run(std::move(show)));
+    }
+    bool ended() const { return m_ended; }
+    bool failed() const { return m_failed; }
+
+private:
+    QCoro::Task<> run(ShowScreen show)
+    {
+        try {
+            co_await Startup::run(show);
+        } catch (...) {
+            m_failed = true;
+        }
+        m_ended = true;
+    }
+
+    std::vector<QCoro::Task<>> m_runs;
+    bool m_ended = false;
+    bool m_failed = false;
 };
 
 // Spins the event loop until start-up has shown its outcome (at most 20 s).
