@@ -2,10 +2,10 @@
 
 #include "core/app_errors.h"
 #include "core/asset_store.h"
-#include "core/gzip.h"
 #include "datapacks/data_pack_core.h"
 #include "datapacks/data_pack_service.h"
 #include "datapacks/pack_json.h"
+#include "datapacks/pack_lines.h"
 
 #include <mutex>
 
@@ -22,12 +22,6 @@ struct CarriedRecords {
 
 void takeCarriedPackLine(QByteArrayView line, std::optional<CarriedRecords>& out)
 {
-    if (line.endsWith('\r'))
-        line.chop(1);
-    if (line.trimmed().isEmpty())
-        return;
-    if (!line.isValidUtf8())
-        throw FormatError(QStringLiteral("Veri paketi bozuk: metin geçerli UTF-8 değil."));
     std::optional<Record> value = parsePackJson(std::string_view(line.data(), size_t(line.size())));
     if (!value || !value->is_object())
         throw FormatError(QStringLiteral("Veri paketi bozuk."));
@@ -59,26 +53,7 @@ std::optional<CarriedRecords> readCarriedPackRecords(const QByteArray& gz)
 {
     std::optional<CarriedRecords> out;
     try {
-        GunzipStream gunzip;
-        QByteArray pending;
-        const auto take = [&](bool last) {
-            qsizetype from = 0;
-            for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', from)) {
-                takeCarriedPackLine(QByteArrayView(pending).sliced(from, end - from), out);
-                from = end + 1;
-            }
-            if (last && from < pending.size()) {
-                takeCarriedPackLine(QByteArrayView(pending).sliced(from), out);
-                from = pending.size();
-            }
-            pending.remove(0, from);
-        };
-        for (qsizetype at = 0; at < gz.size(); at += kDataPackChunkBytes) {
-            pending += gunzip.feed(QByteArrayView(gz).sliced(at, std::min(kDataPackChunkBytes, gz.size() - at)));
-            take(false);
-        }
-        gunzip.finish();
-        take(true);
+        forEachPackLine(gz, [&](QByteArrayView line) { takeCarriedPackLine(line, out); });
     } catch (...) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "reference/pack_state.h"
 
+#include "core/record_fields.h"
 #include "core/service_registry.h"
 #include "reference/pack_mark.h"
 
@@ -27,11 +28,6 @@ bool isPackDigestText(const QString& text)
 {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     return hex.match(text).hasMatch();
-}
-
-Record packTextOrNull(const std::optional<QString>& text)
-{
-    return text ? Record(text->toStdString()) : Record(nullptr);
 }
 
 // The extras an open meta box records: every id with a version or an
@@ -109,12 +105,6 @@ uint64_t packEntryDigest(char kind, const QString& id, uint64_t digest)
 {
     const uint64_t idHash = qHash(QStringView(id), size_t(0));
     return packHashMix(packHashMix(uint64_t(uchar(kind)) ^ packHashMix(idHash)) ^ digest);
-}
-
-QString recordTextOr(const Record& record, const char* key)
-{
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
 struct CarriedSourceSlot {
@@ -205,16 +195,16 @@ Record backupPackStateRecord(const BackupPackState& state)
 {
     Record member = Record::object();
     if (state.pack) {
-        member["version"] = packTextOrNull(state.pack->version);
+        member["version"] = fields::textOrNull(state.pack->version);
         member["whole"] = state.pack->whole;
     }
     if (state.extras) {
         Record extras = Record::object();
         for (const BackedUpExtra& extra : *state.extras)
             extras[extra.id.toStdString()] = Record{
-                {"version", packTextOrNull(extra.version)},
+                {"version", fields::textOrNull(extra.version)},
                 {"sha256", extra.sha256.isEmpty() ? Record(nullptr) : Record(extra.sha256.toStdString())},
-                {"contentSha256", packTextOrNull(extra.contentSha256)},
+                {"contentSha256", fields::textOrNull(extra.contentSha256)},
                 {"whole", extra.whole}};
         member["extras"] = std::move(extras);
     }
@@ -263,34 +253,25 @@ void PackRecordIndex::add(std::vector<Entry>& list, QHash<QString, size_t>& at, 
     list.push_back(std::move(entry));
 }
 
-void PackRecordIndex::addMenu(const Record& record)
+PackRecordIndex::Entry PackRecordIndex::markedEntry(const Record& record, char kind, const char* parentKey) const
 {
     Entry entry;
-    entry.id = recordTextOr(record, "id");
-    entry.menu = recordTextOr(record, "parentId");
-    if (m_form == Form::packLine) {
+    entry.id = memberTextOf(record, "id").value_or(QString());
+    entry.menu = memberTextOf(record, parentKey).value_or(QString());
+    const std::optional<int64_t> mark = m_form == Form::packLine ? std::optional<int64_t>(packMarkOf(record))
+                                                                 : fittingPackMark(record);
+    if (mark) {
         entry.pack = true;
-        entry.digest = packEntryDigest('m', entry.id, uint64_t(packMarkOf(record)));
-    } else if (const std::optional<int64_t> mark = fittingPackMark(record)) {
-        entry.pack = true;
-        entry.digest = packEntryDigest('m', entry.id, uint64_t(*mark));
+        entry.digest = packEntryDigest(kind, entry.id, uint64_t(*mark));
     }
-    add(m_menus, m_menuAt, std::move(entry));
+    return entry;
 }
+
+void PackRecordIndex::addMenu(const Record& record) { add(m_menus, m_menuAt, markedEntry(record, 'm', "parentId")); }
 
 void PackRecordIndex::addContent(const Record& record)
 {
-    Entry entry;
-    entry.id = recordTextOr(record, "id");
-    entry.menu = recordTextOr(record, "menuNodeId");
-    if (m_form == Form::packLine) {
-        entry.pack = true;
-        entry.digest = packEntryDigest('c', entry.id, uint64_t(packMarkOf(record)));
-    } else if (const std::optional<int64_t> mark = fittingPackMark(record)) {
-        entry.pack = true;
-        entry.digest = packEntryDigest('c', entry.id, uint64_t(*mark));
-    }
-    add(m_contents, m_contentAt, std::move(entry));
+    add(m_contents, m_contentAt, markedEntry(record, 'c', "menuNodeId"));
 }
 
 void PackRecordIndex::addCodeList(const QString& menu, const Record& entries)
@@ -490,7 +471,7 @@ PackStateChanges restoredPackChanges(const Box& meta, const RestoredPacks& resto
     const bool samePack = pack && pack->whole && device && device->whole && device->version == pack->version;
     if (!samePack) {
         const std::optional<QString> version = pack ? pack->version : std::nullopt;
-        changes.puts = {{pack_state::kInstalledVersionKey, packTextOrNull(version)},
+        changes.puts = {{pack_state::kInstalledVersionKey, fields::textOrNull(version)},
                         {pack_state::kInstalledAtKey, nullptr},
                         {pack_state::kInstalledSourceKey, nullptr},
                         {pack_state::kFullRequiredKey, true},

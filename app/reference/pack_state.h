@@ -148,6 +148,9 @@ private:
         uint64_t digest = 0;
         bool pack = false;
     };
+    // A menu or content record's entry: a pack record while its mark fits
+    // (in a pack file, always), under the menu its `parentKey` names.
+    Entry markedEntry(const Record& record, char kind, const char* parentKey) const;
     void add(std::vector<Entry>& list, QHash<QString, size_t>& at, Entry entry);
     // The menus below each root (the roots themselves not among them).
     QSet<QString> below(const QSet<QString>& roots) const;
