@@ -4,6 +4,7 @@
 #include "core/service_registry.h"
 #include "storage/box_file.h"
 #include "storage/box_files.h"
+#include "storage/box_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,7 +173,7 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
         lockFd = ::open(lockNative.constData(), O_RDWR | O_CLOEXEC);
         if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
             ::close(lockFd);
-            throw StorageError(QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(name));
+            throw StorageError(boxHeldElsewhereText(name));
         }
     }
     QString failed;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <optional>
 
 #include <cerrno>
 #include <cstring>
@@ -90,6 +91,27 @@ bool isWholePlainBoxFile(const QByteArray& bytes)
     return true;
 }
 
+namespace {
+
+// The length of a frame's value: what its key (of a known type, inside the
+// frame) and checksum leave; nothing for a frame no box writes.
+std::optional<quint32> frameValueLength(const char* frame, quint32 length)
+{
+    if (length < 10)
+        return std::nullopt;
+    const auto keyType = static_cast<unsigned char>(frame[4]);
+    const quint32 header = keyType == 0 ? 9 : 6 + static_cast<unsigned char>(frame[5]);
+    if (keyType > 1 || header + 4 > length)
+        return std::nullopt;
+    return length - header - 4;
+}
+
+// A value an encrypted box writes: none (a delete), or 16 bytes of IV and
+// whole 16-byte blocks.
+bool isEncryptedValueLength(quint32 value) { return value == 0 || (value >= 32 && value % 16 == 0); }
+
+} // namespace
+
 bool showsPlainBoxFrames(const QByteArray& bytes)
 {
     const char* data = bytes.constData();
@@ -97,20 +119,21 @@ bool showsPlainBoxFrames(const QByteArray& bytes)
     for (qsizetype at = 0; size - at >= 10;) {
         quint32 length = 0;
         memcpy(&length, data + at, 4);
-        const auto keyType = static_cast<unsigned char>(data[at + 4]);
-        const quint32 header = keyType == 0 ? 9 : 6 + static_cast<unsigned char>(data[at + 5]);
-        if (length < 10 || length > size - at || keyType > 1 || header + 4 > length)
+        if (length > size - at)
+            return false;
+        const std::optional<quint32> valueLength = frameValueLength(data + at, length);
+        if (!valueLength)
             return false;
         quint32 stored = 0;
         memcpy(&stored, data + at + length - 4, 4);
         if (boxCrc32(0, data + at, length - 4) == stored)
             return true;
-        const quint32 value = length - header - 4;
-        if (value > 0 && (value < 32 || value % 16 != 0))
+        const quint32 value = *valueLength;
+        if (!isEncryptedValueLength(value))
             return true;
         // A record or a text: a length field of its own must meet the
         // frame's end, which random bytes do about once in 2^27.
-        const char* valueBytes = data + at + header;
+        const char* valueBytes = data + at + (length - 4 - value);
         const auto type = static_cast<unsigned char>(valueBytes[0]);
         if (value > 0 && (type == boxcodec::Map || type == boxcodec::Text) && boxcodec::isWholeValue(valueBytes, value))
             return true;
@@ -118,23 +141,6 @@ bool showsPlainBoxFrames(const QByteArray& bytes)
     }
     return false;
 }
-
-namespace {
-
-// Whether a frame that checks out has a shape an encrypted box writes: a key
-// of a known type inside the frame, and a delete or an IV with whole blocks.
-bool hasEncryptedFrameShape(const char* frame, quint32 length)
-{
-    if (length < 10 || static_cast<unsigned char>(frame[4]) > 1)
-        return false;
-    const quint32 header = frame[4] == 0 ? 9 : 6 + static_cast<unsigned char>(frame[5]);
-    if (header + 4 > length)
-        return false;
-    const quint32 value = length - header - 4;
-    return value == 0 || (value >= 32 && value % 16 == 0);
-}
-
-} // namespace
 
 KeylessReading readWithoutKey(const QByteArray& bytes)
 {
@@ -161,7 +167,8 @@ KeylessReading readWithoutKey(const QByteArray& bytes)
             break;
         }
         // Checked out, yet no encrypted box holds it: its reading fails there.
-        if (!hasEncryptedFrameShape(data + at, length))
+        const std::optional<quint32> value = frameValueLength(data + at, length);
+        if (!value || !isEncryptedValueLength(*value))
             return KeylessReading::damaged;
         if (!ends.follow(data + at, length, at))
             break;

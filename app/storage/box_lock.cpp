@@ -22,10 +22,7 @@ constexpr size_t kLockTextLength = sizeof(kLockText) - 1;
     throw StorageError(QStringLiteral("%1: %2 (%3)").arg(what, name, QString::fromLocal8Bit(strerror(err))));
 }
 
-[[noreturn]] void failHeld(const QString& name)
-{
-    throw StorageError(QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(name));
-}
+[[noreturn]] void failHeld(const QString& name) { throw StorageError(boxHeldElsewhereText(name)); }
 
 // Whether the open lock file holds the lock text and nothing else.
 bool holdsLockText(int fd, off_t size)
@@ -60,6 +57,11 @@ void writeLockText(int fd, off_t size)
 }
 
 } // namespace
+
+QString boxHeldElsewhereText(const QString& name)
+{
+    return QStringLiteral("Kutu kilitli: %1 başka bir işlem tarafından kullanılıyor.").arg(name);
+}
 
 QByteArray BoxLock::text() { return QByteArray(kLockText, kLockTextLength); }
 

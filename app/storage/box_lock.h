@@ -12,6 +12,9 @@
 
 namespace rudo {
 
+// What an opening or a deletion says of a box whose lock another process holds.
+QString boxHeldElsewhereText(const QString& name);
+
 class BoxLock {
 public:
     BoxLock() = default;

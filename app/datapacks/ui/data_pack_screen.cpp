@@ -297,7 +297,9 @@ QCoro::Task<> DataPackScreen::loadLists()
     QPointer<DataPackScreen> self(this);
     DataPackService& service = m_service;
     std::optional<DataPackManifest> newer = service.newerBundledManifest();
-    std::optional<DataPackManifest> bundled = service.bundledManifest();
+    // Offered only over restored records of an unknown pack.
+    std::optional<DataPackManifest> bundled = service.restoredVersionUnknown() ? service.bundledManifest()
+                                                                               : std::nullopt;
     std::vector<DataPackExtra> extras = service.bundledExtras();
     try {
         co_await service.adoptNestedExtras();
