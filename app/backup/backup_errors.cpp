@@ -63,10 +63,8 @@ QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringLis
             sentence += QLatin1Char(' ') + capitalisedSteps(missingKeySteps()) + QLatin1Char('.');
             break;
         case BoxLockReason::diskFull:
-            sentence += diskFullLockedClause();
-            break;
         case BoxLockReason::other:
-            sentence += lockedRecordsKeptClause();
+            sentence += lockedRecordsEnding(reason);
             break;
         }
         sentences << sentence;

@@ -8,7 +8,6 @@
 #include "backup/restore_journal.h"
 #include "central/central_boxes.h"
 #include "core/app_paths.h"
-#include "core/forked_job.h"
 #include "core/run_heavy.h"
 #include "core/service_registry.h"
 #include "core/size_text.h"

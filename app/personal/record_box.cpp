@@ -25,23 +25,12 @@ QString lockedRecordsText(const QStringList& boxNames, const QString& subject)
         text = std::all_of(boxNames.begin(), boxNames.end(), isLockedRecordBox)
                    ? QStringLiteral("Bu bölümün kayıtları")
                    : QStringLiteral("Bu bölümün kayıtlarının bir kısmı");
-    switch (PersonalBoxes::last().lockReason(*locked)) {
-    case BoxLockReason::unreadableFile:
-        text += QStringLiteral(" açılamadı (kayıt dosyası bozuk).");
-        break;
-    case BoxLockReason::unreadableFileOrNoKey:
-        text += QStringLiteral(" açılamadı (kayıt dosyası bozuk ya da şifreleme anahtarı okunamadı).");
-        break;
-    case BoxLockReason::noKey:
-        text += QStringLiteral(" açılamadı (şifreleme anahtarı okunamadı).");
-        break;
-    case BoxLockReason::diskFull:
-        return text + QStringLiteral(" açılamadı (diskte boş yer kalmadı).") + diskFullLockedClause();
-    case BoxLockReason::other:
-        text += QStringLiteral(" bu oturumda açılamadı.");
-        break;
-    }
-    return text + lockedRecordsKeptClause();
+    // The first locked box's reason, worded for one file.
+    const BoxLockReason reason = PersonalBoxes::last().lockReason(*locked);
+    text += reason == BoxLockReason::other
+                ? QStringLiteral(" bu oturumda açılamadı.")
+                : QStringLiteral(" açılamadı") + lockReasonNote(reason, 1) + QLatin1Char('.');
+    return text + lockedRecordsEnding(reason);
 }
 
 QString lockedSectionText(const QStringList& boxNames)

@@ -38,8 +38,9 @@ QString diskFullAdvice()
 } // namespace
 
 StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& stackText, QWidget* parent)
-    : QWidget(parent), m_error(errorText), m_stack(stackText), m_diskFull(isDiskFullText(errorText))
+    : QWidget(parent), m_error(errorText), m_stack(stackText)
 {
+    const bool diskFull = isDiskFullText(errorText);
     setObjectName(QStringLiteral("startupFailure"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* outer = new QVBoxLayout(this);
@@ -60,8 +61,8 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& st
 
     // A start that stopped for want of disk space says so and what to do;
     // the system's text of it is only a detail.
-    auto* heading = new QLabel(m_diskFull ? QStringLiteral("Diskte boş yer kalmadığı için RUDO açılamadı.")
-                                          : QStringLiteral("Uygulama açılırken bir hata oluştu ve başlatılamadı."),
+    auto* heading = new QLabel(diskFull ? QStringLiteral("Diskte boş yer kalmadığı için RUDO açılamadı.")
+                                        : QStringLiteral("Uygulama açılırken bir hata oluştu ve başlatılamadı."),
                                content);
     heading->setObjectName(QStringLiteral("failureHeading"));
     QFont hf = heading->font();
@@ -71,18 +72,17 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& st
     heading->setWordWrap(true);
     layout->addWidget(heading);
 
-    auto* advice = new QLabel(m_diskFull
-                                  ? diskFullAdvice()
-                                  : QStringLiteral("Verileriniz silinmedi. Önce uygulamayı kapatıp yeniden açmayı "
-                                                   "deneyin. Sorun sürerse aşağıdaki metni kopyalayıp iletin; "
-                                                   "gerekirse Ayarlar > Yedekten geri yükleme ile son yedeğinize "
-                                                   "dönebilirsiniz."),
+    auto* advice = new QLabel(diskFull ? diskFullAdvice()
+                                       : QStringLiteral("Verileriniz silinmedi. Önce uygulamayı kapatıp yeniden açmayı "
+                                                        "deneyin. Sorun sürerse aşağıdaki metni kopyalayıp iletin; "
+                                                        "gerekirse Ayarlar > Yedekten geri yükleme ile son yedeğinize "
+                                                        "dönebilirsiniz."),
                               content);
     advice->setObjectName(QStringLiteral("failureAdvice"));
     advice->setWordWrap(true);
     layout->addWidget(advice);
 
-    if (!m_diskFull) {
+    if (!diskFull) {
         auto* error = selectableMono(m_error, 0, content);
         error->setObjectName(QStringLiteral("failureError"));
         layout->addWidget(error);
@@ -103,7 +103,7 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& st
     m_detailsToggle->setArrowType(Qt::RightArrow);
     layout->addWidget(m_detailsToggle, 0, Qt::AlignLeft);
 
-    m_details = selectableMono(m_diskFull ? m_error + QStringLiteral("\n\n") + m_stack : m_stack, 12, content);
+    m_details = selectableMono(diskFull ? m_error + QStringLiteral("\n\n") + m_stack : m_stack, 12, content);
     m_details->setObjectName(QStringLiteral("failureStack"));
     m_details->setVisible(false);
     layout->addWidget(m_details);

@@ -19,7 +19,6 @@ public:
 
     QString errorText() const { return m_error; }
     QString stackText() const { return m_stack; }
-    bool diskFull() const { return m_diskFull; }
     // Puts the error text, an empty line and the stack text on the clipboard.
     void copyErrorText() const;
 
@@ -30,7 +29,6 @@ public:
 private:
     QString m_error;
     QString m_stack;
-    bool m_diskFull;
     QPushButton* m_copy;
     QToolButton* m_detailsToggle;
     QLabel* m_details;

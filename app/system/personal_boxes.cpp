@@ -411,26 +411,26 @@ QString lockedSectionsHeading(const QStringList& boxes, BoxLockReason reason)
     QString text = (sections.size() == 1 && !every ? QStringLiteral("Kayıtları açılamayan bölüm: ")
                                                    : QStringLiteral("Kayıtları açılamayan bölümler: "))
                    + (every ? QStringLiteral("tüm kişisel bölümler") : turkishList(sections, namedSections));
+    return text + lockReasonNote(reason, boxes.size());
+}
+
+QString lockReasonNote(BoxLockReason reason, qsizetype files)
+{
+    const QString damaged = files == 1 ? QStringLiteral(" (kayıt dosyası bozuk")
+                                       : QStringLiteral(" (kayıt dosyaları bozuk");
     switch (reason) {
     case BoxLockReason::unreadableFile:
-        text += boxes.size() == 1 ? QStringLiteral(" (kayıt dosyası bozuk)")
-                                  : QStringLiteral(" (kayıt dosyaları bozuk)");
-        break;
+        return damaged + QLatin1Char(')');
     case BoxLockReason::unreadableFileOrNoKey:
-        text += (boxes.size() == 1 ? QStringLiteral(" (kayıt dosyası bozuk")
-                                   : QStringLiteral(" (kayıt dosyaları bozuk"))
-                + QStringLiteral(" ya da şifreleme anahtarı okunamadı)");
-        break;
+        return damaged + QStringLiteral(" ya da şifreleme anahtarı okunamadı)");
     case BoxLockReason::noKey:
-        text += QStringLiteral(" (şifreleme anahtarı okunamadı)");
-        break;
+        return QStringLiteral(" (şifreleme anahtarı okunamadı)");
     case BoxLockReason::diskFull:
-        text += QStringLiteral(" (diskte boş yer kalmadı)");
-        break;
+        return QStringLiteral(" (diskte boş yer kalmadı)");
     case BoxLockReason::other:
         break;
     }
-    return text;
+    return {};
 }
 
 QString lockedRecordsKeptClause()
@@ -444,10 +444,14 @@ QString diskFullLockedClause()
            + QStringLiteral(" RUDO yeniden açılınca yeniden denenir.");
 }
 
+QString lockedRecordsEnding(BoxLockReason reason)
+{
+    return reason == BoxLockReason::diskFull ? diskFullLockedClause() : lockedRecordsKeptClause();
+}
+
 QString lockedSectionsLine(const QStringList& boxes, BoxLockReason reason)
 {
-    return lockedSectionsHeading(boxes, reason) + QLatin1Char('.')
-           + (reason == BoxLockReason::diskFull ? diskFullLockedClause() : lockedRecordsKeptClause());
+    return lockedSectionsHeading(boxes, reason) + QLatin1Char('.') + lockedRecordsEnding(reason);
 }
 
 QStringList boxesOfSection(const QString& section)

@@ -78,6 +78,10 @@ struct PersonalBoxesReport {
 // name them (up to six, "tüm kişisel bölümler" for every one), with the reason
 // in parentheses (none for `other`).
 QString lockedSectionsHeading(const QStringList& boxes, BoxLockReason reason);
+// " (kayıt dosyası bozuk)", " (kayıt dosyaları bozuk)" for more than one
+// file, " (şifreleme anahtarı okunamadı)" and the like: the reason in
+// parentheses, with its leading space; empty for `other`.
+QString lockReasonNote(BoxLockReason reason, qsizetype files);
 // " Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.": how
 // a text about locked records ends, pointing to the window's notice (with its
 // leading space).
@@ -87,6 +91,9 @@ QString lockedRecordsKeptClause();
 // for want of disk space ends: what to free, and that the next start tries
 // again (with its leading space).
 QString diskFullLockedClause();
+// How a text about records locked for that reason ends: diskFullLockedClause()
+// for a full disk, else lockedRecordsKeptClause().
+QString lockedRecordsEnding(BoxLockReason reason);
 // The heading of the boxes locked for one reason and how the text ends: the
 // clause for a full disk, else the one pointing to the window's notice.
 QString lockedSectionsLine(const QStringList& boxes, BoxLockReason reason);

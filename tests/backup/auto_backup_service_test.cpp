@@ -260,9 +260,7 @@ TEST_F(AutoBackupServiceTest, WithoutAKeychainOnlyABackupThatNeedsNoPasswordIsTa
 TEST_F(AutoBackupServiceTest, ADamagedBoxRefusesTheBackupBeforeAnyPasswordIsAsked)
 {
     box(QStringLiteral("be_loans"))->put(QStringLiteral("l"), Record{{"id", "l"}});
-    closeBackupTestBoxes();
-    ASSERT_TRUE(flipFileByte(AppPaths::documentsDir() + QStringLiteral("/be_loans.hive"), -6));
-    openBackupTestBoxes();
+    reopenWithDamagedFiles({QStringLiteral("be_loans")});
     ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_loans"});
     const QString refusal = BackupLockedBoxException(PersonalBoxes::last()).message();
     repo.addDestination(dest(QStringLiteral("Ofis"), ofis));

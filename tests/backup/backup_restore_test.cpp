@@ -579,9 +579,7 @@ TEST_F(BackupRestoreTest, ARestoreIntoAPersonalBoxThatFailedToOpenIsRefused)
 {
     fillDevice();
     build(QStringLiteral("Parola123"), BackupScope::full);
-    closeBackupTestBoxes();
-    ASSERT_TRUE(test::flipFileByte(AppPaths::documentsDir() + QStringLiteral("/be_banks.hive"), -6));
-    openBackupTestBoxes();
+    reopenWithDamagedFiles({QStringLiteral("be_banks")});
     ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_banks"});
     putRecord(kMenuBox, menuNode("sonradan"));
     const std::string before = snapshot();

@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <gtest/gtest.h>
 
 #include <zip.h>
 
@@ -51,6 +52,16 @@ inline void closeBackupTestBoxes()
 {
     BoxStore::closeAll();
     PersonalBoxes::discardPlaceholders();
+}
+
+// Flips a byte near the end of each named box's file and opens the boxes
+// again, as the next start finds them: each stands locked as damaged.
+inline void reopenWithDamagedFiles(const QStringList& boxes)
+{
+    closeBackupTestBoxes();
+    for (const QString& name : boxes)
+        ASSERT_TRUE(flipFileByte(AppPaths::documentsDir() + QLatin1Char('/') + name + QStringLiteral(".hive"), -6));
+    openBackupTestBoxes();
 }
 
 inline std::shared_ptr<Box> box(const QString& name) { return BoxStore::box(name); }

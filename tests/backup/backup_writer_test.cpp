@@ -128,11 +128,7 @@ TEST_F(BackupWriterTest, PersonalBoxesThatFailedToOpenRefuseTheBuildAndLeaveTheR
 {
     box(QStringLiteral("be_banks"))->put(QStringLiteral("b"), Record("x"));
     box(QStringLiteral("be_loans"))->put(QStringLiteral("l"), Record("y"));
-    closeBackupTestBoxes();
-    for (const char* name : {"be_banks.hive", "be_loans.hive"}) {
-        ASSERT_TRUE(test::flipFileByte(AppPaths::documentsDir() + QStringLiteral("/") + QLatin1String(name), -6));
-    }
-    openBackupTestBoxes();
+    reopenWithDamagedFiles({QStringLiteral("be_banks"), QStringLiteral("be_loans")});
     ASSERT_EQ(PersonalBoxes::last().locked.size(), 2);
     BackupReport::setScope(BackupScope::personal);
 

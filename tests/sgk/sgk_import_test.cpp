@@ -325,9 +325,7 @@ TEST_F(SgkImportScreenTest, ACountTheFileDoesNotGiveIsShownAndStoredAsUnknown)
             // Stored with another total, so that the row updates it.
             SgkInvoice i = toSgkInvoice(listInvoice(p.invoiceNo, 9), std::nullopt);
             i.period = *p.period;
-            i.prescriptionCount = {};
-            if (c.storedCount)
-                i.prescriptionCount = *c.storedCount;
+            i.prescriptionCount = c.storedCount;
             repo.saveInvoice(i);
         }
     }

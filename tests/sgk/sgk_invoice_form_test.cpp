@@ -42,6 +42,18 @@ protected:
     {
         return form->findChild<T*>(QString::fromLatin1(key));
     }
+    // The date picker shown over the window, once one is; null when none shows.
+    DatePickerDialog* shownDatePicker()
+    {
+        DatePickerDialog* picker = nullptr;
+        waitFor([&] {
+            for (auto* d : window.findChildren<DatePickerDialog*>())
+                if (d->isVisible())
+                    picker = d;
+            return picker != nullptr;
+        });
+        return picker;
+    }
     SgkRepository repo;
 };
 
@@ -210,13 +222,8 @@ TEST_F(SgkInvoiceFormTest, AnInvoiceWithoutAPeriodIsSavedOnlyWithOne)
     processEventsFor(20);
 
     QTest::mouseClick(row, Qt::LeftButton);
-    DatePickerDialog* picker = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (auto* d : window.findChildren<DatePickerDialog*>())
-            if (d->isVisible())
-                picker = d;
-        return picker != nullptr;
-    }));
+    DatePickerDialog* picker = shownDatePicker();
+    ASSERT_TRUE(picker);
     picker->calendar()->setSelectedDate(QDate(2025, 1, 20));
     picker->okButton()->click();
     ASSERT_TRUE(waitFor([&] { return row->valueText() == QStringLiteral("Ocak 2025"); }));
@@ -253,13 +260,8 @@ TEST_F(SgkInvoiceFormTest, AnInvoiceWithoutADateKeepsNoneUntilOneIsPicked)
     form = open(new SgkInvoiceFormScreen(undated), &result);
     row = field<SgkPickerRow>(form, "fatura-tarihi");
     QTest::mouseClick(row, Qt::LeftButton);
-    DatePickerDialog* picker = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (auto* d : window.findChildren<DatePickerDialog*>())
-            if (d->isVisible())
-                picker = d;
-        return picker != nullptr;
-    }));
+    DatePickerDialog* picker = shownDatePicker();
+    ASSERT_TRUE(picker);
     EXPECT_EQ(picker->calendar()->selectedDate(), kFormNow.date()); // opens on today, stores nothing yet
     picker->calendar()->setSelectedDate(QDate(2026, 1, 5));
     picker->okButton()->click();
@@ -291,9 +293,7 @@ TEST_F(SgkInvoiceFormTest, AnEmptyPrescriptionCountSavesNoneAndATypoIsRefused)
     };
     for (const auto& c : cases) {
         SgkInvoice invoice = stored(QStringLiteral("a"), QStringLiteral("SGK1"));
-        invoice.prescriptionCount = {};
-        if (c.stored)
-            invoice.prescriptionCount = *c.stored;
+        invoice.prescriptionCount = c.stored;
         repo.saveInvoice(invoice);
         const Record before = *box(kSgkInvoicesBox)->get(QStringLiteral("a"));
         std::optional<QVariant> result;

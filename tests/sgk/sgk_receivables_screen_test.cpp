@@ -174,9 +174,7 @@ TEST_F(SgkReceivablesTest, APeriodSumsOnlyTheKnownPrescriptionCounts)
         for (const std::optional<int>& count : c.counts) {
             ++n;
             SgkInvoice i = receivablesInv(QStringLiteral("SGK%1").arg(n), QString::fromLatin1(c.period), 100.0 * n);
-            i.prescriptionCount = {};
-            if (count)
-                i.prescriptionCount = *count;
+            i.prescriptionCount = count;
             repo.saveInvoice(i);
         }
     auto* screen = open(new SgkReceivablesScreen);

@@ -443,9 +443,7 @@ TEST_F(BackupSettingsScreenTest, WithoutAKeychainEachBackupAsksItsPasswordAndKee
 TEST_F(BackupSettingsScreenTest, WithADamagedBoxAndNoKeychainNoRowPromisesAPasswordAsk)
 {
     box(QStringLiteral("be_loans"))->put(QStringLiteral("l"), Record{{"id", "l"}});
-    closeBackupTestBoxes();
-    ASSERT_TRUE(flipFileByte(AppPaths::documentsDir() + QStringLiteral("/be_loans.hive"), -6));
-    openBackupTestBoxes();
+    reopenWithDamagedFiles({QStringLiteral("be_loans")});
     ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_loans"});
     logInTestUser();
     repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), false, true));
@@ -471,9 +469,7 @@ TEST_F(BackupSettingsScreenTest, WithADamagedBoxAndNoKeychainNoRowPromisesAPassw
 TEST_F(BackupSettingsScreenTest, WithADamagedBoxNoRowPromisesABackupAPasswordWouldBring)
 {
     box(QStringLiteral("be_loans"))->put(QStringLiteral("l"), Record{{"id", "l"}});
-    closeBackupTestBoxes();
-    ASSERT_TRUE(flipFileByte(AppPaths::documentsDir() + QStringLiteral("/be_loans.hive"), -6));
-    openBackupTestBoxes();
+    reopenWithDamagedFiles({QStringLiteral("be_loans")});
     ASSERT_EQ(PersonalBoxes::last().locked, QStringList{"be_loans"});
     logInTestUser();
     repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), true, true));
