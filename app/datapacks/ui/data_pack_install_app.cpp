@@ -243,9 +243,8 @@ void DataPackInstallScreen::refresh()
     const bool diskFull = failed && isDiskFullText(*m_error);
     m_failedHeading->setText(diskFull ? QStringLiteral("Veri kurulumu tamamlanamadı: diskte boş yer kalmadı.")
                                       : QStringLiteral("Veri kurulumu tamamlanamadı."));
-    m_errorView->setText(diskFull ? QStringLiteral("Verileriniz silinmedi. Verilerin bulunduğu diskte yer açın: eski "
-                                                   "indirmeleri ve kullanmadığınız büyük dosyaları silin, çöp kutusunu "
-                                                   "boşaltın. Sonra Yeniden dene'ye basın.")
+    m_errorView->setText(diskFull ? QStringLiteral("Verileriniz silinmedi. ") + diskFullFreeSpaceAdvice()
+                                        + QStringLiteral(" Sonra Yeniden dene'ye basın.")
                                   : m_error.value_or(QString()));
     m_errorDetail->setText(diskFull ? QStringLiteral("Ayrıntı: ") + *m_error : QString());
     m_errorDetail->setVisible(diskFull);
