@@ -866,9 +866,7 @@ private:
                 lists.push_back(key);
         }
 
-        removeKeys(*m_contents, contents);
-        removeKeys(*m_menus, menus);
-        removeKeys(*m_codeLists, lists);
+        removeMenusLast(contents, menus, lists);
         if (m_mode == Mode::full && m_header->drugs > 0)
             removeKeys(*m_drugs, unseenKeys(*m_drugs, m_seenDrugs, {}));
     }
@@ -1018,6 +1016,19 @@ private:
             removeKeys(*m_drugs, unseenKeys(*m_drugs, m_seenDrugs, {}));
     }
 
+    // Deletes the stale code lists and contents before the menus they hang
+    // under. Which of them go is told by those menus (whether a menu is on the
+    // device, is the pharmacist's, or lies in the extra's branch): an install
+    // cut short after any of these writes leaves every menu that decided it,
+    // so that the next install finds the rest stale again.
+    void removeMenusLast(const std::vector<BoxKey>& contents, const std::vector<BoxKey>& menus,
+                         const std::vector<BoxKey>& lists)
+    {
+        removeKeys(*m_codeLists, lists);
+        removeKeys(*m_contents, contents);
+        removeKeys(*m_menus, menus);
+    }
+
     void deleteExtra()
     {
         std::vector<BoxKey> items;
@@ -1030,7 +1041,6 @@ private:
             if (menu && m_scope.contains(*menu))
                 items.push_back(key);
         }
-        removeKeys(*m_contents, items);
 
         std::vector<BoxKey> menus;
         std::vector<BoxKey> lists;
@@ -1042,8 +1052,7 @@ private:
             if (!m_seenCodes.contains(id) && m_codeLists->containsKey(id))
                 lists.emplace_back(id);
         }
-        removeKeys(*m_menus, menus);
-        removeKeys(*m_codeLists, lists);
+        removeMenusLast(items, menus, lists);
     }
 
     std::shared_ptr<Box> m_codeLists;

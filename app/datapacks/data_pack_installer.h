@@ -15,7 +15,9 @@
 // file a replaced record names stays as it was until the install is on the
 // disk. Stale records are deleted only after the whole stream was read and
 // its record numbers agree with the header, and their document files (and
-// the replaced ones) only once the install is on the disk. The installer
+// the replaced ones) only once the install is on the disk. Stale menus go
+// after the code lists and contents whose removal their presence decided, so
+// that an install cut short after any write is finished by running it again. The installer
 // records no version and refreshes no cache: its callers run it inside the
 // reference stores' bulk job.
 #include "datapacks/data_pack_core.h"

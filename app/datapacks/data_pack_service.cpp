@@ -43,6 +43,7 @@ const QString DataPackService::kDamagedBoxesKey = pack_state::kDamagedListKey;
 const QString DataPackService::kRestoredKey = pack_state::kRestoredKey;
 const QString DataPackService::kRestoredVersionUnknownKey = pack_state::kRestoredVersionUnknownKey;
 const QString DataPackService::kRestoredRecordsKey = pack_state::kRestoredRecordsKey;
+const QString DataPackService::kRestoredInstallBegunKey = pack_state::kRestoredInstallBegunKey;
 const QString DataPackService::kSourceBundled = QStringLiteral("bundled");
 const QString DataPackService::kSourceRemote = QStringLiteral("remote");
 const QString DataPackService::kBundledManifestAsset = QStringLiteral("assets/data/manifest.json");
@@ -349,9 +350,16 @@ QCoro::Task<DataPackInstallSummary> DataPackService::install(std::unique_ptr<Dat
 void DataPackService::markInstallBegun()
 {
     // A mark set by damage or a restore stays as it is: the install takes it
-    // over, and only its record clears it.
-    if (!DataPackService::instance().installIncomplete())
+    // over, and only its record clears it. Over restored records it says from
+    // now on that they are being replaced: what the restore counted no longer
+    // stands.
+    const DataPackService& service = DataPackService::instance();
+    if (service.installRestored()) {
+        if (!storedFlag(kRestoredInstallBegunKey))
+            metaBox()->putAll({{kRestoredInstallBegunKey, true}, {kRestoredRecordsKey, nullptr}});
+    } else if (!service.installIncomplete()) {
         metaBox()->put(kFullRequiredKey, true);
+    }
 }
 
 void DataPackService::markDeltaBegun()
@@ -387,9 +395,10 @@ void DataPackService::record(const DataPackInstallSummary& summary, const QStrin
             entries.push_back(std::move(write));
     }
     if (full && metaBox()->containsKey(kRestoredKey))
-        entries.insert(
-            entries.end(),
-            {{kRestoredKey, nullptr}, {kRestoredVersionUnknownKey, nullptr}, {kRestoredRecordsKey, nullptr}});
+        entries.insert(entries.end(), {{kRestoredKey, nullptr},
+                                       {kRestoredVersionUnknownKey, nullptr},
+                                       {kRestoredRecordsKey, nullptr},
+                                       {kRestoredInstallBegunKey, nullptr}});
     metaBox()->putAll(entries);
 }
 
@@ -505,6 +514,11 @@ bool DataPackService::installRestored() const { return installIncomplete() && st
 bool DataPackService::restoredVersionUnknown() const
 {
     return installRestored() && storedFlag(kRestoredVersionUnknownKey);
+}
+
+bool DataPackService::installBegunOverRestored() const
+{
+    return installRestored() && storedFlag(kRestoredInstallBegunKey);
 }
 
 std::optional<RestoredRecordCounts> DataPackService::restoredRecordCounts() const

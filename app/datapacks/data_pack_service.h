@@ -148,6 +148,12 @@ public:
     static const QString kRestoredKey;               // "dataPackRestored"
     static const QString kRestoredVersionUnknownKey; // "dataPackRestoredVersionUnknown"
     static const QString kRestoredRecordsKey;        // "dataPackRestoredRecords"
+    // Set, and the counts of what came removed, in the write of the mark
+    // right before a full install writes its first record over restored
+    // records: cut short, it leaves them part replaced, an unfinished install
+    // (still offered, and repaired only as the restored records were). The
+    // record of a full install clears it with the other restore keys.
+    static const QString kRestoredInstallBegunKey; // "dataPackRestoredInstallBegun"
 
     static const QString kSourceBundled;        // "bundled"
     static const QString kSourceRemote;         // "remote"
@@ -218,8 +224,11 @@ public:
     bool installRestored() const;
     // ... of records whose pack neither the backup nor its records told.
     bool restoredVersionUnknown() const;
-    // ... and what came then, as the restore counted it (none when it did not).
+    // ... and what came then, as the restore counted it (none when it did not,
+    // or once an install began replacing it).
     std::optional<RestoredRecordCounts> restoredRecordCounts() const;
+    // A full install began over the restored records and did not finish.
+    bool installBegunOverRestored() const;
     // A box is being cut short by damage at its opening (the start-up's
     // damage hook, called before the cut): when it holds data of the
     // installed pack (the reference, document and drug boxes a full install

@@ -481,6 +481,7 @@ PackStateChanges restoredPackChanges(const Box& meta, const RestoredPacks& resto
             changes.puts.emplace_back(pack_state::kRestoredRecordsKey, restoredRecordCountsRecord(*restored.counts));
         else
             removePresentKey(changes, meta, pack_state::kRestoredRecordsKey);
+        removePresentKey(changes, meta, pack_state::kRestoredInstallBegunKey);
     }
 
     QSet<QString> held;

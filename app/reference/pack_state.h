@@ -39,6 +39,9 @@ inline const QString kRestoredVersionUnknownKey = QStringLiteral("dataPackRestor
 // What a restore of records of an unknown pack brought, for the data-pack
 // screen to say (RestoredRecordCounts as a map).
 inline const QString kRestoredRecordsKey = QStringLiteral("dataPackRestoredRecords");
+// A full install began writing over the restored records and has not
+// finished: they no longer stand as the restore brought them.
+inline const QString kRestoredInstallBegunKey = QStringLiteral("dataPackRestoredInstallBegun");
 inline const QString kExtraVersionPrefix = QStringLiteral("extra:");
 inline const QString kExtraShaPrefix = QStringLiteral("extra_sha:");
 inline const QString kExtraContentPrefix = QStringLiteral("extra_content:");
@@ -235,7 +238,8 @@ struct PackStateChanges {
 // then agree with them. Otherwise the data asks for a full pack at least as
 // new as the restored one, which is recorded as the version (none when
 // unknown; then only a pack from the data server may repair it by itself,
-// and the counts of what came are kept for the data-pack screen).
+// and the counts of what came are kept for the data-pack screen); an
+// install begun over earlier restored records is forgotten with them.
 // The extras: each extra the restore holds takes its state from the backup
 // (installed, or unfinished when the backup says so or its state is not
 // known); one it does not hold loses its keys (not installed). An extra the

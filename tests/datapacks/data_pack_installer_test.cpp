@@ -13,6 +13,7 @@
 #include "storage/box.h"
 #include "storage/document_blob_store.h"
 
+#include "cut_writes.h"
 #include "pack_writer.h"
 
 #include <QCryptographicHash>
@@ -1249,6 +1250,99 @@ TEST_F(InstallerTest, AnExtraInstallKeepingLocalRecordsDeletesOnlyPackRecordsOfI
     EXPECT_FALSE(contents->containsKey(qs("p1")));
     EXPECT_TRUE(contents->containsKey(qs("p2")));
     EXPECT_TRUE(menus->containsKey(qs("ek-kok")));
+}
+
+// An install cut short after any of its writes (as a killed process leaves
+// its files) and then run again ends as if it had never been cut: the stale
+// code lists and notes of a menu the pack dropped go with that menu also when
+// the cut one had deleted the menu already (a full install keeping the
+// pharmacist's records, and an extra install with and without).
+TEST_F(InstallerTest, AnInstallCutShortAtAnyWriteIsFinishedByTheNextOne)
+{
+    // The pack before: "a" > "a-alt" and "b", with a note and a code list
+    // each; the pack after drops "b". Under "kok": the main pack's root, or
+    // the extra's root that the main pack brought.
+    const auto pack = [](bool withB, const char* extraRoot) {
+        PackWriter w;
+        const int root = extraRoot ? 0 : 1;
+        Record header = fullHeader(counts(root + (withB ? 3 : 2), withB ? 2 : 1, 0, withB ? 2 : 1));
+        if (extraRoot)
+            header["extra"] = {{"id", "ek"}, {"root", extraRoot}};
+        w.header(header);
+        if (!extraRoot)
+            w.record("m", installerMenuRecord("kok"));
+        w.record("m", installerMenuRecord("a", "kok"));
+        w.record("m", installerMenuRecord("a-alt", "a"));
+        w.record("c", contentRecord("c-a", "a-alt"));
+        w.record("x", {{"m", "a-alt"}, {"e", {"k1", "Kod bir"}}});
+        if (withB) {
+            w.record("m", installerMenuRecord("b", "kok"));
+            w.record("c", contentRecord("c-b", "b"));
+            w.record("x", {{"m", "b"}, {"e", {"k2", "Kod iki"}}});
+        }
+        return w.finish();
+    };
+    const auto extraKeepingLocal = [] {
+        DataPackInstallMode mode = DataPackInstallMode::extra(qs("kok"));
+        mode.keepLocal = true;
+        return mode;
+    };
+    const auto fullKeepingLocal = [] {
+        DataPackInstallMode mode;
+        mode.keepLocal = true;
+        return mode;
+    };
+    const struct {
+        const char* name;
+        const char* extraRoot;
+        DataPackInstallMode mode;
+    } cases[] = {
+        {"a full install keeping local records", nullptr, fullKeepingLocal()},
+        {"an extra install", "kok", DataPackInstallMode::extra(qs("kok"))},
+        {"an extra install keeping local records", "kok", extraKeepingLocal()},
+    };
+    const auto installWithViews = [&](const QByteArray& bytes, const DataPackInstallMode& mode, test::WriteCut* cut) {
+        const auto view = [cut](const std::shared_ptr<Box>& box) -> std::shared_ptr<Box> {
+            return std::make_shared<test::CutBox>(box, cut);
+        };
+        test::runTask(installDataPack(std::make_unique<Pieces>(bytes, kDataPackChunkBytes), view(codes), view(contents),
+                                      view(drugs), view(drugMeta), DocumentBlobStore(view(documentBox), folder),
+                                      view(menus), {}, {}, view(versions), mode));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = [&] {
+            for (const auto& box : {menus, contents, codes})
+                box->clear();
+            if (c.extraRoot) {
+                Record root = installerMenuRecord("kok");
+                setPackMark(root);
+                menus->put(qs("kok"), root);
+            }
+            install(pack(true, c.extraRoot),
+                    c.extraRoot ? DataPackInstallMode::extra(qs("kok")) : DataPackInstallMode{});
+        };
+        before();
+        test::WriteCut counted;
+        installWithViews(pack(false, c.extraRoot), c.mode, &counted);
+        const Keys wholeMenus = keys(*menus);
+        EXPECT_EQ(keys(*codes), Keys{qs("a-alt")});
+        EXPECT_EQ(keys(*contents), Keys{qs("c-a")});
+        EXPECT_FALSE(menus->containsKey(qs("b")));
+        ASSERT_GE(counted.written, 4);
+
+        for (int n = 1; n <= counted.written; ++n) {
+            SCOPED_TRACE(n);
+            before();
+            test::WriteCut cut;
+            cut.failFrom = n;
+            EXPECT_THROW(installWithViews(pack(false, c.extraRoot), c.mode, &cut), StorageError);
+            install(pack(false, c.extraRoot), c.mode);
+            EXPECT_EQ(keys(*menus), wholeMenus);
+            EXPECT_EQ(keys(*contents), Keys{qs("c-a")});
+            EXPECT_EQ(keys(*codes), Keys{qs("a-alt")});
+        }
+    }
 }
 
 // The files of a document that an item names stay when the document box has

@@ -355,3 +355,28 @@ TEST_F(PackStateTest, AnExtraTakesTheStateTheRestoreBrings)
         EXPECT_EQ(changes.removals, c.removals);
     }
 }
+
+// A restore over an install that began replacing earlier restored records
+// and was cut short: the records are the new backup's now, so the mark of
+// that install goes with them.
+TEST_F(PackStateTest, ARestoreForgetsAnInstallBegunOverTheRecordsBefore)
+{
+    const std::shared_ptr<Box> meta = BoxStore::openBox(QStringLiteral("data_pack_meta"));
+    for (const std::optional<BackedUpPack>& pack :
+         {std::optional<BackedUpPack>(), std::optional<BackedUpPack>(BackedUpPack{stateText(kVersion), true})}) {
+        SCOPED_TRACE(pack ? "a known pack" : "an unknown pack");
+        meta->clear();
+        meta->putAll({{pack_state::kFullRequiredKey, true},
+                      {pack_state::kRestoredKey, true},
+                      {pack_state::kRestoredVersionUnknownKey, true},
+                      {pack_state::kRestoredInstallBegunKey, true}});
+        RestoredPacks restored;
+        restored.state.pack = pack;
+        restored.counts = RestoredRecordCounts{1, 2, 0, 0};
+        const PackStateChanges changes = restoredPackChanges(*meta, restored);
+        meta->putAll(changes.puts);
+        meta->removeAll(changes.removals);
+        EXPECT_FALSE(packStateFlag(*meta, pack_state::kRestoredInstallBegunKey));
+        EXPECT_TRUE(packStateFlag(*meta, pack_state::kRestoredKey));
+    }
+}

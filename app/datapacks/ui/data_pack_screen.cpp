@@ -50,6 +50,7 @@ const QString kReplaceText = QStringLiteral(
     "Menüler, içerikler ve ilaç veritabanı pakettekiyle değiştirilir; pakette olmayan kayıtlar silinir. Bu cihazda "
     "referans veride yaptığınız değişiklikler kaybolur. Kişisel modülleriniz (Dodoz Odiroze/Hayatım), favorileriniz "
     "ve kullanıcılarınız etkilenmez.");
+const QString kUnfinishedVersion = QStringLiteral("— (kurulum yarım kaldı; veriler eksik olabilir)");
 const QString kOfflineText = QStringLiteral(
     "İndirme yarıda kaldı: internet bağlantısı yok. İnen belgeler cihazda; bağlantı kurulunca kalanları "
     "indirebilirsiniz.");
@@ -566,20 +567,23 @@ QWidget* DataPackScreen::installedCard(QWidget* parent)
     col->addWidget(heading(QStringLiteral("Kurulu veri"), card));
     // An install cut short leaves no version: the data may be part old, part
     // new; so does a data file cut short by damage, and a restore of records
-    // of another pack.
+    // of another pack. An install cut short over restored records left them
+    // part replaced: they are no longer what the restore brought.
     const bool unfinished = m_service.installIncomplete();
     QString version = m_service.installedVersion().value_or(QStringLiteral("—"));
     if (const qsizetype damaged = m_service.damagedBoxes().size(); damaged > 0)
         version = damaged == 1
                       ? QStringLiteral("— (bir veri dosyası bozuk bulundu; veriler eksik olabilir)")
                       : QStringLiteral("— (%1 veri dosyası bozuk bulundu; veriler eksik olabilir)").arg(damaged);
+    else if (m_service.installBegunOverRestored())
+        version = kUnfinishedVersion;
     else if (m_service.restoredVersionUnknown())
         version = QStringLiteral("bilinmiyor (yedekten geri yüklendi; yedek, kayıtlarının hangi veri paketinden "
                                  "geldiğini söylemiyor)");
     else if (m_service.installRestored())
         version = QStringLiteral("— (yedekten geri yüklendi; veriler eksik olabilir)");
     else if (unfinished)
-        version = QStringLiteral("— (kurulum yarım kaldı; veriler eksik olabilir)");
+        version = kUnfinishedVersion;
     QLabel* v = plainLabel(QStringLiteral("Sürüm: ") + version, 14, card);
     v->setObjectName(QStringLiteral("installed-version"));
     col->addWidget(v);
@@ -632,7 +636,9 @@ QWidget* DataPackScreen::offerCard(const QString& name, const QString& iconName,
 QWidget* DataPackScreen::restoredOfferCard(const DataPackManifest& bundled, QWidget* parent)
 {
     QStringList lines{QStringLiteral("Sürüm ") + bundled.version};
-    if (const std::optional<RestoredRecordCounts> counts = m_service.restoredRecordCounts())
+    if (m_service.installBegunOverRestored())
+        lines << QStringLiteral("Kurulumu yarım kaldı; yeniden kurun.");
+    else if (const std::optional<RestoredRecordCounts> counts = m_service.restoredRecordCounts())
         lines << QStringLiteral("Yedekten gelen: ") + restoredPackRecordsText(*counts)
                      + QStringLiteral(" bir veri paketinden; ") + QString::number(counts->own)
                      + QStringLiteral(" kayıt bu cihazda eklenmiş ya da değiştirilmiş.");

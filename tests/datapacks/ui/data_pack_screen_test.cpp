@@ -5,6 +5,7 @@
 #include "accounts/auth_controller.h"
 #include "accounts/password_hash.h"
 #include "accounts/user_repository.h"
+#include "common/failing_box.h"
 #include "common/local_http_server.h"
 #include "common/shell_window.h"
 #include "common/test_support.h"
@@ -461,8 +462,26 @@ TEST_F(DataPackScreenTest, RestoredRecordsOfAnUnknownPackOfferTheBuiltInPack)
     EXPECT_TRUE(service().restoredVersionUnknown());
     EXPECT_TRUE(BoxStore::box(kContentBox)->containsKey(qs("eski")));
 
+    // Confirmed, and cut short once it wrote a menu: the screen no longer
+    // shows the records as the backup brought them; it offers the pack again.
+    const std::shared_ptr<Box> contents = BoxStore::box(kContentBox);
+    BoxStore::registerBox(kContentBox, std::make_shared<FailFromBox>(contents, 0));
     button(screen, qs("restored-offer-install"))->click();
     answer(true);
+    ASSERT_TRUE(waitFor([&] { return !screen->isBusy() && snack().startsWith(qs("Kurulum başarısız: ")); }, 10000));
+    BoxStore::registerBox(kContentBox, contents);
+    DataPackScreen* reopened = open();
+    for (DataPackScreen* shown : {screen, reopened}) {
+        EXPECT_EQ(text(shown, "installed-version"), qs("Sürüm: — (kurulum yarım kaldı; veriler eksik olabilir)"));
+        EXPECT_EQ(text(shown, "restored-offer-text"),
+                  qs("Sürüm 2026.12.01\nKurulumu yarım kaldı; yeniden kurun.\nKurulursa paket kayıtları bu paketteki "
+                     "hâline gelir; bu cihazda eklenen ya da değiştirilen kayıtlar korunur. Kurmazsanız veriler olduğu "
+                     "gibi kalır; internetten tam paket kurulunca da tamamlanır."));
+    }
+    saveScreenshot(&window, qs("data_pack_restored_offer_cut_short"));
+    screen = reopened;
+    button(screen, qs("restored-offer-install"))->click();
+    EXPECT_EQ(answer(true), opening + replaced + qs("kayıtlar korunur.") + keeps);
     ASSERT_TRUE(waitFor([&] { return !screen->isBusy() && snack().startsWith(qs("Veri paketi kuruldu: ")); }, 10000));
     EXPECT_EQ(service().installedVersion(), qs("2026.12.01"));
     EXPECT_FALSE(service().installRestored());
