@@ -17,9 +17,9 @@
 // its record numbers agree with the header, and their document files (and
 // the replaced ones) only once the install is on the disk. Stale menus go
 // after the code lists and contents whose removal their presence decided, so
-// that an install cut short after any write is finished by running it again. The installer
-// records no version and refreshes no cache: its callers run it inside the
-// reference stores' bulk job.
+// that an install cut short after any write is finished by running it again.
+// The installer records no version and refreshes no cache: its callers run it
+// inside the reference stores' bulk job.
 #include "datapacks/data_pack_core.h"
 #include "storage/document_blob_store.h"
 
