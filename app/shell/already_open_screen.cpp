@@ -4,6 +4,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/material_icons.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -61,6 +62,11 @@ QString AlreadyOpenScreen::text() const { return m_text->text(); }
 AlreadyOpenScreen* showAlreadyOpen(QMainWindow& window)
 {
     const bool shown = window.isVisible();
+    // The application's look, which this start, reading no settings, has
+    // not been given: the theme in force (light).
+    const AppTheme& theme = AppTheme::current();
+    QApplication::setPalette(theme.palette());
+    qApp->setStyleSheet(theme.styleSheet());
     auto* screen = new AlreadyOpenScreen;
     window.setCentralWidget(screen);
     // A flag change hides a shown window.
