@@ -110,9 +110,27 @@ void BoxLock::take(const QString& path, const QString& name)
         // to: unlink drops a link or one name of a file, rmdir only an empty folder.
         struct stat named;
         if (::lstat(native.constData(), &named) == 0 && !isOwnLockFile(named)) {
+            // A file of other names may be the lock file of a holder that
+            // still runs, linked elsewhere (a copy made of links): it stays
+            // held. It is locked while its name goes, so that no one takes it
+            // meanwhile.
+            int linked = -1;
+            if (S_ISREG(named.st_mode)) {
+                linked = openLockFile(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                if (linked >= 0 && ::flock(linked, LOCK_EX | LOCK_NB) != 0) {
+                    const int err = errno;
+                    ::close(linked);
+                    if (err == EWOULDBLOCK)
+                        failHeld(name);
+                    linked = -1;
+                }
+            }
             const int removed = S_ISDIR(named.st_mode) ? ::rmdir(native.constData()) : ::unlink(native.constData());
-            if (removed != 0 && errno != ENOENT)
-                failLock(QStringLiteral("Kutu kilit dosyası açılamadı"), name, errno);
+            const int err = errno;
+            if (linked >= 0)
+                ::close(linked);
+            if (removed != 0 && err != ENOENT)
+                failLock(QStringLiteral("Kutu kilit dosyası açılamadı"), name, err);
         }
         bool writable = false;
         const int fd = openLockPath(native.constData(), writable);

@@ -173,6 +173,28 @@ TEST_F(BoxTest, ALockNameThatIsNotALockFileOfItsOwnIsReplacedAndWhatItLedToKept)
     setLockFileOpener(nullptr);
 }
 
+TEST_F(BoxTest, ALockFileWithAnotherNameStaysHeldWhileItsHolderRuns)
+{
+    // The holder's lock file got a second name while the box was open (a
+    // copy of the folder made of links).
+    QDir().mkpath(dir());
+    const QString lock = file(QStringLiteral("r.lock"));
+    writeFile(lock, BoxLock::text());
+    const int held = ::open(nativePath(lock).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const QString copy = test::tempDir() + QStringLiteral("/kopya.lock");
+    ASSERT_EQ(::link(nativePath(lock).constData(), nativePath(copy).constData()), 0);
+
+    EXPECT_THROW(BoxStore::openBox(QStringLiteral("r")), BoxHeldError);
+    struct stat named {};
+    struct stat holderFile {};
+    ASSERT_EQ(::lstat(nativePath(lock).constData(), &named), 0);
+    ASSERT_EQ(::fstat(held, &holderFile), 0);
+    EXPECT_EQ(named.st_ino, holderFile.st_ino);
+    ::close(held);
+}
+
 TEST_F(BoxTest, AReadOnlyLockFileHeldByAnotherProcessKeepsTheBoxFromBeingDeleted)
 {
     BoxStore::openBox(QStringLiteral("r"))->put(QStringLiteral("a"), Record(1));
