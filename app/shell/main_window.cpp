@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/durable_file.h"
 #include "shell/host.h"
+#include "shell/startup.h"
 #include "shell/window_geometry.h"
 
 #include <QCloseEvent>
@@ -48,11 +49,19 @@ void MainWindow::start(const std::function<void(QMainWindow&)>& startApplication
     // Before the application: its start-up runs at once and reaches for the keychain early.
     registerPlatformServices();
     startApplication(*this);
-    setGeometry(geometry);
+    // A start that found RUDO already open keeps its small message window.
+    if (startupState() != StartupState::AlreadyOpen)
+        setGeometry(geometry);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The small window of a start that found RUDO already open is not the
+    // window's geometry.
+    if (startupState() == StartupState::AlreadyOpen) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
     const QByteArray geometry = saveGeometry();
     QSettings settings;
     // Written only when it changed, then at once, and its new name made

@@ -21,7 +21,8 @@ public:
 
     // The host's start-up order: read the window's geometry, set up the
     // platform services, let `startApplication` (startApp) install the
-    // application and start it, then put the geometry back. Quitting after the
+    // application and start it, then put the geometry back (unless the start
+    // found RUDO already open: its window stays small). Quitting after the
     // last window closed is switched on here.
     void start(const std::function<void(QMainWindow&)>& startApplication);
 

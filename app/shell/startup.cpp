@@ -5,6 +5,7 @@
 #include "backup/auto_backup_service.h"
 #include "central/case_candidates.h"
 #include "central/central_services.h"
+#include "core/app_paths.h"
 #include "core/background_tasks.h"
 #include "core/completer.h"
 #include "core/mask_home_dir.h"
@@ -23,10 +24,12 @@
 #include "reference/document_sweep.h"
 #include "reference/menu_seed_service.h"
 #include "reference/menu_store.h"
+#include "shell/already_open_screen.h"
 #include "shell/app_database.h"
 #include "shell/error_recording.h"
 #include "shell/page_registry.h"
 #include "shell/root_view.h"
+#include "shell/single_instance.h"
 #include "shell/startup_failure_app.h"
 #include "storage/box.h"
 #include "storage/box_files.h"
@@ -281,6 +284,21 @@ QCoro::Task<> runApplication(QPointer<QMainWindow> window)
         g_firstScreenPainted.reset();
     });
     g_state = StartupState::Running;
+    // Before a file of the data folder is touched: a RUDO already open on it
+    // is asked to come forward, and this start ends there.
+    const FolderClaim claim = claimDataFolder(AppPaths::documentsDir(), window.get());
+    if (claim.holder == FolderClaim::Holder::otherRudo) {
+        g_state = StartupState::AlreadyOpen;
+        QPointer<AlreadyOpenScreen> screen = window ? showAlreadyOpen(*window) : nullptr;
+        const bool broughtForward = co_await askToComeForward(claim.connection);
+        qDebug().noquote() << QStringLiteral("RUDO zaten açık: ") + alreadyOpenText(broughtForward);
+        if (screen) {
+            screen->setBroughtForward(broughtForward);
+            // Above the window that came forward, where the desktop lets it be.
+            screen->window()->raise();
+        }
+        co_return;
+    }
     Completer<> painted;
     if (window)
         g_firstScreenPainted = painted;

@@ -32,10 +32,13 @@ public:
     static int documentMigrationsFinished();
 };
 
-enum class StartupState { NotStarted, Running, Succeeded, Failed };
+// AlreadyOpen: another RUDO holds the data folder; this start ran nothing.
+enum class StartupState { NotStarted, Running, Succeeded, Failed, AlreadyOpen };
 
 // Runs the sequence, then shows in the window either the first screen of the
-// application or the start-up failure screen. Never throws.
+// application or the start-up failure screen. Never throws. While another
+// RUDO holds the data folder it runs nothing: it asks that one to bring its
+// window forward and says in the window that RUDO is already open.
 // The state and the step register with the ServiceRegistry, whose reset
 // returns them to NotStarted.
 QCoro::Task<> runApplication(QPointer<QMainWindow> window);

@@ -170,7 +170,9 @@ void BoxStore::deleteBoxFromDisk(const QString& name, const QString& directory)
     const QByteArray lockNative = QFile::encodeName(lockPath);
     int lockFd = -1;
     if (QFile::exists(lockPath)) {
-        lockFd = ::open(lockNative.constData(), O_RDWR | O_CLOEXEC);
+        // Read-only is enough to lock, and a holder may lock a read-only file;
+        // a link is no box's lock (BoxLock never locks through one).
+        lockFd = ::open(lockNative.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
             ::close(lockFd);
             throw StorageError(boxHeldElsewhereText(name));

@@ -1,6 +1,6 @@
 #include "storage/box_lock.h"
 
-#include "core/storage_error.h"
+#include "core/service_registry.h"
 
 #include <QFile>
 
@@ -22,7 +22,37 @@ constexpr size_t kLockTextLength = sizeof(kLockText) - 1;
     throw StorageError(QStringLiteral("%1: %2 (%3)").arg(what, name, QString::fromLocal8Bit(strerror(err))));
 }
 
-[[noreturn]] void failHeld(const QString& name) { throw StorageError(boxHeldElsewhereText(name)); }
+[[noreturn]] void failHeld(const QString& name) { throw BoxHeldError(boxHeldElsewhereText(name)); }
+
+LockFileOpener g_opener = nullptr;
+
+int openLockFile(const char* path, int flags)
+{
+    return g_opener ? g_opener(path, flags, 0600) : ::open(path, flags, 0600);
+}
+
+// Whether an entry can be a box's lock file as it stands: a regular file that
+// has no other name. Anything else is not the lock's to write into.
+bool isOwnLockFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; }
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_ino == b.st_ino && a.st_dev == b.st_dev; }
+
+// Opens the lock file at `path`, made when missing, never through a link and
+// never blocking on a fifo: for writing, else (a file left read-only) for
+// reading, which is enough to lock it. -1 with errno set when neither opens.
+int openLockPath(const char* path, bool& writable)
+{
+    constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = openLockFile(path, O_RDWR | kFlags);
+    writable = fd >= 0;
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        const int refused = errno;
+        fd = openLockFile(path, O_RDONLY | kFlags);
+        if (fd < 0)
+            errno = refused;
+    }
+    return fd;
+}
 
 // Whether the open lock file holds the lock text and nothing else.
 bool holdsLockText(int fd, off_t size)
@@ -65,14 +95,51 @@ QString boxHeldElsewhereText(const QString& name)
 
 QByteArray BoxLock::text() { return QByteArray(kLockText, kLockTextLength); }
 
+void setLockFileOpener(LockFileOpener opener)
+{
+    ServiceRegistry::add(QStringLiteral("BoxLock.opener"), [] { g_opener = nullptr; });
+    g_opener = opener;
+}
+
 void BoxLock::take(const QString& path, const QString& name)
 {
     release();
     const QByteArray native = QFile::encodeName(path);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
+        // A name that is not a lock file of its own goes, never what it leads
+        // to: unlink drops a link or one name of a file, rmdir only an empty folder.
+        struct stat named;
+        if (::lstat(native.constData(), &named) == 0 && !isOwnLockFile(named)) {
+            // A file of other names may be the lock file of a holder that
+            // still runs, linked elsewhere (a copy made of links): it stays
+            // held. It is locked while its name goes, so that no one takes it
+            // meanwhile.
+            int linked = -1;
+            if (S_ISREG(named.st_mode)) {
+                linked = openLockFile(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                if (linked >= 0 && ::flock(linked, LOCK_EX | LOCK_NB) != 0) {
+                    const int err = errno;
+                    ::close(linked);
+                    if (err == EWOULDBLOCK)
+                        failHeld(name);
+                    linked = -1;
+                }
+            }
+            const int removed = S_ISDIR(named.st_mode) ? ::rmdir(native.constData()) : ::unlink(native.constData());
+            const int err = errno;
+            if (linked >= 0)
+                ::close(linked);
+            if (removed != 0 && err != ENOENT)
+                failLock(QStringLiteral("Kutu kilit dosyası açılamadı"), name, err);
+        }
+        bool writable = false;
+        const int fd = openLockPath(native.constData(), writable);
+        if (fd < 0) {
+            // The name became a link or a folder since it was looked at: again.
+            if (errno == ELOOP || errno == EISDIR)
+                continue;
             failLock(QStringLiteral("Kutu kilit dosyası açılamadı"), name, errno);
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
@@ -81,13 +148,13 @@ void BoxLock::take(const QString& path, const QString& name)
             failLock(QStringLiteral("Kutu kilitlenemedi"), name, err);
         }
         // The holder before us may have deleted the lock file between our
-        // opening and our locking: the lock must be on the file that is at the
-        // path now.
+        // opening and our locking, or the name may have changed: the lock must
+        // be on a file of its own that is at the path now.
         struct stat held;
         struct stat current;
-        if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &current) == 0 && held.st_ino == current.st_ino
-            && held.st_dev == current.st_dev) {
-            if (!holdsLockText(fd, held.st_size))
+        if (::fstat(fd, &held) == 0 && ::lstat(native.constData(), &current) == 0 && sameFile(held, current)
+            && isOwnLockFile(held)) {
+            if (writable && !holdsLockText(fd, held.st_size))
                 writeLockText(fd, held.st_size);
             m_path = native;
             m_fd = fd;
@@ -102,7 +169,11 @@ void BoxLock::release() noexcept
 {
     if (m_fd < 0)
         return;
-    ::unlink(m_path.constData());
+    // The name is deleted only while it still leads to this lock's file.
+    struct stat held;
+    struct stat named;
+    if (::fstat(m_fd, &held) == 0 && ::lstat(m_path.constData(), &named) == 0 && sameFile(held, named))
+        ::unlink(m_path.constData());
     ::close(m_fd);
     m_fd = -1;
     m_path.clear();

@@ -1,14 +1,18 @@
 // The host's main window: its geometry across runs, the platform services set
 // up before the application starts, and quitting with the last window.
 #include "common/sync_recorder.h"
+#include "core/app_paths.h"
 #include "core/platform_services.h"
+#include "shell/already_open_screen.h"
 #include "shell/app_entry.h"
 #include "shell/main_window.h"
 #include "shell/rudo_app.h"
+#include "shell/single_instance.h"
 #include "startup_test_support.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocalServer>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -137,6 +141,27 @@ TEST_F(MainWindowTest, ClosingTheLastWindowQuitsWithStatusZeroAndStoresItsGeomet
     test::SyncRecorder recorder;
     EXPECT_EQ(recorder.during([&] { next.close(); }), QStringList());
     EXPECT_EQ(QSettings().value(QStringLiteral("window/geometry")).toByteArray(), window.saveGeometry());
+}
+
+TEST_F(MainWindowTest, AStartThatFindsRudoOpenKeepsItsSmallWindowAndStoresNoGeometry)
+{
+    storeGeometry(QRect(freeArea().topLeft() + QPoint(30, 40), QSize(900, 600)));
+    const QByteArray stored = QSettings().value(QStringLiteral("window/geometry")).toByteArray();
+    // A RUDO that holds the data folder and does not answer.
+    QLocalServer open;
+    open.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    ASSERT_TRUE(open.listen(instanceServerName(AppPaths::documentsDir())));
+
+    MainWindow window;
+    window.start(startApp);
+    window.show();
+    EXPECT_EQ(startupState(), StartupState::AlreadyOpen);
+    EXPECT_LT(window.width(), 600);
+    auto* screen = qobject_cast<AlreadyOpenScreen*>(window.centralWidget());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return screen->text() == alreadyOpenText(false); }));
+    window.close();
+    EXPECT_EQ(QSettings().value(QStringLiteral("window/geometry")).toByteArray(), stored);
 }
 
 } // namespace
