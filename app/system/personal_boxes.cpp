@@ -264,9 +264,10 @@ void openPlaceholder(const QString& name)
 {
     if (BoxStore::isBoxOpen(name.toLower()))
         BoxStore::closeBox(name.toLower());
-    QTemporaryDir dir(QDir::cleanPath(AppPaths::tempDir()) + QStringLiteral("/rudo_locked_XXXXXX"));
+    const QString temp = QDir::cleanPath(AppPaths::tempDir());
+    QTemporaryDir dir(temp + QStringLiteral("/rudo_locked_XXXXXX"));
     if (!dir.isValid())
-        throw StorageError(QStringLiteral("Geçici klasör oluşturulamadı: %1").arg(dir.errorString()));
+        throw StorageError(tempFolderFailure(temp, dir.errorString()));
     dir.setAutoRemove(false);
     BoxOptions options;
     options.directory = dir.path();
@@ -574,6 +575,7 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
     if (!key) {
         report.error = failure ? QStringLiteral("Anahtar deposuna erişilemedi: ") + *failure
                                : QStringLiteral("Şifreleme anahtarı bulunamadı.");
+        report.keyMissing = !failure;
     } else if (key->size() != 32) {
         throw StorageError(QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
     }

@@ -52,6 +52,9 @@ struct PersonalBoxesReport {
     QStringList locked;           // replaced by a placeholder
     QStringList plain;            // left plain because no key was available
     std::optional<QString> error; // the first error of the opening
+    // No key, and not for a failing keychain: it answered without the key
+    // that encrypted boxes were stored under.
+    bool keyMissing = false;
     // The keychain library's own text of a key-store failure (shown only as
     // technical detail; the error holds the Turkish sentence).
     std::optional<QString> errorDetail;
