@@ -510,9 +510,13 @@ bool personalDataEncrypted() { return PersonalBoxes::last().keyInUse(); }
 
 QString unencryptedClause()
 {
-    if (personalDataEncrypted())
+    const PersonalBoxesReport& report = PersonalBoxes::last();
+    const bool opened = !report.encrypted.isEmpty() || !report.plain.isEmpty() || !report.locked.isEmpty();
+    if (opened && report.plain.isEmpty())
         return {};
-    return QStringLiteral(" (sistem anahtarlığına erişilemediği için şu an şifrelenmeden)");
+    return report.keyMissing
+               ? QStringLiteral(" (şifreleme anahtarı sistem anahtarlığında bulunamadığı için şu an şifrelenmeden)")
+               : QStringLiteral(" (sistem anahtarlığına erişilemediği için şu an şifrelenmeden)");
 }
 
 void PersonalBoxes::discardPlaceholders()

@@ -105,10 +105,13 @@ QString lockedSectionsLine(const QStringList& boxes, BoxLockReason reason);
 QStringList boxesOfSection(const QString& section);
 
 // Whether this process stores the personal data encrypted
-// (PersonalBoxes::last().keyInUse()): the one source of every text that says so.
+// (PersonalBoxes::last().keyInUse()).
 bool personalDataEncrypted();
 // What a fixed text that says the personal data is stored encrypted adds while
-// it is not (a clause in parentheses, with its leading space); empty while it is.
+// personal boxes store what is entered unencrypted (opened plain, without a
+// key), and before the opening, when nothing is known: a clause in
+// parentheses, with its leading space, saying why. Empty otherwise: boxes
+// locked waiting for their key store nothing unencrypted.
 QString unencryptedClause();
 
 // The box key in the keychain, as its standard Base64 text.
