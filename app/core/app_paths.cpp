@@ -142,8 +142,7 @@ QString privateTempDir()
     if (made.isEmpty())
         made = freshPrivateDir(QDir::tempPath(), failure);
     if (made.isEmpty())
-        throw StateError(failure.isEmpty() ? tempFolderFailure(QDir::tempPath(), QStringLiteral("klasör yok"))
-                                           : failure);
+        throw StateError(failure);
     g_private = made;
     return g_private;
 }
