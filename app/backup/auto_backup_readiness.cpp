@@ -42,11 +42,13 @@ AutoBackupPasswordNeed backupPasswordNeed()
 std::optional<QString> autoBackupBlock(AutoBackupPasswordNeed need, bool keychainUsable)
 {
     if (BackupLockedBoxException::refusesNow()) {
-        // No password helps here: an empty backup would take the place of sound ones.
+        // No password helps here: a backup would lack the locked sections' records.
         const PersonalBoxesReport& boxes = PersonalBoxes::last();
+        QString missing = lockedBoxesMissingFromBackup(boxes.locked);
+        missing[0] = missing[0].toUpper();
         return (QStringList{QStringLiteral("Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene "
-                                           "kadar otomatik de elle de yedek alınmıyor; boş yedek, sağlam "
-                                           "yedeklerinizin yerine geçerdi.")}
+                                           "kadar otomatik de elle de yedek alınmıyor."),
+                            missing}
                 + lockedBoxesCause(boxes, boxes.locked))
             .join(QLatin1Char(' '));
     }

@@ -79,9 +79,17 @@ QString lockedBoxesRestoreRefusal(const PersonalBoxesReport& report, const QStri
                    lockedBoxesCause(report, boxes, true));
 }
 
+QString lockedBoxesMissingFromBackup(const QStringList& boxes)
+{
+    const bool one = sectionsOfBoxes(boxes).size() == 1;
+    return (one ? QStringLiteral("açılamayan bölümün") : QStringLiteral("açılamayan bölümlerin"))
+           + QStringLiteral(" kayıtları yedekte eksik kalırdı; eksik yedek, o kayıtları taşıyan önceki yedeklerinizin "
+                            "yerine geçebilirdi.");
+}
+
 BackupLockedBoxException::BackupLockedBoxException(const PersonalBoxesReport& report)
-    : AppError(refusal(QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: boş yedek sağlam "
-                                      "yedeklerinizin yerine geçerdi."),
+    : AppError(refusal(QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: ")
+                           + lockedBoxesMissingFromBackup(report.locked),
                        lockedBoxesCause(report, report.locked))),
       m_boxes(report.locked)
 {}

@@ -22,8 +22,14 @@ QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringLis
 // placeholders: the restored records would be lost with them.
 QString lockedBoxesRestoreRefusal(const PersonalBoxesReport& report, const QStringList& boxes);
 
-// Personal boxes failed to open at start-up (the report's locked ones): an
-// empty backup would take the place of sound ones.
+// Why a backup is refused while the boxes stand locked, after "bu yüzden
+// yedek alınmadı: " and the like: their sections' records would be missing
+// from it, and it could take the place of earlier backups that hold them. The
+// sections are named by the cause that follows (lockedBoxesCause).
+QString lockedBoxesMissingFromBackup(const QStringList& boxes);
+
+// Personal boxes failed to open at start-up (the report's locked ones): a
+// backup would lack their records.
 class BackupLockedBoxException : public AppError {
 public:
     explicit BackupLockedBoxException(const PersonalBoxesReport& report);
@@ -61,17 +67,10 @@ public:
     using AppError::AppError;
 };
 
-// A refused archive. Its text form is "FormatException: " + the message;
-// reason() is the message alone.
+// A refused archive; its text form is the reason as the restore screen shows it.
 class BackupFormatError : public FormatError {
 public:
-    explicit BackupFormatError(const QString& reason)
-        : FormatError(QStringLiteral("FormatException: ") + reason), m_reason(reason)
-    {}
-    const QString& reason() const { return m_reason; }
-
-private:
-    QString m_reason;
+    using FormatError::FormatError;
 };
 
 // The settings flag says a backup password is set, the keychain gives none.

@@ -3,6 +3,7 @@
 #include "backup/backup_boxes.h"
 #include "backup/backup_errors.h"
 #include "backup/backup_work_dir.h"
+#include "backup/backup_zip_errors.h"
 #include "backup/backup_zip_writer.h"
 #include "backup/restore_files.h"
 #include "backup/restore_journal.h"
@@ -358,35 +359,6 @@ struct ZipArchive {
     }
 };
 
-// libzip's error, in Turkish.
-QString zipErrorText(int code)
-{
-    switch (code) {
-    case ZIP_ER_CRC:
-        return QStringLiteral("sağlama toplamı tutmuyor");
-    case ZIP_ER_WRONGPASSWD:
-        return QStringLiteral("parola yanlış");
-    case ZIP_ER_NOPASSWD:
-        return QStringLiteral("parola gerekli");
-    case ZIP_ER_COMPNOTSUPP:
-        return QStringLiteral("sıkıştırma yöntemi desteklenmiyor");
-    case ZIP_ER_ENCRNOTSUPP:
-        return QStringLiteral("şifreleme yöntemi desteklenmiyor");
-    case ZIP_ER_MEMORY:
-        return QStringLiteral("bellek yetmedi");
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-    case ZIP_ER_EOF:
-        return QStringLiteral("dosya okunamadı");
-    case ZIP_ER_ZLIB:
-    case ZIP_ER_INCONS:
-    case ZIP_ER_NOZIP:
-        return QStringLiteral("arşiv bozuk");
-    default:
-        return QStringLiteral("zip hatası ") + QString::number(code);
-    }
-}
-
 [[noreturn]] void entryTooLarge(qint64 limit, const QString& name)
 {
     refuse(QStringLiteral("Yedekteki bir dosya ") + fileSizeText(limit) + QStringLiteral("'tan büyük: ") + name);
@@ -403,20 +375,6 @@ QString zipErrorText(int code)
 struct ReadFailure {
     int code;
 };
-
-// An AES entry of the kind AE-2: it keeps no CRC-32 (0 in the directory),
-// which libzip then reports as a checksum error even with the right password.
-bool isAe2Entry(zip_t* za, zip_uint64_t index)
-{
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za, index, 0, &st) != 0)
-        return false;
-    const bool aes = (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
-                     && (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192
-                         || st.encryption_method == ZIP_EM_AES_256);
-    return aes && (st.valid & ZIP_STAT_CRC) && st.crc == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > 0;
-}
 
 // SHA-256 through OpenSSL, several times faster than QCryptographicHash on
 // the documents of a restore.
@@ -697,8 +655,15 @@ ExtractFailure extractEntries(const ExtractJob& job, zip_t* za, std::vector<Entr
             std::optional<Sha256> hash;
             if (e.document)
                 hash.emplace();
-            e.size = extractEntry(za, e.index, e.name, e.out, job.limits.maxEntryBytes, shared,
-                                  job.limits.maxTotalBytes, hash ? &*hash : nullptr, EntryUse::stored);
+            try {
+                e.size = extractEntry(za, e.index, e.name, e.out, job.limits.maxEntryBytes, shared,
+                                      job.limits.maxTotalBytes, hash ? &*hash : nullptr, EntryUse::stored);
+            } catch (const ReadFailure& failure) {
+                // A kind no password mends is said as such, not as a damaged entry.
+                if (const std::optional<QString> kind = unreadableArchiveKind(za, e.index, failure.code))
+                    refuse(*kind);
+                throw;
+            }
             if (hash)
                 e.sha256 = hash->hex();
         }
@@ -826,11 +791,8 @@ Extracted extractBackupZip(ExtractJob job)
         } catch (const ReadFailure& failure) {
             // An archive kind that libzip cannot read is not a password
             // problem: asking for the password again would not help.
-            if (failure.code == ZIP_ER_ENCRNOTSUPP || failure.code == ZIP_ER_COMPNOTSUPP)
-                refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (") + zipErrorText(failure.code)
-                       + QStringLiteral(")."));
-            if (failure.code == ZIP_ER_CRC && isAe2Entry(archive.za, dataEntry->index))
-                refuse(QStringLiteral("Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
+            if (const std::optional<QString> kind = unreadableArchiveKind(archive.za, dataEntry->index, failure.code))
+                refuse(*kind);
             throw BackupPasswordException(hasPassword ? wrongPassword
                                                       : QStringLiteral("Bu yedek parolalı; yedek parolasını girin."));
         }

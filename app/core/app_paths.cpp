@@ -103,17 +103,21 @@ void removePrivateTemp()
 }
 
 // A fresh folder "rudo-XXXXXX" in base, made with the mode 0700 under a name
-// nobody could take before; empty when it cannot be made or is not private.
-QString freshPrivateDir(const QString& base)
+// nobody could take before; empty when it cannot be made or is not private,
+// with why in `failure`.
+QString freshPrivateDir(const QString& base, QString& failure)
 {
     if (base.isEmpty())
         return {};
     QTemporaryDir dir(QDir::cleanPath(base) + QStringLiteral("/rudo-XXXXXX"));
-    if (!dir.isValid())
+    if (!dir.isValid()) {
+        failure = tempFolderFailure(base, dir.errorString());
         return {};
+    }
     dir.setAutoRemove(false);
     if (!isPrivateDir(dir.path())) {
         QDir(dir.path()).removeRecursively();
+        failure = tempFolderFailure(base, QStringLiteral("klasör yalnız bu kullanıcıya ait değil"));
         return {};
     }
     return dir.path();
@@ -127,19 +131,40 @@ QString privateTempDir()
     // The runtime folder only when the session provides one: without it Qt
     // would fall back to a fixed name in the temporary folder.
     QString made;
+    QString failure;
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
         const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         if (!runtime.isEmpty() && isPrivateDir(runtime))
-            made = freshPrivateDir(runtime);
+            made = freshPrivateDir(runtime, failure);
     }
+    // The system's temporary folder is the last one tried: its failure is
+    // the one told (space there lets the next start go on).
     if (made.isEmpty())
-        made = freshPrivateDir(QDir::tempPath());
+        made = freshPrivateDir(QDir::tempPath(), failure);
     if (made.isEmpty())
-        throw StateError(QStringLiteral("Geçici klasör oluşturulamadı."));
+        throw StateError(failure);
     g_private = made;
     return g_private;
 }
 } // namespace
+
+QString tempFolderFailure(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("Geçici klasör oluşturulamadı (%1): %2").arg(folder, reason);
+}
+
+std::optional<QString> tempFolderOfFailure(const QString& text)
+{
+    const QString opening = QStringLiteral("Geçici klasör oluşturulamadı (");
+    const qsizetype start = text.indexOf(opening);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype from = start + opening.size();
+    const qsizetype end = text.indexOf(QStringLiteral("): "), from);
+    if (end <= from)
+        return std::nullopt;
+    return text.mid(from, end - from);
+}
 
 bool isPrivateDir(const QString& path)
 {

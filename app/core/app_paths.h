@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 namespace rudo {
 
 // The standard directories of the application. Tests point them at temporary
@@ -21,7 +23,8 @@ public:
     // folder of this process that only this user can enter, made on first use
     // in the runtime folder ($XDG_RUNTIME_DIR) when there is one, else in the
     // system's temporary folder, and removed at exit (the ServiceRegistry's
-    // shutdown and reset). Throws StateError when no such folder can be made.
+    // shutdown and reset). Throws StateError when no such folder can be made,
+    // with tempFolderFailure's text.
     static QString tempDir();
     // Per-user files that can be made again (large downloads): the user's cache
     // folder followed by the application name.
@@ -35,6 +38,13 @@ public:
     static void setCacheDir(const QString& dir);
     static void resetOverrides();
 };
+
+// "Geçici klasör oluşturulamadı (FOLDER): REASON": no temporary folder could
+// be made in FOLDER, with the system's text of why, which tells a full disk
+// (isDiskFullText).
+QString tempFolderFailure(const QString& folder, const QString& reason);
+// The FOLDER of such a text, wherever it stands in it; none for another text.
+std::optional<QString> tempFolderOfFailure(const QString& text);
 
 // Whether the folder is a directory (not a link) owned by this user with the
 // mode 0700.

@@ -28,12 +28,17 @@ bool isDiskFullText(const QString& text)
 
 QString diskFullSaveText() { return QStringLiteral("Diskte boş yer kalmadı. Diskte yer açıp yeniden deneyin."); }
 
-QString diskFullFreeSpaceAdvice()
+QString diskFullFreeSpaceAdvice(const QString& errorText)
 {
-    return QStringLiteral("RUDO'nun verilerinin bulunduğu diskte yer açın (veri klasörü: %1): bu diskteki eski "
-                          "indirmeleri ve kullanmadığınız büyük dosyaları silin, çöp kutusunu boşaltın. RUDO'nun veri "
-                          "klasöründeki dosyaları silmeyin.")
-        .arg(maskHomeDir(AppPaths::documentsDir()));
+    const QString what = QStringLiteral(": bu diskteki eski indirmeleri ve kullanmadığınız büyük dosyaları silin, çöp "
+                                        "kutusunu boşaltın. RUDO'nun veri klasöründeki dosyaları silmeyin.");
+    if (const std::optional<QString> temp = tempFolderOfFailure(errorText))
+        return QStringLiteral("RUDO'nun geçici dosyalarının bulunduğu diskte yer açın (geçici klasör: %1)")
+                   .arg(maskHomeDir(*temp))
+               + what;
+    return QStringLiteral("RUDO'nun verilerinin bulunduğu diskte yer açın (veri klasörü: %1)")
+               .arg(maskHomeDir(AppPaths::documentsDir()))
+           + what;
 }
 
 } // namespace rudo

@@ -18,7 +18,9 @@ QString diskFullSaveText();
 
 // What to free when a start found no space: "RUDO'nun verilerinin bulunduğu
 // diskte yer açın (veri klasörü: ~/...): ...", naming the data folder and
-// warning against deleting the files in it.
-QString diskFullFreeSpaceAdvice();
+// warning against deleting the files in it. When `errorText` is that of a
+// temporary folder that could not be made (tempFolderFailure), the disk named
+// is that folder's.
+QString diskFullFreeSpaceAdvice(const QString& errorText = {});
 
 } // namespace rudo

@@ -97,14 +97,34 @@ QString lockedFilesLine(const PersonalBoxesReport& report, const QStringList& bo
     return label + files.join(QStringLiteral(", "));
 }
 
+// The first line while no key is at hand: why, and what it means for the
+// records. Boxes that opened without it (plain) store what is entered
+// unencrypted; encrypted boxes wait for it, locked, and store nothing.
+QString missingKeyLine(const PersonalBoxesReport& report)
+{
+    const bool waiting = !report.lockedFor(BoxLockReason::noKey).isEmpty();
+    const bool plain = !report.plain.isEmpty();
+    if (!waiting && !plain)
+        return {};
+    const QString cause = report.keyMissing
+                              ? QStringLiteral("Şifreleme anahtarı sistem anahtarlığında bulunamadığı için ")
+                              : QStringLiteral("Sistem anahtarlığına erişilemediği için ");
+    if (!waiting)
+        return cause + QStringLiteral("kişisel verileriniz bu cihazda şifrelenmeden saklanıyor.");
+    if (!plain)
+        return cause + QStringLiteral("şifreli kişisel kayıtlar açılamadı.");
+    return cause
+           + QStringLiteral("şifreli kişisel kayıtlar açılamadı; açılan kişisel bölümlere girilen kayıtlar bu "
+                            "cihazda şifrelenmeden saklanıyor.");
+}
+
 } // namespace
 
 QString personalDataNotice(const PersonalBoxesReport& report)
 {
     QStringList lines;
-    if (!report.plain.isEmpty())
-        lines << QStringLiteral("Sistem anahtarlığına erişilemediği için kişisel verileriniz bu cihazda "
-                                "şifrelenmeden saklanıyor.");
+    if (const QString keyLine = missingKeyLine(report); !keyLine.isEmpty())
+        lines << keyLine;
     // The files whose steps move them, named in the technical detail.
     QStringList fileLines;
     for (const BoxLockReason reason : kBoxLockReasons) {

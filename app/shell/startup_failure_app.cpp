@@ -29,11 +29,14 @@ QLabel* selectableMono(const QString& text, qreal pointSize, QWidget* parent)
     return l;
 }
 
-QString diskFullAdvice()
+// What to free names the disk the failed write was on (the temporary
+// folder's, when that is what could not be made).
+QString diskFullAdvice(const QString& errorText)
 {
     return QStringLiteral("Verileriniz silinmedi. RUDO açılırken diske yazması gerekti, ama diskte boş yer "
                           "kalmamıştı.\n\n")
-           + diskFullFreeSpaceAdvice() + QStringLiteral("\n\nSonra bu pencereyi kapatıp RUDO'yu yeniden açın.");
+           + diskFullFreeSpaceAdvice(errorText)
+           + QStringLiteral("\n\nSonra bu pencereyi kapatıp RUDO'yu yeniden açın.");
 }
 } // namespace
 
@@ -72,7 +75,7 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, const QString& st
     heading->setWordWrap(true);
     layout->addWidget(heading);
 
-    auto* advice = new QLabel(diskFull ? diskFullAdvice()
+    auto* advice = new QLabel(diskFull ? diskFullAdvice(m_error)
                                        : QStringLiteral("Verileriniz silinmedi. Önce uygulamayı kapatıp yeniden açmayı "
                                                         "deneyin. Sorun sürerse aşağıdaki metni kopyalayıp iletin; "
                                                         "gerekirse Ayarlar > Yedekten geri yükleme ile son yedeğinize "

@@ -264,9 +264,10 @@ void openPlaceholder(const QString& name)
 {
     if (BoxStore::isBoxOpen(name.toLower()))
         BoxStore::closeBox(name.toLower());
-    QTemporaryDir dir(QDir::cleanPath(AppPaths::tempDir()) + QStringLiteral("/rudo_locked_XXXXXX"));
+    const QString temp = QDir::cleanPath(AppPaths::tempDir());
+    QTemporaryDir dir(temp + QStringLiteral("/rudo_locked_XXXXXX"));
     if (!dir.isValid())
-        throw StorageError(QStringLiteral("Geçici klasör oluşturulamadı: %1").arg(dir.errorString()));
+        throw StorageError(tempFolderFailure(temp, dir.errorString()));
     dir.setAutoRemove(false);
     BoxOptions options;
     options.directory = dir.path();
@@ -509,9 +510,13 @@ bool personalDataEncrypted() { return PersonalBoxes::last().keyInUse(); }
 
 QString unencryptedClause()
 {
-    if (personalDataEncrypted())
+    const PersonalBoxesReport& report = PersonalBoxes::last();
+    const bool opened = !report.encrypted.isEmpty() || !report.plain.isEmpty() || !report.locked.isEmpty();
+    if (opened && report.plain.isEmpty())
         return {};
-    return QStringLiteral(" (sistem anahtarlığına erişilemediği için şu an şifrelenmeden)");
+    return report.keyMissing
+               ? QStringLiteral(" (şifreleme anahtarı sistem anahtarlığında bulunamadığı için şu an şifrelenmeden)")
+               : QStringLiteral(" (sistem anahtarlığına erişilemediği için şu an şifrelenmeden)");
 }
 
 void PersonalBoxes::discardPlaceholders()
@@ -574,6 +579,7 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
     if (!key) {
         report.error = failure ? QStringLiteral("Anahtar deposuna erişilemedi: ") + *failure
                                : QStringLiteral("Şifreleme anahtarı bulunamadı.");
+        report.keyMissing = !failure;
     } else if (key->size() != 32) {
         throw StorageError(QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
     }

@@ -52,6 +52,9 @@ struct PersonalBoxesReport {
     QStringList locked;           // replaced by a placeholder
     QStringList plain;            // left plain because no key was available
     std::optional<QString> error; // the first error of the opening
+    // No key, and not for a failing keychain: it answered without the key
+    // that encrypted boxes were stored under.
+    bool keyMissing = false;
     // The keychain library's own text of a key-store failure (shown only as
     // technical detail; the error holds the Turkish sentence).
     std::optional<QString> errorDetail;
@@ -102,10 +105,13 @@ QString lockedSectionsLine(const QStringList& boxes, BoxLockReason reason);
 QStringList boxesOfSection(const QString& section);
 
 // Whether this process stores the personal data encrypted
-// (PersonalBoxes::last().keyInUse()): the one source of every text that says so.
+// (PersonalBoxes::last().keyInUse()).
 bool personalDataEncrypted();
 // What a fixed text that says the personal data is stored encrypted adds while
-// it is not (a clause in parentheses, with its leading space); empty while it is.
+// personal boxes store what is entered unencrypted (opened plain, without a
+// key), and before the opening, when nothing is known: a clause in
+// parentheses, with its leading space, saying why. Empty otherwise: boxes
+// locked waiting for their key store nothing unencrypted.
 QString unencryptedClause();
 
 // The box key in the keychain, as its standard Base64 text.

@@ -19,13 +19,17 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <iostream>
 
 #include <sys/stat.h>
 
@@ -202,7 +206,7 @@ TEST_F(BackupRestoreTest, AnEmptyFullArchiveIsRefusedOnlyOverExistingMenus)
 {
     const QString empty = handMade(Record{{"scope", "full"}, {"menuNodes", Record::array()}});
     putRecord(kMenuBox, menuNode("m1"));
-    EXPECT_EQ(refusal(empty), QStringLiteral("FormatException: Bu yedek BOŞ görünüyor (hiç menü içermiyor) ama cihazda "
+    EXPECT_EQ(refusal(empty), QStringLiteral("Bu yedek BOŞ görünüyor (hiç menü içermiyor) ama cihazda "
                                              "veri var; geri yükleme yapılmadı. Yanlış dosyayı seçtiyseniz başka bir "
                                              "yedek deneyin."));
     EXPECT_TRUE(box(kMenuBox)->containsKey(QStringLiteral("m1")));
@@ -298,7 +302,7 @@ TEST_F(BackupRestoreTest, UnsafeOrDamagedContentIsRefusedAndNothingChanges)
     for (const Case& c : cases) {
         const QString path = handMade(c.data, c.entries, QStringLiteral("c%1.zip").arg(n++));
         const QString got = refusal(path);
-        EXPECT_EQ(got, QStringLiteral("FormatException: ") + c.message) << got.toStdString();
+        EXPECT_EQ(got, c.message) << got.toStdString();
         EXPECT_EQ(snapshot(), before) << c.message.toStdString();
     }
     // Not JSON at all, and no data file.
@@ -311,7 +315,7 @@ TEST_F(BackupRestoreTest, UnsafeOrDamagedContentIsRefusedAndNothingChanges)
     looseFile.close();
     job.entries.emplace_back(QStringLiteral("files/tek.txt"), loose);
     writeBackupZip(job);
-    EXPECT_EQ(refusal(job.zipPath), QStringLiteral("FormatException: Geçersiz yedek dosyası: data.json bulunamadı."));
+    EXPECT_EQ(refusal(job.zipPath), QStringLiteral("Geçersiz yedek dosyası: data.json bulunamadı."));
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -359,7 +363,7 @@ TEST_F(BackupRestoreTest, EntrySizesAreLimitedByWhatReallyDecompresses)
     const QString exact = handMade(data, {{"files/tam.bin", QByteArray(26214400, '\0')}}, QStringLiteral("tam.zip"));
     EXPECT_EQ(restore(exact).files, 1);
     const QString over = handMade(data, {{"files/fazla.bin", QByteArray(26214401, '\0')}}, QStringLiteral("fazla.zip"));
-    EXPECT_EQ(refusal(over), QStringLiteral("FormatException: Yedekteki bir dosya 25 MB'tan büyük: files/fazla.bin"));
+    EXPECT_EQ(refusal(over), QStringLiteral("Yedekteki bir dosya 25 MB'tan büyük: files/fazla.bin"));
 
     // A directory that claims 100 bytes for an entry that inflates to 30 MB.
     fillDevice();
@@ -376,7 +380,7 @@ TEST_F(BackupRestoreTest, EntrySizesAreLimitedByWhatReallyDecompresses)
     f.seek(0);
     f.write(bytes);
     f.close();
-    EXPECT_EQ(refusal(bomb), QStringLiteral("FormatException: Yedekteki bir dosya 25 MB'tan büyük: files/bomba.bin"));
+    EXPECT_EQ(refusal(bomb), QStringLiteral("Yedekteki bir dosya 25 MB'tan büyük: files/bomba.bin"));
     EXPECT_EQ(snapshot(), before);
 
     BackupRestoreLimits limits;
@@ -384,7 +388,7 @@ TEST_F(BackupRestoreTest, EntrySizesAreLimitedByWhatReallyDecompresses)
     setBackupRestoreLimits(limits);
     const QString total = handMade(data, {{"files/a", QByteArray(600, 'a')}, {"files/b", QByteArray(600, 'b')}},
                                    QStringLiteral("toplam.zip"));
-    EXPECT_EQ(refusal(total), QStringLiteral("FormatException: Yedeğin açılmış boyutu 0 GB'ı aşıyor."));
+    EXPECT_EQ(refusal(total), QStringLiteral("Yedeğin açılmış boyutu 0 GB'ı aşıyor."));
 }
 
 // A failure at any step of the restore: while the new boxes are written (before
@@ -697,7 +701,7 @@ TEST_F(BackupRestoreTest, CraftedDataFilesAreRefusedAndNothingChanges)
     for (const Case& c : cases) {
         const QString path = handMadeText(c.data, {}, QStringLiteral("k%1.zip").arg(n++));
         const QString got = refusal(path);
-        EXPECT_EQ(got, QStringLiteral("FormatException: ") + c.message) << got.toStdString();
+        EXPECT_EQ(got, c.message) << got.toStdString();
         EXPECT_EQ(snapshot(), before) << c.message.toStdString();
         EXPECT_TRUE(noRestoreLeftovers());
         EXPECT_TRUE(noWorkFolderLeft());
@@ -708,8 +712,7 @@ TEST_F(BackupRestoreTest, CraftedDataFilesAreRefusedAndNothingChanges)
     setBackupRestoreLimits(limits);
     const QString bigText = handMadeText(inBanks("\"" + QByteArray(2 * 1048576, 'a') + "\""), {},
                                          QStringLiteral("m.zip"));
-    EXPECT_EQ(refusal(bigText),
-              QStringLiteral("FormatException: Geçersiz yedek: data.json açıldığında 1 MB'tan fazla bellek tutardı."));
+    EXPECT_EQ(refusal(bigText), QStringLiteral("Geçersiz yedek: data.json açıldığında 1 MB'tan fazla bellek tutardı."));
     EXPECT_EQ(snapshot(), before);
 
     // Nesting up to the limit is restored as it was.
@@ -844,9 +847,8 @@ TEST_F(BackupRestoreTest, OversizedValuesAndRecordsAreRefusedAndTheDataFolderSta
     const QByteArray byteList = "[" + QByteArray("7,").repeated(1048576) + "7]";
 
     const QString huge = handMadeText(inBox("be_access", text(64 * 1048576 + 1)), {}, QStringLiteral("buyuk.zip"));
-    EXPECT_EQ(
-        refusal(huge),
-        QStringLiteral("FormatException: Geçersiz yedek: \"boxes.be_access\" içinde 64 MB'tan büyük bir değer var."));
+    EXPECT_EQ(refusal(huge),
+              QStringLiteral("Geçersiz yedek: \"boxes.be_access\" içinde 64 MB'tan büyük bir değer var."));
     EXPECT_EQ(folderDigest(AppPaths::documentsDir()), before);
 
     BackupRestoreLimits limits;
@@ -872,7 +874,7 @@ TEST_F(BackupRestoreTest, OversizedValuesAndRecordsAreRefusedAndTheDataFolderSta
     int n = 0;
     for (const Case& c : cases) {
         const QString got = refusal(handMadeText(c.data, {}, QStringLiteral("b%1.zip").arg(n++)));
-        EXPECT_EQ(got, QStringLiteral("FormatException: ") + c.message);
+        EXPECT_EQ(got, c.message);
         EXPECT_EQ(folderDigest(AppPaths::documentsDir()), before) << c.message.toStdString();
     }
 
@@ -907,8 +909,7 @@ TEST_F(BackupRestoreTest, TheEarlyScanCountsAnEscapeInTheBytesItDecodesTo)
     const Case cases[] = {
         {"\\n", 1}, {"\\u0041", 1}, {"\\u00e7", 2}, {"\\u0800", 3}, {"\\uffff", 3}, {"\\ud83d\\ude00", 4},
     };
-    const QString tooLarge = QStringLiteral(
-        "FormatException: Geçersiz yedek: \"boxes.be_access\" içinde 1 MB'tan büyük bir değer var.");
+    const QString tooLarge = QStringLiteral("Geçersiz yedek: \"boxes.be_access\" içinde 1 MB'tan büyük bir değer var.");
     int n = 0;
     for (const Case& c : cases) {
         const int atLimit = static_cast<int>(limits.maxValueBytes / c.bytes);
@@ -1154,45 +1155,96 @@ TEST(RestoreRecovery, AJournalThatCannotBeCarriedOutStopsTheStartAndChangesNothi
     }
 }
 
-// An archive whose AES entries are of the kind AE-2 (no CRC-32 kept): with the
-// right password it is refused as an unsupported kind, not as a wrong password.
-TEST_F(BackupRestoreTest, AnAe2ArchiveIsRefusedAsAnUnsupportedKind)
+// An archive whose AES entries are of the kind AE-2 (no CRC-32 kept), as
+// another program writes it when it packs a backup again: with the right
+// password it is refused as such, with the way out (RUDO's own file), whichever
+// entry fails first; with a wrong one the password is blamed.
+TEST_F(BackupRestoreTest, AnAe2ArchiveIsRefusedAsRepackedByAnotherProgram)
 {
     putRecord(kMenuBox, menuNode("m"));
+    writePickedFile(QStringLiteral("x/resim.png"), QByteArray(64, 'p'));
+    const QString repacked = QStringLiteral("Bu yedek başka bir programla yeniden paketlenmiş (AE-2 şifreleme); RUDO "
+                                            "bu türü açamaz. RUDO'nun yazdığı asıl yedek dosyasını seçin.");
+    // Sets the AES extra field's version to 2 and clears the CRC-32 of the
+    // entries whose names `pick` accepts, in both of their headers.
+    const auto toAe2 = [](const QString& path, const std::function<bool(const QByteArray&)>& pick) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const auto u16 = [&bytes](qsizetype at) {
+            return static_cast<quint16>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1]) << 8);
+        };
+        const auto u32 = [&](qsizetype at) {
+            return static_cast<quint32>(u16(at) | static_cast<quint32>(u16(at + 2)) << 16);
+        };
+        const auto header = [&](qsizetype at, qsizetype crcAt, qsizetype nameLengthAt, qsizetype extraStart) {
+            bytes.replace(at + crcAt, 4, QByteArray(4, '\0'));
+            const qsizetype extra = at + extraStart + u16(at + nameLengthAt);
+            ASSERT_EQ(u16(extra), 0x9901);
+            bytes[extra + 4] = 2;
+        };
+        const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        ASSERT_GT(end, 0);
+        qsizetype central = u32(end + 16);
+        int picked = 0;
+        for (int i = 0; i < u16(end + 10); ++i) {
+            const qsizetype next = central + 46 + u16(central + 28) + u16(central + 30) + u16(central + 32);
+            if (pick(bytes.mid(central + 46, u16(central + 28)))) {
+                ++picked;
+                header(u32(central + 42), 14, 26, 30);
+                header(central, 16, 28, 46);
+            }
+            central = next;
+        }
+        ASSERT_GT(picked, 0);
+        f.seek(0);
+        f.write(bytes);
+    };
+    // What 7-Zip makes of the backup's contents: every entry AE-2.
+    const auto sevenZip = [](const QString& path) {
+        const QString exe = QStandardPaths::findExecutable(QStringLiteral("7z"));
+        if (exe.isEmpty())
+            return false;
+        const QString out = QFileInfo(path).path() + QStringLiteral("/icerik");
+        QProcess run;
+        run.start(exe, {"x", "-y", "-pParola123", "-o" + out, path});
+        run.waitForFinished(60000);
+        QFile::remove(path);
+        run.setWorkingDirectory(out);
+        run.start(exe, {"a", "-tzip", "-mem=AES256", "-pParola123", "-r", path, "."});
+        run.waitForFinished(60000);
+        return run.exitCode() == 0 && QFileInfo::exists(path);
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make; // false: not made here
+    } cases[] = {
+        {"every entry",
+         [&](const QString& path) {
+             toAe2(path, [](const QByteArray&) { return true; });
+             return true;
+         }},
+        {"a picked file only: data.json reads",
+         [&](const QString& path) {
+             toAe2(path, [](const QByteArray& name) { return name.startsWith("files/"); });
+             return true;
+         }},
+        {"packed again by 7-Zip", sevenZip},
+    };
     build(QStringLiteral("Parola123"), BackupScope::full);
-    QFile f(archive());
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    const auto u16 = [&bytes](qsizetype at) {
-        return static_cast<quint16>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1]) << 8);
-    };
-    const auto u32 = [&](qsizetype at) {
-        return static_cast<quint32>(u16(at) | static_cast<quint32>(u16(at + 2)) << 16);
-    };
-    // Sets the AES extra field's version to 2 and clears the CRC-32 of one header.
-    const auto toAe2 = [&](qsizetype header, qsizetype crcAt, qsizetype nameLengthAt, qsizetype extraStart) {
-        bytes.replace(header + crcAt, 4, QByteArray(4, '\0'));
-        const qsizetype extra = header + extraStart + u16(header + nameLengthAt);
-        ASSERT_EQ(u16(extra), 0x9901);
-        bytes[extra + 4] = 2;
-    };
-    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    ASSERT_GT(end, 0);
-    qsizetype central = u32(end + 16);
-    for (int i = 0; i < u16(end + 10); ++i) {
-        toAe2(u32(central + 42), 14, 26, 30);
-        const qsizetype next = central + 46 + u16(central + 28) + u16(central + 30) + u16(central + 32);
-        toAe2(central, 16, 28, 46);
-        central = next;
-    }
-    f.seek(0);
-    f.write(bytes);
-    f.close();
-
     const std::string before = snapshot();
-    EXPECT_EQ(refusal(archive(), QStringLiteral("Parola123")),
-              QStringLiteral("FormatException: Bu yedeğin arşiv türü desteklenmiyor (AE-2 şifreleme)."));
-    EXPECT_EQ(refusal(archive(), QStringLiteral("Yanlis123")),
-              QStringLiteral("Yedek açılamadı: parola yanlış olabilir."));
-    EXPECT_EQ(snapshot(), before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = archive(QStringLiteral("yeniden.zip"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(archive(), path));
+        if (!c.make(path)) {
+            std::cout << "skipped: 7z (p7zip-full) is not installed\n";
+            continue;
+        }
+        EXPECT_EQ(refusal(path, QStringLiteral("Parola123")), repacked);
+        EXPECT_EQ(refusal(path, QStringLiteral("Yanlis123")),
+                  QStringLiteral("Yedek açılamadı: parola yanlış olabilir."));
+        EXPECT_EQ(snapshot(), before);
+    }
 }

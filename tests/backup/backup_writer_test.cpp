@@ -132,49 +132,63 @@ TEST_F(BackupWriterTest, PersonalBoxesThatFailedToOpenRefuseTheBuildAndLeaveTheR
     ASSERT_EQ(PersonalBoxes::last().locked.size(), 2);
     BackupReport::setScope(BackupScope::personal);
 
-    try {
-        build(QStringLiteral("Parola123"));
-        FAIL() << "expected the refusal";
-    } catch (const BackupLockedBoxException& e) {
-        // Damaged files under the key: named by their sections, no key is blamed.
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: boş yedek sağlam yedeklerinizin "
-                                 "yerine geçerdi. Kayıtları açılamayan bölümler: Banka Listesi ve Banka Kredi Takibim "
-                                 "(kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda "
-                                 "yazıyor."));
-        EXPECT_EQ(e.boxes(), (QStringList{"be_banks", "be_loans"}));
+    // A personal backup and a full one (reference content in): either would
+    // lack the two sections' records, and neither would be empty.
+    for (const BackupScope scope : {BackupScope::personal, BackupScope::full}) {
+        try {
+            build(QStringLiteral("Parola123"), scope);
+            ADD_FAILURE() << "expected the refusal";
+        } catch (const BackupLockedBoxException& e) {
+            // Damaged files under the key: named by their sections, no key is blamed.
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: açılamayan bölümlerin "
+                                     "kayıtları yedekte eksik kalırdı; eksik yedek, o kayıtları taşıyan önceki "
+                                     "yedeklerinizin yerine geçebilirdi. Kayıtları açılamayan bölümler: Banka Listesi "
+                                     "ve Banka Kredi Takibim (kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl geri "
+                                     "alınacağı en üstteki uyarıda yazıyor."));
+            EXPECT_EQ(e.boxes(), (QStringList{"be_banks", "be_loans"}));
+        }
     }
     EXPECT_EQ(BackupReport::scope(), BackupScope::personal);
     EXPECT_FALSE(QFile::exists(target()));
 }
 
-TEST(BackupLockedBoxRefusal, SaysWhyEachBoxDidNotOpen)
+TEST(BackupLockedBoxRefusal, SaysWhyEachBoxDidNotOpenAndWhatTheBackupWouldLack)
 {
     const auto report = [](std::vector<std::pair<QString, BoxLockReason>> locked) {
         return test::personalBoxesReport({}, QStringList{QStringLiteral("be_staff")}, std::move(locked));
     };
     const auto damaged = BoxLockReason::unreadableFile;
     const auto noKey = BoxLockReason::noKey;
-    const QString refused = QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: boş yedek sağlam "
-                                           "yedeklerinizin yerine geçerdi. ");
+    const QString refused = QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: ");
+    const QString lackOne = QStringLiteral("açılamayan bölümün kayıtları yedekte eksik kalırdı; eksik yedek, o "
+                                           "kayıtları taşıyan önceki yedeklerinizin yerine geçebilirdi. ");
+    const QString lackSeveral = QStringLiteral("açılamayan bölümlerin kayıtları yedekte eksik kalırdı; eksik yedek, o "
+                                               "kayıtları taşıyan önceki yedeklerinizin yerine geçebilirdi. ");
     const QString damagedSentence = QStringLiteral("Kayıtları açılamayan bölümler: Masraf İşlemleri ve Vergi/SGK "
                                                    "Resmi Takvimi (kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl "
                                                    "geri alınacağı en üstteki uyarıda yazıyor.");
+    const QString keySentence = QStringLiteral("Kayıtları açılamayan bölüm: Banka Listesi (şifreleme anahtarı "
+                                               "okunamadı). Anahtar zincirine erişimi düzeltip RUDO'yu yeniden "
+                                               "başlatın.");
     const struct {
         const char* name;
         PersonalBoxesReport report;
         QString message;
     } cases[] = {
-        {"damaged only", report({{"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
-         refused + damagedSentence},
-        {"the key missing", report({{"be_banks", noKey}}),
-         refused
-             + QStringLiteral("Kayıtları açılamayan bölüm: Banka Listesi (şifreleme anahtarı okunamadı). Anahtar "
-                              "zincirine erişimi düzeltip RUDO'yu yeniden başlatın.")},
+        {"one damaged section", report({{"be_annotations", damaged}}),
+         refused + lackOne
+             + QStringLiteral("Kayıtları açılamayan bölüm: Şerhlerim (kayıt dosyası bozuk). Kayıtlar silinmedi; nasıl "
+                              "geri alınacağı en üstteki uyarıda yazıyor.")},
+        {"two damaged files of one section", report({{"be_expense_categories", damaged}, {"be_expenses", damaged}}),
+         refused + lackOne
+             + QStringLiteral("Kayıtları açılamayan bölüm: Masraf İşlemleri (kayıt dosyaları bozuk). Kayıtlar "
+                              "silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.")},
+        {"two damaged sections", report({{"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
+         refused + lackSeveral + damagedSentence},
+        {"the key missing", report({{"be_banks", noKey}}), refused + lackOne + keySentence},
         {"mixed", report({{"be_banks", noKey}, {"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
-         refused + damagedSentence
-             + QStringLiteral(" Kayıtları açılamayan bölüm: Banka Listesi (şifreleme anahtarı okunamadı). Anahtar "
-                              "zincirine erişimi düzeltip RUDO'yu yeniden başlatın.")},
+         refused + lackSeveral + damagedSentence + QLatin1Char(' ') + keySentence},
     };
     for (const auto& c : cases) {
         const BackupLockedBoxException e(c.report);
@@ -186,6 +200,9 @@ TEST(BackupLockedBoxRefusal, SaysWhyEachBoxDidNotOpen)
     EXPECT_TRUE(BackupLockedBoxException::isRefusal(
         QStringLiteral("Kişisel veriler açılamadı (2 kutu), bu yüzden yedek alınmadı: boş yedek sağlam yedeklerinizin "
                        "yerine geçerdi. Anahtar zincirine erişimi düzeltip yeniden deneyin.")));
+    EXPECT_TRUE(BackupLockedBoxException::isRefusal(
+        QStringLiteral("Kişisel veriler açılamadı, bu yüzden yedek alınmadı: boş yedek sağlam yedeklerinizin yerine "
+                       "geçerdi. Kayıtları açılamayan bölüm: Banka Listesi (kayıt dosyası bozuk).")));
     EXPECT_FALSE(BackupLockedBoxException::isRefusal(BackupKeyringRequiredException().message()));
 }
 

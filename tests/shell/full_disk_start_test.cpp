@@ -14,6 +14,7 @@
 #include "core/app_paths.h"
 #include "core/background_tasks.h"
 #include "core/disk_full.h"
+#include "core/mask_home_dir.h"
 #include "core/secure_store.h"
 #include "datapacks/data_health.h"
 #include "datapacks/ui/data_pack_install_app.h"
@@ -28,6 +29,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/snack_bar.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -38,6 +40,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace rudo;
 using test::FullDisk;
@@ -261,5 +264,67 @@ TEST_F(FullDiskStartTest, PersonalBoxesWhoseOpeningFindsNoSpaceSayTheDiskIsFull)
         EXPECT_TRUE(PersonalBoxes::last().keyInUse()) << PersonalBoxes::last().error.value_or(QString()).toStdString();
         EXPECT_EQ(BoxStore::box(banks)->length(), c.emptied ? 0 : 1);
         test::resetStartupSingletons();
+    }
+}
+
+// A start without a keychain on a device whose boxes are encrypted stands the
+// boxes in as placeholders, in the temporary folder. When that folder's disk
+// has no space left (the data folder's has room), whether for the process's
+// own folder or a placeholder's folder in it, the start ends in the full-disk
+// window, which names the temporary folder as the one whose disk to free.
+TEST_F(FullDiskStartTest, ATemporaryFolderThatFindsNoSpaceEndsInTheFullDiskWindowNamingIt)
+{
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QString ownTemp = test::tempDir();
+    qunsetenv("XDG_RUNTIME_DIR");
+    const struct {
+        const char* what;
+        long long bytesLeft; // on the temporary folder's disk
+    } cases[] = {
+        {"the process's temporary folder", 0},
+        {"a placeholder's folder in it", 4096},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = ownTemp + QStringLiteral("/gecici-") + QString::number(++device);
+        test::useDevice(root);
+        test::runTask(Startup::run(showScreens()));
+        test::resetStartupSingletons();
+
+        test::keychain().failing = true;
+        const QString tmp = root + QStringLiteral("/tmp");
+        QDir().mkpath(tmp);
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        AppPaths::setTempDir({});
+        {
+            FullDisk full(tmp, c.bytesLeft);
+            QMainWindow window;
+            window.resize(1000, 720);
+            window.show();
+            test::runTask(runApplication(&window));
+            ASSERT_EQ(startupState(), StartupState::Failed);
+            auto* failure = qobject_cast<StartupFailureApp*>(window.centralWidget());
+            ASSERT_NE(failure, nullptr);
+            EXPECT_EQ(failure->findChild<QLabel*>(QStringLiteral("failureHeading"))->text(),
+                      QStringLiteral("Diskte boş yer kalmadığı için RUDO açılamadı."));
+            const QString advice = failure->findChild<QLabel*>(QStringLiteral("failureAdvice"))->text();
+            EXPECT_TRUE(advice.contains(QStringLiteral("RUDO'nun geçici dosyalarının bulunduğu diskte yer açın "
+                                                       "(geçici klasör: ")
+                                        + maskHomeDir(tmp)))
+                << advice.toStdString();
+            EXPECT_TRUE(failure->detailsLabel()->text().contains(kNoSpace));
+            test::saveScreenshot(&window, QStringLiteral("full_disk_temp_folder_%1").arg(device));
+        }
+        test::resetStartupSingletons();
+        AppPaths::setTempDir(ownTemp);
+        test::keychain().failing = false;
+    }
+    for (const auto& [name, old] : {std::pair{"XDG_RUNTIME_DIR", oldRuntime}, std::pair{"TMPDIR", oldTmp}}) {
+        if (old.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, old);
     }
 }

@@ -16,6 +16,7 @@
 #include "system/system_boxes.h"
 #include "system/ui/settings_tiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -213,5 +214,73 @@ TEST_F(KeylessLockedBoxesTest, EachLineNamesWhatTheFileIsOrSaysItCannotTell)
         for (const QString& box : {kBanks, kLoans, kSecureMetaBox})
             QFile::remove(file(box));
         test::keychain().entries.clear();
+    }
+}
+
+// The notice's first line while no key is at hand says why (no keychain, or a
+// keychain without the key) and what is true of the records: boxes that
+// opened without the key store what is entered unencrypted, encrypted ones
+// wait for it; "şifrelenmeden" only while some box stores so.
+TEST_F(KeylessLockedBoxesTest, TheFirstLineSaysWhyNoKeyIsAtHandAndWhatIsStoredUnencrypted)
+{
+    const QString noKeychain = QStringLiteral("Sistem anahtarlığına erişilemediği için ");
+    const QString keyGone = QStringLiteral("Şifreleme anahtarı sistem anahtarlığında bulunamadığı için ");
+    const QString plain = QStringLiteral("kişisel verileriniz bu cihazda şifrelenmeden saklanıyor.");
+    const QString waiting = QStringLiteral("şifreli kişisel kayıtlar açılamadı.");
+    const QString both = QStringLiteral("şifreli kişisel kayıtlar açılamadı; açılan kişisel bölümlere girilen kayıtlar "
+                                        "bu cihazda şifrelenmeden saklanıyor.");
+    // A box the marker does not name (as one a newer version adds), with no file.
+    const auto unmark = [](const QString& box) {
+        BoxOptions options;
+        options.directory = test::documentsDir();
+        BoxStore::openBox(kSecureMetaBox, options)->remove(box);
+        BoxStore::closeAll();
+        QFile::remove(boxFilePath(test::documentsDir(), box));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString firstLine;
+    } cases[] = {
+        {"no keychain on a new device", [] { test::keychain().failing = true; }, noKeychain + plain},
+        {"no keychain, every box encrypted",
+         [] {
+             writeRecords(kBanks, {Record{{"name", "Ziraat"}}}, true);
+             test::keychain().failing = true;
+         },
+         noKeychain + waiting},
+        {"no keychain, an encrypted box whose marker was lost",
+         [] {
+             writeRecords(kBanks, {Record{{"name", "Ziraat"}}, Record{{"name", "Vakıf"}}}, true);
+             ASSERT_TRUE(QFile::remove(boxFilePath(test::documentsDir(), kSecureMetaBox)));
+             test::keychain().failing = true;
+         },
+         noKeychain + both},
+        {"the key gone from the keychain",
+         [] {
+             writeRecords(kBanks, {Record{{"name", "Ziraat"}}}, true);
+             test::keychain().entries.clear();
+         },
+         keyGone + waiting},
+        {"the key gone, a box the marker does not name",
+         [&unmark] {
+             writeRecords(kBanks, {Record{{"name", "Ziraat"}}}, true);
+             unmark(kLoans);
+             test::keychain().entries.clear();
+         },
+         keyGone + both},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const PersonalBoxesReport& report = open();
+        const QString notice = personalDataNotice(report);
+        EXPECT_EQ(notice.section(QLatin1Char('\n'), 0, 0), c.firstLine) << notice.toStdString();
+        EXPECT_EQ(notice.contains(QStringLiteral("şifrelenmeden")), !report.plain.isEmpty()) << notice.toStdString();
+
+        restart();
+        QDir(test::documentsDir()).removeRecursively();
+        test::keychain().entries.clear();
+        test::keychain().failing = false;
     }
 }

@@ -571,21 +571,31 @@ TEST_F(PersonalBoxesTest, TextsThatPromiseEncryptionFollowWhetherTheKeyIsInUse)
     EXPECT_FALSE(personalDataEncrypted());
     EXPECT_EQ(unencryptedClause(), clause);
 
+    // Boxes locked waiting for their key store nothing unencrypted: the
+    // clause is not added for them.
     const struct {
         const char* state;
         std::function<void()> arrange; // before the opening
         bool encrypted;
+        QString added;
     } cases[] = {
-        {"no keychain: plain", [] { test::keychain().failing = true; }, false},
-        {"key in use", [] { test::keychain().failing = false; }, true},
-        {"key lost: locked", [] { test::keychain().entries.clear(); }, false},
+        {"no keychain: plain", [] { test::keychain().failing = true; }, false, clause},
+        {"key in use", [] { test::keychain().failing = false; }, true, {}},
+        {"no keychain: encrypted boxes locked", [] { test::keychain().failing = true; }, false, {}},
+        {"key lost: locked",
+         [] {
+             test::keychain().failing = false;
+             test::keychain().entries.clear();
+         },
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         restart();
         c.arrange();
         open();
         EXPECT_EQ(personalDataEncrypted(), c.encrypted) << c.state;
-        EXPECT_EQ(unencryptedClause(), c.encrypted ? QString() : clause) << c.state;
-        EXPECT_TRUE(termsText().startsWith(fixed + (c.encrypted ? QString() : clause) + rest)) << c.state;
+        EXPECT_EQ(unencryptedClause(), c.added) << c.state;
+        EXPECT_TRUE(termsText().startsWith(fixed + c.added + rest)) << c.state;
     }
 }

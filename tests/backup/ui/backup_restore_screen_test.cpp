@@ -462,8 +462,7 @@ TEST_F(BackupRestoreScreenTest, ARefusedArchiveShowsTheSnackBarAndTheScreenStays
               backupRestoreConfirmText(QStringLiteral("el.zip"), std::nullopt));
     QTest::mouseClick(buttonNamed(confirm, QStringLiteral("Geri Yükle")), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !window.snack().isEmpty(); }, 20000));
-    EXPECT_EQ(window.snack(),
-              QStringLiteral("Geri yükleme başarısız: FormatException: Geçersiz yedek dosyası: data.json bulunamadı."));
+    EXPECT_EQ(window.snack(), QStringLiteral("Geri yükleme başarısız: Geçersiz yedek dosyası: data.json bulunamadı."));
     EXPECT_TRUE(window.shell.snackBars()->isStaying());
     EXPECT_EQ(window.shell.currentPage(), screen);
     EXPECT_TRUE(noDialog(QStringLiteral("backup-progress")));

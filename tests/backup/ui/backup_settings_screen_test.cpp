@@ -475,7 +475,8 @@ TEST_F(BackupSettingsScreenTest, WithADamagedBoxNoRowPromisesABackupAPasswordWou
     repo.addDestination(BackupDestination("o", "Ofis", BackupDestinationKind::computer, folder("ofis"), true, true));
     const QString refused = QStringLiteral(
         "Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene kadar otomatik de "
-        "elle de yedek alınmıyor; boş yedek, sağlam yedeklerinizin yerine geçerdi. Kayıtları "
+        "elle de yedek alınmıyor. Açılamayan bölümün kayıtları yedekte eksik kalırdı; eksik yedek, o kayıtları "
+        "taşıyan önceki yedeklerinizin yerine geçebilirdi. Kayıtları "
         "açılamayan bölüm: Banka Kredi Takibim (kayıt dosyası bozuk). Kayıtlar silinmedi; nasıl geri "
         "alınacağı en üstteki uyarıda yazıyor.");
     const struct {

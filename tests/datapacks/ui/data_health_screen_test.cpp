@@ -418,7 +418,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A damaged box refuses every backup: no password is asked for.
         AutoBackupCase{"KeyringDamagedBox", true, true, false, HealthLevel::warn,
                        "Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene kadar otomatik de "
-                       "elle de yedek alınmıyor; boş yedek, sağlam yedeklerinizin yerine geçerdi. Kayıtları "
+                       "elle de yedek alınmıyor. Açılamayan bölümün kayıtları yedekte eksik kalırdı; eksik yedek, o "
+                       "kayıtları taşıyan önceki yedeklerinizin yerine geçebilirdi. Kayıtları "
                        "açılamayan bölüm: Vergi/SGK Resmi Takvimi (kayıt dosyası bozuk). Kayıtlar silinmedi;",
                        "be_tax_deadlines"},
         AutoBackupCase{"NoKeyringNothingPersonal", false, false, false, HealthLevel::ok, kEveryWeek},
@@ -431,7 +432,8 @@ const char* const kNeverWhileRefused =
     "Bu cihazda henüz hiç yedek alınmamış. Kişisel veriler açılamadığı için bu giderilene kadar yedek alınmıyor.";
 const char* const kAutomaticRefused =
     "Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene kadar otomatik de elle de yedek "
-    "alınmıyor; boş yedek, sağlam yedeklerinizin yerine geçerdi. Kayıtları açılamayan bölüm: Vergi/SGK Resmi "
+    "alınmıyor. Açılamayan bölümün kayıtları yedekte eksik kalırdı; eksik yedek, o kayıtları taşıyan önceki "
+    "yedeklerinizin yerine geçebilirdi. Kayıtları açılamayan bölüm: Vergi/SGK Resmi "
     "Takvimi (kayıt dosyası bozuk). Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.";
 
 // A device that never took a backup, with a damaged personal box and the
