@@ -328,6 +328,18 @@ QCoro::Task<> PatientVisitFormScreen::save()
         showFieldMessage(m_measure[key], m_measureErrors[key], error);
         ok = ok && error.isEmpty();
     }
+    // A diastolic pressure at or above the systolic one is no reading: said at
+    // the diastolic field, which is brought into view to be corrected.
+    if (isDiastolicNotBelowSystolic(values)) {
+        QLineEdit* diastolic = m_measure[QStringLiteral("dia")];
+        showFieldMessage(diastolic, m_measureErrors[QStringLiteral("dia")],
+                         QStringLiteral("Sistolik tansiyondan düşük olmalı"));
+        if (ok) {
+            m_scroll->ensureWidgetVisible(diastolic);
+            diastolic->setFocus(Qt::OtherFocusReason);
+        }
+        ok = false;
+    }
     if (!ok)
         co_return;
     m_saving = true;
