@@ -56,7 +56,7 @@ private:
 };
 
 // Whether the layout item is a row of buttons (and room between them): the
-// foot of a dialog that stays in view below its scrolled content.
+// foot of a dialog, kept in view below its scrolled content.
 bool isButtonRow(QLayoutItem* item)
 {
     if (qobject_cast<QDialogButtonBox*>(item->widget()))
@@ -143,11 +143,13 @@ private:
                                : std::max(layout->totalSizeHint().height(), layout->totalMinimumSize().height());
         if (needed <= most)
             return;
-        // The foot: the rows of buttons (and the room above them) at the end.
+        // The foot: the rows of buttons at the end (and any room below them).
+        // Room above them stays with the content: in the foot it would take a
+        // share of the height the scroll area needs.
         int foot = layout->count();
-        while (foot > 0
-               && (isButtonRow(layout->itemAt(foot - 1))
-                   || (foot < layout->count() && layout->itemAt(foot - 1)->spacerItem())))
+        while (foot > 0 && layout->itemAt(foot - 1)->spacerItem())
+            --foot;
+        while (foot > 0 && isButtonRow(layout->itemAt(foot - 1)))
             --foot;
         if (foot == 0)
             return;

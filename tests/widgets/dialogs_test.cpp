@@ -72,7 +72,7 @@ namespace {
 
 // A dialog as the shared helpers build it: a title, a text of the given
 // number of sentences and "Vazgeç" / "Tamam" at its foot.
-QDialog* textDialog(QWidget* window, int sentences, QLabel** text, QPushButton** ok)
+QDialog* textDialog(QWidget* window, int sentences, QLabel** text, QPushButton** ok, bool roomAboveButtons = false)
 {
     QDialog* dialog = makeTitledDialog(window, QStringLiteral("Uzun bir uyarı"));
     QStringList lines;
@@ -80,6 +80,8 @@ QDialog* textDialog(QWidget* window, int sentences, QLabel** text, QPushButton**
         lines << QStringLiteral("%1. Bu cümle, metnin her satırına kaydırılarak ulaşılabildiğini gösterir.").arg(i);
     *text = textLabel(lines.join(QLatin1Char(' ')), 14, dialog);
     dialog->layout()->addWidget(*text);
+    if (roomAboveButtons)
+        static_cast<QVBoxLayout*>(dialog->layout())->addStretch(1);
     QHBoxLayout* row = dialogButtonRow(dialog);
     row->addWidget(makeTextButton(QStringLiteral("Vazgeç"), dialog));
     *ok = makeFilledButton(QStringLiteral("Tamam"), dialog);
@@ -103,13 +105,16 @@ TEST(DialogsTest, ADialogTallerThanItsScreenScrollsItsTextAndKeepsItsButtonsInVi
         const char* name;
         int sentences;
         int availableHeight; // 0: the screen's
+        bool roomAboveButtons;
         bool scrolls;
     };
     const Case cases[] = {
-        {"short", 2, 0, false},
-        {"long, on the screen", 40, 0, true},
+        {"short", 2, 0, false, false},
+        {"long, on the screen", 40, 0, false, true},
         // The height of a 1280×800 screen, whatever the screen of the test.
-        {"long, on 800 pixels", 40, 800, true},
+        {"long, on 800 pixels", 40, 800, false, true},
+        // The room kept above the buttons goes to the scroll area, not between it and them.
+        {"long, with room above the buttons", 40, 800, true, true},
     };
     for (const Case& c : cases) {
         QWidget window;
@@ -117,7 +122,7 @@ TEST(DialogsTest, ADialogTallerThanItsScreenScrollsItsTextAndKeepsItsButtonsInVi
         window.show();
         QLabel* text = nullptr;
         QPushButton* ok = nullptr;
-        QPointer<QDialog> dialog = textDialog(&window, c.sentences, &text, &ok);
+        QPointer<QDialog> dialog = textDialog(&window, c.sentences, &text, &ok, c.roomAboveButtons);
         if (c.availableHeight > 0)
             fitDialogToHeight(dialog, c.availableHeight);
         QCoro::Task<int> shown = showDialog(dialog);
@@ -134,6 +139,7 @@ TEST(DialogsTest, ADialogTallerThanItsScreenScrollsItsTextAndKeepsItsButtonsInVi
             EXPECT_FALSE(area->isAncestorOf(ok)) << c.name;
             EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << c.name;
             EXPECT_GE(area->viewport()->width(), text->width()) << c.name;
+            EXPECT_LE(ok->mapTo(dialog, QPoint(0, 0)).y() - area->geometry().bottom(), 30) << c.name;
         } else {
             EXPECT_TRUE(inside(text, dialog)) << c.name;
         }
