@@ -290,6 +290,13 @@ bool isPlausibleMeasurement(const PatientMeasurementType& type, double value)
     return !type.plausible || (value >= type.plausible->low && value <= type.plausible->high);
 }
 
+bool isDiastolicNotBelowSystolic(const std::map<QString, double>& values)
+{
+    const auto systolic = values.find(QStringLiteral("sys"));
+    const auto diastolic = values.find(QStringLiteral("dia"));
+    return systolic != values.end() && diastolic != values.end() && diastolic->second >= systolic->second;
+}
+
 QString implausibleMeasurementQuestion(const std::vector<std::pair<const PatientMeasurementType*, double>>& values)
 {
     QStringList sentences;

@@ -110,6 +110,11 @@ QString formatMeasurement(double value);
 
 // Whether the value lies within the kind's plausible range (always, for a kind without one).
 bool isPlausibleMeasurement(const PatientMeasurementType& type, double value);
+// Whether the values hold a diastolic blood pressure ("dia") at or above the
+// systolic one ("sys") of the same reading: no measurement gives one (a typing
+// error, or the two fields swapped). False unless both are given.
+bool isDiastolicNotBelowSystolic(const std::map<QString, double>& values);
+
 // The question asked before an implausible value is saved, e.g. "Sistolik
 // tansiyon için 1450 mmHg olağan aralığın (50–300 mmHg) çok dışında. Yine de
 // kaydedilsin mi?"; one sentence per value, in the order given.

@@ -6,12 +6,16 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace rudo {
 
@@ -38,6 +42,10 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     m_calendar->setGridVisible(false);
     m_calendar->setDateRange(first, last);
     m_calendar->setSelectedDate(qBound(first, initial, last));
+    // Qt's typing of a whole date over the days starts from a day of its own,
+    // not the one shown, and clamps each digit to the range: it picks days
+    // nobody typed. The year field is where a year is typed.
+    m_calendar->setDateEditEnabled(false);
     TextScale::setFont(m_calendar, 14);
     layout->addWidget(m_calendar, 1);
 
@@ -53,7 +61,40 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     // Enter or a double click on a day picks it.
     connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
+    connect(m_calendar, &QCalendarWidget::currentPageChanged, this, &DatePickerDialog::followShownMonth);
+    // The calendar's own year field: Enter there would reach the default button
+    // ("Tamam") and pick the day of the year shown before.
+    m_yearEdit = m_calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+    if (m_yearEdit)
+        m_yearEdit->installEventFilter(this);
     m_calendar->setFocus();
+}
+
+bool DatePickerDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_yearEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Ends the edit as leaving the field does: the calendar turns to the
+            // year typed (kept within the range), the picked day follows.
+            auto* spin = static_cast<QSpinBox*>(m_yearEdit);
+            spin->interpretText();
+            emit spin->editingFinished();
+            m_calendar->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DatePickerDialog::followShownMonth(int year, int month)
+{
+    const QDate picked = m_calendar->selectedDate();
+    if (picked.year() == year && picked.month() == month)
+        return;
+    const QDate first(year, month, 1);
+    const QDate day(year, month, std::min(picked.day(), first.daysInMonth()));
+    m_calendar->setSelectedDate(qBound(m_calendar->minimumDate(), day, m_calendar->maximumDate()));
 }
 
 QDate DatePickerDialog::selectedDate() const { return m_calendar->selectedDate(); }

@@ -2,6 +2,11 @@
 // The date picker: a modal calendar in Turkish with a heading, a first and a
 // last selectable day, a cancel and a confirm button ("İptal" and "Tamam"
 // unless given); and the time picker, a modal 24-hour time field.
+//
+// The picked day is always on the month shown: turning to another month or
+// year (arrows, month menu, year field) takes the same day there. Enter in the
+// year field applies the year typed and leaves the picker open on it; Enter on
+// the days picks the day.
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QDialog>
@@ -29,10 +34,17 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Brings the picked day onto the month shown.
+    void followShownMonth(int year, int month);
+
     QCalendarWidget* m_calendar;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    QWidget* m_yearEdit = nullptr;
 };
 
 // Opens the picker over the context's window; the chosen day, or nothing when

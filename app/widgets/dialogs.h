@@ -30,6 +30,14 @@ QPushButton* makeTextButton(const QString& text, QWidget* parent = nullptr);
 // and squeezes the fields below them).
 void fitHeightToWidth(QDialog* dialog);
 
+// Keeps the dialog within the height available to it (the given one, or with 0
+// the available height of the screen it opens on): once its content needs
+// more, all of it but the row of buttons at its foot moves into a scroll area,
+// so that every text can be reached and the buttons stay in view. showDialog
+// applies it to every dialog it opens; a dialog given a height first keeps it.
+// Applies to a dialog laid out in a vertical box layout.
+void fitDialogToHeight(QDialog* dialog, int availableHeight = 0);
+
 // A small modal dialog over the context's window: a vertical layout with the
 // title in a bold heading (object name "dialogTitle") at its top, kept as tall
 // as its texts need. Add the content to its layout, then its dialogButtonRow.

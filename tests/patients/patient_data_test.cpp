@@ -158,6 +158,26 @@ TEST_F(PatientDataTest, ImplausibleMeasurementsAreNamedWithTheirKindsRange)
                              "Yine de kaydedilsin mi?"));
 }
 
+TEST_F(PatientDataTest, ADiastolicPressureAtOrAboveTheSystolicIsNoReading)
+{
+    const struct {
+        std::optional<double> systolic, diastolic;
+        bool refused;
+    } cases[] = {
+        {120, 80, false},    {120, 180, true},  {120, 120, true},           {120, 119, false},
+        {90.5, 90.4, false}, {80, 120.5, true}, {std::nullopt, 180, false}, {120, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        std::map<QString, double> values{{QStringLiteral("pulse"), 200}};
+        if (c.systolic)
+            values[QStringLiteral("sys")] = *c.systolic;
+        if (c.diastolic)
+            values[QStringLiteral("dia")] = *c.diastolic;
+        EXPECT_EQ(isDiastolicNotBelowSystolic(values), c.refused)
+            << c.systolic.value_or(-1) << "/" << c.diastolic.value_or(-1);
+    }
+}
+
 TEST_F(PatientDataTest, RecordsAreStoredEncryptedAndReadOnlyUnderTheirKey)
 {
     const PatientRepository repo;

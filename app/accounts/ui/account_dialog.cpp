@@ -44,8 +44,6 @@ AccountDialog::AccountDialog(const QString& title, int contentWidth, Dismiss dis
     m_content = new QVBoxLayout(m_contentHost);
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(0);
-    // Room to spare stays below the content.
-    m_content->setAlignment(Qt::AlignTop);
     if (scroll == Scroll::vertical) {
         auto* area = new QScrollArea(this);
         area->setObjectName(QStringLiteral("contentScroll"));
@@ -59,7 +57,9 @@ AccountDialog::AccountDialog(const QString& title, int contentWidth, Dismiss dis
         layout->addWidget(area, 1);
     } else {
         m_contentHost->setParent(this);
-        layout->addWidget(m_contentHost, 1);
+        layout->addWidget(m_contentHost);
+        // Room to spare stays below the content.
+        layout->addStretch(1);
     }
 
     m_contentHost->installEventFilter(this);
@@ -146,12 +146,14 @@ bool AccountDialog::eventFilter(QObject* watched, QEvent* event)
 void AccountDialog::fitContent()
 {
     // Wrapped texts need the height they take at the column's fixed width,
-    // which a window does not ask its layout for by itself.
+    // which a window does not ask its layout for by itself. The column gets
+    // exactly that: no less, or a text is squeezed and cut at its top and
+    // foot; no more, or the room to spare opens gaps between its lines.
     const int width = m_contentHost->width() > 0 ? m_contentHost->width() : m_contentHost->minimumWidth();
     const int height = m_content->hasHeightForWidth() ? m_content->totalHeightForWidth(width)
                                                       : m_content->totalSizeHint().height();
-    if (m_contentHost->minimumHeight() != height)
-        m_contentHost->setMinimumHeight(height);
+    if (m_contentHost->minimumHeight() != height || m_contentHost->maximumHeight() != height)
+        m_contentHost->setFixedHeight(height);
     if (m_scroll) {
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         const int limit = screen ? screen->availableGeometry().height() * 3 / 4 : 600;

@@ -269,8 +269,11 @@ void PatientVisitFormScreen::layoutGrid()
     m_columns = columns;
     for (QWidget* cell : m_measureCells)
         m_grid->removeWidget(cell);
+    // Top-aligned: a cell that shows a message under its field grows downwards
+    // and leaves the fields of its row in line.
     for (size_t i = 0; i < m_measureCells.size(); ++i)
-        m_grid->addWidget(m_measureCells[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+        m_grid->addWidget(m_measureCells[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns,
+                          Qt::AlignTop);
     for (int c = 0; c < 3; ++c)
         m_grid->setColumnStretch(c, c < columns ? 1 : 0);
 }
@@ -327,6 +330,18 @@ QCoro::Task<> PatientVisitFormScreen::save()
         }
         showFieldMessage(m_measure[key], m_measureErrors[key], error);
         ok = ok && error.isEmpty();
+    }
+    // A diastolic pressure at or above the systolic one is no reading: said at
+    // the diastolic field, which is brought into view to be corrected.
+    if (isDiastolicNotBelowSystolic(values)) {
+        QLineEdit* diastolic = m_measure[QStringLiteral("dia")];
+        showFieldMessage(diastolic, m_measureErrors[QStringLiteral("dia")],
+                         QStringLiteral("Sistolik tansiyondan düşük olmalı"));
+        if (ok) {
+            m_scroll->ensureWidgetVisible(diastolic);
+            diastolic->setFocus(Qt::OtherFocusReason);
+        }
+        ok = false;
     }
     if (!ok)
         co_return;

@@ -3,16 +3,21 @@
 #include "accounts/recovery_code.h"
 #include "accounts/ui/recovery_dialogs.h"
 #include "common/failing_box.h"
+#include "common/print_qstring.h"
+#include "common/themed_look.h"
 #include "core/normalize_import_title.h"
 #include "widgets/snack_bar.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace rudo;
@@ -160,6 +165,55 @@ TEST_F(RecoveryDialogsTest, CreatingShowsTheCodeWhoseTamamWaitsForTheTick)
                   .resetPasswordWithRecoveryCode(code, QStringLiteral("yeniparola9"), QStringLiteral("eczaci"))
                   .status,
               RecoveryStatus::ok);
+}
+
+namespace {
+// The word-wrapped texts of the dialog that do not show in full: shorter than
+// their lines need, or out of the dialog's area without a scroll area around
+// them. Their first words, to name them.
+QStringList textsCutIn(QDialog* dialog)
+{
+    QStringList cut;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty())
+            continue;
+        bool scrolled = false;
+        for (QWidget* w = label->parentWidget(); w && w != dialog; w = w->parentWidget())
+            scrolled = scrolled || qobject_cast<QScrollArea*>(w);
+        const QRect at(label->mapTo(dialog, QPoint(0, 0)), label->size());
+        if (label->height() < label->heightForWidth(label->width()) || (!scrolled && !dialog->rect().contains(at)))
+            cut << label->text().left(30);
+    }
+    return cut;
+}
+} // namespace
+
+TEST_F(RecoveryDialogsTest, AtTheLargestTextSizeTheOfferAndTheCodeShowTheirTextsInFull)
+{
+    test::ThemedLook look(1.5);
+    const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
+    const AppUser owner = addUser(QStringLiteral("eczaci"), kRecoveryPassword);
+    bool done = false;
+    startDetached(markDone(offerRecoveryCode(context(), owner), &done));
+    QDialog* offer = openDialog(QStringLiteral("recoveryOfferDialog"));
+    ASSERT_NE(offer, nullptr);
+    processEventsFor(20);
+    EXPECT_EQ(textsCutIn(offer), QStringList());
+    EXPECT_LE(offer->frameGeometry().height(), screenHeight);
+    test::saveScreenshot(offer, QStringLiteral("recovery_offer_150"));
+    QTest::mouseClick(buttonNamed(offer, QStringLiteral("Oluştur")), Qt::LeftButton);
+
+    auto* dialog = openDialog<RecoveryCodeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    processEventsFor(20);
+    EXPECT_EQ(textsCutIn(dialog), QStringList());
+    EXPECT_LE(dialog->frameGeometry().height(), screenHeight);
+    EXPECT_TRUE(
+        dialog->rect().contains(QRect(dialog->okButton()->mapTo(dialog, QPoint(0, 0)), dialog->okButton()->size())));
+    test::saveScreenshot(dialog, QStringLiteral("recovery_code_150"));
+    dialog->savedBox()->setChecked(true);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return done; }));
 }
 
 TEST_F(RecoveryDialogsTest, ACodeThatCannotBeCreatedEndsInTheSaveErrorNotice)

@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -343,6 +344,67 @@ TEST_F(PatientScreensTest, AnImplausibleMeasurementAsksAndGoingBackKeepsTheTyped
     ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
     EXPECT_EQ(PatientRepository().visitsOf(p.id).front().measurements,
               (std::map<QString, double>{{QStringLiteral("sys"), 145}, {QStringLiteral("dia"), 90}}));
+}
+
+TEST_F(PatientScreensTest, ADiastolicPressureNotBelowTheSystolicIsRefusedAtItsField)
+{
+    open();
+    Patient p = add(QStringLiteral("H-0001"));
+    auto* form = push(new PatientVisitFormScreen(p, PatientRepository().newVisit(p.id, QString())));
+    auto* sys = child<QLineEdit>(form, QStringLiteral("m-sys"));
+    auto* dia = child<QLineEdit>(form, QStringLiteral("m-dia"));
+    auto* save = child<QPushButton>(form, QStringLiteral("save-visit"));
+    sys->setText(QStringLiteral("120"));
+    // Above, and equal: neither is a reading. Nothing is stored, nothing is asked.
+    for (const QString& typed : {QStringLiteral("180"), QStringLiteral("120")}) {
+        dia->setText(typed);
+        QTest::mouseClick(save, Qt::LeftButton);
+        processEventsFor(20);
+        EXPECT_EQ(shown(form, QStringLiteral("m-error-dia")), QStringLiteral("Sistolik tansiyondan düşük olmalı"))
+            << typed.toStdString();
+        EXPECT_TRUE(hasFieldError(dia));
+        EXPECT_FALSE(hasFieldError(sys));
+        EXPECT_EQ(window.focusWidget(), dia);
+        EXPECT_FALSE(window.findChild<QDialog*>(QStringLiteral("implausibleDialog")));
+        EXPECT_EQ(shell->depth(), 2);
+        EXPECT_TRUE(PatientRepository().visitsOf(p.id).empty());
+    }
+    test::saveScreenshot(&window, QStringLiteral("patient_visit_diastolic_refused"));
+    dia->setText(QStringLiteral("80"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shell->depth() == 1; }));
+    EXPECT_EQ(PatientRepository().visitsOf(p.id).front().measurements,
+              (std::map<QString, double>{{QStringLiteral("sys"), 120}, {QStringLiteral("dia"), 80}}));
+}
+
+TEST_F(PatientScreensTest, AnOldVisitWithTheDiastolicAboveTheSystolicStillShowsAndOpens)
+{
+    open();
+    Patient p = add(QStringLiteral("H-0001"));
+    PatientVisit old = PatientRepository().newVisit(p.id, QString());
+    old.measurements = {{QStringLiteral("sys"), 120.0}, {QStringLiteral("dia"), 180.0}};
+    old.assessment = QStringLiteral("Eski kayıt");
+    PatientRepository().saveVisit(old);
+
+    auto* detail = push(new PatientDetailScreen(p.id));
+    processEventsFor(20);
+    QStringList labels;
+    for (QLabel* l : detail->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_EQ(labels.filter(QStringLiteral("Sist. 120 · Diyast. 180")).size(), 1) << labels.join(" | ").toStdString();
+    EXPECT_EQ(labels.filter(QStringLiteral("Diyastolik tansiyon: 180 mmHg")).size(), 1);
+
+    // Opened to edit, it shows the values as stored; saving them as they are is refused and keeps the record.
+    auto* form = push(new PatientVisitFormScreen(p, PatientRepository().visitsOf(p.id).front()));
+    EXPECT_EQ(child<QLineEdit>(form, QStringLiteral("m-sys"))->text(), QStringLiteral("120"));
+    EXPECT_EQ(child<QLineEdit>(form, QStringLiteral("m-dia"))->text(), QStringLiteral("180"));
+    child<QPlainTextEdit>(form, QStringLiteral("v-assessment"))->setPlainText(QStringLiteral("Yeni not"));
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("save-visit")), Qt::LeftButton);
+    processEventsFor(20);
+    EXPECT_EQ(shown(form, QStringLiteral("m-error-dia")), QStringLiteral("Sistolik tansiyondan düşük olmalı"));
+    const PatientVisit stored = PatientRepository().visitsOf(p.id).front();
+    EXPECT_EQ(stored.measurements, old.measurements);
+    EXPECT_EQ(stored.assessment, QStringLiteral("Eski kayıt"));
 }
 
 TEST_F(PatientScreensTest, DetailPrintButtonIsTheThemesOutlinedButtonBesideTheFilledOne)
