@@ -174,6 +174,22 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
          test::flipped(head + blankBatch + QByteArray(3000, 0), blankAt - 312, 12), at, false, true},
     };
 
+    // A sector of the last batch zeros: its cut at the marker drops the
+    // frames of it that checked out before the bad one or check out after it.
+    {
+        const QByteArray long1 = record("b2", 1500, 'y');
+        const QByteArray lastBad = batch({record("b1", 300), long1});
+        const qsizetype lastHole = ((at + lastBad.size() - long1.size()) / kSector + 1) * kSector;
+        cases.push_back({"a sector inside the last batch's last frame zeros, a frame before it",
+                         zeroed(head + lastBad, lastHole, lastHole + kSector), at, true, true, true});
+        const QByteArray firstBad = batch({long1, b3Frame});
+        const qsizetype firstHole = ((at + firstBad.size() - long1.size() - b3Frame.size()) / kSector + 1) * kSector;
+        cases.push_back({"a sector inside the last batch's first frame zeros, a frame after it",
+                         zeroed(head + firstBad, firstHole, firstHole + kSector), at, true, true, true});
+        cases.push_back({"a sector inside the last batch's only frame zeros",
+                         zeroed(head + batch({long1}), firstHole, firstHole + kSector), at, true, true, false});
+    }
+
     // A write begins 1 to 3 bytes before a sector boundary, so that the
     // boundary falls inside its length field; its head up to the boundary read
     // back as zeros, its later sectors intact. The length then reads wrong
