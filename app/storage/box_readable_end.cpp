@@ -525,28 +525,24 @@ bool BoxReadableEnd::tornHeadWithLostSector(qint64 at, uint32_t length) const
     }
     if (ends.empty())
         return false;
-    // A sector of the frame read back as zeros: a whole one from the
-    // boundary on (looked for once, below the furthest end), or the last,
-    // partial one from a boundary to the frame's end.
-    const qint64 furthest = ends.back();
-    qint64 zeroSector = -1;
-    {
-        FileWindow scan(m_file, furthest, 128 * kSector);
-        for (qint64 s = boundary; s + kSector <= furthest && zeroSector < 0; s += kSector) {
-            const char* p = scan.bytes(s, kSector);
-            if (!p)
-                return false; // unreadable: taken as damage
-            if (std::all_of(p, p + kSector, [](char c) { return c == 0; }))
-                zeroSector = s;
-        }
-    }
+    // A sector of the frame read back as zeros: its last one, from a
+    // boundary to its end, or a whole one from the boundary on (looked for
+    // once, below the furthest end).
+    const auto zeros = [](const char* p, qint64 n) {
+        return p && std::all_of(p, p + n, [](char c) { return c == 0; });
+    };
     for (const qint64 end : ends) {
-        if (zeroSector >= 0 && zeroSector + kSector <= end)
-            return true;
         const qint64 lastSector = std::max(boundary, (end - 1) / kSector * kSector);
-        const char* p = window.bytes(lastSector, end - lastSector);
-        if (p && std::all_of(p, p + (end - lastSector), [](char c) { return c == 0; }))
+        if (zeros(window.bytes(lastSector, end - lastSector), end - lastSector))
             return true;
+    }
+    FileWindow scan(m_file, ends.back(), 128 * kSector);
+    for (qint64 s = boundary; s + kSector <= ends.back(); s += kSector) {
+        const char* p = scan.bytes(s, kSector);
+        if (!p)
+            return false; // unreadable: taken as damage
+        if (zeros(p, kSector))
+            return true; // inside the frame with the furthest end
     }
     return false;
 }
