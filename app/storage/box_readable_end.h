@@ -43,10 +43,12 @@
 // should be, are damage.
 //
 // A cut that drops frames which check out whole (not the torn frame itself:
-// writes after it, or frames of its batch that checked out before it) keeps
+// frames after it, or frames of its batch that checked out before it) keeps
 // a copy of the file first, as damage does, though it stays a torn tail:
 // writes after zeros from inside a sector are taken as never confirmed, yet
-// a disk that lies about its syncs may have confirmed them.
+// a disk that lies about its syncs may have confirmed them. A single frame
+// torn at the end keeps none, nor does a batch that the file ends inside
+// (the reading stops at its marker: none of its frames checked out).
 //
 // A batch of several frames starts with a marker frame that gives the length
 // of the frames after it; a batch is cut whole when any of it is missing.
