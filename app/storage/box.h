@@ -131,7 +131,8 @@ struct BoxOptions {
     // search for intact frames cannot finish (storage/box_readable_end.h
     // holds these rules). On, the torn write is cut off like a bad frame with
     // recovery on, also when recovery is off: it was never confirmed, so
-    // nothing committed is lost, and no copy of the file is kept. Off (with
+    // nothing committed is lost, and no copy of the file is kept (unless the
+    // cut drops frames that check out: writes after the torn one). Off (with
     // recovery off), it fails the opening like any bad frame.
     bool cutTornTail = true;
     // On: every write call is forced to disk before it returns. Off: writes
@@ -152,7 +153,8 @@ struct BoxDamage {
     QString path; // the box file
     // The damaged file as it was, on the disk with its name:
     // "<box file>.corrupt-<time>[-n]"; empty for a torn tail, which loses
-    // nothing confirmed and leaves no copy.
+    // nothing confirmed and leaves no copy unless its cut drops frames that
+    // check out.
     QString copyPath;
     qint64 offset = 0;     // where the file is cut: the start of its first bad frame
     qint64 fileSize = 0;   // the damaged file's length

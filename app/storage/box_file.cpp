@@ -3,13 +3,13 @@
 #include "core/durable_file.h"
 #include "storage/box_cipher.h"
 #include "storage/box_codec.h"
+#include "storage/box_damaged_copy.h"
 #include "storage/box_files.h"
 #include "storage/box_io.h"
 #include "storage/box_lock.h"
 #include "storage/box_memory.h"
 #include "storage/box_readable_end.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -384,7 +384,7 @@ void BoxFile::readFile()
             resetRead();
             read(end.bad, true);
         }
-        recoverAt(end.bad, end.tornTail, fileSize);
+        recoverAt(end, fileSize);
     }
     // What was read is as durable as the file is.
     m_syncedEnd = m_end;
@@ -716,76 +716,18 @@ BoxReadableEnd::End BoxFile::readStreamed(size_t bufferSize, qint64 limit)
     return ends.end();
 }
 
-QString BoxFile::keepDamagedCopy()
+void BoxFile::recoverAt(const BoxReadableEnd::End& end, qint64 fileSize)
 {
-    // Frames after the damage may still be good: the copy keeps them from
-    // being lost for good. It is on the disk, name and all, when this returns.
-    const QString fileName = QFileInfo(m_path).fileName();
-    DamagedCopy made{QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), 1, {}};
-    for (const DamagedCopy& c : damagedCopies(m_directory, fileName)) {
-        if (c.stamp == made.stamp)
-            made.sequence = std::max(made.sequence, c.sequence + 1);
-    }
-    QString aside = m_path + QStringLiteral(".corrupt-") + made.stamp;
-    if (made.sequence > 1)
-        aside += QLatin1Char('-') + QString::number(made.sequence);
-    const int out = ::open(nativePath(aside).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0)
-        failErrno(QStringLiteral("Bozuk kutu dosyasının kopyası alınamadı"), errno);
-    bool ok = true;
-    {
-        auto chunk = std::make_unique_for_overwrite<char[]>(1 << 20);
-        qint64 at = 0;
-        for (;;) {
-            const ssize_t n = preadAll(m_fd, chunk.get(), 1 << 20, at);
-            if (n < 0 || (n > 0 && !pwriteAll(out, chunk.get(), static_cast<size_t>(n), at))) {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            at += n;
-        }
-        ok = ok && durable::syncHandle(out, aside);
-    }
-    int err = errno;
-    ::close(out);
-    // The cut waits for the copy's name too: a power cut after the cut must
-    // not take the only copy of the frames after the damage.
-    if (ok && !durable::syncFolder(m_directory)) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(nativePath(aside).constData());
-        failErrno(QStringLiteral("Bozuk kutu dosyasının kopyası diske yazılamadı; dosya kesilmedi"),
-                  err != 0 ? err : EIO);
-    }
-    return aside;
-}
-
-void BoxFile::dropOldDamagedCopies(const QString& made) const
-{
-    // Only the newest copies stay (the one just made always among them): a box
-    // damaged at every start must not fill the disk with copies of itself.
-    std::vector<DamagedCopy> copies = damagedCopies(m_directory, QFileInfo(m_path).fileName());
-    std::erase_if(copies, [&made](const DamagedCopy& c) { return c.path == made; });
-    std::sort(copies.begin(), copies.end(), [](const DamagedCopy& a, const DamagedCopy& b) {
-        return a.stamp != b.stamp ? a.stamp > b.stamp : a.sequence > b.sequence;
-    });
-    for (size_t i = BoxStore::kKeptDamagedCopies - 1; i < copies.size(); ++i)
-        ::unlink(nativePath(copies[i].path).constData());
-}
-
-void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
-{
+    const qint64 offset = end.bad;
+    const bool tornTail = end.tornTail;
     // Crash recovery off still cuts a last frame that the file ends inside: it
     // was never confirmed to its writer, so nothing committed goes with it.
     if (!m_crashRecovery && !(tornTail && m_cutTornTail))
         fail(QStringLiteral("Kutu dosyası bozuk (sağlama toplamı hatası): %1").arg(m_name));
     // Damage: the whole file is kept aside first. A torn tail holds nothing
-    // the cut file lacks but a write that was never confirmed: no copy.
-    const QString aside = tornTail ? QString() : keepDamagedCopy();
+    // the cut file lacks but writes taken as never confirmed: no copy, unless
+    // frames that check out go with it (a lying disk may have confirmed them).
+    const QString aside = tornTail && !end.dropsIntact ? QString() : keepDamagedCopy(m_fd, m_directory, m_path, m_name);
     // Reported before the cut, and the cut waits for the report: a process
     // killed between the two, or a report that could not be recorded, leaves
     // the file whole, and the next opening tries again.
@@ -809,10 +751,14 @@ void BoxFile::recoverAt(qint64 offset, bool tornTail, qint64 fileSize)
                             .arg(m_name, reason));
     }
     if (!aside.isEmpty())
-        dropOldDamagedCopies(aside);
-    if (tornTail)
+        dropOldDamagedCopies(m_directory, m_path, aside);
+    if (tornTail && aside.isEmpty())
         qWarning("%s kutusunun son yazması diske tam ulaşmamış; %lld. bayttan sonrası (onaylanmamış yazma) kesildi.",
                  qPrintable(m_name), static_cast<long long>(offset));
+    else if (tornTail)
+        qWarning("%s kutusunun son yazması diske tam ulaşmamış; %lld. bayttan sonrası kesildi. Atılan kısımda sağlam "
+                 "kayıtlar da olduğu için eski dosya %s olarak saklandı.",
+                 qPrintable(m_name), static_cast<long long>(offset), qPrintable(QFileInfo(aside).fileName()));
     else
         qWarning("Kutu dosyası bozuk, %lld. bayttan sonrası kesildi; eski dosya %s olarak saklandı.",
                  static_cast<long long>(offset), qPrintable(QFileInfo(aside).fileName()));

@@ -144,17 +144,11 @@ private:
     // does not match. Throws StorageError for a damaged frame.
     // keyHash: the key's hash when already known (else 0).
     bool applyFrame(const char* frame, uint32_t length, qint64 offset, const char* valueBase, uint32_t keyHash = 0);
-    // Cuts the file at the first bad frame, or fails when the box may not be
+    // Cuts the file where its reading ended, or fails when the box may not be
     // repaired. The damage hook hears of it before the cut, once a damaged
-    // file (not a torn tail) is copied aside.
-    void recoverAt(qint64 offset, bool tornTail, qint64 fileSize);
-    // Copies the whole file to "<file>.corrupt-<time>[-n]", forced to disk
-    // with its name; yields its path. Throws StorageError (and leaves no
-    // copy) when the copy or its name cannot be forced to disk.
-    QString keepDamagedCopy();
-    // Deletes the oldest damaged copies of the file beyond the newest ones
-    // kept, `made` always among those.
-    void dropOldDamagedCopies(const QString& made) const;
+    // file (or a torn tail whose cut drops frames that check out) is copied
+    // aside (box_damaged_copy.h).
+    void recoverAt(const BoxReadableEnd::End& end, qint64 fileSize);
     // The bytes of the empty batch marker that end a write, compaction or cut
     // ending at `end`: m_emptyBatch when `end` is on a sector boundary, else 0.
     qint64 endMarkerAfter(qint64 end) const { return end % kSector == 0 ? m_emptyBatch.size() : 0; }

@@ -46,7 +46,7 @@ bool nameHoldsFile(const QString& path, int fd);
 
 // Whether the file of the box `name` in `directory` has a damaged copy there:
 // records were lost to damage (a cut torn tail, which loses nothing
-// confirmed, leaves no copy).
+// confirmed, leaves no copy unless its cut drops frames that check out).
 bool hasDamagedCopy(const QString& directory, const QString& name);
 
 // Whether the bytes are a plain box file whose every frame is whole and

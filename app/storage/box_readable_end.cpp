@@ -167,7 +167,7 @@ bool BoxReadableEnd::follow(const char* frame, uint32_t length, qint64 offset)
         m_end.tornTail = true;
         return false;
     }
-    m_batch = BatchSpan{offset, offset + length + declared};
+    m_batch = BatchSpan{offset, offset + length, offset + length + declared};
     return true;
 }
 
@@ -180,6 +180,9 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
     const qint64 left = fileSize - bad;
     const bool known = length >= 8 && length <= left;
     const auto noFrameAfter = [&]() { return intactFrameAfter(bad) == FrameSearch::NothingFound; };
+    // Where writes after the torn one may begin, when they may; the frames
+    // there that check out are dropped by the cut.
+    qint64 laterFrom = -1;
     if (!m_end.tornTail) {
         if (m_batch.start >= 0) {
             // The batch's declared end lies inside the file: torn only when it
@@ -193,6 +196,7 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
             m_end.tornTail = !pastBatch && nonZeroEnd(m_batch.end) == m_batch.end
                              && (zeroSectorIn(bad, frameEnd, m_batch.end) || nonZeroEnd(bad, m_batch.end) == bad)
                              && !checksOutEndingAt(bad, length, {m_batch.end});
+            laterFrom = bad + 1; // the batch's frames after the bad one
         } else if (left < 4) {
             m_end.tornTail = true; // the file ends inside a length field
         } else if (const HeadZeros head = length == 0 ? zeroHead(bad) : HeadZeros::None; head != HeadZeros::None) {
@@ -204,12 +208,20 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
             // intact frame follows (a single write, not a zeroed sector among
             // later confirmed ones).
             m_end.tornTail = head == HeadZeros::InsideSector || noFrameAfter();
-        } else if (tornHeadAcrossSector(bad, length)) {
+            if (head == HeadZeros::InsideSector)
+                laterFrom = bad + 1;
+        } else if (const qint64 tornEnd = tornHeadAcrossSector(bad, length); tornEnd >= 0) {
             // The head of a write read back as zeros up to a sector boundary
             // inside its length field, every other byte of its frame as
             // written: bytes appended after the last sync, as above; the
             // writes after it go with it.
             m_end.tornTail = true;
+            laterFrom = tornEnd;
+        } else if (tornHeadWithLostSector(bad, length)) {
+            // The same head of zeros, and whole sectors of the frame lost as
+            // well (its checksum cannot match): torn when it is the last
+            // write, as a frame with a lost sector is below.
+            m_end.tornTail = noFrameAfter();
         } else if (lostSectorInLengthField(bad, length)) {
             // The last write's first bytes reached the disk, the sector after
             // them, from inside its length field on, did not: torn when no
@@ -237,6 +249,13 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
             m_end.tornTail = zerosFrom <= bad || (zerosFrom + kSector - 1) / kSector * kSector < bad + 4;
         }
     }
+    // A torn cut that drops frames which check out whole keeps a copy: frames
+    // of its batch that checked out before the bad one, or frames after it
+    // (the torn frame itself does not count). Only the rules that cut writes
+    // after the torn one look for them; the others found no frame after it.
+    const bool batchFramesApplied = m_batch.start >= 0 && bad > m_batch.frames;
+    if (m_end.tornTail && (batchFramesApplied || laterFrom >= 0))
+        m_end.dropsIntact = batchFramesApplied || checkedOutFrameFrom(laterFrom) != FrameSearch::NothingFound;
     if (m_batch.start >= 0 && m_end.bad > m_batch.start) {
         // Within a batch: the whole batch goes.
         m_end.bad = m_batch.start;
@@ -298,19 +317,20 @@ bool BoxReadableEnd::zeroSectorIn(qint64 from, qint64 frameEnd, qint64 writeEnd)
     return false;
 }
 
-BoxReadableEnd::FrameSearch BoxReadableEnd::intactFrameAfter(qint64 from) const
+BoxReadableEnd::FrameSearch BoxReadableEnd::searchFrames(qint64 first, bool checksumEach) const
 {
-    // Every offset after `from` is tried as the start of a frame. Frames
+    // Every offset from `first` on is tried as the start of a frame. Frames
     // that run on from it, header after header, to the end of the file (or
     // of its bytes that are not zero) are frames after the bad one: no single
     // write reads like that. Frames that run on for kRunOnFrames headers
     // without reaching it count once the first one checks out. Record bytes
     // that merely read as a header claiming megabytes run on no further, so
     // they cost no checksum; the bytes checksummed are bounded, and a search
-    // that runs out of them cannot tell a torn write from damage.
+    // that runs out of them cannot tell a torn write from damage. No frame
+    // begins among the zeros that end the file (its length would read 0).
     const qint64 fileSize = m_file.size;
     const bool encrypted = m_file.encrypted;
-    const qint64 zerosFrom = nonZeroEnd(from);
+    const qint64 zerosFrom = nonZeroEnd(first);
     FileWindow scan(m_file, fileSize, 1 << 20);
     FileWindow probe(m_file, fileSize, 4096);
     enum class RunOn { No, ToTheEnd, Long };
@@ -331,8 +351,9 @@ BoxReadableEnd::FrameSearch BoxReadableEnd::intactFrameAfter(qint64 from) const
     };
     qint64 budget = kFrameSearchBudget;
     constexpr qint64 kSkipSpan = 64 * 1024;
-    for (qint64 at = from + 1; fileSize - at >= 10; ++at) {
-        const qint64 last = std::min(fileSize - 10, at + kSkipSpan - 1);
+    const qint64 scanEnd = std::min(fileSize - 10, zerosFrom - 1);
+    for (qint64 at = first; at <= scanEnd; ++at) {
+        const qint64 last = std::min(scanEnd, at + kSkipSpan - 1);
         const char* span = scan.bytes(at, last + 10 - at);
         if (!span)
             return FrameSearch::CannotTell;
@@ -351,7 +372,7 @@ BoxReadableEnd::FrameSearch BoxReadableEnd::intactFrameAfter(qint64 from) const
         const RunOn run = runsOn(at + length);
         if (run == RunOn::No)
             continue;
-        if (run == RunOn::ToTheEnd)
+        if (run == RunOn::ToTheEnd && !checksumEach)
             return FrameSearch::Found;
         budget -= length;
         if (budget < 0)
@@ -359,7 +380,14 @@ BoxReadableEnd::FrameSearch BoxReadableEnd::intactFrameAfter(qint64 from) const
         const std::optional<bool> intact = checksumMatches(at, length);
         if (!intact)
             return FrameSearch::CannotTell;
-        if (*intact)
+        if (!*intact)
+            continue;
+        if (!checksumEach || length > 6 + kBatchMarkerKeyLength + 12 + 4)
+            return FrameSearch::Found;
+        const char* frame = probe.bytes(at, length);
+        if (!frame)
+            return FrameSearch::CannotTell;
+        if (batchMarkerLength(frame, length) < 0)
             return FrameSearch::Found;
     }
     return FrameSearch::NothingFound;
@@ -396,7 +424,7 @@ std::vector<qint64> BoxReadableEnd::lastWriteEnds(qint64 at) const
     return ends;
 }
 
-bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
+qint64 BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
 {
     // The bytes of the length field before the boundary read as zeros, the
     // ones after it do not (a length of 0 is the zero-head rule's).
@@ -404,10 +432,10 @@ bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
     const qint64 lost = sectorEnd - at;
     const qint64 fileSize = m_file.size;
     if (length == 0 || lost >= 4 || fileSize - at < 4)
-        return false;
+        return -1;
     const uint32_t lowBytes = (uint32_t(1) << (8 * lost)) - 1;
     if ((length & lowBytes) != 0)
-        return false;
+        return -1;
     // The frame's true length is the one its field reads plus what the zeros
     // hid. It ends where the writes after it begin: at a frame header (the
     // next write, or the empty batch marker that ends a write on a sector
@@ -419,7 +447,7 @@ bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
     const qint64 first = std::max(at + qint64(length) + 1, at + 10);
     const qint64 last = std::min(at + qint64(length) + qint64(lowBytes), fileSize);
     if (first > last)
-        return false;
+        return -1;
     std::vector<qint64> ends;
     for (const qint64 end : lastWriteEnds(at)) {
         if (end >= first && end <= last)
@@ -431,7 +459,7 @@ bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
         const qint64 spanEnd = std::min({last, fileSize - 10, end + kSkipSpan - 1});
         const char* span = scan.bytes(end, spanEnd + 10 - end);
         if (!span)
-            return false; // unreadable: taken as damage
+            return -1; // unreadable: taken as damage
         end = firstFittingLength(span, end, spanEnd, fileSize);
         if (end > spanEnd) {
             end = spanEnd;
@@ -455,10 +483,66 @@ bool BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
     for (const qint64 end : ends) {
         const qint64 whole = end - at;
         if (checksummed > 0 && checksummed + whole > kFrameSearchBudget)
-            return false;
+            return -1;
         checksummed += whole;
         if (checksumMatches(at, uint32_t(whole), true).value_or(false))
+            return end;
+    }
+    return -1;
+}
+
+bool BoxReadableEnd::tornHeadWithLostSector(qint64 at, uint32_t length) const
+{
+    // The bytes of the length field before the boundary read as zeros, the
+    // ones after it do not (a length of 0 is the zero-head rule's).
+    const qint64 boundary = (at / kSector + 1) * kSector;
+    const qint64 lost = boundary - at;
+    const qint64 fileSize = m_file.size;
+    if (length == 0 || lost >= 4 || fileSize - at < 11)
+        return false;
+    const uint32_t lowBytes = (uint32_t(1) << (8 * lost)) - 1;
+    if ((length & lowBytes) != 0)
+        return false;
+    FileWindow window(m_file, fileSize, kSector);
+    const char* first = window.bytes(at, 11);
+    if (!first)
+        return false;
+    char head[11];
+    memcpy(head, first, sizeof head);
+    // The lengths that end the frame where the last write may end, that the
+    // field's bytes after the boundary agree with (longer than it reads: the
+    // zeros hid bytes that were not) and with which its header begins a
+    // frame.
+    std::vector<qint64> ends;
+    for (const qint64 end : lastWriteEnds(at)) {
+        const qint64 whole = end - at;
+        if (whole <= qint64(length) || whole > qint64(UINT32_MAX) || (uint32_t(whole) & ~lowBytes) != length)
+            continue;
+        const auto own = static_cast<uint32_t>(whole);
+        memcpy(head, &own, 4);
+        if (plausibleFrame(head, at, end, m_file.encrypted) == own)
+            ends.push_back(end);
+    }
+    if (ends.empty())
+        return false;
+    // A sector of the frame read back as zeros: its last one, from a
+    // boundary to its end, or a whole one from the boundary on (looked for
+    // once, below the furthest end).
+    const auto zeros = [](const char* p, qint64 n) {
+        return p && std::all_of(p, p + n, [](char c) { return c == 0; });
+    };
+    for (const qint64 end : ends) {
+        const qint64 lastSector = std::max(boundary, (end - 1) / kSector * kSector);
+        if (zeros(window.bytes(lastSector, end - lastSector), end - lastSector))
             return true;
+    }
+    FileWindow scan(m_file, ends.back(), 128 * kSector);
+    for (qint64 s = boundary; s + kSector <= ends.back(); s += kSector) {
+        const char* p = scan.bytes(s, kSector);
+        if (!p)
+            return false; // unreadable: taken as damage
+        if (zeros(p, kSector))
+            return true; // inside the frame with the furthest end
     }
     return false;
 }

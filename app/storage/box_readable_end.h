@@ -29,6 +29,27 @@
 // ends it where its batch or the last write may end, was changed after it
 // landed, and is damage too.
 //
+// The last write may also lose the bytes of its length field before a sector
+// boundary and, besides them, whole sectors of its own (one in its middle, or
+// its last, partial one): its checksum cannot match then. The length the
+// zeros hide is the one that ends it where the file's data ends; the field's
+// bytes after the boundary must agree with it and its header must begin a
+// frame of that length. It is torn when a sector-aligned span of it from the
+// boundary on reads as zeros (512 bytes, or from a boundary to its end), when
+// nothing but zeros follows it, and when no intact frame comes after its
+// start: a later write there may have been confirmed, and the frame, which
+// cannot be checked, may be a shorter one damaged before it. Zeros from
+// inside a sector that make no whole sector, or a non-zero byte where zeros
+// should be, are damage.
+//
+// A cut that drops frames which check out whole (not the torn frame itself:
+// frames after it, or frames of its batch that checked out before it) keeps
+// a copy of the file first, as damage does, though it stays a torn tail:
+// writes after zeros from inside a sector are taken as never confirmed, yet
+// a disk that lies about its syncs may have confirmed them. A single frame
+// torn at the end keeps none, nor does a batch that the file ends inside
+// (the reading stops at its marker: none of its frames checked out).
+//
 // A batch of several frames starts with a marker frame that gives the length
 // of the frames after it; a batch is cut whole when any of it is missing.
 #include <QtGlobal>
@@ -87,6 +108,9 @@ public:
         qint64 bad = -1;       // the cut: the first bad frame, or the marker of a batch cut short
         bool tornTail = false; // the last write, never confirmed: cut short, or in part zeros
         bool applied = false;  // frames from `bad` on were applied (read again up to it)
+        // With tornTail: the cut drops frames that check out whole besides the
+        // torn one, so the file is copied aside before it.
+        bool dropsIntact = false;
     };
 
     explicit BoxReadableEnd(const BoxFileBytes& file) : m_file(file) {}
@@ -118,7 +142,13 @@ private:
     qint64 nonZeroEnd(qint64 from, qint64 to = -1) const;
     // Whether an intact frame follows `from`; CannotTell: the search ran out
     // of its budget or could not read the file.
-    FrameSearch intactFrameAfter(qint64 from) const;
+    FrameSearch intactFrameAfter(qint64 from) const { return searchFrames(from + 1, false); }
+    // Whether a frame that checks out whole, other than a batch marker,
+    // begins at `first` or after it; CannotTell as above.
+    FrameSearch checkedOutFrameFrom(qint64 first) const { return searchFrames(first, true); }
+    // The search of both: frames from `first` on; `checksumEach`: a frame
+    // counts only once its checksum matches, and a batch marker never does.
+    FrameSearch searchFrames(qint64 first, bool checksumEach) const;
     // Whether the frame at `at` checks out; nothing when it cannot be read.
     // `ownLengthField`: with `length` in its length field in place of the
     // bytes the file holds there.
@@ -132,15 +162,23 @@ private:
     std::vector<qint64> lastWriteEnds(qint64 at) const;
     // Whether the frame at `at`, whose length field reads `length`, is a
     // write with its head zeroed up to a sector boundary that falls inside
-    // its length field, and its other bytes as written.
-    bool tornHeadAcrossSector(qint64 at, uint32_t length) const;
+    // its length field, and its other bytes as written: where it ends (and
+    // the writes after it begin), or -1.
+    qint64 tornHeadAcrossSector(qint64 at, uint32_t length) const;
+    // Whether the frame at `at`, whose length field reads `length`, may be
+    // the last write with its head zeroed up to a sector boundary inside its
+    // length field and whole sectors of it zeros as well, with the length
+    // that ends it where the file's data ends (whether a frame follows it is
+    // the caller's to ask).
+    bool tornHeadWithLostSector(qint64 at, uint32_t length) const;
     // Whether the frame at `at`, whose length field reads `length`, may be
     // the last write with the sector that begins inside its length field
     // lost: its first bytes as written, zeros from the boundary on.
     bool lostSectorInLengthField(qint64 at, uint32_t length) const;
 
     struct BatchSpan {
-        qint64 start = -1;
+        qint64 start = -1;  // its marker
+        qint64 frames = -1; // its first frame after the marker
         qint64 end = -1;
     };
 

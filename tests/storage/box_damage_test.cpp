@@ -129,8 +129,9 @@ TEST_F(BoxTest, OnlyTheThreeNewestCopiesOfADamagedBoxAreKept)
 // The hook hears of a cut before it is made: the file still has its full
 // length, and a damaged file's copy is on the disk with its name. A torn last
 // write, which loses nothing confirmed, leaves no copy that would mark the
-// box as having lost records; a flipped byte does.
-TEST_F(BoxTest, TheHookHearsOfACutBeforeItAndOnlyDamageLeavesACopy)
+// box as having lost records; a flipped byte does, and so does a torn write
+// whose cut drops a later write that checks out.
+TEST_F(BoxTest, TheHookHearsOfACutBeforeItAndACopyIsKeptWhenTheCutMayLoseRecords)
 {
     struct Seen {
         qint64 size = -1;
@@ -157,14 +158,19 @@ TEST_F(BoxTest, TheHookHearsOfACutBeforeItAndOnlyDamageLeavesACopy)
         const QByteArray whole = readFile(path);
         const qsizetype last = frameOffsets(whole).back();
         const qsizetype middle = frameOffsets(whole)[1];
+        ASSERT_LT(middle % 512, 500);
         const struct {
             const char* what;
             QByteArray state;
             bool torn;
             qsizetype cutAt;
+            bool copy;
         } cases[] = {
-            {"a torn last frame", whole.left(whole.size() - 2), true, last},
-            {"a flipped byte", test::flipped(whole, middle + 20, 3), false, middle},
+            {"a torn last frame", whole.left(whole.size() - 2), true, last, false},
+            {"a flipped byte", test::flipped(whole, middle + 20, 3), false, middle, true},
+            // Zeros from inside a sector where a write began: torn, with the
+            // later write that checks out.
+            {"a torn head before an intact write", test::zeroedToSectorEnd(whole, middle), true, middle, true},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(name.toStdString() + ": " + c.what);
@@ -174,12 +180,12 @@ TEST_F(BoxTest, TheHookHearsOfACutBeforeItAndOnlyDamageLeavesACopy)
             box = BoxStore::openBox(name, options);
             ASSERT_TRUE(seen);
             EXPECT_EQ(seen->size, c.state.size());
-            EXPECT_EQ(box->length(), c.torn ? 2 : 1);
+            EXPECT_EQ(box->length(), c.cutAt == last ? 2 : 1);
             box->close();
             EXPECT_EQ(QFileInfo(path).size(), c.cutAt);
-            EXPECT_EQ(hasDamagedCopy(dir(), name), !c.torn);
+            EXPECT_EQ(hasDamagedCopy(dir(), name), c.copy);
             const std::vector<DamagedCopy> copies = damagedCopies(dir(), QFileInfo(path).fileName());
-            if (c.torn) {
+            if (!c.copy) {
                 EXPECT_TRUE(copies.empty());
                 EXPECT_TRUE(seen->syncs.isEmpty()) << seen->syncs.join(QLatin1Char(' ')).toStdString();
             } else {

@@ -90,7 +90,8 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
         QByteArray bytes;
         qsizetype cut; // -1: read whole
         bool torn;
-        bool applied = false; // frames from the cut on were applied
+        bool applied = false;     // frames from the cut on were applied
+        bool dropsIntact = false; // a torn cut drops frames that check out besides the torn one
     };
     const qsizetype none = -1;
     std::vector<Case> cases{
@@ -110,12 +111,12 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
         {"the head of the last write zeros inside a sector, its rest intact", zeroed(head + big, at, sector), at, true},
         // Its head zeros inside a sector: no sync forced it, nor any write after it.
         {"the head of a write zeros inside a sector, later writes intact", zeroed(head + big + next, at, sector), at,
-         true},
+         true, false, true},
         {"a sector inside the last batch zeros, its later frames intact",
-         zeroed(head + several, b2 / kSector * kSector + kSector, b2 / kSector * kSector + 2 * kSector), at, true,
+         zeroed(head + several, b2 / kSector * kSector + kSector, b2 / kSector * kSector + 2 * kSector), at, true, true,
          true},
         {"a cleared file, the head of its first write zeros to the end of the sector",
-         zeroed(cleared + big + next, cleared.size(), kSector), cleared.size(), true},
+         zeroed(cleared + big + next, cleared.size(), kSector), cleared.size(), true, false, true},
         {"a whole sector of zeros from where the last write began, nothing after it",
          aligned + QByteArray(big.size(), 0), aligned.size(), true},
         {"a whole first sector of zeros, the rest of that single frame intact",
@@ -173,6 +174,22 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
          test::flipped(head + blankBatch + QByteArray(3000, 0), blankAt - 312, 12), at, false, true},
     };
 
+    // A sector of the last batch zeros: its cut at the marker drops the
+    // frames of it that checked out before the bad one or check out after it.
+    {
+        const QByteArray long1 = record("b2", 1500, 'y');
+        const QByteArray lastBad = batch({record("b1", 300), long1});
+        const qsizetype lastHole = ((at + lastBad.size() - long1.size()) / kSector + 1) * kSector;
+        cases.push_back({"a sector inside the last batch's last frame zeros, a frame before it",
+                         zeroed(head + lastBad, lastHole, lastHole + kSector), at, true, true, true});
+        const QByteArray firstBad = batch({long1, b3Frame});
+        const qsizetype firstHole = ((at + firstBad.size() - long1.size() - b3Frame.size()) / kSector + 1) * kSector;
+        cases.push_back({"a sector inside the last batch's first frame zeros, a frame after it",
+                         zeroed(head + firstBad, firstHole, firstHole + kSector), at, true, true, true});
+        cases.push_back({"a sector inside the last batch's only frame zeros",
+                         zeroed(head + batch({long1}), firstHole, firstHole + kSector), at, true, true, false});
+    }
+
     // A write begins 1 to 3 bytes before a sector boundary, so that the
     // boundary falls inside its length field; its head up to the boundary read
     // back as zeros, its later sectors intact. The length then reads wrong
@@ -191,18 +208,36 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
             cases.push_back({"a put of " + std::to_string(size) + " bytes across a sector boundary" + bytes,
                              zeroed(before + put, start, boundary), start, true});
         }
+        // (The batch's frames after its marker check out.)
         cases.push_back({"a batch's marker across a sector boundary" + bytes, zeroed(before + several, start, boundary),
-                         start, true});
+                         start, true, false, true});
         const QByteArray large = record("e", 70000, 'e');
         cases.push_back({"a put of 70000 bytes across a sector boundary, a later write intact" + bytes,
-                         zeroed(before + large + next, start, boundary), start, true});
+                         zeroed(before + large + next, start, boundary), start, true, false, true});
         cases.push_back({"a put of 70000 bytes across a sector boundary, a batch after it" + bytes,
-                         zeroed(before + large + several, start, boundary), start, true});
+                         zeroed(before + large + several, start, boundary), start, true, false, true});
+        // The last write lost whole sectors besides its head: one in its
+        // middle, or its last, partial one (the file's length survived).
+        for (const qsizetype size : {3000, 70000, 1 << 20}) {
+            const QByteArray put = zeroed(before + record("e", size, 'e'), start, boundary);
+            const qsizetype end = put.size();
+            cases.push_back(
+                {"a put of " + std::to_string(size) + " bytes across a sector boundary, a middle sector zeros" + bytes,
+                 zeroed(put, boundary + 2 * kSector, boundary + 3 * kSector), start, true});
+            cases.push_back({"a put of " + std::to_string(size)
+                                 + " bytes across a sector boundary, its last partial sector zeros" + bytes,
+                             zeroed(put, (end - 1) / kSector * kSector, end), start, true});
+        }
+        {
+            const QByteArray put = zeroed(before + record("e", 40 << 20, 'e'), start, boundary);
+            cases.push_back({"a put of 40 MB across a sector boundary, a sector in its middle zeros" + bytes,
+                             zeroed(put, boundary + (20 << 20), boundary + (20 << 20) + kSector), start, true});
+        }
         if (lost == 3) {
             // Only a frame of 16 MB or more keeps a length that is not 0.
             const QByteArray huge = record("e", 17 << 20, 'e');
             cases.push_back({"a put of 17 MB across a sector boundary, a later write intact" + bytes,
-                             zeroed(before + huge + next, start, boundary), start, true});
+                             zeroed(before + huge + next, start, boundary), start, true, false, true});
             continue;
         }
         // The last write's first bytes reached the disk, the sector from the
@@ -212,6 +247,26 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
                          zeroed(before + large, boundary, boundary + kSector), start, true});
         cases.push_back({"the sector inside a write's length field zeros, a later write intact" + kept,
                          zeroed(before + large + next, boundary, boundary + kSector), start, false});
+        // The head zeros and whole sectors lost: damage when a later write
+        // follows it intact, when the zeros make no whole sector, when a byte
+        // is not zero where the last sector was lost, when the field's bytes
+        // after the boundary do not agree with the length that ends it.
+        const QByteArray headLost = zeroed(before + large, start, boundary);
+        const qsizetype largeEnd = headLost.size();
+        const qsizetype middle = boundary + 2 * kSector;
+        cases.push_back({"a put across a sector boundary, a middle sector zeros, a later write intact" + bytes,
+                         zeroed(zeroed(before + large + next, start, boundary), middle, middle + kSector), start,
+                         false});
+        cases.push_back({"a put across a sector boundary, zeros from inside a sector to its end" + bytes,
+                         zeroed(headLost, middle + 100, middle + kSector), start, false});
+        QByteArray lastSectorTouched = zeroed(headLost, (largeEnd - 1) / kSector * kSector, largeEnd);
+        lastSectorTouched[largeEnd - 2] = 'x';
+        cases.push_back({"a put across a sector boundary, its last sector zeros but for a byte" + bytes,
+                         lastSectorTouched, start, false});
+        if (lost == 1) {
+            cases.push_back({"a put across a sector boundary, a middle sector zeros, the field reading shorter",
+                             test::flipped(zeroed(headLost, middle, middle + kSector), start + 1, 0), start, false});
+        }
         if (lost != 1)
             continue;
         const QByteArray put = record("e", 3000, 'e');
@@ -234,10 +289,10 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
         // empty batch marker when that is on a sector boundary (or that
         // sector is lost too).
         cases.push_back({"a write across a sector boundary, a later write intact",
-                         zeroed(before + put + next, start, boundary), start, true});
+                         zeroed(before + put + next, start, boundary), start, true, false, true});
         const QByteArray ended = before + toBoundary;
         cases.push_back({"a put across a sector boundary ending on one, a later write intact",
-                         zeroed(ended + test::emptyBatchMarker() + next, start, boundary), start, true});
+                         zeroed(ended + test::emptyBatchMarker() + next, start, boundary), start, true, false, true});
         cases.push_back(
             {"a put across a sector boundary ending on one, the next sector zeros, the rest of a later write intact",
              zeroed(zeroed(ended + test::emptyBatchMarker() + next, start, boundary), ended.size(),
@@ -278,6 +333,9 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
             if (c.cut >= 0) {
                 EXPECT_EQ(end.tornTail, c.torn);
                 EXPECT_EQ(end.applied, c.applied);
+            }
+            if (c.torn) {
+                EXPECT_EQ(end.dropsIntact, c.dropsIntact);
             }
         }
     }

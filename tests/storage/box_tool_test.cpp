@@ -183,5 +183,25 @@ TEST_F(BoxTest, BoxToolRecoverKeepsTheRecordsBeforeABadFrameAndACopy)
         EXPECT_TRUE(torn.out.contains("kopya alınmadı")) << torn.out.toStdString();
         EXPECT_EQ(QDir(dir()).entryList({name + QStringLiteral(".hive.corrupt-*")}), copies);
         EXPECT_EQ(QFileInfo(path).size(), cutAt);
+
+        // A torn write with a later one that checks out after it: cut as
+        // torn, after a copy of the whole file.
+        box = BoxStore::openBox(name, options);
+        box->put(QStringLiteral("c"), std::string(600, 'c'));
+        box->put(QStringLiteral("d"), 4);
+        box->close();
+        ASSERT_LT(cutAt % 512, 500);
+        const QByteArray tornHead = test::zeroedToSectorEnd(readFile(path), cutAt);
+        writeFile(path, tornHead);
+        const ToolRun dropped = runTool(QStringList{QStringLiteral("recover"), dir(), name} + keyArgs);
+        EXPECT_EQ(dropped.exitCode, 0) << dropped.err.toStdString();
+        QStringList kept = QDir(dir()).entryList({name + QStringLiteral(".hive.corrupt-*")});
+        for (const QString& copy : copies)
+            kept.removeOne(copy);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(readFile(file(kept[0])), tornHead);
+        EXPECT_TRUE(dropped.out.contains("dosyanın tamamı saklandı")) << dropped.out.toStdString();
+        EXPECT_TRUE(dropped.out.contains(kept[0].toUtf8())) << dropped.out.toStdString();
+        EXPECT_EQ(QFileInfo(path).size(), cutAt);
     }
 }

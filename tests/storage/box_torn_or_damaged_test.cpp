@@ -8,6 +8,7 @@
 #include "storage/box_cipher.h"
 #include "storage/box_codec.h"
 #include "storage/box_file.h"
+#include "storage/box_files.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -60,6 +61,34 @@ QStringList sorted(QStringList names)
     return names;
 }
 
+// The warnings logged while it lives.
+class WarningCapture {
+public:
+    WarningCapture()
+    {
+        s_lines = &m_lines;
+        m_old = qInstallMessageHandler(&WarningCapture::handle);
+    }
+    ~WarningCapture()
+    {
+        qInstallMessageHandler(m_old);
+        s_lines = nullptr;
+    }
+    WarningCapture(const WarningCapture&) = delete;
+    WarningCapture& operator=(const WarningCapture&) = delete;
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg && s_lines)
+            *s_lines << text;
+    }
+    static inline QStringList* s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_old;
+};
+
 QStringList textKeys(const Box& box)
 {
     QStringList out;
@@ -92,9 +121,11 @@ protected:
 
     // Opens `state` with recovery off, then (`recoveryToo`) on. Damage:
     // refused and left as it is with it off, cut at `cutAt` after a copy with
-    // it on. Torn: cut at `cutAt` either way. `kept`: the keys after the cut.
+    // it on. Torn: cut at `cutAt` either way, after a copy only when
+    // `tornCopy` (the cut drops frames that check out). `kept`: the keys
+    // after the cut.
     void expect(const QString& name, BoxOptions options, const QByteArray& state, bool torn, qsizetype cutAt,
-                const QStringList& kept, bool recoveryToo = true)
+                const QStringList& kept, bool recoveryToo = true, bool tornCopy = false)
     {
         for (const bool recovery : {false, true}) {
             if (recovery && !recoveryToo)
@@ -125,6 +156,15 @@ protected:
             ASSERT_EQ(m_reported.size(), 1u);
             EXPECT_EQ(m_reported[0].tornTail, torn);
             EXPECT_EQ(m_reported[0].offset, cutAt);
+            const bool copy = !torn || tornCopy;
+            EXPECT_EQ(m_reported[0].copyPath.isEmpty(), !copy);
+            const std::vector<DamagedCopy> copies = damagedCopies(QFileInfo(m_path).path(),
+                                                                  QFileInfo(m_path).fileName());
+            EXPECT_EQ(copies.size(), copy ? 1u : 0u);
+            for (const DamagedCopy& c : copies) {
+                EXPECT_TRUE(readFile(c.path) == state);
+                QFile::remove(c.path);
+            }
         }
     }
 
@@ -295,14 +335,17 @@ TEST_F(TornOrDamagedTest, TheHeadOfTheLastWriteReadBackAsZerosIsCutUnlessConfirm
             bool aligned;
             int later;
             bool torn;
+            bool copy = false; // the cut drops frames that check out
         };
         const std::vector<Case> cases{
             {"a single put, inside a sector", single, false, 0, true},
             {"a single put, from a sector's start", single, true, 0, true},
-            {"a batch, its marker inside a sector", several, false, 0, true},
+            // (The batch's frames after its marker check out.)
+            {"a batch, its marker inside a sector", several, false, 0, true, true},
             // Bytes appended inside a sector that never reached the disk: no
-            // sync followed them, so no later write was confirmed either.
-            {"a single put inside a sector, later writes after it", single, false, 2, true},
+            // sync followed them, so no later write was confirmed either (but
+            // a disk that lies about its syncs may have confirmed them).
+            {"a single put inside a sector, later writes after it", single, false, 2, true, true},
             // A whole sector of zeros with intact frames after it may be a
             // lost sector of confirmed writes: refused.
             {"a batch from a sector's start", several, true, 0, false},
@@ -311,7 +354,7 @@ TEST_F(TornOrDamagedTest, TheHeadOfTheLastWriteReadBackAsZerosIsCutUnlessConfirm
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             const auto [state, start] = made(c.write, c.aligned, c.later);
-            expect(name, options, state, c.torn, start, before);
+            expect(name, options, state, c.torn, start, before, true, c.copy);
         }
     }
 }
@@ -372,7 +415,10 @@ TEST_F(TornOrDamagedTest, ATornWriteWhoseLengthFieldASectorBoundaryCutsIsCut)
                         SCOPED_TRACE(std::string(what) + " of " + std::to_string(size) + " bytes, "
                                      + std::to_string(lost) + " bytes zeros" + afterWhat);
                         const auto [whole, start] = made(write, lost, after);
-                        expect(name, options, zeroed(whole, start, start + lost), true, start, before);
+                        // A copy when writes after it check out, or the frames
+                        // of the batch after its marker.
+                        const bool copy = after != nullptr || std::string(what) == "a batch";
+                        expect(name, options, zeroed(whole, start, start + lost), true, start, before, true, copy);
                     }
                 }
             }
@@ -493,6 +539,165 @@ TEST_F(TornOrDamagedTest, ALastFrameChangedAfterItLandedIsDamage)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             expect(name, options, c.state, c.torn, last, before);
+        }
+    }
+}
+
+// The last write (a put of 3 KB, 70 KB or 1 MB) begins 1 to 3 bytes before a
+// sector boundary; a power cut zeroes those bytes of its length field and,
+// besides them, another sector of it: one in its middle, or its last, partial
+// one (the file's new length survived). Its checksum cannot match, but the
+// length the zeros hide is the one that ends it where the file's data ends:
+// torn in every kind of box. It is damage when a later write follows it
+// intact, when the zeros from inside a sector make no whole sector, or when
+// a byte where the last sector was lost is not zero.
+TEST_F(TornOrDamagedTest, ALastWriteThatLostItsHeadAndAnotherSectorIsCut)
+{
+    const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
+    constexpr qsizetype kSector = 512;
+    for (const BoxKind& kind : kStrictKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_bas_ve_sektor");
+        const BoxOptions options = strictOptions(kind);
+        const uint32_t seed = seedOf(options);
+        // The file with a put of `size` bytes (and a put after it when
+        // `later`), and its offset once padding puts it `lost` bytes before a
+        // boundary; those bytes zeros.
+        const auto made = [&](size_t size, qsizetype lost, bool later) {
+            QByteArray whole = filled(name, options, [&](Box& box) {
+                box.put(QStringLiteral("a"), 1);
+                box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
+                box.put(QStringLiteral("ek"), Record{{"not", std::string(size, 'n')}});
+                if (later)
+                    box.put(QStringLiteral("z"), Record{{"not", std::string(700, 'z')}});
+            });
+            qsizetype start = frameOffsets(whole)[2];
+            qsizetype pad = ((kSector - lost) - start % kSector + kSector) % kSector;
+            if (pad < 10)
+                pad += kSector;
+            whole = whole.left(start) + test::paddingFrames(pad, seed) + whole.mid(start);
+            start += pad;
+            return std::pair{zeroed(whole, start, start + lost), start};
+        };
+        for (const size_t size : {size_t(3000), size_t(70000), size_t(1000000)}) {
+            for (const qsizetype lost : {1, 2, 3}) {
+                const auto [state, start] = made(size, lost, false);
+                const qsizetype middle = start + lost + 2 * kSector;
+                const qsizetype end = state.size();
+                SCOPED_TRACE("a put of " + std::to_string(size) + " bytes, " + std::to_string(lost) + " bytes zeros");
+                {
+                    SCOPED_TRACE("a middle sector zeros");
+                    expect(name, options, zeroed(state, middle, middle + kSector), true, start, before);
+                }
+                {
+                    SCOPED_TRACE("its last sector zeros");
+                    expect(name, options, zeroed(state, (end - 1) / kSector * kSector, end), true, start, before);
+                }
+            }
+        }
+        for (const qsizetype lost : {1, 2}) {
+            SCOPED_TRACE(std::to_string(lost) + " bytes zeros");
+            const auto [state, start] = made(70000, lost, false);
+            const qsizetype middle = start + lost + 2 * kSector;
+            const qsizetype end = state.size();
+            {
+                SCOPED_TRACE("a middle sector zeros, a later write intact");
+                const auto [withLater, at] = made(70000, lost, true);
+                expect(name, options, zeroed(withLater, middle, middle + kSector), false, at, before);
+            }
+            {
+                SCOPED_TRACE("zeros from inside a sector to its end");
+                expect(name, options, zeroed(state, middle + 100, middle + kSector), false, start, before);
+            }
+            {
+                SCOPED_TRACE("its last sector zeros but for a byte");
+                QByteArray touched = zeroed(state, (end - 1) / kSector * kSector, end);
+                touched[end - 2] = 'x';
+                expect(name, options, touched, false, start, before);
+            }
+        }
+    }
+}
+
+// A write whose length field a sector boundary cuts (1 byte zeros), or whose
+// head is zeros from inside a sector to its end, is cut as torn with every
+// write after it, also with recovery off; when 1, 10 or 1,000 records after
+// it check out (writes that may have been confirmed), the file is copied
+// aside first and the log says so. Only the newest copies stay.
+TEST_F(TornOrDamagedTest, ACutThatDropsWritesThatCheckOutKeepsACopyFirst)
+{
+    const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
+    const Record value{{"not", std::string(3000, 'n')}};
+    for (const BoxKind& kind : kStrictKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_sonrakiler");
+        const BoxOptions options = strictOptions(kind);
+        const uint32_t seed = seedOf(options);
+        for (const int later : {1, 10, 1000}) {
+            const QByteArray whole = filled(name, options, [&](Box& box) {
+                box.put(QStringLiteral("a"), 1);
+                box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
+                box.put(QStringLiteral("ek"), value);
+                if (later == 1000) {
+                    std::vector<std::pair<BoxKey, Record>> records;
+                    for (int i = 0; i < later; ++i)
+                        records.emplace_back(QStringLiteral("m%1").arg(i), Record{{"tutar", i}});
+                    box.putAll(records);
+                } else {
+                    for (int i = 0; i < later; ++i)
+                        box.put(QStringLiteral("m%1").arg(i), Record{{"tutar", i}});
+                }
+            });
+            const qsizetype at = frameOffsets(whole)[2];
+            for (const bool acrossField : {true, false}) {
+                SCOPED_TRACE(std::to_string(later) + (acrossField ? " later, the field across" : " later, inside"));
+                // The write 1 byte before a boundary, or 100 bytes after one.
+                const qsizetype target = acrossField ? 511 : 100;
+                qsizetype pad = (target - at % 512 + 512) % 512;
+                if (pad < 10)
+                    pad += 512;
+                const QByteArray padded = whole.left(at) + test::paddingFrames(pad, seed) + whole.mid(at);
+                const qsizetype start = at + pad;
+                const QByteArray state = acrossField ? zeroed(padded, start, start + 1)
+                                                     : test::zeroedToSectorEnd(padded, start);
+                expect(name, options, state, true, start, before, true, true);
+            }
+        }
+        // The log names the copy; an opening at every start keeps only the
+        // newest copies.
+        const QByteArray whole = filled(name, options, [&](Box& box) {
+            box.put(QStringLiteral("a"), 1);
+            box.put(QStringLiteral("ek"), value);
+            box.put(QStringLiteral("z"), 2);
+        });
+        const QByteArray state = test::zeroedToSectorEnd(whole, frameOffsets(whole)[1]);
+        ASSERT_LT(frameOffsets(whole)[1], 500);
+        for (int start = 0; start < 5; ++start) {
+            writeFile(m_path, state);
+            m_reported.clear();
+            QStringList warnings;
+            {
+                const WarningCapture capture;
+                BoxStore::openBox(name, options)->close();
+                warnings = capture.lines();
+            }
+            ASSERT_EQ(m_reported.size(), 1u);
+            EXPECT_TRUE(m_reported[0].tornTail);
+            const QString copy = QFileInfo(m_reported[0].copyPath).fileName();
+            ASSERT_FALSE(copy.isEmpty());
+            EXPECT_TRUE(warnings.contains(QStringLiteral("%1 kutusunun son yazması diske tam ulaşmamış; %2. bayttan "
+                                                         "sonrası kesildi. Atılan kısımda sağlam kayıtlar da olduğu "
+                                                         "için eski dosya %3 olarak saklandı.")
+                                              .arg(name.toLower())
+                                              .arg(frameOffsets(whole)[1])
+                                              .arg(copy)))
+                << warnings.join(QLatin1Char('\n')).toStdString();
+        }
+        const std::vector<DamagedCopy> copies = damagedCopies(QFileInfo(m_path).path(), QFileInfo(m_path).fileName());
+        EXPECT_EQ(copies.size(), BoxStore::kKeptDamagedCopies);
+        for (const DamagedCopy& c : copies) {
+            EXPECT_TRUE(readFile(c.path) == state);
+            QFile::remove(c.path);
         }
     }
 }

@@ -112,8 +112,12 @@ int recover(const QString& name, BoxOptions options)
                   .arg(kept)
                   .arg(damage->fileSize)
                   .arg(damage->offset));
-    if (damage->tornTail)
+    if (damage->tornTail && damage->copyPath.isEmpty())
         printLine(QStringLiteral("Yalnızca yarıda kalmış son yazma (onaylanmamış) atıldı; kopya alınmadı."));
+    else if (damage->tornTail)
+        printLine(QStringLiteral("Yarıda kalmış son yazma atıldı; atılan kısımda sağlam kayıtlar da olduğu için "
+                                 "dosyanın tamamı saklandı: %1")
+                      .arg(damage->copyPath));
     else
         printLine(QStringLiteral("Bozuk dosyanın tamamı: %1").arg(damage->copyPath));
     return 0;
