@@ -227,6 +227,11 @@ void BoxReadableEnd::stop(qint64 offset, uint32_t length, bool cutShort)
             // them, from inside its length field on, did not: torn when no
             // intact frame follows, as for a whole first sector of zeros.
             m_end.tornTail = noFrameAfter();
+        } else if (cutShortBehindLostLengthBytes(bad, length)) {
+            // The file ends inside the last write, and the length it reads
+            // lost bytes to zeros: torn, as a write the file ends inside is,
+            // when no intact frame follows.
+            m_end.tornTail = noFrameAfter();
         } else if (known) {
             // A sector of the frame lost and nothing but zeros after it,
             // unless the frame checks out whole with another length that
@@ -638,6 +643,32 @@ std::optional<bool> BoxReadableEnd::checksumMatches(qint64 at, uint32_t length, 
     if (preadAll(m_file.fd, stored, 4, at + body) != 4)
         return std::nullopt;
     return crc == rd32(stored);
+}
+
+bool BoxReadableEnd::cutShortBehindLostLengthBytes(qint64 at, uint32_t length) const
+{
+    // Only a file cut on a sector boundary: a power cut keeps a prefix of
+    // the write whole sectors at a time. A frame that ends there with a byte
+    // changed is left to the rules above (damage).
+    const qint64 fileSize = m_file.size;
+    const qint64 boundary = (at / kSector + 1) * kSector;
+    const qint64 before = boundary - at; // bytes of the length field before the boundary
+    if (fileSize % kSector != 0 || before >= 4 || fileSize - at < 5 || length == 0)
+        return false;
+    const uint32_t lowBytes = (uint32_t(1) << (8 * before)) - 1;
+    if ((length & lowBytes) == 0) {
+        // The bytes before the boundary read as zeros; the length they may
+        // hide reaches past the end of the file (one that reads past it
+        // already is the plain cut's), and the key type after them is one.
+        if (qint64(length) > fileSize - at || qint64(length) + lowBytes <= fileSize - at)
+            return false;
+        FileWindow window(m_file, fileSize, 8);
+        const char* p = window.bytes(at + 4, 1);
+        return p && (p[0] == 0 || p[0] == 1);
+    }
+    // The bytes from the boundary on read as zeros, with the sector they
+    // begin (or up to the end of the file).
+    return (length & ~lowBytes) == 0 && nonZeroEnd(boundary, std::min(boundary + kSector, fileSize)) == boundary;
 }
 
 } // namespace rudo

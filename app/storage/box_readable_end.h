@@ -40,7 +40,11 @@
 // start: a later write there may have been confirmed, and the frame, which
 // cannot be checked, may be a shorter one damaged before it. Zeros from
 // inside a sector that make no whole sector, or a non-zero byte where zeros
-// should be, are damage.
+// should be, are damage. The same two layouts of the length field (zeros
+// before the boundary, or zeros from it on) in a file that ends on a sector
+// boundary inside the write (the new length survived in part) are torn too
+// when no intact frame comes after its start: the length it reads is not its
+// own, and one the zeros may hide reaches past the end of the file.
 //
 // A cut that drops frames which check out whole (not the torn frame itself:
 // frames after it, or frames of its batch that checked out before it) keeps
@@ -175,6 +179,11 @@ private:
     // the last write with the sector that begins inside its length field
     // lost: its first bytes as written, zeros from the boundary on.
     bool lostSectorInLengthField(qint64 at, uint32_t length) const;
+    // Whether the frame at `at`, whose length field reads `length`, may be
+    // the last write cut short at a sector boundary with its length field
+    // read wrong: zeros before a boundary inside it hiding a length that
+    // reaches past the end of the file, or zeros from that boundary on.
+    bool cutShortBehindLostLengthBytes(qint64 at, uint32_t length) const;
 
     struct BatchSpan {
         qint64 start = -1;  // its marker

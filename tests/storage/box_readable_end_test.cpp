@@ -228,6 +228,19 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
                                  + " bytes across a sector boundary, its last partial sector zeros" + bytes,
                              zeroed(put, (end - 1) / kSector * kSector, end), start, true});
         }
+        // The file cut short on a sector boundary inside the last write (its
+        // new length survived in part), its head zeros too: the length the
+        // zeros hide reaches past the end of the file.
+        for (const qsizetype size : {3000, 70000}) {
+            const QByteArray put = zeroed(before + record("e", size, 'e'), start, boundary);
+            const qsizetype lastBoundary = (put.size() - 1) / kSector * kSector;
+            cases.push_back({"a put of " + std::to_string(size)
+                                 + " bytes across a sector boundary, the file cut at its last sector" + bytes,
+                             put.left(lastBoundary), start, true});
+            cases.push_back({"a put of " + std::to_string(size)
+                                 + " bytes across a sector boundary, the file cut in its middle" + bytes,
+                             put.left((start + put.size()) / 2 / kSector * kSector), start, true});
+        }
         {
             const QByteArray put = zeroed(before + record("e", 40 << 20, 'e'), start, boundary);
             cases.push_back({"a put of 40 MB across a sector boundary, a sector in its middle zeros" + bytes,
@@ -245,6 +258,18 @@ TEST(BoxReadableEndTest, EachStateOfTheBytesIsReadWholeCutAsATornWriteOrRefusedA
         const std::string kept = " (" + std::to_string(lost) + " bytes before the boundary)";
         cases.push_back({"the sector inside the last write's length field zeros, its later sectors intact" + kept,
                          zeroed(before + large, boundary, boundary + kSector), start, true});
+        {
+            const QByteArray lostField = zeroed(before + large, boundary, boundary + kSector);
+            const qsizetype lastBoundary = (lostField.size() - 1) / kSector * kSector;
+            cases.push_back(
+                {"the sector inside the last write's length field zeros, the file cut at its last sector" + kept,
+                 lostField.left(lastBoundary), start, true});
+            cases.push_back(
+                {"zeros from the boundary inside the last write's length field making no whole sector, the file "
+                 "cut short"
+                     + kept,
+                 zeroed(before + large, boundary, boundary + 100).left(lastBoundary), start, false});
+        }
         cases.push_back({"the sector inside a write's length field zeros, a later write intact" + kept,
                          zeroed(before + large + next, boundary, boundary + kSector), start, false});
         // The head zeros and whole sectors lost: damage when a later write
