@@ -14,8 +14,8 @@ namespace rudo {
 // writer puts it right after "formatVersion". Nothing when it cannot be told:
 // no readable zip, no data.json, an encrypted one without its password (an
 // empty password is none), one that no password opens (a repacked AE-2
-// one), or a head that does not reach "scope" through plain members. Never throws; touches no box, so it may run on a
-// worker.
+// one), or a head that does not reach "scope" through plain members. Never
+// throws; touches no box, so it may run on a worker.
 std::optional<BackupScope> readBackupArchiveScope(const QString& path, const std::optional<QString>& password);
 
 // What a reading of the scope found: the scope, or why there is none.

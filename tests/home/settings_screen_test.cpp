@@ -430,8 +430,8 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
         {"the key lost beside plain boxes",
          keyLost(report({}, some, {{QStringLiteral("be_banks"), noKey}, {QStringLiteral("be_expenses"), noKey}})),
          "lock_open",
-         QStringLiteral("Şifreleme anahtarı sistem anahtarlığında bulunamadı; kişisel veriler bu açılışta şifresiz. "
-                        "Sonraki açılışta yeniden denenecek.\n")
+         QStringLiteral("Şifreleme anahtarı sistem anahtarlığında bulunamadı; açılan kişisel bölümler bu açılışta "
+                        "şifresiz. Sonraki açılışta yeniden denenecek.\n")
              + keyLostLine},
         // No keychain and two damaged plain files: no key is blamed for them.
         {"two damaged plain files",
@@ -454,8 +454,10 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
                  {QStringLiteral("be_saved_passwords"), noKey},
                  {QStringLiteral("be_password_lock"), noKey}}),
          "lock_open",
-         plainLine + QStringLiteral("\nKayıtları açılamayan bölüm: Banka Listesi (kayıt dosyası bozuk).") + kept
-             + QStringLiteral("\n") + unreachableLine},
+         QStringLiteral("Sistem anahtarlığına erişilemedi; açılan kişisel bölümler bu açılışta şifresiz. Sonraki "
+                        "açılışta yeniden denenecek.\nKayıtları açılamayan bölüm: Banka Listesi (kayıt dosyası "
+                        "bozuk).")
+             + kept + QStringLiteral("\n") + unreachableLine},
         // With the key at hand: the opened boxes are encrypted, one file is damaged.
         {"a damaged encrypted file", report(some, {}, {{QStringLiteral("be_expenses"), damaged}}), "lock",
          QStringLiteral("Açılan kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi "
