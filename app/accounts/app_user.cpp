@@ -1,8 +1,7 @@
 #include "accounts/app_user.h"
 
+#include "core/app_errors.h"
 #include "core/record_text.h"
-
-#include <stdexcept>
 
 namespace rudo {
 
@@ -56,7 +55,7 @@ AppUser AppUser::fromMap(const Record& map)
     const auto required = [&map](const char* key) {
         auto value = recordText(map, key);
         if (!value)
-            throw std::runtime_error(std::string("Hesap kaydında \"") + key + "\" eksik.");
+            throw FormatError(QStringLiteral("Hesap kaydında \"%1\" eksik.").arg(QLatin1String(key)));
         return *value;
     };
     AppUser u;

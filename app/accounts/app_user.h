@@ -42,7 +42,7 @@ struct AppUser {
 
     // Absent values are null, except "loginLockUntil", written only when set.
     Record toMap() const;
-    // Throws std::runtime_error when "id", "username", "passwordHash" or
+    // Throws FormatError when "id", "username", "passwordHash" or
     // "passwordSalt" is not a text.
     static AppUser fromMap(const Record& map);
 

@@ -273,7 +273,7 @@ QString UserRepository::createRecoveryCode(const QString& userId)
 {
     auto user = byId(userId);
     if (!user)
-        throw std::runtime_error("Kullanıcı bulunamadı.");
+        throw StateError(QStringLiteral("Kullanıcı bulunamadı."));
     const QString code = generateRecoveryCode();
     const QString salt = generateSalt();
     user->recoverySalt = salt;

@@ -105,8 +105,8 @@ public:
     std::optional<AppUser> rememberedUser();
 
     bool hasRecoveryCode(const QString& userId) const;
-    // The new code in its display form. Throws std::runtime_error
-    // ("Kullanıcı bulunamadı.") for an unknown id.
+    // The new code in its display form. Throws StateError ("Kullanıcı
+    // bulunamadı.") for an unknown id.
     QString createRecoveryCode(const QString& userId);
     void resetPassword(const QString& userId, const QString& newPassword);
     RecoveryOutcome resetPasswordWithRecoveryCode(const QString& code, const QString& newPassword,

@@ -1,5 +1,6 @@
 #include "backup/backup_archive_scope.h"
 
+#include "backup/backup_zip_errors.h"
 #include "backup/backup_zip_writer.h"
 
 #include <QByteArray>
@@ -150,11 +151,13 @@ BackupArchiveScopeReading readBackupArchiveScopeOf(const QString& path, const st
     const zip_int64_t index = zip_name_locate(archive.za, "data.json", 0);
     if (index < 0)
         return {};
+    if (std::optional<QString> refusal = repackedArchiveRefusal(path, archive.za, static_cast<zip_uint64_t>(index)))
+        return {std::nullopt, false, std::move(refusal)};
     archive.file = zip_fopen_index(archive.za, static_cast<zip_uint64_t>(index), 0);
     if (!archive.file) {
         // Encrypted without (the right) password, or damaged.
         const int code = zip_error_code_zip(zip_get_error(archive.za));
-        return {std::nullopt, code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD};
+        return {std::nullopt, code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD, std::nullopt};
     }
     QByteArray head(kHeadBytes, Qt::Uninitialized);
     qint64 got = 0;
@@ -167,7 +170,7 @@ BackupArchiveScopeReading readBackupArchiveScopeOf(const QString& path, const st
         got += n;
     }
     head.truncate(got);
-    return {HeadReader(head).scope(), false};
+    return {HeadReader(head).scope(), false, std::nullopt};
 }
 
 } // namespace rudo

@@ -22,10 +22,6 @@ QString damagedFilesRestoreSteps(qsizetype files)
         .arg(files == 1 ? QStringLiteral("bozuk dosyayı") : QStringLiteral("bozuk dosyaları"));
 }
 
-// The boxes are opened at start-up: a keychain that answers now opens them
-// only in the next run.
-QString missingKeySteps() { return QStringLiteral("anahtar zincirine erişimi düzeltip RUDO'yu yeniden başlatın"); }
-
 // The steps above opening a sentence (their first letters need no Turkish casing).
 QString capitalisedSteps(QString steps)
 {
@@ -55,12 +51,12 @@ QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringLis
             // The bytes do not tell which: both ways back.
             sentence += (locked.size() == 1 ? QStringLiteral(" Kayıtlar silinmedi. Kayıt dosyası şifreliyse ")
                                             : QStringLiteral(" Kayıtlar silinmedi. Kayıt dosyaları şifreliyse "))
-                        + missingKeySteps() + QStringLiteral("; bozuksa ")
+                        + missingKeySteps(report) + QStringLiteral("; bozuksa ")
                         + (restoring ? damagedFilesRestoreSteps(locked.size())
                                      : QStringLiteral("nasıl geri alınacağı en üstteki uyarıda yazıyor."));
             break;
         case BoxLockReason::noKey:
-            sentence += QLatin1Char(' ') + capitalisedSteps(missingKeySteps()) + QLatin1Char('.');
+            sentence += QLatin1Char(' ') + capitalisedSteps(missingKeySteps(report)) + QLatin1Char('.');
             break;
         case BoxLockReason::diskFull:
         case BoxLockReason::other:

@@ -15,7 +15,8 @@ struct PersonalBoxesReport;
 // the window notice's order, each naming the sections of its boxes. Damaged
 // files and boxes held elsewhere point to the notice (a restore spells out the
 // notice's steps for damaged files: it can run only after them); only the
-// encrypted boxes waiting for their key speak of the keychain.
+// encrypted boxes waiting for their key speak of the keychain, which could not
+// be reached or answered without the key (missingKeySteps).
 QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringList& boxes, bool restoring = false);
 
 // The restore's refusal while personal boxes it would write into stand as

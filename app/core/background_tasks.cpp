@@ -6,6 +6,10 @@
 
 #include <QDebug>
 
+#include <nlohmann/json.hpp>
+
+#include <system_error>
+
 namespace rudo {
 namespace {
 UncaughtErrorHandler& handlerSlot()
@@ -35,6 +39,33 @@ void reportUncaughtError(const QString& message, const QString& stack)
 }
 
 QString exceptionText(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Bellek yetersiz.");
+    } catch (const std::system_error& e) {
+        // The system's own text of the failed call, as storage errors carry
+        // it (a full disk is told by it); what() would add paths and the
+        // library's English.
+        const std::error_category& category = e.code().category();
+        if (category == std::generic_category() || category == std::system_category())
+            return QStringLiteral("Sistem işlemi başarısız: ") + QString::fromLocal8Bit(e.code().message());
+        return QStringLiteral("Sistem işlemi başarısız.");
+    } catch (const nlohmann::json::exception&) {
+        return QStringLiteral("Veri beklenen biçimde değil.");
+    } catch (const std::exception&) {
+        return QStringLiteral("Beklenmeyen bir hata oluştu.");
+    } catch (...) {
+        return QStringLiteral("Bilinmeyen hata");
+    }
+}
+
+QString exceptionLogText(const std::exception_ptr& error)
 {
     if (!error)
         return {};

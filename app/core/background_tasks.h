@@ -21,9 +21,14 @@ UncaughtErrorHandler setUncaughtErrorHandler(UncaughtErrorHandler handler);
 // the console (masked), as the platform's own reporting. Never throws.
 void reportUncaughtError(const QString& message, const QString& stack);
 
-// The text of an exception: the Turkish message of storage errors, what() of
-// other standard exceptions.
+// The text of an exception as a screen shows it, always Turkish: the message
+// of this application's errors (AppError); for a standard exception a Turkish
+// sentence that names no type ("Bellek yetersiz." for std::bad_alloc, the
+// system's own text of a failed system call, ...).
 QString exceptionText(const std::exception_ptr& error);
+// The text of an exception for the logs: the message of this application's
+// errors, what() of any other standard exception as its library words it.
+QString exceptionLogText(const std::exception_ptr& error);
 
 namespace detail {
 template <typename T>
@@ -32,7 +37,7 @@ QCoro::Task<> guardDetached(QCoro::Task<T> task, QString label)
     try {
         co_await std::move(task);
     } catch (...) {
-        reportUncaughtError(exceptionText(std::current_exception()), label);
+        reportUncaughtError(exceptionLogText(std::current_exception()), label);
     }
 }
 } // namespace detail

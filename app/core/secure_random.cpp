@@ -1,7 +1,8 @@
 #include "core/secure_random.h"
 
+#include "core/app_errors.h"
+
 #include <openssl/rand.h>
-#include <stdexcept>
 
 namespace rudo {
 
@@ -9,7 +10,7 @@ QByteArray secureRandomBytes(int count)
 {
     QByteArray out(count, Qt::Uninitialized);
     if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
-        throw std::runtime_error("secure random source failed");
+        throw AppError(QStringLiteral("Güvenli rastgele sayı üretilemedi."));
     return out;
 }
 

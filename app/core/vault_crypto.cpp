@@ -73,7 +73,7 @@ void pbkdf2(const char* pass, size_t passLength, const QByteArray& salt, int ite
     if (PKCS5_PBKDF2_HMAC(passLength == 0 ? &empty : pass, static_cast<int>(passLength), saltBytes,
                           static_cast<int>(salt.size()), iterations, EVP_sha256(), VaultKey::kSize, out)
         != 1)
-        throw std::runtime_error("deriveVaultKey: key derivation failed");
+        throw AppError(QStringLiteral("Şifreleme anahtarı türetilemedi."));
 }
 
 struct CipherContext {
@@ -201,7 +201,7 @@ QString vaultEncrypt(const VaultKey& key, const QString& text)
                != 1
         || EVP_EncryptFinal_ex(c.ctx, cipher + written, &tail) != 1
         || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, cipher + plain.size()) != 1)
-        throw std::runtime_error("vaultEncrypt: encryption failed");
+        throw AppError(QStringLiteral("Veri şifrelenemedi."));
     return kPrefix + QString::fromLatin1(out.toBase64());
 }
 

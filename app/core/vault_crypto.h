@@ -55,7 +55,7 @@ bool processDumpable();
 // PBKDF2 with HMAC-SHA256 over the UTF-8 bytes of the secret (as given: no
 // trimming or normalisation), the salt bytes as given and the iteration count;
 // 32 bytes out. Runs on the calling thread. Throws std::invalid_argument for a
-// count below 1 and std::runtime_error when the crypto library fails.
+// count below 1 and AppError when the crypto library fails.
 QByteArray deriveVaultKey(const QString& secret, const QByteArray& salt, int iterations);
 
 // The iteration count of the section keys.
@@ -68,7 +68,7 @@ QCoro::Task<VaultKey> deriveVaultKeyAsync(const QString& secret, const QByteArra
 
 // "enc1:" and the Base64 of nonce (12), AES-256-GCM ciphertext and tag (16),
 // without additional data; the empty text stays empty. Throws StateError for
-// an empty key.
+// an empty key and AppError when the crypto library fails.
 QString vaultEncrypt(const VaultKey& key, const QString& text);
 // The plaintext of an "enc1:" text; any other text comes back unchanged.
 // Throws FormatError: the Base64 decoder's "Geçersiz Base64 metni.",

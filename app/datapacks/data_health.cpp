@@ -13,6 +13,13 @@ namespace rudo {
 namespace {
 QString num(qint64 n) { return QString::number(n); }
 
+// The clause opening a sentence (its first letter needs no Turkish casing).
+QString sentenceOpening(QString clause)
+{
+    clause[0] = clause[0].toUpper();
+    return clause;
+}
+
 // count / total × 100 with one decimal and a point.
 QString percent(int count, int total) { return fixedDecimals(100.0 * count / total, 1); }
 } // namespace
@@ -94,10 +101,11 @@ HealthCheck encryptionCheck(const PersonalBoxesReport& boxes)
     const QString title = QStringLiteral("Şifreleme");
     const QStringList keyless = boxes.lockedFor(BoxLockReason::noKey);
     // The state of the boxes that opened, then those that did not, in the notice's order.
+    // Why no key is at hand is told as the window's notice tells it.
     QStringList lines;
     if (!boxes.plain.isEmpty())
-        lines << QStringLiteral("Anahtar zincirine erişilemediği için bu açılışta şifresiz çalışılıyor. Sonraki "
-                                "açılışta yeniden denenecek.");
+        lines << sentenceOpening(missingKeyCause(boxes))
+                     + QStringLiteral("; bu açılışta şifresiz çalışılıyor. Sonraki açılışta yeniden denenecek.");
     else if (!boxes.encrypted.isEmpty())
         lines << (boxes.locked.isEmpty() ? QStringLiteral("Kişisel veriler") : QStringLiteral("Açılan kişisel kutular"))
                      + QStringLiteral(" diskte AES ile şifreli; anahtar işletim sisteminin anahtar zincirinde.");
@@ -108,8 +116,9 @@ HealthCheck encryptionCheck(const PersonalBoxesReport& boxes)
         // Only a box waiting for its key is an encryption matter; a damaged
         // file or one held elsewhere is named by its section.
         if (reason == BoxLockReason::noKey)
-            lines << QStringLiteral("Şifreli kutular açılamadı; anahtar bulunamıyor. Verileriniz SİLİNMEDİ, bu "
-                                    "oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.");
+            lines << QStringLiteral("Şifreli kutular açılamadı: ") + missingKeyCause(boxes)
+                         + QStringLiteral(". Verileriniz SİLİNMEDİ, bu oturumda boş görünür. ")
+                         + sentenceOpening(missingKeySteps(boxes)) + QLatin1Char('.');
         else
             lines << lockedSectionsLine(locked, reason);
     }
@@ -133,8 +142,8 @@ HealthCheck backupContentCheck(const QStringList& warnings, const PersonalBoxesR
     const QString title = QStringLiteral("Yedek içeriği");
     if (!boxes.locked.isEmpty())
         return {title, HealthLevel::bad, QStringLiteral("yedek alınamıyor"),
-                (QStringList{QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu. Boş yedek, sağlam "
-                                            "yedeklerinizin yerine geçmesin diye bu bilinçli bir durdurmadır.")}
+                (QStringList{QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu: ")
+                             + lockedBoxesMissingFromBackup(boxes.locked)}
                  + lockedBoxesCause(boxes, boxes.locked))
                     .join(QLatin1Char('\n'))};
     if (!anyBackup)

@@ -25,7 +25,7 @@ RegisteredService<MarketRegistry>& shared()
 void reportFailure(const QString& providerId, const std::exception_ptr& error)
 {
     qDebug().noquote() << QStringLiteral("Pazaryeri sağlayıcısı (") + providerId + QStringLiteral(") yanıt vermedi: ")
-                              + exceptionText(error);
+                              + exceptionLogText(error);
 }
 
 // A provider's page, or none when the provider failed (the failure goes to the

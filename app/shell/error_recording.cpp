@@ -121,7 +121,7 @@ void recordPendingBoxDamage()
 void handleFrameworkError(const std::exception_ptr& error)
 {
     try {
-        const QString message = exceptionText(error);
+        const QString message = exceptionLogText(error);
         // Qt reports no stack trace and no location of the failing widget, so
         // the place is the library alone.
         if (g_installed)

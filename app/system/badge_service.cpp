@@ -1,5 +1,6 @@
 #include "system/badge_service.h"
 
+#include "core/app_errors.h"
 #include "core/service_registry.h"
 #include "core/tr_date.h"
 #include "storage/box.h"
@@ -69,7 +70,7 @@ std::vector<qint64> BadgeService::thresholds()
                     const double d = std::trunc(v.get<double>());
                     custom.push_back(std::abs(d) < 9e18 ? static_cast<qint64>(d) : (d < 0 ? -1 : INT64_MAX));
                 } else {
-                    throw std::runtime_error("Rütbe eşikleri okunamadı: listede sayı olmayan bir değer var.");
+                    throw FormatError(QStringLiteral("Rütbe eşikleri okunamadı: listede sayı olmayan bir değer var."));
                 }
             }
             if (isValidRankThresholds(custom))

@@ -23,12 +23,12 @@ public:
 
     // Counts the action for the user today and answers the points earned (0 when
     // refused by the daily cap or the once-per-key rule, or when the box is not
-    // open). Throws StorageError when the write fails and std::runtime_error when
-    // the stored thresholds hold a non-number; nothing is stored then.
+    // open). Throws StorageError when the write fails and FormatError when the
+    // stored thresholds hold a non-number; nothing is stored then.
     int record(const QString& userId, BadgeAction action, const std::optional<QString>& key = std::nullopt);
 
     // The stored custom thresholds when they are valid, else the built-in ones.
-    // Throws std::runtime_error for a stored element that is not a number.
+    // Throws FormatError for a stored element that is not a number.
     static std::vector<qint64> thresholds();
     // 2026-10-06
     static QString dayKey(const QDate& date);

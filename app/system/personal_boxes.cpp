@@ -519,6 +519,19 @@ QString unencryptedClause()
                : QStringLiteral(" (sistem anahtarlığına erişilemediği için şu an şifrelenmeden)");
 }
 
+QString missingKeyCause(const PersonalBoxesReport& report)
+{
+    return report.keyMissing ? QStringLiteral("şifreleme anahtarı sistem anahtarlığında bulunamadı")
+                             : QStringLiteral("sistem anahtarlığına erişilemedi");
+}
+
+QString missingKeySteps(const PersonalBoxesReport& report)
+{
+    return report.keyMissing
+               ? QStringLiteral("şifreleme anahtarı sistem anahtarlığına geri yüklenince RUDO'yu yeniden başlatın")
+               : QStringLiteral("sistem anahtarlığına erişimi düzeltip RUDO'yu yeniden başlatın");
+}
+
 void PersonalBoxes::discardPlaceholders()
 {
     auto list = std::move(placeholders());
@@ -581,7 +594,11 @@ QCoro::Task<PersonalBoxesReport> PersonalBoxes::open(QString path)
                                : QStringLiteral("Şifreleme anahtarı bulunamadı.");
         report.keyMissing = !failure;
     } else if (key->size() != 32) {
-        throw StorageError(QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
+        // Not a key these boxes could have been stored under: no box is
+        // opened with it, and none is opened plain in its place.
+        throw StorageError(QStringLiteral("Sistem anahtarlığındaki RUDO şifreleme anahtarı geçersiz: 32 bayt olması "
+                                          "gerekirken %1 bayt. Kişisel kayıtlar bu anahtarla açılamaz.")
+                               .arg(key->size()));
     }
 
     const auto lockOut = [&report](const QString& name, const QString& text, BoxLockReason reason) {

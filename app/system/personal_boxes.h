@@ -114,6 +114,16 @@ bool personalDataEncrypted();
 // locked waiting for their key store nothing unencrypted.
 QString unencryptedClause();
 
+// Why no key is at hand, in the words of the window's notice and in lower
+// case, to follow a colon: "şifreleme anahtarı sistem anahtarlığında
+// bulunamadı" when the keychain answered without it (keyMissing), else
+// "sistem anahtarlığına erişilemedi".
+QString missingKeyCause(const PersonalBoxesReport& report);
+// What brings back the records that wait for their key, in lower case: the
+// keychain reached again, or the key put back into it, and a new start (the
+// boxes open at start-up).
+QString missingKeySteps(const PersonalBoxesReport& report);
+
 // The box key in the keychain, as its standard Base64 text.
 class SecureBoxKeyStore {
 public:

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+
 using namespace rudo;
 using namespace rudo::test;
 
@@ -121,4 +124,73 @@ TEST_F(BackupArchiveScopeTest, WhatIsNoBackupHasNoScope)
     // No password would tell more.
     for (const QString& file : {job.zipPath, loose, path("yok.zip")})
         EXPECT_FALSE(readBackupArchiveScopeOf(file, std::nullopt).passwordNeeded) << file.toStdString();
+}
+
+// An archive that another program packed again with AES entries of the kind
+// AE-2, which no password opens, is refused from its zip directory before any
+// password. An archive with only other entries of that kind, or whose
+// data.json merely keeps a CRC-32 of 0 as AE-1, is not: the restore tells
+// those after the password.
+TEST_F(BackupArchiveScopeTest, AnArchiveNoPasswordOpensIsRefusedBeforeAnyPassword)
+{
+    putRecord(kMenuBox, menuNode("m1"));
+    writePickedFile(QStringLiteral("x/resim.png"), QByteArray(64, 'p'));
+    const QString built = runTask(buildBackupFile(path("asil.zip"), QStringLiteral("Parola123"), BackupScope::full));
+    const auto isData = [](const QByteArray& name) { return name == "data.json"; };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make; // false: not made here
+        bool refused;
+    } cases[] = {
+        {"every entry AE-2",
+         [](const QString& p) {
+             rewriteAesEntries(p, [](const QByteArray&) { return true; });
+             return true;
+         },
+         true},
+        {"data.json AE-2",
+         [&](const QString& p) {
+             rewriteAesEntries(p, isData);
+             return true;
+         },
+         true},
+        {"a picked file only AE-2",
+         [](const QString& p) {
+             rewriteAesEntries(p, [](const QByteArray& name) { return name.startsWith("files/"); });
+             return true;
+         },
+         false},
+        {"data.json AE-1 with a CRC-32 of 0",
+         [&](const QString& p) {
+             rewriteAesEntries(p, isData, 1);
+             return true;
+         },
+         false},
+        {"packed again by 7-Zip", [](const QString& p) { return repackWithSevenZip(p, QStringLiteral("Parola123")); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = path(QStringLiteral("yeniden.zip"));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(built, copy));
+        if (!c.make(copy)) {
+            std::cout << "skipped: 7z (p7zip-full) is not installed\n";
+            continue;
+        }
+        for (const std::optional<QString>& password :
+             {std::optional<QString>(), std::optional<QString>(QStringLiteral("Parola123"))}) {
+            const BackupArchiveScopeReading reading = readBackupArchiveScopeOf(copy, password);
+            if (c.refused) {
+                EXPECT_EQ(reading.refusal, kRepackedArchiveRefusal);
+                EXPECT_FALSE(reading.scope.has_value());
+                EXPECT_FALSE(reading.passwordNeeded);
+            } else {
+                EXPECT_FALSE(reading.refusal.has_value());
+                EXPECT_EQ(reading.passwordNeeded, !password);
+            }
+        }
+    }
+    // RUDO's own archive is never refused.
+    EXPECT_FALSE(readBackupArchiveScopeOf(built, std::nullopt).refusal.has_value());
 }

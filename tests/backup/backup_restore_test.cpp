@@ -19,8 +19,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -616,7 +614,7 @@ TEST(RestoreLockedBoxRefusal, SaysWhyEachBoxItWouldWriteDidNotOpen)
                                            "Ayrıntı'sındaki bozuk dosyaları silmeden başka bir klasöre taşıyın, sonra "
                                            "RUDO'yu açıp yedeği yeniden yükleyin.");
     const QString keyless = QStringLiteral("Kayıtları açılamayan bölüm: Şifrelerim (şifreleme anahtarı okunamadı). "
-                                           "Anahtar zincirine erişimi düzeltip RUDO'yu yeniden başlatın.");
+                                           "Sistem anahtarlığına erişimi düzeltip RUDO'yu yeniden başlatın.");
     // Only the boxes the archive would write into are spoken of.
     const struct {
         const char* name;
@@ -1163,73 +1161,22 @@ TEST_F(BackupRestoreTest, AnAe2ArchiveIsRefusedAsRepackedByAnotherProgram)
 {
     putRecord(kMenuBox, menuNode("m"));
     writePickedFile(QStringLiteral("x/resim.png"), QByteArray(64, 'p'));
-    const QString repacked = QStringLiteral("Bu yedek başka bir programla yeniden paketlenmiş (AE-2 şifreleme); RUDO "
-                                            "bu türü açamaz. RUDO'nun yazdığı asıl yedek dosyasını seçin.");
-    // Sets the AES extra field's version to 2 and clears the CRC-32 of the
-    // entries whose names `pick` accepts, in both of their headers.
-    const auto toAe2 = [](const QString& path, const std::function<bool(const QByteArray&)>& pick) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray bytes = f.readAll();
-        const auto u16 = [&bytes](qsizetype at) {
-            return static_cast<quint16>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1]) << 8);
-        };
-        const auto u32 = [&](qsizetype at) {
-            return static_cast<quint32>(u16(at) | static_cast<quint32>(u16(at + 2)) << 16);
-        };
-        const auto header = [&](qsizetype at, qsizetype crcAt, qsizetype nameLengthAt, qsizetype extraStart) {
-            bytes.replace(at + crcAt, 4, QByteArray(4, '\0'));
-            const qsizetype extra = at + extraStart + u16(at + nameLengthAt);
-            ASSERT_EQ(u16(extra), 0x9901);
-            bytes[extra + 4] = 2;
-        };
-        const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
-        ASSERT_GT(end, 0);
-        qsizetype central = u32(end + 16);
-        int picked = 0;
-        for (int i = 0; i < u16(end + 10); ++i) {
-            const qsizetype next = central + 46 + u16(central + 28) + u16(central + 30) + u16(central + 32);
-            if (pick(bytes.mid(central + 46, u16(central + 28)))) {
-                ++picked;
-                header(u32(central + 42), 14, 26, 30);
-                header(central, 16, 28, 46);
-            }
-            central = next;
-        }
-        ASSERT_GT(picked, 0);
-        f.seek(0);
-        f.write(bytes);
-    };
-    // What 7-Zip makes of the backup's contents: every entry AE-2.
-    const auto sevenZip = [](const QString& path) {
-        const QString exe = QStandardPaths::findExecutable(QStringLiteral("7z"));
-        if (exe.isEmpty())
-            return false;
-        const QString out = QFileInfo(path).path() + QStringLiteral("/icerik");
-        QProcess run;
-        run.start(exe, {"x", "-y", "-pParola123", "-o" + out, path});
-        run.waitForFinished(60000);
-        QFile::remove(path);
-        run.setWorkingDirectory(out);
-        run.start(exe, {"a", "-tzip", "-mem=AES256", "-pParola123", "-r", path, "."});
-        run.waitForFinished(60000);
-        return run.exitCode() == 0 && QFileInfo::exists(path);
-    };
     const struct {
         const char* name;
         std::function<bool(const QString&)> make; // false: not made here
     } cases[] = {
         {"every entry",
-         [&](const QString& path) {
-             toAe2(path, [](const QByteArray&) { return true; });
+         [](const QString& path) {
+             rewriteAesEntries(path, [](const QByteArray&) { return true; });
              return true;
          }},
         {"a picked file only: data.json reads",
-         [&](const QString& path) {
-             toAe2(path, [](const QByteArray& name) { return name.startsWith("files/"); });
+         [](const QString& path) {
+             rewriteAesEntries(path, [](const QByteArray& name) { return name.startsWith("files/"); });
              return true;
          }},
-        {"packed again by 7-Zip", sevenZip},
+        {"packed again by 7-Zip",
+         [](const QString& path) { return repackWithSevenZip(path, QStringLiteral("Parola123")); }},
     };
     build(QStringLiteral("Parola123"), BackupScope::full);
     const std::string before = snapshot();
@@ -1242,7 +1189,7 @@ TEST_F(BackupRestoreTest, AnAe2ArchiveIsRefusedAsRepackedByAnotherProgram)
             std::cout << "skipped: 7z (p7zip-full) is not installed\n";
             continue;
         }
-        EXPECT_EQ(refusal(path, QStringLiteral("Parola123")), repacked);
+        EXPECT_EQ(refusal(path, QStringLiteral("Parola123")), kRepackedArchiveRefusal);
         EXPECT_EQ(refusal(path, QStringLiteral("Yanlis123")),
                   QStringLiteral("Yedek açılamadı: parola yanlış olabilir."));
         EXPECT_EQ(snapshot(), before);

@@ -24,7 +24,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <zip.h>
 
@@ -291,6 +295,69 @@ inline bool noRestoreLeftovers()
         if (QFileInfo::exists(documents + QLatin1Char('/') + QLatin1String(name)))
             return false;
     return true;
+}
+
+// The refusal of an archive another program packed again with AES entries of
+// the kind AE-2.
+inline const QString kRepackedArchiveRefusal = QStringLiteral(
+    "Bu yedek başka bir programla yeniden paketlenmiş (AE-2 şifreleme); RUDO bu türü açamaz. RUDO'nun yazdığı asıl "
+    "yedek dosyasını seçin.");
+
+// Clears the CRC-32 of the AES entries whose names `pick` accepts, in both of
+// their headers, and sets their AES field's version: 2 makes them AE-2, as
+// another program packs them; 1 keeps them AE-1.
+inline void rewriteAesEntries(const QString& path, const std::function<bool(const QByteArray&)>& pick, char version = 2)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const auto u16 = [&bytes](qsizetype at) {
+        return static_cast<quint16>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1]) << 8);
+    };
+    const auto u32 = [&](qsizetype at) {
+        return static_cast<quint32>(u16(at) | static_cast<quint32>(u16(at + 2)) << 16);
+    };
+    const auto header = [&](qsizetype at, qsizetype crcAt, qsizetype nameLengthAt, qsizetype extraStart) {
+        bytes.replace(at + crcAt, 4, QByteArray(4, '\0'));
+        const qsizetype extra = at + extraStart + u16(at + nameLengthAt);
+        ASSERT_EQ(u16(extra), 0x9901);
+        bytes[extra + 4] = version;
+    };
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(end, 0);
+    qsizetype central = u32(end + 16);
+    int picked = 0;
+    for (int i = 0; i < u16(end + 10); ++i) {
+        const qsizetype next = central + 46 + u16(central + 28) + u16(central + 30) + u16(central + 32);
+        if (pick(bytes.mid(central + 46, u16(central + 28)))) {
+            ++picked;
+            header(u32(central + 42), 14, 26, 30);
+            header(central, 16, 28, 46);
+        }
+        central = next;
+    }
+    ASSERT_GT(picked, 0);
+    f.seek(0);
+    f.write(bytes);
+}
+
+// What 7-Zip makes of a backup encrypted with `password`: every entry AE-2.
+// False when 7-Zip (p7zip-full) is not installed.
+inline bool repackWithSevenZip(const QString& path, const QString& password)
+{
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("7z"));
+    if (exe.isEmpty())
+        return false;
+    const QString out = QFileInfo(path).path() + QStringLiteral("/icerik");
+    QDir(out).removeRecursively();
+    QProcess run;
+    run.start(exe, {"x", "-y", "-p" + password, "-o" + out, path});
+    run.waitForFinished(60000);
+    QFile::remove(path);
+    run.setWorkingDirectory(out);
+    run.start(exe, {"a", "-tzip", "-mem=AES256", "-p" + password, "-r", path, "."});
+    run.waitForFinished(60000);
+    return run.exitCode() == 0 && QFileInfo::exists(path);
 }
 
 } // namespace rudo::test

@@ -169,8 +169,11 @@ TEST(BackupLockedBoxRefusal, SaysWhyEachBoxDidNotOpenAndWhatTheBackupWouldLack)
                                                    "Resmi Takvimi (kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl "
                                                    "geri alınacağı en üstteki uyarıda yazıyor.");
     const QString keySentence = QStringLiteral("Kayıtları açılamayan bölüm: Banka Listesi (şifreleme anahtarı "
-                                               "okunamadı). Anahtar zincirine erişimi düzeltip RUDO'yu yeniden "
+                                               "okunamadı). Sistem anahtarlığına erişimi düzeltip RUDO'yu yeniden "
                                                "başlatın.");
+    // The keychain answered without the key.
+    PersonalBoxesReport keyLost = report({{"be_banks", noKey}});
+    keyLost.keyMissing = true;
     const struct {
         const char* name;
         PersonalBoxesReport report;
@@ -186,7 +189,11 @@ TEST(BackupLockedBoxRefusal, SaysWhyEachBoxDidNotOpenAndWhatTheBackupWouldLack)
                               "silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.")},
         {"two damaged sections", report({{"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
          refused + lackSeveral + damagedSentence},
-        {"the key missing", report({{"be_banks", noKey}}), refused + lackOne + keySentence},
+        {"no keychain", report({{"be_banks", noKey}}), refused + lackOne + keySentence},
+        {"the key lost", keyLost,
+         refused + lackOne
+             + QStringLiteral("Kayıtları açılamayan bölüm: Banka Listesi (şifreleme anahtarı okunamadı). Şifreleme "
+                              "anahtarı sistem anahtarlığına geri yüklenince RUDO'yu yeniden başlatın.")},
         {"mixed", report({{"be_banks", noKey}, {"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
          refused + lackSeveral + damagedSentence + QLatin1Char(' ') + keySentence},
     };

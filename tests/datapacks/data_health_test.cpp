@@ -128,10 +128,19 @@ TEST_F(DataHealthTest, EncryptionReportsHowTheOpenedBoxesAreStoredAndNamesTheOth
 {
     const auto damaged = BoxLockReason::unreadableFile;
     const auto noKey = BoxLockReason::noKey;
-    const QString plainLine = QStringLiteral("Anahtar zincirine erişilemediği için bu açılışta şifresiz çalışılıyor. "
+    // The keychain answered without the key.
+    const auto keyLost = [](PersonalBoxesReport r) {
+        r.keyMissing = true;
+        return r;
+    };
+    const QString plainLine = QStringLiteral("Sistem anahtarlığına erişilemedi; bu açılışta şifresiz çalışılıyor. "
                                              "Sonraki açılışta yeniden denenecek.");
-    const QString keylessLine = QStringLiteral("Şifreli kutular açılamadı; anahtar bulunamıyor. Verileriniz SİLİNMEDİ, "
-                                               "bu oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.");
+    const QString keylessLine = QStringLiteral(
+        "Şifreli kutular açılamadı: sistem anahtarlığına erişilemedi. Verileriniz SİLİNMEDİ, bu oturumda boş görünür. "
+        "Sistem anahtarlığına erişimi düzeltip RUDO'yu yeniden başlatın.");
+    const QString keyLostLine = QStringLiteral(
+        "Şifreli kutular açılamadı: şifreleme anahtarı sistem anahtarlığında bulunamadı. Verileriniz SİLİNMEDİ, bu "
+        "oturumda boş görünür. Şifreleme anahtarı sistem anahtarlığına geri yüklenince RUDO'yu yeniden başlatın.");
     const QString kept = QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
     struct Case {
         const char* name;
@@ -146,8 +155,16 @@ TEST_F(DataHealthTest, EncryptionReportsHowTheOpenedBoxesAreStoredAndNamesTheOth
         {"plain", report({"be_banks"}, {"be_staff", "be_loans"}), HealthLevel::warn, "2 kutu şifresiz", plainLine},
         {"nothing", report({}, {}), HealthLevel::unknown, "kullanılmıyor",
          QStringLiteral("Bu ortamda kişisel kutu şifrelemesi devrede değil.")},
-        {"the key missing", report({}, {}, {{"be_banks", noKey}, {"be_loans", noKey}}), HealthLevel::bad,
-         "2 kutu açılamadı", keylessLine},
+        {"no keychain: encrypted boxes wait", report({}, {}, {{"be_banks", noKey}, {"be_loans", noKey}}),
+         HealthLevel::bad, "2 kutu açılamadı", keylessLine},
+        {"the key lost", keyLost(report({}, {}, {{"be_banks", noKey}, {"be_loans", noKey}})), HealthLevel::bad,
+         "2 kutu açılamadı", keyLostLine},
+        // Boxes without a marker opened plain beside those waiting for the lost key.
+        {"the key lost beside plain boxes", keyLost(report({}, {"be_staff"}, {{"be_banks", noKey}})), HealthLevel::bad,
+         "1 kutu açılamadı",
+         QStringLiteral("Şifreleme anahtarı sistem anahtarlığında bulunamadı; bu açılışta şifresiz çalışılıyor. "
+                        "Sonraki açılışta yeniden denenecek.\n")
+             + keyLostLine},
         // Two damaged plain files without a keychain: an unencrypted state, no key is blamed.
         {"two damaged plain files",
          report({}, {"be_banks", "be_staff"}, {{"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
@@ -187,6 +204,8 @@ TEST_F(DataHealthTest, EncryptionReportsHowTheOpenedBoxesAreStoredAndNamesTheOth
         // Box files stay out of the sentence.
         for (const QString& box : c.boxes.locked)
             EXPECT_FALSE(r.detail.contains(box)) << c.name;
+        // A keychain that answered is never said to be out of reach.
+        EXPECT_FALSE(c.boxes.keyMissing && r.detail.contains(QStringLiteral("erişilemedi"))) << c.name;
     }
 }
 
@@ -194,8 +213,17 @@ TEST_F(DataHealthTest, BackupContentStopsOnLockedBoxesAndListsWarnings)
 {
     const auto damaged = BoxLockReason::unreadableFile;
     const auto noKey = BoxLockReason::noKey;
-    const QString stopped = QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu. Boş yedek, sağlam "
-                                           "yedeklerinizin yerine geçmesin diye bu bilinçli bir durdurmadır.\n");
+    // What a backup would lack, as the backup's refusal says it.
+    const QString stopped = QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu: açılamayan "
+                                           "bölümlerin kayıtları yedekte eksik kalırdı; eksik yedek, o kayıtları "
+                                           "taşıyan önceki yedeklerinizin yerine geçebilirdi.\n");
+    const QString stoppedForOne = QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu: açılamayan "
+                                                 "bölümün kayıtları yedekte eksik kalırdı; eksik yedek, o kayıtları "
+                                                 "taşıyan önceki yedeklerinizin yerine geçebilirdi.\n");
+    const auto keyLost = [](PersonalBoxesReport r) {
+        r.keyMissing = true;
+        return r;
+    };
     const QString damagedLine = QStringLiteral("Kayıtları açılamayan bölümler: Masraf İşlemleri ve Vergi/SGK Resmi "
                                                "Takvimi (kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl geri "
                                                "alınacağı en üstteki uyarıda yazıyor.");
@@ -207,10 +235,16 @@ TEST_F(DataHealthTest, BackupContentStopsOnLockedBoxesAndListsWarnings)
         // Two damaged plain files: their sections and the notice's steps, no key.
         {"damaged only", report({}, {"be_banks"}, {{"be_expense_categories", damaged}, {"be_tax_deadlines", damaged}}),
          stopped + damagedLine},
-        {"the key missing", report({}, {}, {{"be_banks", noKey}, {"be_loans", noKey}}),
+        {"no keychain", report({}, {}, {{"be_banks", noKey}, {"be_loans", noKey}}),
          stopped
              + QStringLiteral("Kayıtları açılamayan bölümler: Banka Listesi ve Banka Kredi Takibim (şifreleme "
-                              "anahtarı okunamadı). Anahtar zincirine erişimi düzeltip RUDO'yu yeniden başlatın.")},
+                              "anahtarı okunamadı). Sistem anahtarlığına erişimi düzeltip RUDO'yu yeniden "
+                              "başlatın.")},
+        {"the key lost", keyLost(report({}, {}, {{"be_banks", noKey}, {"be_loans", noKey}})),
+         stopped
+             + QStringLiteral("Kayıtları açılamayan bölümler: Banka Listesi ve Banka Kredi Takibim (şifreleme "
+                              "anahtarı okunamadı). Şifreleme anahtarı sistem anahtarlığına geri yüklenince RUDO'yu "
+                              "yeniden başlatın.")},
         {"mixed",
          report({}, {},
                 {{"be_saved_passwords", noKey},
@@ -218,10 +252,10 @@ TEST_F(DataHealthTest, BackupContentStopsOnLockedBoxesAndListsWarnings)
                  {"be_tax_deadlines", damaged},
                  {"be_password_lock", noKey}}),
          stopped + damagedLine
-             + QStringLiteral("\nKayıtları açılamayan bölüm: Şifrelerim (şifreleme anahtarı okunamadı). Anahtar "
-                              "zincirine erişimi düzeltip RUDO'yu yeniden başlatın.")},
+             + QStringLiteral("\nKayıtları açılamayan bölüm: Şifrelerim (şifreleme anahtarı okunamadı). Sistem "
+                              "anahtarlığına erişimi düzeltip RUDO'yu yeniden başlatın.")},
         {"held elsewhere", report({"be_banks"}, {}, {{"be_loans", BoxLockReason::other}}),
-         stopped
+         stoppedForOne
              + QStringLiteral("Kayıtları açılamayan bölüm: Banka Kredi Takibim. Kayıtlar silinmedi; nasıl geri "
                               "alınacağı en üstteki uyarıda yazıyor.")},
     };

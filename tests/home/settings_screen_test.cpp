@@ -392,11 +392,23 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
                            std::vector<std::pair<QString, BoxLockReason>> locked) {
         return test::personalBoxesReport(std::move(encrypted), std::move(plain), std::move(locked));
     };
+    // The keychain answered without the key.
+    const auto keyLost = [](PersonalBoxesReport r) {
+        r.keyMissing = true;
+        return r;
+    };
     const QStringList some{QStringLiteral("be_loans"), QStringLiteral("be_staff")};
     const auto damaged = BoxLockReason::unreadableFile;
     const auto noKey = BoxLockReason::noKey;
-    const QString plainLine = QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. "
+    const QString plainLine = QStringLiteral("Sistem anahtarlığına erişilemedi; kişisel veriler bu açılışta şifresiz. "
                                              "Sonraki açılışta yeniden denenecek.");
+    const QString unreachableLine = QStringLiteral(
+        "Şifreli kişisel veriler açılamadı (2 kutu): sistem anahtarlığına erişilemedi. Verileriniz silinmedi; bu "
+        "oturumda boş görünür. Sistem anahtarlığına erişimi düzeltip RUDO'yu yeniden başlatın.");
+    const QString keyLostLine = QStringLiteral(
+        "Şifreli kişisel veriler açılamadı (2 kutu): şifreleme anahtarı sistem anahtarlığında bulunamadı. Verileriniz "
+        "silinmedi; bu oturumda boş görünür. Şifreleme anahtarı sistem anahtarlığına geri yüklenince RUDO'yu yeniden "
+        "başlatın.");
     const QString kept = QStringLiteral(" Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda yazıyor.");
     const struct {
         const char* name;
@@ -408,10 +420,19 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
          QStringLiteral(
              "Açık: kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi anahtar "
              "zincirinde). Dışa aktardığınız yedek dosyaları, yedek parolası tanımlıysa AES ile şifrelenir.")},
-        {"the key lost", report({}, {}, {{QStringLiteral("be_banks"), noKey}, {QStringLiteral("be_loans"), noKey}}),
+        {"no keychain: encrypted boxes wait",
+         report({}, {}, {{QStringLiteral("be_banks"), noKey}, {QStringLiteral("be_loans"), noKey}}), "lock_open",
+         unreachableLine},
+        {"the key lost",
+         keyLost(report({}, {}, {{QStringLiteral("be_banks"), noKey}, {QStringLiteral("be_loans"), noKey}})),
+         "lock_open", keyLostLine},
+        // Boxes without a marker opened plain beside those waiting for the lost key.
+        {"the key lost beside plain boxes",
+         keyLost(report({}, some, {{QStringLiteral("be_banks"), noKey}, {QStringLiteral("be_expenses"), noKey}})),
          "lock_open",
-         QStringLiteral("Şifreli kişisel veriler açılamadı (2 kutu): anahtar bulunamadı. Verileriniz silinmedi; bu "
-                        "oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")},
+         QStringLiteral("Şifreleme anahtarı sistem anahtarlığında bulunamadı; açılan kişisel bölümler bu açılışta "
+                        "şifresiz. Sonraki açılışta yeniden denenecek.\n")
+             + keyLostLine},
         // No keychain and two damaged plain files: no key is blamed for them.
         {"two damaged plain files",
          report({}, some, {{QStringLiteral("be_banks"), damaged}, {QStringLiteral("be_expenses"), damaged}}),
@@ -433,9 +454,10 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
                  {QStringLiteral("be_saved_passwords"), noKey},
                  {QStringLiteral("be_password_lock"), noKey}}),
          "lock_open",
-         plainLine + QStringLiteral("\nKayıtları açılamayan bölüm: Banka Listesi (kayıt dosyası bozuk).") + kept
-             + QStringLiteral("\nŞifreli kişisel veriler açılamadı (2 kutu): anahtar bulunamadı. Verileriniz "
-                              "silinmedi; bu oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")},
+         QStringLiteral("Sistem anahtarlığına erişilemedi; açılan kişisel bölümler bu açılışta şifresiz. Sonraki "
+                        "açılışta yeniden denenecek.\nKayıtları açılamayan bölüm: Banka Listesi (kayıt dosyası "
+                        "bozuk).")
+             + kept + QStringLiteral("\n") + unreachableLine},
         // With the key at hand: the opened boxes are encrypted, one file is damaged.
         {"a damaged encrypted file", report(some, {}, {{QStringLiteral("be_expenses"), damaged}}), "lock",
          QStringLiteral("Açılan kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi "
@@ -459,6 +481,8 @@ TEST_F(SettingsScreenTest, TheEncryptionTileReportsThePersonalBoxes)
         // Box files stay out of the sentence.
         for (const QString& box : encryptedBoxNames())
             EXPECT_FALSE(tile.subtitle().contains(box)) << c.name;
+        // A keychain that answered is never said to be out of reach.
+        EXPECT_FALSE(c.report.keyMissing && tile.subtitle().contains(QStringLiteral("erişilemedi"))) << c.name;
     }
 
     // The hub shows this process's opening of the personal boxes.
@@ -482,12 +506,13 @@ TEST_F(SettingsScreenTest, TwoDamagedPlainBoxesWithoutAKeychainAreNamedAndNoKeyI
     openHub();
     SettingsTile* status = tile(QStringLiteral("encryption-status"));
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->subtitle(),
-              QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. Sonraki açılışta "
-                             "yeniden denenecek.\nKayıtları açılamayan bölümler: Banka Listesi ve Masraf İşlemleri "
-                             "(kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda "
-                             "yazıyor."));
-    EXPECT_FALSE(status->subtitle().contains(QStringLiteral("anahtar bulunamadı")));
+    EXPECT_EQ(
+        status->subtitle(),
+        QStringLiteral("Sistem anahtarlığına erişilemedi; kişisel veriler bu açılışta şifresiz. Sonraki "
+                       "açılışta yeniden denenecek.\nKayıtları açılamayan bölümler: Banka Listesi ve Masraf İşlemleri "
+                       "(kayıt dosyaları bozuk). Kayıtlar silinmedi; nasıl geri alınacağı en üstteki uyarıda "
+                       "yazıyor."));
+    EXPECT_FALSE(status->subtitle().contains(QStringLiteral("Şifreli kişisel veriler açılamadı")));
     hub->view()->findChild<QScrollArea*>()->ensureWidgetVisible(status);
     processEventsFor(20);
     EXPECT_TRUE(test::saveScreenshot(shell.get(), QStringLiteral("settings_encryption_damaged_plain")));

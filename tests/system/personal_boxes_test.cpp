@@ -341,7 +341,8 @@ TEST_F(PersonalBoxesTest, StoredKeyOfAnotherLengthFailsTheOpening)
         open();
         FAIL() << "expected a failure";
     } catch (const StorageError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
+        EXPECT_EQ(e.message(), QStringLiteral("Sistem anahtarlığındaki RUDO şifreleme anahtarı geçersiz: 32 bayt "
+                                              "olması gerekirken 16 bayt. Kişisel kayıtlar bu anahtarla açılamaz."));
     }
 }
 

@@ -162,6 +162,14 @@ void addBackupRows(BackupRestoreScreen* screen, QVBoxLayout* list, QWidget* colu
     list->addWidget(empty);
 }
 
+// A refusal can name sections and steps to follow: it stays until closed.
+void showRestoreFailure(SnackBarHost* snacks, const QString& error)
+{
+    if (snacks)
+        snacks->showMessage(QStringLiteral("Geri yükleme başarısız: ") + maskHomeDir(error),
+                            SnackBarHost::kUntilDismissed);
+}
+
 // What reads restored boxes: the settings (theme, text scale), the feature
 // switches (the root rebuilds) and the planned reminder notifications.
 void reloadAfterRestore()
@@ -466,6 +474,12 @@ QCoro::Task<> BackupRestoreScreen::restoreFile(QString path)
     BackupArchiveScopeReading reading = co_await statedScope(path);
     if (!self)
         co_return;
+    // An archive that no password opens is refused before the password and
+    // the question.
+    if (reading.refusal) {
+        showRestoreFailure(SnackBarHost::of(this), *reading.refusal);
+        co_return;
+    }
     // The scope of an encrypted archive shows only with its password: it is
     // asked first, so that the question says what this archive replaces.
     std::optional<QString> password;
@@ -510,10 +524,7 @@ QCoro::Task<> BackupRestoreScreen::restoreFile(QString path)
     if (!failed)
         co_return;
     closeProgress(progress);
-    // A refusal can name sections and steps to follow: it stays until closed.
-    if (snacks)
-        snacks->showMessage(QStringLiteral("Geri yükleme başarısız: ") + maskHomeDir(error),
-                            SnackBarHost::kUntilDismissed);
+    showRestoreFailure(snacks, error);
 }
 
 } // namespace rudo

@@ -173,14 +173,23 @@ EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesR
         return {true, QStringLiteral("Açık: kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim "
                                      "sistemi anahtar zincirinde). Dışa aktardığınız yedek dosyaları, yedek "
                                      "parolası tanımlıysa AES ile şifrelenir.")};
+    // Boxes locked waiting for the key; beside them only the opened ones are plain.
+    const bool waiting = !report.lockedFor(BoxLockReason::noKey).isEmpty();
     // The key is in use for every box that opened: none was left plain and
     // none waits for a key; only files that did not open stand apart.
-    const bool keyed = report.plain.isEmpty() && !report.encrypted.isEmpty()
-                       && report.lockedFor(BoxLockReason::noKey).isEmpty();
+    const bool keyed = report.plain.isEmpty() && !report.encrypted.isEmpty() && !waiting;
+    // Why no key is at hand, as the window's notice says it: a keychain that
+    // could not be reached, or one that answered without the key.
+    const auto opening = [](QString text) {
+        text[0] = text[0].toUpper();
+        return text;
+    };
     QStringList lines;
     if (!report.plain.isEmpty())
-        lines << QStringLiteral("Anahtar zincirine erişilemedi; kişisel veriler bu açılışta şifresiz. Sonraki açılışta "
-                                "yeniden denenecek.");
+        lines << opening(missingKeyCause(report))
+                     + (waiting ? QStringLiteral("; açılan kişisel bölümler bu açılışta şifresiz.")
+                                : QStringLiteral("; kişisel veriler bu açılışta şifresiz."))
+                     + QStringLiteral(" Sonraki açılışta yeniden denenecek.");
     else if (keyed)
         lines << QStringLiteral("Açılan kişisel kutular bu cihazda AES ile şifreli saklanıyor (anahtar işletim sistemi "
                                 "anahtar zincirinde).");
@@ -192,9 +201,9 @@ EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesR
         if (boxes.isEmpty())
             continue;
         if (reason == BoxLockReason::noKey)
-            lines << QStringLiteral("Şifreli kişisel veriler açılamadı (%1 kutu): anahtar bulunamadı. Verileriniz "
-                                    "silinmedi; bu oturumda boş görünür. Anahtar zincirine erişimi kontrol edin.")
-                         .arg(boxes.size());
+            lines << QStringLiteral("Şifreli kişisel veriler açılamadı (%1 kutu): %2. Verileriniz silinmedi; bu "
+                                    "oturumda boş görünür. %3.")
+                         .arg(QString::number(boxes.size()), missingKeyCause(report), opening(missingKeySteps(report)));
         else
             lines << lockedSectionsLine(boxes, reason);
     }

@@ -85,7 +85,9 @@ private:
 // process (PersonalBoxes::last()), or in the given report: whether they are
 // stored encrypted, and for the boxes that did not open, why (a damaged file
 // by its section, a missing key by the count of the encrypted boxes waiting
-// for it). Green only while every box opened under the key. An information row,
+// for it; no key at hand is told as the window's notice tells it: a keychain
+// that could not be reached, or one that answered without the key). Green
+// only while every box opened under the key. An information row,
 // not an entry: it opens nothing, so it is drawn as a status panel tinted in
 // its status colour, never tappable (no hover or pressed look, no focus, the
 // arrow cursor).

@@ -469,6 +469,34 @@ TEST_F(BackupRestoreScreenTest, ARefusedArchiveShowsTheSnackBarAndTheScreenStays
     setFilePickerOverride({});
 }
 
+// A backup another program packed again (AE-2), which no password opens, is
+// refused as soon as it is picked: no password is asked for, no question put.
+TEST_F(BackupRestoreScreenTest, ARepackedArchiveIsRefusedBeforeThePasswordAndTheQuestion)
+{
+    logInTestUser();
+    putRecord(kMenuBox, menuNode("m1"));
+    const QString archive = runTask(buildBackupFile(tempDir() + QStringLiteral("/rudo_yedek_20261217_0130.zip"),
+                                                    QStringLiteral("Parola123"), BackupScope::full));
+    rewriteAesEntries(archive, [](const QByteArray&) { return true; });
+    setFilePickerOverride([&](const PickFileRequest&) -> std::optional<QString> { return archive; });
+    int prompts = 0;
+    setBackupPasswordPromptOverride([&](const QString&) -> std::optional<QString> {
+        ++prompts;
+        return QStringLiteral("Parola123");
+    });
+    auto* screen = open();
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("backup-restore-pick")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor(
+        [&] { return !window.snack().isEmpty() || !noDialog(QStringLiteral("backup-restore-confirm")); }, 20000));
+    EXPECT_EQ(window.snack(), QStringLiteral("Geri yükleme başarısız: ") + kRepackedArchiveRefusal);
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(noDialog(QStringLiteral("backup-restore-confirm")));
+    EXPECT_TRUE(window.shell.snackBars()->isStaying());
+    EXPECT_EQ(window.shell.currentPage(), screen);
+    EXPECT_TRUE(screenshots(&window.shell, QStringLiteral("backup_restore_repacked_refused")));
+    setFilePickerOverride({});
+}
+
 TEST_F(BackupRestoreScreenTest, ThePasswordOfAnEncryptedBackupIsTypedStraightIntoItsField)
 {
     logInTestUser();

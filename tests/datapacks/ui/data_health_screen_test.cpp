@@ -520,14 +520,15 @@ TEST_F(DataHealthScreenTest, DamagedPlainBoxesAreNamedByTheirSectionsAndNoKeyIsB
     const HealthCheck content = check(screen, 1);
     EXPECT_EQ(content.level, HealthLevel::bad);
     EXPECT_EQ(content.summary, QStringLiteral("yedek alınamıyor"));
-    EXPECT_EQ(content.detail, QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu. Boş yedek, sağlam "
-                                             "yedeklerinizin yerine geçmesin diye bu bilinçli bir durdurmadır.\n")
+    EXPECT_EQ(content.detail, QStringLiteral("Kişisel veriler açılamadığı için yedekleme durduruldu: açılamayan "
+                                             "bölümlerin kayıtları yedekte eksik kalırdı; eksik yedek, o kayıtları "
+                                             "taşıyan önceki yedeklerinizin yerine geçebilirdi.\n")
                                   + sections);
     // The boxes that opened are plain: that is the encryption's state.
     const HealthCheck encryption = check(screen, 2);
     EXPECT_EQ(encryption.level, HealthLevel::warn);
     EXPECT_EQ(encryption.summary, QString::number(report.plain.size()) + QStringLiteral(" kutu şifresiz"));
-    EXPECT_EQ(encryption.detail, QStringLiteral("Anahtar zincirine erişilemediği için bu açılışta şifresiz "
+    EXPECT_EQ(encryption.detail, QStringLiteral("Sistem anahtarlığına erişilemedi; bu açılışta şifresiz "
                                                 "çalışılıyor. Sonraki açılışta yeniden denenecek.\n")
                                      + sections);
     // The stored refusal is told with this opening's cause.
@@ -536,7 +537,7 @@ TEST_F(DataHealthScreenTest, DamagedPlainBoxesAreNamedByTheirSectionsAndNoKeyIsB
         << check(screen, 0).detail.toStdString();
     for (const HealthCheck& c : screen->checks()) {
         EXPECT_FALSE(c.detail.contains(QStringLiteral("anahtar bulunam"))) << c.title.toStdString();
-        EXPECT_FALSE(c.detail.contains(QStringLiteral("Anahtar zincirine erişimi"))) << c.title.toStdString();
+        EXPECT_FALSE(c.detail.contains(QStringLiteral("anahtarlığına erişimi"))) << c.title.toStdString();
         EXPECT_FALSE(c.detail.contains(QStringLiteral("be_"))) << c.title.toStdString();
     }
     EXPECT_EQ(screen->summaryHeading()->text(), QStringLiteral("Acil ilgi gerekiyor"));

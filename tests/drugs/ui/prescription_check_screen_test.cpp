@@ -2,6 +2,7 @@
 // alcohol, summary and the failure of a context build.
 #include "common/test_support.h"
 #include "common/themed_look.h"
+#include "core/storage_error.h"
 #include "drugs/drug_test_support.h"
 #include "drugs/interaction_mechanisms.h"
 #include "drugs/ui/drug_note_opener.h"
@@ -21,8 +22,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QToolButton>
-
-#include <stdexcept>
 
 using namespace rudo;
 
@@ -304,7 +303,7 @@ TEST_F(PrescriptionCheckScreenTest, AFailedContextBuildLeavesThePrescriptionAsIt
     BoxStore::openBox(kUsageStatsBox);
     PrescriptionCheckScreen* s = open(std::nullopt, QSize(1000, 720), [](const PaidDrug& d) -> DrugContext {
         if (d.barcode == QStringLiteral("8690000000002"))
-            throw std::runtime_error("arama bozuk");
+            throw StorageError(QStringLiteral("arama bozuk"));
         return {};
     });
     test::runTask(s->add(drug("8690000000001")));
