@@ -28,21 +28,6 @@ QByteArray encodedCopyPath(const QString& path) { return QFile::encodeName(path)
     throw StorageError(QStringLiteral("%1: %2 (%3)").arg(what, name, QString::fromLocal8Bit(strerror(err))));
 }
 
-// Writes all of data at offset; false with errno set on failure.
-bool writeAllAt(int fd, const char* data, size_t length, qint64 offset)
-{
-    for (size_t done = 0; done < length;) {
-        const ssize_t n = ::pwrite(fd, data + done, length - done, offset + static_cast<qint64>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 QString keepDamagedCopy(int fd, const QString& directory, const QString& path, const QString& name)
@@ -67,7 +52,7 @@ QString keepDamagedCopy(int fd, const QString& directory, const QString& path, c
         qint64 at = 0;
         for (;;) {
             const ssize_t n = boxio::preadAll(fd, chunk.get(), 1 << 20, at);
-            if (n < 0 || (n > 0 && !writeAllAt(out, chunk.get(), static_cast<size_t>(n), at))) {
+            if (n < 0 || (n > 0 && !boxio::pwriteAll(out, chunk.get(), static_cast<size_t>(n), at))) {
                 ok = false;
                 break;
             }

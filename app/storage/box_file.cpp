@@ -63,16 +63,8 @@ bool pwriteAll(int fd, const char* data, size_t length, qint64 offset)
         toWrite = static_cast<size_t>(limit);
         injectFailure = true;
     }
-    size_t done = 0;
-    while (done < toWrite) {
-        const ssize_t n = ::pwrite(fd, data + done, toWrite - done, offset + static_cast<qint64>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
+    if (!boxio::pwriteAll(fd, data, toWrite, offset))
+        return false;
     if (injectFailure) {
         errno = ENOSPC;
         return false;

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers of the box file engine for reading a box file's bytes.
+// Small helpers of the box file engine for reading and writing a box file's bytes.
 #include <QtGlobal>
 
 #include <cerrno>
@@ -34,6 +34,22 @@ inline ssize_t preadAll(int fd, char* data, size_t length, qint64 offset)
         done += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(done);
+}
+
+// Writes all of data at offset; false with errno set on failure.
+inline bool pwriteAll(int fd, const char* data, size_t length, qint64 offset)
+{
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd, data + done, length - done, offset + static_cast<qint64>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 } // namespace rudo::boxio

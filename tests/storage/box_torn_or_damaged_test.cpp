@@ -119,6 +119,40 @@ protected:
         return readFile(m_path);
     }
 
+    // The file of a box holding "a" and "b", then what `writes` writes,
+    // padded so that its first write begins `beforeBoundary` bytes before a
+    // sector boundary; with that write's offset.
+    std::pair<QByteArray, qsizetype> writtenBeforeBoundary(const QString& name, const BoxOptions& options,
+                                                           const std::function<void(Box&)>& writes,
+                                                           qsizetype beforeBoundary)
+    {
+        QByteArray whole = filled(name, options, [&](Box& box) {
+            box.put(QStringLiteral("a"), 1);
+            box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
+            writes(box);
+        });
+        qsizetype start = frameOffsets(whole)[2];
+        qsizetype pad = ((512 - beforeBoundary) - start % 512 + 512) % 512;
+        if (pad < 10)
+            pad += 512;
+        whole = whole.left(start) + test::paddingFrames(pad, seedOf(options)) + whole.mid(start);
+        return {whole, start + pad};
+    }
+
+    // As above: a put "ek" of `size` bytes, and a put "z" after it when `later`.
+    std::pair<QByteArray, qsizetype> putBeforeBoundary(const QString& name, const BoxOptions& options, size_t size,
+                                                       qsizetype beforeBoundary, bool later)
+    {
+        return writtenBeforeBoundary(
+            name, options,
+            [&](Box& box) {
+                box.put(QStringLiteral("ek"), Record{{"not", std::string(size, 'n')}});
+                if (later)
+                    box.put(QStringLiteral("z"), Record{{"not", std::string(700, 'z')}});
+            },
+            beforeBoundary);
+    }
+
     // Opens `state` with recovery off, then (`recoveryToo`) on. Damage:
     // refused and left as it is with it off, cut at `cutAt` after a copy with
     // it on. Torn: cut at `cutAt` either way, after a copy only when
@@ -384,24 +418,17 @@ TEST_F(TornOrDamagedTest, ATornWriteWhoseLengthFieldASectorBoundaryCutsIsCut)
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_sinirda");
         const BoxOptions options = strictOptions(kind);
-        const uint32_t seed = seedOf(options);
         // The file with the write and `after`, and the offset of the write
         // once padding puts it `lost` bytes before a boundary.
         const auto made = [&](const Write& write, qsizetype lost, const Write& after) {
-            QByteArray whole = filled(name, options, [&](Box& box) {
-                box.put(QStringLiteral("a"), 1);
-                box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
-                write(box);
-                if (after)
-                    after(box);
-            });
-            qsizetype start = frameOffsets(whole)[2];
-            qsizetype pad = ((512 - lost) - start % 512 + 512) % 512;
-            if (pad < 10)
-                pad += 512;
-            whole = whole.left(start) + test::paddingFrames(pad, seed) + whole.mid(start);
-            start += pad;
-            return std::pair{whole, start};
+            return writtenBeforeBoundary(
+                name, options,
+                [&](Box& box) {
+                    write(box);
+                    if (after)
+                        after(box);
+                },
+                lost);
         };
         for (const size_t size : {size_t(300), size_t(3000), size_t(70000)}) {
             const Record value{{"not", std::string(size, 'n')}};
@@ -455,24 +482,10 @@ TEST_F(TornOrDamagedTest, TheLastWriteThatLostTheSectorInsideItsLengthFieldIsCut
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_ikinci");
         const BoxOptions options = strictOptions(kind);
-        const uint32_t seed = seedOf(options);
         // The file with a put of `size` bytes, `later` or not, and its offset
         // once padding puts it `kept` bytes before a boundary.
         const auto made = [&](size_t size, qsizetype kept, bool later) {
-            QByteArray whole = filled(name, options, [&](Box& box) {
-                box.put(QStringLiteral("a"), 1);
-                box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
-                box.put(QStringLiteral("ek"), Record{{"not", std::string(size, 'n')}});
-                if (later)
-                    box.put(QStringLiteral("z"), Record{{"not", std::string(700, 'z')}});
-            });
-            qsizetype start = frameOffsets(whole)[2];
-            qsizetype pad = ((512 - kept) - start % 512 + 512) % 512;
-            if (pad < 10)
-                pad += 512;
-            whole = whole.left(start) + test::paddingFrames(pad, seed) + whole.mid(start);
-            start += pad;
-            return std::pair{whole, start};
+            return putBeforeBoundary(name, options, size, kept, later);
         };
         struct Case {
             size_t size;
@@ -559,24 +572,11 @@ TEST_F(TornOrDamagedTest, ALastWriteThatLostItsHeadAndAnotherSectorIsCut)
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromLatin1(kind.name) + QStringLiteral("_bas_ve_sektor");
         const BoxOptions options = strictOptions(kind);
-        const uint32_t seed = seedOf(options);
         // The file with a put of `size` bytes (and a put after it when
         // `later`), and its offset once padding puts it `lost` bytes before a
         // boundary; those bytes zeros.
         const auto made = [&](size_t size, qsizetype lost, bool later) {
-            QByteArray whole = filled(name, options, [&](Box& box) {
-                box.put(QStringLiteral("a"), 1);
-                box.put(QStringLiteral("b"), Record{{"ad", "iki"}});
-                box.put(QStringLiteral("ek"), Record{{"not", std::string(size, 'n')}});
-                if (later)
-                    box.put(QStringLiteral("z"), Record{{"not", std::string(700, 'z')}});
-            });
-            qsizetype start = frameOffsets(whole)[2];
-            qsizetype pad = ((kSector - lost) - start % kSector + kSector) % kSector;
-            if (pad < 10)
-                pad += kSector;
-            whole = whole.left(start) + test::paddingFrames(pad, seed) + whole.mid(start);
-            start += pad;
+            const auto [whole, start] = putBeforeBoundary(name, options, size, lost, later);
             return std::pair{zeroed(whole, start, start + lost), start};
         };
         for (const size_t size : {size_t(3000), size_t(70000), size_t(1000000)}) {
