@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rudo {
@@ -69,10 +70,18 @@ void answerLaterStarts(QLocalServer* server, QPointer<QWidget> window)
 
 QString instanceServerName(const QString& folder)
 {
+    // The folder itself (its device and inode) as well as its path: the
+    // abstract namespace is shared by every mount namespace of the network
+    // namespace, where one path may lead to different folders (a sandbox or
+    // container with a home of its own).
     const QFileInfo info(folder);
     const QString canonical = info.canonicalFilePath();
     const QString path = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256);
+    QByteArray identity = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(identity.constData(), &st) == 0)
+        identity += '\0' + QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
+    const QByteArray digest = QCryptographicHash::hash(identity, QCryptographicHash::Sha256);
     return QStringLiteral("RUDO-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(digest.toHex().left(32)));
 }
 

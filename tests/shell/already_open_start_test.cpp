@@ -9,9 +9,11 @@
 #include "shell/single_instance.h"
 #include "system/system_boxes.h"
 
+#include <QDir>
 #include <QLocalServer>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace rudo;
 
@@ -94,4 +96,21 @@ TEST_F(AlreadyOpenStartTest, WhenTheOpenRudoDoesNotAnswerTheStartStillTouchesNot
     EXPECT_FALSE(BoxStore::isBoxOpen(kSettingsBox));
     EXPECT_EQ(QDir(test::documentsDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     test::saveScreenshot(&second, QStringLiteral("already_open_no_answer"));
+}
+
+// The name a start takes is the folder's, not only its path's: another folder
+// at the same path (a sandbox or container with a home of its own, which
+// shares the socket namespace) is not taken for the open one.
+TEST(InstanceServerNameTest, AnotherFolderAtTheSamePathHasAnotherName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString path = root.filePath(QStringLiteral("RUDO"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    const QString first = instanceServerName(path);
+    EXPECT_EQ(instanceServerName(path), first);
+    EXPECT_EQ(instanceServerName(path + QStringLiteral("/")), first);
+    ASSERT_TRUE(QDir().rename(path, root.filePath(QStringLiteral("eski"))));
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_NE(instanceServerName(path), first);
 }
