@@ -7,39 +7,16 @@
 #include "widgets/toggle_switch.h"
 #include "widgets/turkish_money_input_formatter.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace rudo {
 namespace {
-
-// The text of a check row: a click on it toggles the box.
-class CheckText : public QLabel {
-public:
-    CheckText(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), m_box(box)
-    {
-        setWordWrap(true);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_box->isEnabled())
-            m_box->toggle();
-        QLabel::mouseReleaseEvent(event);
-    }
-
-private:
-    QCheckBox* m_box;
-};
 
 // Keeps a unit label inside the right end of a line edit, the text clear of it.
 class SuffixPlacer : public QObject {
@@ -101,28 +78,6 @@ QWidget* officeCaptionedCombo(const QString& label, const QString& key, QComboBo
     layout->addWidget(caption);
     layout->addWidget(*combo);
     return box;
-}
-
-QWidget* officeCheckRow(const QString& text, const QString& key, QCheckBox** box, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    *box = new QCheckBox(row);
-    (*box)->setObjectName(key);
-    (*box)->setAccessibleName(text);
-    (*box)->setCursor(Qt::PointingHandCursor);
-    auto* label = new CheckText(text, *box, row);
-    TextScale::setFont(label, 15);
-    // The box beside the first line of the text.
-    auto* boxColumn = new QVBoxLayout;
-    boxColumn->setContentsMargins(0, 3, 0, 0);
-    boxColumn->addWidget(*box);
-    boxColumn->addStretch(1);
-    layout->addLayout(boxColumn);
-    layout->addWidget(label, 1);
-    return row;
 }
 
 QWidget* officeSwitchRow(const QString& title, const QString& subtitle, const QString& key, ToggleSwitch** toggle,

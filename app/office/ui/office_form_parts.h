@@ -4,7 +4,6 @@
 
 #include <optional>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,9 +22,6 @@ QWidget* officeCaptionedCombo(const QString& label, const QString& key, QComboBo
 // the switch at the right; the switch's object name is the key.
 QWidget* officeSwitchRow(const QString& title, const QString& subtitle, const QString& key, ToggleSwitch** toggle,
                          QWidget* parent);
-// A check box at the leading side of its text, which wraps in a narrow form
-// and toggles the box when clicked; the box's object name is the key.
-QWidget* officeCheckRow(const QString& text, const QString& key, QCheckBox** box, QWidget* parent);
 // Makes a line edit a money field (the typed digits read as kuruş), with an
 // optional unit shown inside its right end.
 void makeOfficeMoneyField(QLineEdit* field, const QString& suffix = {});

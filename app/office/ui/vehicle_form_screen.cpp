@@ -11,6 +11,7 @@
 #include "personal/ui/date_fields.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/check_row.h"
 #include "widgets/material_icons.h"
 #include "widgets/screen_layout.h"
 #include "widgets/style_helpers.h"
@@ -35,7 +36,7 @@ std::optional<QDate> vehicleDayOf(const std::optional<QDateTime>& t)
 
 QWidget* includeRow(const QString& text, const QString& key, bool checked, QCheckBox** box, QWidget* parent)
 {
-    QWidget* row = officeCheckRow(text, key, box, parent);
+    QWidget* row = checkRow(text, key, box, parent);
     (*box)->setChecked(checked);
     return row;
 }

@@ -11,6 +11,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_shell.h"
 #include "widgets/app_theme.h"
+#include "widgets/check_row.h"
 #include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
 #include "widgets/save_error.h"
@@ -159,12 +160,11 @@ PatientFormScreen::PatientFormScreen(std::optional<Patient> patient, QWidget* pa
                     QStringLiteral("Notlar (yalnızca siz görürsünüz, hasta çıktısında yer almaz)"), m_p.notes, 3);
 
     heading(column, host, QStringLiteral("Kişisel verilerin korunması"));
-    m_consent = new QCheckBox(QStringLiteral("KVKK aydınlatma metni okutuldu; sağlık verilerinin takip amacıyla "
-                                             "işlenmesi için açık rıza alındı"),
-                              host);
-    m_consent->setObjectName(QStringLiteral("f-consent"));
+    // The long line wraps beside its box at any text size.
+    column->addWidget(checkRow(QStringLiteral("KVKK aydınlatma metni okutuldu; sağlık verilerinin takip amacıyla "
+                                              "işlenmesi için açık rıza alındı"),
+                               QStringLiteral("f-consent"), &m_consent, host, TextScale::kBodySize));
     m_consent->setChecked(m_p.consentAt.has_value());
-    column->addWidget(m_consent);
     column->addWidget(textLabel(m_p.consentAt ? QStringLiteral("Rıza tarihi: ") + formatDateShort(*m_p.consentAt)
                                               : QStringLiteral("Sağlık verisi özel nitelikli kişisel veridir; hastanın "
                                                                "açık rızası gerekir."),

@@ -22,6 +22,7 @@
 #include "widgets/style_helpers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
@@ -259,6 +260,40 @@ TEST_F(PatientScreensTest, AnEmptySaveFromTheFootOfTheFormShowsTheFirstMessage)
     EXPECT_EQ(window.focusWidget(), first);
     test::saveScreenshot(&window, QStringLiteral("patient_form_empty_save"));
     EXPECT_TRUE(PatientRepository().all().empty());
+}
+
+// At the largest text size on a 1280×800 screen every text of the form shows
+// in full, the consent's long line too, and a click on that line ticks it.
+TEST_F(PatientScreensTest, AtTheLargestTextSizeTheFormShowsEveryTextInFull)
+{
+    test::ThemedLook look(1.5);
+    window.resize(1280, 800);
+    open();
+    auto* form = push(new PatientFormScreen(std::nullopt));
+    processEventsFor(20);
+    QStringList cut;
+    for (QCheckBox* box : form->findChildren<QCheckBox*>())
+        if (box->isVisible() && box->width() < box->sizeHint().width())
+            cut << box->text().left(30);
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        if (label->wordWrap() ? label->height() < label->heightForWidth(label->width())
+                              : label->width() < label->sizeHint().width())
+            cut << label->text().left(30);
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+    auto* consent = child<QCheckBox>(form, QStringLiteral("f-consent"));
+    ASSERT_NE(consent, nullptr);
+    form->findChild<QScrollArea*>()->ensureWidgetVisible(consent);
+    test::saveScreenshot(&window, QStringLiteral("patient_form_150"));
+    QLabel* consentText = nullptr;
+    for (QLabel* label : form->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("KVKK aydınlatma metni okutuldu")))
+            consentText = label;
+    ASSERT_NE(consentText, nullptr);
+    QTest::mouseClick(consentText, Qt::LeftButton);
+    EXPECT_TRUE(consent->isChecked());
 }
 
 TEST_F(PatientScreensTest, VisitFormValidatesMeasurementsAndOffersQuickFollowUps)
