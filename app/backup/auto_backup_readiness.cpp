@@ -3,6 +3,7 @@
 #include "backup/backup_boxes.h"
 #include "backup/backup_errors.h"
 #include "backup/backup_password_store.h"
+#include "core/turkish_text.h"
 #include "patients/patient_boxes.h"
 #include "patients/saved_password_repository.h"
 #include "storage/box.h"
@@ -44,11 +45,9 @@ std::optional<QString> autoBackupBlock(AutoBackupPasswordNeed need, bool keychai
     if (BackupLockedBoxException::refusesNow()) {
         // No password helps here: a backup would lack the locked sections' records.
         const PersonalBoxesReport& boxes = PersonalBoxes::last();
-        QString missing = lockedBoxesMissingFromBackup(boxes.locked);
-        missing[0] = missing[0].toUpper();
         return (QStringList{QStringLiteral("Otomatik yedek alınamıyor: kişisel veriler açılamadığı için bu giderilene "
                                            "kadar otomatik de elle de yedek alınmıyor."),
-                            missing}
+                            sentenceStart(lockedBoxesMissingFromBackup(boxes.locked))}
                 + lockedBoxesCause(boxes, boxes.locked))
             .join(QLatin1Char(' '));
     }

@@ -1,5 +1,6 @@
 #include "backup/backup_errors.h"
 
+#include "core/turkish_text.h"
 #include "system/personal_boxes.h"
 
 namespace rudo {
@@ -22,13 +23,6 @@ QString damagedFilesRestoreSteps(qsizetype files)
         .arg(files == 1 ? QStringLiteral("bozuk dosyayı") : QStringLiteral("bozuk dosyaları"));
 }
 
-// The steps above opening a sentence (their first letters need no Turkish casing).
-QString capitalisedSteps(QString steps)
-{
-    steps[0] = steps[0].toUpper();
-    return steps;
-}
-
 } // namespace
 
 QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringList& boxes, bool restoring)
@@ -43,7 +37,7 @@ QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringLis
         case BoxLockReason::unreadableFile:
             if (restoring)
                 sentence += QStringLiteral(" Kayıtlar silinmedi. ")
-                            + capitalisedSteps(damagedFilesRestoreSteps(locked.size()));
+                            + sentenceStart(damagedFilesRestoreSteps(locked.size()));
             else
                 sentence += lockedRecordsKeptClause();
             break;
@@ -56,7 +50,7 @@ QStringList lockedBoxesCause(const PersonalBoxesReport& report, const QStringLis
                                      : QStringLiteral("nasıl geri alınacağı en üstteki uyarıda yazıyor."));
             break;
         case BoxLockReason::noKey:
-            sentence += QLatin1Char(' ') + capitalisedSteps(missingKeySteps(report)) + QLatin1Char('.');
+            sentence += QLatin1Char(' ') + sentenceStart(missingKeySteps(report)) + QLatin1Char('.');
             break;
         case BoxLockReason::diskFull:
         case BoxLockReason::other:

@@ -99,6 +99,8 @@ QString turkishUpper(const QString& text)
     return s.toUpper();
 }
 
+QString sentenceStart(const QString& text) { return text.isEmpty() ? text : turkishUpper(text.left(1)) + text.mid(1); }
+
 QString searchLower(const QString& text) { return lowerText<Fold::search>(text); }
 
 QString foldSearch(const QString& text)

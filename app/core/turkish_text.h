@@ -25,6 +25,10 @@ QString turkishLower(const QString& text);
 // "i" -> "İ" and "ı" -> "I", then ordinary Unicode upper-casing.
 QString turkishUpper(const QString& text);
 
+// The text with its first letter in upper case by turkishUpper, to open a
+// sentence with a clause: "ilaç ..." -> "İlaç ...".
+QString sentenceStart(const QString& text);
+
 // turkishLower, then "ı" -> "i": the form of the substring indexes of notes and search.
 // Each helper here reads the text once and writes one result (none at all when
 // lowering changes nothing).

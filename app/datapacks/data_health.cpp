@@ -4,6 +4,7 @@
 #include "core/calc_number.h"
 #include "core/size_text.h"
 #include "core/tr_date.h"
+#include "core/turkish_text.h"
 #include "system/personal_boxes.h"
 
 #include <algorithm>
@@ -12,13 +13,6 @@ namespace rudo {
 
 namespace {
 QString num(qint64 n) { return QString::number(n); }
-
-// The clause opening a sentence (its first letter needs no Turkish casing).
-QString sentenceOpening(QString clause)
-{
-    clause[0] = clause[0].toUpper();
-    return clause;
-}
 
 // count / total × 100 with one decimal and a point.
 QString percent(int count, int total) { return fixedDecimals(100.0 * count / total, 1); }
@@ -104,7 +98,7 @@ HealthCheck encryptionCheck(const PersonalBoxesReport& boxes)
     // Why no key is at hand is told as the window's notice tells it.
     QStringList lines;
     if (!boxes.plain.isEmpty())
-        lines << sentenceOpening(missingKeyCause(boxes))
+        lines << sentenceStart(missingKeyCause(boxes))
                      + QStringLiteral("; bu açılışta şifresiz çalışılıyor. Sonraki açılışta yeniden denenecek.");
     else if (!boxes.encrypted.isEmpty())
         lines << (boxes.locked.isEmpty() ? QStringLiteral("Kişisel veriler") : QStringLiteral("Açılan kişisel kutular"))
@@ -118,7 +112,7 @@ HealthCheck encryptionCheck(const PersonalBoxesReport& boxes)
         if (reason == BoxLockReason::noKey)
             lines << QStringLiteral("Şifreli kutular açılamadı: ") + missingKeyCause(boxes)
                          + QStringLiteral(". Verileriniz SİLİNMEDİ, bu oturumda boş görünür. ")
-                         + sentenceOpening(missingKeySteps(boxes)) + QLatin1Char('.');
+                         + sentenceStart(missingKeySteps(boxes)) + QLatin1Char('.');
         else
             lines << lockedSectionsLine(locked, reason);
     }

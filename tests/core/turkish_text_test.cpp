@@ -16,6 +16,10 @@ TEST(TurkishTextTest, CaseRulesKeepTheDotsOfI)
     EXPECT_EQ(turkishLower(q("ÇİĞ ŞÜPHE Ö")), q("çiğ şüphe ö"));
     // The capital dotted I must not leave a combining dot behind.
     EXPECT_EQ(turkishLower(q("İ")).size(), 1);
+    // A clause opening a sentence: its first letter alone.
+    EXPECT_EQ(sentenceStart(q("ilaç ılık")), q("İlaç ılık"));
+    EXPECT_EQ(sentenceStart(q("ışık")), q("Işık"));
+    EXPECT_EQ(sentenceStart(QString()), QString());
 }
 
 TEST(TurkishTextTest, SearchLowerMakesOnlyTheDotlessIPlain)

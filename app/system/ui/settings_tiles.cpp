@@ -1,5 +1,6 @@
 #include "system/ui/settings_tiles.h"
 
+#include "core/turkish_text.h"
 #include "widgets/app_theme.h"
 #include "widgets/material_icons.h"
 #include "widgets/press_state.h"
@@ -180,13 +181,9 @@ EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesR
     const bool keyed = report.plain.isEmpty() && !report.encrypted.isEmpty() && !waiting;
     // Why no key is at hand, as the window's notice says it: a keychain that
     // could not be reached, or one that answered without the key.
-    const auto opening = [](QString text) {
-        text[0] = text[0].toUpper();
-        return text;
-    };
     QStringList lines;
     if (!report.plain.isEmpty())
-        lines << opening(missingKeyCause(report))
+        lines << sentenceStart(missingKeyCause(report))
                      + (waiting ? QStringLiteral("; açılan kişisel bölümler bu açılışta şifresiz.")
                                 : QStringLiteral("; kişisel veriler bu açılışta şifresiz."))
                      + QStringLiteral(" Sonraki açılışta yeniden denenecek.");
@@ -203,7 +200,8 @@ EncryptionStatusTile::Status EncryptionStatusTile::describe(const PersonalBoxesR
         if (reason == BoxLockReason::noKey)
             lines << QStringLiteral("Şifreli kişisel veriler açılamadı (%1 kutu): %2. Verileriniz silinmedi; bu "
                                     "oturumda boş görünür. %3.")
-                         .arg(QString::number(boxes.size()), missingKeyCause(report), opening(missingKeySteps(report)));
+                         .arg(QString::number(boxes.size()), missingKeyCause(report),
+                              sentenceStart(missingKeySteps(report)));
         else
             lines << lockedSectionsLine(boxes, reason);
     }
