@@ -126,8 +126,13 @@ TEST(DialogsTest, ADialogTallerThanItsScreenScrollsItsTextAndKeepsItsButtonsInVi
         if (c.availableHeight > 0)
             fitDialogToHeight(dialog, c.availableHeight);
         QCoro::Task<int> shown = showDialog(dialog);
-        processEventsFor(20);
         const int limit = c.availableHeight > 0 ? c.availableHeight : screen.height();
+        // Fitted once it is shown and laid out: waited for, not timed.
+        waitFor([&] {
+            return dialog->isVisible() && dialog->frameGeometry().height() <= limit
+                   && (dialog->findChild<QScrollArea*>() != nullptr) == c.scrolls
+                   && text->height() >= text->heightForWidth(text->width());
+        });
         EXPECT_LE(dialog->frameGeometry().height(), limit) << c.name;
         EXPECT_TRUE(ok->isVisible() && inside(ok, dialog)) << c.name;
         // The whole text has the height its lines need, in view or in a scroll area.
@@ -162,7 +167,7 @@ TEST(DialogsTest, ADialogThatGrowsPastTheScreensFootMovesUp)
     // Placed low, as a dialog centred on a window at the screen's foot is.
     dialog->move(screen.left() + 40, screen.bottom() - 260);
     QCoro::Task<int> shown = showDialog(dialog);
-    processEventsFor(20);
+    waitFor([&] { return dialog->isVisible() && dialog->frameGeometry().bottom() <= screen.bottom(); });
     ASSERT_LE(dialog->frameGeometry().bottom(), screen.bottom());
     const int before = dialog->height();
     // A message shown under the text, as a refused input shows one.
@@ -171,7 +176,7 @@ TEST(DialogsTest, ADialogThatGrowsPastTheScreensFootMovesUp)
     static_cast<QVBoxLayout*>(dialog->layout())->insertWidget(2, message);
     message->setMinimumHeight(160);
     ASSERT_TRUE(waitFor([&] { return dialog->height() >= before + 160; }));
-    processEventsFor(20);
+    waitFor([&] { return dialog->frameGeometry().bottom() <= screen.bottom(); });
     EXPECT_LE(dialog->frameGeometry().bottom(), screen.bottom());
     EXPECT_TRUE(inside(ok, dialog));
     dialog->reject();

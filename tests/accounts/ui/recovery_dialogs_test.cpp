@@ -197,7 +197,8 @@ TEST_F(RecoveryDialogsTest, AtTheLargestTextSizeTheOfferAndTheCodeShowTheirTexts
     startDetached(markDone(offerRecoveryCode(context(), owner), &done));
     QDialog* offer = openDialog(QStringLiteral("recoveryOfferDialog"));
     ASSERT_NE(offer, nullptr);
-    processEventsFor(20);
+    // Laid out once it is shown: waited for, as a loaded machine takes its time.
+    waitFor([&] { return textsCutIn(offer).isEmpty(); });
     EXPECT_EQ(textsCutIn(offer), QStringList());
     EXPECT_LE(offer->frameGeometry().height(), screenHeight);
     test::saveScreenshot(offer, QStringLiteral("recovery_offer_150"));
@@ -205,7 +206,7 @@ TEST_F(RecoveryDialogsTest, AtTheLargestTextSizeTheOfferAndTheCodeShowTheirTexts
 
     auto* dialog = openDialog<RecoveryCodeDialog>();
     ASSERT_NE(dialog, nullptr);
-    processEventsFor(20);
+    waitFor([&] { return textsCutIn(dialog).isEmpty(); });
     EXPECT_EQ(textsCutIn(dialog), QStringList());
     EXPECT_LE(dialog->frameGeometry().height(), screenHeight);
     EXPECT_TRUE(

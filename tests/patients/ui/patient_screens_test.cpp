@@ -270,18 +270,23 @@ TEST_F(PatientScreensTest, AtTheLargestTextSizeTheFormShowsEveryTextInFull)
     window.resize(1280, 800);
     open();
     auto* form = push(new PatientFormScreen(std::nullopt));
-    processEventsFor(20);
-    QStringList cut;
-    for (QCheckBox* box : form->findChildren<QCheckBox*>())
-        if (box->isVisible() && box->width() < box->sizeHint().width())
-            cut << box->text().left(30);
-    for (QLabel* label : form->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty())
-            continue;
-        if (label->wordWrap() ? label->height() < label->heightForWidth(label->width())
-                              : label->width() < label->sizeHint().width())
-            cut << label->text().left(30);
-    }
+    const auto cutTexts = [form] {
+        QStringList cut;
+        for (QCheckBox* box : form->findChildren<QCheckBox*>())
+            if (box->isVisible() && box->width() < box->sizeHint().width())
+                cut << box->text().left(30);
+        for (QLabel* label : form->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            if (label->wordWrap() ? label->height() < label->heightForWidth(label->width())
+                                  : label->width() < label->sizeHint().width())
+                cut << label->text().left(30);
+        }
+        return cut;
+    };
+    // Laid out at the new size once shown: waited for, not timed.
+    waitFor([&] { return cutTexts().isEmpty(); });
+    const QStringList cut = cutTexts();
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
     auto* consent = child<QCheckBox>(form, QStringLiteral("f-consent"));
     ASSERT_NE(consent, nullptr);
@@ -394,7 +399,7 @@ TEST_F(PatientScreensTest, ADiastolicPressureNotBelowTheSystolicIsRefusedAtItsFi
     for (const QString& typed : {QStringLiteral("180"), QStringLiteral("120")}) {
         dia->setText(typed);
         QTest::mouseClick(save, Qt::LeftButton);
-        processEventsFor(20);
+        waitFor([&] { return hasFieldError(dia) && window.focusWidget() == dia; });
         EXPECT_EQ(shown(form, QStringLiteral("m-error-dia")), QStringLiteral("Sistolik tansiyondan düşük olmalı"))
             << typed.toStdString();
         EXPECT_TRUE(hasFieldError(dia));
@@ -422,10 +427,13 @@ TEST_F(PatientScreensTest, AnOldVisitWithTheDiastolicAboveTheSystolicStillShowsA
     PatientRepository().saveVisit(old);
 
     auto* detail = push(new PatientDetailScreen(p.id));
-    processEventsFor(20);
     QStringList labels;
-    for (QLabel* l : detail->findChildren<QLabel*>())
-        labels << l->text();
+    waitFor([&] {
+        labels.clear();
+        for (QLabel* l : detail->findChildren<QLabel*>())
+            labels << l->text();
+        return !labels.filter(QStringLiteral("Sist. 120 · Diyast. 180")).isEmpty();
+    });
     EXPECT_EQ(labels.filter(QStringLiteral("Sist. 120 · Diyast. 180")).size(), 1) << labels.join(" | ").toStdString();
     EXPECT_EQ(labels.filter(QStringLiteral("Diyastolik tansiyon: 180 mmHg")).size(), 1);
 
