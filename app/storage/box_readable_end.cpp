@@ -19,6 +19,15 @@ using boxio::rd32;
 
 namespace {
 
+// The bytes of a length field at `at` that lie before the sector boundary
+// inside it, as a mask of its low (first) bytes; 0 when no boundary falls
+// inside the field.
+uint32_t lengthBytesBeforeBoundary(qint64 at)
+{
+    const qint64 before = BoxReadableEnd::kSector - at % BoxReadableEnd::kSector;
+    return before >= 4 ? 0 : (uint32_t(1) << (8 * before)) - 1;
+}
+
 // The bytes of a file up to `limit`, read through a window of `size` bytes
 // that moves on demand (or straight from the file when it is in memory).
 class FileWindow {
@@ -433,13 +442,9 @@ qint64 BoxReadableEnd::tornHeadAcrossSector(qint64 at, uint32_t length) const
 {
     // The bytes of the length field before the boundary read as zeros, the
     // ones after it do not (a length of 0 is the zero-head rule's).
-    const qint64 sectorEnd = (at / kSector + 1) * kSector;
-    const qint64 lost = sectorEnd - at;
     const qint64 fileSize = m_file.size;
-    if (length == 0 || lost >= 4 || fileSize - at < 4)
-        return -1;
-    const uint32_t lowBytes = (uint32_t(1) << (8 * lost)) - 1;
-    if ((length & lowBytes) != 0)
+    const uint32_t lowBytes = lengthBytesBeforeBoundary(at);
+    if (length == 0 || lowBytes == 0 || fileSize - at < 4 || (length & lowBytes) != 0)
         return -1;
     // The frame's true length is the one its field reads plus what the zeros
     // hid. It ends where the writes after it begin: at a frame header (the
@@ -501,12 +506,9 @@ bool BoxReadableEnd::tornHeadWithLostSector(qint64 at, uint32_t length) const
     // The bytes of the length field before the boundary read as zeros, the
     // ones after it do not (a length of 0 is the zero-head rule's).
     const qint64 boundary = (at / kSector + 1) * kSector;
-    const qint64 lost = boundary - at;
     const qint64 fileSize = m_file.size;
-    if (length == 0 || lost >= 4 || fileSize - at < 11)
-        return false;
-    const uint32_t lowBytes = (uint32_t(1) << (8 * lost)) - 1;
-    if ((length & lowBytes) != 0)
+    const uint32_t lowBytes = lengthBytesBeforeBoundary(at);
+    if (length == 0 || lowBytes == 0 || fileSize - at < 11 || (length & lowBytes) != 0)
         return false;
     FileWindow window(m_file, fileSize, kSector);
     const char* first = window.bytes(at, 11);
@@ -557,11 +559,8 @@ bool BoxReadableEnd::lostSectorInLengthField(qint64 at, uint32_t length) const
     // The bytes of the length field after the boundary read as zeros, as
     // does the sector they begin, up to the frame's end.
     const qint64 sectorEnd = (at / kSector + 1) * kSector;
-    const qint64 kept = sectorEnd - at;
-    if (kept >= 4 || m_file.size - at < 4)
-        return false;
-    const uint32_t lowBytes = (uint32_t(1) << (8 * kept)) - 1;
-    if ((length & ~lowBytes) != 0)
+    const uint32_t lowBytes = lengthBytesBeforeBoundary(at);
+    if (lowBytes == 0 || m_file.size - at < 4 || (length & ~lowBytes) != 0)
         return false;
     // The frame is the last write: it ends where lastWriteEnds says, with a
     // length longer than its first bytes can hold (a shorter one reads whole)
@@ -652,10 +651,9 @@ bool BoxReadableEnd::cutShortBehindLostLengthBytes(qint64 at, uint32_t length) c
     // changed is left to the rules above (damage).
     const qint64 fileSize = m_file.size;
     const qint64 boundary = (at / kSector + 1) * kSector;
-    const qint64 before = boundary - at; // bytes of the length field before the boundary
-    if (fileSize % kSector != 0 || before >= 4 || fileSize - at < 5 || length == 0)
+    const uint32_t lowBytes = lengthBytesBeforeBoundary(at);
+    if (fileSize % kSector != 0 || lowBytes == 0 || fileSize - at < 5 || length == 0)
         return false;
-    const uint32_t lowBytes = (uint32_t(1) << (8 * before)) - 1;
     if ((length & lowBytes) == 0) {
         // The bytes before the boundary read as zeros; the length they may
         // hide reaches past the end of the file (one that reads past it
