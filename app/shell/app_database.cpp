@@ -67,8 +67,10 @@ QCoro::Task<> AppDatabase::openBoxes()
     recoverInterruptedRestore();
     BoxStore::init(path);
 
-    // First: the damage of a reference box is recorded here before the box
-    // is cut short.
+    // First the usage log, then the data packs' state: the damage of every
+    // box opened after them is recorded there (the log's entry and a
+    // reference box's mark) before the box is cut short.
+    openUsageBoxes();
     openDataPackBoxes();
     openMainReferenceBoxes();
     openCentralBoxes();
@@ -86,7 +88,6 @@ QCoro::Task<> AppDatabase::openBoxes()
     co_await UserAccess::migrateFromSettings();
 
     openCodeListBox();
-    openUsageBoxes();
     openContentVersionsBox();
 
     co_await SchemaMigrations::run();

@@ -30,8 +30,9 @@ bool isErrorRecordingInstalled();
 // Copies of damaged box files: the box store cuts a damaged file short after
 // copying it aside and reports each case to the hook installed here (at the
 // start of the start-up, before any box opens). Each is recorded with the place
-// "platform", naming the box and its copy; those made before the usage records
-// are open wait for recordPendingBoxDamage (once the boxes are open). The
+// "platform", naming the box and its copy, before the box is cut (the start-up
+// opens the usage records first); those made before the usage records are
+// open (their own) wait for recordPendingBoxDamage (once the boxes are open). The
 // ServiceRegistry's reset drops the waiting ones. `alsoTell` (when given) is
 // told of each case at once, before it is recorded or set to wait; what it
 // throws goes to the box store, which then leaves the file uncut (and nothing

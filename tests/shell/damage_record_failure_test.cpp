@@ -5,6 +5,7 @@
 // start records the damage, cuts the box and installs the pack again.
 #include "startup_test_support.h"
 
+#include "central/central_boxes.h"
 #include "common/failing_syncs.h"
 #include "core/app_paths.h"
 #include "core/secure_store.h"
@@ -14,6 +15,7 @@
 #include "drugs/paid_drug_repository.h"
 #include "drugs/ui/paid_drugs_screen.h"
 #include "reference/reference_boxes.h"
+#include "shell/error_recording.h"
 #include "shell/startup_failure_app.h"
 #include "storage/box_files.h"
 
@@ -105,6 +107,29 @@ TEST_F(DamageRecordFailureTest, ADamagedBoxIsLeftUncutUntilItsDamageIsOnTheDisk)
         EXPECT_EQ(BoxStore::box(kMenuBox)->length(), menus);
         test::resetStartupSingletons();
     }
+}
+
+// A damaged box of no data pack (the canned replies) is named in the usage
+// records before it is cut short: a start killed right after the cut leaves
+// its entry there beside the damaged copy.
+TEST_F(DamageRecordFailureTest, ADamagedBoxIsLoggedBeforeItIsCut)
+{
+    test::runTask(Startup::run(showScreens()));
+    test::resetStartupSingletons();
+    const QString file = deviceBoxFile(kCannedRepliesBox);
+    ASSERT_TRUE(test::flipFileByte(file, QFileInfo(file).size() / 2));
+    const qint64 damagedSize = QFileInfo(file).size();
+
+    // The size of the box file whenever a damage entry is recorded.
+    std::vector<qint64> sizesWhenLogged;
+    setErrorSink([&](const QString& message, const std::optional<QString>&, const QString&) {
+        if (message.startsWith(kCannedRepliesBox + QStringLiteral(" kutusunun dosyası bozuk")))
+            sizesWhenLogged.push_back(QFileInfo(file).size());
+    });
+    test::runTask(Startup::run(showScreens()));
+    EXPECT_EQ(damagedCopiesOf(kCannedRepliesBox).size(), 1);
+    EXPECT_EQ(sizesWhenLogged, std::vector<qint64>{damagedSize});
+    test::resetStartupSingletons();
 }
 
 // The drug list's boxes open after the first screen: while the damage of
